@@ -63,6 +63,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvo {
@@ -486,6 +487,23 @@ TEST_F(TillCompositionTest, AnAddItemsEditOfATablesOrderKeepsTheTableAndStoredTa
     ASSERT_TRUE(till->tabs().active()->isEditTab());
     EXPECT_EQ(till->tabs().active()->selectedTableId, QStringLiteral("t1"));
     till->addToCart(tea(*till));
+    // "Add items" again from another tab before that edit is completed: back
+    // to the tab that edits the order, with what was added there, never a
+    // second tab writing its own lines over the first's.
+    const CartTab editing = till->tabs().active();
+    const auto teas = [&] {
+        int n = 0;
+        for (const auto& line : editing->cart) n += line->quantity;
+        return n;
+    };
+    const int added = teas();
+    till->tabs().createNewSession();
+    till->addItemsToTableOrder(QStringLiteral("t1"), invoiceId);
+    EXPECT_EQ(till->tabs().active(), editing);
+    EXPECT_EQ(teas(), added);
+    EXPECT_EQ(std::count_if(till->tabs().sessions().begin(), till->tabs().sessions().end(),
+                            [&](const CartTab& tab) { return tab->editingInvoiceId == invoiceId; }),
+              1);
     till->quickCheckout();
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1) << "the order was rewritten";
     EXPECT_EQ(count(bound), 1) << "the order is still open on its table";

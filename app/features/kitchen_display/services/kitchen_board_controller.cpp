@@ -314,15 +314,24 @@ void KitchenBoardController::onReorder(int oldIndex, int newIndex)
 
 bool KitchenBoardController::setStatus(qint64 orderId, const QString& status)
 {
-    return setStatusBulk({orderId}, status);
+    return writeStatus({orderId}, status, false);
 }
 
 bool KitchenBoardController::setStatusBulk(const QList<qint64>& orderIds, const QString& status)
 {
+    return writeStatus(orderIds, status, true);
+}
+
+bool KitchenBoardController::writeStatus(const QList<qint64>& orderIds, const QString& status, bool bulk)
+{
     sql::Connection* connection = connectOrFail();
     try {
         if (!connection) throw std::runtime_error("no file");
-        KitchenOrdersService(*connection).setStatusBulk(orderIds, status);
+        // A card's button moves its order forward only; the load after it
+        // shows where a card another board already moved really stands.
+        const KitchenOrdersService service(*connection);
+        if (bulk) (void)service.setStatusBulk(orderIds, status);
+        else (void)service.setStatus(orderIds.first(), status);
     } catch (const std::exception&) {
         emit writeFailed(kitchen_text::writeFailed());
         return false;

@@ -110,6 +110,7 @@ signals:
 
 private:
     enum class Pending { none, silent, full };
+    bool writeStatus(const QList<qint64>& orderIds, const QString& status, bool bulk);
     void request(Pending kind);
     void runPending();
     void runLoad(bool full);

@@ -137,22 +137,52 @@ void KitchenOrdersService::loadDetails(std::vector<KitchenOrder>& orders) const
     }
 }
 
-void KitchenOrdersService::setStatus(qint64 orderId, const QString& status) const
+namespace {
+
+// The step of a stored status; a text the board does not know counts as new.
+constexpr const char* kStatusRank = "CASE preparation_status WHEN 'preparing' THEN 1 WHEN 'ready' THEN 2 "
+                                    "WHEN 'completed' THEN 3 ELSE 0 END";
+
+int rankOf(const QString& status)
 {
-    setStatusBulk({orderId}, status);
+    if (status == QLatin1String("preparing")) return 1;
+    if (status == QLatin1String("ready")) return 2;
+    if (status == QLatin1String("completed")) return 3;
+    return 0;
 }
 
-void KitchenOrdersService::setStatusBulk(const QList<qint64>& orderIds, const QString& status) const
+}  // namespace
+
+int KitchenOrdersService::setStatus(qint64 orderId, const QString& status) const
 {
+    return write({orderId}, status, true);
+}
+
+int KitchenOrdersService::setStatusBulk(const QList<qint64>& orderIds, const QString& status) const
+{
+    return write(orderIds, status, false);
+}
+
+int KitchenOrdersService::write(const QList<qint64>& orderIds, const QString& status, bool forwardOnly) const
+{
+    // Only orders still on a board: a card shown by a board that has not yet
+    // seen another board's or device's change must not bring a completed
+    // order back, nor (from a card's buttons) move one back a step.
+    const std::string query = std::string("UPDATE invoices SET preparation_status = ?, updated_at = ?, is_pushed = 0 "
+                                          "WHERE id = ? AND deleted_at IS NULL AND preparation_status IS NOT NULL "
+                                          "AND preparation_status != 'completed'") +
+                              (forwardOnly ? std::string(" AND ") + kStatusRank + " < ?" : std::string());
     try {
+        int changed = 0;
         sql::Transaction transaction(connection_);
         for (const qint64 id : orderIds) {
             // is_pushed = 0: the status reaches the account database and a pull cannot bring the old one back.
-            connection_.execute("UPDATE invoices SET preparation_status = ?, updated_at = ?, is_pushed = 0 "
-                                "WHERE id = ?",
-                                {status, QDateTime::currentSecsSinceEpoch(), id});
+            sql::Args args{status, QDateTime::currentSecsSinceEpoch(), id};
+            if (forwardOnly) args.emplace_back(qint64(rankOf(status)));
+            changed += connection_.execute(query, args);
         }
         transaction.commit();
+        return changed;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Kitchen display: setting status \"%1\" failed").arg(status), error);
         throw;

@@ -35,14 +35,19 @@ public:
 
     // Sets the status with updated_at and marks the documents for push; a
     // bulk change is one transaction, so it happens whole or not at all.
-    void setStatus(qint64 orderId, const QString& status) const;
-    void setStatusBulk(const QList<qint64>& orderIds, const QString& status) const;
+    // Orders that left the board (completed, deleted) are not written; a
+    // single change only moves an order forward (a bulk one may move it
+    // back). Answers how many orders were written.
+    int setStatus(qint64 orderId, const QString& status) const;
+    int setStatusBulk(const QList<qint64>& orderIds, const QString& status) const;
 
     // The user's file for a kitchen process: only an existing file at this
     // program's schema version, never created, upgraded or repaired.
     [[nodiscard]] static std::unique_ptr<sql::Connection> openUserFile(const QString& path);
 
 private:
+    int write(const QList<qint64>& orderIds, const QString& status, bool forwardOnly) const;
+
     sql::Connection& connection_;
 };
 

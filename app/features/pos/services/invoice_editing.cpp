@@ -102,6 +102,18 @@ void InvoiceEditing::loadInto(CartSession& tab, const Invoice& invoice, const st
     tab.orderDiscountPercent = invoice.orderDiscountPercent;
 }
 
+bool InvoiceEditing::activateTabEditing(CartTabs& tabs, qint64 invoiceId)
+{
+    const auto& open = tabs.sessions();
+    for (int i = 0; i < int(open.size()); ++i) {
+        if (open[size_t(i)] && open[size_t(i)]->editingInvoiceId == invoiceId) {
+            tabs.setActiveIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 QString InvoiceEditing::loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice,
                                           const std::vector<Product>& catalogue)
 {

@@ -27,6 +27,10 @@ public:
     // The same on the active tab (a new one when none is open), with a draft
     // save; answers the message the till shows.
     static QString loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice, const std::vector<Product>& catalogue);
+    // Makes active the open tab that already edits the document, keeping what
+    // was added there; false when no tab edits it. Two tabs editing one
+    // document would each write back their own lines over the other's.
+    static bool activateTabEditing(CartTabs& tabs, qint64 invoiceId);
 };
 
 }  // namespace orvo

@@ -18,10 +18,38 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <map>
 
 namespace orvo {
 
 namespace {
+
+// Quantities by product (by name for a line without one), as the kitchen counts them.
+using KitchenCounts = std::map<QString, qint64>;
+
+KitchenCounts storedCounts(sql::Connection& c, qint64 invoiceId)
+{
+    KitchenCounts counts;
+    for (const sql::ResultRow& row :
+         c.query("SELECT COALESCE(product_id, product_name, '') AS item, SUM(quantity) AS n FROM invoice_lines "
+                 "WHERE invoice_id = ? AND deleted_at IS NULL GROUP BY item",
+                 {invoiceId})) {
+        counts[row.value(QStringLiteral("item")).text()] = row.value(QStringLiteral("n")).integer();
+    }
+    return counts;
+}
+
+bool addsToPrepare(const KitchenCounts& before, const CartSession& tab)
+{
+    KitchenCounts after;
+    for (const auto& line : tab.cart) {
+        after[line->product.id.isEmpty() ? line->product.name : line->product.id] += line->quantity;
+    }
+    return std::any_of(after.begin(), after.end(), [&](const auto& entry) {
+        const auto found = before.find(entry.first);
+        return entry.second > (found == before.end() ? 0 : found->second);
+    });
+}
 
 std::vector<InvoiceLine> documentLines(const CartSession& tab, const MoneySettings& money)
 {
@@ -195,11 +223,28 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
     sql::Transaction tx(db_.connection());
     if (tab.editingInvoiceId) {
         const Contact customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
+        const bool kitchen = (tab.orderType == OrderType::posOrder || tab.orderType == OrderType::salesOrder) &&
+                             till.kitchenDisplayEnabled && tab.sendToKitchenDisplay;
+        const KitchenCounts sent = kitchen ? storedCounts(db_.connection(), *tab.editingInvoiceId) : KitchenCounts{};
         DocumentDataService(db_).updateInvoice(*tab.editingInvoiceId, customer,
                                                documentLines(tab, MoneySettings::current()),
                                                tab.orderDiscountPercent);
+        // Items added to an order the kitchen has finished (a table's next
+        // round) go back on the board; one still there shows its new lines.
+        if (kitchen && addsToPrepare(sent, tab)) {
+            db_.connection().execute("UPDATE invoices SET preparation_status = 'new' WHERE id = ? "
+                                     "AND preparation_status IN ('ready', 'completed')",
+                                     {*tab.editingInvoiceId});
+        }
         written.invoiceId = *tab.editingInvoiceId;
         written.orderNumber = OrderNumbers(db_).numberOf(written.invoiceId);
+        // An edit tab moved to another table withdrew the order from the old
+        // one; it now belongs to the tab's table, or the bill is on no table.
+        if (tab.orderType == OrderType::posOrder && till.tablesEnabled && tab.selectedTableId &&
+            !db_.connection().queryValue("SELECT 1 FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL",
+                                         {written.invoiceId})) {
+            bindTable(written.invoiceId, *tab.selectedTableId);
+        }
     } else {
         // Taken under this transaction's write lock, before the document
         // counts itself, and stored with it: two tabs never print the same number.

@@ -158,6 +158,12 @@ void TillPage::addItemsToTableOrder(const QString& tableId, qint64 invoiceId)
     }
     tablesViewOpen_ = tablesViewExpanded_ = false;
     if (!invoice) return refresh();
+    if (InvoiceEditing::activateTabEditing(*tabs_, invoiceId)) {
+        tables_->updateChip();
+        refresh();
+        emit cartChanged();
+        return;
+    }
     // The cart being rung up stays as it is.
     if (!tabs_->active() || tabs_->active()->holdsSomething()) tabs_->createNewSession();
     tabs_->editActive([&](CartSession& tab) { tab.selectedTableId = tableId; });

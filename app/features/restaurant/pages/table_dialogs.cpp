@@ -1,5 +1,6 @@
 #include "app/features/restaurant/pages/table_dialogs.h"
 
+#include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_fonts.h"
 
@@ -145,8 +146,19 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
         form->addRow(pick("Status", "الحالة"), statusBox_);
     }
     column->addLayout(form);
+    positionError_ = new QLabel(tables_text::positionOutOfPlan(), this);
+    positionError_->setObjectName(QStringLiteral("positionError"));
+    positionError_->setWordWrap(true);
+    positionError_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    positionError_->hide();
+    column->addWidget(positionError_);
     column->addWidget(dialogActions(this, pick("Save", "حفظ"), [this] {
-        if (!name().isEmpty()) accept();
+        if (name().isEmpty()) return;
+        // Kept open with what was typed, so the user can correct it.
+        const bool off = TablesManagementController::offThePlan(xText()) ||
+                         TablesManagementController::offThePlan(yText());
+        positionError_->setVisible(off);
+        if (!off) accept();
     }));
     setMinimumWidth(360);
 }
@@ -155,7 +167,8 @@ QString EditTableDialog::name() const { return name_->text().trimmed(); }
 QString EditTableDialog::xText() const { return x_->text(); }
 QString EditTableDialog::yText() const { return y_->text(); }
 
-TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, QWidget* parent)
+TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, const QStringList& labels,
+                                         QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(pick("Transfer", "تحويل"));
@@ -163,7 +176,9 @@ TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>&
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(pick("Table", "طاولة"), this));
     box_ = new QComboBox(this);
-    for (const auto& table : candidates) box_->addItem(table.name, table.id);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        box_->addItem(int(i) < labels.size() ? labels[qsizetype(i)] : candidates[i].name, candidates[i].id);
+    }
     box_->setCurrentIndex(-1);
     column->addWidget(box_);
     auto* buttons = dialogActions(this, pick("Transfer", "تحويل"), [this] {

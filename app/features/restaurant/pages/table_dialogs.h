@@ -48,6 +48,7 @@ public:
     [[nodiscard]] QString status() const { return status_; }
     QLineEdit* nameField() const { return name_; }
     QLineEdit* xField() const { return x_; }
+    QLineEdit* yField() const { return y_; }
     QComboBox* statusBox() const { return statusBox_; }
 
 private:
@@ -55,6 +56,7 @@ private:
     QLineEdit* x_ = nullptr;
     QLineEdit* y_ = nullptr;
     QComboBox* statusBox_ = nullptr;
+    QLabel* positionError_ = nullptr;
     qint64 capacity_ = 2;
     QString shape_;
     QString status_;
@@ -63,7 +65,9 @@ private:
 class TransferTableDialog : public QDialog {
     Q_OBJECT
 public:
-    TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, QWidget* parent = nullptr);
+    // `labels`, one per candidate, replace the names shown (none: the names).
+    TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, const QStringList& labels = {},
+                        QWidget* parent = nullptr);
     [[nodiscard]] QString chosenTableId() const;
     QComboBox* tableBox() const { return box_; }
 

@@ -428,7 +428,8 @@ void TablesManagementContent::runAction(Action action)
         if (!data.order) return;
         const TableActionResult check = controller_->checkTransfer(data);
         if (check.kind != TableActionResult::Kind::none) return report(check);
-        TransferTableDialog dialog(controller_->transferCandidates(data.table.id), this);
+        const auto candidates = controller_->transferCandidates(data.table.id);
+        TransferTableDialog dialog(candidates, controller_->transferLabels(candidates), this);
         if (dialog.exec() != QDialog::Accepted) return;
         const TableActionResult result = controller_->transfer(data, dialog.chosenTableId());
         if (result.done) closeSheet();

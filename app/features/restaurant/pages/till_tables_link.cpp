@@ -50,6 +50,11 @@ void TillTablesLink::openOrder(TillPage& till, const QString& tableId, const Inv
     auto load = [page, tableId, invoice] {
         if (!page) return;
         CartTabs& tabs = page->tabs();
+        if (invoice.id && InvoiceEditing::activateTabEditing(tabs, *invoice.id)) {
+            page->tables().updateChip();
+            page->refresh();
+            return;
+        }
         // The cart being rung up stays as it is.
         if (!tabs.active() || tabs.active()->holdsSomething()) tabs.createNewSession();
         tabs.editActive([&](CartSession& tab) { tab.selectedTableId = tableId; });

@@ -78,6 +78,9 @@ QSizeF FloorPlanGeometry::editCanvasSize(const std::vector<db::RestaurantTable>&
         right = std::max(right, rect.right());
         bottom = std::max(bottom, rect.bottom());
     }
+    const double farthest = double(kMaxPosition) + tableSize(9).width();
+    right = std::min(right, farthest);
+    bottom = std::min(bottom, farthest);
     return {std::max({right + 150, viewport.width(), 600.0}), std::max({bottom + 150, viewport.height(), 600.0})};
 }
 

@@ -43,6 +43,9 @@ public:
     static constexpr double kMinZoom = 0.3;
     static constexpr double kMaxZoom = 2.0;
     static constexpr double kPanBeyondEdge = 100;
+    // The farthest a table's corner may be placed on the plan: the edit
+    // canvas (from 0) draws a grid line every 20 units up to its tables.
+    static constexpr qint64 kMaxPosition = 10000;
 
     [[nodiscard]] static QSizeF tableSize(qint64 capacity);
     // The table's place and drawn size in plan units.
@@ -64,7 +67,9 @@ public:
     // The all-floors overview: a column per 200 px, at most one per section.
     [[nodiscard]] static OverviewColumns overviewColumns(double width, int sections);
 
-    // The edit canvas: the largest of the tables' extent + 150, the viewport and 600.
+    // The edit canvas: the largest of the tables' extent + 150, the viewport and 600;
+    // a table stored beyond kMaxPosition (an older file, another device) does
+    // not stretch it further.
     [[nodiscard]] static QSizeF editCanvasSize(const std::vector<db::RestaurantTable>& tables, QSizeF viewport);
     // Where a table whose drawn top-left corner is at `canvasPoint` is stored:
     // on the 20 grid (halves away from zero), kept whole on the canvas.

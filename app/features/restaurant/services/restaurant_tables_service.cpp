@@ -72,11 +72,13 @@ RestaurantFloorPlan RestaurantTablesService::loadFloorPlan() const
         }
     }
     {
-        // Open orders only: a missing document counts as unpaid. Read oldest
-        // first so the one written last wins.
+        // Open orders only: a missing document counts as unpaid, a deleted
+        // one (voided on another device) as closed. Read oldest first so the
+        // one written last wins.
         auto st = c.prepare("SELECT o.id, o.table_id, o.invoice_id, o.updated_at FROM table_orders o "
                             "LEFT JOIN invoices i ON i.id = o.invoice_id "
-                            "WHERE o.deleted_at IS NULL AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
+                            "WHERE o.deleted_at IS NULL AND i.deleted_at IS NULL "
+                            "AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
                             "ORDER BY o.updated_at, o.id");
         while (st->step()) {
             db::TableOrder order;
@@ -147,7 +149,11 @@ bool RestaurantTablesService::releaseTable(const QString& tableId, std::optional
                   {now, now, tableId, *editingInvoiceId});
         AppLogger::i(QStringLiteral("TableOrder for table %1 and invoice %2 soft-deleted").arg(tableId).arg(*editingInvoiceId));
     }
-    const auto open = c.queryValue("SELECT COUNT(*) FROM table_orders WHERE table_id = ? AND deleted_at IS NULL",
+    // Open as the tables screen counts them: a settled bill left bound to the
+    // table must not keep it occupied for every later guest.
+    const auto open = c.queryValue("SELECT COUNT(*) FROM table_orders o LEFT JOIN invoices i ON i.id = o.invoice_id "
+                                   "WHERE o.table_id = ? AND o.deleted_at IS NULL AND i.deleted_at IS NULL "
+                                   "AND (i.payment_status IS NULL OR i.payment_status <> 'paid')",
                                    {tableId});
     const bool free = !heldByAnotherTab && (!open || open->integer() == 0);
     if (free) {
@@ -169,7 +175,7 @@ void RestaurantTablesService::setTableStatus(const QString& tableId, const QStri
     tx.commit();
 }
 
-void RestaurantTablesService::clearTable(const QString& tableId)
+void RestaurantTablesService::clearTable(const QString& tableId, const std::optional<QString>& orderId)
 {
     sql::Transaction tx(db_.connection());
     auto& c = db_.connection();
@@ -178,9 +184,11 @@ void RestaurantTablesService::clearTable(const QString& tableId)
                              "WHERE id = ?",
                              {now, tableId}),
                    QStringLiteral("Table"));
-    c.execute("UPDATE table_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
-              "WHERE table_id = ? AND deleted_at IS NULL",
-              {now, now, tableId});
+    if (orderId) {
+        c.execute("UPDATE table_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                  "WHERE id = ? AND table_id = ? AND deleted_at IS NULL",
+                  {now, now, *orderId, tableId});
+    }
     tx.commit();
 }
 

@@ -86,8 +86,9 @@ public:
     // Stores "occupied". Answers false when no such table exists.
     bool markOccupied(const QString& tableId);
     // A cart tab left the table: withdraws the open table order of the edited
-    // document, then stores "available" when no open table order of the table
-    // remains and no other cart tab still holds it. Answers whether the table
+    // document, then stores "available" when no open table order (not
+    // deleted, bill not paid) of the table remains and no other cart tab
+    // still holds it. Answers whether the table
     // was marked available.
     bool releaseTable(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab);
 
@@ -95,9 +96,10 @@ public:
     // updated_at and marks the rows for the next push. They throw
     // std::runtime_error when the row they need is gone.
     void setTableStatus(const QString& tableId, const QString& status);
-    // "available", and every open order of the table withdrawn (a second
-    // order left behind would keep the table occupied); documents untouched.
-    void clearTable(const QString& tableId);
+    // "available", and the open order the staff saw (if any) withdrawn;
+    // documents untouched. Another unpaid order of the table stays bound and
+    // keeps it occupied, so its bill is shown next rather than lost.
+    void clearTable(const QString& tableId, const std::optional<QString>& orderId);
     void transferOrder(const QString& orderId, const QString& targetTableId);
     void updateTablePosition(const QString& tableId, qint64 x, qint64 y);
     QString addFloor(const QString& name);

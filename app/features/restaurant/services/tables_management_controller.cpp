@@ -3,11 +3,13 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/features/restaurant/services/floor_plan_geometry.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
 #include "app/services/money/currency_service.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace orvo {
@@ -152,6 +154,26 @@ std::vector<db::RestaurantTable> TablesManagementController::transferCandidates(
     return candidates;
 }
 
+QStringList TablesManagementController::transferLabels(const std::vector<db::RestaurantTable>& candidates) const
+{
+    QHash<QString, int> uses;
+    for (const db::RestaurantTable& table : candidates) ++uses[table.name];
+    QHash<QString, QString> places;  // section id to "Floor › Section"
+    for (const db::Floor& floor : plan_.floors) {
+        for (const db::Section& section : plan_.sectionsByFloor.value(floor.id)) {
+            places.insert(section.id, floor.name + QStringLiteral(" › ") + section.name);
+        }
+    }
+    QStringList labels;
+    for (const db::RestaurantTable& table : candidates) {
+        const QString place = places.value(table.sectionId);
+        labels << (uses.value(table.name) > 1 && !place.isEmpty() ? table.name + QStringLiteral(" (") + place +
+                                                                       QLatin1Char(')')
+                                                                 : table.name);
+    }
+    return labels;
+}
+
 TableActionResult TablesManagementController::write(const std::function<void()>& change, TableActionResult success)
 {
     try {
@@ -175,7 +197,8 @@ TableActionResult TablesManagementController::toggleReserved(const TablePanelDat
 
 TableActionResult TablesManagementController::clearTable(const TablePanelData& panel)
 {
-    return write([&] { RestaurantTablesService(db_).clearTable(panel.table.id); }, {});
+    const std::optional<QString> order = panel.order ? std::optional<QString>(panel.order->id) : std::nullopt;
+    return write([&] { RestaurantTablesService(db_).clearTable(panel.table.id, order); }, {});
 }
 
 TableActionResult TablesManagementController::checkTransfer(const TablePanelData& panel) const
@@ -211,7 +234,11 @@ std::optional<Invoice> TablesManagementController::loadInvoice(qint64 invoiceId,
 {
     std::optional<Invoice> invoice;
     try {
-        invoice = DataService(db_).documentReader().loadInvoiceWithPayments(invoiceId);
+        // A document deleted meanwhile (on another device) takes no payment or items.
+        if (!db_.connection().queryValue("SELECT 1 FROM invoices WHERE id = ? AND deleted_at IS NOT NULL",
+                                         {invoiceId})) {
+            invoice = DataService(db_).documentReader().loadInvoiceWithPayments(invoiceId);
+        }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Table order document read failed: ") + QString::fromUtf8(error.what()));
     }
@@ -259,6 +286,7 @@ TableActionResult TablesManagementController::editTable(const db::RestaurantTabl
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return {};
+    if (offThePlan(xText) || offThePlan(yText)) return say(Kind::error, tables_text::positionOutOfPlan());
     const RestaurantTableEdit edit{table.id,
                                   trimmed,
                                   std::max<qint64>(1, capacity),
@@ -283,6 +311,18 @@ qint64 TablesManagementController::coordinate(const QString& text, qint64 fallba
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? value : fallback;
+}
+
+bool TablesManagementController::offThePlan(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    // A number too long for an integer is off the plan too.
+    if (!ok) {
+        static const QRegularExpression digits(QStringLiteral("^[-+]?[0-9]+$"));
+        return digits.match(text.trimmed()).hasMatch();
+    }
+    return value < 0 || value > FloorPlanGeometry::kMaxPosition;
 }
 
 }  // namespace orvo

@@ -83,6 +83,9 @@ public:
     [[nodiscard]] TablePanelData panelData(const db::RestaurantTable& table) const;
     // Every other table, section by section, by name.
     [[nodiscard]] std::vector<db::RestaurantTable> transferCandidates(const QString& tableId) const;
+    // What the transfer list shows of each candidate: its name, and where a
+    // name repeats, the floor and section too, so the order goes to the table meant.
+    [[nodiscard]] QStringList transferLabels(const std::vector<db::RestaurantTable>& candidates) const;
 
     TableActionResult toggleReserved(const TablePanelData& panel);
     TableActionResult clearTable(const TablePanelData& panel);
@@ -98,7 +101,9 @@ public:
     TableActionResult addFloor(const QString& name);
     TableActionResult addSection(const QString& floorId, const QString& name);
     TableActionResult addTable(const QString& sectionId, const QString& name, qint64 capacity);
-    // X and Y as typed: a text that is not an integer keeps the stored value.
+    // X and Y as typed: a text that is not an integer keeps the stored value;
+    // an integer off the plan (below 0, beyond FloorPlanGeometry::kMaxPosition)
+    // is refused with a message and nothing is written.
     TableActionResult editTable(const db::RestaurantTable& table, const QString& name, qint64 capacity,
                                 const QString& shape, const QString& xText, const QString& yText,
                                 const QString& status);
@@ -106,6 +111,8 @@ public:
     // "45 min", "1h 0 min", "2h 5 min"; minutes and hours towards zero.
     [[nodiscard]] static QString formatDuration(qint64 msecs);
     [[nodiscard]] static qint64 coordinate(const QString& text, qint64 fallback);
+    // Whether a typed X or Y is an integer off the plan.
+    [[nodiscard]] static bool offThePlan(const QString& text);
 
 signals:
     void loaded();

@@ -1,5 +1,6 @@
 #include "app/features/restaurant/services/tables_texts.h"
 
+#include "app/features/restaurant/services/floor_plan_geometry.h"
 #include "app/l10n/app_localizations.h"
 
 namespace orvo::tables_text {
@@ -49,6 +50,11 @@ QString tableAdded(const QString& name)
 {
     return arabic() ? QStringLiteral("تمت إضافة الطاولة ") + quoted(name) + QLatin1Char('.')
                     : QStringLiteral("Table ") + quoted(name) + QStringLiteral(" added.");
+}
+QString positionOutOfPlan()
+{
+    return arabic() ? QStringLiteral("يجب أن يكون الموضع بين 0 و%1.").arg(FloorPlanGeometry::kMaxPosition)
+                    : QStringLiteral("The position must be between 0 and %1.").arg(FloorPlanGeometry::kMaxPosition);
 }
 QString tableUpdated(const QString& name)
 {

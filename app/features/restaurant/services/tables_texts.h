@@ -21,5 +21,6 @@ namespace orvo::tables_text {
 [[nodiscard]] QString sectionAdded(const QString& name);
 [[nodiscard]] QString tableAdded(const QString& name);
 [[nodiscard]] QString tableUpdated(const QString& name);
+[[nodiscard]] QString positionOutOfPlan();
 
 }  // namespace orvo::tables_text

@@ -228,6 +228,25 @@ TEST_F(KitchenBoardControllerTest, SelectionAndBulkChanges)
     EXPECT_EQ(shownStatus(a), QStringLiteral("preparing"));
 }
 
+// Another board (another process on the file) moved the order on; this one
+// still shows the old step until its next load.
+TEST_F(KitchenBoardControllerTest, ACardOfAStaleBoardDoesNotUndoAnotherBoardsStep)
+{
+    const qint64 a = addOrder(kBase, "new");
+    const qint64 b = addOrder(kBase + 60, "new");
+    startSharedConnection();
+    ASSERT_EQ(board->orders().size(), 2u);
+    db->connection().execute("UPDATE invoices SET preparation_status = 'ready' WHERE id = ?", {a});
+    db->connection().execute("UPDATE invoices SET preparation_status = 'completed' WHERE id = ?", {b});
+
+    EXPECT_TRUE(board->setStatus(a, QStringLiteral("preparing")));
+    EXPECT_TRUE(board->setStatus(b, QStringLiteral("preparing")));
+    EXPECT_EQ(statusOf(a), QStringLiteral("ready"));
+    EXPECT_EQ(statusOf(b), QStringLiteral("completed")) << "a completed order stays off the boards";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds() == QList<qint64>{a}; }, 3000));
+    EXPECT_EQ(shownStatus(a), QStringLiteral("ready"));
+}
+
 TEST_F(KitchenBoardControllerTest, AFailedWriteKeepsCardsAndSelectionAndSaysSo)
 {
     const qint64 a = addOrder(kBase);

@@ -114,8 +114,8 @@ TEST_F(KitchenOrdersServiceTest, StatusWritesStampTheOrderAndMarkItForPush)
     const qint64 a = addOrder(kBase, "ready");
     const qint64 b = addOrder(kBase + 1);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    service().setStatus(a, QStringLiteral("preparing"));
-    service().setStatusBulk({b}, QStringLiteral("completed"));
+    service().setStatusBulk({a}, QStringLiteral("preparing"));
+    service().setStatus(b, QStringLiteral("completed"));
 
     for (const qint64 id : {a, b}) {
         const auto row = db->connection().query("SELECT updated_at, is_pushed FROM invoices WHERE id = ?", {id});
@@ -125,6 +125,41 @@ TEST_F(KitchenOrdersServiceTest, StatusWritesStampTheOrderAndMarkItForPush)
     EXPECT_EQ(statusOf(a), QStringLiteral("preparing")) << "a bulk change may move an order back";
     EXPECT_EQ(statusOf(b), QStringLiteral("completed"));
     EXPECT_TRUE(service().openOrders(true).size() == 1u);
+}
+
+// A board that has not yet seen another board's change writes on what it shows.
+TEST_F(KitchenOrdersServiceTest, AStaleBoardNeverMovesAnOrderBackNorBringsACompletedOneBack)
+{
+    struct Case {
+        const char* stored;
+        const char* asked;
+        bool bulk;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"new", "preparing", false, "preparing"},  {"new", "completed", false, "completed"},
+        {"preparing", "ready", false, "ready"},    {"odd", "completed", false, "completed"},
+        {"ready", "preparing", false, "ready"},    {"ready", "ready", false, "ready"},
+        {"completed", "preparing", false, "completed"}, {"completed", "ready", true, "completed"},
+        {"ready", "preparing", true, "preparing"},
+    };
+    for (const Case& c : cases) {
+        const qint64 id = addOrder(kBase, QString::fromLatin1(c.stored));
+        const int written = c.bulk ? service().setStatusBulk({id}, QString::fromLatin1(c.asked))
+                                   : service().setStatus(id, QString::fromLatin1(c.asked));
+        EXPECT_EQ(statusOf(id), QString::fromLatin1(c.expected)) << c.stored << " -> " << c.asked << " bulk " << c.bulk;
+        EXPECT_EQ(written, QString::fromLatin1(c.expected) == QString::fromLatin1(c.stored) ? 0 : 1) << c.stored;
+    }
+    // Not a kitchen order, or deleted meanwhile: untouched and not marked for push.
+    const qint64 plain = addOrder(kBase, sql::SqlValue());
+    const qint64 gone = addOrder(kBase);
+    db->connection().execute("UPDATE invoices SET deleted_at = 5 WHERE id = ?", {gone});
+    EXPECT_EQ(service().setStatusBulk({plain, gone}, QStringLiteral("ready")), 0);
+    EXPECT_EQ(statusOf(plain), QString());
+    EXPECT_EQ(statusOf(gone), QStringLiteral("new"));
+    EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM invoices WHERE id IN (?, ?) AND is_pushed = 0",
+                                          {plain, gone})->integer(),
+              0);
 }
 
 TEST_F(KitchenOrdersServiceTest, ABulkChangeFailingHalfWayChangesNothing)

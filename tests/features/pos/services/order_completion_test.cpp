@@ -12,6 +12,7 @@
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
@@ -473,6 +474,92 @@ TEST_F(OrderCompletionTest, AnEditOfAnUnpaidPosOrderLeavesItToPay)
         const auto row = *db->invoices().findByKey(id);
         EXPECT_DOUBLE_EQ(row.amountPaid, c.paidAfter < 0 ? row.total : c.paidAfter);
         EXPECT_EQ(row.paymentStatus, QString::fromLatin1(c.status));
+    }
+}
+
+// "Add items" on table A, then the tab moved to table B: the release of A
+// withdrew the order's binding there, so the edit binds it to B.
+TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
+{
+    addTable(QStringLiteral("a"));
+    addTable(QStringLiteral("b"));
+    TillState till;
+    till.tablesEnabled = true;
+    CompletionRequest request;
+    request.orderNumber = QStringLiteral("010");
+    request.orderTime = QDateTime::currentDateTime();
+    request.payLater = true;
+    const CartTab tab = tabWith({{tea, 1}});
+    tab->selectedTableId = QStringLiteral("a");
+    const CompletionResult made = completion->completeOrder(tab, request, till);
+    ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
+    const qint64 id = *made.invoiceId;
+    const auto boundTo = [&] {
+        const auto rows = db->connection().query(
+            "SELECT table_id FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL", {id});
+        QStringList tables;
+        for (const auto& row : rows) tables << row.value(QStringLiteral("table_id")).text();
+        return tables;
+    };
+
+    // An edit that stays on its table binds nothing more.
+    InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+    tabs->active()->selectedTableId = QStringLiteral("a");
+    ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
+    EXPECT_EQ(boundTo(), QStringList{QStringLiteral("a")});
+
+    InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+    tabs->active()->cart[0]->quantity = 3;
+    (void)RestaurantTablesService(*db).releaseTable(QStringLiteral("a"), id, false);
+    tabs->active()->selectedTableId = QStringLiteral("b");
+    ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
+    EXPECT_EQ(boundTo(), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(db->invoices().findByKey(id)->paymentStatus, QStringLiteral("unpaid"));
+
+    // Moved to "Walk-in Customer": the bill leaves the tables, as asked.
+    InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+    (void)RestaurantTablesService(*db).releaseTable(QStringLiteral("b"), id, false);
+    tabs->active()->selectedTableId = std::nullopt;
+    ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
+    EXPECT_TRUE(boundTo().isEmpty());
+}
+
+// A table's next round is added to its stored order: the kitchen must see it.
+TEST_F(OrderCompletionTest, ItemsAddedToAnOrderTheKitchenFinishedGoBackOnTheBoard)
+{
+    struct Case {
+        const char* name;
+        const char* kitchenStatus;  // when the edit begins
+        int teaAfter;               // one tea stored; cake added when > 1
+        bool displayOn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a new round after completion", "completed", 2, true, "new"},
+        {"a new round while ready", "ready", 2, true, "new"},
+        {"still being prepared: only its lines change", "preparing", 2, true, "preparing"},
+        {"nothing added", "completed", 1, true, "completed"},
+        {"the kitchen display is off", "completed", 2, false, "completed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillState till;
+        till.kitchenDisplayEnabled = true;
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("011");
+        request.orderTime = QDateTime::currentDateTime();
+        request.payLater = true;
+        const CompletionResult made = completion->completeOrder(tabWith({{tea, 1}}), request, till);
+        ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
+        const qint64 id = *made.invoiceId;
+        db->connection().execute("UPDATE invoices SET preparation_status = ? WHERE id = ?",
+                                 {QString::fromLatin1(c.kitchenStatus), id});
+
+        InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+        if (c.teaAfter > 1) tabs->active()->cart.push_back(CartItem::make(cake, c.teaAfter - 1));
+        till.kitchenDisplayEnabled = c.displayOn;
+        ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
+        EXPECT_EQ(db->invoices().findByKey(id)->preparationStatus, QString::fromLatin1(c.expected));
     }
 }
 

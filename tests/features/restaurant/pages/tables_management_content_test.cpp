@@ -170,6 +170,17 @@ TEST_F(TablesContentTest, EnglishDialogs)
     TableNameDialog add(QStringLiteral("Add table"), QStringLiteral("e.g. T1, Table 5"), true);
     add.show();
     test::grabToPng(&add, QStringLiteral("tables_add_table_en"));
+    // A position off the plan keeps the dialog open with the typed value and says why.
+    edit.yField()->setText(QStringLiteral("-20"));
+    edit.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    EXPECT_EQ(edit.result(), 0);
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(edit.findChild<QLabel*>(QStringLiteral("positionError"))->isVisible());
+    EXPECT_EQ(edit.yText(), QStringLiteral("-20"));
+    test::grabToPng(&edit, QStringLiteral("tables_edit_position_error_en"));
+    edit.yField()->setText(QStringLiteral("12a"));
+    edit.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    EXPECT_EQ(edit.result(), int(QDialog::Accepted)) << "a text that is no number keeps the stored value";
     TableNameDialog blank(QStringLiteral("Add floor"), QStringLiteral("e.g. Ground floor"), false);
     blank.nameField()->setText(QStringLiteral("   "));
     blank.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
@@ -180,6 +191,13 @@ TEST_F(TablesContentTest, EnglishDialogs)
     EXPECT_FALSE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
     transfer.tableBox()->setCurrentIndex(0);
     EXPECT_TRUE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
+    const auto candidates = c.transferCandidates(QStringLiteral("t1"));
+    ASSERT_GE(candidates.size(), 2u);
+    TransferTableDialog labelled(candidates, {QStringLiteral("2 (Ground › Hall)")});
+    EXPECT_EQ(labelled.tableBox()->itemText(0), QStringLiteral("2 (Ground › Hall)"));
+    EXPECT_EQ(labelled.tableBox()->itemText(1), candidates[1].name);
+    labelled.tableBox()->setCurrentIndex(0);
+    EXPECT_EQ(labelled.chosenTableId(), candidates[0].id);
 }
 
 TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)

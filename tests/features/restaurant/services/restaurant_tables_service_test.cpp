@@ -178,4 +178,28 @@ TEST_F(RestaurantTablesServiceTest, ReleaseKeepsATableThatAnotherTabOrAnOpenOrde
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM table_orders WHERE is_pushed = 0 AND deleted_at IS NOT NULL"), 2);
 }
 
+// A dine-in order paid at the till stays bound to its table (nothing clears
+// it unless the bill is paid later with the automatic clearing on).
+TEST_F(RestaurantTablesServiceTest, ASettledBillDoesNotKeepItsTableOccupiedOnRelease)
+{
+    addFloorPlan();
+    addTableOrder("paid", "t2", addInvoice("paid"));
+    ASSERT_TRUE(tables().markOccupied(QStringLiteral("t2")));
+    EXPECT_TRUE(tables().releaseTable(QStringLiteral("t2"), std::nullopt, false));
+    EXPECT_EQ(status("t2"), QStringLiteral("available"));
+    EXPECT_EQ(openOrders("t2"), 1) << "the paid order's binding is kept";
+
+    // Unpaid, part paid, or a document not (yet) on this device: still open.
+    int n = 0;
+    for (const char* open : {"unpaid", "partiallyPaid", ""}) {
+        const QByteArray id = "o" + QByteArray::number(++n);
+        const qint64 invoice = *open ? addInvoice(open) : 999000 + n;
+        withoutForeignKeys([&] { addTableOrder(id.constData(), "t10", invoice); });
+        ASSERT_TRUE(tables().markOccupied(QStringLiteral("t10")));
+        EXPECT_FALSE(tables().releaseTable(QStringLiteral("t10"), std::nullopt, false)) << open;
+        EXPECT_EQ(status("t10"), QStringLiteral("occupied")) << open;
+        db->connection().execute("UPDATE table_orders SET deleted_at = 1 WHERE id = ?", {QString::fromLatin1(id)});
+    }
+}
+
 }  // namespace

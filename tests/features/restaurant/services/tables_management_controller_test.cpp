@@ -2,6 +2,7 @@
 // options, the shown statuses, the debounced live refresh, the selection
 // repair, every action with its stored rows and messages, and the placement.
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/restaurant/services/floor_plan_geometry.h"
 #include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/core/preferences.h"
@@ -160,7 +161,7 @@ TEST_F(TablesScreenTest, OpenOrdersDecideTheShownStatus)
         {"available", "paid", false, false, "available"},
         {"available", "partiallyPaid", false, false, "occupied"},
         {"available", "unpaid", true, false, "available"},
-        {"available", "unpaid", false, true, "occupied"},
+        {"available", "unpaid", false, true, "available"},  // the bill was voided elsewhere
         {"available", "missing", false, false, "occupied"},
     };
     int n = 0;
@@ -188,7 +189,9 @@ TEST_F(TablesScreenTest, OpenOrdersDecideTheShownStatus)
     EXPECT_EQ(tables_text::statusLabel(QStringLiteral("billing")), QStringLiteral("Available"));
 }
 
-TEST_F(TablesScreenTest, TheLatestOfTwoOpenOrdersCountsAndClearFreesBoth)
+// Two bills on one table (an order transferred onto it, a second cart tab):
+// the panel shows the latest; clearing it must not drop the one not shown.
+TEST_F(TablesScreenTest, TheLatestOfTwoOpenOrdersCountsAndClearWithdrawsOnlyTheOneShown)
 {
     addLayout();
     addTable("t1", "hall", "T1");
@@ -200,6 +203,15 @@ TEST_F(TablesScreenTest, TheLatestOfTwoOpenOrdersCountsAndClearFreesBoth)
     EXPECT_EQ(data.order->id, QStringLiteral("b-newer"));
 
     EXPECT_TRUE(controller->clearTable(data).done);
+    EXPECT_EQ(liveOrders("t1"), 2);
+    EXPECT_EQ(table("t1").status, QStringLiteral("available"));
+    EXPECT_EQ(shown("t1"), QStringLiteral("occupied")) << "an unpaid bill is still on the table";
+    const TablePanelData next = panel("t1");
+    ASSERT_TRUE(next.order);
+    EXPECT_EQ(next.order->id, QStringLiteral("c-same-time"));
+
+    EXPECT_TRUE(controller->clearTable(next).done);
+    EXPECT_TRUE(controller->clearTable(panel("t1")).done);
     EXPECT_EQ(liveOrders("t1"), 0);
     EXPECT_EQ(shown("t1"), QStringLiteral("available"));
 }
@@ -306,6 +318,8 @@ TEST_F(TablesScreenTest, TransferListsEveryOtherTableAndMovesTheOrder)
     QStringList names;
     for (const auto& candidate : controller->transferCandidates(QStringLiteral("t1"))) names << candidate.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("A3"), QStringLiteral("T2")}));
+    EXPECT_EQ(controller->transferLabels(controller->transferCandidates(QStringLiteral("t1"))), names)
+        << "names that do not repeat are shown alone";
 
     const TableActionResult moved = controller->transfer(data, QStringLiteral("t2"));
     EXPECT_EQ(moved.message, QStringLiteral("Order transferred to T2."));
@@ -313,6 +327,57 @@ TEST_F(TablesScreenTest, TransferListsEveryOtherTableAndMovesTheOrder)
     EXPECT_EQ(liveOrders("t1"), 0);
     EXPECT_EQ(controller->merge(panel("t2")).message, QStringLiteral("Merge coming soon."));
     EXPECT_EQ(controller->merge(panel("t3")).kind, TableActionResult::Kind::none);
+}
+
+// Another device voided the bill; the pull brought its deletion here.
+TEST_F(TablesScreenTest, AnOrderWhoseDocumentWasDeletedFreesItsTableAndTakesNoPayment)
+{
+    addLayout();
+    addTable("t1", "hall", "T1");
+    addTable("t2", "hall", "T2");
+    const qint64 voided = addInvoice("unpaid", 100, true);
+    addOrder("o1", "t1", voided);
+    addOrder("o2", "t2", addInvoice("unpaid"));
+    const TablePanelData data = panel("t1");
+    EXPECT_FALSE(data.order);
+    EXPECT_EQ(data.status, QStringLiteral("available"));
+    EXPECT_TRUE(panel("t2").order) << "a live unpaid bill stays open";
+
+    TableActionResult failure;
+    EXPECT_FALSE(controller->loadInvoice(voided, failure));
+    EXPECT_EQ(failure.message, QStringLiteral("Order not found."));
+
+    exec("UPDATE restaurant_tables SET status = 'occupied' WHERE id = 't1'");
+    EXPECT_TRUE(RestaurantTablesService(*db).releaseTable(QStringLiteral("t1"), std::nullopt, false));
+    EXPECT_EQ(table("t1").status, QStringLiteral("available"));
+}
+
+// Sections often number their tables alike: a bare "2" twice in the list
+// left staff to guess which table the order would move to.
+TEST_F(TablesScreenTest, TransferNamesWhereARepeatedTableNameIs)
+{
+    addLayout();
+    addTable("t1", "hall", "1");
+    addTable("h2", "hall", "2");
+    addTable("b2", "bar", "2");
+    addTable("r2", "top", "2");
+    addTable("b5", "bar", "5");
+    addOrder("o1", "t1", addInvoice("unpaid"));
+    controller->load();
+    const auto candidates = controller->transferCandidates(QStringLiteral("t1"));
+    QStringList ids;
+    for (const auto& candidate : candidates) ids << candidate.id;
+    ASSERT_EQ(ids.size(), 4);
+    QHash<QString, QString> labelOf;
+    const QStringList labels = controller->transferLabels(candidates);
+    for (int i = 0; i < ids.size(); ++i) labelOf.insert(ids[i], labels[i]);
+    EXPECT_EQ(labelOf.value(QStringLiteral("h2")), QStringLiteral("2 (Ground › Hall)"));
+    EXPECT_EQ(labelOf.value(QStringLiteral("b2")), QStringLiteral("2 (Ground › Bar)"));
+    EXPECT_EQ(labelOf.value(QStringLiteral("r2")), QStringLiteral("2 (Roof › Top)"));
+    EXPECT_EQ(labelOf.value(QStringLiteral("b5")), QStringLiteral("5"));
+    EXPECT_EQ(controller->transfer(panel("t1"), QStringLiteral("b2")).message,
+              QStringLiteral("Order transferred to 2."));
+    EXPECT_EQ(liveOrders("b2"), 1);
 }
 
 TEST_F(TablesScreenTest, BillAddsPaymentsAndAutoClearFreesThePaidTable)
@@ -397,12 +462,12 @@ TEST_F(TablesScreenTest, AddAndEditKeepWhatTheUserDidNotChange)
     const db::RestaurantTable before = table("t1");
 
     const TableActionResult saved = controller->editTable(before, QStringLiteral(" T1b "), 6, QStringLiteral("circle"),
-                                                          QStringLiteral("12a"), QStringLiteral("-20"), before.status);
+                                                          QStringLiteral("12a"), QStringLiteral(" 300 "), before.status);
     EXPECT_EQ(saved.message, QStringLiteral("Table \"T1b\" updated."));
     const db::RestaurantTable after = table("t1");
     EXPECT_EQ(after.name, QStringLiteral("T1b"));
     EXPECT_EQ(after.positionX, 10);
-    EXPECT_EQ(after.positionY, -20);
+    EXPECT_EQ(after.positionY, 300);
     EXPECT_EQ(after.status, QStringLiteral("occupied"));
     EXPECT_EQ(after.shape, QStringLiteral("circle"));
     EXPECT_FALSE(after.isPushed);
@@ -411,6 +476,39 @@ TEST_F(TablesScreenTest, AddAndEditKeepWhatTheUserDidNotChange)
               TableActionResult::Kind::none);
     EXPECT_EQ(table("t1").name, QStringLiteral("T1b"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM floors WHERE name = 'Upper' AND display_order = 0 AND is_pushed = 0"), 1);
+}
+
+// A table placed below 0 cannot be reached on the edit canvas, and one placed
+// very far made the canvas draw a grid line every 20 units up to it.
+TEST_F(TablesScreenTest, AnEditRefusesAPositionOffThePlan)
+{
+    addLayout();
+    addTable("t1", "hall", "T1", "available", 10, 20);
+    const db::RestaurantTable before = table("t1");
+    for (const char* off : {"-20", "-1", "10001", "99999999999", "999999999999999999999999"}) {
+        for (const bool asX : {true, false}) {
+            const QString text = QString::fromLatin1(off);
+            const TableActionResult refused = controller->editTable(
+                before, QStringLiteral("T1b"), 4, QStringLiteral("circle"), asX ? text : QStringLiteral("40"),
+                asX ? QStringLiteral("40") : text, before.status);
+            EXPECT_EQ(refused.kind, TableActionResult::Kind::error) << off;
+            EXPECT_EQ(refused.message, QStringLiteral("The position must be between 0 and 10000.")) << off;
+            EXPECT_FALSE(refused.done);
+            EXPECT_EQ(table("t1").name, QStringLiteral("T1")) << "nothing is written";
+        }
+    }
+    EXPECT_TRUE(controller->editTable(before, QStringLiteral("T1"), 4, QStringLiteral("circle"), QStringLiteral("0"),
+                                      QStringLiteral("10000"), before.status)
+                    .done);
+    EXPECT_EQ(table("t1").positionY, 10000);
+
+    // A row from elsewhere far off the plan does not stretch the edit canvas.
+    db::RestaurantTable far = table("t1");
+    far.positionX = 2000000000;
+    far.positionY = 2000000000;
+    const QSizeF canvas = FloorPlanGeometry::editCanvasSize({far}, QSizeF(800, 600));
+    EXPECT_LE(canvas.width(), 10400);
+    EXPECT_LE(canvas.height(), 10400);
 }
 
 }  // namespace
