@@ -103,6 +103,39 @@ TEST_F(StandinRestTest, OutsiderNeitherReadsNorChangesAConversation)
     EXPECT_EQ(intrusion.json().object().value(QStringLiteral("code")).toString(), QStringLiteral("42501"));
 }
 
+TEST_F(StandinRestTest, OnlyTheSenderRewritesAMessage)
+{
+    // Receivers move statuses through the status procedure; a plain update of
+    // someone else's row would let a member rewrite it or claim it.
+    const QString byId = QStringLiteral("?id=eq.") + message;
+    const QList<QByteArray> forgeries = {
+        R"({"encrypted_content":"f0rg3d","is_edited":true})",
+        QByteArray(R"({"sender_id":")") + c.id.toUtf8() + "\"}",
+        R"({"content":"forged","encrypted_content":null,"is_encrypted":false,"is_edited":true})",
+        R"({"status":"read"})",
+    };
+    for (const QByteArray& body : forgeries) {
+        SCOPED_TRACE(body.toStdString());
+        const HttpAnswer answer = server->send("PATCH", QStringLiteral("/rest/v1/messages") + byId, body, c.accessToken);
+        EXPECT_TRUE(answer.status == 204 || answer.status == 403) << answer.status << answer.body.toStdString();
+    }
+    const QString select = QStringLiteral("/rest/v1/messages?select=sender_id,encrypted_content,content,status&id=eq.") + message;
+    const QJsonObject kept = server->send("GET", select, {}, server->serviceKey()).json().array().first().toObject();
+    EXPECT_EQ(kept.value(QStringLiteral("sender_id")).toString(), a.id);
+    EXPECT_EQ(kept.value(QStringLiteral("encrypted_content")).toString(), QStringLiteral("c1ph3r"));
+    EXPECT_EQ(kept.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+
+    // The sender still re-seals his own message, but cannot hand it to another.
+    EXPECT_EQ(server->send("PATCH", QStringLiteral("/rest/v1/messages") + byId, R"({"encrypted_content":"r3s34l3d"})",
+                           a.accessToken).status, 204);
+    const HttpAnswer handOver = server->send("PATCH", QStringLiteral("/rest/v1/messages") + byId,
+                                             QByteArray(R"({"sender_id":")") + c.id.toUtf8() + "\"}", a.accessToken);
+    EXPECT_EQ(handOver.status, 403) << handOver.body.toStdString();
+    const QJsonObject resealed = server->send("GET", select, {}, server->serviceKey()).json().array().first().toObject();
+    EXPECT_EQ(resealed.value(QStringLiteral("encrypted_content")).toString(), QStringLiteral("r3s34l3d"));
+    EXPECT_EQ(resealed.value(QStringLiteral("sender_id")).toString(), a.id);
+}
+
 TEST_F(StandinRestTest, InnerEmbedDropsRowsWhoseEmbeddedRowIsHidden)
 {
     const QString ids = QStringLiteral("(%1,%2)").arg(a.id, c.id);
