@@ -33,7 +33,13 @@ void IncomingMessageHandler::handleReaction(const JobPtr& job)
     }
     Logger::info(QStringLiteral("REACTION: %1 from %2 on %3")
                      .arg(job->content.isEmpty() ? QStringLiteral("(removal)") : job->content, row.senderId, parent));
-    await(store_->getMessageById(parent), job, [this, job](const std::optional<Message>& stored) {
+    await(store_->getMessageById(parent), job, [this, job, parent](const std::optional<Message>& stored) {
+        // A reaction lives in its parent's conversation: one sent elsewhere
+        // would put its sender's reaction on a chat he may not even be in.
+        if (stored && stored->conversationId != job->row.conversationId) {
+            Logger::warning(QStringLiteral("REACTION: %1 names message %2 of another conversation; dropped").arg(job->id, parent));
+            return finish(job);
+        }
         applyReaction(job, stored.has_value(), stored ? stored->senderId : QString());
     });
 }

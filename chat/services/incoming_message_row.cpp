@@ -52,8 +52,14 @@ std::optional<QDateTime> lenientTime(const QString& text)
 
 std::optional<qint64> IncomingMessageRow::integerOf(const QJsonValue& value)
 {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
-    return qint64(value.toDouble());
+    if (!value.isDouble()) return std::nullopt;
+    // Whole numbers arrive exact; a number past the 64-bit range (the largest
+    // bigint reads as 2^63) is no size or length at all.
+    const QVariant exact = value.toVariant();
+    if (exact.typeId() == QMetaType::LongLong) return exact.toLongLong();
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::fabs(number) >= 9.0e18) return std::nullopt;
+    return qint64(number);
 }
 
 std::optional<QString> IncomingMessageRow::textOrNone(const QJsonObject& row, const char* key)

@@ -74,6 +74,17 @@ std::optional<int> updateEpoch(const QJsonObject& row)
     return int(epoch.toDouble());
 }
 
+// An update names the author and conversation the message was stored with;
+// one that names others is not the message's own change and is not applied.
+bool sameOrigin(const QJsonObject& row, const Message& local)
+{
+    if (updateText(row, "sender_id") == local.senderId && updateText(row, "conversation_id") == local.conversationId)
+        return true;
+    Logger::warning(QStringLiteral("⚠️ SERVER UPDATE: %1 names another sender or conversation than the stored message; ignored")
+                        .arg(local.id));
+    return false;
+}
+
 bool updateReadable(const std::optional<QString>& text)
 {
     return text && !text->isEmpty() && !text->startsWith(kUpdateLockPrefix) && *text != kUpdateLocked;
@@ -227,7 +238,8 @@ QFuture<bool> MessageUpdates::_maybeApplyTextMessageCryptoRefreshFromServer(cons
         try {
             const std::optional<Message> local = read.result();
             // Equal ciphertext: already applied.
-            if (!local || (local->encryptedContent && *local->encryptedContent == updateText(row, "encrypted_content")))
+            if (!local || (local->encryptedContent && *local->encryptedContent == updateText(row, "encrypted_content")) ||
+                !sameOrigin(row, *local))
                 return updateGive(done, false);
             refreshWithLocal(row, *local, done);
         } catch (const std::exception& error) {
@@ -366,7 +378,7 @@ QFuture<void> MessageUpdates::_maybeApplyMediaMessageRewrapFromServer(const QJso
     whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, id, done](QFuture<std::optional<Message>> read) {
         try {
             const std::optional<Message> local = read.result();
-            if (!local || local->senderId == userId_) return done->finish();
+            if (!local || local->senderId == userId_ || !sameOrigin(row, *local)) return done->finish();
             rewrapWithLocal(row, *local, done);
         } catch (const std::exception& error) {
             Logger::error(QStringLiteral("🔐 MEDIA REWRAP RECV: failed for %1: %2").arg(id, QString::fromUtf8(error.what())));
@@ -461,7 +473,7 @@ QFuture<void> MessageUpdates::_maybeApplyPlaintextMessageEditFromServer(const QJ
     whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, id, finish](QFuture<std::optional<Message>> read) {
         try {
             const std::optional<Message> local = read.result();
-            if (!local || local->type != QLatin1String("text")) return finish();
+            if (!local || local->type != QLatin1String("text") || !sameOrigin(row, *local)) return finish();
             const QString content = updateText(row, "content");
             const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(row.toVariantMap());
             if (content == local->content.value_or(QString()) && edit.isEdited == local->isEdited) return finish();
@@ -494,10 +506,10 @@ QFuture<void> MessageUpdates::_maybeApplyAnnouncementFlagChangeFromServer(const 
         return future;
     }
     const bool flag = row.value(QStringLiteral("is_announcement")) == QJsonValue(true);
-    whenDone(MessageQueries(database_).getMessageById(id), this, [this, id, flag, promise](QFuture<std::optional<Message>> read) {
+    whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, id, flag, promise](QFuture<std::optional<Message>> read) {
         try {
             const std::optional<Message> local = read.result();
-            if (!local || local->isAnnouncement == flag) return promise->finish();
+            if (!local || local->isAnnouncement == flag || !sameOrigin(row, *local)) return promise->finish();
             auto written = database_.run([id, flag](ChatDatabaseBase& db) {
                 MessagesCompanion change;
                 change.isAnnouncement = flag;
@@ -569,6 +581,10 @@ void MessageUpdates::mergeEdits(const std::shared_ptr<Merge>& merge)
 {
     const QJsonObject& row = merge->row;
     const Message& local = merge->local;
+    if (!sameOrigin(row, local)) {
+        merge->kind = QStringLiteral("foreign");
+        return mergeRetryDecryption(merge);
+    }
     if (merge->kind != QLatin1String("text")) return mergeRetryDecryption(merge);
     if (updateFlag(row.value(QStringLiteral("is_encrypted")))) {
         whenDone(_maybeApplyTextMessageCryptoRefreshFromServer(row), this, [this, merge](QFuture<bool> refreshed) {
@@ -617,6 +633,7 @@ void MessageUpdates::mergeRetryDecryption(const std::shared_ptr<Merge>& merge)
     const bool waitsForKeys = local.encryptionError == std::optional(DatabaseService::kWaitsForKeys);
     // A refresh above may already have unlocked it.
     if (merge->changed || !local.isEncrypted || local.type == QLatin1String("reaction") ||
+        merge->kind == QLatin1String("foreign") ||
         (!content.isEmpty() && content != kUpdateLocked) || waitsForKeys)
         return finish();
     whenDone(_decryptTextFromServerMessageRow(merge->row), this, [this, merge, finish](QFuture<CryptoOutcome<QString>> read) {

@@ -61,6 +61,9 @@ QStringList PendingMessages::getConfirmedPendingIds(const std::vector<Message>& 
 {
     QSet<QString> storedIds;
     for (const Message& row : stored) storedIds.insert(row.id);
+    // A row carrying an entry's own id is that entry's; a row confirms one entry only.
+    QSet<QString> taken;
+    for (const Message& entry : messages_) taken.insert(entry.id);
     QStringList confirmed;
     for (const Message& entry : messages_) {
         if (storedIds.contains(entry.id)) {
@@ -69,11 +72,15 @@ QStringList PendingMessages::getConfirmedPendingIds(const std::vector<Message>& 
             continue;
         }
         const qint64 at = entry.createdAt.toMSecsSinceEpoch();
-        const bool matched = std::any_of(stored.begin(), stored.end(), [&](const Message& row) {
-            return row.senderId == entry.senderId && sameContent(row.content, entry.content) &&
+        const auto row = std::find_if(stored.begin(), stored.end(), [&](const Message& row) {
+            return !taken.contains(row.id) && confirmedBy_.value(row.id, entry.id) == entry.id &&
+                   row.senderId == entry.senderId && sameContent(row.content, entry.content) &&
                    std::abs(row.createdAt.toMSecsSinceEpoch() - at) < contentMatchWindowMs;
         });
+        const bool matched = row != stored.end();
         if (matched) {
+            taken.insert(row->id);
+            confirmedBy_.insert(row->id, entry.id);
             // The id only: the text is end-to-end encrypted and the log is a plain file.
             Logger::debug(QStringLiteral("Pending message confirmed by content match: %1").arg(entry.id));
             confirmed << entry.id;
@@ -111,6 +118,7 @@ std::vector<Message> PendingMessages::combineWithDbMessages(const std::vector<Me
 void PendingMessages::clearAll()
 {
     messages_.clear();
+    confirmedBy_.clear();
     emit messagesChanged();
 }
 

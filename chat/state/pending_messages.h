@@ -6,6 +6,7 @@
 
 #include "chat/database/tables/messages_tables.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ private:
     void changeEach(const QString& messageId, Change change);
 
     std::vector<Message> messages_;
+    // Stored row id -> the entry its text confirmed: one row stands for one
+    // send, so a second "ok" is not taken for the first one's row.
+    mutable QHash<QString, QString> confirmedBy_;
 };
 
 }  // namespace orvo::chat

@@ -423,7 +423,9 @@ void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
             return;
         }
         if (!message) {
+            // Deleted here while its file went up: the file has no message left to belong to.
             failPostUpload(id, QStringLiteral("Message not found in database: ") + id);
+            removeCancelledObject(task);
             return;
         }
         const QString me = parts_.session.userId();

@@ -103,6 +103,79 @@ TEST_F(StandinRestTest, OutsiderNeitherReadsNorChangesAConversation)
     EXPECT_EQ(intrusion.json().object().value(QStringLiteral("code")).toString(), QStringLiteral("42501"));
 }
 
+TEST_F(StandinRestTest, OnlyTheSenderRewritesAMessage)
+{
+    // Receivers move statuses through the status procedure; a plain update of
+    // someone else's row would let a member rewrite it or claim it.
+    const QString byId = QStringLiteral("?id=eq.") + message;
+    const QList<QByteArray> forgeries = {
+        R"({"encrypted_content":"f0rg3d","is_edited":true})",
+        QByteArray(R"({"sender_id":")") + c.id.toUtf8() + "\"}",
+        R"({"content":"forged","encrypted_content":null,"is_encrypted":false,"is_edited":true})",
+        R"({"status":"read"})",
+    };
+    for (const QByteArray& body : forgeries) {
+        SCOPED_TRACE(body.toStdString());
+        const HttpAnswer answer = server->send("PATCH", QStringLiteral("/rest/v1/messages") + byId, body, c.accessToken);
+        EXPECT_TRUE(answer.status == 204 || answer.status == 403) << answer.status << answer.body.toStdString();
+    }
+    const QString select = QStringLiteral("/rest/v1/messages?select=sender_id,encrypted_content,content,status&id=eq.") + message;
+    const QJsonObject kept = server->send("GET", select, {}, server->serviceKey()).json().array().first().toObject();
+    EXPECT_EQ(kept.value(QStringLiteral("sender_id")).toString(), a.id);
+    EXPECT_EQ(kept.value(QStringLiteral("encrypted_content")).toString(), QStringLiteral("c1ph3r"));
+    EXPECT_EQ(kept.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+
+    // The sender still re-seals his own message, but cannot hand it to another.
+    EXPECT_EQ(server->send("PATCH", QStringLiteral("/rest/v1/messages") + byId, R"({"encrypted_content":"r3s34l3d"})",
+                           a.accessToken).status, 204);
+    const HttpAnswer handOver = server->send("PATCH", QStringLiteral("/rest/v1/messages") + byId,
+                                             QByteArray(R"({"sender_id":")") + c.id.toUtf8() + "\"}", a.accessToken);
+    EXPECT_EQ(handOver.status, 403) << handOver.body.toStdString();
+    const QJsonObject resealed = server->send("GET", select, {}, server->serviceKey()).json().array().first().toObject();
+    EXPECT_EQ(resealed.value(QStringLiteral("encrypted_content")).toString(), QStringLiteral("r3s34l3d"));
+    EXPECT_EQ(resealed.value(QStringLiteral("sender_id")).toString(), a.id);
+}
+
+TEST_F(StandinRestTest, AMemberWhoLeftReadsOnlyTheMessagesOfHisTime)
+{
+    const QString group = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto service = [](const QByteArray& method, const QString& path, const QJsonValue& body) {
+        const HttpAnswer answer = server->sendJson(method, QStringLiteral("/rest/v1/") + path,
+                                                   body.isArray() ? QJsonDocument(body.toArray()) : QJsonDocument(body.toObject()),
+                                                   server->serviceKey());
+        EXPECT_LT(answer.status, 300) << answer.body.toStdString();
+    };
+    service("POST", QStringLiteral("conversations"),
+            QJsonArray{QJsonObject{{"id", group}, {"is_group", true}, {"created_by", a.id}}});
+    service("POST", QStringLiteral("participants"),
+            QJsonArray{QJsonObject{{"conversation_id", group}, {"user_id", a.id}, {"role", "admin"}},
+                       QJsonObject{{"conversation_id", group}, {"user_id", c.id}, {"role", "member"}}});
+    const QString before = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_EQ(insertMessage(a, before, group).status, 201);
+    service("PATCH", QStringLiteral("participants?conversation_id=eq.%1&user_id=eq.%2").arg(group, c.id),
+            QJsonObject{{"left_at", QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs)}});
+    // Written after he left.
+    const QString after = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_EQ(server->sendJson("POST", QStringLiteral("/rest/v1/messages"),
+                               QJsonDocument(QJsonObject{{"id", after}, {"conversation_id", group}, {"sender_id", a.id},
+                                                         {"content", "later"}, {"message_type", "text"},
+                                                         {"created_at", QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODateWithMs)}}),
+                               a.accessToken).status, 201);
+    const auto ids = [&](const StandinProcess::User& who) {
+        QStringList seen;
+        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=id&conversation_id=eq.") + group,
+                                             {}, who.accessToken).json().array();
+        for (const QJsonValue& row : rows) seen << row.toObject().value(QStringLiteral("id")).toString();
+        seen.sort();
+        return seen;
+    };
+    QStringList both{before, after};
+    both.sort();
+    EXPECT_EQ(ids(a), both);
+    EXPECT_EQ(ids(c), QStringList{before});
+    EXPECT_TRUE(ids(b).isEmpty());
+}
+
 TEST_F(StandinRestTest, InnerEmbedDropsRowsWhoseEmbeddedRowIsHidden)
 {
     const QString ids = QStringLiteral("(%1,%2)").arg(a.id, c.id);

@@ -398,6 +398,56 @@ TEST_F(MessageUpdatesTest, ARewrappedFileIsFetchedAgainUnlessTheCopyFinishedUnde
     }
 }
 
+TEST_F(MessageUpdatesTest, AnUpdateNamingAnotherSenderOrConversationChangesNothing)
+{
+    // A changed row that names someone else than the stored message's author
+    // (or another conversation) is no edit of that message.
+    const QString mallory = QStringLiteral("aaaaaaaa-0000-4000-8000-0000000000ee");
+    const QString elsewhere = QStringLiteral("bbbbbbbb-0000-4000-8000-0000000000ee");
+    plain_.insert(QStringLiteral("c-forged"), QStringLiteral("forged text"));
+    struct Case {
+        const char* what;
+        QString storedSender;
+        QString rowSender;
+        QString rowConversation;
+    };
+    const Case cases[] = {{"a peer's message claimed by another", kPeer, mallory, kDirectChat},
+                          {"my message claimed by the peer", kMe, kPeer, kDirectChat},
+                          {"a peer's message moved to another conversation", kPeer, kPeer, elsewhere}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        run([&](chat::ChatDatabaseBase& db) {
+            auto m = chat::MessagesCompanion::insert(messageId(n), kDirectChat, c.storedSender, QStringLiteral("text"),
+                                                     QStringLiteral("delivered"), QStringLiteral("{}"), QStringLiteral("[]"),
+                                                     QStringLiteral("[]"));
+            m.content = std::optional(QStringLiteral("original"));
+            m.isEncrypted = true;
+            m.encryptedContent = std::optional(QStringLiteral("c-old"));
+            m.iv = std::optional(QStringLiteral("iv-old"));
+            db.messages().insert(m);
+        });
+        const QJsonObject base{{"id", messageId(n)}, {"sender_id", c.rowSender}, {"conversation_id", c.rowConversation},
+                               {"type", "text"}, {"message_type", "text"}, {"is_edited", true}};
+        QJsonObject sealed = base;
+        sealed.insert("is_encrypted", true);
+        sealed.insert("encrypted_content", "c-forged");
+        sealed.insert("encryption_metadata", QJsonObject{{"iv", "iv-forged"}});
+        QJsonObject plain = base;
+        plain.insert("is_encrypted", false);
+        plain.insert("content", "forged text");
+        EXPECT_FALSE(await(updates_->_maybeApplyTextMessageCryptoRefreshFromServer(sealed)));
+        auto edit = updates_->_maybeApplyPlaintextMessageEditFromServer(plain);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit.isFinished(); }, 5000));
+        EXPECT_FALSE(await(updates_->_mergeExistingMessageFromServer(sealed, *message(n))));
+        EXPECT_FALSE(await(updates_->_mergeExistingMessageFromServer(plain, *message(n))));
+        EXPECT_EQ(message(n)->content, std::optional(QStringLiteral("original")));
+        EXPECT_EQ(message(n)->encryptedContent, std::optional(QStringLiteral("c-old")));
+        EXPECT_FALSE(message(n)->isEdited);
+    }
+}
+
 TEST_F(MessageUpdatesTest, TheRouterHandsOnlyChangedOwnStatusesOn)
 {
     backend::PostgresChange change;

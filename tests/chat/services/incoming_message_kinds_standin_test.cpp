@@ -235,5 +235,26 @@ TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABack
     EXPECT_EQ(chatRow(talk)->lastMessageId, std::nullopt);
 }
 
+TEST_F(ReceiveKindsStandin, AReactionNamingAMessageOfAnotherConversationIsDropped)
+{
+    // B's own message in a conversation A has no part in; A reacts to its id from their direct chat.
+    const QString talk = direct();
+    const QString elsewhere = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    chat::DatabaseService local(*database, {});
+    const QString target = receiveId();
+    auto written = local.sendTextMessage(elsewhere, QStringLiteral("not yours"), b.id, QStringLiteral("text"), target);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 10000));
+    const QString reaction = send(plainRow(a->id(), talk, {{"message_type", "reaction"}, {"type", "reaction"},
+                                                           {"content", "😈"}, {"reply_to_message_id", target}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return logged(QStringLiteral("of another conversation; dropped")) == 1 ||
+               stored(target)->reactions.contains(QString::fromUtf8("😈"));
+    }, 20000));
+    EXPECT_FALSE(stored(target)->reactions.contains(QString::fromUtf8("😈")));
+    EXPECT_EQ(notificationsFor(reaction), 0);
+    const std::optional<chat::Chat> chat = chatRow(talk);
+    EXPECT_FALSE(chat && chat->lastMessageText.value_or(QString()).contains(QString::fromUtf8("😈")));
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace orvo::test {
@@ -151,6 +153,29 @@ TEST(ReceiveRow, ReadsTheRowInEveryFormSendersWrite)
     QJsonObject system = base;
     system.insert("type", "system");
     EXPECT_FALSE(chat::IncomingMessageRow::read(system).isWiped());
+}
+
+TEST(ReceiveRow, SizesReadExactlyAndNumbersPastTheIntegerRangeAsNone)
+{
+    // As the backend writes them: the largest bigint, and numbers a peer may put in a JSON column.
+    struct Case {
+        const char* json;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {{"9223372036854775807", std::numeric_limits<qint64>::max()},
+                          {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+                          {"1048576", 1048576},
+                          {"3.9", 3},
+                          {"9.3e18", std::nullopt},
+                          {"1e300", std::nullopt},
+                          {"-1e300", std::nullopt},
+                          {"\"12\"", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("{\"v\":") + c.json + "}");
+        ASSERT_TRUE(doc.isObject());
+        EXPECT_EQ(chat::IncomingMessageRow::integerOf(doc.object().value(QStringLiteral("v"))), c.expected);
+    }
 }
 
 TEST(ReceiveRow, ServerTimesStatusOrderAndStoragePaths)

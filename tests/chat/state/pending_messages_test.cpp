@@ -103,6 +103,37 @@ TEST(PendingMessagesTest, TheMergeRemovesConfirmedEntriesOnlyAfterTheBuild)
     EXPECT_TRUE(changes.isEmpty());
 }
 
+TEST(PendingMessagesTest, OneStoredRowConfirmsOneSendOnly)
+{
+    // "ok" sent twice within seconds: the first one's row must not stand for the second,
+    // whose failure would then vanish with its entry.
+    PendingMessages pending;
+    pending.addPendingMessage(pendingRow(QStringLiteral("temp-1"), kPendingMe, QStringLiteral("ok"), kSentAtMs));
+    const Message first = pendingRow(QStringLiteral("stored-1"), kPendingMe, QStringLiteral("ok"), kSentAtMs + 300);
+    EXPECT_EQ(pending.getConfirmedPendingIds({first}), QStringList{QStringLiteral("temp-1")});
+    // Asked again before the removal ran: the same pairing holds.
+    EXPECT_EQ(pending.getConfirmedPendingIds({first}), QStringList{QStringLiteral("temp-1")});
+    pending.removePendingMessages({QStringLiteral("temp-1")});
+
+    pending.addPendingMessage(pendingRow(QStringLiteral("temp-2"), kPendingMe, QStringLiteral("ok"), kSentAtMs + 5'000));
+    EXPECT_TRUE(pending.getConfirmedPendingIds({first}).isEmpty());
+    pending.markAsFailed(QStringLiteral("temp-2"), QStringLiteral("Failed to send"));
+    const std::vector<Message> shown = pending.combineWithDbMessages({first});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].status, QStringLiteral("failed"));
+
+    // Two entries of one text, one row so far: one of them waits on.
+    pending.addPendingMessage(pendingRow(QStringLiteral("temp-3"), kPendingMe, QStringLiteral("ok"), kSentAtMs + 6'000));
+    const Message second = pendingRow(QStringLiteral("stored-2"), kPendingMe, QStringLiteral("ok"), kSentAtMs + 6'200);
+    EXPECT_EQ(pending.getConfirmedPendingIds({first, second}), QStringList{QStringLiteral("temp-2")});
+    // A row with an entry's own id is that entry's, never another's by text.
+    PendingMessages byId;
+    byId.addPendingMessage(pendingRow(QStringLiteral("temp-a"), kPendingMe, QStringLiteral("ok"), kSentAtMs));
+    byId.addPendingMessage(pendingRow(QStringLiteral("stored-b"), kPendingMe, QStringLiteral("ok"), kSentAtMs));
+    EXPECT_EQ(byId.getConfirmedPendingIds({pendingRow(QStringLiteral("stored-b"), kPendingMe, QStringLiteral("ok"), kSentAtMs)}),
+              QStringList{QStringLiteral("stored-b")});
+}
+
 TEST(PendingMessagesTest, StatusFailureAndConversationChangesApplyToEveryEntryOfTheId)
 {
     PendingMessages pending;

@@ -465,6 +465,29 @@ TEST_F(BackgroundUploadStandinTest, CancelledInFlightLeavesNoObjectAndNoRow)
     EXPECT_TRUE(serverRows(id).isEmpty());
 }
 
+TEST_F(BackgroundUploadStandinTest, AMessageDeletedWhileItsFileUploadsLeavesNoObjectAndNoRow)
+{
+    const QString id = storeLocal(QStringLiteral("image"));
+    writeTemp(id, uploadBytes(200 * 1024));
+    AnswerHoldingForwarder forwarder(QUrl(server->url()).port());
+    ASSERT_TRUE(forwarder.listen(QHostAddress::LocalHost));
+    const QString path = *BackgroundUploadManager::storagePathFor(QStringLiteral("image"), me.id, id);
+    auto started = manager->startMediaUpload(fileMeta(), QDir(manager->tempFolder()).filePath(id + ".enc"),
+                                             QStringLiteral("image"), id,
+                                             QStringLiteral("http://127.0.0.1:%1/storage/v1/object/media_files/%2")
+                                                 .arg(forwarder.serverPort())
+                                                 .arg(path));
+    // Stored on the server, the answer not yet through: the user deletes the message here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    ASSERT_EQ(started.result(), id);
+    ASSERT_TRUE(finishes(data->hardDeleteMessage(id)));
+    forwarder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("Message not found in database: ") + id); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedObject(QStringLiteral("image"), id).isEmpty(); }, 20000));
+    EXPECT_TRUE(serverRows(id).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(manager->tempFolder()).filePath(id + ".enc")));
+}
+
 TEST_F(BackgroundUploadStandinTest, StorageGoneMidTransferFailsAfterRetries)
 {
     const QString id = storeLocal(QStringLiteral("image"));
