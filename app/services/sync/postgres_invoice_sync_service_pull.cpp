@@ -8,7 +8,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
-#include "app/data/queries/stock_queries.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
@@ -69,9 +68,7 @@ QString PostgresInvoiceSyncService::invoiceSelect()
     const bool subscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
     const bool number = columns_->contains(QStringLiteral("invoices.order_number"));
     return QStringLiteral("SELECT id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
-                          "confirmed_sales_order_id, %2, %3, "
-                          "(SELECT max((e.value->>'at')::double precision)::bigint FROM jsonb_each(sync_edits) e "
-                          "WHERE e.key <> '_merged' AND jsonb_typeof(e.value) = 'object') FROM public.invoices\n")
+                          "confirmed_sales_order_id, %2, %3 FROM public.invoices\n")
         .arg(ic::names(ic::invoiceColumns()).join(QStringLiteral(", ")),
              subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"),
              number ? QStringLiteral("order_number") : QStringLiteral("NULL::text"));
@@ -260,18 +257,9 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
             keepLocal.insert(QStringLiteral("updated_at"));
         }
     }
-    const bool overUnsent = keepLocal.isEmpty() && !local.empty() && local.front().valueAt(2).integer() != 1;
-    if (overUnsent) {
+    if (keepLocal.isEmpty() && !local.empty() && local.front().valueAt(2).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
-        // The server stamps a document when it is written: the edit it holds
-        // may be older than that, as its field records say (an edit made
-        // offline and sent later is not the later edit for being sent later).
-        std::optional<QDateTime> remoteEdited = remoteUpdated;
-        if (!r[mark + 4].is_null()) {
-            const QDateTime edited = QDateTime::fromMSecsSinceEpoch(r[mark + 4].as<long long>(), Qt::UTC);
-            if (!remoteEdited || edited < *remoteEdited) remoteEdited = edited;
-        }
-        if (sync_values::unsentLocalEditWins(localUpdated, remoteEdited)) {
+        if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
             AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer (local: %2, remote: %3).")
                              .arg(local.front().valueAt(0).integer())
                              .arg(localUpdated->toUTC().toString(Qt::ISODate),
@@ -343,17 +331,6 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
                (kept.isEmpty() ? QString() : QStringLiteral(" AND remote_id NOT IN (") + kept.join(QLatin1Char(',')) + ")"))
                   .toStdString(),
               {sql::SqlValue(localId)});
-    if (overUnsent) {
-        // The server's document won whole over the one edited here: the lines
-        // that edit added never went up and go with it, as do its stock moves
-        // the server will never book and its field records.
-        c.execute("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NULL", {sql::SqlValue(localId)});
-        StockQueries stock(c);
-        stock.booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(localId)),
-                     stock.unbookedMark());
-        ChangeTracking(c, QStringLiteral("invoices")).sent(QString::number(localId), std::nullopt);
-        AppLogger::i(QStringLiteral("Invoice %1 edited here was replaced by the newer one of the server").arg(localId));
-    }
     transaction.commit();
 }
 

@@ -2,8 +2,7 @@
 // cluster, with the server's real stock triggers: a document and its lines
 // keep their server ids through edits, receipts and options survive the push
 // and the echo, removed lines and deleted documents travel, stock is booked
-// once from either device, two devices' rewrites of one document's lines end
-// as the later one's everywhere, a re-send after lost marks writes nothing twice,
+// once from either device, a re-send after lost marks writes nothing twice,
 // a pull reports its progress and pages through thousands, missing customers
 // and referenced documents are fetched (a reference chain ends), a backend
 // killed inside a document's transaction leaves nothing half written, an older
@@ -198,65 +197,6 @@ TEST_F(InvoiceSyncTest, TwoDevicesEditingOneDocumentKeepBothEditsOrTheLaterOne)
         EXPECT_EQ(localText(b, local), QString::fromLatin1(c.expected) + QStringLiteral("|1")) << "device B";
         EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_conflicts WHERE table_name = 'invoices'"),
                   QString::number(c.conflicts));
-    }
-}
-
-// An edit of a document writes its lines anew (the old ones deleted): two
-// devices' edits of one document's lines end as the later one's lines on the
-// server and on both devices, whichever device syncs first.
-TEST_F(InvoiceSyncTest, TwoDevicesRewritingOneDocumentsLinesEndWithTheLaterOnesLinesEverywhere)
-{
-    struct Case {
-        const char* what;
-        bool laterSyncsFirst;
-    };
-    const Case cases[] = {{"the later edit syncs first", true}, {"the earlier edit syncs first", false}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
-        const Device a = account_->newDevice();
-        const Device b = account_->newDevice();
-        prepare(a);
-        prepare(b);
-        (void)addInvoice(a, "salesOrder", {1});
-        step(a);
-        step(b);
-        step(a);
-        // A rewrites the lines as 2 + 3, B later as 4.
-        const auto rewrite = [&](const Device& d, const std::vector<int>& quantities, qint64 at) {
-            d.run([&](AppDatabase& db) {
-                auto& c = db.connection();
-                const qint64 id = c.queryValue("SELECT id FROM invoices")->integer();
-                c.execute("UPDATE invoices SET total = ?, updated_at = ?, is_pushed = 0", {sql::SqlValue(qint64(quantities.size())), sql::SqlValue(at)});
-                c.execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE deleted_at IS NULL",
-                          {sql::SqlValue(at), sql::SqlValue(at)});
-                for (int quantity : quantities)
-                    c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
-                              "line_total, updated_at) VALUES (?, ?, 'Box', ?, 1, 0, ?, ?)",
-                              {sql::SqlValue(id), product_, quantity, quantity, sql::SqlValue(at)});
-                // The shelf moved by the edit, for the server to book when it goes up.
-                c.execute("INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) VALUES (?, ?, ?, -1)",
-                          {StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)), warehouse_,
-                           product_});
-            });
-        };
-        rewrite(a, {2, 3}, nowSecs() - 20);
-        rewrite(b, {4}, nowSecs() - 10);
-        for (const Device* d : k.laterSyncsFirst ? std::vector<const Device*>{&b, &a, &b}
-                                                 : std::vector<const Device*>{&a, &b, &a})
-            step(*d);
-        const std::string live = "SELECT group_concat(quantity) FROM (SELECT quantity FROM invoice_lines "
-                                 "WHERE deleted_at IS NULL ORDER BY quantity)";
-        EXPECT_EQ(remote("SELECT string_agg(quantity::text, ',' ORDER BY quantity) FROM public.invoice_lines "
-                         "WHERE deleted_at IS NULL"),
-                  QStringLiteral("4"));
-        for (const Device* d : {&a, &b}) {
-            EXPECT_EQ(localText(*d, live), QStringLiteral("4")) << (d == &a ? "device A" : "device B");
-            EXPECT_EQ(localText(*d, "SELECT count(*) FROM invoice_lines WHERE is_pushed = 0"), QStringLiteral("0"))
-                << (d == &a ? "device A" : "device B");
-            EXPECT_EQ(localText(*d, "SELECT count(*) FROM sync_unbooked_stock"), QStringLiteral("0"))
-                << (d == &a ? "device A" : "device B");
-        }
     }
 }
 
