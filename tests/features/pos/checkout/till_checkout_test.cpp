@@ -23,7 +23,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -194,6 +197,35 @@ TEST_F(TillCheckoutTest, TheMethodChosenIsStoredAndCashGivesChange)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE payment_method = 'Card' AND payment_status = 'paid' "
                      "AND ABS(amount_paid - total) < 0.005"),
               1);
+}
+
+// Enter held down on the checkout repeats into the payment step it opened:
+// the repeats must not confirm a payment the cashier never chose. A fresh
+// press of Enter still confirms.
+TEST_F(TillCheckoutTest, AHeldEnterLeavesThePaymentStepToTheCashier)
+{
+    storeMethods(R"(["Cash","Card"])");
+    const QPointer<CheckoutPaymentDialog> payment = completeToPayment(2);
+    ASSERT_TRUE(payment);
+    const QPointer<QLineEdit> tendered = payment->findChild<QLineEdit*>(QStringLiteral("amountTendered"));
+    const QPointer<QPushButton> confirm = payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"));
+    ASSERT_TRUE(tendered && confirm);
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(tendered, &repeat);
+        QKeyEvent onDialog(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(payment, &onDialog);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(results.empty()) << "nothing stored";
+    ASSERT_TRUE(payment && confirm) << "the payment step is still open";
+    EXPECT_FALSE(confirm->isDown()) << "a repeat presses nothing";
+    EXPECT_TRUE(payment->isVisible());
+    EXPECT_FALSE(payment->payment().has_value());
+
+    QTest::keyClick(tendered, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), std::size_t(1), 10000);
+    EXPECT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
 }
 
 // One sale, one set of amounts: three lines, 10 % off one, 10 % tax. The
