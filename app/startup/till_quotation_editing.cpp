@@ -13,9 +13,7 @@ namespace orvo {
 void editQuotationInTill(const Invoice& quotation)
 {
     onShownTill("A quotation cannot be edited", [quotation](TillPage& till) {
-        CartTabs& tabs = till.tabs();
-        if (!tabs.active() || tabs.active()->holdsSomething()) tabs.createNewSession();
-        const QString message = InvoiceEditing::loadIntoActiveTab(tabs, quotation, till.catalogue().products());
+        const QString message = InvoiceEditing::openForEditing(till.tabs(), quotation, till.catalogue().products());
         till.refresh();
         emit till.cartChanged();
         if (!message.isEmpty()) EnhancedSnackBar::showInfo(&till, message);

@@ -88,6 +88,8 @@ TEST_F(ZibboServiceTest, PickedRecordsOpenTheirPagesOrSaySoWhenGone)
     addProduct({"p1", "Tea"});
     addContact({"c1", "Maya"});
     const qint64 document = addDocument({"c1", 100, kNow, "posOrder", "paid", "USD", 1, 0, 12});
+    // Found before it was deleted elsewhere (a pull, another window): its page must not open.
+    const qint64 deleted = addDocument({"c1", 100, kNow, "posOrder", "paid", "USD", 1, 0, 13, true});
     using Kind = ZibboDestination::Kind;
     const auto result = [](const char* type, const QString& id) {
         SearchResult r;
@@ -102,6 +104,7 @@ TEST_F(ZibboServiceTest, PickedRecordsOpenTheirPagesOrSaySoWhenGone)
     service().navigateToResult(result("contact", "gone"));
     service().navigateToResult(result("invoice", QString::number(document)));
     service().navigateToResult(result("invoice", "x"));
+    service().navigateToResult(result("invoice", QString::number(deleted)));
     service().navigateToResult(result("student", "7"));
     service().navigateToResult(result("expense", "e1"));
 

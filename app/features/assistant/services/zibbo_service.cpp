@@ -150,7 +150,9 @@ std::optional<ZibboDestination> ZibboService::destinationFor(const SearchResult&
     }
     if (type == QLatin1String("invoice")) {
         const auto id = numberOf(result.id);
-        if (!id || !db.invoices().findByKey(*id)) return std::nullopt;
+        if (!id) return std::nullopt;
+        const auto invoice = db.invoices().findByKey(*id);
+        if (!invoice || invoice->deletedAt) return std::nullopt;
         return route(routes::invoiceDetails, routes::InvoiceDetailsArgs{*id});
     }
     if (type == QLatin1String("student")) {

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -102,18 +104,6 @@ void InvoiceEditing::loadInto(CartSession& tab, const Invoice& invoice, const st
     tab.orderDiscountPercent = invoice.orderDiscountPercent;
 }
 
-bool InvoiceEditing::activateTabEditing(CartTabs& tabs, qint64 invoiceId)
-{
-    const auto& open = tabs.sessions();
-    for (int i = 0; i < int(open.size()); ++i) {
-        if (open[size_t(i)] && open[size_t(i)]->editingInvoiceId == invoiceId) {
-            tabs.setActiveIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 QString InvoiceEditing::loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice,
                                           const std::vector<Product>& catalogue)
 {
@@ -121,6 +111,22 @@ QString InvoiceEditing::loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice
     const MoneySettings money = MoneySettings::current();
     tabs.editActive([&](CartSession& tab) { loadInto(tab, invoice, catalogue, money); });
     return QStringLiteral("Editing Quotation #") + invoice.number();
+}
+
+QString InvoiceEditing::openForEditing(CartTabs& tabs, const Invoice& invoice, const std::vector<Product>& catalogue,
+                                       const std::optional<QString>& tableId)
+{
+    const auto& open = tabs.sessions();
+    const auto editing = std::find_if(open.begin(), open.end(),
+                                      [&](const CartTab& tab) { return tab->editingInvoiceId == invoice.id; });
+    if (editing != open.end()) {
+        tabs.setActiveIndex(int(editing - open.begin()));
+        return QStringLiteral("Editing Quotation #") + invoice.number();
+    }
+    // The cart being rung up stays as it is.
+    if (!tabs.active() || tabs.active()->holdsSomething()) tabs.createNewSession();
+    if (tableId) tabs.editActive([&](CartSession& tab) { tab.selectedTableId = tableId; });
+    return loadIntoActiveTab(tabs, invoice, catalogue);
 }
 
 }  // namespace orvo

@@ -9,6 +9,7 @@
 #include "app/models/money_settings.h"
 #include "app/models/product.h"
 
+#include <optional>
 #include <vector>
 
 namespace orvo {
@@ -27,10 +28,12 @@ public:
     // The same on the active tab (a new one when none is open), with a draft
     // save; answers the message the till shows.
     static QString loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice, const std::vector<Product>& catalogue);
-    // Makes active the open tab that already edits the document, keeping what
-    // was added there; false when no tab edits it. Two tabs editing one
-    // document would each write back their own lines over the other's.
-    static bool activateTabEditing(CartTabs& tabs, qint64 invoiceId);
+    // Opens the document for editing at the till: the tab that already edits
+    // it becomes active with its changes kept (a second tab's stale copy
+    // would write over them); otherwise it is loaded into the active tab when
+    // that holds nothing, else into a new tab, bound to `tableId` when given.
+    static QString openForEditing(CartTabs& tabs, const Invoice& invoice, const std::vector<Product>& catalogue,
+                                  const std::optional<QString>& tableId = std::nullopt);
 };
 
 }  // namespace orvo

@@ -246,6 +246,17 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
             bindTable(written.invoiceId, *tab.selectedTableId);
         }
     } else {
+        // The tab keeps a copy of its customer: one deleted since (a pull,
+        // another window, a restart that restored the tab) is not billed,
+        // as nobody would see what it owes.
+        if (tab.customer && tab.customer->id) {
+            const auto live = db_.connection().queryValue(
+                "SELECT COUNT(*) FROM contacts WHERE id = ? AND deleted_at IS NULL", {*tab.customer->id});
+            if (!live || live->integer() == 0) {
+                throw BusinessRuleError(
+                    QStringLiteral("The customer \"%1\" was deleted: choose another customer").arg(tab.customer->name));
+            }
+        }
         // Taken under this transaction's write lock, before the document
         // counts itself, and stored with it: two tabs never print the same number.
         const QDate day = request.orderTime.isValid() ? request.orderTime.date() : QDate::currentDate();

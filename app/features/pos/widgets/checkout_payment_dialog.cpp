@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -131,6 +132,18 @@ void CheckoutPaymentDialog::update()
                          : QString());
     refusal_->setText(answer.payment ? QString() : answer.refusal);
     confirm_->setEnabled(answer.payment.has_value());
+}
+
+void CheckoutPaymentDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter held on the checkout repeats into this step: only a fresh press
+    // confirms, never the repeats of the one that opened it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CheckoutPaymentDialog::confirm()

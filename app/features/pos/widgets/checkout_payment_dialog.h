@@ -15,6 +15,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,9 @@ public:
     bool confirmPartial(double amount, const QString& method);
     // The number the checkout showed: the partial payment's title names it.
     void setOrderNumber(const QString& number) { orderNumber_ = number; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMethods(QWidget* box);

@@ -104,8 +104,9 @@ void TillCheckout::payAndComplete(QWidget* parent, const Context& context, const
             printed->amountPaid = payment->amountPaid;
             printed->remainingBalance = std::max(0.0, total - payment->amountPaid);
         }
-        store(parent, context, tab, std::move(paid), std::move(printed));
-        if (payment->change > 0 && parent) {
+        // The change is told only for a stored sale: its card would replace the failure's.
+        const bool stored = store(parent, context, tab, std::move(paid), std::move(printed));
+        if (stored && payment->change > 0 && parent) {
             EnhancedSnackBar::showInfo(parent, tillText("Change: ", "الباقي: ") +
                                                    CurrencyService::formatMainCurrency(payment->change));
         }
@@ -142,7 +143,7 @@ void TillCheckout::completeDelivery(QWidget* parent, const Context& context, con
     });
 }
 
-void TillCheckout::store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+bool TillCheckout::store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
                          std::optional<Receipt> receipt)
 {
     QPointer<QWidget> owner(parent);
@@ -151,7 +152,7 @@ void TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
     if (result.status != CompletionResult::Status::completed) {
         if (owner && !result.message.isEmpty()) EnhancedSnackBar::showError(owner, result.message);
         if (context.onFinished) context.onFinished(result);
-        return;
+        return false;
     }
     // "Stored" and the receipt wait for the document to reach the disk; the
     // UI thread goes on meanwhile. Printed only once stored, under the stored
@@ -183,13 +184,14 @@ void TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
         } catch (const std::exception& error) {
             notFlushed(error);
             if (context.onFinished) context.onFinished(result);
-            return;
+            return true;
         }
         announce();
     } else {
         durable.then(QCoreApplication::instance(), announce).onFailed(QCoreApplication::instance(), notFlushed);
     }
     if (context.onFinished) context.onFinished(result);
+    return true;
 }
 
 void TillCheckout::printReceipt(QWidget* parent, const Receipt& receipt, bool preview)

@@ -81,7 +81,8 @@ private:
     // form; the sale is stored once the form answers.
     static void completeDelivery(QWidget* parent, const Context& context, const CartTab& tab,
                                  CompletionRequest request, std::optional<Receipt> receipt);
-    static void store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+    // True when the sale was stored.
+    static bool store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
                       std::optional<Receipt> receipt);
     // Prints `receipt` and says how it went; a cancelled dialog says nothing.
     static void printReceipt(QWidget* parent, const Receipt& receipt, bool preview);

@@ -158,16 +158,7 @@ void TillPage::addItemsToTableOrder(const QString& tableId, qint64 invoiceId)
     }
     tablesViewOpen_ = tablesViewExpanded_ = false;
     if (!invoice) return refresh();
-    if (InvoiceEditing::activateTabEditing(*tabs_, invoiceId)) {
-        tables_->updateChip();
-        refresh();
-        emit cartChanged();
-        return;
-    }
-    // The cart being rung up stays as it is.
-    if (!tabs_->active() || tabs_->active()->holdsSomething()) tabs_->createNewSession();
-    tabs_->editActive([&](CartSession& tab) { tab.selectedTableId = tableId; });
-    const QString message = InvoiceEditing::loadIntoActiveTab(*tabs_, *invoice, catalogue_.products());
+    const QString message = InvoiceEditing::openForEditing(*tabs_, *invoice, catalogue_.products(), tableId);
     tables_->updateChip();
     refresh();
     emit cartChanged();

@@ -49,16 +49,7 @@ void TillTablesLink::openOrder(TillPage& till, const QString& tableId, const Inv
     QPointer<TillPage> page(&till);
     auto load = [page, tableId, invoice] {
         if (!page) return;
-        CartTabs& tabs = page->tabs();
-        if (invoice.id && InvoiceEditing::activateTabEditing(tabs, *invoice.id)) {
-            page->tables().updateChip();
-            page->refresh();
-            return;
-        }
-        // The cart being rung up stays as it is.
-        if (!tabs.active() || tabs.active()->holdsSomething()) tabs.createNewSession();
-        tabs.editActive([&](CartSession& tab) { tab.selectedTableId = tableId; });
-        InvoiceEditing::loadIntoActiveTab(tabs, invoice, page->catalogue().products());
+        (void)InvoiceEditing::openForEditing(page->tabs(), invoice, page->catalogue().products(), tableId);
         page->tables().updateChip();
         page->refresh();
     };

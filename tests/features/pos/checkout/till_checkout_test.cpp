@@ -17,13 +17,18 @@
 #include "app/features/pos/services/receipt.h"
 #include "app/data/tables/sales_tables.h"
 #include "base/sqlite/connection.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -194,6 +199,76 @@ TEST_F(TillCheckoutTest, TheMethodChosenIsStoredAndCashGivesChange)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE payment_method = 'Card' AND payment_status = 'paid' "
                      "AND ABS(amount_paid - total) < 0.005"),
               1);
+}
+
+// Enter held down on the checkout repeats into the payment step it opened:
+// the repeats must not confirm a payment the cashier never chose. A fresh
+// press of Enter still confirms.
+TEST_F(TillCheckoutTest, AHeldEnterLeavesThePaymentStepToTheCashier)
+{
+    storeMethods(R"(["Cash","Card"])");
+    const QPointer<CheckoutPaymentDialog> payment = completeToPayment(2);
+    ASSERT_TRUE(payment);
+    const QPointer<QLineEdit> tendered = payment->findChild<QLineEdit*>(QStringLiteral("amountTendered"));
+    const QPointer<QPushButton> confirm = payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"));
+    ASSERT_TRUE(tendered && confirm);
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(tendered, &repeat);
+        QKeyEvent onDialog(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(payment, &onDialog);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(results.empty()) << "nothing stored";
+    ASSERT_TRUE(payment && confirm) << "the payment step is still open";
+    EXPECT_FALSE(confirm->isDown()) << "a repeat presses nothing";
+    EXPECT_TRUE(payment->isVisible());
+    EXPECT_FALSE(payment->payment().has_value());
+
+    QTest::keyClick(tendered, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), std::size_t(1), 10000);
+    EXPECT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
+}
+
+// Cash handed over with change due: the change is told only for a sale
+// that was stored. A refused store keeps its error on screen; the change
+// card, which replaces any card, would have hidden it.
+TEST_F(TillCheckoutTest, ChangeIsToldOnlyForAStoredSale)
+{
+    Contact gone;
+    gone.name = QStringLiteral("Maya");
+    gone.id = ContactDataService(*db).addContact(gone);
+    tabs->editActive([&](CartSession& s) { s.customer = gone; });
+    db->connection().execute("UPDATE contacts SET deleted_at = 1 WHERE id = ?", {*gone.id});
+    CheckoutPaymentDialog* payment = completeToPayment(2);
+    ASSERT_NE(payment, nullptr);
+    payment->selectMethod(QStringLiteral("Cash"));
+    payment->setTendered(QStringLiteral("20"));
+    ASSERT_TRUE(payment->confirm());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, CompletionResult::Status::failed);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->message().startsWith(QStringLiteral("The order was not stored"))) << card->message().toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+
+    // The same sale for the walk-in customer is stored and tells the change.
+    tabs->editActive([](CartSession& s) {
+        s.customer.reset();
+        s.cart.clear();
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(host.findChild<CheckoutPaymentDialog*>(), nullptr);
+    payment = completeToPayment(2);
+    ASSERT_NE(payment, nullptr);
+    payment->selectMethod(QStringLiteral("Cash"));
+    payment->setTendered(QStringLiteral("20"));
+    ASSERT_TRUE(payment->confirm());
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(results[1].status, CompletionResult::Status::completed) << results[1].message.toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(EnhancedSnackBar::current() &&
+                                 EnhancedSnackBar::current()->message().contains(QStringLiteral("10.10")),
+                             10000);
 }
 
 // One sale, one set of amounts: three lines, 10 % off one, 10 % tax. The

@@ -214,6 +214,29 @@ TEST_F(OrderCompletionTest, ARemovedTableFailsTheWholeOrder)
     EXPECT_EQ(tab->cart.size(), 1u);
 }
 
+// A customer deleted since the tab took it (by a pull, another window, or
+// before a restart that restored the tab) is not billed: a debt left on a
+// deleted contact is seen by nobody. Nothing is stored and the tab stays.
+TEST_F(OrderCompletionTest, ACustomerDeletedMeanwhileFailsTheWholeOrder)
+{
+    for (const OrderType type : {OrderType::posOrder, OrderType::salesOrder}) {
+        SCOPED_TRACE(orderTypeName(type).toStdString());
+        const Contact buyer = customer(QStringLiteral("Maya"));
+        const CartTab tab = tabWith({{tea, 2}}, type);
+        tab->customer = buyer;
+        db->connection().execute("UPDATE contacts SET deleted_at = 1 WHERE id = ?", {*buyer.id});
+        const CompletionResult result = complete(tab);
+        EXPECT_EQ(result.status, Status::failed);
+        EXPECT_EQ(result.message, QStringLiteral("The order was not stored: The customer \"Maya\" was deleted: "
+                                                 "choose another customer"));
+        EXPECT_EQ(documents(), 0);
+        EXPECT_EQ(stockOf(tea), 10);
+        EXPECT_TRUE(isOpen(tab));
+        EXPECT_EQ(tab->cart.size(), 1u);
+        tab->cart.clear();
+    }
+}
+
 TEST_F(OrderCompletionTest, CompletingTwiceQuicklyStoresOneDocument)
 {
     const CartTab tab = tabWith({{tea, 1}});

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,59 @@ TEST_F(TillPageTest, AnEditTabNamesItsDocumentAndItsCompletionLeadsBackToTheDocu
     EXPECT_EQ(finished.at(0).at(0).toLongLong(), quotation);
     EXPECT_EQ(db->invoices().select(QStringLiteral("WHERE deleted_at IS NULL")).size(), 1u) << "rewritten, not added";
     for (QPushButton* chip : tabChips(page)) EXPECT_FALSE(chip->text().startsWith(QLatin1Char('#')));
+}
+
+// A document already open for editing in a tab is taken up in that tab when it
+// is opened again (a table's bill tapped twice, a quotation's Edit pressed
+// twice): a second tab would hold a stale copy whose completion writes over
+// the first tab's changes. The order being rung up stays as it is.
+TEST_F(TillPageTest, ADocumentOpenedAgainForEditingReturnsToTheTabThatEditsIt)
+{
+    const qint64 bill = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(),
+                                                    {line(QStringLiteral("p0"), 2, 1.25)}, orvo::OrderType::posOrder,
+                                                    orvo::PaymentStatus::unpaid);
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    orvo::CartTabs& tabs = page.tabs();
+    page.addItemsToTableOrder(QStringLiteral("t1"), bill);
+    const orvo::CartTab edit = tabs.active();
+    ASSERT_TRUE(edit && edit->editingInvoiceId == bill);
+    edit->cart.front()->quantity = 5;  // items added to the bill, not yet stored
+    tabs.createNewSession();
+    page.addToCart(page.catalogue().products().at(3));
+    const orvo::CartTab ringing = tabs.active();
+    const std::size_t open = tabs.sessions().size();
+
+    page.addItemsToTableOrder(QStringLiteral("t1"), bill);
+    EXPECT_TRUE(tabs.active() == edit);
+    EXPECT_EQ(tabs.sessions().size(), open) << "no second tab for the same bill";
+    EXPECT_EQ(edit->cart.front()->quantity, 5) << "the changes made to the bill are kept";
+    ASSERT_EQ(ringing->cart.size(), 1u);
+    EXPECT_EQ(ringing->cart.front()->product.id, QStringLiteral("p3"));
+    int editing = 0;
+    for (const orvo::CartTab& tab : tabs.sessions()) editing += tab->editingInvoiceId == bill ? 1 : 0;
+    EXPECT_EQ(editing, 1);
+
+    // The same for a quotation opened through the shared entry.
+    const qint64 quote = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(),
+                                                     {line(QStringLiteral("p1"), 1, 2.25)}, orvo::OrderType::quotation,
+                                                     orvo::PaymentStatus::unpaid);
+    const auto quotation = ds().documentReader().loadInvoiceWithPayments(quote);
+    ASSERT_TRUE(quotation);
+    tabs.setActiveIndex(int(std::find(tabs.sessions().begin(), tabs.sessions().end(), ringing) - tabs.sessions().begin()));
+    (void)orvo::InvoiceEditing::openForEditing(tabs, *quotation, page.catalogue().products());
+    const orvo::CartTab quoting = tabs.active();
+    ASSERT_TRUE(quoting && quoting->editingInvoiceId == quote);
+    EXPECT_TRUE(quoting != ringing) << "a tab with lines is never overwritten";
+    quoting->cart.front()->quantity = 3;
+    tabs.setActiveIndex(0);
+    const std::size_t before = tabs.sessions().size();
+    (void)orvo::InvoiceEditing::openForEditing(tabs, *quotation, page.catalogue().products());
+    EXPECT_TRUE(tabs.active() == quoting);
+    EXPECT_EQ(tabs.sessions().size(), before);
+    EXPECT_EQ(quoting->cart.front()->quantity, 3);
 }
 
 // Below 500 pixels the chips keep to an icon with the label as tooltip; the
