@@ -1,5 +1,7 @@
 #include "app/utils/phone_number_utils.h"
 
+#include "app/utils/search_text.h"
+
 #include <array>
 
 namespace orvo {
@@ -70,9 +72,7 @@ std::optional<QString> dialableForm(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9') out.append(c);
-        else if (u >= 0x0660 && u <= 0x0669) out.append(QChar(u'0' + (u - 0x0660)));
-        else if (u >= 0x06F0 && u <= 0x06F9) out.append(QChar(u'0' + (u - 0x06F0)));
+        if (const QChar digit = latinDigit(c); !digit.isNull()) out.append(digit);
         else if (u == u'+') out.append(c);
         else if (!(c.isSpace() || u == u'-' || u == u'.' || u == u'(' || u == u')')) return std::nullopt;
     }
@@ -88,10 +88,8 @@ bool phoneNumberContains(const QString& stored, const QString& search)
     if (!wanted || wanted->isEmpty()) return false;
     QString have;
     for (const QChar c : stored) {
-        const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || u == u'+') have.append(c);
-        else if (u >= 0x0660 && u <= 0x0669) have.append(QChar(u'0' + (u - 0x0660)));
-        else if (u >= 0x06F0 && u <= 0x06F9) have.append(QChar(u'0' + (u - 0x06F0)));
+        if (const QChar digit = latinDigit(c); !digit.isNull()) have.append(digit);
+        else if (c == u'+') have.append(c);
     }
     return have.contains(*wanted);
 }

@@ -37,4 +37,13 @@ bool searchTextContains(const QString& text, const QString& query)
     return folded(text).contains(folded(query), Qt::CaseInsensitive);
 }
 
+QChar latinDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return c;
+    if (u >= 0x0660 && u <= 0x0669) return QChar(char16_t(u'0' + (u - 0x0660)));
+    if (u >= 0x06F0 && u <= 0x06F9) return QChar(char16_t(u'0' + (u - 0x06F0)));
+    return {};
+}
+
 }  // namespace orvo

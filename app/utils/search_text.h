@@ -1,4 +1,5 @@
-// How the lists' search boxes compare a shown text with what was typed.
+// How the lists' search boxes compare a shown text with what was typed, and
+// how a typed digit is read whatever keyboard typed it.
 // Pure functions; any thread.
 #pragma once
 
@@ -11,5 +12,9 @@ namespace orvo {
 // hamza forms of alef, alef maqsura for yeh, teh marbuta for heh), the vowel
 // marks and the tatweel, which people type or leave out at will.
 [[nodiscard]] bool searchTextContains(const QString& text, const QString& query);
+
+// The ASCII digit `c` stands for: ASCII, Arabic-Indic and Extended
+// Arabic-Indic (Persian keyboard) digits alike; a null QChar for anything else.
+[[nodiscard]] QChar latinDigit(QChar c);
 
 }  // namespace orvo

@@ -15,6 +15,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -203,12 +204,8 @@ QWidget* AddContactPage::buildBasicColumn()
     // The Arabic keyboard's digits are kept as the same digits.
     connect(phone_, &QLineEdit::textEdited, this, [this](const QString& t) {
         QString digits;
-        for (const QChar c : t) {
-            const char16_t u = c.unicode();
-            if (u >= u'0' && u <= u'9') digits.append(c);
-            else if (u >= 0x0660 && u <= 0x0669) digits.append(QChar(u'0' + (u - 0x0660)));
-            else if (u >= 0x06F0 && u <= 0x06F9) digits.append(QChar(u'0' + (u - 0x06F0)));
-        }
+        for (const QChar c : t)
+            if (const QChar digit = latinDigit(c); !digit.isNull()) digits.append(digit);
         if (digits != t) phone_->setText(digits);
     });
     h->addWidget(phone_, 1);

@@ -5,6 +5,7 @@
 #include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -53,11 +54,8 @@ std::optional<qint64> groupCapacityFromText(const QString& text)
 {
     // The Arabic keyboard's digits count as the same digits.
     QString latin = text.trimmed();
-    for (QChar& c : latin) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
-    }
+    for (QChar& c : latin)
+        if (const QChar digit = latinDigit(c); !digit.isNull()) c = digit;
     bool ok = false;
     const qint64 value = latin.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
