@@ -47,10 +47,11 @@ std::optional<QDateTime> ExpenseReport::periodEnd(const QString& period, const Q
     // The period is the anchor's week, month, quarter or year: an expense of a
     // later one (next month's rent entered ahead, or any date after a past
     // reference date) is not this period's.
-    if (period == QLatin1String("week")) return QDateTime(d.addDays(7), QTime(0, 0));
-    if (period == QLatin1String("month")) return QDateTime(d.addMonths(1), QTime(0, 0));
-    if (period == QLatin1String("quarter")) return QDateTime(d.addMonths(3), QTime(0, 0));
-    return QDateTime(d.addYears(1), QTime(0, 0));
+    // A day's first moment, which is not midnight where the clocks skip it.
+    if (period == QLatin1String("week")) return d.addDays(7).startOfDay();
+    if (period == QLatin1String("month")) return d.addMonths(1).startOfDay();
+    if (period == QLatin1String("quarter")) return d.addMonths(3).startOfDay();
+    return d.addYears(1).startOfDay();
 }
 
 std::vector<int> ExpenseReport::filter(const std::vector<Expense>& expenses, const ExpenseReportOptions& options)
