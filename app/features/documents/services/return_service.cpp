@@ -44,13 +44,19 @@ qint64 returnedQuantityOrThrow(AppDatabase& db, qint64 originalId, const QString
     return value && !value->isNull() ? value->integer() : 0;
 }
 
+// An amount column as SQLite hands it back: whole amounts come as integers.
+double amountOf(const sql::SqlValue& v)
+{
+    if (v.isNull()) return 0.0;
+    return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
+}
+
 double refundedAmountOrThrow(AppDatabase& db, qint64 originalId)
 {
     const auto value = db.connection().queryValue(
         "SELECT COALESCE(SUM(total), 0.0) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL",
         {originalId});
-    if (!value || value->isNull()) return 0.0;
-    return value->type() == sql::SqlValue::Type::integer ? double(value->integer()) : value->real();
+    return value ? amountOf(*value) : 0.0;
 }
 
 void requestInvoiceSync()
@@ -88,18 +94,14 @@ double refundableMoneyOrThrow(AppDatabase& db, qint64 originalId, const MoneySet
     const auto head = db.connection().query(
         "SELECT total, amount_paid, payment_status FROM invoices WHERE id = ?", {originalId});
     if (head.empty()) return 0.0;
-    const auto amount = [](const sql::SqlValue& v) {
-        if (v.isNull()) return 0.0;
-        return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
-    };
-    const double total = amount(head.front().valueAt(0));
-    double paid = amount(head.front().valueAt(1));
+    const double total = amountOf(head.front().valueAt(0));
+    double paid = amountOf(head.front().valueAt(1));
     const sql::SqlValue& status = head.front().valueAt(2);
     if (!status.isNull() && status.text() == paymentStatusName(PaymentStatus::paid)) paid = std::max(paid, total);
     const auto back = db.connection().queryValue(
         "SELECT COALESCE(SUM(amount_paid), 0.0) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL",
         {originalId});
-    const double refunded = back ? amount(*back) : 0.0;
+    const double refunded = back ? amountOf(*back) : 0.0;
     return std::max(0.0, money.round(paid - refunded));
 }
 
@@ -156,13 +158,13 @@ bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
         const qint64 open = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
         asked[id] += line.quantity;
         left[id] = open - asked[id];
-        const qint64 arrived = returnType == OrderType::purchaseReturn
-                                   ? receivedLeftOrThrow(db, original.id.value_or(0), id)
-                                   : open;
-        if (arrived < open && asked[id] > arrived) {
-            throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds what was received (%3)")
-                                        .arg(line.product.name, QString::number(asked[id]),
-                                             QString::number(std::max<qint64>(0, arrived))));
+        if (returnType == OrderType::purchaseReturn) {
+            const qint64 arrived = receivedLeftOrThrow(db, original.id.value_or(0), id);
+            if (arrived < open && asked[id] > arrived) {
+                throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds what was received (%3)")
+                                            .arg(line.product.name, QString::number(asked[id]),
+                                                 QString::number(std::max<qint64>(0, arrived))));
+            }
         }
         if (asked[id] > open) {
             throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
