@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QRect>
+#include <QScreen>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -528,3 +529,37 @@ namespace orvo::test {
 }
 
 }  // namespace orvo::test
+
+namespace orvo::test {
+
+// How many of an open combo box's entries its popup shows whole: each row
+// from top to bottom inside the list's viewport (none scrolled away).
+[[nodiscard]] inline int shownPopupRows(QComboBox* combo)
+{
+    QAbstractItemView* view = combo->view();
+    int shown = 0;
+    for (int row = 0; row < combo->count(); ++row) {
+        const QRect rect = view->visualRect(combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex()));
+        if (!rect.isEmpty() && rect.top() >= 0 && rect.bottom() < view->viewport()->height()) ++shown;
+    }
+    return shown;
+}
+
+// "QComboBox <name>: its list shows n of m entries" when an open popup hides
+// entries while it has room for them: it may stop at the box's most visible
+// entries or at the screen's height, not before.
+[[nodiscard]] inline QString popupHidingEntries(QComboBox* combo)
+{
+    const int expected = std::min(combo->count(), combo->maxVisibleItems());
+    const int shown = shownPopupRows(combo);
+    if (shown >= expected) return {};
+    // Room on the screen for more than it shows: a row's height over the list.
+    QWidget* popup = combo->view()->window();
+    const QRect screen = popup->screen() ? popup->screen()->availableGeometry() : QRect();
+    const int rowHeight = std::max(1, combo->view()->sizeHintForRow(0));
+    if (!screen.isEmpty() && popup->height() + rowHeight > screen.height()) return {};
+    return QStringLiteral("QComboBox %1: its list shows %2 of %3 entries").arg(combo->objectName()).arg(shown).arg(expected);
+}
+
+}  // namespace orvo::test
+

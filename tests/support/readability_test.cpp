@@ -143,5 +143,40 @@ TEST(ReadabilityHelpers, AClosedComboBoxsTextIsRead)
     }
 }
 
+// An open list shows every entry up to the box's most visible ones; one that
+// stops short while it has room is found.
+TEST(ReadabilityHelpers, AnOpenListThatHidesEntriesItHasRoomForIsFound)
+{
+    const struct {
+        const char* name;
+        int entries;
+        int listHeight;  // 0: as the box sizes it
+        bool found;
+    } cases[] = {
+        {"two entries, room for both", 2, 0, false},
+        {"fifteen entries, ten shown as the box asks", 15, 0, false},
+        {"two entries squeezed to one row", 2, 1, true},
+    };
+    for (const auto& c : cases) {
+        Shown shown;
+        auto* combo = new QComboBox(&shown.window);
+        combo->setObjectName(QStringLiteral("warehouses"));
+        for (int i = 0; i < c.entries; ++i) combo->addItem(QStringLiteral("Warehouse %1").arg(i + 1));
+        shown.column->addWidget(combo);
+        shown.show();
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000)) << c.name;
+        if (c.listHeight > 0) {
+            popup->resize(popup->width(), combo->view()->sizeHintForRow(0) + 4);
+            QCoreApplication::processEvents();
+        }
+        const QString finding = popupHidingEntries(combo);
+        EXPECT_EQ(!finding.isEmpty(), c.found) << c.name << ": " << finding.toStdString();
+        if (c.found) EXPECT_TRUE(finding.endsWith(QStringLiteral(" of 2 entries"))) << finding.toStdString();
+        combo->hidePopup();
+    }
+}
+
 }  // namespace
 }  // namespace orvo::test
