@@ -203,6 +203,30 @@ namespace orvo::test {
 // everything reads. `minContrast` replaces the WCAG figures when given;
 // `checkHeight` adds the glyphs' own height against the text's rectangle;
 // `where`, when given, gets each finding's widget rectangle in the window.
+// "<button> '<text>' at x,y: covered by a notice" for each shown button of a
+// dialog in `window` that a shown notice card (object name
+// "notificationCard") lies over: the dialog's answer stays in reach.
+[[nodiscard]] inline QStringList buttonsUnderNotices(QWidget* window, QList<QRect>* where = nullptr)
+{
+    QStringList findings;
+    for (const QWidget* card : window->findChildren<QWidget*>(QStringLiteral("notificationCard"))) {
+        if (!card->isVisibleTo(window) || !card->window()->inherits("QDialog")) continue;
+        const QRect covered(card->mapTo(window, QPoint(0, 0)), card->size());
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (card->isAncestorOf(button) || !button->isVisibleTo(window)) continue;
+            const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+            if (!area.intersects(covered)) continue;
+            findings << QStringLiteral("%1 %2 '%3' at %4,%5: covered by a notice")
+                            .arg(QLatin1String(button->metaObject()->className()), button->objectName(),
+                                 button->text().left(40))
+                            .arg(area.x())
+                            .arg(area.y());
+            if (where) where->append(area);
+        }
+    }
+    return findings;
+}
+
 [[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 0, bool checkHeight = true,
                                                  QList<QRect>* where = nullptr)
 {
@@ -273,6 +297,7 @@ namespace orvo::test {
         }
     }
     if (previous) placeOf(previous);
+    findings << buttonsUnderNotices(window, where);
     return findings;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QHeaderView>
 #include <QPainter>
@@ -175,6 +177,25 @@ TEST(ReadabilityHelpers, AnOpenListThatHidesEntriesItHasRoomForIsFound)
         EXPECT_EQ(!finding.isEmpty(), c.found) << c.name << ": " << finding.toStdString();
         if (c.found) EXPECT_TRUE(finding.endsWith(QStringLiteral(" of 2 entries"))) << finding.toStdString();
         combo->hidePopup();
+    }
+}
+
+// A notice card over a dialog's button is found; one beside them is not.
+TEST(ReadabilityHelpers, ANoticeOverADialogsButtonIsFound)
+{
+    for (const bool over : {false, true}) {
+        QDialog dialog;
+        dialog.resize(420, 260);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        cancel->setGeometry(200, 210, 90, 32);
+        auto* card = new QWidget(&dialog);
+        card->setObjectName(QStringLiteral("notificationCard"));
+        card->setGeometry(over ? QRect(100, 180, 300, 60) : QRect(100, 20, 300, 60));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QStringList findings = buttonsUnderNotices(&dialog);
+        EXPECT_EQ(findings.size(), over ? 1 : 0) << findings.join(u'\n').toStdString();
+        if (over) EXPECT_TRUE(unreadableTexts(&dialog).join(u'\n').contains(QStringLiteral("covered by a notice")));
     }
 }
 
