@@ -221,6 +221,19 @@ TEST_F(CustomerSelectionTest, TheNewCustomerFormNamesItsSectionsInThePagesLangua
         for (const QLabel* title : dialog.findChildren<QLabel*>(QStringLiteral("customerFormSectionTitle")))
             shown << title->text();
         EXPECT_EQ(shown, c.sections) << c.locale;
+        // The form fits its panel: no field or button reaches past the visible width.
+        auto* form = dialog.findChild<QWidget*>(QStringLiteral("customerForm"));
+        ASSERT_TRUE(form);
+        auto* viewport = form->parentWidget();
+        EXPECT_LE(form->width(), viewport->width()) << c.locale;
+        for (const char* name : {"customerName", "customerPhone", "customerCountry", "customerSave", "customerEmail"}) {
+            auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(widget) << name;
+            const QRect shownRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            EXPECT_GE(shownRect.left(), 0) << c.locale << " " << name;
+            EXPECT_LE(shownRect.right(), viewport->width() - 1) << c.locale << " " << name;
+        }
+        EXPECT_GE(form->findChild<QWidget*>(QStringLiteral("customerPhone"))->width(), 160) << "room for a number";
         test::grabToPng(&dialog, QStringLiteral("customer_selection_form_%1").arg(QString::fromLatin1(c.locale)));
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
