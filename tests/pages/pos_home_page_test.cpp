@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -374,6 +375,17 @@ TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
             }
             entry = rail->entry(QStringLiteral("contacts"));  // the click redrew the rail
             ASSERT_TRUE(entry);
+            if (round == 0) {
+                // The pointer still rests on the pressed entry, rebuilt under it: no
+                // name comes back, none is even waited for, until the pointer leaves.
+                QEnterEvent again(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+                QApplication::sendEvent(entry, &again);
+                EXPECT_FALSE(bubble()) << "the pressed entry names itself again";
+                for (const QTimer* timer : entry->findChildren<QTimer*>())
+                    EXPECT_FALSE(timer->isActive()) << "the pressed entry's name is on its way back";
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(entry, &leave);
+            }
         }
         delete std::exchange(window, nullptr);
     }
