@@ -6,6 +6,7 @@
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -144,7 +145,13 @@ TEST_F(CustomerSelectionTest, AStudentSuggestionBecomesALinkedCustomer)
     dialog.setSearchText(QStringLiteral("zzz"));
     EXPECT_TRUE(dialog.suggestedStudents().isEmpty());
     dialog.setSearchText(QStringLiteral("maya kh"));
+    test::LogCapture log;
+    triggers.calls.clear();
     dialog.createProfileFor(0);
+    // Made by the contacts' linking (its link asks the student sync), and the contact sync asked.
+    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("contact"))) << triggers.calls.join(u' ').toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Successfully linked student ")))
+        << "not linked through the contacts' linking:\n" << log.text().toStdString();
     ASSERT_EQ(dialog.outcome(), Outcome::chosen);
     const Contact made = *dialog.contact();
     EXPECT_EQ(made.name, QStringLiteral("Maya Khoury"));
