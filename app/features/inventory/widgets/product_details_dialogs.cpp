@@ -3,8 +3,8 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
+#include "app/features/inventory/widgets/packaging_dialogs.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -419,127 +419,14 @@ void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName
 void ProductDetailsDialogs::createPackage(QWidget* page, const QString& defaultName,
                                           std::function<void(NewPackageForm)> created)
 {
-    QDialog* dialog = productDialog(page, productText("Create Package", "إنشاء عبوة"));
-    auto* form = new QFormLayout(dialog);
-    auto* name = new QLineEdit(defaultName, dialog);
-    name->setPlaceholderText(productText("e.g., 6-Pack Water Bottles", "مثال: عبوة 6 زجاجات مياه"));
-    auto* quantity = new QLineEdit(dialog);
-    quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
-    auto* barcode = new QLineEdit(dialog);
-    barcode->setPlaceholderText(productText("Barcode for the package", "باركود العبوة"));
-    form->addRow(productText("Package Name", "اسم العبوة"), name);
-    form->addRow(productText("Quantity per Package", "الكمية في العبوة"), quantity);
-    form->addRow(productText("Package Barcode (optional)", "باركود العبوة (اختياري)"), barcode);
-    auto* error = new QLabel(dialog);
-    error->setStyleSheet(QStringLiteral("color: #c62828;"));
-    form->addRow(error);
-    auto* buttons = productButtons(dialog, productText("Create", "إنشاء"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        bool ok = false;
-        const qint64 n = quantity->text().trimmed().toLongLong(&ok);
-        if (!ok || n < 1) {
-            error->setText(productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
-            return;
-        }
-        const QString code = barcode->text().trimmed();
-        dialog->accept();
-        created(NewPackageForm{name->text().trimmed(), n, code.isEmpty() ? std::nullopt : std::optional(code)});
-    });
-    form->addRow(buttons);
-    dialog->open();
+    PackagingDialogs::createPackage(page, defaultName, std::move(created));
 }
 
 void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<Product>& offered,
                                               const std::optional<BaseProductChoice>& current,
                                               std::function<void(BaseProductChoice)> chosen)
 {
-    QDialog* dialog = productDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
-    if (page) dialog->resize(page->window()->width() * 9 / 10, page->window()->height() * 7 / 10);
-    auto* column = new QVBoxLayout(dialog);
-    auto* search = new QLineEdit(dialog);
-    search->setPlaceholderText(productText("Search products by name or barcode...",
-                                           "ابحث عن المنتجات بالاسم أو الباركود..."));
-    search->setClearButtonEnabled(true);
-    auto* list = new QListWidget(dialog);
-    for (const Product& p : offered) {
-        auto* item = new QListWidgetItem(
-            p.barcode ? p.name + productText("\nBarcode: ", "\nالباركود: ") + *p.barcode : p.name, list);
-        item->setData(Qt::UserRole, p.id);
-        item->setData(Qt::UserRole + 1, QString(p.name + QLatin1Char('\n') + p.barcode.value_or(QString())).toLower());
-        if (current ? p.id == current->baseProductId : list->count() == 1) list->setCurrentItem(item);
-    }
-    // In place of an empty list, say why it is empty.
-    auto* empty = new QLabel(dialog);
-    empty->setObjectName(QStringLiteral("base_product_empty"));
-    empty->setAlignment(Qt::AlignCenter);
-    const auto showMatches = [list, empty](const QString& text) {
-        int shown = 0;
-        for (int i = 0; i < list->count(); ++i) {
-            const bool match = list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower());
-            list->item(i)->setHidden(!match);
-            shown += match ? 1 : 0;
-        }
-        empty->setText(text.isEmpty() ? productText("No products available", "لا توجد منتجات متاحة")
-                                      : productText("No products found matching \"%1\"",
-                                                    "لا توجد منتجات مطابقة لـ \"\u2068%1\u2069\"").arg(text));
-        empty->setVisible(shown == 0);
-        list->setVisible(shown > 0);
-    };
-    showMatches(QString());
-    QObject::connect(search, &QLineEdit::textChanged, list, showMatches);
-    auto* quantity = new QLineEdit(current && current->quantity > 0 ? QString::number(current->quantity) : QString(),
-                                   dialog);
-    quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
-    auto* calculated = new QLabel(dialog);
-    auto recalc = [=] {
-        const int row = list->currentRow();
-        if (quantity->text().isEmpty() || row < 0) {
-            calculated->clear();
-            return;
-        }
-        bool ok = false;
-        qint64 n = quantity->text().trimmed().toLongLong(&ok);
-        if (!ok) n = 1;
-        const Product& p = offered[std::size_t(row)];
-        const double cost = CurrencyService::convertFromUSD(p.cost);
-        const double price = CurrencyService::convertFromUSD(p.price);
-        calculated->setText(productText("Calculated Values:\nBase Cost: %1   Package Cost: %2\nBase Price: %3   "
-                                        "Package Price: %4",
-                                        "القيم المحسوبة:\nتكلفة المنتج الأساسي: \u2066%1\u2069   "
-                                        "تكلفة العبوة: \u2066%2\u2069\n"
-                                        "سعر المنتج الأساسي: \u2066%3\u2069   سعر العبوة: \u2066%4\u2069")
-                                .arg(cost, 0, 'f', 2)
-                                .arg(cost * double(n), 0, 'f', 2)
-                                .arg(price, 0, 'f', 2)
-                                .arg(price * double(n), 0, 'f', 2));
-    };
-    QObject::connect(quantity, &QLineEdit::textChanged, dialog, recalc);
-    QObject::connect(list, &QListWidget::currentRowChanged, dialog, recalc);
-    recalc();
-    auto* error = new QLabel(dialog);
-    error->setStyleSheet(QStringLiteral("color: #c62828;"));
-    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        bool ok = false;
-        const qint64 n = quantity->text().trimmed().toLongLong(&ok);
-        if (!ok || n < 1 || !list->currentItem()) {
-            error->setText(productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
-            return;
-        }
-        const QString id = list->currentItem()->data(Qt::UserRole).toString();
-        dialog->accept();
-        chosen(BaseProductChoice{id, n});
-    });
-    column->addWidget(search);
-    column->addWidget(list, 1);
-    column->addWidget(empty, 1);
-    column->addWidget(new QLabel(productText("Quantity per Package", "الكمية في العبوة"), dialog));
-    column->addWidget(quantity);
-    column->addWidget(calculated);
-    column->addWidget(error);
-    column->addWidget(buttons);
-    dialog->open();
-    search->setFocus();
+    PackagingDialogs::selectBaseProduct(page, offered, current, std::move(chosen));
 }
 
 void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vector<ProductAttributeGroupSummary>& groups,
