@@ -387,8 +387,9 @@ void POSContent::updateCartButton()
     cartButton_->adjustSize();
     const QSize button = cartButton_->size().expandedTo(cartButton_->minimumSize());
     const int badgeWidth = std::max(18, cartBadge_->sizeHint().width());
-    // Over the icon's upper end corner: the icon stands just inside the 24 px padding.
-    const int iconEnd = cartButton_->isRightToLeft() ? button.width() - 24 - 22 : 24 + 22;
+    // Over the icon's upper right corner, clear of the label in either direction:
+    // the icon stands just inside the 24 px padding.
+    const int iconEnd = cartButton_->isRightToLeft() ? button.width() - 24 - 2 : 24 + 22;
     cartBadge_->setGeometry(iconEnd - badgeWidth / 2, button.height() / 2 - 11 - 6, badgeWidth, 18);
     layoutChildren();
 }

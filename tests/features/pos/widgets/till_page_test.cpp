@@ -97,6 +97,14 @@ TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
     EXPECT_TRUE(content.cartButton()->rect().contains(content.cartBadge()->geometry()));
     EXPECT_TRUE(content.rect().contains(content.cartButton()->geometry()));
     orvo::test::grabToPng(&content, QStringLiteral("pos_content_narrow_cart_button"));
+    // Right to left the icon, and its badge, stand at the button's right end, clear of the label.
+    content.setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(content.cartBadge()->isVisible());
+    EXPECT_GT(content.cartBadge()->geometry().center().x(), content.cartButton()->width() / 2);
+    EXPECT_TRUE(content.cartButton()->rect().contains(content.cartBadge()->geometry()));
+    orvo::test::grabToPng(&content, QStringLiteral("pos_content_narrow_cart_button_rtl"));
+    content.setLayoutDirection(Qt::LeftToRight);
     QTest::mouseClick(content.cartButton(), Qt::LeftButton);
     EXPECT_TRUE(content.isCartOverlayVisible());
     EXPECT_TRUE(content.sidebar()->isVisible());
