@@ -197,7 +197,9 @@ void HomeController::guardThen(const QString& pane, const QString& key, std::fun
     if (!prompts_) return;
     asking_ = true;
     QPointer<HomeController> self = this;
-    prompts_->askUnsavedChanges([self, page, proceed, afterSave](UnsavedChangesDialog::Answer answer) {
+    const QString shownKey = shownKeys_.value(pane);
+    const QString place = shownKey.isEmpty() ? QString() : HomePageCatalog::title(shownKey);
+    prompts_->askUnsavedChanges(place, [self, page, proceed, afterSave](UnsavedChangesDialog::Answer answer) {
         if (!self) return;
         self->asking_ = false;
         AppLogger::i(QStringLiteral("Unsaved changes answered: ") + UnsavedChangesDialog::answerName(answer));
@@ -265,9 +267,10 @@ void HomeController::closeSplit()
     emit changed();
 }
 
-void HomeController::setShownPage(const QString& pane, QWidget* page)
+void HomeController::setShownPage(const QString& pane, QWidget* page, const QString& key)
 {
     shownPages_.insert(pane, page);
+    shownKeys_.insert(pane, key);
 }
 
 QWidget* HomeController::shownPage(const QString& pane) const

@@ -25,7 +25,9 @@ namespace orvo {
 class HomePrompts {
 public:
     virtual ~HomePrompts() = default;
-    virtual void askUnsavedChanges(std::function<void(UnsavedChangesDialog::Answer)> answered) = 0;
+    // `place`: the title of the page whose edits would be left.
+    virtual void askUnsavedChanges(const QString& place,
+                                   std::function<void(UnsavedChangesDialog::Answer)> answered) = 0;
     // "left", "right", or nullopt when the choice was dismissed.
     virtual void choosePane(const QString& key, std::function<void(std::optional<QString>)> chosen) = 0;
 };
@@ -74,7 +76,7 @@ public:
 
     void setPrompts(HomePrompts* prompts) { prompts_ = prompts; }
     // The page a pane shows now ("left" is also the single page).
-    void setShownPage(const QString& pane, QWidget* page);
+    void setShownPage(const QString& pane, QWidget* page, const QString& key = {});
     [[nodiscard]] QWidget* shownPage(const QString& pane) const;
     // A question is open: further choices wait for it.
     [[nodiscard]] bool isAsking() const { return asking_; }
@@ -121,6 +123,7 @@ private:
     QString updateStatus_;
     HomePrompts* prompts_ = nullptr;
     QHash<QString, QPointer<QWidget>> shownPages_;
+    QHash<QString, QString> shownKeys_;
 };
 
 }  // namespace orvo

@@ -43,10 +43,13 @@ QIcon withDueDot(const QIcon& glyph, const ColorSchemeData& scheme)
 // The rail's hover label: the entry's name in a dark bubble beside it, over
 // the whole window. The tall form's icons show it after a 500 ms rest; the
 // compact form's squares at once. It never takes the pointer and goes when
-// the pointer leaves or presses. Lives on the entry it labels (UI thread).
+// the pointer leaves or presses; after a press it stays away, also on the
+// entry the rail rebuilds under the pointer, until the pointer leaves.
+// Lives on the entry it labels (UI thread); `pressed` is the rail's.
 class RailHoverLabel : public QObject {
 public:
-    RailHoverLabel(QToolButton* entry, bool compact) : QObject(entry), entry_(entry), compact_(compact)
+    RailHoverLabel(QToolButton* entry, bool compact, QString* pressed)
+        : QObject(entry), entry_(entry), compact_(compact), pressed_(pressed)
     {
         timer_.setSingleShot(true);
         timer_.setInterval(HomeNavigationRail::kHoverDelayMs);
@@ -63,11 +66,20 @@ protected:
         case QEvent::ToolTip: return true;
         case QEvent::Enter:
             hovered_ = true;
+            if (*pressed_ == entry_->objectName()) break;
             if (compact_) show();
             else timer_.start();
             break;
-        case QEvent::Leave:
         case QEvent::MouseButtonPress:
+            *pressed_ = entry_->objectName();
+            hovered_ = false;
+            hide();
+            break;
+        case QEvent::Leave:
+            if (*pressed_ == entry_->objectName()) pressed_->clear();
+            hovered_ = false;
+            hide();
+            break;
         case QEvent::Hide:
             hovered_ = false;
             hide();
@@ -116,8 +128,9 @@ private:
 
     QToolButton* entry_;
     bool compact_;
+    QString* pressed_;
     bool hovered_ = false;
-    QTimer timer_;
+    QTimer timer_{this};
     QPointer<QLabel> bubble_;
 };
 
@@ -269,7 +282,7 @@ void HomeNavigationRail::rebuild()
         button->setAccessibleName(button->toolTip());
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;
-        new RailHoverLabel(button, compact_);
+        new RailHoverLabel(button, compact_, &pressedEntry_);
         const bool compact = compact_;
         connect(button, &QToolButton::clicked, home_, [this, position, compact, button] {
             const SenderGuard guard(button, "rail entry");

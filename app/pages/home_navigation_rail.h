@@ -74,6 +74,9 @@ private:
     QPointer<QToolButton> menuButton_;
     QWidget* fadeTop_ = nullptr;
     QWidget* fadeBottom_ = nullptr;
+    // The entry last pressed (its object name): its hover label stays away,
+    // also on the entry rebuilt under the pointer, until the pointer leaves it.
+    QString pressedEntry_;
 };
 
 }  // namespace orvo

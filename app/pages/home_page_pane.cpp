@@ -85,7 +85,7 @@ void HomePagePane::showKey(const QString& key)
     layout()->addWidget(stack_);
     // Shown in this frame already, not after the layout's queued show.
     if (isVisible()) stack_->show();
-    home_->setShownPage(paneId_, page_);
+    home_->setShownPage(paneId_, page_, key);
     outline_->raise();
 }
 

@@ -213,9 +213,9 @@ void POSHomePage::shutDown()
     AppLogger::i(QStringLiteral("Main window closed"));
 }
 
-void POSHomePage::askUnsavedChanges(std::function<void(UnsavedChangesDialog::Answer)> answered)
+void POSHomePage::askUnsavedChanges(const QString& place, std::function<void(UnsavedChangesDialog::Answer)> answered)
 {
-    UnsavedChangesDialog::ask(this, std::move(answered));
+    UnsavedChangesDialog::ask(this, place, std::move(answered));
 }
 
 void POSHomePage::choosePane(const QString& key, std::function<void(std::optional<QString>)> chosen)

@@ -80,7 +80,8 @@ public:
     [[nodiscard]] bool isShutDown() const { return shutDown_; }
 
     // HomePrompts: the shared dialogs.
-    void askUnsavedChanges(std::function<void(UnsavedChangesDialog::Answer)> answered) override;
+    void askUnsavedChanges(const QString& place,
+                           std::function<void(UnsavedChangesDialog::Answer)> answered) override;
     void choosePane(const QString& key, std::function<void(std::optional<QString>)> chosen) override;
 
 signals:

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 void SignOutSyncDialog::run(QWidget* parent, std::function<void()> signOut)
@@ -81,6 +83,7 @@ SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, std::function<void()> sign
         if (stage_ != Stage::syncing) return;
         progress_->setText(p.total > 0 ? QStringLiteral("%1 (%2/%3)").arg(p.message).arg(p.processed).arg(p.total)
                                        : p.message);
+        fitToTexts();
     });
     connect(&AutoSyncService::instance(), &AutoSyncService::queueIdle, this, &SignOutSyncDialog::onQueueIdle);
 }
@@ -91,6 +94,7 @@ void SignOutSyncDialog::startSync()
     SyncStatusService& status = SyncStatusService::instance();
     const int unsent = status.unsentCount();
     message_->setText(unsent > 0 ? texts.sendingBeforeSignOut(unsent) : texts.finishingSync());
+    fitToTexts();
     AutoSyncService& sync = AutoSyncService::instance();
     // A run that goes on is let finish; the full sync follows once the queue is idle.
     if (sync.isProcessingQueue()) return;
@@ -151,9 +155,16 @@ void SignOutSyncDialog::showLeftUnsent()
     stay_->show();
     signOutAnyway_->show();
     // These buttons are wider than the one they replace (much so in Arabic).
-    layout()->activate();
-    resize(size().expandedTo(sizeHint()));
+    fitToTexts();
     stay_->setFocus();
+}
+
+void SignOutSyncDialog::fitToTexts()
+{
+    layout()->activate();
+    QSize wanted = size().expandedTo(sizeHint());
+    if (layout()->hasHeightForWidth()) wanted.setHeight(std::max(wanted.height(), layout()->totalHeightForWidth(wanted.width())));
+    resize(wanted);
 }
 
 }  // namespace orvo

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] QPushButton* signOutButton() const { return signOutAnyway_; }
 
 private:
+    // Grows the dialog to its texts once they change: wrapped lines set after
+    // the dialog was sized were cut at their first line's height.
+    void fitToTexts();
     SignOutSyncDialog(QWidget* parent, std::function<void()> signOut);
     void startSync();
     void onQueueIdle();

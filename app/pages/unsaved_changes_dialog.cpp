@@ -23,9 +23,10 @@ UnsavedChangesPage* UnsavedChangesPage::of(QWidget* page)
     return dynamic_cast<UnsavedChangesPage*>(page);
 }
 
-UnsavedChangesDialog* UnsavedChangesDialog::ask(QWidget* parent, std::function<void(Answer)> answered)
+UnsavedChangesDialog* UnsavedChangesDialog::ask(QWidget* parent, const QString& place,
+                                                std::function<void(Answer)> answered)
 {
-    auto* dialog = new UnsavedChangesDialog(parent ? parent->window() : nullptr, std::move(answered));
+    auto* dialog = new UnsavedChangesDialog(parent ? parent->window() : nullptr, place, std::move(answered));
     dialog->open();
     return dialog;
 }
@@ -40,7 +41,7 @@ QString UnsavedChangesDialog::answerName(Answer answer)
     return {};
 }
 
-UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, std::function<void(Answer)> answered)
+UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, const QString& place, std::function<void(Answer)> answered)
     : QDialog(parent), answered_(std::move(answered))
 {
     setObjectName(QStringLiteral("unsavedChangesDialog"));
@@ -70,9 +71,11 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, std::function<void(A
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* message = new QLabel(tr2("You have unsaved changes in Settings. What would you like to do?",
-                                   "لديك تغييرات غير محفوظة في الإعدادات. ماذا تريد أن تفعل؟"),
+    auto* message = new QLabel(tr2("You have unsaved changes in %1. What would you like to do?",
+                                   "لديك تغييرات غير محفوظة في %1. ماذا تريد أن تفعل؟")
+                                   .arg(place.isEmpty() ? tr2("Settings", "الإعدادات") : place),
                                this);
+    message->setObjectName(QStringLiteral("unsavedChangesMessage"));
     message->setWordWrap(true);
     TextLook::apply(message, 16, QFont::Normal, theme.scheme.onSurface);
     layout->addWidget(message);

@@ -15,13 +15,14 @@ class UnsavedChangesDialog : public QDialog {
 public:
     enum class Answer { cancel, saveAndExit, leaveWithoutSaving };
 
-    // Opens the dialog over `parent`'s window and returns at once.
-    static UnsavedChangesDialog* ask(QWidget* parent, std::function<void(Answer)> answered);
+    // Opens the dialog over `parent`'s window and returns at once; `place`
+    // names the page whose edits would be left (its title, as the menus show it).
+    static UnsavedChangesDialog* ask(QWidget* parent, const QString& place, std::function<void(Answer)> answered);
 
     [[nodiscard]] static QString answerName(Answer answer);
 
 private:
-    UnsavedChangesDialog(QWidget* parent, std::function<void(Answer)> answered);
+    UnsavedChangesDialog(QWidget* parent, const QString& place, std::function<void(Answer)> answered);
     void finish(Answer answer);
 
     std::function<void(Answer)> answered_;

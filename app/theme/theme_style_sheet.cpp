@@ -90,6 +90,9 @@ QString inputs(const ThemeData& t)
                "QLineEdit[error=\"true\"]:focus { border: 2px solid %13; }\n"
                "QLabel[role=\"inputLabel\"] { font-size: %14px; color: %15; }\n"
                "QLabel[role=\"inputError\"] { font-size: %16px; color: %17; }\n"
+               // The open list drops below (or above) the box with every entry that fits,
+               // not over the current entry, where the screen's edge hid those before it.
+               "QComboBox { combobox-popup: 0; }\n"
                "QComboBox::drop-down { border: none; width: 24px; subcontrol-origin: padding;"
                " subcontrol-position: center right; }\n"
                "QComboBox::down-arrow { image: url(:/theme/arrow_down_%18.png); width: 12px; height: 12px; }\n")

@@ -3,6 +3,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -113,7 +114,26 @@ void NotificationCard::buildContent(const QIcon& icon, const QString& actionLabe
 QPoint NotificationCard::restingPosition() const
 {
     const QWidget* overlay = parentWidget();
-    return {overlay->width() - width() - kMargin, overlay->height() - height() - kMargin};
+    const int x = overlay->width() - width() - kMargin;
+    int y = overlay->height() - height() - kMargin;
+    // In a dialog the card rises above every button it would cover, so the
+    // answer stays in reach while the card is read (at worst it rests at the top).
+    if (!overlay->inherits("QDialog")) return {x, y};
+    QList<QRect> buttons;
+    for (const QAbstractButton* button : overlay->findChildren<QAbstractButton*>()) {
+        if (isAncestorOf(button) || !button->isVisibleTo(overlay)) continue;
+        buttons << QRect(button->mapTo(overlay, QPoint(0, 0)), button->size());
+    }
+    for (bool moved = true; moved && y > kMargin;) {
+        moved = false;
+        const QRect card(x, y, width(), height());
+        for (const QRect& button : buttons) {
+            if (!button.intersects(card)) continue;
+            y = button.top() - height() - kMargin / 2;
+            moved = true;
+        }
+    }
+    return {x, std::max(kMargin / 2, y)};
 }
 
 void NotificationCard::place()

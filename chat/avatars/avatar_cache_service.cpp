@@ -119,6 +119,7 @@ AddressPolicy ownStoragePolicy(const QUrl& storage, const AddressPolicy& otherwi
 struct AvatarCacheService::Download {
     QString userId;
     QUrl url;
+    QString requested;  // the URL as asked for, the key of a failure
     QString path;
     QPromise<std::optional<QString>> promise;
     bool settled = false;
@@ -209,6 +210,7 @@ QFuture<std::optional<QString>> AvatarCacheService::cacheAvatar(const QString& u
         Logger::debug(QStringLiteral("Avatar already cached for user: ") + userId);
         return ready(cached);
     }
+    if (!force && failedUrls_.value(userId) == url) return ready(std::nullopt);
     const QUrl address(url, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() ||
@@ -222,6 +224,7 @@ QFuture<std::optional<QString>> AvatarCacheService::cacheAvatar(const QString& u
     auto download = std::make_shared<Download>();
     download->userId = userId;
     download->url = address;
+    download->requested = url;
     download->path = dir + QLatin1Char('/') + fileNameFor(userId);
     download->promise.start();
     QFuture<std::optional<QString>> future = download->promise.future();
@@ -256,11 +259,13 @@ void AvatarCacheService::finishDownload(const std::shared_ptr<Download>& downloa
     inFlight_.remove(download->userId);
     std::optional<QString> result;
     if (failure.isEmpty()) {
+        failedUrls_.remove(download->userId);
         storeMetadata(download->userId, download->url.toString());
         Logger::info(QStringLiteral("Avatar cached locally: ") + download->path);
         result = download->path;
     } else {
-        // The old picture, if any, and its record stay; the next request tries again.
+        // The old picture, if any, and its record stay; only a forced request or another URL tries again.
+        failedUrls_.insert(download->userId, download->requested);
         Logger::error(QStringLiteral("Failed to cache avatar for %1: %2").arg(download->userId, failure));
     }
     download->promise.addResult(result);

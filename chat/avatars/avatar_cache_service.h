@@ -62,7 +62,8 @@ public:
     [[nodiscard]] bool needsUpdate(const QString& userId, const QString& url);
 
     // The user's file: the cached one when it came from `url` (unless `force`),
-    // else downloaded anew. None when the download failed or was refused.
+    // else downloaded anew. None when the download failed or was refused; a
+    // URL that failed for the user is not fetched again unless `force`.
     [[nodiscard]] QFuture<std::optional<QString>> cacheAvatar(const QString& url, const QString& userId,
                                                               bool force = false);
     // Users whose picture needs an update, one after the other.
@@ -86,6 +87,9 @@ private:
     QString ownStorage_;
     std::shared_ptr<std::atomic_bool> cancelled_;
     QHash<QString, QFuture<std::optional<QString>>> inFlight_;
+    // The URL whose download last failed, per user: asked again only with
+    // `force` or for another URL, not on every redraw of a list that shows it.
+    QHash<QString, QString> failedUrls_;
 };
 
 }  // namespace orvo::chat

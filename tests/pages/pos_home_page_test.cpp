@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,10 +63,16 @@ using orvo::SidebarStyle;
 using orvo::SplitViewService;
 using orvo::UnsavedChangesDialog;
 
-// A settings page that holds edits until it is saved.
+// A page that holds edits until it is saved (settings, and contacts to show
+// the question names the page it guards).
 class EditableSettingsPage : public QWidget, public orvo::UnsavedChangesPage {
 public:
-    EditableSettingsPage() { setObjectName(QStringLiteral("page_settings")); }
+    explicit EditableSettingsPage(const QString& key = QStringLiteral("settings"))
+    {
+        setObjectName(QStringLiteral("page_") + key);
+        // A field to type in, as the other pages have.
+        if (key != QLatin1String("settings")) (new QVBoxLayout(this))->addWidget(new QLineEdit(this));
+    }
     [[nodiscard]] bool hasUnsavedChanges() const override { return dirty; }
     void saveChanges(std::function<void(bool)> done) override
     {
@@ -123,6 +130,10 @@ protected:
                 if (key == QLatin1String("settings")) {
                     settings = new EditableSettingsPage;
                     return settings;
+                }
+                if (key == QLatin1String("contacts")) {
+                    contacts = new EditableSettingsPage(key);
+                    return contacts;
                 }
                 auto* page = new QWidget;
                 auto* layout = new QVBoxLayout(page);
@@ -209,6 +220,7 @@ protected:
     HostLikeWindow* window = nullptr;
     POSHomePage* home = nullptr;
     QPointer<EditableSettingsPage> settings;
+    QPointer<EditableSettingsPage> contacts;
 };
 
 struct StyleCase {
@@ -363,6 +375,17 @@ TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
             }
             entry = rail->entry(QStringLiteral("contacts"));  // the click redrew the rail
             ASSERT_TRUE(entry);
+            if (round == 0) {
+                // The pointer still rests on the pressed entry, rebuilt under it: no
+                // name comes back, none is even waited for, until the pointer leaves.
+                QEnterEvent again(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+                QApplication::sendEvent(entry, &again);
+                EXPECT_FALSE(bubble()) << "the pressed entry names itself again";
+                for (const QTimer* timer : entry->findChildren<QTimer*>())
+                    EXPECT_FALSE(timer->isActive()) << "the pressed entry's name is on its way back";
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(entry, &leave);
+            }
         }
         delete std::exchange(window, nullptr);
     }
@@ -552,6 +575,45 @@ TEST_F(PosHomePageTest, TheUnsavedChangesQuestionReadsAndFillsOnlySaveAndExit)
         orvo::test::grabToPng(question, QStringLiteral("unsaved_changes_") + language);
         cancel->click();
         EXPECT_EQ(shownPage(), QStringLiteral("page_settings"));
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The question names the page whose edits would be left, in both languages.
+TEST_F(PosHomePageTest, TheUnsavedChangesQuestionNamesThePageItGuards)
+{
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"en", "settings", "Settings"},
+        {"en", "contacts", "Contacts"},
+        {"ar", "contacts", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key);
+        const auto restore = speak(QString::fromLatin1(c.language));
+        open(SidebarStyle::drawer, {1280, 720});
+        const QString key = QString::fromLatin1(c.key);
+        choose(SidebarStyle::drawer, key);
+        QPointer<EditableSettingsPage> edited = key == QLatin1String("settings") ? settings : contacts;
+        ASSERT_TRUE(edited);
+        edited->dirty = true;
+        choose(SidebarStyle::drawer, QStringLiteral("sales"));
+        UnsavedChangesDialog* question = openQuestion();
+        ASSERT_TRUE(question);
+        auto* message = question->findChild<QLabel*>(QStringLiteral("unsavedChangesMessage"));
+        ASSERT_TRUE(message);
+        const QString place = c.place ? QString::fromLatin1(c.place) : orvo::HomePageCatalog::title(key);
+        EXPECT_TRUE(message->text().contains(place)) << message->text().toStdString();
+        if (key != QLatin1String("settings")) {
+            EXPECT_FALSE(message->text().contains(orvo::HomePageCatalog::title(QStringLiteral("settings"))))
+                << message->text().toStdString();
+        }
+        question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
         delete std::exchange(window, nullptr);
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));

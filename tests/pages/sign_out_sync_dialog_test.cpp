@@ -155,6 +155,17 @@ TEST_F(SignOutSyncDialogTest, RowsThatCouldNotGoUpAreCountedAndWaitForTheNextSig
         SignOutSyncDialog* d = shownDialog();
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([this] { return bool(executor->held); }, 5000)) << "the full sync was handed over";
+        // While it sends, the question reads whole too.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QCoreApplication::processEvents();
+        QStringList whileSending = unreadableTexts(d);
+        // "Sending them before you sign out…" ends in its own ellipsis: not cut.
+        whileSending.removeIf([](const QString& finding) {
+            return (finding.startsWith(QLatin1String("QPushButton")) && finding.contains(QLatin1String("cut vertically"))) ||
+                   (finding.contains(QLatin1String("signOutMessage")) && finding.endsWith(QLatin1String("elided with no tooltip")));
+        });
+        EXPECT_TRUE(whileSending.isEmpty()) << whileSending.join(QLatin1Char('\n')).toStdString();
+        grabToPng(d, QStringLiteral("sign_out_sending_%1").arg(QString::fromLatin1(c.locale)));
         if (c.cancel) {
             d->cancelButton()->click();
             EXPECT_EQ(executor->cancels, 1) << "the running request is asked to end";

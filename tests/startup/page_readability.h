@@ -260,8 +260,8 @@ private:
         return findings;
     }
 
-    // An open choice list takes the keys while it is open; one that is not a
-    // popup leaves them to the field behind it.
+    // An open choice list takes the keys while it is open (one that is not a
+    // popup leaves them to the field behind it) and shows every entry it has room for.
     static QStringList popupsLettingKeysThrough(QWidget& screen, QList<QRect>& where)
     {
         QStringList findings;
@@ -272,6 +272,10 @@ private:
             QWidget* popup = QApplication::activePopupWidget();
             if (combo->view()->isVisible() && !popup) {
                 findings << QStringLiteral("QComboBox %1: its open list lets keys through").arg(combo->objectName());
+                where << QRect(combo->mapTo(&screen, QPoint(0, 0)), combo->size());
+            }
+            if (const QString hiding = popupHidingEntries(combo); combo->view()->isVisible() && !hiding.isEmpty()) {
+                findings << hiding;
                 where << QRect(combo->mapTo(&screen, QPoint(0, 0)), combo->size());
             }
             combo->hidePopup();

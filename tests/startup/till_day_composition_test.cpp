@@ -368,7 +368,7 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
     ASSERT_TRUE(partPaid);
     const PartialPaymentDialog more(*partPaid, {});
     EXPECT_EQ(more.windowTitle(),
-              QStringLiteral("Add Payment - Order ") + text("SELECT order_number FROM invoices WHERE id = ?", {salesOrder}));
+              QStringLiteral("Add Payment - Order #") + text("SELECT order_number FROM invoices WHERE id = ?", {salesOrder}));
 }
 
 }  // namespace

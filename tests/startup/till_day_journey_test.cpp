@@ -300,7 +300,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(focus(QStringLiteral("Payment"))) << "no payment step";
     // From the amount received, the next control is the partial payment.
     ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
-    const auto partTitle = focusStartingWith(QStringLiteral("Add Payment - Order "));
+    const auto partTitle = focusStartingWith(QStringLiteral("Add Payment - Order #"));
     ASSERT_TRUE(partTitle.has_value()) << "no partial payment dialog";
     ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("5")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_part_paid"));

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QRect>
+#include <QScreen>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -202,6 +203,30 @@ namespace orvo::test {
 // everything reads. `minContrast` replaces the WCAG figures when given;
 // `checkHeight` adds the glyphs' own height against the text's rectangle;
 // `where`, when given, gets each finding's widget rectangle in the window.
+// "<button> '<text>' at x,y: covered by a notice" for each shown button of a
+// dialog in `window` that a shown notice card (object name
+// "notificationCard") lies over: the dialog's answer stays in reach.
+[[nodiscard]] inline QStringList buttonsUnderNotices(QWidget* window, QList<QRect>* where = nullptr)
+{
+    QStringList findings;
+    for (const QWidget* card : window->findChildren<QWidget*>(QStringLiteral("notificationCard"))) {
+        if (!card->isVisibleTo(window) || !card->window()->inherits("QDialog")) continue;
+        const QRect covered(card->mapTo(window, QPoint(0, 0)), card->size());
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (card->isAncestorOf(button) || !button->isVisibleTo(window)) continue;
+            const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+            if (!area.intersects(covered)) continue;
+            findings << QStringLiteral("%1 %2 '%3' at %4,%5: covered by a notice")
+                            .arg(QLatin1String(button->metaObject()->className()), button->objectName(),
+                                 button->text().left(40))
+                            .arg(area.x())
+                            .arg(area.y());
+            if (where) where->append(area);
+        }
+    }
+    return findings;
+}
+
 [[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 0, bool checkHeight = true,
                                                  QList<QRect>* where = nullptr)
 {
@@ -272,6 +297,7 @@ namespace orvo::test {
         }
     }
     if (previous) placeOf(previous);
+    findings << buttonsUnderNotices(window, where);
     return findings;
 }
 
@@ -528,3 +554,37 @@ namespace orvo::test {
 }
 
 }  // namespace orvo::test
+
+namespace orvo::test {
+
+// How many of an open combo box's entries its popup shows whole: each row
+// from top to bottom inside the list's viewport (none scrolled away).
+[[nodiscard]] inline int shownPopupRows(QComboBox* combo)
+{
+    QAbstractItemView* view = combo->view();
+    int shown = 0;
+    for (int row = 0; row < combo->count(); ++row) {
+        const QRect rect = view->visualRect(combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex()));
+        if (!rect.isEmpty() && rect.top() >= 0 && rect.bottom() < view->viewport()->height()) ++shown;
+    }
+    return shown;
+}
+
+// "QComboBox <name>: its list shows n of m entries" when an open popup hides
+// entries while it has room for them: it may stop at the box's most visible
+// entries or at the screen's height, not before.
+[[nodiscard]] inline QString popupHidingEntries(QComboBox* combo)
+{
+    const int expected = std::min(combo->count(), combo->maxVisibleItems());
+    const int shown = shownPopupRows(combo);
+    if (shown >= expected) return {};
+    // Room on the screen for more than it shows: a row's height over the list.
+    QWidget* popup = combo->view()->window();
+    const QRect screen = popup->screen() ? popup->screen()->availableGeometry() : QRect();
+    const int rowHeight = std::max(1, combo->view()->sizeHintForRow(0));
+    if (!screen.isEmpty() && popup->height() + rowHeight > screen.height()) return {};
+    return QStringLiteral("QComboBox %1: its list shows %2 of %3 entries").arg(combo->objectName()).arg(shown).arg(expected);
+}
+
+}  // namespace orvo::test
+

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QHeaderView>
 #include <QPainter>
@@ -140,6 +142,60 @@ TEST(ReadabilityHelpers, AClosedComboBoxsTextIsRead)
             ASSERT_EQ(findings.size(), 1) << c.name << ": " << findings.join(u'\n').toStdString();
             EXPECT_TRUE(findings.front().contains(QLatin1String(c.found))) << c.name << ": " << findings.front().toStdString();
         }
+    }
+}
+
+// An open list shows every entry up to the box's most visible ones; one that
+// stops short while it has room is found.
+TEST(ReadabilityHelpers, AnOpenListThatHidesEntriesItHasRoomForIsFound)
+{
+    const struct {
+        const char* name;
+        int entries;
+        int listHeight;  // 0: as the box sizes it
+        bool found;
+    } cases[] = {
+        {"two entries, room for both", 2, 0, false},
+        {"fifteen entries, ten shown as the box asks", 15, 0, false},
+        {"two entries squeezed to one row", 2, 1, true},
+    };
+    for (const auto& c : cases) {
+        Shown shown;
+        auto* combo = new QComboBox(&shown.window);
+        combo->setObjectName(QStringLiteral("warehouses"));
+        for (int i = 0; i < c.entries; ++i) combo->addItem(QStringLiteral("Warehouse %1").arg(i + 1));
+        shown.column->addWidget(combo);
+        shown.show();
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000)) << c.name;
+        if (c.listHeight > 0) {
+            popup->resize(popup->width(), combo->view()->sizeHintForRow(0) + 4);
+            QCoreApplication::processEvents();
+        }
+        const QString finding = popupHidingEntries(combo);
+        EXPECT_EQ(!finding.isEmpty(), c.found) << c.name << ": " << finding.toStdString();
+        if (c.found) EXPECT_TRUE(finding.endsWith(QStringLiteral(" of 2 entries"))) << finding.toStdString();
+        combo->hidePopup();
+    }
+}
+
+// A notice card over a dialog's button is found; one beside them is not.
+TEST(ReadabilityHelpers, ANoticeOverADialogsButtonIsFound)
+{
+    for (const bool over : {false, true}) {
+        QDialog dialog;
+        dialog.resize(420, 260);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        cancel->setGeometry(200, 210, 90, 32);
+        auto* card = new QWidget(&dialog);
+        card->setObjectName(QStringLiteral("notificationCard"));
+        card->setGeometry(over ? QRect(100, 180, 300, 60) : QRect(100, 20, 300, 60));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QStringList findings = buttonsUnderNotices(&dialog);
+        EXPECT_EQ(findings.size(), over ? 1 : 0) << findings.join(u'\n').toStdString();
+        if (over) EXPECT_TRUE(unreadableTexts(&dialog).join(u'\n').contains(QStringLiteral("covered by a notice")));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "tests/support/readability.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -146,6 +148,42 @@ TEST(ThemeStyleSheet, DropDownsShowTheirArrowAtTheirEnd)
             EXPECT_EQ(start, 0) << theme.isDark() << direction;
         }
     }
+}
+
+// Under the program's sheet an open list shows every entry it has room for,
+// whichever entry is current and wherever the box stands: the list over the
+// current entry hid the ones before it at the screen's edge.
+TEST(ThemeStyleSheet, AnOpenListShowsEveryEntryThatFits)
+{
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(orvo::ThemeStyleSheet::build(AppTheme::oceanBlueTheme()));
+    const struct {
+        int entries;
+        int current;
+        bool nearTop;
+    } cases[] = {{2, 1, true}, {2, 0, false}, {5, 4, true}, {5, 2, false}, {14, 13, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " current " + std::to_string(c.current) +
+                     (c.nearTop ? " near the top" : " lower"));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        if (!c.nearTop) column->addSpacing(200);
+        auto* box = new QComboBox(&window);
+        for (int i = 0; i < c.entries; ++i) box->addItem(QStringLiteral("Warehouse %1").arg(i + 1));
+        box->setCurrentIndex(c.current);
+        column->addWidget(box);
+        column->addStretch(1);
+        window.resize(360, 420);
+        window.move(0, 0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->window()->isVisible(); }, 10000));
+        EXPECT_EQ(orvo::test::shownPopupRows(box), std::min(c.entries, box->maxVisibleItems()));
+        EXPECT_TRUE(orvo::test::popupHidingEntries(box).isEmpty()) << orvo::test::popupHidingEntries(box).toStdString();
+        box->hidePopup();
+    }
+    qApp->setStyleSheet(sheet);
 }
 
 // A size derived from the font's own: the application's font is pixel-sized,

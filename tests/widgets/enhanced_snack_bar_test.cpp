@@ -4,9 +4,14 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPromise>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +195,38 @@ TEST_F(EnhancedSnackBarTest, ACardStaysInsideTheWindowWhileItSlidesIn)
         }, 30000));
         EXPECT_TRUE(outside.isNull()) << size.width() << ": at " << outside.x() << "," << outside.y() << " "
                                       << outside.width() << "x" << outside.height();
+    }
+}
+
+// An error shown in a dialog rises above its buttons, whatever their row's
+// height or the dialog's width, and stays there while the dialog resizes.
+TEST_F(EnhancedSnackBarTest, ANoticeInADialogLeavesItsButtonsInReach)
+{
+    for (const QSize size : {QSize(560, 380), QSize(420, 300), QSize(760, 520)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QDialog dialog(&window);
+        auto* column = new QVBoxLayout(&dialog);
+        auto* name = new QLineEdit(&dialog);
+        column->addWidget(name);
+        column->addStretch(1);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
+        column->addWidget(buttons);
+        dialog.resize(size);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EnhancedSnackBar::showError(name, QStringLiteral("A group with this name already exists"), 10min);
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_TRUE(card);
+        ASSERT_EQ(card->parentWidget(), &dialog);
+        ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
+        EXPECT_TRUE(orvo::test::buttonsUnderNotices(&dialog).isEmpty())
+            << orvo::test::buttonsUnderNotices(&dialog).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(dialog.rect().contains(card->geometry()));
+        orvo::test::grabToPng(&dialog, QStringLiteral("snackbar_in_dialog_%1").arg(size.width()));
+        dialog.resize(size + QSize(40, 60));
+        ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
+        EXPECT_TRUE(orvo::test::buttonsUnderNotices(&dialog).isEmpty());
+        card->dismiss();
     }
 }
 

@@ -31,23 +31,4 @@ SyncStep* SyncServiceRegistry::service(const QString& key) const
     return found == services_.end() ? nullptr : found->second.get();
 }
 
-SyncStep* SyncServiceRegistry::serviceForEntity(const QString& entityKey) const
-{
-    static const QStringList plain = {QStringLiteral("contacts"),
-                                      QStringLiteral("products"),
-                                      QStringLiteral("product_vendors"),
-                                      QStringLiteral("recurring_prices"),
-                                      QStringLiteral("floors"),
-                                      QStringLiteral("sections"),
-                                      QStringLiteral("restaurant_tables"),
-                                      QStringLiteral("table_orders"),
-                                      QStringLiteral("product_attribute_groups"),
-                                      QStringLiteral("product_attribute_options"),
-                                      QStringLiteral("product_attribute_assignments"),
-                                      QStringLiteral("preparation_printers")};
-    const bool hr = entityKey == QLatin1String("hr.career_paths") || peopleManagementOrder().contains(entityKey);
-    if (!hr && !plain.contains(entityKey)) return nullptr;
-    return service(entityKey);
-}
-
 }  // namespace orvo

@@ -23,11 +23,6 @@ public:
     void add(const QString& key, std::unique_ptr<SyncStep> service);
     // The service of `key`, or null.
     [[nodiscard]] SyncStep* service(const QString& key) const;
-    // The entity resolver of the declared services: the service syncing
-    // `entityKey` among the hr tables, contacts, products, vendors, recurring
-    // prices, restaurant and attribute tables and preparation printers; null
-    // for any other key ("invoices", "").
-    [[nodiscard]] SyncStep* serviceForEntity(const QString& entityKey) const;
     [[nodiscard]] bool empty() const { return services_.empty(); }
 
 private:

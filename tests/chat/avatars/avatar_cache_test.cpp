@@ -129,6 +129,21 @@ TEST_F(AvatarCacheTest, AFailedFetchKeepsTheOldPictureAndRecordsNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("avatar_cache/passwd"))));
 }
 
+// A picture that failed is not fetched again each time a list redraws the
+// user (a search asks on every key): only a forced request or a new URL asks.
+TEST_F(AvatarCacheTest, AFailedPictureIsAskedAgainOnlyWhenForcedOrChanged)
+{
+    const QString user = QStringLiteral("u5");
+    for (int key = 0; key < 5; ++key) EXPECT_FALSE(waitFor(cache->cacheAvatar(http.url("/missing"), user))) << key;
+    EXPECT_EQ(http.gets.value(QStringLiteral("/missing")), 1) << "one download for five redraws";
+    EXPECT_FALSE(waitFor(cache->cacheAvatar(http.url("/missing"), user, true)));
+    EXPECT_EQ(http.gets.value(QStringLiteral("/missing")), 2) << "a forced request asks again";
+    EXPECT_FALSE(waitFor(cache->cacheAvatar(http.url("/missing"), QStringLiteral("u6"))));
+    EXPECT_EQ(http.gets.value(QStringLiteral("/missing")), 3) << "another user asks for its own";
+    EXPECT_TRUE(waitFor(cache->cacheAvatar(http.url("/red.png"), user))) << "a new URL is fetched";
+    EXPECT_EQ(fileOf(user), red);
+}
+
 TEST_F(AvatarCacheTest, AServerThatNeverAnswersReleasesEveryWaiterAtTheTimeOut)
 {
     const QString user = QStringLiteral("u5");

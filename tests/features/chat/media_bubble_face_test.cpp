@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -113,6 +115,37 @@ TEST_F(MediaBubbleFaceTest, BoxesAreFixedBeforeAnyPictureArrives)
     ASSERT_EQ(burstLayout.mediaFace()->cells.size(), 5u);
     EXPECT_DOUBLE_EQ(burstLayout.mediaFace()->cells[0].rect.width(), 88);
     EXPECT_EQ(burstLayout.shownText(), "three together") << "the oldest message's caption, once";
+}
+
+// My image whose send failed shows the error mark after its time; delivered
+// shows its dot, sent nothing (the footer's end is compared painted).
+TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
+{
+    const auto footerEnd = [&](const QString& status) {
+        chat::Message m = media(1, QStringLiteral("image"));
+        m.status = status;
+        (void)faceOf(m);
+        const QRectF bubble = layout_->bubbleRect();
+        QImage image(int(options_.listWidth), int(layout_->height()) + 1, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout_->paint(painter, QPointF(0, 0));
+        painter.end();
+        // The last 28 pixels of the footer row, inside the bubble's padding.
+        return image.copy(QRect(int(bubble.right()) - 40, int(bubble.bottom()) - 26, 30, 20));
+    };
+    const auto inked = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return n;
+    };
+    const QImage sent = footerEnd(QStringLiteral("sent"));
+    const QImage failed = footerEnd(QStringLiteral("failed"));
+    const QImage delivered = footerEnd(QStringLiteral("delivered"));
+    EXPECT_GT(inked(sent, failed), 20) << "no mark after the time of a failed image";
+    EXPECT_GT(inked(sent, delivered), 10);
+    EXPECT_GT(inked(failed, delivered), 20) << "the error mark is not the delivered dot";
 }
 
 TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)

@@ -187,10 +187,13 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
     test::applyTheme();
     PartialPayment p(owing(100, 40));
     test::grabToPng(&p.dialog, QStringLiteral("partial_payment_dialog"));
-    EXPECT_EQ(p.dialog.windowTitle(), QStringLiteral("Add Payment - Order 17")) << "no number stored: the id";
+    EXPECT_EQ(p.dialog.windowTitle(), QStringLiteral("Add Payment - Order #17")) << "no number stored: the id";
+    auto* shownTitle = p.dialog.findChild<QLabel*>(QStringLiteral("partialPaymentTitle"));
+    ASSERT_TRUE(shownTitle);
+    EXPECT_EQ(shownTitle->text(), QStringLiteral("Add Payment - Order #17"));
     Invoice numbered = owing(100, 40);
     numbered.orderNumber = QStringLiteral("3FA2-002");
-    EXPECT_EQ(PartialPayment(numbered).dialog.windowTitle(), QStringLiteral("Add Payment - Order 3FA2-002"));
+    EXPECT_EQ(PartialPayment(numbered).dialog.windowTitle(), QStringLiteral("Add Payment - Order #3FA2-002"));
     EXPECT_EQ(p.amount()->text(), QStringLiteral("60.00"));
     EXPECT_EQ(p.tone(), QStringLiteral("error"));
     EXPECT_TRUE(p.add()->isEnabled());

@@ -11,6 +11,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/theme/theme_manager.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,40 @@ TEST(AccountPageSignedOut, BothButtonsAreDisabledAndOnlyTheStatusIsShown)
                               {});
     EXPECT_EQ(owner.statusTexts(), (QStringList{QStringLiteral("Signed in"), QStringLiteral("acme_db"), QStringLiteral("Owner")}));
     EXPECT_TRUE(owner.changePasswordButton()->isEnabled());
+}
+
+// The sign-out question over the page reads whole in both languages: its
+// title, its question and both buttons, nothing cut.
+TEST(AccountPageSignedIn, TheSignOutQuestionReadsWhole)
+{
+    applyTheme();
+    AuthProvider auth;
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QWidget window;
+        window.setLayoutDirection(QLatin1String(locale) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(1024, 600);
+        auto* page = new AccountSettingsPage(
+            test::settingsServices(),
+            {&auth, [] { return std::optional<QString>(QStringLiteral("acme_db")); }, [] { return true; }}, {});
+        (new QVBoxLayout(&window))->addWidget(page);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(page->logoutButton()->isEnabled());
+        page->logoutButton()->click();
+        QWidget* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window.findChild<QWidget*>(QStringLiteral("logoutDialog"))) &&
+                                                 box->isVisible(); }, 30000));
+        QCoreApplication::processEvents();
+        const QStringList unreadable = unreadableTexts(box);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        const QStringList clipped = clippedFields(box);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+        grabToPng(box, QStringLiteral("settings_account_logout_") + QLatin1String(locale));
+        box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 }  // namespace

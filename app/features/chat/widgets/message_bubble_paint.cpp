@@ -276,6 +276,13 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.drawEllipse(QPointF(right - 4, footer_.center().y()), 4, 4);
         right -= 14;
         painter.setPen(soft);
+    } else if (own_ && status_ == QLatin1String("failed")) {
+        // A media message's failed send: its retry is on the picture, the footer keeps the mark.
+        QColor mark = text;
+        mark.setAlphaF(0.8f);
+        painter.drawPixmap(QPointF(right - 14, footer_.center().y() - 7),
+                           MaterialIcons::cachedPixmap(MaterialIcons::error, mark, 14));
+        right -= 20;
     }
     const QRectF timeRect(footer_.left(), footer_.top(), right - footer_.left(), footer_.height());
     drawLabel(painter, timeRect, Qt::AlignRight | Qt::AlignVCenter, (starred_ ? QStringLiteral("\u2605 ") : QString()) + timeText_);

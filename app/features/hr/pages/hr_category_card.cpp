@@ -223,11 +223,12 @@ void HrCategoryCard::setCategory(const QString& label, char16_t icon, const QCol
     label_ = label;
     icon_ = icon;
     accent_ = accent;
-    tabCount_ = tabCount;
+    // The face shows no count: the list itself says how many tabs there are.
+    Q_UNUSED(tabCount);
     overview_ = overview;
     // The plain text stays for accessibility and for whoever reads the button.
     setText(label);
-    setAccessibleDescription(description());
+    setAccessibleDescription(overview_);
     // The card's line is cut to its width; the whole list is here.
     setToolTip(label + QStringLiteral(": ") + overview);
     if (QMenu* list = menu()) {
@@ -246,24 +247,21 @@ void HrCategoryCard::setCurrent(bool current, const QString& tabLabel)
 {
     current_ = current;
     tabLabel_ = current ? tabLabel : QString();
-    setText(current && !tabLabel.isEmpty() ? label_ + QStringLiteral(" \u00B7 ") + tabLabel : label_);
-    setAccessibleDescription(description());
+    setText(current && !tabLabel.isEmpty() ? label_ + QStringLiteral(" \u2022 ") + tabLabel : label_);
+    // The face names only the open tab; a reader also hears what the category holds.
+    setAccessibleDescription(current_ && !tabLabel_.isEmpty() ? tabLabel_ : overview_);
     faceTowards();
     update();
 }
 
-QString HrCategoryCard::countText() const { return QString::number(tabCount_); }
-
-QString HrCategoryCard::description() const { return current_ && !tabLabel_.isEmpty() ? tabLabel_ : overview_; }
+QString HrCategoryCard::description() const { return current_ && !tabLabel_.isEmpty() ? tabLabel_ : QString(); }
 
 QSize HrCategoryCard::sizeHint() const
 {
-    // The face's parts from the left: bar, icon, name, count pill, arrow (paintFace).
+    // The face's parts from the left: bar, icon, name, arrow (paintFace); the open tab's name elides.
     QFont name = font();
     name.setBold(true);
-    const QFont small = scaledFont(font(), 0.85);
-    const int count = QFontMetrics(small).horizontalAdvance(countText()) + 12;
-    const int needed = 16 + kIconBox + 10 + QFontMetrics(name).horizontalAdvance(label_) + 6 + count + 6 + 10 + 18 + 2;
+    const int needed = 16 + kIconBox + 10 + QFontMetrics(name).horizontalAdvance(label_) + 6 + 10 + 18 + 2;
     return {std::max(kWidth, needed), kHeight};
 }
 
@@ -344,31 +342,24 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
     QFont name = font();
     name.setBold(current_);
     const QFontMetrics nameMetrics(name);
-    const QString count = countText();
-    const QFont small = scaledFont(font(), 0.85);
-    const QFontMetrics smallMetrics(small);
-    const int countWidth = smallMetrics.horizontalAdvance(count) + 12;
-    const int nameWidth = qMax(20, textRight - x - countWidth - 6);
-    const QString shownName = nameMetrics.elidedText(label_, Qt::ElideRight, nameWidth);
-    const QRect nameBox = place(QRect(x, r.top() + 12, nameMetrics.horizontalAdvance(shownName), nameMetrics.height()));
+    const QString shownName = nameMetrics.elidedText(label_, Qt::ElideRight, qMax(20, textRight - x));
+    const int nameTop = r.center().y() - nameMetrics.height() / 2;
+    const QRect nameBox = place(QRect(x, nameTop, nameMetrics.horizontalAdvance(shownName), nameMetrics.height()));
     p.setFont(name);
-    // The name reads on every card; only the current one is bold and coloured around it.
+    // The name reads on every card; only the current one is bold and names its open tab after it.
     p.setPen(pal.color(QPalette::Text));
     p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, shownName);
-
-    // The number of tabs in a small pill after the name.
-    const QRect pill = place(QRect(x + nameBox.width() + 6, r.top() + 12 + (nameMetrics.height() - 16) / 2, countWidth, 16));
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint);
-    p.drawRoundedRect(pill, 8, 8);
-    p.setFont(small);
-    p.setPen(readableTone(tone, toneOver(tint, pal.color(active ? QPalette::Base : QPalette::Window))));
-    p.drawText(pill, Qt::AlignCenter, count);
-
-    const QString line = smallMetrics.elidedText(description(), Qt::ElideRight, textRight - x);
-    p.setPen(readableTone(pal.color(QPalette::PlaceholderText), pal.color(active ? QPalette::Base : QPalette::Window)));
-    p.drawText(place(QRect(x, nameBox.bottom() + 3, textRight - x, smallMetrics.height())),
-               (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    const QString tab = description();
+    if (!tab.isEmpty()) {
+        const QFont small = scaledFont(font(), 0.9);
+        const QFontMetrics smallMetrics(small);
+        const int tabLeft = x + nameBox.width() + 6;
+        const QString line = smallMetrics.elidedText(QStringLiteral("\u2022 ") + tab, Qt::ElideRight, textRight - tabLeft);
+        p.setFont(small);
+        p.setPen(readableTone(pal.color(QPalette::PlaceholderText), pal.color(active ? QPalette::Base : QPalette::Window)));
+        p.drawText(place(QRect(tabLeft, nameTop, textRight - tabLeft, nameMetrics.height())),
+                   (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+    }
 
     // The arrow points down and turns half a turn, to up, while the list is open.
     const QPointF c = place(QRect(textRight + 4, r.center().y() - 6, 12, 12)).center();

@@ -1,7 +1,6 @@
 // One of the seven category cards over the people-management screen: the
-// category's icon in a tinted box, its name, how many tabs it holds and a
-// line under it (the open tab's name on the card of the current category,
-// else the category's first tabs), and a down arrow that turns up (over
+// category's icon in a tinted box, its name (on the current category's card
+// followed by a dot and the open tab's name), and a down arrow that turns up (over
 // 200 ms) while the card's list of tabs is open. A click opens that list
 // under the card: a row per tab with its icon, the open tab marked by a bar
 // in the accent colour and a bold name. A pick reports the tab and nothing
@@ -31,8 +30,7 @@ public:
     [[nodiscard]] bool isCurrent() const { return current_; }
     [[nodiscard]] QString label() const { return label_; }
     [[nodiscard]] const QColor& accent() const { return accent_; }
-    [[nodiscard]] QString countText() const;
-    // The line under the name as drawn.
+    // The open tab's name drawn after the category's, on the current card only.
     [[nodiscard]] QString description() const;
     [[nodiscard]] bool isListOpen() const { return open_; }
     // How far the arrow has turned towards up, 0 to 1.
@@ -46,7 +44,7 @@ public:
     // use); the row shows the action's text and marks it while it is checked.
     QAction* addListItem(char16_t icon);
 
-    // Wide enough for the whole name in bold, its count and the arrow.
+    // Wide enough for the whole name in bold and the arrow.
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -64,7 +62,6 @@ private:
     QString label_;
     char16_t icon_ = 0;
     QColor accent_;
-    int tabCount_ = 0;
     QString overview_;
     QString tabLabel_;
     bool current_ = false;

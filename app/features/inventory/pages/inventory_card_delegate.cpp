@@ -434,8 +434,10 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         drawText(p, QRectF(card.left() + 8, card.bottom() - 28, card.width() - 16, 18), priceLine, Qt::white, 12,
                  QFont::Normal, start);
         if (!archived && product.type != ProductType::service) {
+            // Isolated whenever the words are Arabic, whichever way the card is laid out.
             const QString stock = productText("Stock: ", "المخزون: ") +
-                                  figureInLine(index.data(InventoryProductModel::StockTextRole).toString(), rtl);
+                                  figureInLine(index.data(InventoryProductModel::StockTextRole).toString(),
+                                               productPageIsArabic());
             const QRectF pill(card.right() - 80, card.top() + 8, 72, 20);
             p->setPen(Qt::NoPen);
             p->setBrush(QColor(0, 0, 0, 170));
@@ -484,7 +486,7 @@ InventoryCardDelegate::CardFace InventoryCardDelegate::cardFaceOf(const QModelIn
     face.archived = index.data(InventoryProductModel::ArchivedRole).toBool();
     if (!face.archived && product.type != ProductType::service)
         face.stock = productText("Stock: ", "المخزون: ") +
-                     figureInLine(index.data(InventoryProductModel::StockTextRole).toString(), rtl);
+                     figureInLine(index.data(InventoryProductModel::StockTextRole).toString(), productPageIsArabic());
     const auto* model = static_cast<const InventoryProductModel*>(index.model());
     const ServicePlanSummary* plan = product.type == ProductType::service ? model->planOf(product.id) : nullptr;
     face.plan = plan != nullptr;

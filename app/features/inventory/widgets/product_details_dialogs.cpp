@@ -3,14 +3,16 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
+#include "app/features/inventory/widgets/packaging_dialogs.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -81,51 +83,161 @@ QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
 struct Choice {
     QString name;
     QString description;
+    char16_t icon = 0;
+    QColor fill;  // the chosen row's background
+    QColor ink;   // the chosen row's name and icons
 };
 
-// One choice among radio rows, each named and described, the pending one
-// highlighted; Update hands it back.
-void chooseAmong(QWidget* page, const QString& title, const std::vector<Choice>& choices, int current,
-                 std::function<void(int)> chosen)
+// A whole option row takes a press, not only its radio mark.
+class RowPress : public QObject {
+public:
+    RowPress(QObject* parent, std::function<void()> pressed) : QObject(parent), pressed_(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) pressed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+
+struct ChoiceRowParts {
+    QFrame* row = nullptr;
+    QRadioButton* radio = nullptr;
+    QLabel* icon = nullptr;
+    QLabel* name = nullptr;
+    QLabel* description = nullptr;
+};
+
+ChoiceRowParts makeChoiceRow(QWidget* parent, const Choice& choice)
+{
+    ChoiceRowParts parts;
+    parts.row = new QFrame(parent);
+    parts.row->setObjectName(QStringLiteral("choiceRow"));
+    parts.row->setAttribute(Qt::WA_StyledBackground, true);
+    parts.row->setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(parts.row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+    parts.radio = new QRadioButton(parts.row);
+    parts.radio->setAccessibleName(choice.name);
+    parts.icon = new QLabel(parts.row);
+    parts.icon->setObjectName(QStringLiteral("choiceIcon"));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    parts.name = new QLabel(choice.name, parts.row);
+    parts.name->setObjectName(QStringLiteral("choiceName"));
+
+    parts.description = new QLabel(choice.description, parts.row);
+    parts.description->setObjectName(QStringLiteral("choiceDescription"));
+    lines->addWidget(parts.name);
+    lines->addWidget(parts.description);
+    layout->addWidget(parts.radio);
+    layout->addWidget(parts.icon);
+    layout->addLayout(lines, 1);
+    return parts;
+}
+
+// Paints a row as chosen (its own fill, name and icons in its ink) or plain.
+void paintChoiceRow(const ChoiceRowParts& parts, const Choice& choice, bool chosen, bool last)
+{
+    const QColor plainInk = AppTheme::current().scheme.onSurface;
+    const QColor muted = appColors().textSecondary;
+    const QColor ink = chosen ? choice.ink : plainInk;
+    const QString radius = last ? QStringLiteral("border-bottom-left-radius: 9px; border-bottom-right-radius: 9px;")
+                                : QString();
+    parts.row->setStyleSheet(chosen ? QStringLiteral("QFrame#choiceRow { background: %1; %2 }")
+                                          .arg(choice.fill.name(QColor::HexArgb), radius)
+                                    : QStringLiteral("QFrame#choiceRow { background: transparent; }"));
+    // The chosen mark: a ring with a dot, in the row's ink on its fill.
+    parts.radio->setStyleSheet(
+        chosen ? QStringLiteral("QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px;"
+                                " border: 2px solid %1; background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5,"
+                                " fx: 0.5, fy: 0.5, stop: 0 %1, stop: 0.5 %1, stop: 0.56 transparent,"
+                                " stop: 1 transparent); }")
+                     .arg(ink.name())
+               : QString());
+    parts.icon->setPixmap(MaterialIcons::pixmap(choice.icon, chosen ? ink : muted, 22, parts.icon->devicePixelRatioF()));
+    TextLook::apply(parts.name, 15, QFont::DemiBold, ink);
+    parts.description->setStyleSheet(QStringLiteral("color: %1;").arg(chosen ? ink.name() : muted.name()));
+}
+
+// One choice among option rows in a bordered box, the pending one in its own
+// colours; Update hands it back, Cancel and closing hand back nothing.
+void chooseAmong(QWidget* page, char16_t titleIcon, const QString& title, const std::vector<Choice>& choices,
+                 int current, std::function<void(int)> chosen)
 {
     QDialog* dialog = productDialog(page, title);
-    dialog->setMinimumWidth(380);  // each description on one line
+    dialog->setMinimumWidth(420);  // each description on one line
     auto* column = new QVBoxLayout(dialog);
+    column->setSpacing(14);
+    auto* heading = new QHBoxLayout;
+    auto* headingIcon = new QLabel(dialog);
+    headingIcon->setObjectName(QStringLiteral("choiceTitleIcon"));
+    headingIcon->setPixmap(MaterialIcons::pixmap(titleIcon, AppTheme::current().scheme.primary, 24,
+                                                 dialog->devicePixelRatioF()));
+    auto* headingText = new QLabel(title, dialog);
+    headingText->setObjectName(QStringLiteral("choiceTitle"));
+    TextLook::apply(headingText, 18, QFont::Bold, AppTheme::current().scheme.onSurface);
+    heading->addWidget(headingIcon);
+    heading->addWidget(headingText, 1);
+    column->addLayout(heading);
+    auto* box = new QFrame(dialog);
+    box->setObjectName(QStringLiteral("choiceBox"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("QFrame#choiceBox { border: 1px solid %1; border-radius: 10px; }")
+                           .arg(appColors().border.name()));
+    auto* rowsColumn = new QVBoxLayout(box);
+    rowsColumn->setContentsMargins(1, 1, 1, 1);
+    rowsColumn->setSpacing(0);
     auto* group = new QButtonGroup(dialog);
-    const QColor primary = AppTheme::current().scheme.primary;
-    const QString highlighted = QStringLiteral("QFrame#choiceRow { background: %1; border-radius: 6px; }")
-                                    .arg(QColor(primary.red(), primary.green(), primary.blue(), 36).name(QColor::HexArgb));
-    std::vector<QFrame*> rows;
+    auto rows = std::make_shared<std::vector<ChoiceRowParts>>();
     for (int i = 0; i < int(choices.size()); ++i) {
-        auto* row = new QFrame(dialog);
-        row->setObjectName(QStringLiteral("choiceRow"));
-        auto* lines = new QVBoxLayout(row);
-        lines->setContentsMargins(8, 6, 8, 6);
-        lines->setSpacing(2);
-        auto* radio = new QRadioButton(choices[i].name, row);
-        radio->setChecked(i == current);
-        group->addButton(radio, i);
-        auto* description = new QLabel(choices[i].description, row);
-        description->setObjectName(QStringLiteral("choiceDescription"));
-        description->setWordWrap(true);
-        description->setContentsMargins(radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 6, 0, 0, 0);
-        description->setForegroundRole(QPalette::PlaceholderText);
-        lines->addWidget(radio);
-        lines->addWidget(description);
-        row->setStyleSheet(i == current ? highlighted : QString());
-        rows.push_back(row);
-        column->addWidget(row);
+        if (i > 0) {
+            auto* divider = new QFrame(box);
+            divider->setObjectName(QStringLiteral("choiceDivider"));
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name()));
+            rowsColumn->addWidget(divider);
+        }
+        ChoiceRowParts parts = makeChoiceRow(box, choices[std::size_t(i)]);
+        group->addButton(parts.radio, i);
+        parts.row->installEventFilter(new RowPress(parts.row, [radio = parts.radio] { radio->setChecked(true); }));
+        rowsColumn->addWidget(parts.row);
+        rows->push_back(parts);
     }
-    QObject::connect(group, &QButtonGroup::idToggled, dialog, [rows, highlighted](int id, bool on) {
-        rows[std::size_t(id)]->setStyleSheet(on ? highlighted : QString());
+    const auto repaint = [rows, choices](int pending) {
+        for (std::size_t i = 0; i < rows->size(); ++i)
+            paintChoiceRow((*rows)[i], choices[i], int(i) == pending, i + 1 == rows->size());
+    };
+    if (current >= 0 && current < int(rows->size())) (*rows)[std::size_t(current)].radio->setChecked(true);
+    repaint(current);
+    QObject::connect(group, &QButtonGroup::idToggled, dialog, [repaint](int id, bool on) {
+        if (on) repaint(id);
     });
-    auto* buttons = productButtons(dialog, productText("Update", "تحديث"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, group, chosen] {
+    column->addWidget(box);
+    // A row of our own: a button box orders by platform, and here the plain
+    // Cancel stands before the filled Update at the end.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(QStringLiteral("choiceCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* update = new QPushButton(productText("Update", "تحديث"), dialog);
+    update->setObjectName(QStringLiteral("choiceUpdate"));
+    update->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(update);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(update, &QPushButton::clicked, dialog, [dialog, group, chosen] {
         const int id = group->checkedId();
         dialog->accept();
         if (id >= 0) chosen(id);
     });
-    column->addWidget(buttons);
+    column->addLayout(buttons);
     dialog->open();
 }
 
@@ -242,24 +354,33 @@ void ProductDetailsDialogs::showMessage(QWidget* page, const QString& title, con
 
 void ProductDetailsDialogs::chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen)
 {
-    chooseAmong(page, productText("Change Product Type", "تغيير نوع المنتج"),
+    const AppColors& colors = appColors();
+    const QColor white(Qt::white);
+    chooseAmong(page, 0xe574 /* category */, productText("Change Product Type", "تغيير نوع المنتج"),
                 {{productText("Product", "منتج"),
-                  productText("Physical products that can be stocked and sold", "منتجات مادية يمكن تخزينها وبيعها")},
-                 {productText("Service", "خدمة"), productText("Services provided to customers (can be recurring)",
-                                                             "خدمات مقدمة للعملاء (يمكن أن تكون متكررة)")},
+                  productText("Physical products that can be stocked and sold", "منتجات مادية يمكن تخزينها وبيعها"),
+                  0xe1a1 /* inventory_2 */, colors.info, white},
+                 {productText("Service", "خدمة"),
+                  productText("Services provided to customers (can be recurring)",
+                              "خدمات مقدمة للعملاء (يمكن أن تكون متكررة)"),
+                  0xe869 /* build */, colors.accentPurple, white},
                  {productText("Consumable", "مستهلك"),
-                  productText("Consumable items that are used up", "مواد استهلاكية تُستخدم")}},
+                  productText("Consumable items that are used up", "مواد استهلاكية تُستخدم"),
+                  0xe544 /* local_drink */, colors.warningDark, white}},
                 int(current), [chosen](int i) { chosen(ProductType(i)); });
 }
 
 void ProductDetailsDialogs::chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen)
 {
-    chooseAmong(page, productText("Change Product Status", "تغيير حالة المنتج"),
-                {{productText("Active", "نشط"), productText("Product is available for sale", "المنتج متاح للبيع")},
+    const AppColors& colors = appColors();
+    // A pale tint of each state's colour behind its name in a deep shade of it, readable on the tint.
+    chooseAmong(page, 0xe9f6 /* toggle_on */, productText("Change Product Status", "تغيير حالة المنتج"),
+                {{productText("Active", "نشط"), productText("Product is available for sale", "المنتج متاح للبيع"),
+                  0xe86c /* check_circle */, colors.successBackground, colors.success.darker(160)},
                  {productText("Inactive", "غير نشط"),
-                  productText("Product is not available for sale", "المنتج غير متاح للبيع")}},
-                active ? 0 : 1,
-                [chosen](int i) { chosen(i == 0); });
+                  productText("Product is not available for sale", "المنتج غير متاح للبيع"), 0xe5c9 /* cancel */,
+                  colors.errorBackground, colors.errorDark}},
+                active ? 0 : 1, [chosen](int i) { chosen(i == 0); });
 }
 
 void ProductDetailsDialogs::pickImage(QWidget* page, std::function<void(QString)> picked)
@@ -298,127 +419,14 @@ void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName
 void ProductDetailsDialogs::createPackage(QWidget* page, const QString& defaultName,
                                           std::function<void(NewPackageForm)> created)
 {
-    QDialog* dialog = productDialog(page, productText("Create Package", "إنشاء عبوة"));
-    auto* form = new QFormLayout(dialog);
-    auto* name = new QLineEdit(defaultName, dialog);
-    name->setPlaceholderText(productText("e.g., 6-Pack Water Bottles", "مثال: عبوة 6 زجاجات مياه"));
-    auto* quantity = new QLineEdit(dialog);
-    quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
-    auto* barcode = new QLineEdit(dialog);
-    barcode->setPlaceholderText(productText("Barcode for the package", "باركود العبوة"));
-    form->addRow(productText("Package Name", "اسم العبوة"), name);
-    form->addRow(productText("Quantity per Package", "الكمية في العبوة"), quantity);
-    form->addRow(productText("Package Barcode (optional)", "باركود العبوة (اختياري)"), barcode);
-    auto* error = new QLabel(dialog);
-    error->setStyleSheet(QStringLiteral("color: #c62828;"));
-    form->addRow(error);
-    auto* buttons = productButtons(dialog, productText("Create", "إنشاء"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        bool ok = false;
-        const qint64 n = quantity->text().trimmed().toLongLong(&ok);
-        if (!ok || n < 1) {
-            error->setText(productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
-            return;
-        }
-        const QString code = barcode->text().trimmed();
-        dialog->accept();
-        created(NewPackageForm{name->text().trimmed(), n, code.isEmpty() ? std::nullopt : std::optional(code)});
-    });
-    form->addRow(buttons);
-    dialog->open();
+    PackagingDialogs::createPackage(page, defaultName, std::move(created));
 }
 
 void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<Product>& offered,
                                               const std::optional<BaseProductChoice>& current,
                                               std::function<void(BaseProductChoice)> chosen)
 {
-    QDialog* dialog = productDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
-    if (page) dialog->resize(page->window()->width() * 9 / 10, page->window()->height() * 7 / 10);
-    auto* column = new QVBoxLayout(dialog);
-    auto* search = new QLineEdit(dialog);
-    search->setPlaceholderText(productText("Search products by name or barcode...",
-                                           "ابحث عن المنتجات بالاسم أو الباركود..."));
-    search->setClearButtonEnabled(true);
-    auto* list = new QListWidget(dialog);
-    for (const Product& p : offered) {
-        auto* item = new QListWidgetItem(
-            p.barcode ? p.name + productText("\nBarcode: ", "\nالباركود: ") + *p.barcode : p.name, list);
-        item->setData(Qt::UserRole, p.id);
-        item->setData(Qt::UserRole + 1, QString(p.name + QLatin1Char('\n') + p.barcode.value_or(QString())).toLower());
-        if (current ? p.id == current->baseProductId : list->count() == 1) list->setCurrentItem(item);
-    }
-    // In place of an empty list, say why it is empty.
-    auto* empty = new QLabel(dialog);
-    empty->setObjectName(QStringLiteral("base_product_empty"));
-    empty->setAlignment(Qt::AlignCenter);
-    const auto showMatches = [list, empty](const QString& text) {
-        int shown = 0;
-        for (int i = 0; i < list->count(); ++i) {
-            const bool match = list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower());
-            list->item(i)->setHidden(!match);
-            shown += match ? 1 : 0;
-        }
-        empty->setText(text.isEmpty() ? productText("No products available", "لا توجد منتجات متاحة")
-                                      : productText("No products found matching \"%1\"",
-                                                    "لا توجد منتجات مطابقة لـ \"\u2068%1\u2069\"").arg(text));
-        empty->setVisible(shown == 0);
-        list->setVisible(shown > 0);
-    };
-    showMatches(QString());
-    QObject::connect(search, &QLineEdit::textChanged, list, showMatches);
-    auto* quantity = new QLineEdit(current && current->quantity > 0 ? QString::number(current->quantity) : QString(),
-                                   dialog);
-    quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
-    auto* calculated = new QLabel(dialog);
-    auto recalc = [=] {
-        const int row = list->currentRow();
-        if (quantity->text().isEmpty() || row < 0) {
-            calculated->clear();
-            return;
-        }
-        bool ok = false;
-        qint64 n = quantity->text().trimmed().toLongLong(&ok);
-        if (!ok) n = 1;
-        const Product& p = offered[std::size_t(row)];
-        const double cost = CurrencyService::convertFromUSD(p.cost);
-        const double price = CurrencyService::convertFromUSD(p.price);
-        calculated->setText(productText("Calculated Values:\nBase Cost: %1   Package Cost: %2\nBase Price: %3   "
-                                        "Package Price: %4",
-                                        "القيم المحسوبة:\nتكلفة المنتج الأساسي: \u2066%1\u2069   "
-                                        "تكلفة العبوة: \u2066%2\u2069\n"
-                                        "سعر المنتج الأساسي: \u2066%3\u2069   سعر العبوة: \u2066%4\u2069")
-                                .arg(cost, 0, 'f', 2)
-                                .arg(cost * double(n), 0, 'f', 2)
-                                .arg(price, 0, 'f', 2)
-                                .arg(price * double(n), 0, 'f', 2));
-    };
-    QObject::connect(quantity, &QLineEdit::textChanged, dialog, recalc);
-    QObject::connect(list, &QListWidget::currentRowChanged, dialog, recalc);
-    recalc();
-    auto* error = new QLabel(dialog);
-    error->setStyleSheet(QStringLiteral("color: #c62828;"));
-    auto* buttons = productButtons(dialog, productText("Save", "حفظ"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        bool ok = false;
-        const qint64 n = quantity->text().trimmed().toLongLong(&ok);
-        if (!ok || n < 1 || !list->currentItem()) {
-            error->setText(productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
-            return;
-        }
-        const QString id = list->currentItem()->data(Qt::UserRole).toString();
-        dialog->accept();
-        chosen(BaseProductChoice{id, n});
-    });
-    column->addWidget(search);
-    column->addWidget(list, 1);
-    column->addWidget(empty, 1);
-    column->addWidget(new QLabel(productText("Quantity per Package", "الكمية في العبوة"), dialog));
-    column->addWidget(quantity);
-    column->addWidget(calculated);
-    column->addWidget(error);
-    column->addWidget(buttons);
-    dialog->open();
-    search->setFocus();
+    PackagingDialogs::selectBaseProduct(page, offered, current, std::move(chosen));
 }
 
 void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vector<ProductAttributeGroupSummary>& groups,

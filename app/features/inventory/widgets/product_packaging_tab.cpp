@@ -10,12 +10,16 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -37,6 +41,29 @@ QFrame* packagingCardFrame(QWidget* parent)
     return card;
 }
 
+constexpr char16_t kPackagingTabIcon = 0xe1a1;  // inventory_2
+constexpr char16_t kPackagingAddIcon = 0xe145;
+constexpr char16_t kPackagingEditIcon = 0xe3c9;
+constexpr char16_t kPackagingDeleteIcon = 0xe872;
+
+// A section's title after its icon, both in the primary colour.
+QWidget* sectionHeader(QWidget* parent, const QString& text, const char* name)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(header);
+    icon->setObjectName(QStringLiteral("packaging_section_icon"));
+    icon->setPixmap(MaterialIcons::pixmap(kPackagingTabIcon, AppTheme::current().scheme.primary, 20,
+                                          header->devicePixelRatioF()));
+    auto* title = new QLabel(text, header);
+    TextLook::apply(title, 15, QFont::Bold, AppTheme::current().scheme.primary);
+    row->addWidget(icon);
+    row->addWidget(title, 1);
+    return header;
+}
+
 }  // namespace
 
 ProductPackagingTab::ProductPackagingTab(ProductDetailsPage& page) : page_(page)
@@ -45,33 +72,41 @@ ProductPackagingTab::ProductPackagingTab(ProductDetailsPage& page) : page_(page)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(productText("PACKAGE RELATIONSHIPS", "علاقات العبوات"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title);
-    header->addStretch(1);
-    createPackage_ = new QPushButton(productText("Create Package", "إنشاء عبوة"), this);
+    header->addWidget(sectionHeader(this, productText("Package Relationships", "علاقات العبوات"),
+                                    "packaging_relationships_header"),
+                      1);
+    createPackage_ = new QPushButton(MaterialIcons::icon(kPackagingAddIcon, AppTheme::current().scheme.primary, 18),
+                                     productText("Create Package", "إنشاء عبوة"), this);
     createPackage_->setObjectName(QStringLiteral("product_create_package"));
+    createPackage_->setProperty("variant", QStringLiteral("text"));
     connect(createPackage_, &QPushButton::clicked, this, [this] {
         page_.enableEditing();
         showCreatePackageDialog();
     });
     header->addWidget(createPackage_);
     column->addLayout(header);
+    // While the relations load: a running bar, not words.
+    loading_ = new QProgressBar(this);
+    loading_->setObjectName(QStringLiteral("packaging_loading"));
+    loading_->setRange(0, 0);
+    loading_->setTextVisible(false);
+    loading_->setMaximumHeight(4);
+    column->addWidget(loading_);
     cards_ = new QVBoxLayout;
     column->addLayout(cards_);
 
     makePackage_ = new QWidget(this);
     auto* make = new QVBoxLayout(makePackage_);
     make->setContentsMargins(0, 12, 0, 0);
-    auto* makeTitle = new QLabel(productText("MAKE THIS A PACKAGE PRODUCT", "اجعل هذا منتج عبوة"), makePackage_);
-    makeTitle->setFont(bold);
-    make->addWidget(makeTitle);
+    make->addWidget(sectionHeader(makePackage_, productText("Make this a Package Product", "اجعل هذا منتج عبوة"),
+                                  "packaging_make_header"));
     auto* baseRow = new QHBoxLayout;
     baseLine_ = new QLabel(makePackage_);
     baseLine_->setObjectName(QStringLiteral("product_pending_base"));
-    removeBase_ = new QPushButton(QStringLiteral("✕"), makePackage_);
+    removeBase_ = new QPushButton(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18), {},
+                                  makePackage_);
+    removeBase_->setObjectName(QStringLiteral("product_remove_base"));
+    removeBase_->setProperty("variant", QStringLiteral("text"));
     removeBase_->setToolTip(productText("Remove base product", "إزالة المنتج الأساسي"));
     connect(removeBase_, &QPushButton::clicked, this, [this] {
         page_.state().pendingBaseProductId_.reset();
@@ -106,8 +141,9 @@ void ProductPackagingTab::refresh()
     const bool stored = !s.currentProduct_.id.isEmpty();
     createPackage_->setVisible(stored && !s.packageRelation_);
     clearCards();
+    loading_->setVisible(s.isLoadingPackages_);
     if (s.isLoadingPackages_) {
-        cards_->addWidget(new QLabel(productText("Loading...", "جار التحميل..."), this));
+        // The bar alone until the relations are read.
     } else if (s.packageRelation_) {
         cards_->addWidget(baseProductCard(*s.packageRelation_));
     } else if (s.packages_.empty()) {
@@ -134,6 +170,7 @@ void ProductPackagingTab::refresh()
                                            "الكمية في العبوة: \u2066%1\u2069").arg(*s.pendingPackageQuantity_));
     selectBase_->setText(chosen ? productText("Change Base Product", "تغيير المنتج الأساسي")
                                 : productText("Select Base Product", "اختر المنتج الأساسي"));
+    selectBase_->setIcon(MaterialIcons::icon(chosen ? kPackagingEditIcon : kPackagingAddIcon, AppTheme::current().scheme.onPrimary, 18));
     selectBase_->setEnabled(s.isEditing_);
 }
 
@@ -149,9 +186,16 @@ QWidget* ProductPackagingTab::packageCard(const ProductPackage& package)
         new QLabel(product ? product->name : productText("Package #", "عبوة #") + package.packageProductId, card));
     titleRow->addStretch(1);
     if (s.isEditing_) {
-        auto* remove = new QPushButton(productText("Delete", "حذف"), card);
+        // The bin in the error colour: deleting is not the card's quiet action.
+        auto* remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("package_delete"));
-        connect(remove, &QPushButton::clicked, this, [this, id = package.id] { deletePackage(id); });
+        remove->setIcon(MaterialIcons::icon(kPackagingDeleteIcon, appColors().error, 20));
+        remove->setIconSize(QSize(20, 20));
+        remove->setAutoRaise(true);
+        remove->setToolTip(productText("Delete", "حذف"));
+        remove->setAccessibleName(remove->toolTip());
+        remove->setCursor(Qt::PointingHandCursor);
+        connect(remove, &QToolButton::clicked, this, [this, id = package.id] { deletePackage(id); });
         titleRow->addWidget(remove);
     }
     column->addLayout(titleRow);
@@ -178,11 +222,7 @@ QWidget* ProductPackagingTab::baseProductCard(const ProductPackage& relation)
     auto* card = packagingCardFrame(this);
     card->setObjectName(QStringLiteral("base_product_card"));
     auto* column = new QVBoxLayout(card);
-    auto* title = new QLabel(productText("Base Product", "المنتج الأساسي"), card);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
+    column->addWidget(sectionHeader(card, productText("Base Product", "المنتج الأساسي"), "base_product_title"));
     column->addWidget(new QLabel(
         base ? base->name : productText("Base Product #", "المنتج الأساسي #") + relation.baseProductId, card));
     column->addWidget(new QLabel(

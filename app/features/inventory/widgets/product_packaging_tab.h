@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -33,6 +34,7 @@ private:
 
     ProductDetailsPage& page_;
     QPushButton* createPackage_ = nullptr;
+    QProgressBar* loading_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
     QWidget* makePackage_ = nullptr;
     QLabel* baseLine_ = nullptr;

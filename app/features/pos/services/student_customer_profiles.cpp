@@ -1,14 +1,9 @@
 #include "app/features/pos/services/student_customer_profiles.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
-#include "app/data/data_service/contact_data_service.h"
-#include "base/sqlite/connection.h"
-#include "base/sqlite/transaction.h"
+#include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/models/business_rule_error.h"
-
-#include <QUuid>
 
 namespace orvo {
 
@@ -38,30 +33,12 @@ std::vector<db::Student> StudentCustomerProfiles::matching(const std::vector<db:
 
 Contact StudentCustomerProfiles::createCustomerFromStudent(qint64 studentId)
 {
-    Contact contact;
-    {
-        sql::Transaction tx(db_.connection());
-        const auto student = db_.students().findByKey(studentId);
-        if (!student || student->deletedAt) {
-            throw BusinessRuleError(
-                QStringLiteral("Student with ID %1 not found or has been deleted").arg(studentId));
-        }
-        if (student->contactId && !student->contactId->isEmpty()) {
-            throw BusinessRuleError(
-                QStringLiteral("Student %1 is already linked to contact %2").arg(studentId).arg(*student->contactId));
-        }
-        contact.name = student->firstName + QLatin1Char(' ') + student->lastName;
-        contact.type = QStringLiteral("individual");
-        contact.isCustomer = true;
-        contact.updatedAt = QDateTime::currentDateTime();
-        contact.id = ContactDataService(db_).addContact(contact);
-        db_.connection().execute("UPDATE students SET contact_id = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                                 {*contact.id, QDateTime::currentSecsSinceEpoch(), studentId});
-        tx.commit();
-    }
-    AppLogger::i(QStringLiteral("Successfully created contact %1 from student %2").arg(*contact.id).arg(studentId));
-    if (auto stored = ContactDataService(db_).loadContact(*contact.id)) return *stored;
-    return contact;
+    // The contacts' own linking: one transaction for the contact and its link,
+    // and the contact and student syncs asked once it is stored.
+    const auto row = db_.students().findByKey(studentId);
+    if (!row || row->deletedAt)
+        throw BusinessRuleError(QStringLiteral("Student with ID %1 not found or has been deleted").arg(studentId));
+    return ContactRoleLinkingService(db_).createContactFromStudent(ContactRoleLinkingService::toStudent(*row));
 }
 
 }  // namespace orvo

@@ -236,9 +236,12 @@ QWidget* CustomerSelectionDialog::buildForm()
     // Digits only: blanks and dashes typed or pasted never reach the number.
     phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), phone_));
     phone_->setInputMethodHints(Qt::ImhDigitsOnly);
-    auto* phoneRow = new QHBoxLayout;
+    // The country above the number: side by side, the country's whole label
+    // left the number a sliver and pushed the form past the panel's edge.
+    auto* phoneRow = new QVBoxLayout;
+    phoneRow->setSpacing(6);
     phoneRow->addWidget(country_);
-    phoneRow->addWidget(phone_, 1);
+    phoneRow->addWidget(phone_);
     address_ = line("customerAddress", tillText("123 Main St, City, State", "123 الشارع الرئيسي، المدينة"));
     type_ = new QComboBox(form);
     type_->setObjectName(QStringLiteral("customerType"));

@@ -127,28 +127,39 @@ void OrderDiscountDialog::buildModeSwitch()
 void OrderDiscountDialog::buildFields()
 {
     fields_ = new QStackedWidget(this);
-    auto makeField = [this](const QString& label, const QString& hint, const QString& name) {
+    // A field under its label, its unit ("%", "$ ", " LBP") beside the number as typed.
+    auto makeField = [this](const QString& label, const QString& hint, const QString& name, const QString& prefix,
+                            const QString& suffix) {
         auto* page = new QWidget(fields_);
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new QLabel(label, page));
+        auto* row = new QHBoxLayout;
         auto* edit = new QLineEdit(page);
         edit->setObjectName(name);
         edit->setPlaceholderText(hint);
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        column->addWidget(edit);
+        const auto unit = [page, &name](const QString& text, const char* part) {
+            auto* label = new QLabel(text.trimmed(), page);
+            label->setObjectName(name + QLatin1String(part));
+            return label;
+        };
+        if (!prefix.isEmpty()) row->addWidget(unit(prefix, "Prefix"));
+        row->addWidget(edit, 1);
+        if (!suffix.isEmpty()) row->addWidget(unit(suffix, "Suffix"));
+        column->addLayout(row);
         fields_->addWidget(page);
         return edit;
     };
-    percentEdit_ = makeField(tillText("Discount Percentage", "نسبة الخصم") + QStringLiteral(" (%)"),
+    percentEdit_ = makeField(tillText("Discount Percentage", "نسبة الخصم"),
                              tillText("Enter discount percentage (0-100)", "أدخل نسبة الخصم (0-100)"),
-                             QStringLiteral("discountPercentField"));
-    QString amountLabel = tillText("Final Amount", "المبلغ النهائي");
+                             QStringLiteral("discountPercentField"), {}, QStringLiteral("%"));
     const QString currency = CurrencyService::mainCurrency();
-    if (currency == QLatin1String("USD")) amountLabel += QStringLiteral(" ($ )");
-    if (currency == QLatin1String("LBP")) amountLabel += QStringLiteral(" ( LBP)");
-    amountEdit_ = makeField(amountLabel, tillText("Enter amount customer will pay", "أدخل المبلغ الذي سيدفعه العميل"),
-                            QStringLiteral("discountFinalAmountField"));
+    amountEdit_ = makeField(tillText("Final Amount", "المبلغ النهائي"),
+                            tillText("Enter amount customer will pay", "أدخل المبلغ الذي سيدفعه العميل"),
+                            QStringLiteral("discountFinalAmountField"),
+                            currency == QLatin1String("USD") ? QStringLiteral("$ ") : QString(),
+                            currency == QLatin1String("LBP") ? QStringLiteral(" LBP") : QString());
     // Pre-filled before the listeners: the opening text sets no working percent.
     if (inputs_.currentDiscountPercent) percentEdit_->setText(percentText(*inputs_.currentDiscountPercent));
     connect(percentEdit_, &QLineEdit::textChanged, this, &OrderDiscountDialog::onPercentageChanged);

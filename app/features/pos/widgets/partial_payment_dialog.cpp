@@ -50,7 +50,7 @@ PartialPaymentDialog::PartialPaymentDialog(const Invoice& invoice, PaymentAdded 
     : QDialog(parent), onPaymentAdded_(std::move(onPaymentAdded)), remaining_(invoice.total - invoice.amountPaid)
 {
     setObjectName(QStringLiteral("partialPaymentDialog"));
-    setWindowTitle(QStringLiteral("Add Payment - Order ") + invoice.number());
+    setWindowTitle(QStringLiteral("Add Payment - Order #") + invoice.number());
     setModal(true);
     setMinimumWidth(400);
     auto* column = new QVBoxLayout(this);

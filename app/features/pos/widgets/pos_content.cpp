@@ -15,6 +15,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -218,7 +219,12 @@ void POSContent::buildNarrowParts()
     cartButton_->setFocusPolicy(Qt::NoFocus);
     cartButton_->setMinimumHeight(48);
     cartButton_->setIcon(MaterialIcons::icon(0xe8cc, AppTheme::current().scheme.onPrimary, 22));
+    cartButton_->setIconSize(QSize(22, 22));
     connect(cartButton_, &QPushButton::clicked, this, [this] { setCartOverlayVisible(true); });
+    cartBadge_ = new QLabel(cartButton_);
+    cartBadge_->setObjectName(QStringLiteral("cartCountBadge"));
+    cartBadge_->setAlignment(Qt::AlignCenter);
+    cartBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     cartButton_->hide();
     updateCartButton();
 }
@@ -371,7 +377,20 @@ void POSContent::updateCartButton()
     setContentStyle(cartButton_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 24px; "
                                               "padding: 0 24px; font-weight: 600; border: none; }")
                                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    int units = 0;
+    for (const CartLine& line : inputs_.cart) units += line->quantity;
+    cartBadge_->setText(QString::number(units));
+    setContentStyle(cartBadge_, QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; "
+                                             "font-size: 11px; font-weight: 700; padding: 0 4px; }")
+                                  .arg(theme.scheme.error.name(), theme.scheme.onError.name()));
+    cartBadge_->setVisible(units > 0);
     cartButton_->adjustSize();
+    const QSize button = cartButton_->size().expandedTo(cartButton_->minimumSize());
+    const int badgeWidth = std::max(18, cartBadge_->sizeHint().width());
+    // Over the icon's upper right corner, clear of the label in either direction:
+    // the icon stands just inside the 24 px padding.
+    const int iconEnd = cartButton_->isRightToLeft() ? button.width() - 24 - 2 : 24 + 22;
+    cartBadge_->setGeometry(iconEnd - badgeWidth / 2, button.height() / 2 - 11 - 6, badgeWidth, 18);
     layoutChildren();
 }
 
@@ -438,7 +457,8 @@ void POSContent::layoutChildren()
             sidebar_->hide();
             pane_->setEnabled(true);
             pane_->setGraphicsEffect(nullptr);
-            const QSize size = cartButton_->sizeHint();
+            // The style sheet's zero padding makes the hint shorter than the button's floor.
+            const QSize size = cartButton_->sizeHint().expandedTo(cartButton_->minimumSize());
             cartButton_->setGeometry(16, h - size.height() - 16, size.width(), size.height());
             cartButton_->show();
             cartButton_->raise();
@@ -508,6 +528,7 @@ void POSContent::changeEvent(QEvent* event)
         rebuildChips();
         updateCartButton();
     }
+    if (event->type() == QEvent::LayoutDirectionChange && cartButton_) updateCartButton();
 }
 
 void POSContent::paintEvent(QPaintEvent*)

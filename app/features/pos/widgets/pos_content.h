@@ -22,6 +22,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -102,6 +103,8 @@ public:
     [[nodiscard]] QWidget* productPane() const { return pane_; }
     [[nodiscard]] QWidget* sidebar() const { return sidebar_; }
     [[nodiscard]] QPushButton* cartButton() const { return cartButton_; }
+    // The count badge over the cart button's icon; hidden with an empty cart.
+    [[nodiscard]] QLabel* cartBadge() const { return cartBadge_; }
     [[nodiscard]] ScanWedge* wedge() const { return wedge_; }
     // The chips row (pane 600 pixels and wider) or the compact menu button.
     [[nodiscard]] QWidget* chipsRow() const { return chips_; }
@@ -146,6 +149,7 @@ private:
     QWidget* scrim_ = nullptr;
     QWidget* overlayPanel_ = nullptr;
     QPushButton* cartButton_ = nullptr;
+    QLabel* cartBadge_ = nullptr;
     ScanWedge* wedge_ = nullptr;
     std::function<bool(const QKeyEvent&)> lineEditorKeys_;
     QStringList shownCategories_;

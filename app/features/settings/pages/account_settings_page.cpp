@@ -8,6 +8,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/modal_barrier.h"
@@ -226,7 +227,7 @@ void AccountSettingsPage::handleLogout()
     confirm->setObjectName(QStringLiteral("confirmLogoutButton"));
     confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;"
                                           "padding:8px 16px}")
-                               .arg(theme.colors.error.name()));
+                               .arg(readableTone(theme.colors.error, Qt::white).name()));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

@@ -188,9 +188,9 @@ TEST_F(HrShell, OffersFilterStartsAtAllAndResetsOnAnotherTab)
     EXPECT_FALSE(filter->property("highlighted").toBool());
 }
 
-// The category cards: icon, name, tab count and a line (the open tab on the
-// current category's card, the first tabs elsewhere); a card's list marks the
-// open tab only in its own category, and opening it changes no tab until a pick.
+// The category cards: icon and name, and on the current category's card only
+// "• " and the open tab's name after it; a card's list marks the open tab only
+// in its own category, and opening it changes no tab until a pick.
 TEST_F(HrShell, CategoryCardsShowTheirFaceAndOpenTheirListWithoutChangingTheTab)
 {
     const auto& categories = hrTabCategories();
@@ -199,10 +199,29 @@ TEST_F(HrShell, CategoryCardsShowTheirFaceAndOpenTheirListWithoutChangingTheTab)
     ASSERT_TRUE(core && time);
     EXPECT_TRUE(core->isCurrent());
     EXPECT_EQ(core->description(), QStringLiteral("Dashboard"));
-    EXPECT_EQ(core->countText(), QString::number(categories[0].items.size()));
+    EXPECT_EQ(core->text(), core->label() + QStringLiteral(" \u2022 Dashboard"));
     EXPECT_TRUE(core->menu()->actions().at(0)->isChecked());
     EXPECT_FALSE(time->isCurrent());
-    EXPECT_TRUE(time->description().startsWith(categories[1].items[0].label.english));
+    EXPECT_TRUE(time->description().isEmpty()) << "another card shows only its name";
+    EXPECT_EQ(time->text(), time->label());
+    // What is painted: the current card's face holds more ink than its name
+    // alone, the others nothing beyond it (compared with a card of no tab).
+    const auto inkOf = [](HrCategoryCard& card) {
+        const QImage image = card.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return n;
+    };
+    HrCategoryCard named;
+    named.setCategory(core->label(), 0, core->accent(), 3, QStringLiteral("Dashboard, Employees"));
+    named.resize(core->size());
+    named.setCurrent(true);
+    const int nameOnly = inkOf(named);
+    named.setCurrent(true, QStringLiteral("Dashboard"));
+    EXPECT_GT(inkOf(named), nameOnly + 40) << "no tab name drawn after the current card's name";
+    named.setCurrent(false);
+    EXPECT_LE(inkOf(named), nameOnly + 5) << "a card that is not current draws only its name";
     EXPECT_GE(time->width(), time->sizeHint().width()) << "the face is not squeezed";
     for (QAction* action : time->menu()->actions()) EXPECT_FALSE(action->isChecked());
     test::grabToPng(&page, QStringLiteral("hr_shell_category_cards"));

@@ -4,6 +4,7 @@
 // a failed week read that adds nothing, and the Time and Attendance tab.
 #include "app/features/hr/pages/attendance_events_view.h"
 #include "app/features/hr/pages/time_attendance_page.h"
+#include "app/features/hr/pages/timesheet_grid_delegate.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
@@ -124,6 +125,42 @@ TEST_F(Timesheets, AWeekIsReadWithoutMakingSheetsAndCellsStoreWhatTheyShow)
     page->showPreviousWeek();
     waitLoaded(*page);
     EXPECT_EQ(cell(*page, 0, 1), "7:30");
+}
+
+// The employee cell: a round badge of the initials at the row's start, in
+// either direction, then the name.
+TEST_F(Timesheets, TheEmployeeCellShowsItsInitialsInARoundBadge)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        auto page = openPage();
+        page->setLayoutDirection(direction);
+        QTableView* view = page->view();
+        const QModelIndex employee = page->grid()->index(0, 0);
+        EXPECT_FALSE(employee.data(Qt::UserRole).toString().isEmpty());
+        const int size = TimesheetGridDelegate::badgeSizeFor(view->rowHeight(0));
+        EXPECT_GE(size, 20) << "a badge big enough for two letters";
+        const QRect cell = view->visualRect(employee);
+        const QImage image = view->viewport()->grab(cell).toImage().scaled(cell.size());
+        const QColor badge = view->palette().color(QPalette::Highlight);
+        // The badge's middle is its fill at the start side, 8 pixels in; its edge is round.
+        const int middle = 8 + size / 2;
+        const int x = direction == Qt::LeftToRight ? middle : cell.width() - 1 - middle;
+        const int y = cell.height() / 2;
+        int filled = 0, inked = 0;
+        for (int dy = -size / 3; dy <= size / 3; ++dy)
+            for (int dx = -size / 3; dx <= size / 3; ++dx) {
+                const QColor c = image.pixelColor(x + dx, y + dy);
+                filled += c.rgb() == badge.rgb() ? 1 : 0;
+                inked += qGray(c.rgb()) > 200 ? 1 : 0;
+            }
+        EXPECT_GT(filled, size * size / 4) << "no badge fill around the start of the cell";
+        EXPECT_GT(inked, 5) << "no initials on the badge";
+        const int corner = direction == Qt::LeftToRight ? 9 : cell.width() - 10;
+        EXPECT_NE(image.pixelColor(corner, y - size / 2 + 1).rgb(), badge.rgb())
+            << "the badge's corner is not round";
+        test::grabToPng(page.get(), QStringLiteral("hr_timesheets_initials_%1").arg(int(direction)));
+    }
 }
 
 TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)

@@ -41,6 +41,8 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include <algorithm>
+#include <climits>
 #include <tuple>
 
 namespace orvo::test {
@@ -408,6 +410,58 @@ TEST_F(InventoryPageTest, ACardsStripAndPriceBadgeStartFromTheReadingStart)
             EXPECT_LT(badge.right(), card.center().x());
         }
     }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// In Arabic a negative stock keeps its sign before its digits on the card's
+// strip, laid out right to left or forced left to right (it read "1-").
+TEST_F(InventoryPageTest, ANegativeStockReadsWithItsSignFirstInArabic)
+{
+    addProductRow(QStringLiteral("Bread"), 2, std::nullopt, -1);
+    for (const bool forceLtr : {false, true}) {
+        SCOPED_TRACE(forceLtr ? "forced left to right" : "right to left");
+        LocaleService::instance().setLocale(QStringLiteral("ar"), forceLtr);
+        QApplication::setLayoutDirection(LocaleService::instance().layoutDirection());
+        page.reset();
+        open();
+        InventoryListView* view = content().grid()->view();
+        auto* delegate = qobject_cast<InventoryCardDelegate*>(view->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect card = delegate->cardRect(view->visualRect(content().model()->index(0))).toAlignedRect();
+        const QImage shot = view->viewport()->grab().toImage();
+        int stripTop = -1, stripBottom = -1;
+        for (int y = card.top(); y < card.bottom(); ++y)
+            if (shot.pixelColor(card.center().x(), y) == AppTheme::current().scheme.onSurface ||
+                shot.pixelColor(card.left() + 3, y) == AppTheme::current().scheme.onSurface) {
+                if (stripTop < 0) stripTop = y;
+                stripBottom = y;
+            }
+        ASSERT_GE(stripTop, 0);
+        // The strip's light ink in runs of columns, each with its height.
+        struct Run {
+            int left, right, top, bottom;
+        };
+        std::vector<Run> runs;
+        for (int x = card.left() + 4; x < card.right() - 4; ++x) {
+            int top = INT_MAX, bottom = -1;
+            for (int y = stripTop; y <= stripBottom; ++y)
+                if (qGray(shot.pixel(x, y)) > 200) top = std::min(top, y), bottom = std::max(bottom, y);
+            if (bottom < 0) continue;
+            if (!runs.empty() && runs.back().right == x - 1) {
+                Run& r = runs.back();
+                r.right = x, r.top = std::min(r.top, top), r.bottom = std::max(r.bottom, bottom);
+            } else {
+                runs.push_back({x, x, top, bottom});
+            }
+        }
+        // The flat run is the minus; the digit's tall run follows it on its right.
+        const auto minus = std::find_if(runs.begin(), runs.end(),
+                                        [](const Run& r) { return r.bottom - r.top <= 2 && r.right - r.left >= 2; });
+        ASSERT_NE(minus, runs.end()) << "no minus painted";
+        ASSERT_NE(minus + 1, runs.end()) << "the minus stands after the digit: the figure reads \"1-\"";
+        EXPECT_GE((minus + 1)->bottom - (minus + 1)->top, 6) << "the minus is followed by the digit";
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 

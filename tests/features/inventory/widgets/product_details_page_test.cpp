@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1110,19 +1111,25 @@ TEST_F(ProductPageTest, ThePagesDialogsReadInArabic)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
-// The type and status dialogs the page really shows: each option is named and
-// described, the current one is chosen, Update hands back the chosen one and
-// Cancel hands back nothing.
+// The type and status dialogs the page really shows: a title row inside the
+// dialog, each option named, described and with its icon in a bordered box,
+// the current one chosen and painted in its own colour; Update hands back the
+// chosen one, Cancel (a plain text button) hands back nothing.
 TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
 {
+    orvo::test::applyTheme();
     struct Case {
         const char* what;
+        QString title;
         QStringList names;
         QStringList descriptions;
         int current;
         int pick;
         bool update;
+        QColor chosenFill;
+        QColor chosenInk;
     };
+    const AppColors& colors = appColors();
     const QStringList typeNames{QStringLiteral("Product"), QStringLiteral("Service"), QStringLiteral("Consumable")};
     const QStringList typeDescriptions{QStringLiteral("Physical products that can be stocked and sold"),
                                        QStringLiteral("Services provided to customers (can be recurring)"),
@@ -1130,14 +1137,19 @@ TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
     const QStringList statusNames{QStringLiteral("Active"), QStringLiteral("Inactive")};
     const QStringList statusDescriptions{QStringLiteral("Product is available for sale"),
                                          QStringLiteral("Product is not available for sale")};
+    const QString typeTitle = QStringLiteral("Change Product Type");
+    const QString statusTitle = QStringLiteral("Change Product Status");
     const Case cases[] = {
-        {"type", typeNames, typeDescriptions, 0, 1, true},
-        {"type", typeNames, typeDescriptions, 2, 0, false},
-        {"status", statusNames, statusDescriptions, 0, 1, true},
-        {"status", statusNames, statusDescriptions, 1, 1, true},
+        {"type", typeTitle, typeNames, typeDescriptions, 0, 1, true, colors.info, Qt::white},
+        {"type", typeTitle, typeNames, typeDescriptions, 1, 0, false, colors.accentPurple, Qt::white},
+        {"type", typeTitle, typeNames, typeDescriptions, 2, 0, false, colors.warningDark, Qt::white},
+        {"status", statusTitle, statusNames, statusDescriptions, 0, 1, true, colors.successBackground,
+         colors.success.darker(160)},
+        {"status", statusTitle, statusNames, statusDescriptions, 1, 1, true, colors.errorBackground, colors.errorDark},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + " pick " + std::to_string(c.pick) + (c.update ? " update" : " cancel"));
+        SCOPED_TRACE(std::string(c.what) + " current " + std::to_string(c.current) + " pick " +
+                     std::to_string(c.pick) + (c.update ? " update" : " cancel"));
         QWidget window;
         window.show();
         ProductDetailsDialogs dialogs;
@@ -1148,24 +1160,102 @@ TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
             dialogs.chooseStatus(&window, c.current == 0, [&](bool active) { answer = active ? 0 : 1; });
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        auto* title = dialog->findChild<QLabel*>(QStringLiteral("choiceTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_GE(title->font().weight(), QFont::DemiBold);
+        auto* titleIcon = dialog->findChild<QLabel*>(QStringLiteral("choiceTitleIcon"));
+        ASSERT_TRUE(titleIcon);
+        EXPECT_FALSE(titleIcon->pixmap().isNull());
+        ASSERT_TRUE(dialog->findChild<QFrame*>(QStringLiteral("choiceBox")));
+        const auto rows = dialog->findChildren<QFrame*>(QStringLiteral("choiceRow"));
         const auto radios = dialog->findChildren<QRadioButton*>();
-        const auto descriptions = dialog->findChildren<QLabel*>(QStringLiteral("choiceDescription"));
+        ASSERT_EQ(rows.size(), c.names.size());
         ASSERT_EQ(radios.size(), c.names.size());
-        ASSERT_EQ(descriptions.size(), c.descriptions.size());
-        for (int i = 0; i < radios.size(); ++i) {
-            EXPECT_EQ(radios[i]->text(), c.names[i]);
-            EXPECT_EQ(descriptions[i]->text(), c.descriptions[i]);
+        EXPECT_EQ(dialog->findChildren<QFrame*>(QStringLiteral("choiceDivider")).size(), c.names.size() - 1);
+        for (int i = 0; i < rows.size(); ++i) {
+            auto* name = rows[i]->findChild<QLabel*>(QStringLiteral("choiceName"));
+            auto* description = rows[i]->findChild<QLabel*>(QStringLiteral("choiceDescription"));
+            auto* icon = rows[i]->findChild<QLabel*>(QStringLiteral("choiceIcon"));
+            ASSERT_TRUE(name && description && icon);
+            EXPECT_EQ(name->text(), c.names[i]);
+            EXPECT_EQ(description->text(), c.descriptions[i]);
+            EXPECT_FALSE(icon->pixmap().isNull());
             EXPECT_EQ(radios[i]->isChecked(), i == c.current);
         }
+        // The chosen row is filled in its option's colour, its name in the option's ink.
+        const QImage chosen = rows[c.current]->grab().toImage();
+        const QColor fill = c.chosenFill.alpha() == 255 ? c.chosenFill : QColor(chosen.pixelColor(4, 4));
+        EXPECT_EQ(QColor(chosen.pixelColor(chosen.width() / 2, 3)).rgb(), fill.rgb());
+        EXPECT_NE(QColor(rows[c.current == 0 ? 1 : 0]->grab().toImage().pixelColor(4, 4)).rgb(), fill.rgb());
+        auto* chosenName = rows[c.current]->findChild<QLabel*>(QStringLiteral("choiceName"));
+        EXPECT_EQ(chosenName->palette().color(QPalette::WindowText).rgb(), c.chosenInk.rgb());
         orvo::test::grabToPng(dialog, QStringLiteral("product_choice_%1_%2").arg(QString::fromLatin1(c.what)).arg(c.current));
-        radios[c.pick]->click();
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(buttons);
-        for (QAbstractButton* b : buttons->buttons())
-            if (buttons->buttonRole(b) == (c.update ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
-                b->click();
+        // A press anywhere on a row picks it.
+        QTest::mouseClick(rows[c.pick], Qt::LeftButton, {}, QPoint(rows[c.pick]->width() - 8, 8));
+        EXPECT_TRUE(radios[c.pick]->isChecked());
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("choiceCancel"));
+        auto* update = dialog->findChild<QPushButton*>(QStringLiteral("choiceUpdate"));
+        ASSERT_TRUE(cancel && update);
+        const QImage shot = dialog->grab().toImage();
+        const auto fillOf = [&](QWidget* b) { return shot.pixelColor(b->mapTo(dialog, QPoint(6, b->height() / 2))).rgb(); };
+        EXPECT_EQ(fillOf(update), AppTheme::current().scheme.primary.rgb()) << "Update is filled";
+        EXPECT_NE(fillOf(cancel), AppTheme::current().scheme.primary.rgb()) << "Cancel is plain";
+        EXPECT_LT(cancel->x(), update->x()) << "Cancel, then Update at the end";
+        (c.update ? update : cancel)->click();
         EXPECT_EQ(answer, c.update ? std::optional<int>(c.pick) : std::nullopt);
     }
+}
+
+// The page's side of the two dialogs: an answer turns edit mode on, a type
+// other than service clears the recurring flag, and Cancel changes nothing.
+TEST_F(ProductPageTest, TypeAndStatusAnswersStartEditingAndClearRecurringOffAService)
+{
+    const QString id = addProductRow(QStringLiteral("Lessons"), 20.0);
+    struct Case {
+        const char* what;
+        std::optional<ProductType> typeAnswer;  // absent: Cancel
+        bool recurringAfter;
+        bool editingAfter;
+    };
+    const Case cases[] = {
+        {"service kept", ProductType::service, true, true},
+        {"to consumable", ProductType::consumable, false, true},
+        {"to product", ProductType::product, false, true},
+        {"cancelled", std::nullopt, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        options.product.type = ProductType::service;
+        options.product.isRecurring = true;
+        auto page = open(options);
+        ASSERT_FALSE(page->state().isEditing_);
+        prompts->typeAnswer = c.typeAnswer;
+        page->showProductTypeDialog();
+        EXPECT_EQ(page->state().isEditing_, c.editingAfter);
+        EXPECT_EQ(page->state().isRecurring_, c.recurringAfter);
+        EXPECT_EQ(page->state().productType_, c.typeAnswer.value_or(ProductType::service));
+        if (c.typeAnswer == ProductType::consumable) {
+            // A second dialog back to service does not make it recurring again.
+            prompts->typeAnswer = ProductType::service;
+            page->showProductTypeDialog();
+            EXPECT_FALSE(page->state().isRecurring_);
+        }
+    }
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    ASSERT_TRUE(page->state().statusActive_);
+    page->showStatusChangeDialog();
+    EXPECT_TRUE(page->state().isEditing_);
+    EXPECT_FALSE(page->state().statusActive_);
+    EXPECT_TRUE(page->hasUnsavedChanges());
+    page->showStatusChangeDialog();
+    EXPECT_TRUE(page->state().statusActive_);
+    EXPECT_FALSE(page->hasUnsavedChanges()) << "picked back to what it was";
 }
 
 // The base-product dialog never shows a bare empty list: it says whether

@@ -53,10 +53,12 @@ public:
         asked << title;
         messages << text;
     }
+    // The type Update hands back; absent: the dialog is cancelled.
+    std::optional<ProductType> typeAnswer = ProductType::consumable;
     void chooseType(QWidget*, ProductType, std::function<void(ProductType)> chosen) override
     {
         asked << QStringLiteral("type");
-        chosen(ProductType::consumable);
+        if (typeAnswer) chosen(*typeAnswer);
     }
     void chooseStatus(QWidget*, bool active, std::function<void(bool)> chosen) override
     {

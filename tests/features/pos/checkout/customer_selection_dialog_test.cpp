@@ -6,6 +6,7 @@
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -144,7 +145,13 @@ TEST_F(CustomerSelectionTest, AStudentSuggestionBecomesALinkedCustomer)
     dialog.setSearchText(QStringLiteral("zzz"));
     EXPECT_TRUE(dialog.suggestedStudents().isEmpty());
     dialog.setSearchText(QStringLiteral("maya kh"));
+    test::LogCapture log;
+    triggers.calls.clear();
     dialog.createProfileFor(0);
+    // Made by the contacts' linking (its link asks the student sync), and the contact sync asked.
+    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("contact"))) << triggers.calls.join(u' ').toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Successfully linked student ")))
+        << "not linked through the contacts' linking:\n" << log.text().toStdString();
     ASSERT_EQ(dialog.outcome(), Outcome::chosen);
     const Contact made = *dialog.contact();
     EXPECT_EQ(made.name, QStringLiteral("Maya Khoury"));
@@ -221,6 +228,19 @@ TEST_F(CustomerSelectionTest, TheNewCustomerFormNamesItsSectionsInThePagesLangua
         for (const QLabel* title : dialog.findChildren<QLabel*>(QStringLiteral("customerFormSectionTitle")))
             shown << title->text();
         EXPECT_EQ(shown, c.sections) << c.locale;
+        // The form fits its panel: no field or button reaches past the visible width.
+        auto* form = dialog.findChild<QWidget*>(QStringLiteral("customerForm"));
+        ASSERT_TRUE(form);
+        auto* viewport = form->parentWidget();
+        EXPECT_LE(form->width(), viewport->width()) << c.locale;
+        for (const char* name : {"customerName", "customerPhone", "customerCountry", "customerSave", "customerEmail"}) {
+            auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(widget) << name;
+            const QRect shownRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            EXPECT_GE(shownRect.left(), 0) << c.locale << " " << name;
+            EXPECT_LE(shownRect.right(), viewport->width() - 1) << c.locale << " " << name;
+        }
+        EXPECT_GE(form->findChild<QWidget*>(QStringLiteral("customerPhone"))->width(), 160) << "room for a number";
         test::grabToPng(&dialog, QStringLiteral("customer_selection_form_%1").arg(QString::fromLatin1(c.locale)));
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);

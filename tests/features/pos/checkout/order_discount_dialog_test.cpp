@@ -7,7 +7,9 @@
 #include "app/features/pos/widgets/cart_order_actions.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/core/user_session.h"
 #include "app/l10n/locale_service.h"
+#include "app/services/money/currency_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 
@@ -173,6 +176,35 @@ TEST(OrderDiscountDialog, FinalAmountIsMeasuredAgainstTheTaxInclusiveTotalItWill
     std::vector<InvoiceLine> lines;
     for (const auto& line : tab.cart) lines.push_back(line->toInvoiceLine(tab.orderType, money));
     EXPECT_NEAR(DocumentDataService::computeTotals(lines, *dialog.result(), 25.0, false).total, 150.0, 1e-9);
+}
+
+// The fields carry their units beside the number: "%" after the percentage;
+// "$ " before a dollar amount, " LBP" after a pound one.
+TEST(OrderDiscountDialog, TheFieldsCarryTheirUnits)
+{
+    test::applyTheme();
+    // A signed-in user's money settings, ended with the test.
+    UserSession::begin(QStringLiteral("test"));
+    const auto ended = qScopeGuard([] { UserSession::end(); });
+    struct Case {
+        const char* currency;
+        const char* prefix;  // empty: none
+        const char* suffix;
+    };
+    for (const Case& c : {Case{"USD", "$", ""}, Case{"LBP", "", "LBP"}}) {
+        SCOPED_TRACE(c.currency);
+        CurrencyService::updateSettings(QString::fromLatin1(c.currency), 89500);
+        OrderDiscountDialog dialog(OrderDiscountInputs{200.0, std::nullopt, 0.0, false});
+        const auto unit = [&](const char* name) {
+            auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+            return label ? label->text() : QString();
+        };
+        EXPECT_EQ(unit("discountPercentFieldSuffix"), QStringLiteral("%"));
+        EXPECT_EQ(unit("discountFinalAmountFieldPrefix"), QString::fromLatin1(c.prefix));
+        EXPECT_EQ(unit("discountFinalAmountFieldSuffix"), QString::fromLatin1(c.suffix));
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("(%)"))) << "the unit is not in the label";
+    }
 }
 
 TEST(OrderDiscountDialog, LooksAsDrawn)

@@ -85,6 +85,27 @@ TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
     POSContent content(nullptr);
     content.resize(400, 600);
     content.show();
+    // The button stands whole inside the window, its badge hidden while the cart is empty.
+    const QRect button = content.cartButton()->geometry();
+    EXPECT_GE(button.height(), 48);
+    EXPECT_TRUE(content.rect().contains(button)) << button.y() << "+" << button.height();
+    EXPECT_FALSE(content.cartBadge()->isVisible());
+    orvo::POSContentInputs inputs;
+    inputs.cart = {orvo::CartItem::make(tea, 2), orvo::CartItem::make(tea, 3)};
+    content.setInputs(inputs);
+    EXPECT_TRUE(content.cartBadge()->isVisible());
+    EXPECT_EQ(content.cartBadge()->text(), QStringLiteral("5"));
+    EXPECT_TRUE(content.cartButton()->rect().contains(content.cartBadge()->geometry()));
+    EXPECT_TRUE(content.rect().contains(content.cartButton()->geometry()));
+    orvo::test::grabToPng(&content, QStringLiteral("pos_content_narrow_cart_button"));
+    // Right to left the icon, and its badge, stand at the button's right end, clear of the label.
+    content.setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(content.cartBadge()->isVisible());
+    EXPECT_GT(content.cartBadge()->geometry().center().x(), content.cartButton()->width() / 2);
+    EXPECT_TRUE(content.cartButton()->rect().contains(content.cartBadge()->geometry()));
+    orvo::test::grabToPng(&content, QStringLiteral("pos_content_narrow_cart_button_rtl"));
+    content.setLayoutDirection(Qt::LeftToRight);
     QTest::mouseClick(content.cartButton(), Qt::LeftButton);
     EXPECT_TRUE(content.isCartOverlayVisible());
     EXPECT_TRUE(content.sidebar()->isVisible());
