@@ -85,6 +85,9 @@ public:
     [[nodiscard]] static QString money(const MoneySettings& m, double amount);
     // The amount in the other currency of `m` ("LBP" beside "USD").
     [[nodiscard]] static QString secondaryMoney(const MoneySettings& m, double amountInMain);
+    // A unit price to the places it has (up to four), never fewer than the
+    // currency's: 1.335 reads "$1.335", so "3 x $1.335" adds up to "$4.01".
+    [[nodiscard]] static QString unitMoney(const MoneySettings& m, double amount);
     [[nodiscard]] static QString oneDecimal(double value);
     // "03/07/2025 9:05 PM"
     [[nodiscard]] static QString dateTime(const QDateTime& at);

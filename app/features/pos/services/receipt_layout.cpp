@@ -129,7 +129,7 @@ void printedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, c
     std::vector<InlinePart> parts;
     parts.push_back({QString::number(static_cast<double>(item.quantity), 'f', 2), st.scaled(c.bodyTextSize), 0,
                      QColor(0xE0, 0xE0, 0xE0), 4, c.sectionGap, c.itemGap});
-    parts.push_back({QStringLiteral("x ") + ReceiptFormat::money(m, unit) + QStringLiteral(" / unit"),
+    parts.push_back({QStringLiteral("x ") + ReceiptFormat::unitMoney(m, unit) + QStringLiteral(" / unit"),
                      st.scaled(c.bodyTextSize), c.sectionGap});
     const double percent = item.discountPercent.value_or(0);
     if (percent > 0) {
@@ -353,7 +353,7 @@ void previewLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, c
     std::vector<InlinePart> parts;
     parts.push_back({QString::number(static_cast<double>(item.quantity), 'f', 2), previewStyle(c.bodyTextSize), 0,
                      QColor(0xEE, 0xEE, 0xEE), 4, c.sectionGap, c.itemGap});
-    parts.push_back({QStringLiteral("x ") + ReceiptFormat::money(m, unit) + QStringLiteral(" / unit"),
+    parts.push_back({QStringLiteral("x ") + ReceiptFormat::unitMoney(m, unit) + QStringLiteral(" / unit"),
                      previewStyle(c.bodyTextSize, QFont::Normal, kPreviewGrey), c.sectionGap});
     if (item.discountPercent.value_or(0) > 0) {
         parts.push_back({QStringLiteral("(-") + ReceiptFormat::oneDecimal(*item.discountPercent) + QStringLiteral("%)"),
@@ -469,7 +469,7 @@ void savedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, con
     doc.labelRow(ReceiptLayout::lineName(item), name, {{ReceiptFormat::money(m, amount), PrintedStyles::plain(12, true)}});
     std::vector<StackedText> off;
     if (percent > 0) off.push_back({ReceiptFormat::oneDecimal(percent) + QStringLiteral("% OFF"), PrintedStyles::plain(10, true)});
-    doc.labelRow(ReceiptFormat::money(m, u) + QStringLiteral(" x ") + QString::number(item.quantity),
+    doc.labelRow(ReceiptFormat::unitMoney(m, u) + QStringLiteral(" x ") + QString::number(item.quantity),
                  PrintedStyles::plain(10), off);
     if (!item.selectedAttributes.empty()) {
         doc.gap(2);

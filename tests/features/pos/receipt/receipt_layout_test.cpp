@@ -99,6 +99,33 @@ TEST_F(ReceiptLayoutTest, TaxRowsAndTotalFollowTheTaxSettings)
     EXPECT_TRUE(b.contains(QStringLiteral("$9.90")));   // the latte line with its tax
 }
 
+// A unit price with more places than the currency's shows them, so the
+// line reads as the customer multiplies it; a whole-cent price stays as it was.
+TEST_F(ReceiptLayoutTest, ALineReadsAsItMultiplies)
+{
+    struct Case {
+        double price;
+        const char* unit;
+        const char* amount;
+    } cases[] = {
+        {1.335, "$1.335", "$4.01"},
+        {1.3333, "$1.3333", "$4.00"},
+        {1.5, "$1.50", "$4.50"},
+    };
+    for (const Case& c : cases) {
+        Receipt r = test::sampleReceipt();
+        r.items = {test::receiptLine(QStringLiteral("Gum"), 3, c.price)};
+        r.money = test::usdMoney(false, true);
+        const QString text = test::printedText(r);
+        EXPECT_TRUE(text.contains(QStringLiteral("x %1 / unit").arg(QLatin1String(c.unit)))) << c.unit << "\n"
+                                                                                             << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.amount))) << c.unit;
+    }
+    EXPECT_EQ(ReceiptFormat::unitMoney(test::usdMoney(), 1.335), QStringLiteral("$1.335"));
+    EXPECT_EQ(ReceiptFormat::unitMoney(test::usdMoney(), 2.0), QStringLiteral("$2.00"));
+    EXPECT_EQ(ReceiptFormat::unitMoney(test::usdMoney(), 0.123456), QStringLiteral("$0.1235"));
+}
+
 TEST_F(ReceiptLayoutTest, DatesAndTheScheduledBadge)
 {
     const QDateTime now = test::receiptNow();
