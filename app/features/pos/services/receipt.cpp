@@ -1,6 +1,7 @@
 #include "app/features/pos/services/receipt.h"
 
 #include "app/models/document_figures.h"
+#include "app/models/order_type.h"
 #include "app/services/money/currency_service.h"
 
 #include <cmath>
@@ -24,6 +25,38 @@ QString clockTime(const QTime& t)
 }
 
 }  // namespace
+
+bool Receipt::isRefund() const
+{
+    const auto kind = orderType ? orderTypeFromName(*orderType) : std::nullopt;
+    return kind && isRefundKind(*kind);
+}
+
+QString Receipt::kindTitle() const
+{
+    const auto kind = orderType ? orderTypeFromName(*orderType) : std::nullopt;
+    if (!kind || !isRefundKind(*kind)) return {};
+    switch (*kind) {
+    case OrderType::salesReturn: return QStringLiteral("RETURN");
+    case OrderType::purchaseReturn: return QStringLiteral("PURCHASE RETURN");
+    default: return QStringLiteral("CREDIT NOTE");
+    }
+}
+
+QString Receipt::totalLabel() const
+{
+    return isRefund() ? QStringLiteral("REFUNDED") : QStringLiteral("TOTAL");
+}
+
+QString Receipt::paidLabel() const
+{
+    return isRefund() ? QStringLiteral("Paid back") : QStringLiteral("Amount Paid");
+}
+
+QString Receipt::balanceLabel() const
+{
+    return isRefund() ? QStringLiteral("Set against balance") : QStringLiteral("Remaining Balance");
+}
 
 ReceiptFigures ReceiptFigures::of(const Receipt& r)
 {

@@ -68,6 +68,9 @@ public:
                                                             bool compactBadges = false);
     [[nodiscard]] static OrderBadge paymentBadge(PaymentStatus status, const std::optional<QString>& method,
                                                  bool compactBadges);
+    // A return's or credit note's status: "REFUNDED", "PART REFUNDED", "CREDITED".
+    [[nodiscard]] static OrderBadge refundBadge(PaymentStatus status, const std::optional<QString>& method,
+                                                bool compactBadges);
     // The "CANCELLED" mark after the amount (every cancelled kind but quotations).
     [[nodiscard]] static bool showsTrailingCancelled(const Invoice& invoice);
     [[nodiscard]] static std::vector<OrderCardButton> buttons(const Invoice& invoice,
@@ -80,6 +83,7 @@ public:
     [[nodiscard]] static double averageDiscount(const Invoice& invoice);
     [[nodiscard]] static std::optional<QString> discountText(const Invoice& invoice);  // "18% OFF"
     [[nodiscard]] static std::optional<QString> deliveryCode(const Invoice& invoice);
+    // The document's total; a return's or credit note's is negative.
     [[nodiscard]] static QString amountText(const Invoice& invoice, std::optional<double> amountOverride = {});
 };
 

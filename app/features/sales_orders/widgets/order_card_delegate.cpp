@@ -73,7 +73,8 @@ std::vector<OrderBadge> shown(std::vector<OrderBadge> badges, bool arabic)
     static const char* const words[][2] = {
         {"PAID", "مدفوع"},        {"UNPAID", "غير مدفوع"}, {"PARTIAL", "جزئي"},   {"CONFIRMED", "مؤكد"},
         {"CANCELLED", "ملغي"},    {"NEW", "جديد"},         {"FREE", "مجاني"},     {"Received", "مستلم"},
-        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"}};
+        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"},
+        {"REFUNDED", "مُسترد"},   {"PART REFUNDED", "مُسترد جزئياً"},               {"CREDITED", "مقيّد للحساب"}};
     if (!arabic) return badges;
     for (OrderBadge& badge : badges)
         for (const auto& word : words)
@@ -97,9 +98,11 @@ std::pair<int, int> badgeWidths(const QFont& font, const OrderBadge& badge)
     return {width + (chip ? chip + 4 : 0), chip};
 }
 
-QString amountCaption(const OrderCardState& state)
+QString amountCaption(const OrderCardState& state, const Invoice& invoice)
 {
-    return state.amountLabel.value_or(arabicPage() ? QStringLiteral("الإجمالي") : QStringLiteral("Total"));
+    if (state.amountLabel) return *state.amountLabel;
+    if (isRefundKind(invoice.orderType)) return arabicPage() ? QStringLiteral("المُسترد") : QStringLiteral("Refunded");
+    return arabicPage() ? QStringLiteral("الإجمالي") : QStringLiteral("Total");
 }
 
 char16_t typeIcon(OrderType type)
@@ -196,7 +199,7 @@ OrderCardDelegate::Parts OrderCardDelegate::partsOf(const QRect& rect, const Inv
         right -= 112;
     }
     const QFont font = QApplication::font();
-    const QString caption = amountCaption(state);
+    const QString caption = amountCaption(state, invoice);
     const int amountWidth =
         24 + QFontMetrics(sized(font, 16, QFont::Bold)).horizontalAdvance(OrderCardRules::amountText(invoice, state.amountOverride)) +
         (caption.isEmpty() ? 0 : QFontMetrics(sized(font, 12)).horizontalAdvance(caption + QStringLiteral(": ")));
@@ -438,7 +441,7 @@ void OrderCardDelegate::paintAmount(QPainter* painter, const QStyleOptionViewIte
     gradient.setColorAt(1, tinted(accent, darkPos ? 10 : 5));
     fillRounded(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, gradient,
                 QPen(tinted(accent, darkPos ? 40 : 20), 1));
-    const QString caption = amountCaption(state);
+    const QString caption = amountCaption(state, invoice);
     const QString amount = OrderCardRules::amountText(invoice, state.amountOverride);
     const QFont captionFont = sized(option.font, 12);
     const QFont amountFont = sized(option.font, 16, QFont::Bold);

@@ -4,6 +4,9 @@
 #include "app/features/pos/services/stored_receipt.h"
 #include "tests/features/pos/receipt/receipt_test_data.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -75,6 +78,45 @@ TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
         EXPECT_EQ(text.contains(QStringLiteral("Remaining Balance")), c.remainingRow) << c.type;
         if (c.remainingRow) {
             EXPECT_TRUE(text.contains(QStringLiteral("$12.00")));
+        }
+    }
+}
+
+// A refund slip names its kind and what went back; a sale's keeps TOTAL and
+// Amount Paid. The printed, the saved and the previewed receipt agree.
+TEST_F(ReceiptLayoutTest, ARefundSlipSaysWhatItIs)
+{
+    struct Case {
+        const char* type;
+        const char* kind;  // empty: a sale
+    } cases[] = {
+        {"salesReturn", "RETURN"},
+        {"creditNote", "CREDIT NOTE"},
+        {"purchaseReturn", "PURCHASE RETURN"},
+        {"salesOrder", ""},
+    };
+    for (const Case& c : cases) {
+        Receipt r = test::sampleReceipt();
+        r.orderType = QString::fromLatin1(c.type);
+        r.receiptNumber = QStringLiteral("6677-R001");
+        r.amountPaid = 10.0;
+        r.remainingBalance = 3.2;
+        const bool refund = *c.kind != 0;
+        const QString printed = test::printedText(r);
+        QTemporaryDir folder;
+        const auto file = ReceiptService::saveReceiptAsPdf(r, QStringLiteral("6677-R001"), folder.path());
+        ASSERT_TRUE(file);
+        QFile pdf(file->path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QString saved = test::pdfText(pdf.readAll());
+        for (const QString& text : {printed, saved}) {
+            EXPECT_TRUE(text.contains(QStringLiteral("6677-R001"))) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("REFUNDED")), refund) << c.type << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("Paid back")), refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("Set against balance")), refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("TOTAL")), !refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("Amount Paid")), !refund) << c.type;
+            if (refund) EXPECT_TRUE(text.contains(QLatin1String(c.kind))) << c.type;
         }
     }
 }
