@@ -398,5 +398,28 @@ TEST_F(SaleFiguresCompositionTest, TheAssistantsSalesTodayIsTheReportsRevenue)
     }
 }
 
+// A file holding documents stored before every kind was numbered (a sales
+// order confirmed from a quotation, as older programs left it): the sign-in
+// that opens it numbers them, and the list and the details show that number.
+TEST_F(SaleFiguresCompositionTest, DocumentsStoredWithoutANumberAreNumberedWhenTheFileOpens)
+{
+    Contact buyer;
+    buyer.name = QStringLiteral("Rana");
+    buyer.id = ContactDataService(db()).addContact(buyer);
+    const qint64 id = DocumentDataService(db()).addInvoice(QDateTime::currentDateTime(), buyer,
+                                                           {figuresLine(kCake, 1, 3.7)}, OrderType::salesOrder,
+                                                           PaymentStatus::unpaid);
+    db().connection().execute("UPDATE invoices SET order_number = NULL WHERE id = ?", {id});
+    ASSERT_EQ(stored(id).number(), QString::number(id));
+
+    Composition::bindServicePorts();  // as the program binds them at its start
+    reinitializeDatabaseForUser(QStringLiteral("cashier"));  // the sign-in opens the file
+    const Invoice numbered = stored(id);
+    ASSERT_TRUE(numbered.orderNumber.has_value());
+    EXPECT_TRUE(numbered.orderNumber->contains(QStringLiteral("-O"))) << numbered.orderNumber->toStdString();
+    const InvoiceDetailsPage page(db(), {.invoice = numbered});
+    EXPECT_TRUE(page.titleText().contains(*numbered.orderNumber)) << page.titleText().toStdString();
+}
+
 }  // namespace
 }  // namespace orvo

@@ -153,6 +153,12 @@ TEST(OrderCardRulesTest, ConfirmedBadgeChipIsTappableOnlyWithIdAndCallback)
         ASSERT_EQ(badges.size(), 1u);
         EXPECT_EQ(badges[0].chipId, c.chip);
         EXPECT_EQ(badges[0].tappable, c.tappable);
+        // The chip names the sales order by its number; by its id only when none is known.
+        if (c.chip) {
+            EXPECT_EQ(badges[0].chipNumber, QString::number(*c.chip));
+            EXPECT_EQ(OrderCardRules::lineBadges(*c.invoice, c.tapGiven, false, QStringLiteral("6677-O001"))[0].chipNumber,
+                      QStringLiteral("6677-O001"));
+        }
     }
 }
 

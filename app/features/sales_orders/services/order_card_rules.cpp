@@ -106,7 +106,7 @@ OrderBadge OrderCardRules::refundBadge(PaymentStatus status, const std::optional
 }
 
 std::vector<OrderBadge> OrderCardRules::lineBadges(const Invoice& invoice, bool salesOrderTapGiven,
-                                                   bool compactBadges)
+                                                   bool compactBadges, const QString& linkedNumber)
 {
     std::vector<OrderBadge> badges;
     const bool quotation = isKind(invoice, OrderType::quotation);
@@ -120,6 +120,8 @@ std::vector<OrderBadge> OrderCardRules::lineBadges(const Invoice& invoice, bool 
     } else if (quotation && isConfirmed(invoice)) {
         OrderBadge confirmed{QStringLiteral("CONFIRMED"), order_colors::successGreen, icon::checkCircle};
         confirmed.chipId = invoice.confirmedSalesOrderId;
+        if (confirmed.chipId)
+            confirmed.chipNumber = linkedNumber.isEmpty() ? QString::number(*confirmed.chipId) : linkedNumber;
         confirmed.tappable = invoice.confirmedSalesOrderId.has_value() && salesOrderTapGiven;
         badges.push_back(confirmed);
     } else if (quotation && isCancelled(invoice)) {

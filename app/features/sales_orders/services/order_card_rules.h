@@ -35,7 +35,8 @@ struct OrderBadge {
     quint32 color = 0;
     char16_t icon = 0;            // 0: no icon (compact payment badges)
     QString detail;               // payment method after " • "
-    std::optional<qint64> chipId; // "#<id>" chip of a confirmed quotation
+    std::optional<qint64> chipId; // the chip of a confirmed quotation: its sales order
+    QString chipNumber;           // that order's number, shown "#<number>"
     bool tappable = false;        // the chip opens the sales order
     bool operator==(const OrderBadge&) const = default;
 };
@@ -63,9 +64,11 @@ public:
     // Every line has what it ordered; no lines counts as received.
     [[nodiscard]] static ReceivingState receivingState(const Invoice& invoice);
 
-    // The badges after "#<id>", in order.
+    // The badges after "#<number>", in order; `linkedNumber`: the number of a
+    // confirmed quotation's sales order (its id when unknown).
     [[nodiscard]] static std::vector<OrderBadge> lineBadges(const Invoice& invoice, bool salesOrderTapGiven,
-                                                            bool compactBadges = false);
+                                                            bool compactBadges = false,
+                                                            const QString& linkedNumber = {});
     [[nodiscard]] static OrderBadge paymentBadge(PaymentStatus status, const std::optional<QString>& method,
                                                  bool compactBadges);
     // A return's or credit note's status: "REFUNDED", "PART REFUNDED", "CREDITED".

@@ -84,7 +84,7 @@ std::vector<OrderBadge> shown(std::vector<OrderBadge> badges, bool arabic)
 
 QString chipText(const OrderBadge& badge)
 {
-    return badge.chipId ? QStringLiteral("#%1").arg(*badge.chipId) : QString();
+    return badge.chipId ? QStringLiteral("#") + badge.chipNumber : QString();
 }
 
 // The widths of one badge: the whole pill and its chip (0 without one).
@@ -243,7 +243,7 @@ OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& in
 std::optional<QRect> OrderCardDelegate::chipRect(const QRect& rect, const Invoice& invoice,
                                                  const OrderCardState& state, Qt::LayoutDirection direction) const
 {
-    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges), arabicPage());
+    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber), arabicPage());
     if (badges.empty() || !badges.front().tappable) return std::nullopt;
     const OrderCardLayout l = layoutOf(rect, invoice, state, direction);
     const QFont font = QApplication::font();
@@ -308,7 +308,7 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     if (option.direction == Qt::RightToLeft) badgeLine.setRight(badgeLine.right() - idWidth);
     else badgeLine.setLeft(badgeLine.left() + idWidth);
     paintBadges(painter, option, badgeLine,
-                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges),
+                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber),
                       arabicPage(option.widget)));
     paintDetails(painter, option, l.details, invoice, state);
 
