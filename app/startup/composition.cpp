@@ -26,6 +26,8 @@
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/features/packaging/packaging_module.h"
 #include "app/features/pos/services/order_numbers.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/kitchen/kitchen_display_launcher.h"
 #include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
@@ -312,6 +314,12 @@ void Composition::build(const CompositionServices& services)
             for (auto& feature : module->makeSwitches()) all.push_back(std::move(feature));
         return all;
     });
+
+    // A kitchen display shows one user's orders: it ends with that user's
+    // session, not only with the program.
+    if (services.auth) {
+        QObject::connect(services.auth, &AuthProvider::signedOut, services.auth, [] { KitchenDisplayLauncher::closeAll(); });
+    }
 
     const QStringList routesBefore = PageRegistry::routes();
     const QStringList keysBefore = PageRegistry::logicalPageKeys();
