@@ -53,6 +53,11 @@ QString orderTypeIcon(OrderType type)
     return QString::fromLatin1(kLooks[static_cast<std::size_t>(type)].icon);
 }
 
+bool isRefundKind(OrderType type)
+{
+    return type == OrderType::salesReturn || type == OrderType::purchaseReturn || type == OrderType::creditNote;
+}
+
 QString orderTypeName(OrderType type)
 {
     return QString::fromLatin1(kNames[static_cast<std::size_t>(type)]);

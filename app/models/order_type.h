@@ -42,6 +42,10 @@ inline constexpr const char* kConfirmedSuffix = "_CONFIRMED";
 // Material icon name shown beside the label.
 [[nodiscard]] QString orderTypeIcon(OrderType type);
 
+// Returns and credit notes: money goes back, so their receipts and lists show
+// what was refunded rather than what was paid.
+[[nodiscard]] bool isRefundKind(OrderType type);
+
 // Units one line adds to its warehouse (negative takes away): purchases add
 // the received quantity, returns to us and adjustments add the quantity,
 // credit notes nothing, every other kind takes the quantity.

@@ -25,6 +25,9 @@
 #include "app/features/nursery/nursery_module.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/features/packaging/packaging_module.h"
+#include "app/features/pos/services/order_numbers.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/kitchen/kitchen_display_launcher.h"
 #include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
@@ -312,6 +315,12 @@ void Composition::build(const CompositionServices& services)
         return all;
     });
 
+    // A kitchen display shows one user's orders: it ends with that user's
+    // session, not only with the program.
+    if (services.auth) {
+        QObject::connect(services.auth, &AuthProvider::signedOut, services.auth, [] { KitchenDisplayLauncher::closeAll(); });
+    }
+
     const QStringList routesBefore = PageRegistry::routes();
     const QStringList keysBefore = PageRegistry::logicalPageKeys();
     POSHomePage::registerRoutes(homeServices(services));
@@ -346,6 +355,14 @@ void Composition::bindServicePorts()
         auto& modules = FeatureManager::instance();
         modules.initialize();
         modules.refreshAllFeatureStates();
+        // Documents stored before every kind was numbered get their number
+        // once, as the user's file opens, before any page lists them.
+        try {
+            const int numbered = OrderNumbers(AppDatabase::getInstance()).numberStoredDocuments();
+            if (numbered > 0) AppLogger::i(QStringLiteral("Numbered %1 stored documents").arg(numbered));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not number the stored documents"), error);
+        }
     });
 }
 

@@ -14,7 +14,9 @@
 #include "app/data/data_service/document_reader.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/sales_tables.h"
+#include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/services/return_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
@@ -306,7 +308,8 @@ TEST_F(SaleFiguresCompositionTest, EachDocumentAddsUpOnEveryPageAndPrintAndTheRe
         // The A4 form: the lines' totals it prints and its total.
         const DocumentFigures f = DocumentFigures::ofStored(invoice);
         const QString form = a4Text(invoice);
-        EXPECT_TRUE(form.contains(QStringLiteral("Total: ") + money(invoice, total))) << form.toStdString();
+        const QString totalLabel = isRefundKind(c.type) ? QStringLiteral("Refunded: ") : QStringLiteral("Total: ");
+        EXPECT_TRUE(form.contains(totalLabel + money(invoice, total))) << form.toStdString();
         double formLines = 0;
         for (const DocumentLineFigures& l : f.lines) {
             EXPECT_TRUE(form.contains(money(invoice, l.amount))) << money(invoice, l.amount).toStdString();
@@ -337,6 +340,85 @@ TEST_F(SaleFiguresCompositionTest, EachDocumentAddsUpOnEveryPageAndPrintAndTheRe
     EXPECT_NEAR(metrics.taxCollected, tax, 1e-9);
     EXPECT_NEAR(metrics.totalCost, cost, 1e-9);
     EXPECT_NEAR(metrics.grossProfit, revenue - cost, 1e-9);
+}
+
+// "Today's sales" as the assistant answers it, through the program's own
+// assistant service, is the day's revenue of the reports: a paid sale with
+// tax added, a part of it returned and refunded, and an unpaid sales order.
+TEST_F(SaleFiguresCompositionTest, TheAssistantsSalesTodayIsTheReportsRevenue)
+{
+    MoneySettings::update([](MoneySettings& m) {
+        m.mainCurrency = QStringLiteral("USD");
+        m.exchangeRate = 89500;
+        m.taxPercentage = 11;
+        m.taxIncluded = false;
+        m.showTaxes = true;
+    });
+    const MoneySettings now = MoneySettings::current();
+    const auto taxed = [&now](std::vector<InvoiceLine> lines) {
+        for (InvoiceLine& l : lines) l.taxes = DocumentFigures::line(now, l.price, double(l.quantity), l.discountPercent).tax;
+        return lines;
+    };
+    Contact buyer;
+    buyer.name = QStringLiteral("Rana");
+    buyer.id = ContactDataService(db()).addContact(buyer);
+    const qint64 saleId = DocumentDataService(db()).addInvoice(
+        QDateTime::currentDateTime(), buyer, taxed({figuresLine(kTea, 5, 4.5), figuresLine(kCake, 3, 3.7)}),
+        OrderType::posOrder, PaymentStatus::paid);
+    (void)DocumentDataService(db()).addInvoice(QDateTime::currentDateTime(), buyer, taxed({figuresLine(kCake, 4, 3.7)}),
+                                               OrderType::salesOrder, PaymentStatus::unpaid);
+    const Invoice sale = stored(saleId);
+    (void)ReturnService::createReturn(db(), sale, std::nullopt,
+                                      ReturnService::buildReturnLines(sale, {{QString::fromLatin1(kTea), 2}}),
+                                      OrderType::salesReturn);
+
+    SalesReportFilters today;
+    today.startDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    today.endDate = QDateTime(QDate::currentDate(), QTime(12, 0));
+    QFuture<ReportOutcome<AllReportData>> report = SalesReportService::getAllReportData(today);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.isFinished(); }, 60000));
+    ASSERT_TRUE(report.result().ok()) << report.result().error.toStdString();
+    const double revenue = report.result().value->metrics.totalRevenue;
+    EXPECT_GT(revenue, 0);
+
+    ZibboService& assistant = ZibboService::instance();
+    if (!assistant.isInitialized()) assistant.initialize();
+    for (const char* asked : {"today's sales", "sales today", "What were today\u2019s sales?", "sales for today"}) {
+        SCOPED_TRACE(asked);
+        QFuture<ZibboResponse> answer = assistant.process(QString::fromUtf8(asked));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 60000));
+        std::optional<QueryResult> found;
+        for (const ZibboResultGroup& group : answer.result().groups)
+            for (const auto& result : group.results)
+                if (const auto* query = std::get_if<ZibboQueryResult>(&result)) found = query->queryResult;
+        ASSERT_TRUE(found) << "no answer";
+        EXPECT_EQ(found->title, QueryResult::formatValue(revenue, QStringLiteral("USD")));
+        EXPECT_TRUE(found->description.contains(QDate::currentDate().toString(Qt::ISODate)))
+            << found->description.toStdString();
+    }
+}
+
+// A file holding documents stored before every kind was numbered (a sales
+// order confirmed from a quotation, as older programs left it): the sign-in
+// that opens it numbers them, and the list and the details show that number.
+TEST_F(SaleFiguresCompositionTest, DocumentsStoredWithoutANumberAreNumberedWhenTheFileOpens)
+{
+    Contact buyer;
+    buyer.name = QStringLiteral("Rana");
+    buyer.id = ContactDataService(db()).addContact(buyer);
+    const qint64 id = DocumentDataService(db()).addInvoice(QDateTime::currentDateTime(), buyer,
+                                                           {figuresLine(kCake, 1, 3.7)}, OrderType::salesOrder,
+                                                           PaymentStatus::unpaid);
+    db().connection().execute("UPDATE invoices SET order_number = NULL WHERE id = ?", {id});
+    ASSERT_EQ(stored(id).number(), QString::number(id));
+
+    Composition::bindServicePorts();  // as the program binds them at its start
+    reinitializeDatabaseForUser(QStringLiteral("cashier"));  // the sign-in opens the file
+    const Invoice numbered = stored(id);
+    ASSERT_TRUE(numbered.orderNumber.has_value());
+    EXPECT_TRUE(numbered.orderNumber->contains(QStringLiteral("-O"))) << numbered.orderNumber->toStdString();
+    const InvoiceDetailsPage page(db(), {.invoice = numbered});
+    EXPECT_TRUE(page.titleText().contains(*numbered.orderNumber)) << page.titleText().toStdString();
 }
 
 }  // namespace

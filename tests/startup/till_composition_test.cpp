@@ -32,6 +32,7 @@
 #include "app/pages/page_registry.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/kitchen/kitchen_display_launcher.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/services/startup/injection_container.h"
@@ -50,6 +51,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -64,6 +66,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 namespace orvo {
@@ -226,11 +229,36 @@ TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitc
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 0);
     EXPECT_EQ(till->tabs().activeCart().size(), 1u) << "the cart is kept";
 
-    // Without the requirement the same order goes through, and to the kitchen.
+    // Without the requirement the same order goes through; a counter sale
+    // without a table is no kitchen order, unless the cashier sends it.
     RestaurantTableSettingsService::instance().setRequireTableForDineIn(false);
     till->quickCheckout();
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE preparation_status IS NOT NULL"), 0);
+    till->addToCart(tea(*till));
+    till->tabs().editActive([](CartSession& s) { s.sendToKitchenDisplay = true; });
+    till->quickCheckout();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE preparation_status = 'new'"), 1);
+}
+
+// A kitchen display shows one user's orders: the sign-out that ends the
+// user's session ends the display started for them.
+TEST_F(TillCompositionTest, ASignOutEndsTheKitchenDisplayOfTheUser)
+{
+    const QString program = dir.filePath(QStringLiteral("kitchen-window"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(program));
+    const auto pid = KitchenDisplayLauncher::runningProcessId(QStringLiteral("cashier"));
+    ASSERT_TRUE(pid.has_value());
+
+    emit test::compositionServices().auth->signedOut();
+    EXPECT_FALSE(KitchenDisplayLauncher::runningProcessId(QStringLiteral("cashier")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(*pid), 0) != 0; }, 10000)) << *pid << " still runs";
 }
 
 // What a sync pulls reaches the open till: a customer made on another

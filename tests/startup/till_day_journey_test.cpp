@@ -516,6 +516,14 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     EXPECT_TRUE(refund.contains(numbers.at(2)) && refund.contains(QStringLiteral("4.40"))) << refund.toStdString();
     const QString credit = pdfText(jobs.at(3));
     EXPECT_TRUE(credit.contains(numbers.at(3)) && credit.contains(QStringLiteral("4.40"))) << credit.toStdString();
+    // Each slip says what it is and what went back, never a sale's TOTAL and Amount Paid.
+    for (const auto& [slip, kind] : {std::pair{&refund, "RETURN"}, std::pair{&credit, "CREDIT NOTE"}}) {
+        EXPECT_TRUE(slip->contains(QLatin1String(kind)) && slip->contains(QStringLiteral("REFUNDED")) &&
+                    slip->contains(QStringLiteral("Paid back")))
+            << slip->toStdString();
+        EXPECT_FALSE(slip->contains(QStringLiteral("TOTAL")) || slip->contains(QStringLiteral("Amount Paid")))
+            << slip->toStdString();
+    }
     // Taken from the drawer: a minus, as the close dialog shows it.
     // The quotation's receipts, before and after the edit, under its own number.
     for (const auto& [job, total] : {std::pair{4, "$4.40"}, std::pair{5, "$8.80"}}) {

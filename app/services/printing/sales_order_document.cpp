@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/models/document_figures.h"
+#include "app/models/order_type.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/printing/barcode_vectors.h"
 #include "app/services/printing/document_painter.h"
@@ -180,7 +181,11 @@ double Page::customer(double top, bool draw) const
     const Contact& c = d.request.invoice.customer;
     const double x = left() + kBarWidth + kBoxPad;
     const PaymentStatus status = d.request.invoice.paymentStatus;
-    const QString chip = status == PaymentStatus::paid            ? QStringLiteral("PAID")
+    const bool refund = isRefundKind(d.request.invoice.orderType);
+    const QString chip = refund ? (status == PaymentStatus::paid            ? QStringLiteral("REFUNDED")
+                                   : status == PaymentStatus::partiallyPaid ? QStringLiteral("PART REFUNDED")
+                                                                            : QStringLiteral("CREDITED"))
+                         : status == PaymentStatus::paid          ? QStringLiteral("PAID")
                          : status == PaymentStatus::partiallyPaid ? QStringLiteral("PARTIALLYPAID")
                                                                   : QStringLiteral("UNPAID");
     const QColor chipText = status == PaymentStatus::paid            ? QColor(0x2E, 0x7D, 0x32)
@@ -427,14 +432,17 @@ double Page::totals(double top) const
     const double rx = left() + leftW;
     const auto end = std::optional<Qt::Alignment>(Qt::AlignRight);
     double ry = y0;
-    ry += text(rx, ry, rightW, QStringLiteral("Total: ") + money(t.total), style(16, Qt::black, QFont::Bold), true, end);
+    const bool refund = isRefundKind(inv.orderType);
+    ry += text(rx, ry, rightW, (refund ? QStringLiteral("Refunded: ") : QStringLiteral("Total: ")) + money(t.total),
+               style(16, Qt::black, QFont::Bold), true, end);
     if (o.showPaymentDetails && inv.orderType != OrderType::posOrder && inv.orderType != OrderType::quotation) {
         ry += 4;
-        ry += text(rx, ry, rightW, QStringLiteral("Paid: ") + money(inv.amountPaid),
+        ry += text(rx, ry, rightW, (refund ? QStringLiteral("Paid back: ") : QStringLiteral("Paid: ")) + money(inv.amountPaid),
                    style(12, QColor(0x1B, 0x5E, 0x20), QFont::Bold), true, end);
         const double balance = inv.total - inv.amountPaid;
         if (balance > 0) {
-            ry += text(rx, ry, rightW, QStringLiteral("Balance: ") + money(balance),
+            ry += text(rx, ry, rightW,
+                       (refund ? QStringLiteral("Set against balance: ") : QStringLiteral("Balance: ")) + money(balance),
                        style(12, QColor(0xB7, 0x1C, 0x1C), QFont::Bold), true, end);
         }
     }
@@ -593,6 +601,9 @@ QString SalesOrderLayout::badgeText(OrderType type)
     case OrderType::purchaseOrder: return QStringLiteral("Purchase Order");
     case OrderType::quotation: return QStringLiteral("Quotation");
     case OrderType::subscriptionOrder: return QStringLiteral("Subscription Order");
+    case OrderType::salesReturn:
+    case OrderType::purchaseReturn:
+    case OrderType::creditNote: return orderTypeLabel(type);
     default: return QStringLiteral("Invoice");
     }
 }

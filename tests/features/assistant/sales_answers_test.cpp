@@ -40,7 +40,9 @@ TEST_F(SalesAnswersTest, SumsCountOnlyLiveSalesInRangeInDollars)
     const QueryResult todays = ask(Question::salesToday);
     EXPECT_EQ(todays.type, QueryResultType::aggregate);
     EXPECT_EQ(todays.title, "110 USD") << "100 USD and 895,000 LBP at 89,500 (10 USD)";
-    EXPECT_EQ(todays.description, "Total sales for today");
+    EXPECT_EQ(todays.description, "Net sales today (2025-06-18), before tax, less refunds, paid only");
+    EXPECT_EQ(ask(Question::salesThisWeek).description,
+              "Net sales this week (2025-06-16 to 2025-06-18), before tax, less refunds, paid only");
     EXPECT_EQ(ask(Question::salesThisWeek).title, "117 USD");
     EXPECT_EQ(ask(Question::salesThisMonth).title, "137 USD");
     EXPECT_EQ(ask(Question::orderCountToday).title, "2");

@@ -15,7 +15,8 @@ TEST(SalesPhrasesTest, ConfidenceOfALine)
 {
     const std::pair<const char*, double> cases[] = {
         {"sales today", 1.0},          {"  Sales Today ", 1.0},  {"show me sales today please", 0.8},
-        {"what are today's sales", 0.5}, {"customers", 0.5},     {"salesman", 0.4},
+        {"what are today's sales", 0.8}, {"customers", 0.5},     {"salesman", 0.4},
+        {"today's sales", 1.0},        {"What were today\u2019s sales?", 0.8},
         {"weather", 0.0},              {"sales figures for this month", 0.5},
     };
     const SalesQueryProvider provider;
@@ -40,6 +41,13 @@ TEST(SalesPhrasesTest, TheHighestPhraseScorePicksTheQuestionEarlierWinningTies)
         {"best selling", Question::topProducts},
         {"pending orders", Question::pendingOrders},
         {"monthly revenue", Question::salesThisMonth},
+        {"today's sales", Question::salesToday},
+        {"Sales for today?", Question::salesToday},
+        {"how much did we sell today", Question::salesToday},
+        {"today's revenue", Question::salesToday},
+        {"what did we sell this week", Question::salesThisWeek},
+        {"this month's revenue", Question::salesThisMonth},
+        {"مبيعات اليوم", Question::salesToday},
         {"weather", std::nullopt},
     };
     for (const auto& [query, question] : cases) {

@@ -73,7 +73,8 @@ TEST_F(ZibboEngineTest, GroupsComeInTheOrderOfTheLinesKind)
     EXPECT_EQ(titles("new product").mid(0, 2), QStringList({"Actions", "Products"}));
     EXPECT_EQ(titles("2+3").value(0), "Calculation");
     EXPECT_EQ(titles("sales today").mid(0, 2), QStringList({"Answer", "Products"}));
-    EXPECT_FALSE(titles("what are today's sales").contains("Answer")) << "a loose phrase match is not enough";
+    EXPECT_TRUE(titles("what are today's sales").contains("Answer")) << "the question holds a phrase whole";
+    EXPECT_FALSE(titles("sales figures for this month").contains("Answer")) << "a loose phrase match is not enough";
     const QStringList plain = titles("abc");
     EXPECT_EQ(plain.value(0), "Products");
     EXPECT_FALSE(plain.contains("Actions"));

@@ -276,6 +276,8 @@ TEST_F(SubscriptionServiceTest, APaidInvoiceIsPaidAtItsStoredTotal)
         EXPECT_DOUBLE_EQ(row->amountPaid, c.paid) << c.taxIncluded << c.showTaxes;
         EXPECT_DOUBLE_EQ(row->total, c.paid);
         EXPECT_EQ(row->paymentStatus, QStringLiteral("paid"));
+        EXPECT_TRUE(row->orderNumber && row->orderNumber->contains(QStringLiteral("-SU")))
+            << "numbered in the subscriptions' sequence when it is made";
     }
 }
 

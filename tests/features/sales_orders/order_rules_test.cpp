@@ -105,6 +105,38 @@ TEST(OrderCardRulesTest, BadgesAndButtonsByKindAndState)
     }
 }
 
+// Returns and credit notes read as money given back: their own badge, the
+// method beside it, and a negative amount on the card and in the table.
+TEST(OrderCardRulesTest, RefundsReadAsRefundsWithNegativeAmounts)
+{
+    struct Case {
+        const char* raw;
+        PaymentStatus status;
+        const char* badge;
+        const char* tableStatus;
+        const char* detail;
+        const char* amount;
+    } cases[] = {
+        {"salesReturn", PaymentStatus::paid, "REFUNDED", "Refunded", "Cash", "-$3.30"},
+        {"creditNote", PaymentStatus::partiallyPaid, "PART REFUNDED", "Part refunded", "Cash", "-$3.30"},
+        {"purchaseReturn", PaymentStatus::unpaid, "CREDITED", "Credited", "", "-$3.30"},
+        {"posOrder", PaymentStatus::paid, "PAID", "Paid", "Cash", "$3.30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        Invoice invoice = make(QString::fromLatin1(c.raw), c.status);
+        invoice.paymentMethod = QStringLiteral("Cash");
+        invoice.total = 3.3;
+        invoice.historicalMainCurrency = QStringLiteral("USD");
+        const auto badges = OrderCardRules::lineBadges(invoice, false);
+        ASSERT_EQ(badges.size(), 1u);
+        EXPECT_EQ(badges[0].text, QLatin1String(c.badge));
+        EXPECT_EQ(badges[0].detail, QLatin1String(c.detail));
+        EXPECT_EQ(OrdersTableRules::statusBadge(invoice).text, QLatin1String(c.tableStatus));
+        EXPECT_EQ(OrderCardRules::amountText(invoice), QLatin1String(c.amount));
+    }
+}
+
 TEST(OrderCardRulesTest, ConfirmedBadgeChipIsTappableOnlyWithIdAndCallback)
 {
     Invoice withId = make(QStringLiteral("quotation_CONFIRMED"));
@@ -121,6 +153,12 @@ TEST(OrderCardRulesTest, ConfirmedBadgeChipIsTappableOnlyWithIdAndCallback)
         ASSERT_EQ(badges.size(), 1u);
         EXPECT_EQ(badges[0].chipId, c.chip);
         EXPECT_EQ(badges[0].tappable, c.tappable);
+        // The chip names the sales order by its number; by its id only when none is known.
+        if (c.chip) {
+            EXPECT_EQ(badges[0].chipNumber, QString::number(*c.chip));
+            EXPECT_EQ(OrderCardRules::lineBadges(*c.invoice, c.tapGiven, false, QStringLiteral("6677-O001"))[0].chipNumber,
+                      QStringLiteral("6677-O001"));
+        }
     }
 }
 
@@ -214,7 +252,7 @@ TEST(OrdersTableRulesTest, MenuEntriesAndStatusByKindAndState)
          delivery(DeliveryStatus::new_, PaymentStatus::unpaid, DeliveryType::normal,
                   QStringLiteral("deliveryOrder_CANCELLED")),
          {}, {}, "Cancelled"},
-        {"unpaid sales return", make(QStringLiteral("salesReturn")), {}, {}, "Unpaid"},
+        {"unpaid sales return", make(QStringLiteral("salesReturn")), {}, {}, "Credited"},
         {"empty purchase order", make(QStringLiteral("purchaseOrder")), purchasePage, {"Add Payment", "Mark as Paid"},
          "Unpaid"},
     };

@@ -220,7 +220,9 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     answer = true;
     page->confirmQuotation(stored(q1));
     const qint64 made = *stored(q1).confirmedSalesOrderId;
-    EXPECT_EQ(lastMessage(), QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(q1).arg(made));
+    ASSERT_TRUE(stored(made).orderNumber.has_value()) << "the sales order is numbered when it is made";
+    EXPECT_EQ(lastMessage(), QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.")
+                                 .arg(stored(q1).number(), *stored(made).orderNumber));
     EXPECT_EQ(refreshes, 1);
 
     // The reason dialog, answered in Arabic, stores the English reason.

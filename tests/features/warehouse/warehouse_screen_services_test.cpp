@@ -47,6 +47,10 @@ TEST_F(WarehouseScreenServicesTest, ACountIsWorkedOutAgainstTheStockAtConfirmati
     EXPECT_THROW(stock().adjustStockToCount(QStringLiteral("nope"), QStringLiteral("shop"), 3, QStringLiteral("x")),
                  BusinessRuleError);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE order_type = 'stockAdjustment'"), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT order_number) FROM invoices WHERE order_type = 'stockAdjustment' "
+                     "AND order_number LIKE '%-A%'"),
+              2)
+        << "each adjustment numbered in its own sequence when it is made";
 }
 
 TEST_F(WarehouseScreenServicesTest, SettingTheDefaultIsOneWriteOfFlagsAndSettings)

@@ -52,7 +52,9 @@ const QStringList& questionWords()
     static const QStringList words{
         "sales",   "revenue", "stock",   "how much", "how many", "what is",   "what are",   "who is",
         "who are", "top",     "best",    "worst",    "lowest",   "highest",   "total",      "count",
-        "average", "today",   "yesterday", "this week", "this month", "last week", "last month"};
+        "average", "today",   "yesterday", "this week", "this month", "last week", "last month",
+        // Arabic questions about sales and revenue.
+        "مبيعات", "إيرادات"};
     return words;
 }
 

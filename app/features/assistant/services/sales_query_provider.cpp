@@ -4,6 +4,8 @@
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/assistant_texts.h"
+#include "app/features/reports/services/report_document_reader.h"
+#include "app/features/reports/services/sales_figures.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHash>
@@ -28,12 +30,18 @@ struct Pattern {
 const std::vector<Pattern>& patterns()
 {
     static const std::vector<Pattern> table{
-        {{"sales today", "today sales", "today's sales"}, Question::salesToday},
-        {{"sales this week", "this week sales", "weekly sales"}, Question::salesThisWeek},
-        {{"sales this month", "this month sales", "monthly sales"}, Question::salesThisMonth},
-        {{"revenue today", "today revenue"}, Question::salesToday},
-        {{"revenue this week", "weekly revenue"}, Question::salesThisWeek},
-        {{"revenue this month", "monthly revenue"}, Question::salesThisMonth},
+        {{"sales today", "today sales", "today's sales", "sales for today", "daily sales", "sold today",
+          "sell today", "مبيعات اليوم"},
+         Question::salesToday},
+        {{"sales this week", "this week sales", "weekly sales", "sales for this week", "sold this week",
+          "sell this week", "مبيعات هذا الأسبوع", "مبيعات الأسبوع"},
+         Question::salesThisWeek},
+        {{"sales this month", "this month sales", "monthly sales", "sales for this month", "sold this month",
+          "sell this month", "مبيعات هذا الشهر", "مبيعات الشهر"},
+         Question::salesThisMonth},
+        {{"revenue today", "today revenue", "today's revenue", "income today", "إيرادات اليوم"}, Question::salesToday},
+        {{"revenue this week", "weekly revenue", "this week's revenue", "إيرادات الأسبوع"}, Question::salesThisWeek},
+        {{"revenue this month", "monthly revenue", "this month's revenue", "إيرادات الشهر"}, Question::salesThisMonth},
         {{"orders today", "today orders", "how many orders today"}, Question::orderCountToday},
         {{"total orders", "order count", "how many orders"}, Question::totalOrderCount},
         {{"pending orders", "unpaid orders", "orders pending"}, Question::pendingOrders},
@@ -92,13 +100,48 @@ std::optional<std::pair<qint64, qint64>> secondsOf(const std::optional<DateTimeR
     return std::make_pair(range->start.toSecsSinceEpoch(), range->end.toSecsSinceEpoch());
 }
 
+// Sales as the reports screen reads them, by its own reader and figures:
+// before tax, less refunds, paid and partly paid documents of every sales
+// kind, cancelled ones left out.
 double salesSum(const SearchContext& context, const DateTimeRange& range)
 {
-    double sum = 0;
-    for (const auto& sale : AssistantReads(*context.db).saleTotals(secondsOf(range))) {
-        sum += totalInUsd(sale.id, sale.currency, sale.total, sale.rate).value_or(0.0);
+    SalesReportFilters filters;
+    filters.startDate = range.start;
+    filters.endDate = range.end;
+    filters.includeCancelledOrders = false;
+    filters.includeUnpaidOrders = false;
+    return SalesFigures::basicMetrics(ReportDocumentReader(*context.db).salesDocuments(filters, false)).totalRevenue;
+}
+
+// "Net sales today (2025-06-18), before tax, less refunds, paid only": the
+// answer says which days it adds up and how.
+QString salesLabel(bool arabic, const char* english, const char* arabicText, const DateTimeRange& range)
+{
+    const QString first = range.start.date().toString(Qt::ISODate);
+    const QString last = range.end.date().toString(Qt::ISODate);
+    const QString days = first == last ? first : first + assistant::pick(arabic, " to ", " إلى ") + last;
+    return assistant::pick(arabic, english, arabicText) + QStringLiteral(" (") + days + assistant::pick(arabic, "), ", ")، ") +
+           assistant::pick(arabic, "before tax, less refunds, paid only", "قبل الضريبة، بعد المرتجعات، المدفوعة فقط");
+}
+
+QueryResult salesAnswer(const SearchContext& context, const char* english, const char* arabic,
+                        const DateTimeRange& range)
+{
+    return QueryResult::aggregate(salesLabel(context.arabic, english, arabic, range), salesSum(context, range),
+                                  QStringLiteral("USD"));
+}
+
+// The question as typed, in the form the phrases are written: lower case,
+// trimmed, no closing punctuation, one kind of apostrophe.
+QString normalised(const QString& query)
+{
+    QString t = query.toLower().trimmed();
+    t.replace(QChar(0x2019), QLatin1Char('\''));
+    while (!t.isEmpty() && (t.back() == QLatin1Char('?') || t.back() == QLatin1Char('!') ||
+                            t.back() == QLatin1Char('.') || t.back() == QChar(0x061F))) {
+        t.chop(1);
     }
-    return sum;
+    return t.trimmed();
 }
 
 int orderCount(const SearchContext& context, const std::optional<DateTimeRange>& range)
@@ -257,20 +300,21 @@ bool SalesQueryProvider::fuzzyMatch(const QString& t, const QString& phrase)
 
 double SalesQueryProvider::getConfidence(const QString& query) const
 {
-    const QString t = query.toLower().trimmed();
+    // The best phrase's score: a loose match of an early phrase must not hide
+    // a later one that the question holds whole ("today's sales").
+    const QString t = normalised(query);
+    double best = 0;
     for (const Pattern& pattern : patterns()) {
-        for (const QString& phrase : pattern.phrases) {
-            const double value = phraseScore(t, phrase);
-            if (value > 0) return value;
-        }
+        for (const QString& phrase : pattern.phrases) best = std::max(best, phraseScore(t, phrase));
     }
+    if (best > 0) return best;
     const bool topic = std::any_of(topicWords().begin(), topicWords().end(), [&](const QString& w) { return t.contains(w); });
     return topic ? 0.4 : 0;
 }
 
 std::optional<SalesQueryProvider::Question> SalesQueryProvider::questionFor(const QString& query)
 {
-    const QString t = query.toLower().trimmed();
+    const QString t = normalised(query);
     std::optional<Question> best;
     double bestValue = 0;
     for (const Pattern& pattern : patterns()) {
@@ -294,18 +338,16 @@ std::optional<QueryResult> SalesQueryProvider::executeQuery(const QString& query
 
 QueryResult SalesQueryProvider::answer(Question question, const SearchContext& context)
 {
-    const QString usd = QStringLiteral("USD");
     const bool ar = context.arabic;
     switch (question) {
     case Question::salesToday:
-        return QueryResult::aggregate(assistant::pick(ar, "Total sales for today", "إجمالي المبيعات اليوم"),
-                                      salesSum(context, DateTimeRange::today(context.now)), usd);
+        return salesAnswer(context, "Net sales today", "صافي المبيعات اليوم", DateTimeRange::today(context.now));
     case Question::salesThisWeek:
-        return QueryResult::aggregate(assistant::pick(ar, "Total sales for this week", "إجمالي المبيعات هذا الأسبوع"),
-                                      salesSum(context, DateTimeRange::thisWeek(context.now)), usd);
+        return salesAnswer(context, "Net sales this week", "صافي المبيعات هذا الأسبوع",
+                           DateTimeRange::thisWeek(context.now));
     case Question::salesThisMonth:
-        return QueryResult::aggregate(assistant::pick(ar, "Total sales for this month", "إجمالي المبيعات هذا الشهر"),
-                                      salesSum(context, DateTimeRange::thisMonth(context.now)), usd);
+        return salesAnswer(context, "Net sales this month", "صافي المبيعات هذا الشهر",
+                           DateTimeRange::thisMonth(context.now));
     case Question::orderCountToday:
         return QueryResult::aggregate(assistant::pick(ar, "Number of orders placed today", "عدد الطلبات اليوم"),
                                       orderCount(context, DateTimeRange::today(context.now)));

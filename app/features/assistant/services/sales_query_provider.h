@@ -1,7 +1,9 @@
 // Questions about sales, orders, customers and products, recognised by their
 // phrases and answered from the business file on the query's worker
 // connection. Document amounts are brought to USD with each document's own
-// code and rate before they are added. Stateless; the phrase table is shared.
+// code and rate before they are added; the sales sums are the reports'
+// revenue (before tax, less refunds, paid documents), over the days the
+// answer names. Stateless; the phrase table is shared.
 #pragma once
 
 #include "app/features/assistant/services/search_context.h"
@@ -82,6 +84,7 @@ public:
     // The question the phrases pick for a query, if any.
     [[nodiscard]] static std::optional<Question> questionFor(const QString& query);
     // 1.0 equal, 0.8 contained, 0.5 loose word match, else 0 (t lower-cased and trimmed).
+    // A query scores its best phrase.
     [[nodiscard]] static double phraseScore(const QString& t, const QString& phrase);
     [[nodiscard]] static bool fuzzyMatch(const QString& t, const QString& phrase);
 

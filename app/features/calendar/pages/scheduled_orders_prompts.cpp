@@ -4,6 +4,7 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/typed_sections.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -80,6 +81,7 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setSelectedDate(initial.date());
     auto* time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()));
+    TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -146,6 +146,11 @@ std::optional<qint64> ScheduledOrderCompletionService::cancel(qint64 id, const Q
         if (!documentLines.empty()) {
             documentId = DocumentDataService(db_).addCancelledInvoice(order.dateTime, customerOf(order), documentLines,
                                                                       type);
+            // Kept under the number the customer was given, else one of its kind.
+            const QString number = order.orderNumber && !order.orderNumber->isEmpty()
+                                       ? *order.orderNumber
+                                       : OrderNumbers(db_).allocate(type, std::nullopt);
+            db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {number, *documentId});
         }
     }
     claimPending(id, false);

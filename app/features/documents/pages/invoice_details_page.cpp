@@ -14,6 +14,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/features/pos/services/order_numbers.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -343,8 +344,8 @@ bool InvoiceDetailsPage::confirmQuotationNow()
         EnhancedSnackBar::showCustom(window(), QColor(0xFF4CAF50), QIcon(),
                                      detailsText("Quotation #%1 confirmed! Sales Order #%2 created.",
                                                  "تم تأكيد عرض السعر #%1! تم إنشاء طلب المبيعات #%2.")
-                                         .arg(figureInLine(QString::number(current_.id.value_or(0)), isRightToLeft()),
-                                              figureInLine(QString::number(orderId), isRightToLeft())));
+                                         .arg(figureInLine(current_.number(), isRightToLeft()),
+                                              figureInLine(OrderNumbers(db_).numberOf(orderId), isRightToLeft())));
         close(true);
         return true;
     } catch (const std::exception& e) {

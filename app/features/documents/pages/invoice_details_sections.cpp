@@ -12,6 +12,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/features/pos/services/order_numbers.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -287,9 +288,11 @@ QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
 
 QWidget* InvoiceDetailsPage::buildOriginalBanner()
 {
+    // The original by the number it is shown and printed under.
+    const QString original = OrderNumbers(db_).numberOf(*current_.originalInvoiceId);
     banner_ = detailsIsArabic() ? QString::fromUtf8("مرتجع للفاتورة ") +
-                                      figureInLine(QStringLiteral("#%1").arg(*current_.originalInvoiceId), isRightToLeft())
-                                : QStringLiteral("Return for Invoice #%1").arg(*current_.originalInvoiceId);
+                                      figureInLine(QStringLiteral("#") + original, isRightToLeft())
+                                : QStringLiteral("Return for Invoice #") + original;
     const QColor info(0xFF2196F3);
     QFrame* box = tintedFrame(QStringLiteral("originalBanner"), info, 0.1, 0.3);
     auto* row = new QHBoxLayout(box);
@@ -322,7 +325,7 @@ QWidget* InvoiceDetailsPage::buildLinkedReturns()
         const bool rtl = isRightToLeft();
         const QString text = QStringLiteral("%1 %2 \u2014 %3")
                                  .arg(shownOrderType(r.orderType),
-                                      figureInLine(QStringLiteral("#%1").arg(r.id.value_or(0)), rtl),
+                                      figureInLine(QStringLiteral("#") + r.number(), rtl),
                                       figureInLine(QString::number(r.total, 'f', 2), rtl));
         linkedReturns_ << text;
         QLabel* line = sectionText(text, box, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));

@@ -1,5 +1,7 @@
 #include "app/features/documents/services/quotation_service.h"
 
+#include "app/features/pos/services/order_numbers.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
@@ -113,6 +115,8 @@ qint64 QuotationService::confirmQuotation(AppDatabase& db, const Invoice& quotat
     head.warehouseId = std::optional<QString>(warehouseId);
     head.updatedAt = now;
     head.isPushed = false;
+    // Its own number in the sales orders' sequence, taken inside the write.
+    head.orderNumber = OrderNumbers(db).allocate(OrderType::salesOrder, std::nullopt);
     const qint64 orderId = InvoiceQueries(db).addInvoice(head, rows);
 
     db.connection().execute("UPDATE invoices SET order_type = ?, confirmed_sales_order_id = ?, updated_at = ?, "

@@ -26,7 +26,8 @@ QJsonObject CartSession::toJson() const
     o.insert(QStringLiteral("originalItems"), originals);
     o.insert(QStringLiteral("warehouseId"), JsonFields::orNull(warehouseId));
     o.insert(QStringLiteral("selectedTableId"), JsonFields::orNull(selectedTableId));
-    o.insert(QStringLiteral("sendToKitchenDisplay"), sendToKitchenDisplay);
+    o.insert(QStringLiteral("sendToKitchenDisplay"),
+             sendToKitchenDisplay ? QJsonValue(*sendToKitchenDisplay) : QJsonValue(QJsonValue::Null));
     return o;
 }
 
@@ -93,7 +94,7 @@ std::optional<CartSession> CartSession::fromJson(const QJsonObject& o, const Con
     tab.originalItems = std::move(originals);
     tab.warehouseId = JsonFields::optionalString(o, QStringLiteral("warehouseId"));
     tab.selectedTableId = JsonFields::optionalString(o, QStringLiteral("selectedTableId"));
-    tab.sendToKitchenDisplay = JsonFields::optionalBool(o, QStringLiteral("sendToKitchenDisplay")).value_or(true);
+    tab.sendToKitchenDisplay = JsonFields::optionalBool(o, QStringLiteral("sendToKitchenDisplay"));
     return tab;
 }
 

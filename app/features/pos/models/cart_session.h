@@ -40,10 +40,19 @@ struct CartSession {
     std::optional<qint64> editingInvoiceId;
     std::optional<QString> warehouseId;
     std::optional<QString> selectedTableId;
-    bool sendToKitchenDisplay = true;
+    // The cashier's choice of sending the order to the kitchen; none: the
+    // order's own (goesToKitchen).
+    std::optional<bool> sendToKitchenDisplay;
     std::map<QString, OriginalCartItem> originalItems;  // by product id
 
     [[nodiscard]] bool isEditTab() const { return editingInvoiceId.has_value(); }
+    // Whether the order goes to the kitchen display: as the cashier chose,
+    // else an order at a table does, and while tables are not in use every
+    // order does; a counter sale without a table is no kitchen order.
+    [[nodiscard]] bool goesToKitchen(bool tablesInUse) const
+    {
+        return sendToKitchenDisplay.value_or(!tablesInUse || selectedTableId.has_value());
+    }
     // What a draft is kept for: a tab with lines or a table.
     [[nodiscard]] bool holdsSomething() const { return !cart.empty() || selectedTableId.has_value(); }
 

@@ -224,7 +224,7 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
     if (tab.editingInvoiceId) {
         const Contact customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
         const bool kitchen = (tab.orderType == OrderType::posOrder || tab.orderType == OrderType::salesOrder) &&
-                             till.kitchenDisplayEnabled && tab.sendToKitchenDisplay;
+                             till.kitchenDisplayEnabled && tab.goesToKitchen(till.tablesEnabled);
         const KitchenCounts sent = kitchen ? storedCounts(db_.connection(), *tab.editingInvoiceId) : KitchenCounts{};
         DocumentDataService(db_).updateInvoice(*tab.editingInvoiceId, customer,
                                                documentLines(tab, MoneySettings::current()),
@@ -328,7 +328,7 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
     const qint64 id = documents.addInvoice(request.orderTime, customer, lines, type, status, options);
 
     const bool kitchenOrder = type == OrderType::posOrder || type == OrderType::salesOrder;
-    if (kitchenOrder && till.kitchenDisplayEnabled && tab.sendToKitchenDisplay) {
+    if (kitchenOrder && till.kitchenDisplayEnabled && tab.goesToKitchen(till.tablesEnabled)) {
         db_.connection().execute("UPDATE invoices SET preparation_status = ? WHERE id = ?",
                                  {QStringLiteral("new"), id});
         AppLogger::i(QStringLiteral("Order %1 marked for preparation").arg(id));
@@ -336,7 +336,7 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
         AppLogger::i(QStringLiteral("Order %1 not sent to the kitchen (display %2, tab %3)")
                          .arg(id)
                          .arg(till.kitchenDisplayEnabled)
-                         .arg(tab.sendToKitchenDisplay));
+                         .arg(tab.goesToKitchen(till.tablesEnabled)));
     }
     if (type == OrderType::posOrder && till.tablesEnabled && tab.selectedTableId) bindTable(id, *tab.selectedTableId);
     return id;

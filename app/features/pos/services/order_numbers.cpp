@@ -4,6 +4,9 @@
 #include "app/data/queries/local_day.h"
 #include "app/services/sync/sync_device.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+
+#include <QDateTime>
 
 namespace orvo {
 
@@ -56,6 +59,30 @@ QString OrderNumbers::deviceCode() const
         if (code.size() == 4) break;
     }
     return code;
+}
+
+int OrderNumbers::numberStoredDocuments() const
+{
+    sql::Connection& c = db_.connection();
+    sql::Transaction tx(c);
+    const auto rows = c.query(
+        "SELECT id, remote_id, order_type, date FROM invoices "
+        "WHERE (order_number IS NULL OR order_number = '') AND deleted_at IS NULL ORDER BY date, id");
+    for (const auto& row : rows) {
+        const OrderType kind = parseStoredOrderType(row.value(QStringLiteral("order_type")).text());
+        const sql::SqlValue remote = row.value(QStringLiteral("remote_id"));
+        const sql::SqlValue date = row.value(QStringLiteral("date"));
+        const QDate day = date.type() == sql::SqlValue::Type::integer
+                              ? QDateTime::fromSecsSinceEpoch(date.integer()).date()
+                              : QDate::currentDate();
+        const QString number = remote.type() == sql::SqlValue::Type::integer
+                                   ? format(std::nullopt, remote.integer(), QString(), kindLetter(kind))
+                                   : allocate(kind, std::nullopt, day);
+        c.execute("UPDATE invoices SET order_number = ?, is_pushed = 0 WHERE id = ?",
+                  {number, row.value(QStringLiteral("id")).integer()});
+    }
+    tx.commit();
+    return int(rows.size());
 }
 
 QString OrderNumbers::numberOf(qint64 invoiceId) const

@@ -44,6 +44,15 @@ public:
     [[nodiscard]] QString allocate(OrderType kind, const std::optional<QString>& posSessionId,
                                    const QDate& day = QDate::currentDate()) const;
 
+    // Gives each stored document without a number one, once (documents made
+    // before every kind was numbered, or pulled from such a device): one the
+    // server has takes its kind's letter and the server's id ("O009"), the
+    // same on every device that does this, so two devices never send two
+    // numbers for it; one only here takes the next of its kind's sequence on
+    // its own day. Marked for the next push; one transaction. Answers how
+    // many were numbered.
+    int numberStoredDocuments() const;
+
     // The number a stored document is shown under: its own, else its id.
     [[nodiscard]] QString numberOf(qint64 invoiceId) const;
 

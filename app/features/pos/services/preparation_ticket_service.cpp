@@ -100,10 +100,15 @@ std::optional<PreparationTicketData> PreparationTicketService::getTicketData(App
 {
     try {
         sql::Connection& c = db.connection();
-        const auto invoice = c.query("SELECT id, date FROM invoices WHERE id = ? AND deleted_at IS NULL", {invoiceId});
+        const auto invoice =
+            c.query("SELECT id, date, order_number FROM invoices WHERE id = ? AND deleted_at IS NULL", {invoiceId});
         if (invoice.empty()) return std::nullopt;
         PreparationTicketData data;
-        data.orderId = QString::number(ticketInteger(invoice.front().value(QStringLiteral("id"))));
+        // The kitchen calls the order by the number on its receipt; by its id only when it has none.
+        const std::optional<QString> number = ticketText(invoice.front().value(QStringLiteral("order_number")));
+        data.orderId = number && !number->trimmed().isEmpty()
+                           ? *number
+                           : QString::number(ticketInteger(invoice.front().value(QStringLiteral("id"))));
         data.date = QDateTime::fromSecsSinceEpoch(ticketInteger(invoice.front().value(QStringLiteral("date"))));
         data.tableName = ticketText(c.queryValue(
                                         "SELECT rt.name FROM table_orders t JOIN restaurant_tables rt ON rt.id = t.table_id "

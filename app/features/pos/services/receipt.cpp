@@ -1,7 +1,10 @@
 #include "app/features/pos/services/receipt.h"
 
 #include "app/models/document_figures.h"
+#include "app/models/order_type.h"
 #include "app/services/money/currency_service.h"
+
+#include <cmath>
 
 namespace orvo {
 
@@ -22,6 +25,38 @@ QString clockTime(const QTime& t)
 }
 
 }  // namespace
+
+bool Receipt::isRefund() const
+{
+    const auto kind = orderType ? orderTypeFromName(*orderType) : std::nullopt;
+    return kind && isRefundKind(*kind);
+}
+
+QString Receipt::kindTitle() const
+{
+    const auto kind = orderType ? orderTypeFromName(*orderType) : std::nullopt;
+    if (!kind || !isRefundKind(*kind)) return {};
+    switch (*kind) {
+    case OrderType::salesReturn: return QStringLiteral("RETURN");
+    case OrderType::purchaseReturn: return QStringLiteral("PURCHASE RETURN");
+    default: return QStringLiteral("CREDIT NOTE");
+    }
+}
+
+QString Receipt::totalLabel() const
+{
+    return isRefund() ? QStringLiteral("REFUNDED") : QStringLiteral("TOTAL");
+}
+
+QString Receipt::paidLabel() const
+{
+    return isRefund() ? QStringLiteral("Paid back") : QStringLiteral("Amount Paid");
+}
+
+QString Receipt::balanceLabel() const
+{
+    return isRefund() ? QStringLiteral("Set against balance") : QStringLiteral("Remaining Balance");
+}
 
 ReceiptFigures ReceiptFigures::of(const Receipt& r)
 {
@@ -64,6 +99,21 @@ ReceiptFigures ReceiptFigures::of(const Receipt& r)
 QString ReceiptFormat::money(const MoneySettings& m, double amount)
 {
     return CurrencyService::formatCurrency(m.mainCurrency, amount);
+}
+
+QString ReceiptFormat::unitMoney(const MoneySettings& m, double amount)
+{
+    constexpr int kMostPlaces = 4;
+    int places = CurrencyService::getDecimalPlaces(m.mainCurrency);
+    const double exact = std::round(amount * 1e6) / 1e6;
+    while (places < kMostPlaces) {
+        const double scale = std::pow(10.0, places);
+        if (std::abs(std::round(exact * scale) / scale - exact) < 1e-9) break;
+        ++places;
+    }
+    if (places == CurrencyService::getDecimalPlaces(m.mainCurrency)) return money(m, amount);
+    const QString text = CurrencyService::formatNumber(exact, places);
+    return receiptIsUsd(m.mainCurrency) ? QLatin1Char('$') + text : text + QStringLiteral(" LBP");
 }
 
 QString ReceiptFormat::secondaryMoney(const MoneySettings& m, double amount)

@@ -52,6 +52,18 @@ struct Receipt {
 
     // The currency, rate and tax the amounts are in.
     MoneySettings money = MoneySettings::current();
+
+    // A return or a credit note: its receipt names its kind and shows what
+    // was refunded and paid back, never "TOTAL" and "Amount Paid".
+    [[nodiscard]] bool isRefund() const;
+    // "RETURN", "PURCHASE RETURN", "CREDIT NOTE"; empty for every other kind.
+    [[nodiscard]] QString kindTitle() const;
+    // The labels of the total and of the payment rows, by kind:
+    // "TOTAL" / "REFUNDED", "Amount Paid" / "Paid back", "Remaining Balance" /
+    // "Set against balance" (what a return of an unpaid sale settles).
+    [[nodiscard]] QString totalLabel() const;
+    [[nodiscard]] QString paidLabel() const;
+    [[nodiscard]] QString balanceLabel() const;
 };
 
 // The money figures of a receipt, all in its main currency, rounded as the
@@ -85,6 +97,9 @@ public:
     [[nodiscard]] static QString money(const MoneySettings& m, double amount);
     // The amount in the other currency of `m` ("LBP" beside "USD").
     [[nodiscard]] static QString secondaryMoney(const MoneySettings& m, double amountInMain);
+    // A unit price to the places it has (up to four), never fewer than the
+    // currency's: 1.335 reads "$1.335", so "3 x $1.335" adds up to "$4.01".
+    [[nodiscard]] static QString unitMoney(const MoneySettings& m, double amount);
     [[nodiscard]] static QString oneDecimal(double value);
     // "03/07/2025 9:05 PM"
     [[nodiscard]] static QString dateTime(const QDateTime& at);

@@ -91,6 +91,7 @@ void printedNumberBlock(DocumentPainter& doc, const Receipt& r, const QString& n
                         const PrintedStyles& st)
 {
     const ReceiptSizeConfig& c = st.c;
+    if (r.isRefund()) doc.text(r.kindTitle(), st.scaled(c.bodyTextSize, 2, true), Qt::AlignHCenter);
     doc.text(number, st.scaled(c.receiptNumberSize, 0, true), Qt::AlignHCenter);
     if (hasText(r.tableName)) {
         doc.gap(c.itemGap);
@@ -129,7 +130,7 @@ void printedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, c
     std::vector<InlinePart> parts;
     parts.push_back({QString::number(static_cast<double>(item.quantity), 'f', 2), st.scaled(c.bodyTextSize), 0,
                      QColor(0xE0, 0xE0, 0xE0), 4, c.sectionGap, c.itemGap});
-    parts.push_back({QStringLiteral("x ") + ReceiptFormat::money(m, unit) + QStringLiteral(" / unit"),
+    parts.push_back({QStringLiteral("x ") + ReceiptFormat::unitMoney(m, unit) + QStringLiteral(" / unit"),
                      st.scaled(c.bodyTextSize), c.sectionGap});
     const double percent = item.discountPercent.value_or(0);
     if (percent > 0) {
@@ -203,7 +204,7 @@ void printedTotals(DocumentPainter& doc, const Receipt& r, const PrintedStyles& 
     if (c.showSecondaryCurrency && f.showsSecondary) {
         right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal), st.scaled(c.bodyTextSize, 0, true)});
     }
-    doc.labelRow(m.taxIncluded && m.showTaxes ? QStringLiteral("TOTAL (Tax Included)") : QStringLiteral("TOTAL"),
+    doc.labelRow(m.taxIncluded && m.showTaxes ? r.totalLabel() + QStringLiteral(" (Tax Included)") : r.totalLabel(),
                  st.scaled(c.bodyTextSize, 0, true), right);
 }
 
@@ -219,12 +220,12 @@ void paintDeliveryFooter(DocumentPainter& doc, const Receipt& r, bool payment, b
         doc.gap(2);
         if (r.amountPaid.value_or(0) > 0) {
             const TextStyle green = PrintedStyles::plain(12, true, QColor(0x4C, 0xAF, 0x50));
-            doc.labelRow(QStringLiteral("Amount Paid") + sep, green, {{ReceiptFormat::money(m, *r.amountPaid), green}});
+            doc.labelRow(r.paidLabel() + sep, green, {{ReceiptFormat::money(m, *r.amountPaid), green}});
             doc.gap(1);
         }
         if (r.remainingBalance.value_or(0) > 0) {
             const TextStyle orange = PrintedStyles::plain(12, true, QColor(0xFF, 0x98, 0x00));
-            doc.labelRow(QStringLiteral("Remaining Balance") + sep, orange,
+            doc.labelRow(r.balanceLabel() + sep, orange,
                          {{ReceiptFormat::money(m, *r.remainingBalance), orange}});
         }
     }
@@ -333,6 +334,7 @@ void previewHeader(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConf
         doc.gap(c.itemGap);
     }
     doc.gap(c.itemGap);
+    if (r.isRefund()) doc.text(r.kindTitle(), previewStyle(c.bodyTextSize + 2, QFont::Bold), Qt::AlignHCenter);
     doc.text(r.receiptNumber.value_or(QString()), previewStyle(c.receiptNumberSize, QFont::Bold), Qt::AlignHCenter);
     if (hasText(r.tableName)) {
         doc.gap(c.itemGap);
@@ -353,7 +355,7 @@ void previewLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, c
     std::vector<InlinePart> parts;
     parts.push_back({QString::number(static_cast<double>(item.quantity), 'f', 2), previewStyle(c.bodyTextSize), 0,
                      QColor(0xEE, 0xEE, 0xEE), 4, c.sectionGap, c.itemGap});
-    parts.push_back({QStringLiteral("x ") + ReceiptFormat::money(m, unit) + QStringLiteral(" / unit"),
+    parts.push_back({QStringLiteral("x ") + ReceiptFormat::unitMoney(m, unit) + QStringLiteral(" / unit"),
                      previewStyle(c.bodyTextSize, QFont::Normal, kPreviewGrey), c.sectionGap});
     if (item.discountPercent.value_or(0) > 0) {
         parts.push_back({QStringLiteral("(-") + ReceiptFormat::oneDecimal(*item.discountPercent) + QStringLiteral("%)"),
@@ -418,7 +420,7 @@ void previewTotals(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConf
         right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal),
                          previewStyle(c.bodyTextSize, QFont::Bold, kPreviewGrey)});
     }
-    doc.labelRow(m.taxIncluded && m.showTaxes ? QStringLiteral("TOTAL (Tax Included)") : QStringLiteral("TOTAL"),
+    doc.labelRow(m.taxIncluded && m.showTaxes ? r.totalLabel() + QStringLiteral(" (Tax Included)") : r.totalLabel(),
                  previewStyle(c.bodyTextSize, QFont::Bold), right);
 }
 
@@ -469,7 +471,7 @@ void savedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, con
     doc.labelRow(ReceiptLayout::lineName(item), name, {{ReceiptFormat::money(m, amount), PrintedStyles::plain(12, true)}});
     std::vector<StackedText> off;
     if (percent > 0) off.push_back({ReceiptFormat::oneDecimal(percent) + QStringLiteral("% OFF"), PrintedStyles::plain(10, true)});
-    doc.labelRow(ReceiptFormat::money(m, u) + QStringLiteral(" x ") + QString::number(item.quantity),
+    doc.labelRow(ReceiptFormat::unitMoney(m, u) + QStringLiteral(" x ") + QString::number(item.quantity),
                  PrintedStyles::plain(10), off);
     if (!item.selectedAttributes.empty()) {
         doc.gap(2);
@@ -530,7 +532,7 @@ void savedTotals(DocumentPainter& doc, const Receipt& r)
     }
     doc.gap(1);
     const TextStyle total = PrintedStyles::plain(14, true);
-    doc.labelRow(QStringLiteral("TOTAL:"), total, {{ReceiptFormat::money(m, f.totalShown), total}});
+    doc.labelRow(r.totalLabel() + QLatin1Char(':'), total, {{ReceiptFormat::money(m, f.totalShown), total}});
 }
 
 }  // namespace
@@ -544,6 +546,7 @@ void ReceiptLayout::paintSaved(DocumentPainter& doc, const Receipt& r, const QDa
     Receipt header = r;
     header.size = ReceiptSize::medium;
     printedHeader(doc, header, st);
+    if (r.isRefund()) doc.text(r.kindTitle(), st.scaled(c.bodyTextSize, 2, true), Qt::AlignHCenter);
     doc.text(r.receiptNumber.value_or(QString()), st.scaled(c.receiptNumberSize, 0, true), Qt::AlignHCenter);
     if (hasText(r.barcode)) {
         doc.gap(c.itemGap);

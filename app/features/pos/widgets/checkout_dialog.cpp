@@ -286,7 +286,7 @@ void CheckoutDialog::refresh()
     printComplete_->setEnabled(!required);
     // A switch says its state in words: a plain "Send to kitchen" already
     // pressed read as an action, and a click on it silently turned it off.
-    const bool toKitchen = tab_->sendToKitchenDisplay;
+    const bool toKitchen = tab_->goesToKitchen(options_.tablesEnabled);
     kitchen_->setChecked(toKitchen);
     kitchen_->setText(toKitchen ? tillText("Kitchen: On", "المطبخ: مفعّل") : tillText("Kitchen: Off", "المطبخ: متوقف"));
     kitchen_->setToolTip(toKitchen ? tillText("The order goes to the kitchen display. Click to keep it off.",

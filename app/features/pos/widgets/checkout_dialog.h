@@ -36,6 +36,7 @@ public:
     struct Options {
         ReceiptIdentity identity;
         bool kitchenDisplayEnabled = false;
+        bool tablesEnabled = false;  // decides whether an order without a table goes to the kitchen
         bool scheduling = false;  // confirms the order for its time instead of completing it
         std::optional<QString> tableName;
     };

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
 
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/typed_sections.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -73,6 +74,7 @@ void DeliveryDateTimePicker::pickTime(QWidget* parent, const QDate& day, const Q
     clock->setObjectName(QStringLiteral("deliveryTimeEdit"));
     clock->setDisplayFormat(QStringLiteral("HH:mm"));
     clock->setTime(QTime(first.hour(), first.minute()));
+    TypedSections::install(clock);  // a typed time replaces the section clicked
     column->addWidget(clock);
     addButtons(dialog, column, "deliveryTimeOk");
     openDialogForResult(dialog, parent, std::function<void(int)>([day, clock, onPicked](int code) {

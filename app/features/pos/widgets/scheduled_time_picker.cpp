@@ -4,6 +4,7 @@
 
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/typed_sections.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -55,6 +56,9 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     timeEdit_->setDisplayFormat(QStringLiteral("HH:mm"));
     const QTime start = initial ? initial->time() : now.time();
     timeEdit_->setTime(QTime(start.hour(), start.minute()));
+    // A click leaves a bare cursor, where a typed "10" lands beside the shown
+    // hour and is refused: what is typed replaces the section clicked.
+    TypedSections::install(timeEdit_);
     column->addWidget(timeEdit_);
 
     error_ = new QLabel(this);
@@ -72,6 +76,7 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     auto* ok = new QPushButton(tillText("OK", "حسناً"), this);
     ok->setObjectName(QStringLiteral("scheduledConfirm"));
     ok->setAutoDefault(false);
+    ok->setDefault(true);  // Return in the time field takes the time typed
     connect(ok, &QPushButton::clicked, this, &ScheduledTimePicker::confirm);
     row->addWidget(cancel);
     row->addWidget(ok);

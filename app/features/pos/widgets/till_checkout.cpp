@@ -260,6 +260,7 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
         AppLogger::e(QStringLiteral("Could not read the next order number or the receipt settings"), error);
     }
     options.kitchenDisplayEnabled = context.till.kitchenDisplayEnabled;
+    options.tablesEnabled = context.till.tablesEnabled;
     options.scheduling = scheduling;
     if (tab->selectedTableId && context.tableName) options.tableName = context.tableName(*tab->selectedTableId);
     const QDateTime when = scheduling ? *tab->scheduledTime : now;
@@ -301,7 +302,10 @@ CheckoutDialog::Actions TillCheckout::actionsFor(QWidget* parent, const std::sha
         });
     };
     actions.clearCustomer = [edit] { edit([](CartSession& s) { s.customer.reset(); }); };
-    actions.toggleKitchen = [edit] { edit([](CartSession& s) { s.sendToKitchenDisplay = !s.sendToKitchenDisplay; }); };
+    const bool tables = shared->till.tablesEnabled;
+    actions.toggleKitchen = [edit, tables] {
+        edit([tables](CartSession& s) { s.sendToKitchenDisplay = !s.goesToKitchen(tables); });
+    };
     actions.editNote = [tab, guard, edit] {
         if (!guard) return;
         showOrderNoteDialog(guard, tab->orderNote, [edit](std::optional<QString> note) {

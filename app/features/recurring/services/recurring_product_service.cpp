@@ -1,5 +1,7 @@
 #include "app/features/recurring/services/recurring_product_service.h"
 
+#include "app/features/pos/services/order_numbers.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -60,6 +62,8 @@ std::optional<qint64> RecurringProductService::createRecurringInvoice(std::optio
                                                {subscriptionLine(product, quantity, price)},
                                                OrderType::subscriptionOrder,
                                                isPaid ? PaymentStatus::paid : PaymentStatus::unpaid, options);
+        db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?",
+                                 {OrderNumbers(db_).allocate(OrderType::subscriptionOrder, std::nullopt), id});
         if (isPaid) {
             // The total the document stored, tax included whether or not taxes are shown.
             const auto stored = db_.invoices().findByKey(id);

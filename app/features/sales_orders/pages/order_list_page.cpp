@@ -376,6 +376,11 @@ OrderCardState OrderListPage::cardState(const Invoice& invoice) const
     OrderCardState state;
     state.isSelectionMode = multiSelect_;
     state.isSelected = multiSelect_ && invoice.id && selected_.contains(*invoice.id);
+    if (invoice.confirmedSalesOrderId) {
+        for (const Invoice& other : proxy_->invoices()) {
+            if (other.id == invoice.confirmedSalesOrderId) state.linkedNumber = other.number();
+        }
+    }
     fillCardState(state, invoice);
     return state;
 }

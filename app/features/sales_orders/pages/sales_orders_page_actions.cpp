@@ -9,6 +9,7 @@
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
+#include "app/features/pos/services/order_numbers.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -245,9 +246,9 @@ void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
     refreshView();
     QPointer<SalesOrdersPage> self(this);
     try {
-        const qint64 salesOrderId = SalesOrderActions(db_).confirmQuotation(invoice);
-        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(number).arg(salesOrderId)
-                            : QStringLiteral("تم تأكيد عرض الأسعار #%1! تم إنشاء طلب المبيعات #%2.").arg(number).arg(salesOrderId),
+        const QString salesOrder = OrderNumbers(db_).numberOf(SalesOrderActions(db_).confirmQuotation(invoice));
+        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(number, salesOrder)
+                            : QStringLiteral("تم تأكيد عرض الأسعار #%1! تم إنشاء طلب المبيعات #%2.").arg(number, salesOrder),
                 kGreen);
         refresh();
     } catch (const std::exception& error) {

@@ -19,6 +19,7 @@ constexpr char16_t pending = 0xef64;
 constexpr char16_t fiberNew = 0xe05e;
 constexpr char16_t openBox = 0xe179;
 constexpr char16_t clock = 0xe8b5;
+constexpr char16_t undo = 0xe166;
 }  // namespace icon
 
 bool isKind(const Invoice& invoice, OrderType type)
@@ -88,8 +89,24 @@ OrderBadge OrderCardRules::paymentBadge(PaymentStatus status, const std::optiona
     return badge;
 }
 
+OrderBadge OrderCardRules::refundBadge(PaymentStatus status, const std::optional<QString>& method, bool compactBadges)
+{
+    OrderBadge badge;
+    switch (status) {
+    case PaymentStatus::paid: badge = {QStringLiteral("REFUNDED"), order_colors::purple, icon::undo}; break;
+    case PaymentStatus::partiallyPaid:
+        badge = {QStringLiteral("PART REFUNDED"), order_colors::purple, icon::undo};
+        break;
+    // Nothing handed back: the whole return settled what the customer owed.
+    case PaymentStatus::unpaid: badge = {QStringLiteral("CREDITED"), order_colors::secondaryGrey, icon::undo}; break;
+    }
+    if (compactBadges) badge.icon = 0;
+    else if (method && !method->isEmpty() && status != PaymentStatus::unpaid) badge.detail = *method;
+    return badge;
+}
+
 std::vector<OrderBadge> OrderCardRules::lineBadges(const Invoice& invoice, bool salesOrderTapGiven,
-                                                   bool compactBadges)
+                                                   bool compactBadges, const QString& linkedNumber)
 {
     std::vector<OrderBadge> badges;
     const bool quotation = isKind(invoice, OrderType::quotation);
@@ -103,12 +120,16 @@ std::vector<OrderBadge> OrderCardRules::lineBadges(const Invoice& invoice, bool 
     } else if (quotation && isConfirmed(invoice)) {
         OrderBadge confirmed{QStringLiteral("CONFIRMED"), order_colors::successGreen, icon::checkCircle};
         confirmed.chipId = invoice.confirmedSalesOrderId;
+        if (confirmed.chipId)
+            confirmed.chipNumber = linkedNumber.isEmpty() ? QString::number(*confirmed.chipId) : linkedNumber;
         confirmed.tappable = invoice.confirmedSalesOrderId.has_value() && salesOrderTapGiven;
         badges.push_back(confirmed);
     } else if (quotation && isCancelled(invoice)) {
         badges.push_back({QStringLiteral("CANCELLED"), order_colors::softRed, icon::cancel});
     } else if (quotation) {
         badges.push_back({QStringLiteral("NEW"), order_colors::infoBlue, icon::fiberNew});
+    } else if (isRefundKind(invoice.orderType)) {
+        badges.push_back(refundBadge(invoice.paymentStatus, invoice.paymentMethod, compactBadges));
     } else {
         if (isKind(invoice, OrderType::purchaseOrder)) badges.push_back(receivingBadge(receivingState(invoice)));
         badges.push_back(paymentBadge(invoice.paymentStatus, invoice.paymentMethod, compactBadges));
@@ -190,7 +211,11 @@ std::optional<QString> OrderCardRules::deliveryCode(const Invoice& invoice)
 
 QString OrderCardRules::amountText(const Invoice& invoice, std::optional<double> amountOverride)
 {
-    return CurrencyService::formatCurrency(invoice.historicalMainCurrency, amountOverride.value_or(invoice.total));
+    // Money that went back reads as negative, as it counts against the day.
+    const double amount = amountOverride.value_or(invoice.total);
+    const bool back = isRefundKind(invoice.orderType) && !amountOverride && amount > 0;
+    const QString text = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
+    return back ? QLatin1Char('-') + text : text;
 }
 
 }  // namespace orvo

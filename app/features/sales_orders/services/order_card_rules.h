@@ -35,7 +35,8 @@ struct OrderBadge {
     quint32 color = 0;
     char16_t icon = 0;            // 0: no icon (compact payment badges)
     QString detail;               // payment method after " • "
-    std::optional<qint64> chipId; // "#<id>" chip of a confirmed quotation
+    std::optional<qint64> chipId; // the chip of a confirmed quotation: its sales order
+    QString chipNumber;           // that order's number, shown "#<number>"
     bool tappable = false;        // the chip opens the sales order
     bool operator==(const OrderBadge&) const = default;
 };
@@ -63,11 +64,16 @@ public:
     // Every line has what it ordered; no lines counts as received.
     [[nodiscard]] static ReceivingState receivingState(const Invoice& invoice);
 
-    // The badges after "#<id>", in order.
+    // The badges after "#<number>", in order; `linkedNumber`: the number of a
+    // confirmed quotation's sales order (its id when unknown).
     [[nodiscard]] static std::vector<OrderBadge> lineBadges(const Invoice& invoice, bool salesOrderTapGiven,
-                                                            bool compactBadges = false);
+                                                            bool compactBadges = false,
+                                                            const QString& linkedNumber = {});
     [[nodiscard]] static OrderBadge paymentBadge(PaymentStatus status, const std::optional<QString>& method,
                                                  bool compactBadges);
+    // A return's or credit note's status: "REFUNDED", "PART REFUNDED", "CREDITED".
+    [[nodiscard]] static OrderBadge refundBadge(PaymentStatus status, const std::optional<QString>& method,
+                                                bool compactBadges);
     // The "CANCELLED" mark after the amount (every cancelled kind but quotations).
     [[nodiscard]] static bool showsTrailingCancelled(const Invoice& invoice);
     [[nodiscard]] static std::vector<OrderCardButton> buttons(const Invoice& invoice,
@@ -80,6 +86,7 @@ public:
     [[nodiscard]] static double averageDiscount(const Invoice& invoice);
     [[nodiscard]] static std::optional<QString> discountText(const Invoice& invoice);  // "18% OFF"
     [[nodiscard]] static std::optional<QString> deliveryCode(const Invoice& invoice);
+    // The document's total; a return's or credit note's is negative.
     [[nodiscard]] static QString amountText(const Invoice& invoice, std::optional<double> amountOverride = {});
 };
 

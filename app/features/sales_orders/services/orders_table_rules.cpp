@@ -25,6 +25,13 @@ OrdersStatusBadge OrdersTableRules::statusBadge(const Invoice& invoice)
 {
     if (OrderCardRules::isCancelled(invoice)) return {QStringLiteral("Cancelled"), order_colors::errorRed};
     if (OrderCardRules::isConfirmed(invoice)) return {QStringLiteral("Confirmed"), order_colors::infoBlue};
+    if (isRefundKind(invoice.orderType)) {
+        switch (invoice.paymentStatus) {
+        case PaymentStatus::paid: return {QStringLiteral("Refunded"), order_colors::purple};
+        case PaymentStatus::partiallyPaid: return {QStringLiteral("Part refunded"), order_colors::purple};
+        case PaymentStatus::unpaid: return {QStringLiteral("Credited"), order_colors::secondaryGrey};
+        }
+    }
     switch (invoice.paymentStatus) {
     case PaymentStatus::paid: return {QStringLiteral("Paid"), order_colors::successGreen};
     case PaymentStatus::partiallyPaid: return {QStringLiteral("Partial"), order_colors::warningOrange};

@@ -73,7 +73,8 @@ std::vector<OrderBadge> shown(std::vector<OrderBadge> badges, bool arabic)
     static const char* const words[][2] = {
         {"PAID", "مدفوع"},        {"UNPAID", "غير مدفوع"}, {"PARTIAL", "جزئي"},   {"CONFIRMED", "مؤكد"},
         {"CANCELLED", "ملغي"},    {"NEW", "جديد"},         {"FREE", "مجاني"},     {"Received", "مستلم"},
-        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"}};
+        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"},
+        {"REFUNDED", "مُسترد"},   {"PART REFUNDED", "مُسترد جزئياً"},               {"CREDITED", "مقيّد للحساب"}};
     if (!arabic) return badges;
     for (OrderBadge& badge : badges)
         for (const auto& word : words)
@@ -83,7 +84,7 @@ std::vector<OrderBadge> shown(std::vector<OrderBadge> badges, bool arabic)
 
 QString chipText(const OrderBadge& badge)
 {
-    return badge.chipId ? QStringLiteral("#%1").arg(*badge.chipId) : QString();
+    return badge.chipId ? QStringLiteral("#") + badge.chipNumber : QString();
 }
 
 // The widths of one badge: the whole pill and its chip (0 without one).
@@ -97,9 +98,11 @@ std::pair<int, int> badgeWidths(const QFont& font, const OrderBadge& badge)
     return {width + (chip ? chip + 4 : 0), chip};
 }
 
-QString amountCaption(const OrderCardState& state)
+QString amountCaption(const OrderCardState& state, const Invoice& invoice)
 {
-    return state.amountLabel.value_or(arabicPage() ? QStringLiteral("الإجمالي") : QStringLiteral("Total"));
+    if (state.amountLabel) return *state.amountLabel;
+    if (isRefundKind(invoice.orderType)) return arabicPage() ? QStringLiteral("المُسترد") : QStringLiteral("Refunded");
+    return arabicPage() ? QStringLiteral("الإجمالي") : QStringLiteral("Total");
 }
 
 char16_t typeIcon(OrderType type)
@@ -196,7 +199,7 @@ OrderCardDelegate::Parts OrderCardDelegate::partsOf(const QRect& rect, const Inv
         right -= 112;
     }
     const QFont font = QApplication::font();
-    const QString caption = amountCaption(state);
+    const QString caption = amountCaption(state, invoice);
     const int amountWidth =
         24 + QFontMetrics(sized(font, 16, QFont::Bold)).horizontalAdvance(OrderCardRules::amountText(invoice, state.amountOverride)) +
         (caption.isEmpty() ? 0 : QFontMetrics(sized(font, 12)).horizontalAdvance(caption + QStringLiteral(": ")));
@@ -240,7 +243,7 @@ OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& in
 std::optional<QRect> OrderCardDelegate::chipRect(const QRect& rect, const Invoice& invoice,
                                                  const OrderCardState& state, Qt::LayoutDirection direction) const
 {
-    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges), arabicPage());
+    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber), arabicPage());
     if (badges.empty() || !badges.front().tappable) return std::nullopt;
     const OrderCardLayout l = layoutOf(rect, invoice, state, direction);
     const QFont font = QApplication::font();
@@ -305,7 +308,7 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     if (option.direction == Qt::RightToLeft) badgeLine.setRight(badgeLine.right() - idWidth);
     else badgeLine.setLeft(badgeLine.left() + idWidth);
     paintBadges(painter, option, badgeLine,
-                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges),
+                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber),
                       arabicPage(option.widget)));
     paintDetails(painter, option, l.details, invoice, state);
 
@@ -438,7 +441,7 @@ void OrderCardDelegate::paintAmount(QPainter* painter, const QStyleOptionViewIte
     gradient.setColorAt(1, tinted(accent, darkPos ? 10 : 5));
     fillRounded(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, gradient,
                 QPen(tinted(accent, darkPos ? 40 : 20), 1));
-    const QString caption = amountCaption(state);
+    const QString caption = amountCaption(state, invoice);
     const QString amount = OrderCardRules::amountText(invoice, state.amountOverride);
     const QFont captionFont = sized(option.font, 12);
     const QFont amountFont = sized(option.font, 16, QFont::Bold);

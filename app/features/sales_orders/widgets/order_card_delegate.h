@@ -25,6 +25,7 @@ struct OrderCardState {
     QString studentName;
     std::optional<QString> amountLabel;  // none: "Total"; empty: no caption
     std::optional<double> amountOverride;
+    QString linkedNumber;  // a confirmed quotation's sales order, by its number
     bool hideCustomer = false;
     bool hideItemCount = false;
     bool compact = false;

@@ -1,5 +1,7 @@
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 
+#include "app/features/pos/services/order_numbers.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
@@ -114,6 +116,7 @@ qint64 WarehouseStockService::recordAdjustment(const QString& productId, const Q
         line.notes = reason.isEmpty() ? std::optional<QString>() : std::optional<QString>(reason);
         line.updatedAt = now;
         line.isPushed = false;
+        head.orderNumber = OrderNumbers(db_).allocate(OrderType::stockAdjustment, std::nullopt);
         (void)InvoiceQueries(db_).addInvoice(head, {line});
         StockQueries(db_).adjustBoth(productId, warehouseId, change);
         tx.commit();

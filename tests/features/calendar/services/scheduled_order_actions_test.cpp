@@ -92,6 +92,8 @@ TEST_F(ScheduledOrderActionsTest, CancellingStoresTheCancelledDocumentWhenAsked)
     EXPECT_EQ(invoice.orderType, QStringLiteral("salesOrder_CANCELLED"));
     EXPECT_EQ(invoice.customerId, rana.id);
     const OrderEvent order = *CalendarService(*db).getOrderEvent(pageCancel);
+    ASSERT_TRUE(order.orderNumber.has_value());
+    EXPECT_EQ(invoice.orderNumber, order.orderNumber) << "the cancelled document keeps the number the customer was given";
     EXPECT_TRUE(order.isCancelled);
     EXPECT_FALSE(order.isCompleted);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = 'p-tea'"), 10) << "a cancelled document moves no stock";

@@ -7,6 +7,7 @@
 #include "app/data/tables/school_tables.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -225,19 +226,21 @@ TEST_F(InvoiceDetailsPageTest, LinkedReturnsAndTheBannerOfAReturn)
     const qint64 r1 = ReturnService::createReturn(*db, original, std::nullopt,
                                                   ReturnService::buildReturnLines(original, {{tea, 2}}),
                                                   OrderType::salesReturn);
-    const qint64 r2 = ReturnService::createReturn(*db, original, std::nullopt,
-                                                  ReturnService::buildReturnLines(original, {{tea, 5}}),
-                                                  OrderType::creditNote);
+    (void)ReturnService::createReturn(*db, original, std::nullopt, ReturnService::buildReturnLines(original, {{tea, 5}}),
+                                      OrderType::creditNote);
 
+    // Each names the other by the number it is shown and printed under.
+    const QString code = OrderNumbers(*db).deviceCode();
+    db->connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {code + QStringLiteral("-O001"), id});
     const InvoiceDetailsPage page(*db, {.invoice = original});
     EXPECT_EQ(page.linkedReturnTexts(),
-              (QStringList{QStringLiteral("Credit Note #%1 \u2014 12.50").arg(r2),
-                           QStringLiteral("Sales Return #%1 \u2014 5.00").arg(r1)}));
+              (QStringList{QStringLiteral("Credit Note #%1-C001 \u2014 12.50").arg(code),
+                           QStringLiteral("Sales Return #%1-R001 \u2014 5.00").arg(code)}));
     ASSERT_NE(page.returnButton(), nullptr);
 
     const Invoice returned = *DocumentReader(*db).loadInvoiceWithPayments(r1);
     const InvoiceDetailsPage returnPage(*db, {.invoice = returned});
-    EXPECT_EQ(returnPage.bannerText(), QStringLiteral("Return for Invoice #%1").arg(id));
+    EXPECT_EQ(returnPage.bannerText(), QStringLiteral("Return for Invoice #%1-O001").arg(code));
     EXPECT_TRUE(returnPage.linkedReturnTexts().isEmpty());
     EXPECT_EQ(returnPage.returnButton(), nullptr);
 

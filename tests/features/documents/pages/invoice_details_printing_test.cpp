@@ -2,7 +2,10 @@
 // file: what the receipt and the A4 document are handed (the document's own
 // figures, its delivery values, no line notes), the messages of a printed,
 // refused and cancelled print, and a page closed before its print returns.
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/services/return_service.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/print_options_dialog.h"
 #include "app/services/printing/pdf_print_dialog.h"
@@ -212,6 +215,49 @@ TEST_F(InvoiceDetailsPrintingTest, PrintReceiptReachesThePrinterOrSaysWhyNot)
         } else {
             EXPECT_TRUE(snackText().contains(queue)) << snackText().toStdString();
         }
+    }
+}
+
+// The slip of a real return and of a real credit note, as the printer gets
+// it: its kind, its own number, what was refunded and paid back.
+TEST_F(InvoiceDetailsPrintingTest, ARefundSlipPrintsItsKindNumberAndRefund)
+{
+    ASSERT_TRUE(test::useTestCups()) << "the cups fixture did not run";
+    const QString queue = QStringLiteral("orvo_receipts");
+    PrinterService::instance().setDefaultPrinter({queueUrl(queue), queue});
+    const QString warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+    const QString tea = addProductRow(QStringLiteral("tea"), 1.1, std::nullopt, 100);
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    const qint64 saleId = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(), {line(tea, 10, 1.1)},
+                                                      OrderType::posOrder, PaymentStatus::paid, options);
+    const Invoice sold = *DocumentReader(*db).loadInvoiceWithPayments(saleId);
+    const struct {
+        OrderType kind;
+        const char* word;
+    } cases[] = {{OrderType::salesReturn, "RETURN"}, {OrderType::creditNote, "CREDIT NOTE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const qint64 id = ReturnService::createReturn(*db, sold, std::nullopt,
+                                                      ReturnService::buildReturnLines(sold, {{tea, 3}}), c.kind);
+        const Invoice refund = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        ASSERT_TRUE(refund.orderNumber && !refund.orderNumber->isEmpty());
+        const QString out = test::cupsQueueOutput(queue);
+        QFile::remove(out);
+        QWidget window;
+        auto* page = new InvoiceDetailsPage(*db, {.invoice = refund}, &window);
+        QSignalSpy finished(page, &InvoiceDetailsPage::printFinished);
+        page->printReceipt();
+        ASSERT_TRUE(finished.wait(60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 30000));
+        const QString text = readPdfText(out);
+        EXPECT_TRUE(text.contains(QLatin1String(c.word))) << text.toStdString();
+        EXPECT_TRUE(text.contains(*refund.orderNumber)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("REFUNDED"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Paid back"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("$3.30"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Amount Paid"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("TOTAL"))) << text.toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/services/quotation_service.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
@@ -62,6 +63,8 @@ TEST_F(QuotationServiceTest, ConfirmMakesOneLinkedUnpaidSalesOrderMarkedForSync)
     EXPECT_DOUBLE_EQ(order->total, quote.total);
     EXPECT_EQ(order->warehouseId, std::optional<QString>(warehouse));
     EXPECT_EQ(order->lines.size(), 1u);
+    EXPECT_EQ(order->orderNumber, OrderNumbers(*db).deviceCode() + QStringLiteral("-O001"))
+        << "the sales order has its own number from the moment it is made";
     EXPECT_EQ(stock(), 17);
     const auto row = db->connection().query(
         "SELECT order_type, confirmed_sales_order_id, is_pushed FROM invoices WHERE id = ?", {*quote.id});

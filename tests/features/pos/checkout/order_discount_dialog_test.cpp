@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,47 @@ TEST(CartOrderActions, SchedulingWithoutACustomerSaysSoBeforeADateIsPickedAndThe
         auto* chip = actions->findChild<QToolButton*>(QStringLiteral("orderTimeButton"));
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->text(), QStringLiteral("Tomorrow 01:03"));
+    }
+}
+
+// The time a cashier types is the time taken, however the field was reached
+// (clicked into, tabbed to) and however the picker is closed (OK, Return).
+TEST(ScheduledTimePicker, TheTypedTimeIsTheTimeTaken)
+{
+    test::applyTheme();
+    enum class Reach { click, tab };
+    enum class Close { ok, returnKey };
+    const struct Case {
+        const char* name;
+        Reach reach;
+        Close close;
+        const char* typed;
+    } cases[] = {
+        {"clicked, OK", Reach::click, Close::ok, "10:00"},
+        {"tabbed, Return", Reach::tab, Close::returnKey, "10:00"},
+        {"clicked, Return, digits only", Reach::click, Close::returnKey, "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduledTimePicker picker(QDateTime(QDate::currentDate().addDays(1), QTime(18, 52)));
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        auto* clock = picker.findChild<QTimeEdit*>(QStringLiteral("scheduledClock"));
+        ASSERT_NE(clock, nullptr);
+        if (c.reach == Reach::click) {
+            QTest::mouseClick(clock->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(6, clock->height() / 2));
+        } else {
+            clock->setFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClicks(clock, QString::fromLatin1(c.typed));
+        if (c.close == Close::ok) {
+            picker.findChild<QPushButton*>(QStringLiteral("scheduledConfirm"))->click();
+        } else {
+            QTest::keyClick(clock, Qt::Key_Return);
+        }
+        ASSERT_TRUE(picker.result().has_value());
+        EXPECT_EQ(picker.result()->time(), QTime(10, 0)) << picker.result()->toString().toStdString();
+        EXPECT_EQ(picker.result()->date(), QDate::currentDate().addDays(1));
     }
 }
 

@@ -195,6 +195,56 @@ TEST_F(OrderNumbersTest, NumbersStoredBeforeDevicesWereNamedStayReadableAndCount
     EXPECT_EQ(complete(newTab(), {}).orderNumber, own(QStringLiteral("003")));
 }
 
+// Documents stored before every kind was numbered get a number once: one the
+// server has by its letter and the server's id (the same on every device),
+// one only here in its kind's sequence of its own day; a numbered or deleted
+// document is left alone, and a second pass numbers nothing.
+TEST_F(OrderNumbersTest, StoredDocumentsWithoutANumberGetOneOnce)
+{
+    const Contact walkIn = ds().contacts().getOrCreateWalkInCustomer();
+    const qint64 yesterday = QDateTime::currentDateTime().addDays(-1).toSecsSinceEpoch();
+    const auto store = [&](const char* type, std::optional<qint64> remote, const char* number, bool deleted) {
+        db->connection().execute(
+            "INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, order_number, remote_id, "
+            "is_pushed, deleted_at) VALUES (?, ?, 1, 0, 1, ?, ?, ?, 1, ?)",
+            {yesterday, *walkIn.id, QString::fromLatin1(type),
+             number ? sql::SqlValue(QString::fromLatin1(number)) : sql::SqlValue(),
+             remote ? sql::SqlValue(*remote) : sql::SqlValue(),
+             deleted ? sql::SqlValue(yesterday) : sql::SqlValue()});
+        return db->connection().queryValue("SELECT MAX(id) FROM invoices", {})->integer();
+    };
+    const struct Case {
+        const char* type;
+        std::optional<qint64> remote;
+        const char* number;
+        bool deleted;
+        QString expected;  // empty: stays without a number; "<device>-P": the start of one of this device's
+    } cases[] = {
+        {"salesOrder", 9, nullptr, false, QStringLiteral("O009")},
+        {"quotation_CONFIRMED", 12, "", false, QStringLiteral("Q012")},
+        {"purchaseOrder", std::nullopt, nullptr, false, own(QStringLiteral("P"))},
+        {"purchaseOrder", std::nullopt, nullptr, false, own(QStringLiteral("P"))},
+        {"salesReturn", std::nullopt, "OLD-7", false, QStringLiteral("OLD-7")},
+        {"salesOrder", std::nullopt, nullptr, true, QString()},
+    };
+    std::vector<qint64> ids;
+    for (const Case& c : cases) ids.push_back(store(c.type, c.remote, c.number, c.deleted));
+    EXPECT_EQ(OrderNumbers(*db).numberStoredDocuments(), 4);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].type);
+        if (cases[i].expected.endsWith(QStringLiteral("-P"))) {
+            EXPECT_TRUE(storedNumber(ids[i]).startsWith(cases[i].expected)) << storedNumber(ids[i]).toStdString();
+        } else {
+            EXPECT_EQ(storedNumber(ids[i]), cases[i].expected);
+        }
+        const bool numbered = (!cases[i].number || !*cases[i].number) && !cases[i].deleted;
+        const auto pushed = db->connection().queryValue("SELECT is_pushed FROM invoices WHERE id = ?", {ids[i]});
+        EXPECT_EQ(pushed->integer() == 0, numbered) << "what was numbered goes up with the next push";
+    }
+    EXPECT_NE(storedNumber(ids[2]), storedNumber(ids[3])) << "two of one kind and day, two numbers";
+    EXPECT_EQ(OrderNumbers(*db).numberStoredDocuments(), 0) << "once";
+}
+
 // A document opened for editing is completed under the number it already has.
 TEST_F(OrderNumbersTest, AnEditedDocumentKeepsItsOwnNumber)
 {

@@ -400,7 +400,7 @@ TEST_F(TillCheckoutTest, AScheduledOrderWaitsForACustomerAndAPurchaseOrderOffers
     EXPECT_TRUE(kitchen->isChecked()) << "a new tab goes to the kitchen";
     EXPECT_EQ(kitchen->text(), QStringLiteral("Kitchen: On")) << "the switch says its state";
     kitchen->click();
-    EXPECT_FALSE(tabs->active()->sendToKitchenDisplay) << "the switch lands on the tab at once";
+    EXPECT_EQ(tabs->active()->sendToKitchenDisplay, std::optional<bool>(false)) << "the switch lands on the tab at once";
     EXPECT_FALSE(kitchen->isChecked());
     EXPECT_EQ(kitchen->text(), QStringLiteral("Kitchen: Off"));
     EXPECT_TRUE(kitchen->toolTip().contains(QStringLiteral("does not go to the kitchen")));

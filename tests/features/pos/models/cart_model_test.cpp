@@ -238,10 +238,35 @@ TEST(CartSessionTest, DraftTextHasTheFormatsKeysInOrderWithRealAmounts)
         << text.constData();
     EXPECT_TRUE(text.contains(R"("quantity":2,"overridePrice":null,"discountPercent":10.0,"packCount":0,"packageProductId":null,"packageProductName":null,"quantityPerPack":null,"notes":null,"selectedAttributes":[{"optionId":"o1","name":"Red","priceAdjustment":1.0}]}])"))
         << text.constData();
-    EXPECT_TRUE(text.endsWith(R"("customer":null,"orderType":"posOrder","orderDiscountPercent":5.0,"orderNote":null,"scheduledTime":null,"editingInvoiceId":null,"originalItems":{"p1":{"productId":"p1","productName":"Water","quantity":2,"price":2.0,"discountPercent":null}},"warehouseId":null,"selectedTableId":"t1","sendToKitchenDisplay":true})"))
+    EXPECT_TRUE(text.endsWith(R"("customer":null,"orderType":"posOrder","orderDiscountPercent":5.0,"orderNote":null,"scheduledTime":null,"editingInvoiceId":null,"originalItems":{"p1":{"productId":"p1","productName":"Water","quantity":2,"price":2.0,"discountPercent":null}},"warehouseId":null,"selectedTableId":"t1","sendToKitchenDisplay":null})"))
         << text.constData();
     // What is written reads back as the same JSON.
     EXPECT_EQ(QJsonDocument::fromJson(text).object(), tab.toJson());
+}
+
+// Which orders the kitchen gets: the cashier's choice when made, else an
+// order at a table, and every order while tables are not in use.
+TEST(CartSessionTest, TheKitchenGetsTheOrdersThatGoToIt)
+{
+    const struct Case {
+        const char* name;
+        bool tablesInUse;
+        bool atATable;
+        std::optional<bool> chosen;
+        bool goes;
+    } cases[] = {
+        {"counter sale, tables in use", true, false, std::nullopt, false},
+        {"order at a table", true, true, std::nullopt, true},
+        {"no tables in use", false, false, std::nullopt, true},
+        {"counter sale sent by the cashier", true, false, true, true},
+        {"table order kept off by the cashier", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        CartSession tab(QStringLiteral("Order 1"));
+        if (c.atATable) tab.selectedTableId = QStringLiteral("t1");
+        tab.sendToKitchenDisplay = c.chosen;
+        EXPECT_EQ(tab.goesToKitchen(c.tablesInUse), c.goes) << c.name;
+    }
 }
 
 TEST(CartSessionTest, StoredTabsReadBackAgainstTheCurrentCatalogueAndContacts)
@@ -264,7 +289,7 @@ TEST(CartSessionTest, StoredTabsReadBackAgainstTheCurrentCatalogueAndContacts)
     EXPECT_EQ(tab->cart.size(), 1u);
     EXPECT_EQ(tab->customer->name, QStringLiteral("Current name"));
     EXPECT_EQ(tab->orderType, OrderType::posOrder);  // names are case-sensitive
-    EXPECT_TRUE(tab->sendToKitchenDisplay);
+    EXPECT_FALSE(tab->sendToKitchenDisplay.has_value()) << "no choice stored: the order decides";
     EXPECT_EQ(tab->originalItems.at(QStringLiteral("7")).productId, QStringLiteral("7"));
     EXPECT_EQ(tab->createdAt, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 120)));
 

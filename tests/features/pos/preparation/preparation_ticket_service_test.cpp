@@ -148,6 +148,10 @@ TEST_F(PreparationTicketTest, TicketDataFromTheFile)
     EXPECT_EQ(data->lines[2].productName, QStringLiteral("—"));
     EXPECT_FALSE(data->lines[2].categoryName.has_value());
     EXPECT_FALSE(PreparationTicketService::getTicketData(AppDatabase::getInstance(), 43).has_value());
+    // With the number its receipt carries, the ticket calls the order by it.
+    AppDatabase::getInstance().connection().execute("UPDATE invoices SET order_number = '6677-014' WHERE id = 42", {});
+    EXPECT_EQ(PreparationTicketService::getTicketData(AppDatabase::getInstance(), 42)->orderId,
+              QStringLiteral("6677-014"));
 
     const QByteArray pdf = PreparationTicketService::buildPdf(*data, data->lines, 80);
     const QString text = test::pdfText(pdf);

@@ -87,7 +87,7 @@ TEST_F(TicketsOnCompletionTest, AStoredPosOrderPrintsItsTicketWhenSwitchedOn)
     switchOn();
     const CompletionResult result = completeTea(OrderType::posOrder);
     ASSERT_EQ(result.status, CompletionResult::Status::completed) << result.message.toStdString();
-    const QString job = QStringLiteral("prep_%1_Kitchen.pdf").arg(*result.invoiceId);
+    const QString job = QStringLiteral("prep_%1_Kitchen.pdf").arg(result.orderNumber);  // the number on its receipt
     EXPECT_TRUE(QTest::qWaitFor([&] { return jobs_.contains(job); }, 30000)) << jobs_.join(',').toStdString();
 }
 
@@ -99,7 +99,7 @@ TEST_F(TicketsOnCompletionTest, NoTicketWhenSwitchedOffOrForAQuotation)
     // A ticketed order after them: once its ticket is in, any earlier one would be too.
     const CompletionResult last = completeTea(OrderType::salesOrder);
     ASSERT_EQ(last.status, CompletionResult::Status::completed);
-    const QString job = QStringLiteral("prep_%1_Kitchen.pdf").arg(*last.invoiceId);
+    const QString job = QStringLiteral("prep_%1_Kitchen.pdf").arg(last.orderNumber);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobs_.contains(job); }, 30000));
     EXPECT_EQ(jobs_, QStringList{job});
 }

@@ -4,6 +4,9 @@
 #include "app/features/pos/services/stored_receipt.h"
 #include "tests/features/pos/receipt/receipt_test_data.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -79,6 +82,45 @@ TEST_F(ReceiptLayoutTest, PaymentBlockFollowsTheOrderType)
     }
 }
 
+// A refund slip names its kind and what went back; a sale's keeps TOTAL and
+// Amount Paid. The printed, the saved and the previewed receipt agree.
+TEST_F(ReceiptLayoutTest, ARefundSlipSaysWhatItIs)
+{
+    struct Case {
+        const char* type;
+        const char* kind;  // empty: a sale
+    } cases[] = {
+        {"salesReturn", "RETURN"},
+        {"creditNote", "CREDIT NOTE"},
+        {"purchaseReturn", "PURCHASE RETURN"},
+        {"salesOrder", ""},
+    };
+    for (const Case& c : cases) {
+        Receipt r = test::sampleReceipt();
+        r.orderType = QString::fromLatin1(c.type);
+        r.receiptNumber = QStringLiteral("6677-R001");
+        r.amountPaid = 10.0;
+        r.remainingBalance = 3.2;
+        const bool refund = *c.kind != 0;
+        const QString printed = test::printedText(r);
+        QTemporaryDir folder;
+        const auto file = ReceiptService::saveReceiptAsPdf(r, QStringLiteral("6677-R001"), folder.path());
+        ASSERT_TRUE(file);
+        QFile pdf(file->path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QString saved = test::pdfText(pdf.readAll());
+        for (const QString& text : {printed, saved}) {
+            EXPECT_TRUE(text.contains(QStringLiteral("6677-R001"))) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("REFUNDED")), refund) << c.type << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("Paid back")), refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("Set against balance")), refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("TOTAL")), !refund) << c.type;
+            EXPECT_EQ(text.contains(QStringLiteral("Amount Paid")), !refund) << c.type;
+            if (refund) EXPECT_TRUE(text.contains(QLatin1String(c.kind))) << c.type;
+        }
+    }
+}
+
 TEST_F(ReceiptLayoutTest, TaxRowsAndTotalFollowTheTaxSettings)
 {
     Receipt included = test::sampleReceipt();
@@ -97,6 +139,33 @@ TEST_F(ReceiptLayoutTest, TaxRowsAndTotalFollowTheTaxSettings)
     EXPECT_FALSE(b.contains(QStringLiteral("TOTAL (Tax Included)")));
     EXPECT_TRUE(b.contains(QStringLiteral("$13.20")));  // net plus tax
     EXPECT_TRUE(b.contains(QStringLiteral("$9.90")));   // the latte line with its tax
+}
+
+// A unit price with more places than the currency's shows them, so the
+// line reads as the customer multiplies it; a whole-cent price stays as it was.
+TEST_F(ReceiptLayoutTest, ALineReadsAsItMultiplies)
+{
+    struct Case {
+        double price;
+        const char* unit;
+        const char* amount;
+    } cases[] = {
+        {1.335, "$1.335", "$4.01"},
+        {1.3333, "$1.3333", "$4.00"},
+        {1.5, "$1.50", "$4.50"},
+    };
+    for (const Case& c : cases) {
+        Receipt r = test::sampleReceipt();
+        r.items = {test::receiptLine(QStringLiteral("Gum"), 3, c.price)};
+        r.money = test::usdMoney(false, true);
+        const QString text = test::printedText(r);
+        EXPECT_TRUE(text.contains(QStringLiteral("x %1 / unit").arg(QLatin1String(c.unit)))) << c.unit << "\n"
+                                                                                             << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.amount))) << c.unit;
+    }
+    EXPECT_EQ(ReceiptFormat::unitMoney(test::usdMoney(), 1.335), QStringLiteral("$1.335"));
+    EXPECT_EQ(ReceiptFormat::unitMoney(test::usdMoney(), 2.0), QStringLiteral("$2.00"));
+    EXPECT_EQ(ReceiptFormat::unitMoney(test::usdMoney(), 0.123456), QStringLiteral("$0.1235"));
 }
 
 TEST_F(ReceiptLayoutTest, DatesAndTheScheduledBadge)
