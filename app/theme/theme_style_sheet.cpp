@@ -200,6 +200,14 @@ QString dataAndTabs(const ThemeData& t)
         .arg(k.tooltip.textSize);
 }
 
+// The ring the keyboard focus draws over a control (FocusRing): the
+// theme's focus colour, two pixels inside the control's edge.
+QString focusRing(const ThemeData& t)
+{
+    return QStringLiteral("QFrame#focusRing { background: transparent; border: 2px solid %1; border-radius: 6px; }\n")
+        .arg(c(t.scheme.primary));
+}
+
 QString menusAndScrollBars(const ThemeData& t)
 {
     return QStringLiteral(
@@ -232,7 +240,7 @@ QString ThemeStyleSheet::disabledButton(const ThemeData& theme)
 QString ThemeStyleSheet::build(const ThemeData& theme)
 {
     return pageAndCards(theme) + textStyles(theme.text) + appBar(theme) + inputs(theme) + buttons(theme) +
-           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme);
+           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme) + focusRing(theme);
 }
 
 }  // namespace orvo
