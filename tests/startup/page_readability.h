@@ -7,7 +7,9 @@
 // with no way back. Closed combo boxes' current text and the text item views
 // paint are read too, and each dialog the page's add, new, pay, return,
 // customer and settings buttons open is read as the page is. Each finding names the page, the size, the language and
-// the widget, and a crop of it is saved under ORVO_SCREENSHOTS (or the test's
+// the widget; each dialog must also fit a 1024x600 screen with its buttons in
+// sight, and keys typed in the open lists inside it must leave the page
+// behind as it was. A crop of each finding is saved under ORVO_SCREENSHOTS (or the test's
 // working folder) in page_readability/. The pages are split in groups so the
 // groups run side by side; the last group takes whatever the others leave.
 #pragma once
@@ -22,9 +24,11 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -280,6 +284,65 @@ private:
         return findings;
     }
 
+    // A dialog within a 1024x600 screen (less its window frame), its
+    // buttons outside what scrolls standing inside it.
+    static QStringList beyondSmallScreen(QDialog& dialog)
+    {
+        const QSize room(1024 - 8, 600 - 40);
+        QStringList findings;
+        if (dialog.width() > room.width() || dialog.height() > room.height())
+            findings << QStringLiteral("%1x%2: larger than a 1024x600 screen").arg(dialog.width()).arg(dialog.height());
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(&dialog)) continue;
+            bool scrolls = false;
+            for (QWidget* w = button->parentWidget(); w && w != &dialog; w = w->parentWidget())
+                scrolls |= qobject_cast<QAbstractScrollArea*>(w) != nullptr;
+            const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            if (!scrolls && !dialog.rect().contains(at))
+                findings << QStringLiteral("button '%1' beyond the dialog's edge").arg(button->text());
+        }
+        return findings;
+    }
+
+    // Digits typed into each open list inside `dialog` (its choice lists
+    // and completers) stay in that list: the page behind it looks the same
+    // after. A page that changes by itself meanwhile is not judged.
+    static QStringList keysLeakingFromPopups(QDialog& dialog, QWidget& page)
+    {
+        QList<QPointer<QWidget>> fields;
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            if (combo->isVisibleTo(&dialog) && combo->isEnabled() && combo->count() > 0) fields << combo;
+        for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+            if (completer->widget() && completer->widget()->isVisibleTo(&dialog)) fields << completer->widget();
+        QStringList findings;
+        for (const QPointer<QWidget>& field : fields) {
+            if (!field) continue;
+            const QImage before = page.grab().toImage();
+            if (page.grab().toImage() != before) continue;
+            auto* combo = qobject_cast<QComboBox*>(field);
+            if (combo) {
+                combo->showPopup();
+            } else if (auto* line = qobject_cast<QLineEdit*>(field.data()); line && line->completer()) {
+                line->setFocus();
+                line->completer()->complete();
+            }
+            QCoreApplication::processEvents();
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup) continue;
+            for (const char digit : {'2', '5', '0'})
+                if (QApplication::activePopupWidget())
+                    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, digit);
+            if (combo) combo->hidePopup();
+            if (QWidget* open = QApplication::activePopupWidget()) open->close();
+            QCoreApplication::processEvents();
+            const QImage after = page.grab().toImage();
+            if (after != before && page.grab().toImage() == after)
+                findings << QStringLiteral("%1 %2: keys typed in its open list reached the page behind")
+                                .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName());
+        }
+        return findings;
+    }
+
     // A back or close button in sight (named so, or said so to assistive
     // tools), or Escape typed where the focus is takes the page off its
     // navigator (looked at last: it goes).
@@ -377,6 +440,7 @@ private:
                     QList<QRect> where;
                     read << unreadableTexts(dialog, 0, true, &where) << clippedFields(dialog, &where)
                          << unreadableComboTexts(dialog, &where) << unreadablePaintedRows(dialog, &where);
+                    read << beyondSmallScreen(*dialog) << keysLeakingFromPopups(*dialog, screen);
                     keepCrops(*dialog, shot + QStringLiteral("_dialog%1").arg(findings.size()), read, where);
                     for (QString& finding : read) finding.prepend(name + QStringLiteral(": "));
                     seen = read.join(QLatin1Char('\n'));

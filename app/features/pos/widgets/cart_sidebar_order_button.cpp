@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 
+#include "app/features/pos/widgets/till_keys_help.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
@@ -29,6 +31,7 @@ void CartSidebarOrderButton::setState(bool enabled, bool compact, bool showTotal
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFixedHeight(compact ? 40 : 48);
     setAccessibleName(enabled ? QStringLiteral("Place order") : QStringLiteral("Place order (unavailable)"));
+    setToolTip(TillKeysHelp::hint(tillText("Checkout", "الدفع"), QStringLiteral("F12")));
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/pos/widgets/till_page.h"
+#include "app/features/pos/widgets/till_keys_help.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -267,7 +268,7 @@ void TillPage::buildTabBar()
     searchButton_ = new QToolButton(tabBar_);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     searchButton_->setIcon(MaterialIcons::icon(0xe8b6, AppTheme::current().scheme.onSurface, 24));  // search
-    searchButton_->setToolTip(pageText("Search products...", "البحث عن المنتجات..."));
+    searchButton_->setToolTip(TillKeysHelp::hint(pageText("Search products...", "البحث عن المنتجات..."), QStringLiteral("Ctrl+F")));
     searchButton_->setFocusPolicy(Qt::NoFocus);
     connect(searchButton_, &QToolButton::clicked, this, [this] { setSearchVisible(true); });
     searchField_ = new QLineEdit(tabBar_);
@@ -289,6 +290,13 @@ void TillPage::buildTabBar()
     row->addWidget(searchButton_);
     row->addWidget(searchField_);
     row->addWidget(closeSearch_);
+    auto* keys = new QToolButton(tabBar_);
+    keys->setObjectName(QStringLiteral("tillKeysButton"));
+    keys->setIcon(MaterialIcons::icon(0xe312, AppTheme::current().scheme.onSurface, 22));  // keyboard
+    keys->setToolTip(TillKeysHelp::hint(pageText("Keyboard keys", "مفاتيح لوحة المفاتيح"), QStringLiteral("F1")));
+    keys->setFocusPolicy(Qt::NoFocus);
+    connect(keys, &QToolButton::clicked, this, [this] { TillKeysHelp::show(this); });
+    row->addWidget(keys);
 }
 
 void TillPage::rebuildTabChips()
@@ -400,7 +408,13 @@ void TillPage::registerShortcuts()
                 setSearchVisible(false);
                 return true;
             }
-            return false;
+            if (key.modifiers() & ~Qt::KeypadModifier) return false;
+            switch (key.key()) {
+            case Qt::Key_F1: TillKeysHelp::show(this); return true;
+            case Qt::Key_F2: selectCustomer(); return true;
+            case Qt::Key_F12: openCheckout(); return true;
+            default: return false;
+            }
         },
         KeyHandlerChain::Focus::anywhere);
 }
