@@ -19,6 +19,12 @@ namespace {
 // a title bar and thin borders.
 constexpr QSize kFrameAllowance{8, 40};
 
+QSize frameOf(const QDialog* dialog)
+{
+    if (dialog->windowFlags() & Qt::FramelessWindowHint) return {};
+    return (dialog->frameGeometry().size() - dialog->geometry().size()).expandedTo(kFrameAllowance);
+}
+
 // A row at a dialog's foot made of buttons (and the stretches between them).
 bool isButtonRow(QLayoutItem* item)
 {
@@ -110,9 +116,7 @@ QSize DialogScreenFit::roomFor(const QDialog* dialog)
     if (dialog->parentWidget()) screen = dialog->parentWidget()->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
-    QSize frame = dialog->frameGeometry().size() - dialog->geometry().size();
-    frame = frame.expandedTo(kFrameAllowance);
-    return screen->availableGeometry().size() - frame;
+    return screen->availableGeometry().size() - frameOf(dialog);
 }
 
 bool DialogScreenFit::fit(QDialog* dialog, QSize room)
@@ -135,14 +139,12 @@ bool DialogScreenFit::fit(QDialog* dialog, QSize room)
     // Never larger than the room, and never asking for more than it.
     dialog->setMaximumSize(dialog->maximumSize().boundedTo(room));
     dialog->setMinimumSize(dialog->minimumSize().boundedTo(room));
-    const QSize wanted = (dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : dialog->sizeHint())
-                             .expandedTo(dialog->minimumSizeHint())
-                             .boundedTo(room);
+    const QSize wanted = dialog->size().expandedTo(dialog->minimumSizeHint()).boundedTo(room);
     dialog->resize(wanted);
     // Inside the screen's free area, wherever it was placed.
     if (const QScreen* screen = dialog->screen()) {
         const QRect free = screen->availableGeometry();
-        const QSize frame = (dialog->frameGeometry().size() - dialog->geometry().size()).expandedTo(kFrameAllowance);
+        const QSize frame = frameOf(dialog);
         QPoint at = dialog->pos();
         at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - wanted.width() - frame.width())));
         at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - wanted.height() - frame.height())));

@@ -17,6 +17,7 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
 #include "app/startup/composition.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "tests/startup/composed_screens.h"
@@ -284,11 +285,14 @@ private:
         return findings;
     }
 
-    // A dialog within a 1024x600 screen (less its window frame), its
-    // buttons outside what scrolls standing inside it.
+    // A dialog fitted as the program fits it to a 1024x600 screen (less its
+    // window frame) stands within it, its buttons outside what scrolls
+    // inside it.
     static QStringList beyondSmallScreen(QDialog& dialog)
     {
         const QSize room(1024 - 8, 600 - 40);
+        DialogScreenFit::fit(&dialog, room);
+        QCoreApplication::processEvents();
         QStringList findings;
         if (dialog.width() > room.width() || dialog.height() > room.height())
             findings << QStringLiteral("%1x%2: larger than a 1024x600 screen").arg(dialog.width()).arg(dialog.height());

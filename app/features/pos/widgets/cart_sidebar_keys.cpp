@@ -29,7 +29,9 @@ bool CartSidebar::stepLine(int step)
 bool CartSidebar::handleKey(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier || !isVisible()) return false;
+    // A hidden cart (the narrow till's closed overlay) takes only its open line's keys.
+    const bool plain = event.type() == QEvent::KeyPress && modifiers == Qt::NoModifier && isVisible();
+    if (!plain) return editor_ && editor_->handleKey(event);
     switch (event.key()) {
     case Qt::Key_Escape:
         if (actions_->isMenuOpen()) {
