@@ -2,7 +2,8 @@
 // of a few rows and on an empty one, at 1280x720 and 1024x600, in English and
 // in Arabic: what a person could not read (contrast on the grabbed pixels,
 // text cut across or down, a stray mnemonic), a value field that turns under
-// the wheel, a choice list whose open popup lets keys through to the page, an
+// the wheel, a choice list whose open popup lets keys through to the page, a
+// control that moves while the pointer rests on another, an
 // "add" or "new" dialog that opens with no field to type in, and a pushed page
 // with no way back. Closed combo boxes' current text and the text item views
 // paint are read too, and each dialog the page's add, new, pay, return,
@@ -33,6 +34,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QEnterEvent>
+#include <QHoverEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -257,6 +260,7 @@ private:
         findings << unreadableComboTexts(&screen, &where);
         findings << unreadablePaintedRows(&screen, &where);
         findings << popupsLettingKeysThrough(screen, where);
+        findings << movingUnderThePointer(screen);
         keepCrops(screen, shot, findings, where);
         // The dialogs and the way back last: they change what is shown.
         findings << dialogsOpened(screen, shot);
@@ -281,6 +285,47 @@ private:
             }
             combo->hidePopup();
             QCoreApplication::processEvents();
+        }
+        return findings;
+    }
+
+    // A control stays where it is while the pointer rests on it: hovering
+    // one changes the place of no control of the page (a click aimed at it
+    // would miss).
+    static QStringList movingUnderThePointer(QWidget& screen)
+    {
+        QList<QPointer<QWidget>> controls;
+        for (QWidget* w : screen.findChildren<QWidget*>())
+            if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisibleTo(&screen) && w->isEnabled())
+                controls << w;
+        const auto places = [&] {
+            QList<QRect> at;
+            for (const QPointer<QWidget>& w : controls) at << (w ? QRect(w->mapTo(&screen, QPoint(0, 0)), w->size()) : QRect());
+            return at;
+        };
+        QStringList findings;
+        const QList<QRect> before = places();
+        for (const QPointer<QWidget>& control : controls) {
+            if (!control || !control->isVisible()) continue;
+            const QPointF inside(control->width() / 2.0, control->height() / 2.0);
+            QEnterEvent enter(inside, control->mapTo(&screen, inside), control->mapToGlobal(inside));
+            QCoreApplication::sendEvent(control, &enter);
+            QHoverEvent hover(QEvent::HoverEnter, inside, control->mapToGlobal(inside), QPointF(-1, -1));
+            QCoreApplication::sendEvent(control, &hover);
+            QCoreApplication::processEvents();
+            const QList<QRect> during = places();
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(control, &leave);
+            QHoverEvent left(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), inside);
+            QCoreApplication::sendEvent(control, &left);
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < controls.size(); ++i)
+                if (controls[i] && during[i] != before[i] && before[i].isValid()) {
+                    findings << QStringLiteral("hovering %1 '%2' moves %3 '%4'")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName(),
+                                         QString::fromLatin1(controls[i]->metaObject()->className()), controls[i]->objectName());
+                    break;
+                }
         }
         return findings;
     }

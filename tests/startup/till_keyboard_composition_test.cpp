@@ -49,6 +49,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,7 +91,8 @@ protected:
             if (p.name == QLatin1String(kQueue)) url = p.url;
         ASSERT_FALSE(url.isEmpty()) << "no receipt queue on the private server";
         PrinterService::instance().setDefaultPrinter({url, QString::fromLatin1(kQueue)});
-        firstJob = jobs().size();
+        const QStringList before = jobs();
+        earlierJobs = QSet<QString>(before.begin(), before.end());
     }
     void TearDown() override
     {
@@ -117,12 +119,23 @@ protected:
         const QDir folder(test::cupsQueueOutput(QString::fromLatin1(kQueue)) + QStringLiteral(".jobs"));
         return folder.entryList({QStringLiteral("*.prn")}, QDir::Files);
     }
-    QString firstJobText()
+    // The text of the job printed since the test began that names `number`
+    // (another test may print to the same queue meanwhile).
+    QString jobNaming(const QString& number)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return jobs().size() > firstJob; }, 120000)) << "nothing printed";
         const QDir folder(test::cupsQueueOutput(QString::fromLatin1(kQueue)) + QStringLiteral(".jobs"));
-        QFile file(folder.filePath(jobs().value(firstJob)));
-        return file.open(QIODevice::ReadOnly) ? test::pdfText(file.readAll()) : QString();
+        QString found;
+        const auto look = [&] {
+            for (const QString& job : jobs()) {
+                if (earlierJobs.contains(job)) continue;
+                QFile file(folder.filePath(job));
+                const QString text = file.open(QIODevice::ReadOnly) ? test::pdfText(file.readAll()) : QString();
+                if (text.contains(number)) found = text;
+            }
+            return !found.isEmpty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(look, 120000)) << "no receipt of " << number.toStdString() << " printed";
+        return found;
     }
 
     // The till shown in its own active window, the keys going where its focus is.
@@ -180,7 +193,7 @@ protected:
     std::unique_ptr<test::ScopedEnv> localData;
     HomeController home{&Composition::readHomeFeatureFlags};
     std::unique_ptr<Navigator> holder;
-    qsizetype firstJob = 0;
+    QSet<QString> earlierJobs;
 };
 
 TEST_F(TillKeyboardCompositionTest, AWholeSaleByKeyboardAlonePrintsItsReceiptAndTellsTheChange)
@@ -220,8 +233,7 @@ TEST_F(TillKeyboardCompositionTest, AWholeSaleByKeyboardAlonePrintsItsReceiptAnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text("SELECT order_number FROM invoices").isEmpty(); }, 30000));
     EXPECT_EQ(text("SELECT customer_id FROM invoices"), QStringLiteral("c-rania"));
     EXPECT_EQ(text("SELECT quantity || ' ' || discount_percent FROM invoice_lines"), QStringLiteral("3 10.0"));
-    const QString receipt = firstJobText();
-    EXPECT_TRUE(receipt.contains(text("SELECT order_number FROM invoices"))) << receipt.toStdString();
+    const QString receipt = jobNaming(text("SELECT order_number FROM invoices"));
     EXPECT_TRUE(receipt.contains(QStringLiteral("$11.88"))) << receipt.toStdString();
     EXPECT_TRUE(till->tabs().activeCart().empty());
 }

@@ -376,10 +376,12 @@ void CartSidebar::refreshHeader()
                                        QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));
     }
     orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
-    orderType_->setText(compact ? orderType_->fontMetrics().elidedText(typeLabel, Qt::ElideRight, 56) : typeLabel);
+    orderType_->setText(compact ? orderType_->fontMetrics().elidedText(typeLabel, Qt::ElideRight, 44) : typeLabel);
     orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
     orderType_->setIconSize(QSize(10, 10));
     showDropArrow(orderType_, !compact);
+    // Narrow, the chooser keeps its shortened label: it gives up no more room.
+    orderType_->setMinimumWidth(compact ? orderType_->sizeHint().width() : 48);
     orderType_->setToolTip(typeLabel);
 
     const MoneySettings money = MoneySettings::current();
