@@ -43,11 +43,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -200,6 +202,19 @@ TEST_F(TillKeyboardCompositionTest, AWholeSaleByKeyboardAlonePrintsItsReceiptAnd
 {
     TillPage* till = makeTill();
     ASSERT_TRUE(till);
+    // F1: the till's keys, closed again by Escape.
+    press(Qt::Key_F1);
+    QDialog* help = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        help = till->findChild<QDialog*>(QStringLiteral("tillKeysHelp"));
+        return help && help->isVisible();
+    }, 5000));
+    EXPECT_GE(help->findChildren<QLabel*>(QStringLiteral("tillKey")).size(), 10);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    QPointer<QDialog> shown(help);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
     // The scanner's burst, then quantity 3 and a 10 % line discount on the scanned line.
     type(QStringLiteral("7001"));
     press(Qt::Key_Return);

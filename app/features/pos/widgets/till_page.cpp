@@ -1,5 +1,4 @@
 #include "app/features/pos/widgets/till_page.h"
-#include "app/features/pos/widgets/till_keys_help.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -19,6 +18,7 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
+#include "app/features/pos/widgets/till_keys_help.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
