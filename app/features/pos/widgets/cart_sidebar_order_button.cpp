@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/widgets/material_icons.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,15 @@ CartSidebarOrderButton::CartSidebarOrderButton(QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("cartOrderButton"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CartSidebarOrderButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return QWidget::keyPressEvent(event);
+    event->accept();
+    if (enabled_ && !event->isAutoRepeat() && onPlace) onPlace();
 }
 
 void CartSidebarOrderButton::setState(bool enabled, bool compact, bool showTotals, const CartTotalsText& text)

@@ -477,6 +477,13 @@ TEST_F(CartSidebarTest, TheCartsKeysChooseEditAndRemoveLinesAndEscapeClosesWhatI
     EXPECT_TRUE(key(Qt::Key_Escape));
     EXPECT_FALSE(till.sidebar.isLineEditorOpen());
 
+    // Tab reaches the order button; Enter there opens the checkout.
+    CartSidebarOrderButton* order = till.sidebar.orderButton();
+    EXPECT_TRUE(order->focusPolicy() & Qt::TabFocus);
+    till.calls.clear();
+    QTest::keyClick(order, Qt::Key_Return);
+    EXPECT_EQ(till.calls, QStringList{QStringLiteral("checkout")});
+
     // A list with the focus moves its own current item.
     QListWidget grid;
     grid.addItems({QStringLiteral("a"), QStringLiteral("b")});
