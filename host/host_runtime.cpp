@@ -144,6 +144,10 @@ QWidget* HostRuntime::createWindow(const QString& title, QSize logicalSize)
 {
     auto* window = new HostWindow(title, logicalSize);
     windows_.emplace_back(window);
+    // Quitting from any window closes the main one: the same clean shut-down as its close button.
+    QObject::connect(window, &HostWindow::quitRequested, window, [this] {
+        if (mainWindow_) mainWindow_->close();
+    });
     if (!mainWindow_) {
         mainWindow_ = window;
         QObject::connect(window, &HostWindow::closed, window, [this] { onMainWindowClosed(); });

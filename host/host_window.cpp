@@ -2,7 +2,9 @@
 
 #include "host/platform/platform.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,6 +20,14 @@ HostWindow::HostWindow(const QString& title, QSize logicalSize, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (const auto dark = platform::systemPrefersDarkTitleBar()) platform::setDarkTitleBar(this, *dark);
+    auto* quit = new QAction(this);
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Quit))
+        if (!keys.contains(key)) keys << key;
+    quit->setShortcuts(keys);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &HostWindow::quitRequested);
+    addAction(quit);
 }
 
 void HostWindow::attachContent(QWidget* content)

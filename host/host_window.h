@@ -1,5 +1,6 @@
 // A top-level window of the host: carries one content widget, keeps the
-// minimum size, answers the theme and full-screen channels for itself.
+// minimum size, answers the theme and full-screen channels for itself, and
+// asks for the program to quit on Ctrl+Q (and the desktop's Quit keys).
 // Lives on the UI thread; owned by HostRuntime.
 #pragma once
 
@@ -27,6 +28,8 @@ public:
 
 signals:
     void closed();
+    // Ctrl+Q or the desktop's own Quit keys were pressed in this window.
+    void quitRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

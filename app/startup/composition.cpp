@@ -68,6 +68,8 @@
 #include "app/startup/till_quotation_editing.h"
 #include "app/startup/wheel_focus_filter.h"
 #include "app/widgets/button_tone_filter.h"
+#include "app/widgets/dialog_screen_fit.h"
+#include "app/widgets/focus_ring.h"
 
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/badge_service.h"
@@ -300,6 +302,8 @@ void Composition::build(const CompositionServices& services)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
+        FocusRing::install(*app);
+        DialogScreenFit::install(*app);
     }
     // The sync runs a module's tables only while it is switched on, and hands
     // the switches it pulled to the modules.

@@ -203,6 +203,30 @@ QString dataAndTabs(const ThemeData& t)
         .arg(k.tooltip.textSize);
 }
 
+// A spin box (times and dates too) whose frame the sheet styles draws its
+// step buttons only as the sheet says: each gets its room inside the frame
+// and its arrow, so neither is cut.
+QString stepButtons(const ThemeData& t)
+{
+    const QString tone = t.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    return QStringLiteral(
+               "QAbstractSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 22px;"
+               " border: none; background: transparent; }\n"
+               "QAbstractSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right;"
+               " width: 22px; border: none; background: transparent; }\n"
+               "QAbstractSpinBox::up-arrow { image: url(:/theme/arrow_up_%1.png); width: 12px; height: 12px; }\n"
+               "QAbstractSpinBox::down-arrow { image: url(:/theme/arrow_down_%1.png); width: 12px; height: 12px; }\n")
+        .arg(tone);
+}
+
+// The ring the keyboard focus draws over a control (FocusRing): the
+// theme's focus colour, two pixels inside the control's edge.
+QString focusRing(const ThemeData& t)
+{
+    return QStringLiteral("QFrame#focusRing { background: transparent; border: 2px solid %1; border-radius: 6px; }\n")
+        .arg(c(t.scheme.primary));
+}
+
 QString menusAndScrollBars(const ThemeData& t)
 {
     return QStringLiteral(
@@ -235,7 +259,8 @@ QString ThemeStyleSheet::disabledButton(const ThemeData& theme)
 QString ThemeStyleSheet::build(const ThemeData& theme)
 {
     return pageAndCards(theme) + textStyles(theme.text) + appBar(theme) + inputs(theme) + buttons(theme) +
-           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme);
+           choices(theme) + dataAndTabs(theme) + menusAndScrollBars(theme) + stepButtons(theme) +
+           focusRing(theme);
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "host/platform/platform.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,28 @@ TEST(HostRuntime, WindowsAndShutdown)
     EXPECT_EQ(shutdowns, 1);
     main->close();
     EXPECT_EQ(shutdowns, 1) << "shutdown runs once";
+}
+
+// Ctrl+Q, typed in the main window or in a second one, runs the shut-down
+// the main window's close runs, once.
+TEST(HostRuntime, CtrlQQuitsFromAnyWindowThroughTheMainWindowsClose)
+{
+    for (const bool fromSecond : {false, true}) {
+        SCOPED_TRACE(fromSecond ? "second window" : "main window");
+        HostRuntime runtime;
+        QWidget* main = runtime.createWindow(QStringLiteral("orvo"), QSize(800, 600));
+        QWidget* second = runtime.createWindow(QStringLiteral("Second"), QSize(640, 480));
+        int shutdowns = 0;
+        runtime.setShutdownHook([&] { ++shutdowns; });
+        main->show();
+        second->show();
+        QWidget* typedIn = fromSecond ? second : main;
+        typedIn->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(typedIn));
+        QTest::keyClick(typedIn, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(shutdowns, 1);
+        EXPECT_FALSE(main->isVisible());
+    }
 }
 
 }  // namespace

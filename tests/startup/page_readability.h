@@ -2,12 +2,15 @@
 // of a few rows and on an empty one, at 1280x720 and 1024x600, in English and
 // in Arabic: what a person could not read (contrast on the grabbed pixels,
 // text cut across or down, a stray mnemonic), a value field that turns under
-// the wheel, a choice list whose open popup lets keys through to the page, an
+// the wheel, a choice list whose open popup lets keys through to the page, a
+// control that moves while the pointer rests on another, an
 // "add" or "new" dialog that opens with no field to type in, and a pushed page
 // with no way back. Closed combo boxes' current text and the text item views
 // paint are read too, and each dialog the page's add, new, pay, return,
 // customer and settings buttons open is read as the page is. Each finding names the page, the size, the language and
-// the widget, and a crop of it is saved under ORVO_SCREENSHOTS (or the test's
+// the widget; each dialog must also fit a 1024x600 screen with its buttons in
+// sight, and keys typed in the open lists inside it must leave the page
+// behind as it was. A crop of each finding is saved under ORVO_SCREENSHOTS (or the test's
 // working folder) in page_readability/. The pages are split in groups so the
 // groups run side by side; the last group takes whatever the others leave.
 #pragma once
@@ -15,6 +18,7 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
 #include "app/startup/composition.h"
+#include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "tests/startup/composed_screens.h"
@@ -22,12 +26,16 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QEnterEvent>
+#include <QHoverEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -252,6 +260,7 @@ private:
         findings << unreadableComboTexts(&screen, &where);
         findings << unreadablePaintedRows(&screen, &where);
         findings << popupsLettingKeysThrough(screen, where);
+        findings << movingUnderThePointer(screen);
         keepCrops(screen, shot, findings, where);
         // The dialogs and the way back last: they change what is shown.
         findings << dialogsOpened(screen, shot);
@@ -280,6 +289,109 @@ private:
             }
             combo->hidePopup();
             QCoreApplication::processEvents();
+        }
+        return findings;
+    }
+
+    // A control stays where it is while the pointer rests on it: hovering
+    // one changes the place of no control of the page (a click aimed at it
+    // would miss).
+    static QStringList movingUnderThePointer(QWidget& screen)
+    {
+        QList<QPointer<QWidget>> controls;
+        for (QWidget* w : screen.findChildren<QWidget*>())
+            if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisibleTo(&screen) && w->isEnabled())
+                controls << w;
+        const auto places = [&] {
+            QList<QRect> at;
+            for (const QPointer<QWidget>& w : controls) at << (w ? QRect(w->mapTo(&screen, QPoint(0, 0)), w->size()) : QRect());
+            return at;
+        };
+        QStringList findings;
+        const QList<QRect> before = places();
+        for (const QPointer<QWidget>& control : controls) {
+            if (!control || !control->isVisible()) continue;
+            const QPointF inside(control->width() / 2.0, control->height() / 2.0);
+            QEnterEvent enter(inside, control->mapTo(&screen, inside), control->mapToGlobal(inside));
+            QCoreApplication::sendEvent(control, &enter);
+            QHoverEvent hover(QEvent::HoverEnter, inside, control->mapToGlobal(inside), QPointF(-1, -1));
+            QCoreApplication::sendEvent(control, &hover);
+            QCoreApplication::processEvents();
+            const QList<QRect> during = places();
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(control, &leave);
+            QHoverEvent left(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), inside);
+            QCoreApplication::sendEvent(control, &left);
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < controls.size(); ++i)
+                if (controls[i] && during[i] != before[i] && before[i].isValid()) {
+                    findings << QStringLiteral("hovering %1 '%2' moves %3 '%4'")
+                                    .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName(),
+                                         QString::fromLatin1(controls[i]->metaObject()->className()), controls[i]->objectName());
+                    break;
+                }
+        }
+        return findings;
+    }
+
+    // A dialog fitted as the program fits it to a 1024x600 screen (less its
+    // window frame) stands within it, its buttons outside what scrolls
+    // inside it.
+    static QStringList beyondSmallScreen(QDialog& dialog)
+    {
+        const QSize room(1024 - 8, 600 - 40);
+        DialogScreenFit::fit(&dialog, room);
+        QCoreApplication::processEvents();
+        QStringList findings;
+        if (dialog.width() > room.width() || dialog.height() > room.height())
+            findings << QStringLiteral("%1x%2: larger than a 1024x600 screen").arg(dialog.width()).arg(dialog.height());
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(&dialog)) continue;
+            bool scrolls = false;
+            for (QWidget* w = button->parentWidget(); w && w != &dialog; w = w->parentWidget())
+                scrolls |= qobject_cast<QAbstractScrollArea*>(w) != nullptr;
+            const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            if (!scrolls && !dialog.rect().contains(at))
+                findings << QStringLiteral("button '%1' beyond the dialog's edge").arg(button->text());
+        }
+        return findings;
+    }
+
+    // Digits typed into each open list inside `dialog` (its choice lists
+    // and completers) stay in that list: the page behind it looks the same
+    // after. A page that changes by itself meanwhile is not judged.
+    static QStringList keysLeakingFromPopups(QDialog& dialog, QWidget& page)
+    {
+        QList<QPointer<QWidget>> fields;
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            if (combo->isVisibleTo(&dialog) && combo->isEnabled() && combo->count() > 0) fields << combo;
+        for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+            if (completer->widget() && completer->widget()->isVisibleTo(&dialog)) fields << completer->widget();
+        QStringList findings;
+        for (const QPointer<QWidget>& field : fields) {
+            if (!field) continue;
+            const QImage before = page.grab().toImage();
+            if (page.grab().toImage() != before) continue;
+            auto* combo = qobject_cast<QComboBox*>(field);
+            if (combo) {
+                combo->showPopup();
+            } else if (auto* line = qobject_cast<QLineEdit*>(field.data()); line && line->completer()) {
+                line->setFocus();
+                line->completer()->complete();
+            }
+            QCoreApplication::processEvents();
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup) continue;
+            for (const char digit : {'2', '5', '0'})
+                if (QApplication::activePopupWidget())
+                    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, digit);
+            if (combo) combo->hidePopup();
+            if (QWidget* open = QApplication::activePopupWidget()) open->close();
+            QCoreApplication::processEvents();
+            const QImage after = page.grab().toImage();
+            if (after != before && page.grab().toImage() == after)
+                findings << QStringLiteral("%1 %2: keys typed in its open list reached the page behind")
+                                .arg(QString::fromLatin1(field->metaObject()->className()), field->objectName());
         }
         return findings;
     }
@@ -381,6 +493,7 @@ private:
                     QList<QRect> where;
                     read << unreadableTexts(dialog, 0, true, &where) << clippedFields(dialog, &where)
                          << unreadableComboTexts(dialog, &where) << unreadablePaintedRows(dialog, &where);
+                    read << beyondSmallScreen(*dialog) << keysLeakingFromPopups(*dialog, screen);
                     keepCrops(*dialog, shot + QStringLiteral("_dialog%1").arg(findings.size()), read, where);
                     for (QString& finding : read) finding.prepend(name + QStringLiteral(": "));
                     seen = read.join(QLatin1Char('\n'));

@@ -72,8 +72,11 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     body->setFixedWidth(520);
     content_ = new QVBoxLayout(body);
     scroll->setWidget(body);
-    scroll->setMinimumSize(540, 420);
+    // The lines scroll; the totals and the refund method stay in sight above the buttons.
+    scroll->setMinimumSize(540, 200);
     outer->addWidget(scroll, 1);
+    footer_ = new QVBoxLayout;
+    outer->addLayout(footer_);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
@@ -152,7 +155,7 @@ void ReturnRefundDialog::buildContent()
         content_->addWidget(boldLabel(QStringLiteral("Select Items to Return"), 12, nullptr));
         cards_.reserve(invoice_.lines.size());
         for (const InvoiceLine& line : invoice_.lines) content_->addWidget(buildLineCard(line));
-        content_->addWidget(buildTotals());
+        footer_->addWidget(buildTotals());
     }
     content_->addStretch();
 }

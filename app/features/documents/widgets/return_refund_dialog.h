@@ -98,6 +98,7 @@ private:
     std::optional<QString> error_;
     std::optional<qint64> createdId_;
 
+    QVBoxLayout* footer_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QFrame* errorBox_ = nullptr;

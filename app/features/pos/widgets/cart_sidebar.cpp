@@ -12,6 +12,7 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/cart_totals_view.h"
 #include "app/features/pos/widgets/invoke_input.h"
+#include "app/features/pos/widgets/till_keys_help.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
@@ -327,7 +328,8 @@ void CartSidebar::refreshHeader()
     sessionChip_->setVisible(inputs_.session.has_value() || bool(inputs_.onStartSession));
     if (inputs_.session) {
         const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
-        sessionChip_->setText(compact ? QString() : elapsed);
+        // Narrow, the chip keeps a shortened label rather than a bare icon.
+        sessionChip_->setText(compact ? sessionChip_->fontMetrics().elidedText(elapsed, Qt::ElideRight, 56) : elapsed);
         sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
         // The button keeps room for its icon's size, not the picture's: a dot asks for its own.
         sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
@@ -346,20 +348,23 @@ void CartSidebar::refreshHeader()
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
-        customer_->setText(compact ? QString()
-                                    : literalAmpersands(customer_->fontMetrics().elidedText(inputs_.customer->name,
-                                                                                            Qt::ElideRight, 160)));
+        customer_->setText(literalAmpersands(
+            customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, compact ? 64 : 160)));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
                                                 " padding: 4px 8px; font-weight: 600; }"));
     } else {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
         customer_->setIconSize(QSize(20, 20));
         showDropArrow(customer_, false);
-        customer_->setText(compact ? QString() : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
+        customer_->setText(compact ? (ar ? QString::fromUtf8("العميل") : QStringLiteral("Customer"))
+                                   : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
                                                 " padding: 4px 8px; color: palette(mid); }"));
     }
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    customer_->setToolTip(TillKeysHelp::hint(
+        inputs_.customer ? inputs_.customer->name : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")),
+        QStringLiteral("F2")));
 
     const QColor typeColor = sidebarTypeColor(inputs_.orderType);
     const QString typeLabel = shownTypeLabel(inputs_.orderType, ar);
@@ -377,10 +382,12 @@ void CartSidebar::refreshHeader()
                                        QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));
     }
     orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
-    orderType_->setText(compact ? QString() : typeLabel);
+    orderType_->setText(compact ? orderType_->fontMetrics().elidedText(typeLabel, Qt::ElideRight, 44) : typeLabel);
     orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
     orderType_->setIconSize(QSize(10, 10));
     showDropArrow(orderType_, !compact);
+    // Narrow, the chooser keeps its shortened label: it gives up no more room.
+    orderType_->setMinimumWidth(compact ? orderType_->sizeHint().width() : 48);
     orderType_->setToolTip(typeLabel);
 
     const MoneySettings money = MoneySettings::current();
@@ -529,11 +536,6 @@ void CartSidebar::toggleLine(const CartLine& line)
 bool CartSidebar::isLineEditorOpen() const
 {
     return editor_ != nullptr;
-}
-
-bool CartSidebar::handleKey(const QKeyEvent& event)
-{
-    return editor_ && editor_->handleKey(event);
 }
 
 void CartSidebar::refreshBottom()

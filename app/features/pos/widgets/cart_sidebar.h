@@ -89,8 +89,10 @@ public:
     [[nodiscard]] const CartSidebarInputs& inputs() const { return inputs_; }
 
     // A key from the till's application-wide key chain, offered after the
-    // scanner wedge has taken its bursts. True when the open line editor
-    // used it; false when no editor is open or the key is not the editor's.
+    // scanner wedge has taken its bursts (cart_sidebar_keys.cpp): Up and Down
+    // choose a line, Delete removes it, Q, D and P edit its quantity, discount
+    // and price (the newest line when none is open), Escape closes the "+"
+    // menu, else the open line. False when the key is not the cart's.
     [[nodiscard]] bool handleKey(const QKeyEvent& event);
     [[nodiscard]] bool isLineEditorOpen() const;
 
@@ -124,6 +126,8 @@ private:
     void refreshEditor();
     void refreshBottom();
     void placeWith(const std::function<void()>& checkout);
+    // Opens the line `step` lines after the open one (the first or last when none is).
+    [[nodiscard]] bool stepLine(int step);
     void showOrderTypeMenu();
     void showSessionMenu();
     void openNoteDialog(const CartLine& line);

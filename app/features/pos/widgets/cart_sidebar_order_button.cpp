@@ -1,7 +1,10 @@
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 
+#include "app/features/pos/widgets/till_keys_help.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/widgets/material_icons.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +21,15 @@ CartSidebarOrderButton::CartSidebarOrderButton(QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("cartOrderButton"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CartSidebarOrderButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return QWidget::keyPressEvent(event);
+    event->accept();
+    if (enabled_ && !event->isAutoRepeat() && onPlace) onPlace();
 }
 
 void CartSidebarOrderButton::setState(bool enabled, bool compact, bool showTotals, const CartTotalsText& text)
@@ -29,6 +41,7 @@ void CartSidebarOrderButton::setState(bool enabled, bool compact, bool showTotal
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFixedHeight(compact ? 40 : 48);
     setAccessibleName(enabled ? QStringLiteral("Place order") : QStringLiteral("Place order (unavailable)"));
+    setToolTip(TillKeysHelp::hint(tillText("Checkout", "الدفع"), QStringLiteral("F12")));
     update();
 }
 

@@ -31,6 +31,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Reached by Tab: Enter or Space places the order, as a click on its main segment does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool enabled_ = false;

@@ -241,7 +241,8 @@ void CashSessionCloseDialog::addButtons(QVBoxLayout* outer)
     connect(print_, &QPushButton::clicked, this, &CashSessionCloseDialog::printRequested);
     close_ = new QPushButton(tillText("Close Session", "إغلاق الجلسة"), this);
     close_->setObjectName(QStringLiteral("closeSessionButton"));
-    close_->setAutoDefault(false);
+    // Return in the count closes the session, as the button does.
+    close_->setDefault(true);
     connect(close_, &QPushButton::clicked, this, &CashSessionCloseDialog::accept);
     row->addStretch(1);
     row->addWidget(cancel);

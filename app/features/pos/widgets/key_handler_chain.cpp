@@ -62,7 +62,17 @@ bool KeyHandlerChain::focusIsInTextField()
     return false;
 }
 
-bool KeyHandlerChain::offer(const QKeyEvent& event, int fromStage)
+bool KeyHandlerChain::reachesOwner(const QObject* owner, const QWidget* typedIn)
+{
+    const auto* widget = qobject_cast<const QWidget*>(owner);
+    if (!widget) return !typedIn || !QApplication::activePopupWidget();
+    if (!typedIn) return false;
+    // An open popup holds the keys, whatever window opened it.
+    if (const QWidget* popup = QApplication::activePopupWidget(); popup && widget->window() != popup) return false;
+    return widget->window() == typedIn->window();
+}
+
+bool KeyHandlerChain::offer(const QKeyEvent& event, int fromStage, const QWidget* typedIn)
 {
     const bool inTextField = focusIsInTextField();
     // A handler may add or remove handlers: walk a copy.
@@ -70,6 +80,7 @@ bool KeyHandlerChain::offer(const QKeyEvent& event, int fromStage)
     for (const Entry& entry : entries) {
         if (int(entry.stage) < fromStage) continue;
         if (inTextField && entry.focus == Focus::outsideTextFields) continue;
+        if (!reachesOwner(entry.owner, typedIn)) continue;
         if (entry.handler(event)) return true;
     }
     return false;
@@ -77,10 +88,9 @@ bool KeyHandlerChain::offer(const QKeyEvent& event, int fromStage)
 
 void KeyHandlerChain::passOn(const QKeyEvent& event, Stage after)
 {
-    if (offer(event, int(after) + 1)) return;
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
-    if (!target) return;
+    if (offer(event, int(after) + 1, target) || !target) return;
     QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                    event.nativeModifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
     passingOn_ = true;
@@ -99,7 +109,7 @@ bool KeyHandlerChain::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : !widget->isWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!offer(*key, 0)) return false;
+    if (!offer(*key, 0, widget)) return false;
     event->accept();
     return true;
 }

@@ -2,6 +2,8 @@
 // the application that offers every key press, before the focused widget
 // sees it, to the scanner wedge first, then to the open line editor, then to
 // the window's shortcuts. The first handler that takes a key ends its way.
+// A handler hears only keys typed in its owner's window while no popup
+// (a choice list, a completer, a menu) is open over it.
 // One rule decides "the keyboard focus is in a text field" for all of them:
 // a handler registered for plain keys is skipped while it holds.
 // UI thread; one per application, made on first use and owned by it.
@@ -51,7 +53,11 @@ protected:
 
 private:
     explicit KeyHandlerChain(QObject* parent);
-    [[nodiscard]] bool offer(const QKeyEvent& event, int fromStage);
+    [[nodiscard]] bool offer(const QKeyEvent& event, int fromStage, const QWidget* typedIn);
+    // A key reaches only the handlers of the window it was typed in, and none
+    // outside an open popup: a dialog's or a choice list's keys never change
+    // the page behind them.
+    [[nodiscard]] static bool reachesOwner(const QObject* owner, const QWidget* typedIn);
 
     struct Entry {
         Stage stage;

@@ -18,6 +18,7 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
+#include "app/features/pos/widgets/till_keys_help.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
@@ -277,7 +278,7 @@ void TillPage::buildTabBar()
     searchButton_ = new QToolButton(tabBar_);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     searchButton_->setIcon(MaterialIcons::icon(0xe8b6, AppTheme::current().scheme.onSurface, 24));  // search
-    searchButton_->setToolTip(pageText("Search products...", "البحث عن المنتجات..."));
+    searchButton_->setToolTip(TillKeysHelp::hint(pageText("Search products...", "البحث عن المنتجات..."), QStringLiteral("Ctrl+F")));
     searchButton_->setFocusPolicy(Qt::NoFocus);
     connect(searchButton_, &QToolButton::clicked, this, [this] { setSearchVisible(true); });
     searchField_ = new QLineEdit(tabBar_);
@@ -299,6 +300,13 @@ void TillPage::buildTabBar()
     row->addWidget(searchButton_);
     row->addWidget(searchField_);
     row->addWidget(closeSearch_);
+    auto* keys = new QToolButton(tabBar_);
+    keys->setObjectName(QStringLiteral("tillKeysButton"));
+    keys->setIcon(MaterialIcons::icon(0xe312, AppTheme::current().scheme.onSurface, 22));  // keyboard
+    keys->setToolTip(TillKeysHelp::hint(pageText("Keyboard keys", "مفاتيح لوحة المفاتيح"), QStringLiteral("F1")));
+    keys->setFocusPolicy(Qt::NoFocus);
+    connect(keys, &QToolButton::clicked, this, [this] { TillKeysHelp::show(this); });
+    row->addWidget(keys);
 }
 
 void TillPage::rebuildTabChips()
@@ -410,7 +418,13 @@ void TillPage::registerShortcuts()
                 setSearchVisible(false);
                 return true;
             }
-            return false;
+            if (key.modifiers() & ~Qt::KeypadModifier) return false;
+            switch (key.key()) {
+            case Qt::Key_F1: TillKeysHelp::show(this); return true;
+            case Qt::Key_F2: selectCustomer(); return true;
+            case Qt::Key_F12: openCheckout(); return true;
+            default: return false;
+            }
         },
         KeyHandlerChain::Focus::anywhere);
 }

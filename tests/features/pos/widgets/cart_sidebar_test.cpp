@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/cart_line_editor.h"
 #include "app/features/pos/widgets/cart_line_note_dialog.h"
 #include "app/features/pos/widgets/cart_line_row.h"
+#include "app/features/pos/widgets/cart_order_actions.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 #include "app/features/pos/widgets/numpad.h"
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -417,4 +420,78 @@ TEST_F(CartSidebarTest, LineNoteDialogTrimsClearsAndCancels)
         EXPECT_EQ(answered, c.answered) << c.button;
         if (c.answered) { EXPECT_EQ(answer, c.answer) << c.button; }
     }
+}
+
+// The cart by keyboard: Up and Down walk the lines (from the first or the
+// last when none is open), Q opens the newest line in quantity, Delete
+// removes the open line, Escape closes the "+" menu before the line; a
+// grid with the focus keeps its own arrows.
+TEST_F(CartSidebarTest, TheCartsKeysChooseEditAndRemoveLinesAndEscapeClosesWhatIsOnTop)
+{
+    SidebarTill till;
+    till.sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar));
+    const auto key = [&](int k) {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        return till.sidebar.handleKey(event);
+    };
+    const auto open = [&]() -> CartLine {
+        return till.sidebar.lineEditor() ? till.sidebar.lineEditor()->line() : CartLine();
+    };
+    const CartLine tea = till.cart[0], pizza = till.cart[1], cake = till.cart[2];
+    struct Step {
+        int key;
+        bool taken;
+        CartLine open;
+    };
+    const Step steps[] = {
+        {Qt::Key_Escape, false, nullptr},  // nothing on top: not the cart's
+        {Qt::Key_Down, true, tea},         {Qt::Key_Down, true, pizza}, {Qt::Key_Down, true, cake},
+        {Qt::Key_Down, true, cake},        // stays on the last
+        {Qt::Key_Up, true, pizza},         {Qt::Key_Escape, true, nullptr},
+        {Qt::Key_Up, true, cake},          // from the last when none is open
+        {Qt::Key_Escape, true, nullptr},   {Qt::Key_Q, true, cake},  // the newest line, in quantity
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        EXPECT_EQ(key(s.key), s.taken);
+        EXPECT_EQ(open(), s.open);
+    }
+    EXPECT_EQ(till.sidebar.lineEditor()->state().mode(), CartLineEditorState::Mode::quantity);
+    EXPECT_TRUE(key(Qt::Key_Delete));
+    EXPECT_EQ(till.cart.size(), 2u);
+    EXPECT_FALSE(till.sidebar.isLineEditorOpen());
+    EXPECT_FALSE(key(Qt::Key_Delete)) << "no open line: nothing removed";
+    EXPECT_EQ(till.cart.size(), 2u);
+
+    // The "+" menu is closed by Escape before the open line.
+    ASSERT_TRUE(key(Qt::Key_Down));
+    auto* trigger = till.sidebar.findChild<QToolButton*>(QStringLiteral("orderActionsTrigger"));
+    ASSERT_TRUE(trigger);
+    trigger->click();
+    auto* actions = till.sidebar.findChild<CartOrderActions*>();
+    ASSERT_TRUE(actions && actions->isMenuOpen());
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(actions->isMenuOpen());
+    EXPECT_TRUE(till.sidebar.isLineEditorOpen());
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(till.sidebar.isLineEditorOpen());
+
+    // Tab reaches the order button; Enter there opens the checkout.
+    CartSidebarOrderButton* order = till.sidebar.orderButton();
+    EXPECT_TRUE(order->focusPolicy() & Qt::TabFocus);
+    till.calls.clear();
+    QTest::keyClick(order, Qt::Key_Return);
+    EXPECT_EQ(till.calls, QStringList{QStringLiteral("checkout")});
+
+    // A list with the focus moves its own current item.
+    QListWidget grid;
+    grid.addItems({QStringLiteral("a"), QStringLiteral("b")});
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 5000));
+    EXPECT_FALSE(key(Qt::Key_Down));
+    EXPECT_FALSE(till.sidebar.isLineEditorOpen());
 }

@@ -1,0 +1,43 @@
+// The keyboard focus made visible everywhere: while a person moves through
+// the program by keyboard (Tab, Shift+Tab, arrows, a shortcut), a ring of
+// the theme's focus colour is drawn over the edge of the control that has
+// the focus; a mouse press hides it again. The ring is a frame named
+// "focusRing", styled by the program's style sheet and transparent to the
+// mouse, laid over the control inside its parent so it scrolls and clips as
+// the control does; it never changes a layout. Text fields draw their own
+// focused border and get no ring. Installed once on the application; UI thread.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QApplication;
+class QFrame;
+class QWidget;
+
+namespace orvo {
+
+class FocusRing : public QObject {
+public:
+    // Installs the ring on `app` once; later calls do nothing.
+    static void install(QApplication& app);
+    // The ring while it shows, else nullptr (tests).
+    [[nodiscard]] static QFrame* shown();
+    // Whether `widget` gets the ring when it takes the focus by keyboard.
+    [[nodiscard]] static bool ringsWidget(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+    void follow(QWidget* target);
+    void place();
+    void hide();
+
+    QPointer<QWidget> target_;
+    QPointer<QFrame> ring_;
+    bool byKeyboard_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,130 @@
+// The program-wide keyboard focus ring and the fit of dialogs to a small
+// screen, on plain widgets offscreen.
+#include "app/widgets/dialog_screen_fit.h"
+#include "app/widgets/focus_ring.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::DialogScreenFit;
+using orvo::FocusRing;
+
+// Tab shows the ring over the control that took the focus, in its parent
+// and the control's own rectangle (nothing moves); a text field draws its
+// own border and gets none; a mouse press or a focus set by the program
+// shows none.
+TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
+{
+    FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* first = new QPushButton(QStringLiteral("First"), &window);
+    auto* second = new QPushButton(QStringLiteral("Second"), &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{field, first, second}) column->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    field->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(FocusRing::shown());
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    QFrame* ring = FocusRing::shown();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->parentWidget(), first->parentWidget());
+    EXPECT_EQ(ring->geometry(), first->geometry());
+    EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QRect before = second->geometry();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    ASSERT_TRUE(FocusRing::shown());
+    EXPECT_EQ(FocusRing::shown()->geometry(), second->geometry());
+    EXPECT_EQ(second->geometry(), before);
+    QTest::keyClick(second, Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(FocusRing::shown()) << "a text field shows its own focus";
+
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(FocusRing::shown());
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_FALSE(FocusRing::shown());
+}
+
+QDialog* dialogOfRows(int rows, bool withOwnScroll)
+{
+    auto* dialog = new QDialog;
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(QStringLiteral("Title"), dialog));
+    QWidget* body = dialog;
+    QVBoxLayout* bodyColumn = column;
+    if (withOwnScroll) {
+        auto* scroll = new QScrollArea(dialog);
+        scroll->setWidgetResizable(true);
+        body = new QWidget(scroll);
+        bodyColumn = new QVBoxLayout(body);
+        scroll->setMinimumHeight(rows * 30);
+        scroll->setWidget(body);
+        column->addWidget(scroll, 1);
+    }
+    for (int i = 0; i < rows; ++i) {
+        auto* row = new QLineEdit(body);
+        row->setObjectName(QStringLiteral("row%1").arg(i));
+        row->setMinimumHeight(28);
+        bodyColumn->addWidget(row);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(new QPushButton(QStringLiteral("Cancel"), dialog));
+    buttons->addWidget(new QPushButton(QStringLiteral("Save"), dialog));
+    column->addLayout(buttons);
+    return dialog;
+}
+
+// A dialog taller than the room scrolls its body and keeps its buttons in
+// sight; one that fits is left as it is.
+TEST(DialogScreenFit, ATallDialogScrollsItsBodyAndKeepsItsButtonsInSight)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        bool ownScroll;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"fits", 4, false, false},
+        {"tall, no scroll of its own", 40, false, true},
+        {"tall, its own scroll too tall", 40, true, true},
+    };
+    const QSize room(1016, 560);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog(dialogOfRows(c.rows, c.ownScroll));
+        EXPECT_EQ(DialogScreenFit::fit(dialog.get(), room), c.scrolls);
+        dialog->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(dialog->height(), room.height());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            const QRect at(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(at)) << button->text().toStdString();
+        }
+        // Every row is still there, reachable by scrolling.
+        EXPECT_EQ(dialog->findChildren<QLineEdit*>().size(), c.rows);
+        if (c.scrolls && !c.ownScroll) EXPECT_TRUE(dialog->findChild<QScrollArea*>(QStringLiteral("dialogBodyScroll")));
+    }
+}
+
+}  // namespace
