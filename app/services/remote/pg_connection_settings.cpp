@@ -168,21 +168,34 @@ void PgConnectionSettings::setCredentials(const QString& user, const QString& pa
 
 std::string PgConnectionSettings::connectionString() const
 {
+    // Only parameters every pooler passes on: the session's settings follow
+    // as statements once connected (sessionStatements).
     std::string text = "host=" + quoted(host_) + " port=" + std::to_string(port_) + " dbname=" + quoted(database_) +
                        " user=" + quoted(user_) + " password=" + quoted(password_) + " sslmode=" + quoted(sslMode_);
     if (!sslRootCert_.isEmpty()) text += " sslrootcert=" + quoted(sslRootCert_);
     text += " connect_timeout=" + std::to_string(connectTimeoutSeconds_);
     text += " client_encoding='UTF8' gssencmode='disable' application_name='orvo'";
-    text += " options='" + sessionOptions() + "'";
     return text;
 }
 
-std::string PgConnectionSettings::sessionOptions() const
+std::string PgConnectionSettings::sessionStatements() const
 {
-    // Lock waits end with the statement; the connection may rest between runs.
-    return "-c TimeZone=UTC -c statement_timeout=" + std::to_string(statementTimeoutMs_) +
-           " -c lock_timeout=0 -c idle_in_transaction_session_timeout=" + std::to_string(kIdleInTransactionTimeoutMs) +
-           " -c idle_session_timeout=0";
+    // Every setting how this program reads and writes depends on, so that a
+    // default a role or database holder set (read-only, an empty search path,
+    // another date style, a tiny time-out) changes nothing here. Lock waits
+    // end with the statement; the connection may rest between runs.
+    return "SET default_transaction_read_only = off; SET default_transaction_isolation = 'read committed'; "
+           "SET search_path = public; SET DateStyle = 'ISO, MDY'; SET IntervalStyle = 'postgres'; "
+           "SET TimeZone = 'UTC'; SET standard_conforming_strings = on; SET bytea_output = 'hex'; "
+           "SET synchronous_commit = on; SET row_security = on; SET statement_timeout = " +
+           std::to_string(statementTimeoutMs_) + "; SET lock_timeout = 0; SET idle_in_transaction_session_timeout = " +
+           std::to_string(kIdleInTransactionTimeoutMs) + "; SET idle_session_timeout = 0";
+}
+
+void PgConnectionSettings::applySession(pqxx::connection& connection) const
+{
+    pqxx::nontransaction tx(connection);
+    tx.exec0(sessionStatements());
 }
 
 void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
@@ -197,7 +210,9 @@ std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
     releaseCryptoStateWhenThreadFinishes();
     try {
-        return std::make_unique<pqxx::connection>(connectionString());
+        auto connection = std::make_unique<pqxx::connection>(connectionString());
+        applySession(*connection);
+        return connection;
     } catch (const pqxx::broken_connection& error) {
         throw pqxx::broken_connection(redact(QString::fromUtf8(error.what())).toStdString());
     }

@@ -1,6 +1,7 @@
 // How one remote connection is opened: read from the environment file at
 // every connection (never cached), TCP with TLS, connect and statement
-// time-outs, UTF-8, time zone UTC. The server is verified with its name
+// time-outs, UTF-8, time zone UTC and every other session setting the
+// program relies on, set once connected. The server is verified with its name
 // (verify-full); a weaker mode only when the file also says
 // DB_SSLMODE_INSECURE_OK=1, and then the log and the login page say so. Also removes secrets from error texts
 // before they reach a log line. Value type; safe from any thread.
@@ -79,9 +80,11 @@ public:
     void setConnectTimeoutSeconds(int seconds) { connectTimeoutSeconds_ = seconds; }
     // A longer statement time-out for work that needs it (a sync run).
     void setStatementTimeoutMs(int ms) { statementTimeoutMs_ = ms; }
-    // The session parameters sent with every connection ("-c name=value ..."):
-    // a role's defaults (which its holder may change) never decide them.
-    [[nodiscard]] std::string sessionOptions() const;
+    // The session's settings, set by statements right after connecting (a
+    // pooler refuses them as a startup parameter): a role's or database's
+    // defaults, which their holders may change, never decide them.
+    [[nodiscard]] std::string sessionStatements() const;
+    void applySession(pqxx::connection& connection) const;
     // On an account database: acts as its owner (the business's role) when the
     // connected role is a member of it, whatever the role's own `role` default
     // says, so what the session makes belongs to the business and not to one user.

@@ -23,9 +23,11 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     const auto settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(kBase));
     const std::string text = settings.connectionString();
     for (const char* part : {"host='db.example'", "port=5432", "dbname='main'", "sslmode='verify-full'",
-                             "connect_timeout=15", "client_encoding='UTF8'",
-                             "options='-c TimeZone=UTC -c statement_timeout=300000 "})
+                             "connect_timeout=15", "client_encoding='UTF8'"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << settings.redact(QString::fromStdString(text)).toStdString();
+    // A pooler refuses the `options` startup parameter: the session's settings are statements.
+    EXPECT_EQ(text.find("options"), std::string::npos) << text;
+    EXPECT_NE(settings.sessionStatements().find("SET statement_timeout = 300000"), std::string::npos);
     // Without a root certificate named, the system's authorities verify the server.
     EXPECT_FALSE(settings.sslRootCert().isEmpty());
     EXPECT_NE(text.find("sslrootcert='" + settings.sslRootCert().toStdString() + "'"), std::string::npos);
@@ -169,7 +171,9 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         pqxx::nontransaction tx(*own);
         for (const char* hostile : {"statement_timeout = '1ms'", "lock_timeout = '1ms'",
                                     "idle_in_transaction_session_timeout = '1ms'", "idle_session_timeout = '1ms'",
-                                    "TimeZone = 'Pacific/Kiritimati'"})
+                                    "TimeZone = 'Pacific/Kiritimati'", "default_transaction_read_only = on",
+                                    "search_path = ''", "DateStyle = 'SQL, DMY'", "IntervalStyle = 'iso_8601'",
+                                    "default_transaction_isolation = 'serializable'", "synchronous_commit = off"})
             tx.exec0(std::string("ALTER ROLE CURRENT_USER SET ") + hostile);
     }
     {
@@ -197,12 +201,22 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         const auto row = tx.exec1(
             "SELECT current_setting('statement_timeout'), current_setting('lock_timeout'), "
             "current_setting('idle_in_transaction_session_timeout'), current_setting('idle_session_timeout'), "
-            "current_setting('TimeZone')");
+            "current_setting('TimeZone'), current_setting('transaction_read_only'), current_setting('search_path'), "
+            "current_setting('DateStyle'), current_setting('IntervalStyle'), current_setting('transaction_isolation'), "
+            "current_setting('synchronous_commit'), '2024-03-05 10:00'::timestamp::text, INTERVAL '90 minutes'::text");
         EXPECT_STREQ(row[0].c_str(), c.statementTimeout);
         EXPECT_STREQ(row[1].c_str(), "0");
         EXPECT_STREQ(row[2].c_str(), "5min");
         EXPECT_STREQ(row[3].c_str(), "0");
         EXPECT_STREQ(row[4].c_str(), "UTC");
+        EXPECT_STREQ(row[5].c_str(), "off");
+        EXPECT_STREQ(row[6].c_str(), "public");
+        EXPECT_STREQ(row[7].c_str(), "ISO, MDY");
+        EXPECT_STREQ(row[8].c_str(), "postgres");
+        EXPECT_STREQ(row[9].c_str(), "read committed");
+        EXPECT_STREQ(row[10].c_str(), "on");
+        EXPECT_STREQ(row[11].c_str(), "2024-03-05 10:00:00");
+        EXPECT_STREQ(row[12].c_str(), "01:30:00");
         tx.commit();
     }
 }
