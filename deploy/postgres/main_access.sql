@@ -12,6 +12,12 @@ DO $$ BEGIN
   CREATE ROLE orvo_account NOLOGIN;  -- granted to every account's own role
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
+-- Owner of the account databases themselves (not of what is in them):
+-- nobody logs in as it or is a member of it (deploy/postgres/account_owner.sql).
+DO $$ BEGIN
+  CREATE ROLE orvo_database_owner NOLOGIN;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+END $$;
 
 -- Each account database's own role, owner of that database and of nothing
 -- else. Its password is handed only to a caller who proved a user's password.

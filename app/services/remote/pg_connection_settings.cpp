@@ -201,9 +201,16 @@ void PgConnectionSettings::applySession(pqxx::connection& connection) const
 void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
 {
     pqxx::nontransaction tx(connection);
-    tx.exec("SELECT set_config('role', o.rolname, false) FROM pg_database d JOIN pg_roles o ON o.oid = d.datdba"
-            " WHERE d.datname = current_database() AND o.rolname <> current_user"
-            " AND pg_has_role(session_user, o.oid, 'MEMBER')");
+    // The business's role owns the database, or (once the database itself is
+    // kept from its users) its public schema.
+    tx.exec("WITH business AS ("
+            " SELECT 1 AS rank, d.datdba AS oid FROM pg_database d WHERE d.datname = current_database()"
+            " UNION ALL SELECT 2, n.nspowner FROM pg_namespace n WHERE n.nspname = 'public')"
+            " SELECT set_config('role', o.rolname, false) FROM ("
+            " SELECT b.oid FROM business b JOIN pg_roles r ON r.oid = b.oid"
+            " WHERE r.rolname NOT IN ('orvo_database_owner', 'pg_database_owner') ORDER BY b.rank LIMIT 1) w"
+            " JOIN pg_roles o ON o.oid = w.oid"
+            " WHERE o.rolname <> current_user AND pg_has_role(session_user, o.oid, 'MEMBER')");
 }
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <pqxx/except>
 #include <pqxx/result>
 #include <pqxx/connection>
 #include <pqxx/nontransaction>
@@ -41,27 +42,36 @@ constexpr const char* kClaimTable =
     "only_row BOOLEAN PRIMARY KEY DEFAULT true CHECK (only_row), holder TEXT, until TIMESTAMPTZ)";
 constexpr const char* kClaim =
     "UPDATE orvo_maintenance.claim SET holder = $1, until = clock_timestamp() + INTERVAL '10 minutes' "
-    "WHERE until IS NULL OR until < clock_timestamp() RETURNING 1";
+    "WHERE until IS NULL OR until < clock_timestamp() OR until > clock_timestamp() + INTERVAL '10 minutes' "
+    "RETURNING 1";
 constexpr const char* kRelease =
     "UPDATE orvo_maintenance.claim SET holder = NULL, until = NULL WHERE holder = $1";
-// How long a sign-in waits for another device's maintenance, and how often it looks.
-constexpr int kClaimWaitMs = 60000;
+// How long a sign-in waits for another device's maintenance, and how often
+// it looks: long enough for a first creation on a server at work, short
+// enough that a claim someone keeps costs a colleague's sign-in little.
+constexpr int kClaimWaitMs = 5000;
 constexpr unsigned long kClaimPollMs = 250;
 
 // Takes the claim; false when another run holds it.
 bool tryClaim(pqxx::connection& connection, const std::string& token)
 {
-    pqxx::work tx(connection);
-    tx.exec0("SET LOCAL lock_timeout = '10s'");
-    if (tx.exec1("SELECT to_regclass('orvo_maintenance.claim') IS NULL")[0].as<bool>()) {
-        // Orders two first runs' creation of the table; released with this transaction.
-        tx.exec("SELECT pg_advisory_xact_lock(7201084)");
-        tx.exec0(kClaimTable);
+    try {
+        pqxx::work tx(connection);
+        // A claim row (or the first run's lock) another transaction holds counts as claimed: nobody waits on it.
+        tx.exec0("SET LOCAL lock_timeout = '1s'");
+        if (tx.exec1("SELECT to_regclass('orvo_maintenance.claim') IS NULL")[0].as<bool>()) {
+            // Orders two first runs' creation of the table; released with this transaction.
+            tx.exec("SELECT pg_advisory_xact_lock(7201084)");
+            tx.exec0(kClaimTable);
+        }
+        tx.exec0("INSERT INTO orvo_maintenance.claim DEFAULT VALUES ON CONFLICT DO NOTHING");
+        const bool claimed = !tx.exec_params(kClaim, token).empty();
+        tx.commit();
+        return claimed;
+    } catch (const pqxx::sql_error& error) {
+        if (error.sqlstate() != "55P03") throw;
+        return false;
     }
-    tx.exec0("INSERT INTO orvo_maintenance.claim DEFAULT VALUES ON CONFLICT DO NOTHING");
-    const bool claimed = !tx.exec_params(kClaim, token).empty();
-    tx.commit();
-    return claimed;
 }
 
 // Gives the claim back when the run ends, however it ends.

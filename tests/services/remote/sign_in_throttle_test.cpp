@@ -13,8 +13,10 @@
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <chrono>
-#include <future>
 
 namespace {
 
@@ -56,14 +58,19 @@ protected:
             QStringLiteral("DB_HOST=") + env.server().host, QStringLiteral("DB_HOST=") + QLatin1String(kSecondAddress))));
         QElapsedTimer clock;
         clock.start();
-        auto result = std::async(std::launch::async, [user, password] {
-            return PostgresService::instance().authenticateUserWithDetails(user, password, {},
-                                                                          PostgresService::AccountSetup::credentialsOnly);
-        });
-        const bool inTime = result.wait_for(deadline) == std::future_status::ready;
+        orvo::AuthResult result;
+        std::unique_ptr<QThread> till(QThread::create([&result, user, password] {
+            result = PostgresService::instance().authenticateUserWithDetails(user, password, {},
+                                                                            PostgresService::AccountSetup::credentialsOnly);
+        }));
+        till->start();
+        const bool inTime = till->wait(QDeadlineTimer(deadline));
         *tookMs = clock.elapsed();
-        if (!inTime) return std::nullopt;
-        return result.get();
+        if (!inTime) {
+            till->wait();  // the server ends the held transaction at the role's idle limit
+            return std::nullopt;
+        }
+        return result;
     }
     static constexpr const char* kFirstAddress = "127.0.0.1";
     static constexpr const char* kSecondAddress = "::1";
