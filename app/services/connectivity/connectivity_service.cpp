@@ -149,13 +149,6 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     });
 }
 
-std::optional<QString> ConnectivityService::weakTlsMode()
-{
-    const EnvConfig& config = EnvConfig::current();
-    if (!PgConnectionSettings::weakTlsWarning(config)) return std::nullopt;
-    return config.value(QStringLiteral("DB_SSLMODE")).trimmed();
-}
-
 void ConnectivityService::reportServerAnswered()
 {
     certificateRefused_ = false;

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <atomic>
-
 #include <openssl/x509.h>
 
 #include <pqxx/connection>
@@ -74,13 +72,6 @@ QString systemRootCertificates()
     return QFileInfo::exists(path) ? path : QString();
 }
 
-// A weaker mode the file allows is told once per run, not at every connection.
-std::atomic<bool>& weakModeLogged()
-{
-    static std::atomic<bool> logged{false};
-    return logged;
-}
-
 }  // namespace
 
 PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, const QString& database)
@@ -98,11 +89,8 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
     s.password_ = required(config, QStringLiteral("DB_PASSWORD"));
     s.sslMode_ = checkedSslMode(config);
     s.sslRootCert_ = config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed();
-    // verify-full against the system's authorities still checks the name;
-    // checkedSslMode refused verify-ca without a root of its own.
-    if (s.sslRootCert_.isEmpty() && s.sslMode_ == kDefaultSslMode) s.sslRootCert_ = systemRootCertificates();
-    if (const auto warning = weakTlsWarning(config); warning && !weakModeLogged().exchange(true))
-        AppLogger::w(*warning);
+    // verify-full against the system's authorities still checks the name.
+    if (s.sslRootCert_.isEmpty()) s.sslRootCert_ = systemRootCertificates();
     return s;
 }
 
@@ -111,38 +99,12 @@ QString PgConnectionSettings::checkedSslMode(const EnvConfig& config)
     QString mode = config.value(QStringLiteral("DB_SSLMODE")).trimmed();
     if (mode.isEmpty()) mode = kDefaultSslMode;
     if (!kSslModes.contains(mode)) throw TlsSettingsError("DB_SSLMODE must be require, verify-ca or verify-full");
-    if (mode == kDefaultSslMode) return mode;
-    if (!insecureModeAllowed(config))
+    // A mode that does not check the server's name would hand the passwords
+    // to any computer posing as the server: refused, whatever else the file says.
+    if (mode != kDefaultSslMode)
         throw TlsSettingsError("DB_SSLMODE " + mode.toStdString() +
-                                  " does not verify the server's name; only verify-full is accepted unless "
-                                  "DB_SSLMODE_INSECURE_OK=1");
-    // Every public authority vouches for some host: without a root of its
-    // own, verify-ca would take any server that has a certificate.
-    if (mode == QStringLiteral("verify-ca") && config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed().isEmpty())
-        throw TlsSettingsError("DB_SSLMODE verify-ca needs DB_SSLROOTCERT: the system's authorities would vouch "
-                                  "for any server");
+                               " does not verify the server's name; only verify-full is accepted");
     return mode;
-}
-
-bool PgConnectionSettings::insecureModeAllowed(const EnvConfig& config)
-{
-    return config.value(QStringLiteral("DB_SSLMODE_INSECURE_OK")).trimmed() == QStringLiteral("1");
-}
-
-std::optional<QString> PgConnectionSettings::weakTlsWarning(const EnvConfig& config)
-{
-    QString mode;
-    try {
-        mode = checkedSslMode(config);
-    } catch (const RemoteSettingsError&) {
-        return std::nullopt;  // refused, so never used
-    }
-    if (mode == kDefaultSslMode) return std::nullopt;
-    if (mode == QStringLiteral("require"))
-        return QStringLiteral("The connection to the server is encrypted but the server is not verified "
-                              "(DB_SSLMODE=require): another computer could pose as it and receive the passwords.");
-    return QStringLiteral("The server's certificate is checked but not its name (DB_SSLMODE=verify-ca): another "
-                          "server certified by the same authority could pose as it.");
 }
 
 bool PgConnectionSettings::isCertificateRefusal(const QString& error)

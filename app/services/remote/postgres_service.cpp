@@ -367,10 +367,14 @@ bool PostgresService::checkDatabaseExists(const QString& dbName) const
         pqxx::work tx(*connection);
         return !NamedQuery(s("SELECT 1 FROM pg_database WHERE datname = @dbname")).bind(s("dbname"), dbName).exec(tx).empty();
     } catch (const pqxx::insufficient_privilege&) {
-        // A server that keeps database names from the login role: its
-        // administrator makes the account databases (this role could not),
-        // and connecting to it tells whether it is there.
-        return true;
+        // A server that keeps database names from the login role: connecting
+        // to the account's database tells whether it is there.
+        try {
+            (void)accountSettings(dbName).open();
+            return true;
+        } catch (const std::exception& error) {
+            return !QString::fromUtf8(error.what()).contains(QStringLiteral("does not exist"));
+        }
     } catch (const std::exception& error) {
         AppLogger::e(s("Error checking database existence"), redactedError(error));
         return false;
@@ -416,9 +420,12 @@ void PostgresService::createUserDatabase(const QString& dbName) const
                     tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) +
                              " FROM PUBLIC");
                 AppLogger::i(s("Created database: ") + dbName);
-            } catch (const pqxx::sql_error& error) {
-                // 42P04: made meanwhile; 23505: made at the same moment.
-                if (error.sqlstate() != "42P04" && error.sqlstate() != "23505") throw;
+            } catch (const pqxx::insufficient_privilege&) {
+                throw;
+            } catch (const pqxx::sql_error&) {
+                // Made meanwhile by another device's first sign-in (42P04, or
+                // a unique violation at the same moment); anything else stands.
+                if (!checkDatabaseExists(dbName)) throw;
                 AppLogger::i(s("Database was made meanwhile: ") + dbName);
             }
         }

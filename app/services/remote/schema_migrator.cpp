@@ -69,7 +69,9 @@ bool tryClaim(pqxx::connection& connection, const std::string& token)
         tx.commit();
         return claimed;
     } catch (const pqxx::sql_error& error) {
-        if (error.sqlstate() != "55P03") throw;
+        // 55P03: a lock time-out (the library names no class of its own for it).
+        if (error.sqlstate() != "55P03" && !QString::fromUtf8(error.what()).contains(QStringLiteral("lock timeout")))
+            throw;
         return false;
     }
 }

@@ -130,7 +130,8 @@ TEST_F(BusinessAttacksTest, EveryAttackIsRefusedOrHarmlessAndColleaguesStillWork
         {"another date style and time zone on the database",
          "ALTER DATABASE " + db + " SET DateStyle = 'SQL, DMY'", From::user, true},
         {"connection limit 0", "ALTER DATABASE " + db + " CONNECTION LIMIT 0", From::user, true},
-        {"turning connections off", "ALTER DATABASE " + db + " ALLOW_CONNECTIONS false", From::user, true},
+        {"connection limit 0 from another database", "ALTER DATABASE " + db + " CONNECTION LIMIT 0", From::userElsewhere, true},
+        {"turning connections off", "ALTER DATABASE " + db + " ALLOW_CONNECTIONS false", From::userElsewhere, true},
         {"renaming the database", "ALTER DATABASE " + db + " RENAME TO taken", From::userElsewhere, true},
         {"taking the database", "ALTER DATABASE " + db + " OWNER TO " + self, From::user, true},
         {"dropping the database while nobody is connected", "DROP DATABASE " + db, From::userElsewhere, true},
@@ -171,14 +172,17 @@ TEST_F(BusinessAttacksTest, EveryAttackIsRefusedOrHarmlessAndColleaguesStillWork
                                  : attack.from == From::userElsewhere ? QStringLiteral("postgres")
                                                                       : env.mainDatabase();
         attacker = std::make_unique<pqxx::connection>(as(role, database));
-        // Elsewhere her session is her own role: she becomes the business first.
-        const std::string sql = attack.from == From::userElsewhere ? "SET ROLE " + biz + "; " + attack.sql : attack.sql;
+        // Elsewhere her session is her own role: she becomes the business first
+        // (a statement of its own: DROP DATABASE runs outside any transaction).
+        if (attack.from == From::userElsewhere) pqxx::nontransaction(*attacker).exec0("SET ROLE " + biz);
         bool refused = false;
         try {
-            pqxx::nontransaction(*attacker).exec(sql);
+            pqxx::nontransaction(*attacker).exec(attack.sql);
         } catch (const pqxx::sql_error& error) {
             refused = true;
             EXPECT_TRUE(attack.refused) << "refused: " << error.what();
+            // Refused for want of the right (42501), not by accident of how it was sent.
+            EXPECT_NE(dynamic_cast<const pqxx::insufficient_privilege*>(&error), nullptr) << error.what();
         }
         EXPECT_EQ(refused, attack.refused);
         std::string why;

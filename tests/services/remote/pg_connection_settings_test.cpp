@@ -39,49 +39,40 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     EXPECT_NE(account.connectionString().find("sslmode='verify-full' sslrootcert='/etc/ca.pem'"), std::string::npos);
 }
 
-// Only verify-full is taken as it stands; a weaker mode needs the file's own
-// DB_SSLMODE_INSECURE_OK=1 and is then told; verify-ca never leans on the
-// system's authorities, which vouch for any host.
+// Only verify-full is taken: a mode that leaves the server's name unchecked
+// is refused whatever else the file says (the earlier opt-in key included).
 TEST(PgConnectionSettings, TlsModeRules)
 {
     const QString system = QString::fromLocal8Bit(X509_get_default_cert_file());
     const bool hasSystemRoots = QFileInfo::exists(system);
     struct Case {
         const char* extra;
-        const char* refusal;   // empty: accepted
-        const char* mode;      // as connected
-        bool ownRoot;          // sslrootcert is the file's /etc/ca.pem
-        bool systemRoot;       // sslrootcert is the system's bundle
-        bool warned;
+        const char* refusal;  // empty: accepted
+        bool ownRoot;         // sslrootcert is the file's /etc/ca.pem
     };
-    const char* onlyFull = "does not verify the server's name; only verify-full is accepted unless DB_SSLMODE_INSECURE_OK=1";
+    const char* onlyFull = "does not verify the server's name; only verify-full is accepted";
+    const char* unknown = "must be require, verify-ca or verify-full";
     const Case cases[] = {
-        {"", "", "verify-full", false, true, false},
-        {"DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n", "", "verify-full", true, false, false},
-        {"DB_SSLMODE= verify-full \nDB_SSLMODE_INSECURE_OK=1\n", "", "verify-full", false, true, false},
-        {"DB_SSLMODE=require\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=require\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=yes\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=0\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=verify-ca\nDB_SSLMODE_INSECURE_OK=1\n", "verify-ca needs DB_SSLROOTCERT", "", false, false, false},
-        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\nDB_SSLMODE_INSECURE_OK=1\n", "", "verify-ca", true, false, true},
-        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n", "", "require", false, false, true},
-        {"DB_SSLMODE=disable\nDB_SSLMODE_INSECURE_OK=1\n", "must be require, verify-ca or verify-full", "", false, false, false},
-        {"DB_SSLMODE=prefer\n", "must be require, verify-ca or verify-full", "", false, false, false},
+        {"", "", false},
+        {"DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n", "", true},
+        {"DB_SSLMODE= verify-full \nDB_SSLMODE_INSECURE_OK=1\n", "", false},
+        {"DB_SSLMODE=require\n", onlyFull, false},
+        {"DB_SSLMODE=require\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, false},
+        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n", onlyFull, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\nDB_SSLMODE_INSECURE_OK=1\n", onlyFull, false},
+        {"DB_SSLMODE=disable\nDB_SSLMODE_INSECURE_OK=1\n", unknown, false},
+        {"DB_SSLMODE=prefer\n", unknown, false},
     };
     for (const Case& c : cases) {
         const EnvConfig config = EnvConfig::fromText(kBase + QString::fromLatin1(c.extra));
-        EXPECT_EQ(PgConnectionSettings::weakTlsWarning(config).has_value(), c.warned) << c.extra;
         try {
             const auto settings = PgConnectionSettings::fromConfig(config);
             EXPECT_STREQ(c.refusal, "") << c.extra << " was accepted";
-            const std::string text = settings.connectionString();
-            EXPECT_NE(text.find(std::string("sslmode='") + c.mode + "'"), std::string::npos) << c.extra << text;
+            EXPECT_NE(settings.connectionString().find("sslmode='verify-full'"), std::string::npos) << c.extra;
             if (c.ownRoot) EXPECT_EQ(settings.sslRootCert(), QStringLiteral("/etc/ca.pem")) << c.extra;
-            if (c.systemRoot && hasSystemRoots) EXPECT_EQ(settings.sslRootCert(), system) << c.extra;
-            if (!c.ownRoot && !c.systemRoot) EXPECT_EQ(text.find("sslrootcert"), std::string::npos) << c.extra;
-        } catch (const RemoteSettingsError& error) {
+            else if (hasSystemRoots) EXPECT_EQ(settings.sslRootCert(), system) << c.extra;
+        } catch (const orvo::TlsSettingsError& error) {
             EXPECT_NE(std::string(c.refusal), "") << c.extra << " refused: " << error.what();
             EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << c.extra << ": " << error.what();
         }

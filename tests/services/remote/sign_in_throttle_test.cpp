@@ -255,9 +255,10 @@ TEST_F(SignInThrottleTest, ATransactionLeftOpenAfterAFailedSignInDoesNotDelayThe
 }
 
 // Hundreds of wrong passwords for a name from one address (the clock moved
-// past every wait, so each is looked at where the rules allow): that address
-// is slowed and locked, the name too for failed addresses, and the owner of
-// the right password still signs in from another address within 2 s.
+// past every wait until the name itself locked, so each is looked at where
+// the rules allow): that address is slowed and locked, the name too for
+// failed addresses, and while the name's lock holds, the owner of the right
+// password still signs in from another address within 2 s.
 TEST_F(SignInThrottleTest, FiveHundredWrongPasswordsFromOneAddressLeaveTheOwnerInFromAnother)
 {
     auto main = env.connectMain();
@@ -273,7 +274,8 @@ TEST_F(SignInThrottleTest, FiveHundredWrongPasswordsFromOneAddressLeaveTheOwnerI
                                                                      "orvo_sign_in_now()") > 0;
         } else {
             ASSERT_TRUE(begun.form == "waiting" || begun.form == "locked") << begun.form;
-            advance(begun.seconds);
+            // Once the name itself is locked the clock stands: the rest are refused within its hour.
+            if (!nameLocked) advance(begun.seconds);
         }
     }
     EXPECT_GE(lookedAt, 100);
