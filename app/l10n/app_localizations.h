@@ -88,8 +88,6 @@ public:
     [[nodiscard]] virtual QString noInternetConnection() const = 0;
     // The server answered but its certificate was refused.
     [[nodiscard]] virtual QString serverCertificateNotVerified() const = 0;
-    // The deployment allows a TLS mode that does not check the server's name.
-    [[nodiscard]] virtual QString serverNotFullyVerified(const QString& mode) const = 0;
     [[nodiscard]] virtual QString pleaseEnterYourUsername() const = 0;
     [[nodiscard]] virtual QString usernameMinLength() const = 0;
     [[nodiscard]] virtual QString pleaseEnterYourPassword() const = 0;

@@ -49,11 +49,6 @@ QString AppLocalizationsAr::serverCertificateNotVerified() const
 {
     return ar("تعذّر التحقق من شهادة الخادم");
 }
-QString AppLocalizationsAr::serverNotFullyVerified(const QString& mode) const
-{
-    return ar("تحذير: لم يتم التحقق من هوية الخادم بالكامل (DB_SSLMODE=%1)؛ قد تصل كلمات المرور إلى جهاز آخر ينتحل صفته.")
-        .arg(mode);
-}
 QString AppLocalizationsAr::pleaseEnterYourUsername() const { return ar("الرجاء إدخال اسم المستخدم"); }
 QString AppLocalizationsAr::usernameMinLength() const { return ar("يجب أن يكون اسم المستخدم 3 أحرف على الأقل"); }
 QString AppLocalizationsAr::pleaseEnterYourPassword() const { return ar("الرجاء إدخال كلمة المرور"); }

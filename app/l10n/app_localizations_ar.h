@@ -38,7 +38,6 @@ public:
     QString signIn() const override;
     QString noInternetConnection() const override;
     QString serverCertificateNotVerified() const override;
-    QString serverNotFullyVerified(const QString& mode) const override;
     QString pleaseEnterYourUsername() const override;
     QString usernameMinLength() const override;
     QString pleaseEnterYourPassword() const override;

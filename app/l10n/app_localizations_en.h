@@ -44,12 +44,6 @@ public:
     {
         return QStringLiteral("The server's certificate could not be verified");
     }
-    QString serverNotFullyVerified(const QString& mode) const override
-    {
-        return QStringLiteral("Warning: the server's identity is not fully verified (DB_SSLMODE=%1); passwords could "
-                              "reach another computer posing as it.")
-            .arg(mode);
-    }
     QString pleaseEnterYourUsername() const override { return QStringLiteral("Please enter your username"); }
     QString usernameMinLength() const override { return QStringLiteral("Username must be at least 3 characters"); }
     QString pleaseEnterYourPassword() const override { return QStringLiteral("Please enter your password"); }

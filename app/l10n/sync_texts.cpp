@@ -39,6 +39,12 @@ QString SyncTexts::notSent(qint64 count) const
 
 QString SyncTexts::failed(const QString& error) const { return pick("Sync failed: ", "فشلت المزامنة: ") + error; }
 QString SyncTexts::unreachable() const { return pick("The server could not be reached", "تعذّر الوصول إلى الخادم"); }
+QString SyncTexts::tooManyDevices(int limit) const
+{
+    return pick("Too many devices are signed in for this business right now (limit %1); try again in a minute",
+                "عدد الأجهزة المسجّلة الدخول لهذا النشاط التجاري كبير جدًا الآن (الحد %1)؛ حاول مرة أخرى بعد دقيقة")
+        .arg(limit);
+}
 QString SyncTexts::stopped() const { return pick("The sync was stopped", "أُوقفت المزامنة"); }
 
 QString SyncTexts::parked(qint64 count) const

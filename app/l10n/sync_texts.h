@@ -25,6 +25,8 @@ public:
     [[nodiscard]] QString notSent(qint64 count) const;  // "3 rows not sent"
     [[nodiscard]] QString failed(const QString& error) const;
     [[nodiscard]] QString unreachable() const;
+    // The server's session limit for the business was reached (sign-in and sync).
+    [[nodiscard]] QString tooManyDevices(int limit) const;
     [[nodiscard]] QString stopped() const;
     [[nodiscard]] QString parked(qint64 count) const;
     [[nodiscard]] QString reasonRefused(const QString& detail) const;

@@ -301,8 +301,7 @@ QString LoginPage::bannerText() const
 void LoginPage::showBanner()
 {
     const AppColors& colors = appColors();
-    const std::optional<QString> weakMode = ConnectivityService::weakTlsMode();
-    const bool warn = offline_ || weakMode;
+    const bool warn = offline_;
     const QColor ground = warn ? colors.warningBackground : colors.successBackground;
     // The status colour darkened until its words read on the tint over the
     // card; a little past 4.5:1, since the small thin letters are drawn softened.
@@ -315,8 +314,6 @@ void LoginPage::showBanner()
     QString text = !offline_ ? t.sync().connected()
                    : certificateRefused_ ? t.serverCertificateNotVerified()
                                          : t.noInternetConnection();
-    // A deployment that allows a weaker TLS mode says so every time.
-    if (weakMode) text += QLatin1Char('\n') + t.serverNotFullyVerified(*weakMode);
     bannerText_->setText(text);
     TextLook::apply(bannerText_, 13, QFont::Normal, tone);
     static_cast<RoundedBox*>(banner_)->setColors(ground, frame);

@@ -10,6 +10,9 @@
 #include "app/services/backend/hosted_password_change.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/connectivity/offline_auth.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/sync_texts.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -458,8 +461,11 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
             return;
         }
         if (!outcome.auth.success || !outcome.auth.user) {
-            const QString message = outcome.auth.error.value_or(s("Login failed"));
+            QString message = outcome.auth.error.value_or(s("Login failed"));
             AppLogger::w(QStringLiteral("Login failed for user: %1 - %2").arg(username, message));
+            // The server's session limit, in the user's language.
+            if (const auto limit = ConnectionLimit::reached(message, ConnectionLimit::kInstallationSessions))
+                message = AppLocalizations::of().sync().tooManyDevices(*limit);
             clearUser();
             emit changed();
             deliver(LoginResult::failure(message));

@@ -12,6 +12,12 @@ DO $$ BEGIN
   CREATE ROLE orvo_account NOLOGIN;  -- granted to every account's own role
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
+-- Owner of the account databases themselves (not of what is in them):
+-- nobody logs in as it or is a member of it (deploy/postgres/account_owner.sql).
+DO $$ BEGIN
+  CREATE ROLE orvo_database_owner NOLOGIN;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+END $$;
 
 -- Each account database's own role, owner of that database and of nothing
 -- else. Its password is handed only to a caller who proved a user's password.
@@ -195,31 +201,42 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
 $$;
 
 -- Guessing is slowed on the server: every sign-in begins with
--- orvo_sign_in_params, which counts the attempt (per user name and per client
--- address) in its own committed transaction before any proof is looked at;
--- orvo_sign_in accepts a proof only for an attempt begun in an earlier
--- transaction, so rolling back does not undo a count. After a few failures
--- each attempt waits twice as long as the one before, and many failures lock
--- the name (or address) for a while. The administrator reads sign_in_log.
+-- orvo_sign_in_params, which counts the attempt in its own committed
+-- transaction before any proof is looked at; orvo_sign_in accepts a proof only
+-- for an attempt begun in an earlier transaction, so rolling back does not
+-- undo a count. Counts are kept per (name, address) first, per address, and
+-- per name across addresses. After a few failures each attempt waits twice as
+-- long as the one before, and many failures lock for a while. The
+-- administrator reads sign_in_log.
+--
+-- No caller can turn the throttle into a lock on others: a count waits at
+-- most a tenth of a second for a record another transaction holds. The
+-- (name, address) and address records then refuse the attempt (only that
+-- address is held up); the name's record is left uncounted, so a transaction
+-- left open after an attempt never delays the name from another address.
 CREATE TABLE IF NOT EXISTS sign_in_failures (
-  subject TEXT PRIMARY KEY,  -- 'user:<name>' or 'addr:<client address>'
+  subject TEXT PRIMARY KEY,  -- 'pair:<name>|<address>', 'addr:<address>' or 'user:<name>'
   failures INTEGER NOT NULL DEFAULT 0,
   last_attempt TIMESTAMPTZ NOT NULL,
   locked_until TIMESTAMPTZ
 );
+CREATE INDEX IF NOT EXISTS sign_in_failures_last_attempt ON sign_in_failures (last_attempt);
 CREATE TABLE IF NOT EXISTS sign_in_attempts (
   id BIGSERIAL PRIMARY KEY,
   username TEXT NOT NULL,
   client_addr TEXT NOT NULL,
   begun_at TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp()
 );
+CREATE INDEX IF NOT EXISTS sign_in_attempts_begun_at ON sign_in_attempts (begun_at);
 CREATE TABLE IF NOT EXISTS sign_in_log (
   id BIGSERIAL PRIMARY KEY,
   at TIMESTAMPTZ NOT NULL,
   username TEXT,
   client_addr TEXT,
-  outcome TEXT NOT NULL  -- attempt, waiting, locked, failed, signed_in, no_attempt
+  outcome TEXT NOT NULL  -- attempt, waiting, locked, busy, failed, signed_in, no_attempt
 );
+CREATE INDEX IF NOT EXISTS sign_in_log_at ON sign_in_log (at);
+CREATE INDEX IF NOT EXISTS sign_in_log_subject ON sign_in_log (username, client_addr, outcome, at);
 -- The throttle's clock: the server's, moved by an offset, or held at a fixed
 -- time; only the administrator may write it (tests hold and move it instead
 -- of waiting).
@@ -231,6 +248,10 @@ CREATE TABLE IF NOT EXISTS sign_in_clock (
 ALTER TABLE sign_in_clock ADD COLUMN IF NOT EXISTS held_at TIMESTAMPTZ;
 INSERT INTO sign_in_clock DEFAULT VALUES ON CONFLICT DO NOTHING;
 REVOKE ALL ON sign_in_failures, sign_in_attempts, sign_in_log, sign_in_clock FROM PUBLIC;
+-- Counts of the earlier form (one per name) become the name-wide counts;
+-- functions whose answer changed form are made anew.
+DROP FUNCTION IF EXISTS orvo_sign_in_count(TEXT, TIMESTAMPTZ);
+DROP FUNCTION IF EXISTS orvo_sign_in_wait(TEXT, TIMESTAMPTZ);
 
 CREATE OR REPLACE FUNCTION orvo_sign_in_now() RETURNS TIMESTAMPTZ
 LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
@@ -240,17 +261,20 @@ $$;
 
 -- Free failures, then the delay doubles from one second up to a quarter of an
 -- hour; at the lock threshold the subject is locked for an hour. An address
--- may carry many users (one office): its figures are ten times the name's.
+-- may carry many users (one office): its figures are ten times the pair's.
+-- A name guessed from many addresses is slowed by its own, higher figures.
 CREATE OR REPLACE FUNCTION orvo_sign_in_rules(p_subject TEXT)
 RETURNS TABLE(free INTEGER, lock_after INTEGER, max_delay INTERVAL, lock_for INTERVAL)
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
-  SELECT CASE WHEN p_subject LIKE 'addr:%' THEN 50 ELSE 5 END,
-         CASE WHEN p_subject LIKE 'addr:%' THEN 200 ELSE 20 END,
+  SELECT CASE WHEN p_subject LIKE 'addr:%' THEN 50 WHEN p_subject LIKE 'user:%' THEN 20 ELSE 5 END,
+         CASE WHEN p_subject LIKE 'addr:%' THEN 200 WHEN p_subject LIKE 'user:%' THEN 100 ELSE 20 END,
          INTERVAL '15 minutes', INTERVAL '1 hour'
 $$;
 
--- Seconds `p_subject` must still wait (0: may try now) and whether it is locked.
-CREATE OR REPLACE FUNCTION orvo_sign_in_wait(p_subject TEXT, p_now TIMESTAMPTZ, OUT seconds INTEGER, OUT locked BOOLEAN)
+-- Seconds `p_subject` must still wait (0: may try now) and whether it is
+-- locked; `failures` is its count. Reads only: never waits for a lock.
+CREATE OR REPLACE FUNCTION orvo_sign_in_wait(p_subject TEXT, p_now TIMESTAMPTZ,
+                                             OUT seconds INTEGER, OUT locked BOOLEAN, OUT failures INTEGER)
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
 DECLARE
   f sign_in_failures%ROWTYPE;
@@ -259,59 +283,115 @@ DECLARE
 BEGIN
   seconds := 0;
   locked := false;
+  failures := 0;
   SELECT * INTO f FROM sign_in_failures WHERE subject = p_subject;
   IF NOT FOUND THEN RETURN; END IF;
   SELECT * INTO r FROM orvo_sign_in_rules(p_subject);
   IF f.locked_until IS NOT NULL AND f.locked_until > p_now THEN
     locked := true;
+    failures := f.failures;
     seconds := ceil(extract(epoch FROM f.locked_until - p_now))::INTEGER;
     RETURN;
   END IF;
+  failures := f.failures;
+  IF f.locked_until IS NOT NULL THEN RETURN; END IF;  -- a lock that ended: its next count starts afresh
   IF f.failures < r.free THEN RETURN; END IF;
   ready := f.last_attempt + least(r.max_delay, make_interval(secs => power(2, least(f.failures - r.free, 20))));
   IF ready > p_now THEN seconds := ceil(extract(epoch FROM ready - p_now))::INTEGER; END IF;
 END $$;
 
--- Counts one attempt of `p_subject`; it counts as a failure until a sign-in with it succeeds.
-CREATE OR REPLACE FUNCTION orvo_sign_in_count(p_subject TEXT, p_now TIMESTAMPTZ) RETURNS VOID
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+-- Counts one attempt of `p_subject` (a failure until a sign-in with it
+-- succeeds). False when another transaction holds the subject's record past
+-- the short lock time-out: nothing was counted and nothing waited long.
+CREATE OR REPLACE FUNCTION orvo_sign_in_count(p_subject TEXT, p_now TIMESTAMPTZ) RETURNS BOOLEAN
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public SET lock_timeout = '100ms' AS $$
 DECLARE
   r RECORD;
 BEGIN
   SELECT * INTO r FROM orvo_sign_in_rules(p_subject);
-  INSERT INTO sign_in_failures AS f (subject, failures, last_attempt) VALUES (p_subject, 1, p_now)
-    ON CONFLICT (subject) DO UPDATE
-      SET failures = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN 1 ELSE f.failures + 1 END,
-          locked_until = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN NULL ELSE f.locked_until END,
-          last_attempt = p_now;
-  UPDATE sign_in_failures SET locked_until = p_now + r.lock_for
-   WHERE subject = p_subject AND failures >= r.lock_after AND locked_until IS NULL;
+  BEGIN
+    INSERT INTO sign_in_failures AS f (subject, failures, last_attempt) VALUES (p_subject, 1, p_now)
+      ON CONFLICT (subject) DO UPDATE
+        SET failures = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN 1 ELSE f.failures + 1 END,
+            locked_until = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN NULL
+                                WHEN f.locked_until IS NULL AND f.failures + 1 >= r.lock_after THEN p_now + r.lock_for
+                                ELSE f.locked_until END,
+            last_attempt = p_now;
+  EXCEPTION WHEN lock_not_available THEN
+    RETURN false;
+  END;
+  RETURN true;
+END $$;
+
+-- Drops a subject's count after a right proof, unless another transaction
+-- holds it (then it stays, and nobody waits).
+CREATE OR REPLACE FUNCTION orvo_sign_in_clear(p_subject TEXT) RETURNS VOID
+LANGUAGE sql VOLATILE SET search_path = pg_catalog, public AS $$
+  DELETE FROM sign_in_failures WHERE subject IN
+    (SELECT subject FROM sign_in_failures WHERE subject = p_subject FOR UPDATE SKIP LOCKED)
+$$;
+
+-- One row of sign_in_log. A refusal repeated by the same name and address is
+-- written once a minute at most, and rows older than 30 days go, a few at each
+-- call, so the log stays bounded however fast a caller repeats itself.
+CREATE OR REPLACE FUNCTION orvo_sign_in_note(p_username TEXT, p_addr TEXT, p_outcome TEXT, p_now TIMESTAMPTZ) RETURNS VOID
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+BEGIN
+  IF p_outcome IN ('waiting', 'locked', 'busy', 'no_attempt') AND EXISTS (
+       SELECT 1 FROM sign_in_log l WHERE l.username = p_username AND l.client_addr = p_addr AND l.outcome = p_outcome
+          AND l.at > p_now - INTERVAL '1 minute' AND l.at <= p_now) THEN
+    RETURN;
+  END IF;
+  INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (p_now, left(p_username, 200), p_addr, p_outcome);
+  DELETE FROM sign_in_log WHERE id IN
+    (SELECT id FROM sign_in_log WHERE at < p_now - INTERVAL '30 days' LIMIT 100 FOR UPDATE SKIP LOCKED);
 END $$;
 
 -- Begins one attempt for `p_username` from this client: 'waiting' or 'locked'
--- (with the seconds left) when the name or the address must wait, else counted.
+-- (with the seconds left) when it must wait, 'busy' (one second) when
+-- another transaction holds this address's records, else counted.
+-- The name-wide figures hold back an address only once it has failed with
+-- that name: the owner of the right password, from an address that has not
+-- failed, is never held by what others did with her name.
 CREATE OR REPLACE FUNCTION orvo_sign_in_begin(p_username TEXT, OUT outcome TEXT, OUT seconds INTEGER)
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 DECLARE
   now_at TIMESTAMPTZ := orvo_sign_in_now();
   addr TEXT := coalesce(host(inet_client_addr()), 'local');
-  by_name RECORD;
+  pair_subject TEXT := 'pair:' || p_username || '|' || addr;
+  by_pair RECORD;
   by_addr RECORD;
+  by_name RECORD;
 BEGIN
-  SELECT * INTO by_name FROM orvo_sign_in_wait('user:' || p_username, now_at);
+  SELECT * INTO by_pair FROM orvo_sign_in_wait(pair_subject, now_at);
   SELECT * INTO by_addr FROM orvo_sign_in_wait('addr:' || addr, now_at);
-  seconds := greatest(by_name.seconds, by_addr.seconds);
+  SELECT * INTO by_name FROM orvo_sign_in_wait('user:' || p_username, now_at);
+  IF by_pair.failures = 0 AND NOT by_pair.locked THEN
+    by_name.seconds := 0;
+    by_name.locked := false;
+  END IF;
+  seconds := greatest(by_pair.seconds, by_addr.seconds, by_name.seconds);
   IF seconds > 0 THEN
-    outcome := CASE WHEN by_name.locked OR by_addr.locked THEN 'locked' ELSE 'waiting' END;
+    outcome := CASE WHEN by_pair.locked OR by_addr.locked OR by_name.locked THEN 'locked' ELSE 'waiting' END;
+  ELSIF NOT orvo_sign_in_count(pair_subject, now_at) OR NOT orvo_sign_in_count('addr:' || addr, now_at) THEN
+    -- Another transaction of this address holds its count: try again shortly.
+    outcome := 'busy';
+    seconds := 1;
   ELSE
     outcome := 'attempt';
-    -- An attempt is good for ten minutes; older ones were never finished.
-    DELETE FROM sign_in_attempts WHERE begun_at < clock_timestamp() - INTERVAL '10 minutes';
     PERFORM orvo_sign_in_count('user:' || p_username, now_at);
-    PERFORM orvo_sign_in_count('addr:' || addr, now_at);
+    -- An attempt is good for ten minutes; older ones were never finished.
+    DELETE FROM sign_in_attempts WHERE id IN
+      (SELECT id FROM sign_in_attempts WHERE begun_at < clock_timestamp() - INTERVAL '10 minutes'
+        LIMIT 100 FOR UPDATE SKIP LOCKED);
+    -- Counts that ended long ago are forgotten, a few at each call.
+    DELETE FROM sign_in_failures WHERE subject IN
+      (SELECT subject FROM sign_in_failures
+        WHERE last_attempt < now_at - INTERVAL '1 day' AND (locked_until IS NULL OR locked_until < now_at)
+        LIMIT 100 FOR UPDATE SKIP LOCKED);
     INSERT INTO sign_in_attempts (username, client_addr) VALUES (p_username, addr);
   END IF;
-  INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (now_at, p_username, addr, outcome);
+  PERFORM orvo_sign_in_note(p_username, addr, outcome, now_at);
 END $$;
 
 -- How the client derives its proof from a password: the form, and for the slow
@@ -373,15 +453,16 @@ BEGIN
                   ORDER BY b.id LIMIT 1 FOR UPDATE SKIP LOCKED)
   RETURNING a.id INTO attempt;
   IF attempt IS NULL THEN
-    INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (orvo_sign_in_now(), p_username, addr, 'no_attempt');
+    PERFORM orvo_sign_in_note(p_username, addr, 'no_attempt', orvo_sign_in_now());
     RETURN false;
   END IF;
   SELECT EXISTS (SELECT 1 FROM users u WHERE u.username = p_username AND orvo_proof_matches(u.password_hash, p_proof))
     INTO matched;
-  INSERT INTO sign_in_log (at, username, client_addr, outcome)
-    VALUES (orvo_sign_in_now(), p_username, addr, CASE WHEN matched THEN 'signed_in' ELSE 'failed' END);
+  PERFORM orvo_sign_in_note(p_username, addr, CASE WHEN matched THEN 'signed_in' ELSE 'failed' END, orvo_sign_in_now());
   IF matched THEN
-    DELETE FROM sign_in_failures WHERE subject IN ('user:' || p_username, 'addr:' || addr);
+    PERFORM orvo_sign_in_clear('pair:' || p_username || '|' || addr);
+    PERFORM orvo_sign_in_clear('addr:' || addr);
+    PERFORM orvo_sign_in_clear('user:' || p_username);
   END IF;
   RETURN matched;
 END $$;
@@ -421,10 +502,39 @@ BEGIN
   RETURN changed = 1;
 END $$;
 
-CREATE OR REPLACE FUNCTION orvo_user_exists(p_username TEXT) RETURNS BOOLEAN
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-  SELECT EXISTS (SELECT 1 FROM users WHERE username = p_username)
-$$;
+-- Whether a user of that name exists. Name checks are counted per client
+-- address (100 in ten minutes), apart from sign-in failures, so a restored
+-- session's check never slows its owner's sign-in; past the figure the check
+-- is refused (SQLSTATE 54000) until the ten minutes end. Like a count, it
+-- never waits long for a record another transaction holds.
+DROP FUNCTION IF EXISTS orvo_user_exists(TEXT);
+CREATE FUNCTION orvo_user_exists(p_username TEXT) RETURNS BOOLEAN
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public SET lock_timeout = '100ms' AS $$
+DECLARE
+  now_at TIMESTAMPTZ := orvo_sign_in_now();
+  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  checks INTEGER;
+  window_end TIMESTAMPTZ;
+BEGIN
+  BEGIN
+    INSERT INTO sign_in_failures AS f (subject, failures, last_attempt, locked_until)
+      VALUES ('check:' || addr, 1, now_at, now_at + INTERVAL '10 minutes')
+      ON CONFLICT (subject) DO UPDATE
+        SET failures = CASE WHEN f.locked_until <= now_at THEN 1 ELSE f.failures + 1 END,
+            locked_until = CASE WHEN f.locked_until <= now_at THEN now_at + INTERVAL '10 minutes' ELSE f.locked_until END,
+            last_attempt = now_at
+      RETURNING f.failures, f.locked_until INTO checks, window_end;
+  EXCEPTION WHEN lock_not_available THEN
+    checks := NULL;
+  END;
+  IF checks IS NULL OR checks > 100 THEN
+    PERFORM orvo_sign_in_note(p_username, addr, 'waiting', now_at);
+    RAISE EXCEPTION 'too many name checks from this address; try again in % seconds',
+      greatest(1, ceil(extract(epoch FROM coalesce(window_end, now_at + INTERVAL '1 second') - now_at)))::INTEGER
+      USING ERRCODE = '54000';
+  END IF;
+  RETURN EXISTS (SELECT 1 FROM users WHERE username = p_username);
+END $$;
 
 -- The users of an account, for that account's own role (or an administrator).
 CREATE OR REPLACE FUNCTION orvo_account_users(p_db_name TEXT)
@@ -450,12 +560,28 @@ REVOKE ALL ON FUNCTION orvo_sign_in_now() FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_rules(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_wait(TEXT, TIMESTAMPTZ) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_count(TEXT, TIMESTAMPTZ) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_clear(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_note(TEXT, TEXT, TEXT, TIMESTAMPTZ) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_begin(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_check(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_installation(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_user_role(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_business_users(TEXT) FROM PUBLIC;
+-- The names of other databases and roles, their settings and sessions are no
+-- business of the client roles connected here: PostgreSQL lets every role
+-- read these catalogues unless they are closed, database by database (what
+-- stays visible is in docs/server-roles.md).
+REVOKE SELECT ON pg_catalog.pg_database, pg_catalog.pg_roles, pg_catalog.pg_user, pg_catalog.pg_auth_members,
+                 pg_catalog.pg_db_role_setting, pg_catalog.pg_shdescription, pg_catalog.pg_shseclabel,
+                 pg_catalog.pg_stat_activity, pg_catalog.pg_stat_database, pg_catalog.pg_stat_database_conflicts,
+                 pg_catalog.pg_stat_ssl, pg_catalog.pg_stat_gssapi, pg_catalog.pg_group
+  FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(INTEGER), pg_catalog.pg_stat_get_backend_userid(INTEGER),
+                            pg_catalog.pg_stat_get_backend_dbid(INTEGER), pg_catalog.pg_stat_get_db_numbackends(OID),
+                            pg_catalog.pg_database_size(NAME), pg_catalog.pg_database_size(OID)
+  FROM PUBLIC;
+
 GRANT EXECUTE ON FUNCTION orvo_sign_in_params(TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_sign_in(TEXT, TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) TO orvo_sign_in;

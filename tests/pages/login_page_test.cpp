@@ -163,8 +163,9 @@ TEST(LoginPage, TheFirstFrameIsTheSettledLayout)
 }
 
 // A refused certificate is told as such, not as a missing connection; a file
-// that allows a mode which leaves the server's name unchecked says so too.
-TEST(LoginPage, BannerTellsARefusedCertificateAndAWeakTlsMode)
+// that asks for a mode which leaves the server's name unchecked is refused,
+// so the banner never offers it as a warned-about connection.
+TEST(LoginPage, BannerTellsARefusedCertificateAndNoWeakTlsMode)
 {
     const orvo::EnvConfig saved = orvo::EnvConfig::current();
     auto& connectivity = orvo::ConnectivityService::instance();
@@ -183,9 +184,7 @@ TEST(LoginPage, BannerTellsARefusedCertificateAndAWeakTlsMode)
     orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(QStringLiteral("DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n")));
     {
         LoginWindow w(1280);
-        EXPECT_EQ(w.page->bannerText(),
-                  refused + QStringLiteral("\nWarning: the server's identity is not fully verified (DB_SSLMODE=require); "
-                                           "passwords could reach another computer posing as it."));
+        EXPECT_EQ(w.page->bannerText(), refused);
     }
     orvo::EnvConfig::setCurrent(saved);
     connectivity.resetForTesting();
@@ -347,6 +346,7 @@ TEST(LoginPage, NameFieldTakesTheFocusAndEnterMovesToThePassword)
 // ---- signing in ----
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/sync_texts.h"
 #include "app/pages/login_failure_dialog.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/remote/password_hasher.h"
@@ -359,6 +359,8 @@ TEST(LoginPage, NameFieldTakesTheFocusAndEnterMovesToThePassword)
 #include "tests/support/temp_preferences.h"
 
 #include <QTemporaryDir>
+
+#include <pqxx/connection>
 
 namespace {
 
@@ -516,6 +518,54 @@ TEST_F(LoginPageSignIn, ASuccessfulSignInReportsTheMigrationAndSignsTheUserIn)
     EXPECT_EQ(w.page->findChild<orvo::LoginFailureDialog*>(), nullptr);
     EXPECT_TRUE(auth.isAuthenticated());
     EXPECT_EQ(auth.username(), QStringLiteral("amira")) << "sent without the surrounding blanks";
+}
+
+// Every session the installation's login role may hold is taken (other tills
+// signing in at once): the page tells the limit, in both languages, never a
+// wrong password; once a seat is free the same sign-in goes through.
+TEST_F(LoginPageSignIn, TheLoginRolesLimitIsToldAsSuchAndASeatFreedSignsIn)
+{
+    const QString db = env.newDatabaseName(QStringLiteral("tills"));
+    (void)env.provisionAccount(db);
+    env.addUser(QStringLiteral("real_tilla"), orvo::PasswordHasher::hash(QStringLiteral("till-pw")), db);
+    const auto login = env.provisionInstallation();
+    orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(env.envTextAs(login)));
+    std::vector<std::unique_ptr<pqxx::connection>> seats;
+    for (;;) {
+        try {
+            seats.push_back(std::make_unique<pqxx::connection>(
+                "host=" + env.server().host.toStdString() + " port=" + std::to_string(env.server().port) +
+                " dbname=" + env.mainDatabase().toStdString() + " user=" + login.name.toStdString() + " password=" +
+                login.password.toStdString() + " sslmode=verify-full sslrootcert=" + env.server().rootCert.toStdString()));
+        } catch (const std::exception&) {
+            break;
+        }
+        ASSERT_LE(seats.size(), 10u);
+    }
+    ASSERT_EQ(seats.size(), 4u);
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        const QString told = orvo::AppLocalizations::of().sync().tooManyDevices(4);
+        signIn(QStringLiteral("tilla"), QStringLiteral("till-pw"));
+        auto* dialog = w.page->findChild<orvo::LoginFailureDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loginFailureMessage"))->text(), told);
+        EXPECT_EQ(w.page->errorMessage().value_or(QString()), told);
+        EXPECT_TRUE(told.contains(QLatin1String("4")));
+        orvo::test::grabToPng(&w.window, QStringLiteral("login_page_limit_") + QLatin1String(language));
+        dialog->findChild<QPushButton*>(QStringLiteral("loginFailureOk"))->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w.page->findChild<orvo::LoginFailureDialog*>() == nullptr; }, 30000));
+        EXPECT_FALSE(auth.isAuthenticated());
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    EXPECT_EQ(orvo::AppLocalizations::of().sync().tooManyDevices(4),
+              QStringLiteral("Too many devices are signed in for this business right now (limit 4); try again in a minute"));
+
+    seats.pop_back();
+    signIn(QStringLiteral("tilla"), QStringLiteral("till-pw"));
+    EXPECT_EQ(w.page->findChild<orvo::LoginFailureDialog*>(), nullptr) << w.page->errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(auth.isAuthenticated());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # PostgreSQL 15 clusters on loopback with TLS (a self-signed certificate for
-# localhost made with the cluster). Clients find a cluster through
+# localhost made with the cluster), on 127.0.0.1 and ::1 where the machine has
+# it, so a test can sign in from two client addresses. Clients find a cluster through
 # STATE_DIR/env (ORVO_TEST_PG_* lines) and verify it with STATE_DIR/root.crt.
 #
 #   pg_cluster.sh start STATE_DIR    start a throw-away cluster, write STATE_DIR/env
@@ -119,7 +120,7 @@ try_launch() {
   data=$(env_value ORVO_TEST_PG_DATA)
   port=$(env_value ORVO_TEST_PG_PORT)
   as_pg "$pgbin/pg_ctl" -D "$data/db" -l "$data/server.log" -w -t 60 -o "\
--c listen_addresses=localhost -c port=$port -c unix_socket_directories=$data/run -c unix_socket_permissions=0700 \
+-c listen_addresses=localhost,::1 -c port=$port -c unix_socket_directories=$data/run -c unix_socket_permissions=0700 \
 -c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key $extra" start >/dev/null
 }
 

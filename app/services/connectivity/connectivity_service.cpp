@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
 namespace orvo {
@@ -66,8 +67,16 @@ ConnectivityService::UserLookup ConnectivityService::lookupUser(const QString& u
 ConnectivityService::Probe ConnectivityService::serverProbe()
 {
     return [] {
+        // A plain statement: a name check would count against this address.
         QString error;
-        const bool reachable = lookupUser(QStringLiteral("test_connection_check"), &error) != UserLookup::unreachable;
+        bool reachable = false;
+        try {
+            auto connection = PostgresService::instance().openMainConnection();
+            pqxx::nontransaction tx(*connection);
+            reachable = !tx.exec("SELECT 1").empty();
+        } catch (const std::exception& failure) {
+            error = PostgresService::redactedError(failure);
+        }
         return ProbeResult{reachable, error, !reachable && PgConnectionSettings::isCertificateRefusal(error)};
     };
 }
@@ -138,13 +147,6 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
         }
         if (done && (!guarded || guard)) done();
     });
-}
-
-std::optional<QString> ConnectivityService::weakTlsMode()
-{
-    const EnvConfig& config = EnvConfig::current();
-    if (!PgConnectionSettings::weakTlsWarning(config)) return std::nullopt;
-    return config.value(QStringLiteral("DB_SSLMODE")).trimmed();
 }
 
 void ConnectivityService::reportServerAnswered()

@@ -89,9 +89,6 @@ public:
     [[nodiscard]] bool hasAnswered() const { return answered_; }
     // The last probe failed because the server's certificate was refused.
     [[nodiscard]] bool isCertificateRefused() const { return certificateRefused_; }
-    // The TLS mode the environment file allows that does not check the
-    // server's name (DB_SSLMODE_INSECURE_OK=1); none when it is verified.
-    [[nodiscard]] static std::optional<QString> weakTlsMode();
     // Sets the flag from an outcome seen elsewhere (a sign-in that reached the server).
     void reportServerAnswered();
     // A sync could not reach the server: offline until a probe (every

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <atomic>
-
 #include <openssl/x509.h>
 
 #include <pqxx/connection>
@@ -74,13 +72,6 @@ QString systemRootCertificates()
     return QFileInfo::exists(path) ? path : QString();
 }
 
-// A weaker mode the file allows is told once per run, not at every connection.
-std::atomic<bool>& weakModeLogged()
-{
-    static std::atomic<bool> logged{false};
-    return logged;
-}
-
 }  // namespace
 
 PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, const QString& database)
@@ -98,11 +89,8 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
     s.password_ = required(config, QStringLiteral("DB_PASSWORD"));
     s.sslMode_ = checkedSslMode(config);
     s.sslRootCert_ = config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed();
-    // verify-full against the system's authorities still checks the name;
-    // checkedSslMode refused verify-ca without a root of its own.
-    if (s.sslRootCert_.isEmpty() && s.sslMode_ == kDefaultSslMode) s.sslRootCert_ = systemRootCertificates();
-    if (const auto warning = weakTlsWarning(config); warning && !weakModeLogged().exchange(true))
-        AppLogger::w(*warning);
+    // verify-full against the system's authorities still checks the name.
+    if (s.sslRootCert_.isEmpty()) s.sslRootCert_ = systemRootCertificates();
     return s;
 }
 
@@ -111,38 +99,12 @@ QString PgConnectionSettings::checkedSslMode(const EnvConfig& config)
     QString mode = config.value(QStringLiteral("DB_SSLMODE")).trimmed();
     if (mode.isEmpty()) mode = kDefaultSslMode;
     if (!kSslModes.contains(mode)) throw TlsSettingsError("DB_SSLMODE must be require, verify-ca or verify-full");
-    if (mode == kDefaultSslMode) return mode;
-    if (!insecureModeAllowed(config))
+    // A mode that does not check the server's name would hand the passwords
+    // to any computer posing as the server: refused, whatever else the file says.
+    if (mode != kDefaultSslMode)
         throw TlsSettingsError("DB_SSLMODE " + mode.toStdString() +
-                                  " does not verify the server's name; only verify-full is accepted unless "
-                                  "DB_SSLMODE_INSECURE_OK=1");
-    // Every public authority vouches for some host: without a root of its
-    // own, verify-ca would take any server that has a certificate.
-    if (mode == QStringLiteral("verify-ca") && config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed().isEmpty())
-        throw TlsSettingsError("DB_SSLMODE verify-ca needs DB_SSLROOTCERT: the system's authorities would vouch "
-                                  "for any server");
+                               " does not verify the server's name; only verify-full is accepted");
     return mode;
-}
-
-bool PgConnectionSettings::insecureModeAllowed(const EnvConfig& config)
-{
-    return config.value(QStringLiteral("DB_SSLMODE_INSECURE_OK")).trimmed() == QStringLiteral("1");
-}
-
-std::optional<QString> PgConnectionSettings::weakTlsWarning(const EnvConfig& config)
-{
-    QString mode;
-    try {
-        mode = checkedSslMode(config);
-    } catch (const RemoteSettingsError&) {
-        return std::nullopt;  // refused, so never used
-    }
-    if (mode == kDefaultSslMode) return std::nullopt;
-    if (mode == QStringLiteral("require"))
-        return QStringLiteral("The connection to the server is encrypted but the server is not verified "
-                              "(DB_SSLMODE=require): another computer could pose as it and receive the passwords.");
-    return QStringLiteral("The server's certificate is checked but not its name (DB_SSLMODE=verify-ca): another "
-                          "server certified by the same authority could pose as it.");
 }
 
 bool PgConnectionSettings::isCertificateRefusal(const QString& error)
@@ -168,36 +130,58 @@ void PgConnectionSettings::setCredentials(const QString& user, const QString& pa
 
 std::string PgConnectionSettings::connectionString() const
 {
+    // Only parameters every pooler passes on: the session's settings follow
+    // as statements once connected (sessionStatements).
     std::string text = "host=" + quoted(host_) + " port=" + std::to_string(port_) + " dbname=" + quoted(database_) +
                        " user=" + quoted(user_) + " password=" + quoted(password_) + " sslmode=" + quoted(sslMode_);
     if (!sslRootCert_.isEmpty()) text += " sslrootcert=" + quoted(sslRootCert_);
     text += " connect_timeout=" + std::to_string(connectTimeoutSeconds_);
     text += " client_encoding='UTF8' gssencmode='disable' application_name='orvo'";
-    text += " options='" + sessionOptions() + "'";
     return text;
 }
 
-std::string PgConnectionSettings::sessionOptions() const
+std::string PgConnectionSettings::sessionStatements() const
 {
-    // Lock waits end with the statement; the connection may rest between runs.
-    return "-c TimeZone=UTC -c statement_timeout=" + std::to_string(statementTimeoutMs_) +
-           " -c lock_timeout=0 -c idle_in_transaction_session_timeout=" + std::to_string(kIdleInTransactionTimeoutMs) +
-           " -c idle_session_timeout=0";
+    // Every setting how this program reads and writes depends on, so that a
+    // default a role or database holder set (read-only, an empty search path,
+    // another date style, a tiny time-out) changes nothing here. Lock waits
+    // end with the statement; the connection may rest between runs.
+    return "SET default_transaction_read_only = off; SET default_transaction_isolation = 'read committed'; "
+           "SET search_path = public; SET DateStyle = 'ISO, MDY'; SET IntervalStyle = 'postgres'; "
+           "SET TimeZone = 'UTC'; SET standard_conforming_strings = on; SET bytea_output = 'hex'; "
+           "SET synchronous_commit = on; SET row_security = on; SET statement_timeout = " +
+           std::to_string(statementTimeoutMs_) + "; SET lock_timeout = 0; SET idle_in_transaction_session_timeout = " +
+           std::to_string(kIdleInTransactionTimeoutMs) + "; SET idle_session_timeout = 0";
+}
+
+void PgConnectionSettings::applySession(pqxx::connection& connection) const
+{
+    pqxx::nontransaction tx(connection);
+    tx.exec0(sessionStatements());
 }
 
 void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
 {
     pqxx::nontransaction tx(connection);
-    tx.exec("SELECT set_config('role', o.rolname, false) FROM pg_database d JOIN pg_roles o ON o.oid = d.datdba"
-            " WHERE d.datname = current_database() AND o.rolname <> current_user"
-            " AND pg_has_role(session_user, o.oid, 'MEMBER')");
+    // The business's role owns the database, or (once the database itself is
+    // kept from its users) its public schema.
+    tx.exec("WITH business AS ("
+            " SELECT 1 AS rank, d.datdba AS oid FROM pg_database d WHERE d.datname = current_database()"
+            " UNION ALL SELECT 2, n.nspowner FROM pg_namespace n WHERE n.nspname = 'public')"
+            " SELECT set_config('role', o.rolname, false) FROM ("
+            " SELECT b.oid FROM business b JOIN pg_roles r ON r.oid = b.oid"
+            " WHERE r.rolname NOT IN ('orvo_database_owner', 'pg_database_owner') ORDER BY b.rank LIMIT 1) w"
+            " JOIN pg_roles o ON o.oid = w.oid"
+            " WHERE o.rolname <> current_user AND pg_has_role(session_user, o.oid, 'MEMBER')");
 }
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
     releaseCryptoStateWhenThreadFinishes();
     try {
-        return std::make_unique<pqxx::connection>(connectionString());
+        auto connection = std::make_unique<pqxx::connection>(connectionString());
+        applySession(*connection);
+        return connection;
     } catch (const pqxx::broken_connection& error) {
         throw pqxx::broken_connection(redact(QString::fromUtf8(error.what())).toStdString());
     }

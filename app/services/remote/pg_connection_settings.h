@@ -1,8 +1,8 @@
 // How one remote connection is opened: read from the environment file at
 // every connection (never cached), TCP with TLS, connect and statement
-// time-outs, UTF-8, time zone UTC. The server is verified with its name
-// (verify-full); a weaker mode only when the file also says
-// DB_SSLMODE_INSECURE_OK=1, and then the log and the login page say so. Also removes secrets from error texts
+// time-outs, UTF-8, time zone UTC and every other session setting the
+// program relies on, set once connected. The server is verified with its name
+// (verify-full); a weaker mode is refused. Also removes secrets from error texts
 // before they reach a log line. Value type; safe from any thread.
 #pragma once
 
@@ -38,7 +38,7 @@ public:
     static constexpr int kStatementTimeoutMs = 300000;
     // A transaction left open this long is a fault of ours: the server ends it.
     static constexpr int kIdleInTransactionTimeoutMs = 300000;
-    // The only mode taken without DB_SSLMODE_INSECURE_OK=1.
+    // The only mode taken.
     static inline const QString kDefaultSslMode = QStringLiteral("verify-full");
 
     // Settings for the main database (`database` empty: DB_NAME) or for the
@@ -46,12 +46,8 @@ public:
     [[nodiscard]] static PgConnectionSettings fromConfig(const EnvConfig& config, const QString& database = {});
 
     // The file's DB_SSLMODE as it will be used (verify-full when empty);
-    // throws RemoteSettingsError for a mode the rules refuse.
+    // throws TlsSettingsError for any other mode.
     [[nodiscard]] static QString checkedSslMode(const EnvConfig& config);
-    [[nodiscard]] static bool insecureModeAllowed(const EnvConfig& config);
-    // What the user is told when the file allows a mode that does not check
-    // the server's name; none for verify-full or a refused mode.
-    [[nodiscard]] static std::optional<QString> weakTlsWarning(const EnvConfig& config);
     // Whether a connection error says the server's certificate was refused
     // (rather than the server being unreachable).
     [[nodiscard]] static bool isCertificateRefusal(const QString& error);
@@ -79,9 +75,11 @@ public:
     void setConnectTimeoutSeconds(int seconds) { connectTimeoutSeconds_ = seconds; }
     // A longer statement time-out for work that needs it (a sync run).
     void setStatementTimeoutMs(int ms) { statementTimeoutMs_ = ms; }
-    // The session parameters sent with every connection ("-c name=value ..."):
-    // a role's defaults (which its holder may change) never decide them.
-    [[nodiscard]] std::string sessionOptions() const;
+    // The session's settings, set by statements right after connecting (a
+    // pooler refuses them as a startup parameter): a role's or database's
+    // defaults, which their holders may change, never decide them.
+    [[nodiscard]] std::string sessionStatements() const;
+    void applySession(pqxx::connection& connection) const;
     // On an account database: acts as its owner (the business's role) when the
     // connected role is a member of it, whatever the role's own `role` default
     // says, so what the session makes belongs to the business and not to one user.

@@ -3,15 +3,18 @@
 #include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/schema_migrator.h"
 
 #include <QDateTime>
+#include <QThread>
 
 #include <pqxx/result>
 #include <pqxx/connection>
+#include <pqxx/except>
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
@@ -29,6 +32,9 @@ void maskAccountPassword(const std::optional<PostgresService::AccountCredentials
 {
     AppLogger::maskValues(QStringLiteral("account"), account ? QStringList{account->password} : QStringList{});
 }
+
+constexpr int kBusyRetries = 3;
+constexpr unsigned long kBusyPauseMs = 200;
 
 const QString kAuthFailed = QStringLiteral("Authentication failed. Please try again.");
 const QString kCertificateRefused = QStringLiteral("The server's certificate could not be verified");
@@ -69,7 +75,8 @@ std::optional<PasswordHasher::ProofParameters> proofParameters(pqxx::dbtransacti
 std::optional<QString> throttled(const PasswordHasher::ProofParameters& parameters)
 {
     const int seconds = qMax(1, parameters.iterations);
-    if (parameters.form == QLatin1String("waiting"))
+    // "busy": this address's counts were held by another transaction past the retries.
+    if (parameters.form == QLatin1String("waiting") || parameters.form == QLatin1String("busy"))
         return s("Too many failed sign-in attempts. Try again in %1 seconds.").arg(seconds);
     if (parameters.form == QLatin1String("locked"))
         return s("Too many failed sign-in attempts. Signing in is locked for %1 minutes.").arg((seconds + 59) / 60);
@@ -128,10 +135,16 @@ void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, 
 std::optional<PasswordHasher::ProofParameters> PostgresService::beginAttempt(pqxx::connection& connection,
                                                                             const QString& storedName)
 {
-    pqxx::work tx(connection);
-    auto parameters = proofParameters(tx, storedName);
-    tx.commit();
-    return parameters;
+    // Another transaction of this address holding its counts is told as
+    // "busy"; a sign-in of ours holds them for milliseconds, so a few short
+    // retries get through.
+    for (int attempt = 0;; ++attempt) {
+        pqxx::work tx(connection);
+        auto parameters = proofParameters(tx, storedName);
+        tx.commit();
+        if (!parameters || parameters->form != QLatin1String("busy") || attempt == kBusyRetries) return parameters;
+        QThread::msleep(kBusyPauseMs);
+    }
 }
 
 std::optional<QString> PostgresService::throttledMessage(const PasswordHasher::ProofParameters& parameters)
@@ -326,6 +339,9 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
         const QString reason = redactedError(error);
         AppLogger::e(s("Authentication failed"), reason);
         if (PgConnectionSettings::isCertificateRefusal(reason)) return AuthResult::failure(kCertificateRefused);
+        // A session limit reached is not a wrong password: the user is told the limit.
+        if (const auto limit = ConnectionLimit::reached(reason, ConnectionLimit::kInstallationSessions))
+            return AuthResult::failure(ConnectionLimit::englishMessage(*limit));
         return AuthResult::failure(kAuthFailed);
     }
 }
@@ -350,6 +366,15 @@ bool PostgresService::checkDatabaseExists(const QString& dbName) const
         auto connection = openMainConnection();
         pqxx::work tx(*connection);
         return !NamedQuery(s("SELECT 1 FROM pg_database WHERE datname = @dbname")).bind(s("dbname"), dbName).exec(tx).empty();
+    } catch (const pqxx::insufficient_privilege&) {
+        // A server that keeps database names from the login role: connecting
+        // to the account's database tells whether it is there.
+        try {
+            (void)accountSettings(dbName).open();
+            return true;
+        } catch (const std::exception& error) {
+            return !QString::fromUtf8(error.what()).contains(QStringLiteral("does not exist"));
+        }
     } catch (const std::exception& error) {
         AppLogger::e(s("Error checking database existence"), redactedError(error));
         return false;
@@ -378,34 +403,31 @@ void PostgresService::createUserDatabase(const QString& dbName) const
     try {
         if (!isValidDatabaseName(dbName)) throw std::invalid_argument("not a valid database name");
         {
-            // CREATE DATABASE cannot run in a transaction, so a session lock on
-            // the main database keeps two devices' first sign-ins from both
-            // making it; the later one finds it made. Keyed by the name, so
-            // other accounts do not wait.
+            // CREATE DATABASE cannot run in a transaction, so no lock of a
+            // transaction can guard it: the server's own uniqueness of names
+            // does. Of two devices' first sign-ins one makes it, the other is
+            // told it exists and goes on.
             auto main = openMainConnection();
             pqxx::nontransaction tx(*main);
-            tx.exec0("SET lock_timeout = '60s'");
-            NamedQuery(s("SELECT pg_advisory_lock(7201085, hashtext(@dbname))")).bind(s("dbname"), dbName).exec(tx);
-            tx.exec0("RESET lock_timeout");
-            const bool exists = !NamedQuery(s("SELECT 1 FROM pg_database WHERE datname = @dbname"))
-                                     .bind(s("dbname"), dbName)
-                                     .exec(tx)
-                                     .empty();
-            if (exists) {
-                AppLogger::i(s("Database was made meanwhile: ") + dbName);
-            } else {
-                // CREATE DATABASE takes no parameters: the client library quotes the name.
-                // An account with its own role gets its database owned by it, closed to others.
-                const auto account = accountCredentials();
-                const bool owned = account && account->dbName == dbName;
+            // CREATE DATABASE takes no parameters: the client library quotes the name.
+            // An account with its own role gets its database owned by it, closed to others.
+            const auto account = accountCredentials();
+            const bool owned = account && account->dbName == dbName;
+            try {
                 tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) +
                          (owned ? " OWNER " + tx.quote_name(account->role.toStdString()) : std::string()));
                 if (owned)
                     tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) +
                              " FROM PUBLIC");
                 AppLogger::i(s("Created database: ") + dbName);
+            } catch (const pqxx::insufficient_privilege&) {
+                throw;
+            } catch (const pqxx::sql_error&) {
+                // Made meanwhile by another device's first sign-in (42P04, or
+                // a unique violation at the same moment); anything else stands.
+                if (!checkDatabaseExists(dbName)) throw;
+                AppLogger::i(s("Database was made meanwhile: ") + dbName);
             }
-            NamedQuery(s("SELECT pg_advisory_unlock(7201085, hashtext(@dbname))")).bind(s("dbname"), dbName).exec(tx);
         }
         // The schema's own lock orders this creation with any other device's
         // sign-in maintenance of the new database.

@@ -9,6 +9,11 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/remote_schema.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <QUuid>
+
+#include <pqxx/except>
 #include <pqxx/result>
 #include <pqxx/connection>
 #include <pqxx/nontransaction>
@@ -25,9 +30,69 @@ using remote_text::describe;
 
 using utf8::s;
 
-// One maintenance run per account database at a time, across programs.
-constexpr const char* kMaintenanceLock = "SELECT pg_advisory_lock(7201084)";
-constexpr const char* kMaintenanceUnlock = "SELECT pg_advisory_unlock(7201084)";
+// One maintenance run per account database at a time, across programs: a
+// claim with an end time, taken and given back in short transactions of
+// their own. A lock of the session would be left behind by a pooler that
+// hands the next statement another server connection, and one a user holds
+// would stop every sign-in; a claim someone keeps only skips the maintenance.
+// Its own schema, left out of the inventory of what the creation made.
+constexpr const char* kClaimTable =
+    "CREATE SCHEMA IF NOT EXISTS orvo_maintenance; "
+    "CREATE TABLE IF NOT EXISTS orvo_maintenance.claim ("
+    "only_row BOOLEAN PRIMARY KEY DEFAULT true CHECK (only_row), holder TEXT, until TIMESTAMPTZ)";
+constexpr const char* kClaim =
+    "UPDATE orvo_maintenance.claim SET holder = $1, until = clock_timestamp() + INTERVAL '10 minutes' "
+    "WHERE until IS NULL OR until < clock_timestamp() OR until > clock_timestamp() + INTERVAL '10 minutes' "
+    "RETURNING 1";
+constexpr const char* kRelease =
+    "UPDATE orvo_maintenance.claim SET holder = NULL, until = NULL WHERE holder = $1";
+// How long a sign-in waits for another device's maintenance, and how often
+// it looks: long enough for a first creation on a server at work, short
+// enough that a claim someone keeps costs a colleague's sign-in little.
+constexpr int kClaimWaitMs = 5000;
+constexpr unsigned long kClaimPollMs = 250;
+
+// Takes the claim; false when another run holds it.
+bool tryClaim(pqxx::connection& connection, const std::string& token)
+{
+    try {
+        pqxx::work tx(connection);
+        // A claim row (or the first run's lock) another transaction holds counts as claimed: nobody waits on it.
+        tx.exec0("SET LOCAL lock_timeout = '1s'");
+        if (tx.exec1("SELECT to_regclass('orvo_maintenance.claim') IS NULL")[0].as<bool>()) {
+            // Orders two first runs' creation of the table; released with this transaction.
+            tx.exec("SELECT pg_advisory_xact_lock(7201084)");
+            tx.exec0(kClaimTable);
+        }
+        tx.exec0("INSERT INTO orvo_maintenance.claim DEFAULT VALUES ON CONFLICT DO NOTHING");
+        const bool claimed = !tx.exec_params(kClaim, token).empty();
+        tx.commit();
+        return claimed;
+    } catch (const pqxx::sql_error& error) {
+        // 55P03: a lock time-out (the library names no class of its own for it).
+        if (error.sqlstate() != "55P03" && !QString::fromUtf8(error.what()).contains(QStringLiteral("lock timeout")))
+            throw;
+        return false;
+    }
+}
+
+// Gives the claim back when the run ends, however it ends.
+struct Claim {
+    pqxx::connection& connection;
+    std::string token;
+    bool held = false;
+    ~Claim()
+    {
+        if (!held) return;
+        try {
+            pqxx::work tx(connection);
+            tx.exec_params(kRelease, token);
+            tx.commit();
+        } catch (const std::exception& error) {
+            AppLogger::w(s("Could not give back the schema maintenance claim; it ends by itself: ") + describe(error));
+        }
+    }
+};
 
 // Every object of the database's own schemas as one line of text, with a
 // digest of its definition where one can change in place (a replaced
@@ -36,7 +101,7 @@ constexpr const char* kMaintenanceUnlock = "SELECT pg_advisory_unlock(7201084)";
 constexpr const char* kInventory = R"SQL(
   inventory_ns AS (
     SELECT oid, nspname FROM pg_namespace
-    WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%'
+    WHERE nspname NOT IN ('pg_catalog', 'information_schema', 'orvo_maintenance') AND nspname NOT LIKE 'pg\_%'
   ),
   inventory_rel AS (
     SELECT c.oid, c.relkind, c.relrowsecurity, n.nspname || '.' || c.relname AS name
@@ -231,12 +296,18 @@ void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
     std::optional<int> version;
     bool integerKeys = false;
     QString creationDue;
+    Claim claim{connection, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()};
+    QElapsedTimer waited;
+    waited.start();
+    while (!(claim.held = tryClaim(connection, claim.token))) {
+        if (waited.elapsed() > kClaimWaitMs) {
+            AppLogger::w(s("Another device's schema maintenance is still running; skipped it this time"));
+            return;
+        }
+        QThread::msleep(kClaimPollMs);
+    }
     {
-        // Held until the end of the run or the connection closes.
         pqxx::nontransaction session(connection);
-        session.exec0("SET lock_timeout = '60s'");
-        session.exec(kMaintenanceLock);
-        session.exec0("RESET lock_timeout");
         version = readSchemaVersion(session);
         if (!version) integerKeys = hasIntegerProductKeys(session);
         if (version == kTargetVersion) creationDue = creationDueReason(session, creationChecksum_);
@@ -266,8 +337,6 @@ void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
             runCreation(connection, true);
         }
     }
-    pqxx::nontransaction unlock(connection);
-    unlock.exec(kMaintenanceUnlock);
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/services/sync/sync_connection.h"
 
 #include "app/core/env_config.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_run.h"
@@ -92,13 +93,18 @@ std::optional<QString> SyncConnection::signedInDatabase()
     return PostgresService::instance().dbname();
 }
 
-std::string SyncConnection::connectionString(const QString& database)
+PgConnectionSettings SyncConnection::settings(const QString& database)
 {
     // The account's own role, as every account connection uses.
     PgConnectionSettings settings = PostgresService::instance().accountSettings(database);
     settings.setConnectTimeoutSeconds(kConnectTimeoutSeconds);
     settings.setStatementTimeoutMs(kStatementTimeoutMs);
-    return settings.connectionString() + " keepalives=1 keepalives_idle=" +
+    return settings;
+}
+
+std::string SyncConnection::connectionString(const QString& database)
+{
+    return settings(database).connectionString() + " keepalives=1 keepalives_idle=" +
            std::to_string(kKeepaliveIdleSeconds) + " keepalives_interval=" +
            std::to_string(kKeepaliveIntervalSeconds) + " keepalives_count=" + std::to_string(kKeepaliveCount) +
            " tcp_user_timeout=" + std::to_string(kTcpUserTimeoutMs);
@@ -114,10 +120,11 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         run->checkStillCurrent();
         if (auto shared = run->remoteConnection(*database)) return shared;
     }
-    const PgConnectionSettings settings = PostgresService::instance().accountSettings(*database);
+    const PgConnectionSettings settings = SyncConnection::settings(*database);
     try {
         ++opened;
         auto connection = std::make_shared<pqxx::connection>(connectionString(*database));
+        settings.applySession(*connection);
         // A cut connection stays cut, so the run ends and the next one starts
         // clean: libpqxx 6 would reconnect at the next transaction, silently,
         // and a batch it broke would go on row by row as if refused.
@@ -133,7 +140,10 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         }
         return connection;
     } catch (const pqxx::broken_connection& error) {
-        throw pqxx::broken_connection(settings.redact(QString::fromUtf8(error.what())).toStdString());
+        QString text = settings.redact(QString::fromUtf8(error.what()));
+        if (const auto limit = ConnectionLimit::reached(text, ConnectionLimit::kUserSessions))
+            text = ConnectionLimit::englishMessage(*limit) + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')');
+        throw pqxx::broken_connection(text.toStdString());
     }
 }
 

@@ -6,6 +6,8 @@
 // process-wide record of tables whose marks are known to be installed.
 #pragma once
 
+#include "app/services/remote/pg_connection_settings.h"
+
 #include <QString>
 
 #include <memory>
@@ -34,6 +36,9 @@ public:
     // first use), so a run opens one connection, not one per table and step.
     [[nodiscard]] static std::shared_ptr<pqxx::connection> open();
     [[nodiscard]] static std::string connectionString(const QString& database);
+    // The sync's connection settings for `database` (its time-outs); open()
+    // sets their session statements once connected.
+    [[nodiscard]] static PgConnectionSettings settings(const QString& database);
     // Connections open() made since the process started (benchmarks).
     [[nodiscard]] static long long openedCount();
 

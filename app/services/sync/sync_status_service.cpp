@@ -4,6 +4,7 @@
 #include "app/core/preferences.h"
 #include "app/data/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"
 
@@ -102,7 +103,10 @@ void SyncStatusService::recount()
 void SyncStatusService::onRunFinished(const SyncRunResult& result)
 {
     auto& connectivity = ConnectivityService::instance();
-    if (result.outcome == SyncRunResult::Outcome::offline) {
+    // A session limit reached is an answer of the server, not its absence:
+    // the status does not turn offline for it (the result says the limit).
+    const bool limited = ConnectionLimit::reached(result.error, ConnectionLimit::kUserSessions).has_value();
+    if (result.outcome == SyncRunResult::Outcome::offline && !limited) {
         runOffline_ = true;
         connectivity.reportServerUnreachable();
     } else if (result.outcome != SyncRunResult::Outcome::stopped && !connectivity.isPostgresConnected()) {

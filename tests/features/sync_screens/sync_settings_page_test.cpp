@@ -7,6 +7,7 @@
 #include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/features/sync_screens/widgets/busy_button.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
+#include "app/features/sync_screens/widgets/sync_result_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/sync_texts.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -206,6 +207,34 @@ TEST(SyncSettingsPageTexts, RowCountsAndJoinDates)
     };
     for (const auto& [value, text] : dates)
         EXPECT_EQ(SyncSettingsPage::formatDate(value), QLatin1String(text)) << value.toString().toStdString();
+}
+
+// A run refused a session because the business's limit was reached: the
+// result says the limit (from the text the connection gave, or the user
+// role's figure for the server's own text), never an unreachable server.
+TEST(SyncSettingsPageTexts, ALimitReachedIsToldAsTheLimitNotAsAnUnreachableServer)
+{
+    struct Case {
+        const char* error;
+        bool arabic;
+        const char* headline;
+    };
+    const Case cases[] = {
+        {"Too many devices are signed in for this business right now (limit 8); try again in a minute "
+         "(FATAL:  too many connections for role \"orvo_user_1\")", false,
+         "Too many devices are signed in for this business right now (limit 8); try again in a minute · 2 rows not sent"},
+        {"FATAL:  too many connections for role \"orvo_user_1\"", true,
+         "عدد الأجهزة المسجّلة الدخول لهذا النشاط التجاري كبير جدًا الآن (الحد 8)؛ حاول مرة أخرى بعد دقيقة · لم يُرسل: صفان"},
+        {"connection to server at \"db\" failed: Connection refused", false,
+         "The server could not be reached · 2 rows not sent"},
+    };
+    for (const Case& c : cases) {
+        SyncRunResult result;
+        result.outcome = SyncRunResult::Outcome::offline;
+        result.error = QString::fromUtf8(c.error);
+        result.unsent = 2;
+        EXPECT_EQ(SyncResultText::headline(result, SyncTexts(c.arabic)), QString::fromUtf8(c.headline)) << c.error;
+    }
 }
 
 // The rows the sync parked are listed with their reason and tries, and leave the list once applied.

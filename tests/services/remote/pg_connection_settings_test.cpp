@@ -23,9 +23,11 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     const auto settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(kBase));
     const std::string text = settings.connectionString();
     for (const char* part : {"host='db.example'", "port=5432", "dbname='main'", "sslmode='verify-full'",
-                             "connect_timeout=15", "client_encoding='UTF8'",
-                             "options='-c TimeZone=UTC -c statement_timeout=300000 "})
+                             "connect_timeout=15", "client_encoding='UTF8'"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << settings.redact(QString::fromStdString(text)).toStdString();
+    // A pooler refuses the `options` startup parameter: the session's settings are statements.
+    EXPECT_EQ(text.find("options"), std::string::npos) << text;
+    EXPECT_NE(settings.sessionStatements().find("SET statement_timeout = 300000"), std::string::npos);
     // Without a root certificate named, the system's authorities verify the server.
     EXPECT_FALSE(settings.sslRootCert().isEmpty());
     EXPECT_NE(text.find("sslrootcert='" + settings.sslRootCert().toStdString() + "'"), std::string::npos);
@@ -37,49 +39,40 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     EXPECT_NE(account.connectionString().find("sslmode='verify-full' sslrootcert='/etc/ca.pem'"), std::string::npos);
 }
 
-// Only verify-full is taken as it stands; a weaker mode needs the file's own
-// DB_SSLMODE_INSECURE_OK=1 and is then told; verify-ca never leans on the
-// system's authorities, which vouch for any host.
+// Only verify-full is taken: a mode that leaves the server's name unchecked
+// is refused whatever else the file says (the earlier opt-in key included).
 TEST(PgConnectionSettings, TlsModeRules)
 {
     const QString system = QString::fromLocal8Bit(X509_get_default_cert_file());
     const bool hasSystemRoots = QFileInfo::exists(system);
     struct Case {
         const char* extra;
-        const char* refusal;   // empty: accepted
-        const char* mode;      // as connected
-        bool ownRoot;          // sslrootcert is the file's /etc/ca.pem
-        bool systemRoot;       // sslrootcert is the system's bundle
-        bool warned;
+        const char* refusal;  // empty: accepted
+        bool ownRoot;         // sslrootcert is the file's /etc/ca.pem
     };
-    const char* onlyFull = "does not verify the server's name; only verify-full is accepted unless DB_SSLMODE_INSECURE_OK=1";
+    const char* onlyFull = "does not verify the server's name; only verify-full is accepted";
+    const char* unknown = "must be require, verify-ca or verify-full";
     const Case cases[] = {
-        {"", "", "verify-full", false, true, false},
-        {"DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n", "", "verify-full", true, false, false},
-        {"DB_SSLMODE= verify-full \nDB_SSLMODE_INSECURE_OK=1\n", "", "verify-full", false, true, false},
-        {"DB_SSLMODE=require\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=require\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=yes\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=0\n", onlyFull, "", false, false, false},
-        {"DB_SSLMODE=verify-ca\nDB_SSLMODE_INSECURE_OK=1\n", "verify-ca needs DB_SSLROOTCERT", "", false, false, false},
-        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\nDB_SSLMODE_INSECURE_OK=1\n", "", "verify-ca", true, false, true},
-        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n", "", "require", false, false, true},
-        {"DB_SSLMODE=disable\nDB_SSLMODE_INSECURE_OK=1\n", "must be require, verify-ca or verify-full", "", false, false, false},
-        {"DB_SSLMODE=prefer\n", "must be require, verify-ca or verify-full", "", false, false, false},
+        {"", "", false},
+        {"DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n", "", true},
+        {"DB_SSLMODE= verify-full \nDB_SSLMODE_INSECURE_OK=1\n", "", false},
+        {"DB_SSLMODE=require\n", onlyFull, false},
+        {"DB_SSLMODE=require\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, false},
+        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n", onlyFull, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\nDB_SSLMODE_INSECURE_OK=1\n", onlyFull, false},
+        {"DB_SSLMODE=disable\nDB_SSLMODE_INSECURE_OK=1\n", unknown, false},
+        {"DB_SSLMODE=prefer\n", unknown, false},
     };
     for (const Case& c : cases) {
         const EnvConfig config = EnvConfig::fromText(kBase + QString::fromLatin1(c.extra));
-        EXPECT_EQ(PgConnectionSettings::weakTlsWarning(config).has_value(), c.warned) << c.extra;
         try {
             const auto settings = PgConnectionSettings::fromConfig(config);
             EXPECT_STREQ(c.refusal, "") << c.extra << " was accepted";
-            const std::string text = settings.connectionString();
-            EXPECT_NE(text.find(std::string("sslmode='") + c.mode + "'"), std::string::npos) << c.extra << text;
+            EXPECT_NE(settings.connectionString().find("sslmode='verify-full'"), std::string::npos) << c.extra;
             if (c.ownRoot) EXPECT_EQ(settings.sslRootCert(), QStringLiteral("/etc/ca.pem")) << c.extra;
-            if (c.systemRoot && hasSystemRoots) EXPECT_EQ(settings.sslRootCert(), system) << c.extra;
-            if (!c.ownRoot && !c.systemRoot) EXPECT_EQ(text.find("sslrootcert"), std::string::npos) << c.extra;
-        } catch (const RemoteSettingsError& error) {
+            else if (hasSystemRoots) EXPECT_EQ(settings.sslRootCert(), system) << c.extra;
+        } catch (const orvo::TlsSettingsError& error) {
             EXPECT_NE(std::string(c.refusal), "") << c.extra << " refused: " << error.what();
             EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << c.extra << ": " << error.what();
         }
@@ -169,7 +162,9 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         pqxx::nontransaction tx(*own);
         for (const char* hostile : {"statement_timeout = '1ms'", "lock_timeout = '1ms'",
                                     "idle_in_transaction_session_timeout = '1ms'", "idle_session_timeout = '1ms'",
-                                    "TimeZone = 'Pacific/Kiritimati'"})
+                                    "TimeZone = 'Pacific/Kiritimati'", "default_transaction_read_only = on",
+                                    "search_path = ''", "DateStyle = 'SQL, DMY'", "IntervalStyle = 'iso_8601'",
+                                    "default_transaction_isolation = 'serializable'", "synchronous_commit = off"})
             tx.exec0(std::string("ALTER ROLE CURRENT_USER SET ") + hostile);
     }
     {
@@ -197,12 +192,22 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         const auto row = tx.exec1(
             "SELECT current_setting('statement_timeout'), current_setting('lock_timeout'), "
             "current_setting('idle_in_transaction_session_timeout'), current_setting('idle_session_timeout'), "
-            "current_setting('TimeZone')");
+            "current_setting('TimeZone'), current_setting('transaction_read_only'), current_setting('search_path'), "
+            "current_setting('DateStyle'), current_setting('IntervalStyle'), current_setting('transaction_isolation'), "
+            "current_setting('synchronous_commit'), '2024-03-05 10:00'::timestamp::text, INTERVAL '90 minutes'::text");
         EXPECT_STREQ(row[0].c_str(), c.statementTimeout);
         EXPECT_STREQ(row[1].c_str(), "0");
         EXPECT_STREQ(row[2].c_str(), "5min");
         EXPECT_STREQ(row[3].c_str(), "0");
         EXPECT_STREQ(row[4].c_str(), "UTC");
+        EXPECT_STREQ(row[5].c_str(), "off");
+        EXPECT_STREQ(row[6].c_str(), "public");
+        EXPECT_STREQ(row[7].c_str(), "ISO, MDY");
+        EXPECT_STREQ(row[8].c_str(), "postgres");
+        EXPECT_STREQ(row[9].c_str(), "read committed");
+        EXPECT_STREQ(row[10].c_str(), "on");
+        EXPECT_STREQ(row[11].c_str(), "2024-03-05 10:00:00");
+        EXPECT_STREQ(row[12].c_str(), "01:30:00");
         tx.commit();
     }
 }

@@ -138,9 +138,9 @@ TEST(PgImpostorTest, UnverifiedServerIsNeverSentThePassword)
          false},
         {"verify-full against the system's authorities", QStringLiteral("DB_SSLMODE=verify-full\nDB_SSLMODE_INSECURE_OK=1\n"),
          false},
-        // Allowed by the file's own key: shows the impostor does get the
-        // password from a client that does not verify.
-        {"require allowed by the file", QStringLiteral("DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n"), true},
+        // The earlier opt-in key no longer opens a mode that would hand the
+        // password to whoever poses as the server.
+        {"require with the earlier opt-in key", QStringLiteral("DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n"), false},
     };
     for (const Case& c : cases) {
         PgImpostor impostor;

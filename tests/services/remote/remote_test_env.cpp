@@ -222,6 +222,17 @@ RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
     return role;
 }
 
+void RemoteTestEnv::keepDatabaseFromUsers(const QString& dbName, const Role& account) const
+{
+    QFile file(QStringLiteral(ORVO_ACCOUNT_OWNER_SQL));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " ORVO_ACCOUNT_OWNER_SQL);
+    auto admin = connect(dbName);
+    pqxx::work tx(*admin);
+    tx.exec_params("SELECT set_config('orvo.account_role', $1, true)", account.name.toStdString());
+    tx.exec0(file.readAll().toStdString());
+    tx.commit();
+}
+
 QString RemoteTestEnv::envTextAs(const Role& role) const
 {
     return QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=%3\nDB_USERNAME=%4\nDB_PASSWORD=%5\nDB_SSLROOTCERT=%6\n")

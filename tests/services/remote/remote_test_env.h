@@ -73,6 +73,10 @@ public:
     // database owned by its own role (listed in `account_roles`).
     [[nodiscard]] Role newLoginRole();
     [[nodiscard]] Role provisionAccount(const QString& dbName);
+    // The administrator's step that keeps the account database itself from
+    // its users (deploy/postgres/account_owner.sql); the account's role keeps
+    // what is in it.
+    void keepDatabaseFromUsers(const QString& dbName, const Role& account) const;
     // An installation's own login role made by the provisioning function
     // (connection limit and time limits included), dropped at the end of the test.
     [[nodiscard]] Role provisionInstallation();

@@ -7,8 +7,16 @@
 #include "app/services/remote/postgres_service.h"
 #include "tests/services/remote/remote_test_env.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 #include <pqxx/nontransaction>
+#include <pqxx/transaction>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <chrono>
 
 namespace {
 
@@ -31,11 +39,41 @@ protected:
         // The throttle's clock held still: only advance() moves it.
         auto main = env.connectMain();
         orvo::test::execute(*main, "UPDATE sign_in_clock SET held_at = now()");
-        installation = std::make_unique<pqxx::connection>(
-            "host=" + env.server().host.toStdString() + " port=" + std::to_string(env.server().port) + " dbname=" +
-            env.mainDatabase().toStdString() + " user=" + login.name.toStdString() + " password=" +
-            login.password.toStdString() + " sslmode=verify-full sslrootcert=" + env.server().rootCert.toStdString());
+        installation = std::make_unique<pqxx::connection>(from(kFirstAddress));
     }
+    // The installation's role connecting from one of the two loopback addresses.
+    [[nodiscard]] std::string from(const char* address) const
+    {
+        return "host=" + env.server().host.toStdString() + " hostaddr=" + address + " port=" +
+               std::to_string(env.server().port) + " dbname=" + env.mainDatabase().toStdString() + " user=" +
+               login.name.toStdString() + " password=" + login.password.toStdString() +
+               " sslmode=verify-full sslrootcert=" + env.server().rootCert.toStdString();
+    }
+    // The program signing in from the other address, as a user at another till
+    // does; answers its result, or none when it took longer than `deadline`.
+    std::optional<orvo::AuthResult> signInElsewhere(const QString& user, const QString& password,
+                                                    std::chrono::milliseconds deadline, qint64* tookMs)
+    {
+        EnvConfig::setCurrent(EnvConfig::fromText(env.envTextAs(login).replace(
+            QStringLiteral("DB_HOST=") + env.server().host, QStringLiteral("DB_HOST=") + QLatin1String(kSecondAddress))));
+        QElapsedTimer clock;
+        clock.start();
+        orvo::AuthResult result;
+        std::unique_ptr<QThread> till(QThread::create([&result, user, password] {
+            result = PostgresService::instance().authenticateUserWithDetails(user, password, {},
+                                                                            PostgresService::AccountSetup::credentialsOnly);
+        }));
+        till->start();
+        const bool inTime = till->wait(QDeadlineTimer(deadline));
+        *tookMs = clock.elapsed();
+        if (!inTime) {
+            till->wait();  // the server ends the held transaction at the role's idle limit
+            return std::nullopt;
+        }
+        return result;
+    }
+    static constexpr const char* kFirstAddress = "127.0.0.1";
+    static constexpr const char* kSecondAddress = "::1";
     void TearDown() override { PostgresService::instance().logout(); }
 
     struct Begun {
@@ -126,7 +164,9 @@ TEST_F(SignInThrottleTest, AThousandGuessesCheckFiveProofsThenWaitDoubleAndLock)
     EXPECT_EQ(begin("real_ann").form, "sha256");
 
     EXPECT_EQ(logged("failed"), 5 + 15 + 1);
-    EXPECT_GE(logged("waiting"), 995 + 1 + 15);
+    // A refusal repeated within a minute is written once: 995 in the same held minute are one row.
+    EXPECT_GE(logged("waiting"), 1);
+    EXPECT_LE(logged("waiting"), 1 + 15 + 1);
     EXPECT_EQ(logged("locked"), 2);
     EXPECT_EQ(logged("signed_in"), 2);
     EXPECT_GE(logged("no_attempt"), 1);
@@ -186,6 +226,98 @@ TEST_F(SignInThrottleTest, TheProgramSaysHowLongToWait)
     EXPECT_TRUE(signedIn.success) << signedIn.error.value_or(QString()).toStdString();
     // The sign-in also moved the stored hash to the slow form, through an attempt of its own.
     EXPECT_TRUE(env.storedHash(QStringLiteral("real_ann")).startsWith(QStringLiteral("pbkdf2_sha256$")));
+}
+
+// The first step of a sign-in cannot be turned into a lock: a transaction
+// left open after it, holding the counts of several names, does not hold up
+// those names' sign-ins from another installation's address.
+TEST_F(SignInThrottleTest, ATransactionLeftOpenAfterAFailedSignInDoesNotDelayTheNameElsewhere)
+{
+    ASSERT_EQ(begin("real_ann").form, "sha256");
+    EXPECT_FALSE(signIn("real_ann", QStringLiteral("wrong")));
+    pqxx::work held(*installation);
+    for (const char* name : {"real_ann", "real_ben"})
+        (void)held.exec_params("SELECT * FROM orvo_sign_in_params($1)", std::string(name));
+
+    for (const QString& user : {QStringLiteral("ann"), QStringLiteral("ben")}) {
+        SCOPED_TRACE(user.toStdString());
+        qint64 took = 0;
+        const auto result = signInElsewhere(user, user + QStringLiteral("-pw"), std::chrono::seconds(2), &took);
+        ASSERT_TRUE(result.has_value()) << "the sign-in was held for more than 2 s";
+        EXPECT_TRUE(result->success) << result->error.value_or(QString()).toStdString();
+        EXPECT_LT(took, 2000);
+    }
+    // The holder's own address is what waits: its counts are held by itself.
+    pqxx::connection sameAddress(from(kFirstAddress));
+    pqxx::nontransaction again(sameAddress);
+    EXPECT_EQ(again.exec("SELECT form FROM orvo_sign_in_params('real_ann')")[0][0].as<std::string>(), "busy");
+    held.abort();
+}
+
+// Hundreds of wrong passwords for a name from one address (the clock moved
+// past every wait until the name itself locked, so each is looked at where
+// the rules allow): that address is slowed and locked, the name too for
+// failed addresses, and while the name's lock holds, the owner of the right
+// password still signs in from another address within 2 s.
+TEST_F(SignInThrottleTest, FiveHundredWrongPasswordsFromOneAddressLeaveTheOwnerInFromAnother)
+{
+    auto main = env.connectMain();
+    int lookedAt = 0;
+    bool nameLocked = false;
+    for (int i = 0; i < 500; ++i) {
+        const Begun begun = begin("real_ann");
+        if (begun.form == "sha256") {
+            ++lookedAt;
+            EXPECT_FALSE(signIn("real_ann", QStringLiteral("guess-%1").arg(i)));
+            nameLocked = nameLocked || orvo::test::queryNumber(*main, "SELECT count(*) FROM sign_in_failures WHERE "
+                                                                     "subject = 'user:real_ann' AND locked_until > "
+                                                                     "orvo_sign_in_now()") > 0;
+        } else {
+            ASSERT_TRUE(begun.form == "waiting" || begun.form == "locked") << begun.form;
+            // Once the name itself is locked the clock stands: the rest are refused within its hour.
+            if (!nameLocked) advance(begun.seconds);
+        }
+    }
+    EXPECT_GE(lookedAt, 100);
+    EXPECT_TRUE(nameLocked) << "enough failures to lock the name itself";
+    // The guessing address is held: a few more guesses and it must wait again.
+    std::string attacker;
+    for (int i = 0; i < 25 && (attacker = begin("real_ann").form) == "sha256"; ++i)
+        EXPECT_FALSE(signIn("real_ann", QStringLiteral("more")));
+    EXPECT_TRUE(attacker == "waiting" || attacker == "locked") << attacker;
+
+    qint64 took = 0;
+    const auto result = signInElsewhere(QStringLiteral("ann"), QStringLiteral("ann-pw"), std::chrono::seconds(2), &took);
+    ASSERT_TRUE(result.has_value()) << "the sign-in was held for more than 2 s";
+    EXPECT_TRUE(result->success) << result->error.value_or(QString()).toStdString();
+    EXPECT_LT(took, 2000);
+}
+
+// Name checks are counted per address, apart from sign-ins: an address that
+// checks many names is refused for a while; another address and the sign-in
+// of a user from the checking address are not slowed by it.
+TEST_F(SignInThrottleTest, NameChecksAreCountedPerAddress)
+{
+    int answered = 0;
+    for (int i = 0; i < 150; ++i) {
+        try {
+            pqxx::nontransaction tx(*installation);
+            (void)tx.exec_params("SELECT orvo_user_exists($1)", "real_probe_" + std::to_string(i));
+            ++answered;
+        } catch (const pqxx::sql_error& error) {
+            EXPECT_EQ(error.sqlstate(), "54000") << error.what();
+            break;
+        }
+    }
+    EXPECT_EQ(answered, 100);
+    pqxx::connection other(from(kSecondAddress));
+    pqxx::nontransaction tx(other);
+    EXPECT_TRUE(tx.exec("SELECT orvo_user_exists('real_ann')")[0][0].as<bool>());
+    EXPECT_EQ(begin("real_ann").form, "sha256");
+    EXPECT_TRUE(signIn("real_ann", QStringLiteral("ann-pw")));
+    advance(10 * 60);
+    pqxx::nontransaction later(*installation);
+    EXPECT_FALSE(later.exec("SELECT orvo_user_exists('real_nobody')")[0][0].as<bool>());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/features/sync_screens/widgets/sync_result_text.h"
 
 #include "app/l10n/sync_texts.h"
+#include "app/services/remote/connection_limit.h"
 
 namespace orvo {
 
@@ -20,7 +21,13 @@ QString SyncResultText::headline(const SyncRunResult& result, const SyncTexts& t
     switch (result.outcome) {
     case Outcome::completed: return texts.completed();
     case Outcome::failed: head = texts.failed(firstLine(result.error)); break;
-    case Outcome::offline: head = texts.unreachable(); break;
+    case Outcome::offline:
+        // A session limit reached is told as such: the server answered, and the next run retries.
+        if (const auto limit = ConnectionLimit::reached(result.error, ConnectionLimit::kUserSessions))
+            head = texts.tooManyDevices(*limit);
+        else
+            head = texts.unreachable();
+        break;
     case Outcome::stopped: head = texts.stopped(); break;
     case Outcome::incomplete: break;
     }
