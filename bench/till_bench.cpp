@@ -263,6 +263,10 @@ void BM_TillScanAddAndSidebarPaint(benchmark::State& state)
         return;
     }
     page->setFocus();
+    // The till stands idle a moment before its first scan, as at a counter:
+    // scanning the instant it is loaded timed its own first frame (the grid's
+    // tiles, their fonts) as the first scan's.
+    QTest::qWait(300);
     CartLinePaints paints;
     std::vector<double> frames;
     std::vector<int> scanned(kScanCodes, 0);

@@ -62,6 +62,16 @@ std::optional<EnvConfig> EnvConfig::loadFromDataDir(const QString& dataDir)
     return loadFile(dir.filePath(QStringLiteral(".env")));
 }
 
+QString EnvConfig::settingsFolder(const QString& dataDir)
+{
+    QFile marker(QDir(dataDir).filePath(QStringLiteral("settings-folder")));
+    if (!marker.open(QIODevice::ReadOnly | QIODevice::Text)) return dataDir;
+    const QString folder = QString::fromUtf8(marker.readLine(4096)).trimmed();
+    // Only an absolute folder: a relative one would follow the working directory.
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) return dataDir;
+    return QDir::cleanPath(folder);
+}
+
 QString EnvConfig::value(const QString& key, const QString& fallback) const
 {
     return values_.value(key, fallback);

@@ -21,6 +21,11 @@ public:
     // Reads one file; nullopt when it is missing, unreadable or holds no setting.
     [[nodiscard]] static std::optional<EnvConfig> loadFile(const QString& path);
     [[nodiscard]] static EnvConfig fromText(const QString& text);
+    // Where the environment file of a program whose data/ folder is `dataDir`
+    // lives: an installed program's package puts a "settings-folder" file in
+    // data/ naming an absolute folder (/etc/orvo), so an upgrade that replaces
+    // data/ never touches the settings; a build has none and reads data/.
+    [[nodiscard]] static QString settingsFolder(const QString& dataDir);
 
     [[nodiscard]] QString value(const QString& key, const QString& fallback = {}) const;
     [[nodiscard]] bool contains(const QString& key) const { return values_.contains(key); }

@@ -7,6 +7,7 @@
 #include "app/pages/auth_wrapper.h"
 #include "app/pages/login_page.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/theme/app_fonts.h"
@@ -56,12 +57,12 @@ POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, Sidebar
 
 QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments)
 {
-    if (name == QLatin1String("/login")) return new LoginPage;
-    if (name == routes::home.name() || name == QLatin1String("/pos"))
+    if (name == routes::login.name()) return new LoginPage;
+    if (name == routes::home.name() || name == routes::pos.name())
         return PageRegistry::create(routes::home, arguments);
     // The main window shows the Apps page in its own content area; this route
     // reaches it before that window exists.
-    if (name == QLatin1String("/apps")) return new AppsPage;
+    if (name == routes::apps.name()) return new AppsPage;
     if (name == routes::chat.name()) {
         QVariantMap chat = arguments;
         if (chat.value(QStringLiteral("recipientName")).toString().isEmpty()) {

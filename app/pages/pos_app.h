@@ -2,7 +2,7 @@
 // holder, applies the theme (palette, style sheet, Inter, a 200 ms fade) and
 // the language (texts, right-to-left layout unless forced left to right), and
 // holds the root navigator with the session wrapper as its first route and
-// the named routes "/login", "/home", "/pos", "/apps" and "/chat". UI thread; the host
+// the named routes routes::login, home, pos, apps and chat. UI thread; the host
 // window owns it; the three services it is given outlive it.
 #pragma once
 

@@ -153,7 +153,14 @@ inline constexpr Route warehouseManagement{"/warehouse_management"};
 inline constexpr Route transferOrders{"/transfer_orders"};
 inline constexpr Route syncSettings{"/sync_settings"};
 
-// Every route above: the composition's self-check asks each for a factory.
+// The root navigator's own routes (POSApp builds their pages itself, before
+// any feature is registered): not in `all`, which the page registry serves.
+inline constexpr Route login{"/login"};
+// The till's older name of the home route.
+inline constexpr Route pos{"/pos"};
+inline constexpr Route apps{"/apps"};
+
+// Every route above but the root navigator's own: the composition's self-check asks each for a factory.
 inline constexpr std::array<Route, 22> all{
     home,          chat,           assistantHome,    kitchenDisplay,    productDetails, addProduct,
     addExpense,    contactDetails, addContact,       contactOrders,     contactStatement, invoiceDetails,

@@ -103,7 +103,7 @@ bool AppMain::isSelfCheckEntry(const QStringList& arguments)
 
 host::EntryAnswer AppMain::runSelfCheck()
 {
-    loadEnvironment(dataDir());
+    loadEnvironment(EnvConfig::settingsFolder(dataDir()));
     setupInjector();
     auto* themeManager = new ThemeManager(AppThemeOption::lightOceanBlue, qApp);
     auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact, qApp);
@@ -152,7 +152,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     // Message texts an older version left in the preferences leave the file
     // now, whether or not this run opens the chat.
     chat::ChatNotificationService::takeStoredLines();
-    loadEnvironment(dataDir());
+    loadEnvironment(EnvConfig::settingsFolder(dataDir()));
     guarded("Service registration failed", [] {
         setupInjector();
         Composition::bindServicePorts();

@@ -46,6 +46,33 @@ TEST(EnvConfig, ReleaseFileWinsAndEmptyCountsAsMissing)
     }
 }
 
+TEST(EnvConfig, AnInstalledProgramReadsItsSettingsFromTheFolderItsPackageNames)
+{
+    struct Case {
+        const char* name;
+        QByteArray marker;  // null: no settings-folder file
+        bool expectElsewhere;
+    };
+    const Case cases[] = {
+        {"a build reads data/", {}, false},
+        {"the package's folder", "@FOLDER@\n", true},
+        {"a relative folder is not followed", "etc/orvo\n", false},
+        {"an empty marker", "\n", false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir data, settings;
+        write(data.filePath(".env"), "DB_HOST=beside\n");
+        write(settings.filePath(".env.release"), "DB_HOST=installed\n");
+        if (!c.marker.isNull())
+            write(data.filePath("settings-folder"), QByteArray(c.marker).replace("@FOLDER@", settings.path().toUtf8()));
+        const QString folder = EnvConfig::settingsFolder(data.path());
+        EXPECT_EQ(folder, c.expectElsewhere ? settings.path() : data.path()) << c.name;
+        const auto config = EnvConfig::loadFromDataDir(folder);
+        ASSERT_TRUE(config) << c.name;
+        EXPECT_EQ(config->value("DB_HOST"), c.expectElsewhere ? "installed" : "beside") << c.name;
+    }
+}
+
 TEST(EnvConfig, ParsesLinesAndIgnoresTheProcessEnvironment)
 {
     orvo::test::ScopedEnv env("DB_PORT", "9999");

@@ -3,6 +3,7 @@
 #include "app/pages/auth_wrapper.h"
 #include "app/pages/login_page.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
 #include "app/pages/pos_app.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -304,10 +305,10 @@ TEST_F(PosAppTest, NamedRoutes)
 
     EXPECT_EQ(root->generateRoute(QStringLiteral("/reports"), {}), nullptr);
     EXPECT_EQ(root->generateRoute(QStringLiteral("/home"), {}), nullptr) << "nothing registered the home page yet";
-    std::unique_ptr<QWidget> login(root->generateRoute(QStringLiteral("/login"), {}));
+    std::unique_ptr<QWidget> login(root->generateRoute(orvo::routes::login.name(), {}));
     EXPECT_NE(qobject_cast<orvo::LoginPage*>(login.get()), nullptr);
 
-    EXPECT_TRUE(root->navigator()->pushReplacementNamed(QStringLiteral("/login")));
+    EXPECT_TRUE(root->navigator()->pushReplacementNamed(orvo::routes::login.name()));
     EXPECT_EQ(orvo::Navigator::root(), root->navigator());
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +223,42 @@ TEST_F(LinuxPackageTest, OnlyTheRightlySignedPackageOfTheReleaseVersionIsHandedT
             EXPECT_TRUE(controller->showsDownloadButton());
         }
     }
+}
+
+// The package scripts/package made from this tree, signed by the pinned
+// signer, goes through the same download, check and install step; the
+// stand-in installer unpacks what it was handed, which must be the program.
+TEST_F(LinuxPackageTest, ThePackageTheBuildMadeIsVerifiedAndHandedToTheInstaller)
+{
+    const QString version = QStringLiteral(ORVO_APP_VERSION_FOR_TESTS);
+    const QString name = QStringLiteral("orvo_%1_amd64.deb").arg(version);
+    const QString built = QDir(QStringLiteral(ORVO_SOURCE_DIR)).filePath(QStringLiteral("build/package/") + name);
+    if (!QFile::exists(built)) GTEST_SKIP() << "no package at " << built.toStdString() << ": run scripts/package";
+    const QByteArray package = orvo::test::readFile(built);
+    ASSERT_FALSE(package.isEmpty());
+    const QByteArray signature = signatureBy(QStringLiteral("trusted"), package);
+    ASSERT_FALSE(signature.isEmpty()) << problem.toStdString();
+    server.serveListing({name});
+    server.serve(QStringLiteral("/downloads/") + name, {200, package});
+    server.serve(QStringLiteral("/downloads/") + name + QStringLiteral(".sig"), {200, signature});
+
+    // "pkexec apt-get install -y FILE": unpack FILE where apt would install it.
+    const QString root = QDir(work.path()).filePath(QStringLiteral("installed"));
+    ASSERT_TRUE(orvo::test::writeFile(
+        recorder, QStringLiteral("#!/bin/sh\nmkdir -p '%1' && dpkg-deb -x \"$4\" '%1' || exit 1\n"
+                                 "printf '%s\\n' \"$@\" > '%2.tmp'\nmv '%2.tmp' '%2'\n")
+                      .arg(root, argsFile())
+                      .toUtf8()));
+    auto controller = controllerFor(version);
+    controller->initializeDownload();
+    settle(*controller);
+    ASSERT_TRUE(controller->downloadComplete()) << controller->errorMessage().value_or(QString()).toStdString();
+    const Outcome outcome = install(*controller);
+    ASSERT_EQ(outcome.handedOver, pathOf(name)) << outcome.failure.value_or(QString()).toStdString();
+    EXPECT_EQ(recordedArguments(), (QStringList{QStringLiteral("apt-get"), QStringLiteral("install"),
+                                                QStringLiteral("-y"), pathOf(name)}));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/usr/lib/orvo/orvo")).isExecutable());
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/usr/lib/orvo/data/app.so")));
 }
 
 TEST_F(LinuxPackageTest, SiteWithoutALinuxPackageSaysSo)

@@ -6,6 +6,7 @@
 #include "app/features/pos/widgets/cart_line_editor.h"
 #include "app/features/pos/widgets/cart_line_note_dialog.h"
 #include "app/features/pos/widgets/cart_line_row.h"
+#include "app/features/pos/widgets/cart_row_warm_up.h"
 #include "app/features/pos/widgets/cart_order_actions.h"
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
@@ -166,6 +167,11 @@ CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent)
     refreshHeader();
     refreshLines();
     refreshBottom();
+    CartLineRowLook look;
+    look.slim = PosDisplaySettings::slimCartStyle;
+    look.arabic = arabic();
+    look.money = MoneySettings::current();
+    CartRowWarmUp::schedule(this, look);
 }
 
 CartSidebar::~CartSidebar() = default;

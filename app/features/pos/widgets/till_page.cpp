@@ -104,7 +104,6 @@ void TillPage::watchCatalogue()
 {
     catalogueBatch_ = new QTimer(this);
     catalogueBatch_->setSingleShot(true);
-    catalogueBatch_->setInterval(0);
     connect(catalogueBatch_, &QTimer::timeout, this, &TillPage::applyCatalogueChanges);
     QPointer<TillPage> self(this);
     catalogueChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
@@ -120,8 +119,18 @@ void TillPage::watchCatalogue()
         self->productsChanged_ |= products;
         self->stockChanged_ |= stock;
         self->contactsChanged_ |= contacts;
-        self->catalogueBatch_->start();
+        self->scheduleCatalogueApply();
     }));
+}
+
+void TillPage::scheduleCatalogueApply()
+{
+    // A first sync stored 40 pages in a few seconds, and the till read the
+    // whole catalogue and its stock after each.
+    constexpr qint64 kBurstSpacingMs = 1000;
+    if (catalogueBatch_->isActive()) return;
+    const qint64 since = lastCatalogueApply_.isValid() ? lastCatalogueApply_.elapsed() : kBurstSpacingMs;
+    catalogueBatch_->start(int(since >= kBurstSpacingMs ? 0 : kBurstSpacingMs - since));
 }
 
 void TillPage::applyCatalogueChanges()
@@ -131,6 +140,7 @@ void TillPage::applyCatalogueChanges()
         productsChanged_ = stockChanged_ = contactsChanged_ = false;
         return;
     }
+    lastCatalogueApply_.start();
     // A customer pulled or imported is offered by the next customer choice.
     if (std::exchange(contactsChanged_, false)) reloadContacts();
     if (std::exchange(productsChanged_, false)) {
@@ -161,7 +171,7 @@ void TillPage::reloadProducts()
             AppLogger::e(QStringLiteral("Error reloading products"), error);
         }
         reloadWarehouseStock();
-        if (productsChanged_) catalogueBatch_->start();
+        if (productsChanged_) scheduleCatalogueApply();
     });
     watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
 }

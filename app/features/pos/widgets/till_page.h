@@ -12,6 +12,7 @@
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/models/contact.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -132,6 +133,9 @@ private:
     // Follows the file's product and stock tables (a sync's pull, another
     // page's edit): the grid reads them again and keeps the tabs, category and search.
     void watchCatalogue();
+    // A change after a quiet spell is read at once; changes that keep coming
+    // (a sync storing page after page) are read once a second, not per page.
+    void scheduleCatalogueApply();
     void applyCatalogueChanges();
     void reloadProducts();
     void registerShortcuts();
@@ -165,6 +169,7 @@ private:
     bool loaded_ = false;
     std::unique_ptr<sql::ChangeSubscription> catalogueChanges_;
     QTimer* catalogueBatch_ = nullptr;
+    QElapsedTimer lastCatalogueApply_;
     bool productsChanged_ = false;
     bool stockChanged_ = false;
     bool contactsChanged_ = false;

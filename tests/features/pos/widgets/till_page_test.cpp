@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -471,6 +472,37 @@ TEST_F(TillPageTest, TheShownStockFollowsAChangeOfTheTillsWarehouse)
         step.change();
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == step.expected; }, 10000)) << step.what << ": " << shown();
     }
+}
+
+TEST_F(TillPageTest, StockStoredPageAfterPageIsReadOnceASecondNotPerPage)
+{
+    // A sync storing page after page: the first change after a quiet spell is
+    // shown at once, the rest of the burst once a second, and the last figure
+    // always arrives.
+    db->warehouses().insert(orvo::db::WarehousesCompanion::insert(QStringLiteral("w-front"), QStringLiteral("Front"),
+                                                                  QStringLiteral("FRONT")));
+    orvo::WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w-front"));
+    orvo::WarehouseStockService stock(*db);
+    stock.updateDisplayStockQuantity(QStringLiteral("p0"), QStringLiteral("w-front"), 1);
+    orvo::TillPage page(*db);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    const auto shown = [&] { return page.catalogue().warehouseStock().value(QStringLiteral("p0"), -1); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == 1; }, 10000));
+
+    QSet<qint64> seen;
+    QElapsedTimer burst;
+    burst.start();
+    for (int figure = 2; figure <= 41; ++figure) {
+        stock.updateDisplayStockQuantity(QStringLiteral("p0"), QStringLiteral("w-front"), figure);
+        QCoreApplication::processEvents();
+        seen.insert(shown());
+    }
+    const qint64 burstMs = burst.elapsed();
+    EXPECT_TRUE(seen.contains(2)) << "the first change of the burst is shown at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == 41; }, 5000)) << shown();
+    // One read at the start and at most one a second after it, whatever the machine's speed.
+    EXPECT_LE(seen.size(), 2 + burstMs / 1000) << "figures shown during a burst of 40 writes in " << burstMs << " ms";
 }
 
 }  // namespace

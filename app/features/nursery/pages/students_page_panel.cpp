@@ -1,0 +1,237 @@
+// The students page's side panel and the pages it opens over the list: the
+// selected student's figures, statement and documents, a note, the full details.
+#include "app/features/nursery/pages/students_page.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/table_change_follower.h"
+#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/widgets/attachment_dialogs.h"
+#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
+#include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/pages/student_details_page.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/features/nursery/pages/students_page_jobs.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/features/nursery/services/student_group_service.h"
+#include "app/features/nursery/services/student_notes_service.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/services/students_page_reads.h"
+#include "app/features/nursery/widgets/add_students_dialog.h"
+#include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/pages/page_registry.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/card_tab_strip.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrent>
+
+#include <utility>
+
+namespace orvo {
+
+namespace {
+
+struct StudentPanelLoad {
+    std::vector<db::StudentNote> notes;
+    QMap<QString, int> attendance;
+    std::optional<StudentStatement> statement;
+};
+
+}  // namespace
+
+void StudentsPage::loadPanelFigures()
+{
+    if (!selected_) return;
+    attendanceLoading_ = true;
+    balanceLoading_ = StudentSidePanel::hasBalance(*selected_);
+    refreshPanel();
+    const db::Student student = *selected_;
+    auto open = options_.workerDatabase;
+    runStudentsJob(this, [open, student] {
+        auto load = std::make_shared<StudentPanelLoad>();
+        std::unique_ptr<AppDatabase> db;
+        try {
+            db = open();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading student panel"), error);
+            return load;
+        }
+        try {
+            load->notes = StudentNotesService(*db).getNotesByStudentId(student.id);
+        } catch (const std::exception&) {
+        }
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        load->attendance = GenericAttendanceService(*db).getAttendanceStatsForStudent(
+            student.id, first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay());
+        try {
+            load->statement = StudentBalanceService(*db).load(student);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading student balance"), error);
+        }
+        return load;
+    }, [self = this, id = student.id](std::shared_ptr<StudentPanelLoad> load) {
+        // Figures of a student who is no longer selected are dropped.
+        if (!self->selected_ || self->selected_->id != id) return;
+        self->notes_[id] = std::move(load->notes);
+        self->attendance_ = std::move(load->attendance);
+        self->attendanceLoading_ = false;
+        if (load->statement) self->statement_ = std::move(*load->statement);
+        self->balanceLoading_ = false;
+        self->refreshPanel();
+    });
+}
+
+void StudentsPage::refreshPanel()
+{
+    if (!selected_) {
+        if (panel_) panel_->hide();
+        return;
+    }
+    ensurePanel()->show();
+    StudentPanelData d;
+    d.student = *selected_;
+    if (selected_->classGroupId) {
+        const auto it = groupNames_.find(*selected_->classGroupId);
+        if (it != groupNames_.end()) d.groupName = *it;
+    }
+    if (const auto it = linkedContacts_.find(selected_->id); it != linkedContacts_.end()) d.linkedContact = *it;
+    d.attendance = attendance_;
+    d.attendanceLoading = attendanceLoading_;
+    d.statement = statement_;
+    d.balanceLoading = balanceLoading_;
+    d.notes = notes_.value(selected_->id);
+    d.statusText = &StudentCardDelegate::statusChip;
+    panel_->setData(std::move(d));
+    panel_->showStatement(statementOpen_);
+}
+
+void StudentsPage::showStudentStatement()
+{
+    statementOpen_ = true;
+    ensurePanel()->showStatement(true);
+}
+
+void StudentsPage::hideStudentStatement()
+{
+    statementOpen_ = false;
+    closeDocument();
+    ensurePanel()->showStatement(false);
+    if (selected_) loadPanelFigures();
+}
+
+void StudentsPage::openStatementDocument(int position)
+{
+    const std::vector<Invoice> all = statement_.all();
+    if (position < 0 || position >= int(all.size())) return;
+    closeDocument();
+    documentPosition_ = position;
+    InvoiceDetailsOptions o;
+    o.invoice = all[std::size_t(position)];
+    o.invoices = all;
+    o.initialIndex = position;
+    o.isEmbedded = true;
+    o.onClose = [self = QPointer<StudentsPage>(this)] {
+        if (self) QTimer::singleShot(0, self, [self] { if (self) self->closeDocument(); });
+    };
+    auto* page = new InvoiceDetailsPage(db_, std::move(o), views_);
+    documentPage_ = page;
+    views_->addWidget(page);
+    views_->setCurrentWidget(page);
+}
+
+void StudentsPage::closeDocument()
+{
+    if (documentPage_) {
+        views_->removeWidget(documentPage_);
+        documentPage_->deleteLater();
+    }
+    documentPage_ = nullptr;
+    views_->setCurrentWidget(tabsPage_);
+}
+
+void StudentsPage::addNoteTo(qint64 studentId)
+{
+    QPointer<StudentsPage> self(this);
+    options_.prompts->editNote(this, contactText("Add Note", "إضافة ملاحظة"), {}, [self, studentId](std::optional<NoteDraft> draft) {
+        if (!self || !draft || draft->note.isEmpty()) return;
+        try {
+            (void)StudentNotesService(self->db_).addNote(studentId, draft->note, AppDatabase::currentUsername(),
+                                                         {draft->names, draft->data, draft->types});
+        } catch (const std::exception&) {
+            EnhancedSnackBar::showError(self, contactText("Error adding note", "خطأ في إضافة الملاحظة"));
+            return;
+        }
+        if (self->selected_ && self->selected_->id == studentId) self->loadPanelFigures();
+        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(),
+                                                 contactText("Note added successfully", "تمت إضافة الملاحظة بنجاح"));
+    });
+}
+
+void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
+{
+    closeFullDetails();
+    StudentDetailsOptions o;
+    o.student = student;
+    o.students = loadedStudents();
+    const db::Student* inList = loadedStudent(student.id);
+    o.currentIndex = inList ? int(inList - loadedStudents().data()) : 0;
+    o.initialTabIndex = initialTab;
+    o.onClose = [self = QPointer<StudentsPage>(this)] {
+        if (self) QTimer::singleShot(0, self, [self] { if (self) self->closeFullDetails(); });
+    };
+    o.onStudentUpdated = [self = QPointer<StudentsPage>(this)](const db::Student& row) {
+        if (!self) return;
+        if (self->selected_ && self->selected_->id == row.id) self->selected_ = row;
+        self->refreshPanel();
+        self->loadStudents();
+        self->loadGroups();
+    };
+    auto* page = new StudentDetailsPage(db_, std::move(o), nullptr, views_);
+    fullDetails_ = page;
+    views_->addWidget(page);
+    views_->setCurrentWidget(page);
+}
+
+void StudentsPage::closeFullDetails()
+{
+    const bool wasOpen = fullDetails_ != nullptr;
+    if (fullDetails_) {
+        views_->removeWidget(fullDetails_);
+        fullDetails_->deleteLater();
+    }
+    fullDetails_ = nullptr;
+    views_->setCurrentWidget(documentPage_ ? documentPage_.data() : tabsPage_);
+    // Notes added or removed on the full page show in the panel at once, not
+    // when another student is picked.
+    if (wasOpen && selected_) loadPanelFigures();
+}
+
+}  // namespace orvo
