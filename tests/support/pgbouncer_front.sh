@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Runs a command with the test cluster behind Debian's PgBouncer, as an
+# operator would put it in front of PostgreSQL:
+#
+#   pgbouncer_front.sh MODE CLUSTER_ENV_FILE -- COMMAND...
+#
+# MODE is the pool mode (session or transaction). The cluster is the one named
+# by ORVO_TEST_PG_* in the environment, else in CLUSTER_ENV_FILE. PgBouncer
+# listens on a free loopback port with the cluster's own certificate (the
+# program verifies the server's name), authenticates with SCRAM against the
+# cluster's own secrets (auth_query as the cluster's superuser, SCRAM passed
+# through to the server), and COMMAND runs with ORVO_TEST_PG_PORT naming it.
+# Its exit code is the command's; PgBouncer stops with it.
+set -euo pipefail
+mode=${1:?mode}
+cluster_env=${2:?cluster env file}
+shift 2
+[ "${1:-}" = "--" ] && shift
+
+if ! command -v pgbouncer >/dev/null && [ ! -x /usr/sbin/pgbouncer ]; then
+  echo "pgbouncer is not installed (scripts/install-deps installs it)" >&2
+  exit 1
+fi
+bouncer=$(command -v pgbouncer || echo /usr/sbin/pgbouncer)
+
+value() {
+  local key=$1 v
+  v=$(printenv "$key" || true)
+  [ -n "$v" ] || v=$(sed -n "s/^$key=//p" "$cluster_env" 2>/dev/null)
+  printf '%s' "$v"
+}
+pg_port=$(value ORVO_TEST_PG_PORT)
+pg_user=$(value ORVO_TEST_PG_USER)
+pg_password=$(value ORVO_TEST_PG_PASSWORD)
+root_cert=$(value ORVO_TEST_PG_SSLROOTCERT)
+data=$(value ORVO_TEST_PG_DATA)
+[ -n "$pg_port" ] && [ -n "$data" ] || { echo "no test cluster named (ORVO_TEST_PG_* or $cluster_env)" >&2; exit 1; }
+
+state=$(mktemp -d "$(dirname "$cluster_env")/pgbouncer.XXXXXX")
+cleanup() {
+  [ -f "$state/pid" ] && kill "$(cat "$state/pid")" 2>/dev/null || true
+  for _ in $(seq 1 50); do [ -f "$state/pid" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null || break; sleep 0.1; done
+  rm -rf "$state"
+}
+trap cleanup EXIT
+
+# PgBouncer runs as the cluster's own account when started by root (it refuses root).
+as_bouncer() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+# The superuser's SCRAM secret, which auth_query's own log-in uses.
+secret=$(PGPASSWORD=$pg_password PGSSLMODE=verify-full PGSSLROOTCERT=$root_cert \
+  psql -h localhost -p "$pg_port" -U "$pg_user" -d postgres -Atc \
+  "SELECT rolpassword FROM pg_authid WHERE rolname = current_user")
+printf '"%s" "%s"\n' "$pg_user" "$secret" >"$state/userlist.txt"
+cp "$data/tls/server.crt" "$state/server.crt" 2>/dev/null || cp "$root_cert" "$state/server.crt"
+cp "$data/tls/server.key" "$state/server.key"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$state/pgbouncer.ini" <<INI
+[databases]
+* = host=localhost port=$pg_port
+
+[pgbouncer]
+listen_addr = 127.0.0.1,::1
+listen_port = $port
+unix_socket_dir =
+pidfile = $state/pid
+logfile = $state/pgbouncer.log
+pool_mode = $mode
+auth_type = scram-sha-256
+auth_file = $state/userlist.txt
+auth_user = $pg_user
+auth_query = SELECT rolname, CASE WHEN rolcanlogin THEN rolpassword END FROM pg_authid WHERE rolname = \$1
+client_tls_sslmode = require
+client_tls_cert_file = $state/server.crt
+client_tls_key_file = $state/server.key
+server_tls_sslmode = verify-full
+server_tls_ca_file = $root_cert
+max_client_conn = 500
+default_pool_size = 20
+# A failed server log-in (a database not made yet) is tried again at the next
+# client, as the program retries, instead of refused for 15 s.
+server_login_retry = 0.05
+INI
+chmod 600 "$state"/*
+if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$state"; chmod 755 "$state"; fi
+as_bouncer "$bouncer" -d -q "$state/pgbouncer.ini"
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
+(exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { cat "$state/pgbouncer.log" >&2; exit 1; }
+
+set +e
+ORVO_TEST_PG_HOST=localhost ORVO_TEST_PG_PORT=$port ORVO_TEST_PG_USER=$pg_user ORVO_TEST_PG_PASSWORD=$pg_password \
+  ORVO_TEST_PG_SSLROOTCERT=$root_cert ORVO_TEST_PG_DATA=$data "$@"
+status=$?
+set -e
+if [ $status -ne 0 ]; then
+  echo "--- pgbouncer log" >&2
+  tail -n 40 "$state/pgbouncer.log" >&2
+fi
+exit $status
