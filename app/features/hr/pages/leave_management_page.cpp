@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_loading_pane.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "base/sqlite/connection.h"
@@ -36,6 +37,7 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         if (request.isApproved()) board.leaveDays.merge(request.leaveDays());
     if (!withPending) return board;
     EmployeeService employees(context);
+    const LeaveDecisionRights rights(context);
     board.pending = LeaveBoard::Pending{};
     auto& pending = *board.pending;
     const auto requests = leave.getPendingLeaveRequests();
@@ -55,7 +57,7 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
                                  type->second + QStringLiteral(" • ") + request.dateRange() + QStringLiteral(" (") +
                                      request.daysText() + QLatin1Char(')'),
-                                 request.reason.value_or(QString())});
+                                 request.reason.value_or(QString()), rights.mayDecideFor(request.employeeId)});
     }
     return board;
 }
@@ -243,6 +245,11 @@ bool LeaveManagementPage::decide(int index, bool approve)
     LeaveService leave(context_);
     try {
         if (!(approve ? leave.approveLeaveRequest(id) : leave.rejectLeaveRequest(id))) return false;
+    } catch (const HrRuleError& refusal) {
+        // The right changed since the cards were read: say so, and show them again.
+        emit messageRequested(QString::fromUtf8(refusal.what()));
+        QTimer::singleShot(0, this, [this] { read(true); });
+        return false;
     } catch (const std::exception&) {
         // Logged by the service; the card stays for another try.
         return false;

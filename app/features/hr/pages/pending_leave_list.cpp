@@ -22,6 +22,7 @@ constexpr int kTopBlock = 3 * kCardLine;  // name and two lines of detail, besid
 const QString kPendingText = QStringLiteral("Pending");
 const QString kRejectText = QStringLiteral("Reject");
 const QString kApproveText = QStringLiteral("Approve");
+const QString kOthersDecideText = QStringLiteral("Waiting for a manager's decision");
 
 class PendingLeaveModel : public QAbstractListModel {
 public:
@@ -141,6 +142,13 @@ public:
         painter->drawText(g.badge, Qt::AlignCenter, kPendingText);
 
         painter->setFont(option.font);
+        if (!card.mayDecide) {
+            painter->setPen(QColor(0x6B, 0x72, 0x80));
+            const QRect note(g.card.left() + kCardPad, g.approve.top(), g.card.width() - 2 * kCardPad, g.approve.height());
+            painter->drawText(note, align, kOthersDecideText);
+            painter->restore();
+            return;
+        }
         painter->setPen(QColor(0xD1, 0xD5, 0xDB));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(g.reject).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -161,6 +169,7 @@ public:
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) return false;
         const auto& card = cardAt(index);
+        if (!card.mayDecide) return false;
         const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(pendingBadgeFont(option.font)),
                              option.fontMetrics, option.direction);
         const QPoint pos = mouse->position().toPoint();
@@ -192,7 +201,7 @@ private:
 
 QRect PendingLeaveList::buttonRect(int row, bool approve) const
 {
-    if (row < 0 || row >= int(cards().size())) return {};
+    if (row < 0 || row >= int(cards().size()) || !cards()[size_t(row)].mayDecide) return {};
     const QModelIndex index = model()->index(row, 0);
     const PendingCardGeometry g(visualRect(index), !cards()[size_t(row)].reason.isEmpty(),
                                 QFontMetrics(pendingBadgeFont(font())), fontMetrics(), layoutDirection());
@@ -231,6 +240,8 @@ std::vector<QStringList> PendingLeaveList::cardTexts() const
         QStringList lines{card.employeeName, card.detail};
         if (!card.reason.isEmpty()) lines << card.reason;
         lines << kPendingText;
+        if (card.mayDecide) lines << kRejectText << kApproveText;
+        else lines << kOthersDecideText;
         texts.push_back(lines);
     }
     return texts;

@@ -1,7 +1,8 @@
 // The Leave tab on a real file with a set clock: the month's leave marked on
 // the calendar (ranges over month ends, leap days, the last day's
 // afternoon), the pending cards and their texts, a card left out for a
-// missing employee, the edges of Previous and Next, and a decision.
+// missing employee, the edges of Previous and Next, a decision, and the
+// cards of one who may not decide.
 #include "app/data/tables/people_time_tables.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pending_leave_list.h"
@@ -45,12 +46,15 @@ public:
     }
     std::unique_ptr<LeaveManagementPage> openPage()
     {
-        auto page = std::make_unique<LeaveManagementPage>(context());
+        auto c = context();
+        c.signedInEmail = [this] { return signedIn; };
+        auto page = std::make_unique<LeaveManagementPage>(c);
         page->resize(1000, 560);
         page->show();
         waitLoaded(*page);
         return page;
     }
+    std::optional<QString> signedIn;
     static void waitLoaded(LeaveManagementPage& page)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
@@ -144,6 +148,41 @@ TEST_F(LeavePage, PendingCardsAndADecision)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().empty(); }, 30000));
     EXPECT_FALSE(page->showsNoPendingText()) << "the missing employee's request still waits";
     EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'odd'"))->status, "rejected");
+}
+
+// Seen by the requester and by a colleague, a card offers no decision: no
+// buttons, a line saying who decides, and a click where Approve sits writes
+// nothing. Her manager's view of the same card decides.
+TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
+{
+    addEmployee(QStringLiteral("boss"), QStringLiteral("Saleh"));
+    addEmployee(QStringLiteral("mate"), QStringLiteral("Nour"));
+    db->connection().execute("UPDATE employees SET email = id || '@school.test'");
+    db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
+                             "VALUES ('line', 'e1', 'boss', ?)", {D::fromLocal(2026, 1, 1)});
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2);
+    mainUser = false;
+    for (const char* who : {"e1", "mate"}) {
+        signedIn = QString::fromLatin1(who) + QStringLiteral("@school.test");
+        auto page = openPage();
+        ASSERT_EQ(page->cardTexts().size(), 1u) << who;
+        EXPECT_TRUE(page->cardTexts()[0].contains("Waiting for a manager's decision")) << who;
+        EXPECT_FALSE(page->cardTexts()[0].contains("Approve")) << who;
+        auto* list = page->pendingList();
+        EXPECT_TRUE(list->buttonRect(0, true).isNull()) << who;
+        const QRect card = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.right() - 30, card.bottom() - 20));
+        EXPECT_FALSE(page->approve(0)) << who;
+        EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"))->status, "pending") << who;
+    }
+    EXPECT_EQ(syncRequests, 0);
+    signedIn = QStringLiteral("boss@school.test");
+    auto page = openPage();
+    ASSERT_FALSE(page->pendingList()->buttonRect(0, true).isNull());
+    ASSERT_TRUE(page->approve(0));
+    const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
+    EXPECT_EQ(row->status, "approved");
+    EXPECT_EQ(row->approverId, QStringLiteral("boss"));
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)
