@@ -102,7 +102,14 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
     if (!hasId(column)) return;
     addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("Request Leave"),
                [this] { openLeaveRequestDialog(); });
-    // This year's balance, one line per leave type.
+    // This year's balance, one line per leave type, under the year it counts.
+    if (!read.balance.empty()) {
+        auto* year = new QLabel(QStringLiteral("Leave balance for ") +
+                                QString::number(read.balanceYear));
+        year->setObjectName(QStringLiteral("leaveBalanceYear"));
+        year->setStyleSheet(QStringLiteral("font-weight:600;"));
+        column->addWidget(year);
+    }
     for (const auto& line : read.balance) {
         QString text = line.leaveTypeName + QStringLiteral(": ") + QString::number(line.taken, 'f', 1) +
                        QStringLiteral(" days taken");
