@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/widgets/leave_calendar.h"
+#include "app/l10n/app_localizations.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -183,6 +185,49 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
     EXPECT_EQ(row->status, "approved");
     EXPECT_EQ(row->approverId, QStringLiteral("boss"));
+}
+
+// The Leave tab's words, dates and figures in each language: in Arabic no
+// English word is left, dates take Arabic month names and figures read left
+// to right.
+TEST_F(LeavePage, TheTabInEachLanguage)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 1.5);
+    struct Words {
+        const char* locale;
+        QStringList shown;  // title, previous, next, heading
+        QStringList card;   // detail, badge, buttons
+        const char* sunday;
+        const char* approved;
+    };
+    const std::vector<Words> cases{
+        {"en", {"March 2026", "‹  Previous", "Next  ›", "Pending Requests"},
+         {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Pending", "Reject", "Approve"}, "Sunday",
+         "Leave request approved"},
+        {"ar", {"مارس \u20662026\u2069", "‹  السابق", "التالي  ›", "الطلبات المعلقة"},
+         {"Annual Leave • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
+         "تمت الموافقة على طلب الإجازة"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        db->connection().execute("UPDATE leave_requests SET status = 'pending'");
+        auto page = openPage();
+        QStringList labels;
+        for (auto* label : page->findChildren<QLabel*>()) labels << label->text();
+        EXPECT_EQ(page->monthTitle(), QString::fromUtf8(c.shown[0].toUtf8()));
+        EXPECT_EQ(page->previousButton()->text(), c.shown[1]);
+        EXPECT_EQ(page->nextButton()->text(), c.shown[2]);
+        EXPECT_TRUE(labels.contains(c.shown[3])) << labels.join('|').toStdString();
+        ASSERT_EQ(page->cardTexts().size(), 1u);
+        for (const QString& text : c.card)
+            EXPECT_TRUE(page->cardTexts()[0].contains(text)) << page->cardTexts()[0].join('|').toStdString();
+        EXPECT_EQ(page->calendar()->locale().dayName(7, QLocale::LongFormat), QString::fromUtf8(c.sunday));
+        QSignalSpy messages(page.get(), &HrTabPage::messageRequested);
+        ASSERT_TRUE(page->approve(0));
+        EXPECT_EQ(messages.value(0).value(0).toString(), QString::fromUtf8(c.approved));
+    }
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)
