@@ -419,6 +419,36 @@ TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
     EXPECT_EQ(SubjectAttendanceCard::statusColor(late.record), appColors().warning);
 }
 
+// A card's status says when the child came and went: a check-out leaves its
+// time beside the check-in's, in either language, times left to right.
+TEST(SubjectAttendanceCardText, TheStatusCarriesTheCheckInAndCheckOutTimes)
+{
+    const QDate day(2026, 3, 9);
+    struct Case {
+        bool english;
+        std::optional<QTime> in, out;
+        const char* status;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {true, std::nullopt, std::nullopt, "present", "PRESENT"},
+        {true, QTime(8, 2), std::nullopt, "present", "PRESENT · in 08:02"},
+        {true, QTime(8, 2), QTime(15, 30), "present", "PRESENT · in 08:02 · out 15:30"},
+        {true, QTime(9, 40), QTime(12, 5), "late", "LATE · in 09:40 · out 12:05"},
+        {false, QTime(8, 2), QTime(15, 30), "present", "حاضر · دخول \u206608:02\u2069 · خروج \u206615:30\u2069"},
+    };
+    for (const auto& c : cases) {
+        SubjectAttendanceCard::Data data;
+        data.english = c.english;
+        data.record = AttendanceRecord{};
+        data.record->status = QString::fromLatin1(c.status);
+        if (c.in) data.record->checkInTime = QDateTime(day, *c.in);
+        if (c.out) data.record->checkOutTime = QDateTime(day, *c.out);
+        SubjectAttendanceCard card(data);
+        EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), QString::fromUtf8(c.shown)) << c.shown;
+    }
+}
+
 class SessionLimitDialogTest : public test::AttendanceDayFixture {};
 
 TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUncounted)
