@@ -170,6 +170,40 @@ TEST_F(EventAttendancePageTest, APupilIsTakenByNameAndTheClassShowsByItsName)
               1);
 }
 
+// The class summary that the first check-in brings sits under the cards:
+// the list of cards keeps its place, so nothing moves under the pointer.
+TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
+{
+    const qint64 swim = event(today);
+    const qint64 sunflowers = studentClass(QStringLiteral("Sunflowers"));
+    student(QStringLiteral("Maya"), QStringLiteral("Haddad"), std::nullopt, sunflowers);
+    student(QStringLiteral("Omar"), QStringLiteral("Haddad"), std::nullopt, sunflowers);
+    ASSERT_EQ(AttendanceSubjectService(*db).autoLinkStudentGroupMembersToEvent(swim, sunflowers), 2);
+    EventGroupSettingsService(*db).createGroupSettings(swim, QStringLiteral("none"), {}, {}, false, {{}, sunflowers});
+    auto p = page(swim, today);
+    EXPECT_FALSE(named<QWidget>(p.get(), "groupSummary")) << "no summary before the first check-in";
+    const auto listTop = [&p] {
+        QWidget* list = named<QWidget>(p.get(), "subjectList");
+        return list ? list->mapTo(p.get(), QPoint(0, 0)).y() : -1;
+    };
+    const int before = listTop();
+    ASSERT_GE(before, 0);
+    SubjectAttendanceCard* first = nullptr;
+    for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+        if (card->isVisible()) first = first ? first : card;
+    ASSERT_TRUE(first);
+    named<QToolButton>(first, "checkIn")->click();
+    waitLoaded(*p);
+    // What the program's queue does after a check-in, then the day read anew.
+    (void)GroupAttendanceStatsService(*db).calculateGroupStats(today.startOfDay(), swim, GroupRef{{}, sunflowers});
+    p->controller().load();
+    waitLoaded(*p);
+    QWidget* summary = named<QWidget>(p.get(), "groupSummary");
+    ASSERT_TRUE(summary) << "the summary comes with the first record";
+    EXPECT_EQ(listTop(), before) << "the cards moved down";
+    EXPECT_GT(summary->mapTo(p.get(), QPoint(0, 0)).y(), before) << "the summary is under the cards";
+}
+
 // The sidebar calendar: today in bold primary digits (with a ring), the
 // chosen day in the theme's primary colour, and the day under the pointer
 // tinted until the pointer leaves.
