@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 
 #include "app/features/hr/services/employee_hiring_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ public:
         if (!phone.isEmpty()) {
             p->setFont(option.font);
             p->setPen(option.palette.color(QPalette::PlaceholderText));
-            p->drawText(text.adjusted(0, text.height() / 2, 0, 0), side, phone);
+            p->drawText(text.adjusted(0, text.height() / 2, 0, 0), side, figureInLine(phone, rtl));
         }
         if (chosen) {
             const QPixmap mark = MaterialIcons::pixmap(MaterialIcons::checkCircle, accent, 20);

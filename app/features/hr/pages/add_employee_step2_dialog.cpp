@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/organization_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ void AddEmployeeStep2Dialog::buildPerson()
     label->setStyleSheet(QStringLiteral("font-weight:600;"));
     lines->addWidget(label);
     if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) {
-        auto* phone = new QLabel(*contact_.phoneNumber, box);
+        auto* phone = new QLabel(figureInLine(*contact_.phoneNumber, box->isRightToLeft()), box);
         phone->setObjectName(QStringLiteral("chosenPersonPhone"));
         phone->setStyleSheet(QStringLiteral("color:#4B5563;"));
         lines->addWidget(phone);

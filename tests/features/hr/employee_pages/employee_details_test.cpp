@@ -371,6 +371,14 @@ TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
         EXPECT_TRUE(arabic.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignRight) << r.name;
         EXPECT_TRUE(card.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignLeft) << r.name;
     }
+    // A phone number reads left to right inside a right-to-left page ("70999000 961+" before).
+    e.phone = QStringLiteral("+961 70999000");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EmployeeProfileCard withPhone(e, facts, {}, {});
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(withPhone.findChild<QLabel*>(QStringLiteral("profilePhone"))->text(), QStringLiteral("\u2066+961 70999000\u2069"));
+    EXPECT_EQ(EmployeeProfileCard(e, facts, {}, {}).findChild<QLabel*>(QStringLiteral("profilePhone"))->text(),
+              QStringLiteral("+961 70999000"));
     auto* edit = card.findChild<QPushButton*>(QStringLiteral("editProfile"));
     auto* view = card.findChild<QPushButton*>(QStringLiteral("viewContact"));
     ASSERT_TRUE(edit && view);
