@@ -6,24 +6,26 @@
 // tab after a sync and approves it, and after the next sync Maya is told,
 // her dashboard counts her on leave and her balance counts the days.
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
-#include "app/core/user_session.h"
 #include "app/features/hr/pages/employee_details_page.h"
 #include "app/features/hr/pages/hr_dashboard_page.h"
 #include "app/features/hr/pages/hr_main_page.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
-#include "app/features/hr/services/leave_decision_notices.h"
-#include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_decision_notices.h"
 #include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/widgets/leave_calendar.h"
+#include "app/l10n/app_localizations.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 #include "app/services/remote/core_hr_schema.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/composition.h"
+#include "app/widgets/language_change.h"
 #include "base/sqlite/connection.h"
 #include "tests/services/sync/sync_test_env.h"
 #include "tests/startup/composition_fixture.h"
@@ -31,6 +33,8 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QDateEdit>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -252,6 +256,26 @@ TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
     }, 30000)) << details->texts(EmployeeDetailsPage::leaveTab).join(u'|').toStdString();
     notices->check();
     EXPECT_EQ(notices->told().size(), 1u) << "told once";
+
+    // The same desk in Arabic, at once: the open pages are made anew and
+    // count the same approved leave.
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    announceLanguageChange();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = qobject_cast<HrDashboardPage*>(board->currentPage());
+        if (!shown || shown == dashboard || shown->isLoading() || !shown->stats()) return false;
+        QStringList titles;
+        for (auto* label : shown->findChildren<QLabel*>(QStringLiteral("statTitle"))) titles << label->text();
+        return shown->stats()->onLeaveEmployees == 1 && titles.contains(QString::fromUtf8("في إجازة"));
+    }, 30000)) << "the Arabic dashboard never counted her on leave";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* page = qobject_cast<LeaveManagementPage*>(shell->currentPage());
+        if (!page || page->isLoading()) return false;
+        QStringList labels;
+        for (auto* label : page->findChildren<QLabel*>()) labels << label->text();
+        return page->calendar()->leaveDays() == leave && labels.contains(QString::fromUtf8("الطلبات المعلقة"));
+    }, 30000)) << "the Arabic Leave tab never showed her approved days";
     details.reset();
     board.reset();
     shell.reset();
