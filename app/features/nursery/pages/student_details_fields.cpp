@@ -480,8 +480,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     nameLabel->setObjectName(QStringLiteral("profileContactName"));
     nameLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
     names->addWidget(nameLabel);
-    if (profileContact_->phoneNumber)
-        names->addWidget(new QLabel(figureInLine(*profileContact_->phoneNumber, card->isRightToLeft()), card));
+    if (const auto& phone = profileContact_->phoneNumber) names->addWidget(new QLabel(figureInLine(*phone, card->isRightToLeft()), card));
     who->addLayout(names, 1);
     v->addLayout(who);
     auto* buttons = new QHBoxLayout;
