@@ -1,4 +1,5 @@
 #include "app/startup/composition.h"
+#include "app/startup/program_notice.h"
 
 #include "app/services/backend/chat_startup.h"
 
@@ -255,7 +256,8 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(RestaurantModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<HrModule>());
+    list.push_back(std::make_unique<HrModule>(
+        HrModule::Needs{[] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance()}));
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));

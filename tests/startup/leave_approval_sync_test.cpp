@@ -1,29 +1,40 @@
 // Leave asked for at one desk and decided at another: two users of one
 // business (each their own file, as on their own computers) through the
 // program's composition, its people pages and its sync worker against the
-// test cluster. The request goes up pending, the head sees it on the Leave
-// tab after a sync and approves it, and the requester's pages, open through
-// the next sync, show it approved on the calendar and in the balance.
+// test cluster. Maya asks through Request Leave (opened on her) and cannot
+// decide it; the request goes up pending, her manager sees it on the Leave
+// tab after a sync and approves it, and after the next sync Maya is told,
+// her dashboard counts her on leave and her balance counts the days.
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/hr/pages/employee_details_page.h"
+#include "app/features/hr/pages/hr_dashboard_page.h"
 #include "app/features/hr/pages/hr_main_page.h"
 #include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_decision_notices.h"
 #include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/widgets/leave_calendar.h"
+#include "app/l10n/app_localizations.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 #include "app/services/remote/core_hr_schema.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/composition.h"
+#include "app/widgets/language_change.h"
 #include "base/sqlite/connection.h"
 #include "tests/services/sync/sync_test_env.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QDateEdit>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +47,7 @@
 namespace orvo {
 namespace {
 
-constexpr auto kStaff = "nasser@example.com";
+constexpr auto kStaff = "maya@example.com";
 constexpr auto kHead = "head@example.com";
 constexpr auto kStaffId = "11111111-1111-4111-8111-111111111111";
 constexpr auto kHeadId = "22222222-2222-4222-8222-222222222222";
@@ -124,27 +135,36 @@ protected:
     std::unique_ptr<test::TempPreferences> preferences;
 };
 
-TEST_F(LeaveApprovalSync, LeaveAskedAtOneDeskIsApprovedAtAnotherAndShowsApprovedAfterTheNextSync)
+TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
 {
+    // Three days that hold today, inside this year, so today counts and the
+    // balance is this year's whole.
     const QDate today = QDate::currentDate();
-    const QDate first(today.year(), today.month(), 10);
+    const QDate first = today.dayOfYear() >= 3 ? today.addDays(-2) : today;
     const QDate last = first.addDays(2);
 
-    // Nasser's desk: the staff, the leave type, his request.
+    // Maya's desk: the staff, her line to Hala, the leave type.
     ASSERT_NO_FATAL_FAILURE(signIn(kStaff));
     c().exec("INSERT INTO employees (id, first_name, last_name, email, employment_status, updated_at) VALUES "
-             "('11111111-1111-4111-8111-111111111111', 'Nasser', 'Haddad', 'nasser@example.com', 'active', 1), "
+             "('11111111-1111-4111-8111-111111111111', 'Maya', 'Haddad', 'maya@example.com', 'active', 1), "
              "('22222222-2222-4222-8222-222222222222', 'Hala', 'Head', 'head@example.com', 'active', 1);"
+             "INSERT INTO employee_managers (id, employee_id, manager_id, effective_date, updated_at) VALUES "
+             "('44444444-4444-4444-8444-444444444444', '11111111-1111-4111-8111-111111111111', "
+             "'22222222-2222-4222-8222-222222222222', 1, 1);"
              "INSERT INTO leave_types (id, code, name, max_days_per_year, is_active, updated_at) VALUES "
              "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, 1, 1)");
-    LeaveRequestForm form;
-    form.employeeId = QString::fromLatin1(kStaffId);
-    form.leaveTypeId = QString::fromLatin1(kAnnualId);
-    form.startDate = first;
-    form.endDate = last;
-    form.reason = QStringLiteral("Family visit");
-    const LeaveRequest asked = LeaveService(HrServiceContext::forSignedInUser()).requestLeave(form);
-    const std::string id = asked.id.toStdString();
+    {
+        // Request Leave opens on her, and she may file for nobody else.
+        LeaveRequestDialog dialog(HrServiceContext::forSignedInUser(), std::nullopt);
+        EXPECT_EQ(dialog.employeeField()->value(), QString::fromLatin1(kStaffId));
+        EXPECT_FALSE(dialog.employeeField()->isEnabled());
+        dialog.leaveTypeField()->select(QString::fromLatin1(kAnnualId));
+        dialog.startField()->setDate(first);
+        dialog.endField()->setDate(last);
+        dialog.submit();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.fieldError(QStringLiteral("leaveType")).toStdString();
+    }
+    const std::string id = local("SELECT id FROM leave_requests").toStdString();
     const std::string status = "SELECT status FROM hr.leave_requests WHERE id = '" + id + "'";
     ASSERT_TRUE(syncUntil([&] { return remote(status) == QLatin1String("pending"); })) << remote(status).toStdString();
     {
@@ -153,27 +173,31 @@ TEST_F(LeaveApprovalSync, LeaveAskedAtOneDeskIsApprovedAtAnotherAndShowsApproved
         ASSERT_TRUE(shell);
         LeaveManagementPage* page = leavePage(*shell);
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->cardTexts().size(), 1u) << "his own request waits";
-        EXPECT_TRUE(page->calendar()->leaveDays().empty());
+        ASSERT_EQ(page->cardTexts().size(), 1u) << "her own request waits";
+        EXPECT_FALSE(page->cardTexts().front().contains(QStringLiteral("Approve"))) << "she may not decide it";
+        EXPECT_FALSE(page->approve(0));
+        EXPECT_THROW((void)LeaveService(HrServiceContext::forSignedInUser()).approveLeaveRequest(QString::fromStdString(id)),
+                     HrRuleError);
+        EXPECT_EQ(local("SELECT status FROM leave_requests"), QStringLiteral("pending"));
     }
     AutoSyncService::instance().resetForTesting();
     test::settleCompositionLoads();
 
-    // The head's desk: the Leave tab is open while the sync brings the request.
+    // Hala's desk: the Leave tab is open while the sync brings the request.
     ASSERT_NO_FATAL_FAILURE(signIn(kHead));
     {
         HomeController home(&Composition::readHomeFeatureFlags);
         auto shell = openLeaveTab(home);
         ASSERT_TRUE(shell);
         ASSERT_TRUE(leavePage(*shell));
-        EXPECT_TRUE(leavePage(*shell)->showsNoPendingText());
         ASSERT_TRUE(syncUntil([&] {
             LeaveManagementPage* page = qobject_cast<LeaveManagementPage*>(shell->currentPage());
             return page && !page->isLoading() && page->cardTexts().size() == 1;
         })) << "the open Leave tab never showed the request pulled";
         LeaveManagementPage* page = leavePage(*shell);
         ASSERT_TRUE(page);
-        EXPECT_TRUE(page->cardTexts().front().join(u' ').contains(QLatin1String("Nasser"))) << page->cardTexts().front().join(u'|').toStdString();
+        EXPECT_TRUE(page->cardTexts().front().join(u' ').contains(QLatin1String("Maya"))) << page->cardTexts().front().join(u'|').toStdString();
+        EXPECT_TRUE(page->cardTexts().front().contains(QStringLiteral("Approve"))) << "her manager decides";
         ASSERT_TRUE(page->approve(0));
         ASSERT_TRUE(syncUntil([&] { return remote(status) == QLatin1String("approved"); })) << remote(status).toStdString();
         EXPECT_EQ(remote("SELECT approver_id FROM hr.leave_requests WHERE id = '" + id + "'"), QString::fromLatin1(kHeadId));
@@ -181,34 +205,79 @@ TEST_F(LeaveApprovalSync, LeaveAskedAtOneDeskIsApprovedAtAnotherAndShowsApproved
     AutoSyncService::instance().resetForTesting();
     test::settleCompositionLoads();
 
-    // Nasser's desk again: his pages, open before the sync, show it approved after it.
+    // Maya's desk again: her pages, open before the sync, count the leave
+    // after it, and she is told.
     ASSERT_NO_FATAL_FAILURE(signIn(kStaff));
     EXPECT_EQ(local("SELECT status FROM leave_requests"), QStringLiteral("pending"));
+    std::shared_ptr<LeaveDecisionNotices> notices;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(notices = UserSession::current()->part<LeaveDecisionNotices>()); }, 30000))
+        << "no decision notices in her session";
+    EXPECT_TRUE(notices->told().empty());
     HomeController home(&Composition::readHomeFeatureFlags);
     auto shell = openLeaveTab(home);
     ASSERT_TRUE(shell);
     ASSERT_TRUE(leavePage(*shell));
-    const std::optional<Employee> nasser = EmployeeService(HrServiceContext::forSignedInUser()).getEmployeeById(QString::fromLatin1(kStaffId));
-    ASSERT_TRUE(nasser);
-    auto details = std::make_unique<EmployeeDetailsPage>(HrServiceContext::forSignedInUser(), *nasser);
+    auto board = openLeaveTab(home);
+    ASSERT_TRUE(board);
+    board->onItemSelected(0, 0);
+    auto* dashboard = qobject_cast<HrDashboardPage*>(board->currentPage());
+    ASSERT_TRUE(dashboard);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard->isLoading() && dashboard->stats(); }, 30000));
+    EXPECT_EQ(dashboard->stats()->onLeaveEmployees, 0);
+    const std::optional<Employee> maya = EmployeeService(HrServiceContext::forSignedInUser()).getEmployeeById(QString::fromLatin1(kStaffId));
+    ASSERT_TRUE(maya);
+    auto details = std::make_unique<EmployeeDetailsPage>(HrServiceContext::forSignedInUser(), *maya);
     details->resize(1000, 700);
     details->show();
     details->showTab(EmployeeDetailsPage::leaveTab);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !details->isTabLoading(EmployeeDetailsPage::leaveTab); }, 30000));
     EXPECT_TRUE(details->texts(EmployeeDetailsPage::leaveTab).join(u'|').contains(QLatin1String("PENDING")));
 
-    const std::set<QDate> leave{first, first.addDays(1), last};
+    std::set<QDate> leave;
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        if (d.month() == today.month()) leave.insert(d);
     ASSERT_TRUE(syncUntil([&] {
         LeaveManagementPage* page = qobject_cast<LeaveManagementPage*>(shell->currentPage());
         return page && !page->isLoading() && page->calendar()->leaveDays() == leave;
     })) << "the open Leave tab never marked the approved days";
     EXPECT_TRUE(leavePage(*shell)->showsNoPendingText());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices->told().size() == 1; }, 30000)) << "Maya was never told";
+    EXPECT_TRUE(notices->told().front().approved);
+    EXPECT_EQ(notices->told().front().leaveType, QStringLiteral("Annual Leave"));
+    EXPECT_EQ(notices->told().front().firstDay, first);
+    EXPECT_EQ(notices->told().front().lastDay, last);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dashboard->stats() && dashboard->stats()->onLeaveEmployees == 1; }, 30000))
+        << "the dashboard never counted her on leave";
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QString shown = details->texts(EmployeeDetailsPage::leaveTab).join(u'|');
         return shown.contains(QLatin1String("APPROVED")) &&
+               shown.contains(QStringLiteral("Leave balance for %1").arg(today.year())) &&
                shown.contains(QLatin1String("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
     }, 30000)) << details->texts(EmployeeDetailsPage::leaveTab).join(u'|').toStdString();
+    notices->check();
+    EXPECT_EQ(notices->told().size(), 1u) << "told once";
+
+    // The same desk in Arabic, at once: the open pages are made anew and
+    // count the same approved leave.
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    announceLanguageChange();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = qobject_cast<HrDashboardPage*>(board->currentPage());
+        if (!shown || shown == dashboard || shown->isLoading() || !shown->stats()) return false;
+        QStringList titles;
+        for (auto* label : shown->findChildren<QLabel*>(QStringLiteral("statTitle"))) titles << label->text();
+        return shown->stats()->onLeaveEmployees == 1 && titles.contains(QString::fromUtf8("في إجازة"));
+    }, 30000)) << "the Arabic dashboard never counted her on leave";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* page = qobject_cast<LeaveManagementPage*>(shell->currentPage());
+        if (!page || page->isLoading()) return false;
+        QStringList labels;
+        for (auto* label : page->findChildren<QLabel*>()) labels << label->text();
+        return page->calendar()->leaveDays() == leave && labels.contains(QString::fromUtf8("الطلبات المعلقة"));
+    }, 30000)) << "the Arabic Leave tab never showed her approved days";
     details.reset();
+    board.reset();
     shell.reset();
 }
 

@@ -9,10 +9,9 @@ namespace orvo {
 
 class HrModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = HrPorts;
 
-    explicit HrModule(Needs = {}) {}
+    explicit HrModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("hr"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -27,8 +26,11 @@ public:
     }
     void registerPages() const override
     {
-        registerHrPages();
+        registerHrPages(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -1,9 +1,23 @@
 // Registers the people-management screen with the main window at start-up:
-// the shell under the logical key "hr".
+// the shell under the logical key "hr"; and, at each sign-in, the notices
+// that tell the signed-in employee of decisions on her leave.
 #pragma once
+
+#include "app/utils/required.h"
+
+#include <QString>
 
 namespace orvo {
 
-void registerHrPages();
+// What the people pages need from the rest of the program.
+struct HrPorts {
+    // Whether the signed-in user is the business's main user, who holds
+    // every right over its people. Quick; any thread.
+    Required<bool()> isMainUser;
+    // A notice to the signed-in user on this device (key, title, body). UI thread.
+    Required<void(const QString&, const QString&, const QString&)> notify;
+};
+
+void registerHrPages(const HrPorts& ports);
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
+#include "app/features/contacts/services/contact_sync_state.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
@@ -181,10 +182,15 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     };
     line(0xe7ef, groupName(), QStringLiteral("profileGroup"));
     if (current_.company && !current_.company->isEmpty()) line(0xe0af, *current_.company, QStringLiteral("profileCompany"));
-    const bool synced = current_.remoteId.has_value();
-    column->addWidget(ContactWidgets::chip(synced ? contactText("Synced", "متزامن") : contactText("Local only", "محلي فقط"),
-                                           synced ? theme.colors.success : theme.colors.warningDark, card),
-                      0, Qt::AlignCenter);
+    const ContactSyncState state = contactSyncState(db_, current_);
+    const QString stateText = state == ContactSyncState::synced           ? contactText("Synced", "متزامن")
+                              : state == ContactSyncState::changesNotSent ? contactText("Changes not sent", "تغييرات لم تُرسل")
+                                                                          : contactText("Not on the server yet", "ليس على الخادم بعد");
+    auto* badge = ContactWidgets::chip(stateText, state == ContactSyncState::synced ? theme.colors.success
+                                                                                    : theme.colors.warningDark,
+                                       card);
+    badge->setObjectName(QStringLiteral("contactSyncBadge"));
+    column->addWidget(badge, 0, Qt::AlignCenter);
     return card;
 }
 

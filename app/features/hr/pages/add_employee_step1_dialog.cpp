@@ -1,6 +1,8 @@
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_hiring_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -71,7 +73,7 @@ public:
         if (!phone.isEmpty()) {
             p->setFont(option.font);
             p->setPen(option.palette.color(QPalette::PlaceholderText));
-            p->drawText(text.adjusted(0, text.height() / 2, 0, 0), side, phone);
+            p->drawText(text.adjusted(0, text.height() / 2, 0, 0), side, figureInLine(phone, rtl));
         }
         if (chosen) {
             const QPixmap mark = MaterialIcons::pixmap(MaterialIcons::checkCircle, accent, 20);
@@ -125,20 +127,20 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     : QDialog(parent), context_(std::move(context)), createPerson_(std::move(createPerson))
 {
     setObjectName(QStringLiteral("addEmployeeStep1"));
-    setWindowTitle(QStringLiteral("Add New Employee"));
+    setWindowTitle(HrPageWords()("Add New Employee", "إضافة موظف جديد"));
     setMaximumSize(400, 500);
     resize(400, 500);
     auto* root = new QVBoxLayout(this);
     buildHeader();
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("contactSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search contacts..."));
+    search_->setPlaceholderText(HrPageWords()("Search contacts...", "ابحث في جهات الاتصال..."));
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(0xe8b6, palette().color(QPalette::PlaceholderText), 18),  // search
                        QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &AddEmployeeStep1Dialog::setSearchText);
     root->addWidget(search_);
-    auto* create = new QPushButton(QStringLiteral("Create New Person"), this);
+    auto* create = new QPushButton(HrPageWords()("Create New Person", "إنشاء شخص جديد"), this);
     create->setObjectName(QStringLiteral("createNewPerson"));
     create->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
     // Centred as one: a right-to-left page otherwise pulls icon and words apart.
@@ -161,7 +163,7 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     emptyIcon->setObjectName(QStringLiteral("noContactsIcon"));
     emptyIcon->setPixmap(MaterialIcons::pixmap(0xea76, palette().color(QPalette::PlaceholderText), 48));  // search off
     emptyIcon->setAlignment(Qt::AlignCenter);
-    auto* emptyText = new QLabel(QStringLiteral("No contacts found"), empty_);
+    auto* emptyText = new QLabel(HrPageWords()("No contacts found", "لا توجد جهات اتصال"), empty_);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     emptyColumn->addWidget(emptyText);
@@ -169,9 +171,9 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     root->addWidget(list_, 1);
     root->addWidget(empty_, 1);
     auto* footer = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(HrPageWords()("Cancel", "إلغاء"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    next_ = new QPushButton(QStringLiteral("Next"), this);
+    next_ = new QPushButton(HrPageWords()("Next", "التالي"), this);
     next_->setObjectName(QStringLiteral("next"));
     // Forward points leftwards on a right-to-left page.
     const char16_t forward = QGuiApplication::isRightToLeft() ? 0xe5c4 : 0xe5c8;  // arrow back / forward
@@ -198,9 +200,9 @@ void AddEmployeeStep1Dialog::buildHeader()
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Add New Employee"), this);
+    auto* title = new QLabel(HrPageWords()("Add New Employee", "إضافة موظف جديد"), this);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    auto* subtitle = new QLabel(QStringLiteral("Step 1 of 2: Select Person"), this);
+    auto* subtitle = new QLabel(HrPageWords()("Step 1 of 2: Select Person", "الخطوة 1 من 2: اختيار الشخص"), this);
     subtitle->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -212,7 +214,7 @@ void AddEmployeeStep1Dialog::buildHeader()
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, palette().color(QPalette::WindowText), 20));
     close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(HrPageWords()("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(icon);
     row->addLayout(titles, 1);

@@ -1,8 +1,10 @@
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
 
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/organization_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
@@ -21,8 +23,8 @@ namespace orvo {
 
 AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Contact contact, QString currency,
                                                QWidget* parent)
-    : HrFormDialog({QStringLiteral("Add New Employee"), QStringLiteral("Step 2 of 2: Employment Details"),
-                    QStringLiteral("Create Employee"), QStringLiteral("employee"), char16_t(0xea67)},  // badge
+    : HrFormDialog({HrPageWords()("Add New Employee", "إضافة موظف جديد"), HrPageWords()("Step 2 of 2: Employment Details", "الخطوة 2 من 2: تفاصيل التوظيف"),
+                    HrPageWords()("Create Employee", "إنشاء الموظف"), QStringLiteral("employee"), char16_t(0xea67)},  // badge
                    parent),
       context_(std::move(context)),
       contact_(std::move(contact)),
@@ -63,14 +65,14 @@ void AddEmployeeStep2Dialog::buildPerson()
     label->setStyleSheet(QStringLiteral("font-weight:600;"));
     lines->addWidget(label);
     if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) {
-        auto* phone = new QLabel(*contact_.phoneNumber, box);
+        auto* phone = new QLabel(figureInLine(*contact_.phoneNumber, box->isRightToLeft()), box);
         phone->setObjectName(QStringLiteral("chosenPersonPhone"));
         phone->setStyleSheet(QStringLiteral("color:#4B5563;"));
         lines->addWidget(phone);
     }
     row->addLayout(lines, 1);
     // Another person means going through step 1 again: the wizard ends here.
-    auto* change = new QPushButton(QStringLiteral("Change"), box);
+    auto* change = new QPushButton(HrPageWords()("Change", "تغيير"), box);
     change->setObjectName(QStringLiteral("changePerson"));
     connect(change, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(change);
@@ -84,7 +86,7 @@ void AddEmployeeStep2Dialog::addBackButton()
         auto* footer = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
         const int at = footer ? footer->indexOf(cancel) : -1;
         if (at < 0) continue;
-        auto* back = new QPushButton(QStringLiteral("Back"), this);
+        auto* back = new QPushButton(HrPageWords()("Back", "رجوع"), this);
         back->setObjectName(QStringLiteral("backButton"));
         // A drawn arrow, pointing the way back in either direction (a typed one
         // lands on the wrong side of the word on a right-to-left page).
@@ -99,16 +101,16 @@ void AddEmployeeStep2Dialog::addBackButton()
 
 void AddEmployeeStep2Dialog::buildFields()
 {
-    addLineField(QStringLiteral("jobTitle"), QStringLiteral("Job Title *"), QStringLiteral("e.g., Teacher, Accountant"),
-                 [](const QString& t) { return t.isEmpty() ? QStringLiteral("Job title is required") : QString(); });
-    addChoice(QStringLiteral("department"), QStringLiteral("Department *"), QStringLiteral("Select department..."),
-              QStringLiteral("Department is required"));
+    addLineField(QStringLiteral("jobTitle"), HrPageWords()("Job Title *", "المسمى الوظيفي *"), HrPageWords()("e.g., Teacher, Accountant", "مثال: معلم، محاسب"),
+                 [](const QString& t) { return t.isEmpty() ? HrPageWords()("Job title is required", "المسمى الوظيفي مطلوب") : QString(); });
+    addChoice(QStringLiteral("department"), HrPageWords()("Department *", "القسم *"), HrPageWords()("Select department...", "اختر القسم..."),
+              HrPageWords()("Department is required", "القسم مطلوب"));
     auto* addDepartment = new QToolButton(this);
     addDepartment->setObjectName(QStringLiteral("addDepartment"));
-    addDepartment->setText(QStringLiteral("Add new department"));
+    addDepartment->setText(HrPageWords()("Add new department", "إضافة قسم جديد"));
     addDepartment->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
     addDepartment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    addDepartment->setToolTip(QStringLiteral("Add new department"));
+    addDepartment->setToolTip(HrPageWords()("Add new department", "إضافة قسم جديد"));
     connect(addDepartment, &QToolButton::clicked, this, [this] {
         QPointer<AddEmployeeStep2Dialog> self(this);
         DepartmentDialog dialog(context_, std::nullopt, this);
@@ -116,22 +118,22 @@ void AddEmployeeStep2Dialog::buildFields()
     });
     findChild<HrChoiceField*>(QStringLiteral("department"))->parentWidget()->layout()->addWidget(addDepartment);
     reloadDepartments(false);
-    auto* type = addChoice(QStringLiteral("employmentType"), QStringLiteral("Employment Type"), QString());
-    type->setChoices({{QStringLiteral("Full-time"), QStringLiteral("full_time")},
-                      {QStringLiteral("Part-time"), QStringLiteral("part_time")},
-                      {QStringLiteral("Contract"), QStringLiteral("contract")}});
+    auto* type = addChoice(QStringLiteral("employmentType"), HrPageWords()("Employment Type", "نوع التوظيف"), QString());
+    type->setChoices({{HrPageWords()("Full-time", "دوام كامل"), QStringLiteral("full_time")},
+                      {HrPageWords()("Part-time", "دوام جزئي"), QStringLiteral("part_time")},
+                      {HrPageWords()("Contract", "عقد"), QStringLiteral("contract")}});
     type->select(std::nullopt);
-    auto* manager = addChoice(QStringLiteral("manager"), QStringLiteral("Reports To"), QString());
+    auto* manager = addChoice(QStringLiteral("manager"), HrPageWords()("Reports To", "المدير المباشر"), QString());
     std::vector<HrChoice> managers;
     for (const auto& e : EmployeeService(context_).getActiveEmployees()) managers.push_back({e.fullName(), e.id});
     manager->setChoices(managers);
     manager->select(std::nullopt);
     const QDate today = openedAt_.toLocal().toQDateTime().date();
-    auto* start = addDate(QStringLiteral("startDate"), QStringLiteral("Start Date *"), QDate(2000, 1, 1), today);
+    auto* start = addDate(QStringLiteral("startDate"), HrPageWords()("Start Date *", "تاريخ البدء *"), QDate(2000, 1, 1), today);
     start->setDate(today);
     start->setDisplayFormat(QStringLiteral("d/M/yyyy"));  // 5 March 2024 reads 5/3/2024
-    addLineField(QStringLiteral("salary"), QStringLiteral("Salary (") + currency_ + QStringLiteral(")"),
-                 QStringLiteral("Monthly salary"))
+    addLineField(QStringLiteral("salary"), HrPageWords()("Salary (", "الراتب (") + currency_ + QStringLiteral(")"),
+                 HrPageWords()("Monthly salary", "الراتب الشهري"))
         ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 }
 
@@ -181,7 +183,7 @@ void AddEmployeeStep2Dialog::createEmployee()
     } catch (const std::exception& error) {
         if (!self) return;
         actionButton()->setEnabled(true);
-        showMessage(QStringLiteral("Error creating employee: ") + HrServiceContext::userErrorText(error));
+        showMessage(HrPageWords()("Error creating employee: ", "تعذر إنشاء الموظف: ") + HrServiceContext::userErrorText(error));
     }
 }
 

@@ -195,7 +195,8 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
         if (id.isEmpty()) break;
         read.currentTitle = service.getCurrentJobTitle(id);
         read.manager = service.getEmployeeManager(id);
-        read.balance = LeaveService(context).getEmployeeLeaveBalance(id, context.now().toLocal().toQDateTime().date().year());
+        read.balanceYear = context.now().toLocal().toQDateTime().date().year();
+        read.balance = LeaveService(context).getEmployeeLeaveBalance(id, read.balanceYear);
         break;
     }
     case jobHistoryTab:
@@ -207,7 +208,8 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
     case leaveTab:
         if (id.isEmpty()) break;
         read.leave = LeaveService(context).getEmployeeLeaveRequests(id);
-        read.balance = LeaveService(context).getEmployeeLeaveBalance(id, context.now().toLocal().toQDateTime().date().year());
+        read.balanceYear = context.now().toLocal().toQDateTime().date().year();
+        read.balance = LeaveService(context).getEmployeeLeaveBalance(id, read.balanceYear);
         break;
     case documentsTab:
         if (!id.isEmpty()) read.documents = OnboardingService(context).getEmployeeDocuments(id);

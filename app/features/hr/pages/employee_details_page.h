@@ -47,6 +47,7 @@ struct EmployeeTabRead {
     std::vector<AttendanceEvent> events;
     std::vector<LeaveRequest> leave;
     std::vector<LeaveBalanceLine> balance;  // this year's, by leave type
+    int balanceYear = 0;                    // the year the balance counts
     std::vector<OnboardingDocument> documents;
     QImage avatar;  // the profile card's, made with the read
 };

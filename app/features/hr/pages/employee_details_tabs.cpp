@@ -2,8 +2,10 @@
 // employee: attendance events, leave requests, documents and notes.
 #include "app/features/hr/pages/employee_details_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -100,34 +102,50 @@ void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const Employee
 void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("Request Leave"),
+    const HrPageWords w;
+    const auto figure = [&w](double value) { return figureInLine(QString::number(value, 'f', 1), !w.english); };
+    addHeading(column, w("Leave Requests", "طلبات الإجازة"), w("Request Leave", "طلب إجازة"),
                [this] { openLeaveRequestDialog(); });
-    // This year's balance, one line per leave type.
+    // This year's balance, one line per leave type, under the year it counts.
+    if (!read.balance.empty()) {
+        auto* year = new QLabel(w("Leave balance for ", "رصيد الإجازات لعام ") +
+                                figureInLine(QString::number(read.balanceYear), !w.english));
+        year->setObjectName(QStringLiteral("leaveBalanceYear"));
+        year->setStyleSheet(QStringLiteral("font-weight:600;"));
+        column->addWidget(year);
+    }
     for (const auto& line : read.balance) {
-        QString text = line.leaveTypeName + QStringLiteral(": ") + QString::number(line.taken, 'f', 1) +
-                       QStringLiteral(" days taken");
+        QString text = line.leaveTypeName + QStringLiteral(": ") + figure(line.taken) + w(" days taken", " يوم مأخوذ");
         if (const auto left = line.remaining())
-            text += QStringLiteral(", ") + QString::number(*left, 'f', 1) + QStringLiteral(" of ") +
-                    QString::number(*line.allowance, 'f', 1) + QStringLiteral(" days remaining");
+            text += w(", ", "، ") + figure(*left) + w(" of ", " من ") + figure(*line.allowance) +
+                    w(" days remaining", " يوم متبقٍ");
         auto* balance = new QLabel(text);
         balance->setObjectName(QStringLiteral("leaveBalanceLine"));
         column->addWidget(balance);
     }
     const auto& requests = read.leave;
-    if (requests.empty()) column->addWidget(new QLabel(QStringLiteral("No leave requests found")), 0, Qt::AlignHCenter);
+    if (requests.empty())
+        column->addWidget(new QLabel(w("No leave requests found", "لا توجد طلبات إجازة")), 0, Qt::AlignHCenter);
     for (const auto& r : requests) {
-        DetailCard card = detailCard(0xe935,
-                                     employeeDateText(r.startDate) + QStringLiteral(" - ") + employeeDateText(r.endDate));
-        card.texts->addWidget(new QLabel(r.daysText()));
+        DetailCard card = detailCard(0xe935, figureInLine(employeeDateText(r.startDate) + QStringLiteral(" - ") +
+                                                              employeeDateText(r.endDate),
+                                                          !w.english));
+        card.texts->addWidget(new QLabel(w.english ? r.daysText() : figure(r.daysRequested) + QStringLiteral(" يوم")));
         if (r.reason && !r.reason->isEmpty()) {
             auto* reason = new QLabel(*r.reason);
             reason->setWordWrap(true);
             card.texts->addWidget(reason);
         }
         const QString s = r.status.toLower();
-        if (s == QLatin1String("approved")) card.row->addWidget(statusPill(r.status, "#059669", "#D1FAE5"), 0, Qt::AlignVCenter);
-        else if (s == QLatin1String("pending")) card.row->addWidget(statusPill(r.status, "#B45309", "#FEF3C7"), 0, Qt::AlignVCenter);
-        else card.row->addWidget(statusPill(r.status, "#DC2626", "#FEE2E2"), 0, Qt::AlignVCenter);
+        if (s == QLatin1String("approved"))
+            card.row->addWidget(statusPill(w.english ? r.status : QStringLiteral("موافق عليه"), "#059669", "#D1FAE5"), 0,
+                                Qt::AlignVCenter);
+        else if (s == QLatin1String("pending"))
+            card.row->addWidget(statusPill(w.english ? r.status : QStringLiteral("معلق"), "#B45309", "#FEF3C7"), 0,
+                                Qt::AlignVCenter);
+        else
+            card.row->addWidget(statusPill(w.english ? r.status : QStringLiteral("مرفوض"), "#DC2626", "#FEE2E2"), 0,
+                                Qt::AlignVCenter);
         column->addWidget(card.frame);
     }
 }

@@ -93,15 +93,18 @@ void HrCardMoves::popUpMenu(int row, const QPoint& globalPos)
 void HrCardMoves::runMove(const HrCardMove& move)
 {
     if (move.question && !ask_(page_, *move.question)) return;
+    std::optional<HrCardMove> next;
     try {
         const auto message = move.run(page_);
         if (!message) return;
         if (!message->isEmpty()) emit page_->messageRequested(*message);
+        if (move.then) next = move.then();
     } catch (const std::exception& error) {
         emit page_->messageRequested(QStringLiteral("Error: ") + HrServiceContext::userErrorText(error));
         return;
     }
     page_->reload();
+    if (next) runMove(*next);
 }
 
 }  // namespace orvo

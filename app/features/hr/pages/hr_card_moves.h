@@ -38,6 +38,9 @@ struct HrCardMove {
     char16_t icon = 0;
     QColor iconColor;
     bool dividerAfter = false;  // a line under the entry in the menu
+    // A further move offered once this one succeeded (asked with its own
+    // question); none: nothing more to offer.
+    std::function<std::optional<HrCardMove>()> then;
 };
 
 class HrCardMoves : public QObject {

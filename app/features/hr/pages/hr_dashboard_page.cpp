@@ -8,6 +8,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/hr_dashboard_service.h"
 #include "app/features/hr/widgets/stat_card_widget.h"
+#include "base/sqlite/connection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -88,6 +90,26 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     QTimer::singleShot(0, this, [this] {
         if (loads_ == 0) loadDashboardData();
     });
+    followTables();
+}
+
+HrDashboardPage::~HrDashboardPage() = default;
+
+void HrDashboardPage::followTables()
+{
+    // Staff and leave pulled by a sync or changed on another page count at
+    // once, read again once per turn of the loop with the figures kept shown.
+    auto* batch = new QTimer(this);
+    batch->setSingleShot(true);
+    batch->setInterval(0);
+    connect(batch, &QTimer::timeout, this, [this] { read(false); });
+    QPointer<QTimer> guard(batch);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(
+        context_.database().connection().subscribe([guard](const QSet<QString>& tables) {
+            if (guard && (tables.contains(QStringLiteral("leave_requests")) ||
+                          tables.contains(QStringLiteral("employees"))))
+                guard->start();
+        }));
 }
 
 void HrDashboardPage::setValues(const HrPageValues& values)
@@ -98,11 +120,16 @@ void HrDashboardPage::setValues(const HrPageValues& values)
     if (reload) loadDashboardData();
 }
 
-void HrDashboardPage::loadDashboardData()
+void HrDashboardPage::loadDashboardData() { read(true); }
+
+void HrDashboardPage::read(bool showLoading)
 {
-    ++loads_;
+    // A quiet read after a change elsewhere is no load asked for.
+    if (showLoading) {
+        ++loads_;
+        stack_->setCurrentIndex(0);
+    }
     loading_ = true;
-    stack_->setCurrentIndex(0);
     const int generation = ++generation_;
     struct Figures {
         std::optional<HrDashboardStats> stats;

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -312,6 +313,21 @@ std::optional<QString> HrMainPage::effectiveFilter() const
 QString HrMainPage::title() const { return title_->text(); }
 
 void HrMainPage::setAddDialog(const QString& actionKey, AddDialog dialog) { dialogs_.insert(actionKey, std::move(dialog)); }
+
+void HrMainPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Every page is built in the language shown: a change makes the shown
+    // one anew, once the change has reached every widget.
+    if (event->type() == QEvent::LanguageChange && !relanguage_) {
+        relanguage_ = true;
+        QTimer::singleShot(0, this, [this] {
+            relanguage_ = false;
+            pageKey_.clear();
+            rebuild();
+        });
+    }
+}
 
 void HrMainPage::rebuild()
 {

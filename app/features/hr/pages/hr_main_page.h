@@ -61,6 +61,9 @@ signals:
     // Every message the screen shows at its foot.
     void messageShown(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void installDialogs();
     void buildCategoryRow(QVBoxLayout* root);
@@ -76,6 +79,7 @@ private:
     int categoryIndex_ = 0;
     int tabIndex_ = 0;
     bool isSearchOpen_ = false;
+    bool relanguage_ = false;  // a remake for a language change is queued
     QString searchQuery_;
     bool showOrgChart_ = false;
     std::optional<QString> filterValue_;

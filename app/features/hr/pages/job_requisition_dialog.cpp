@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/job_requisition_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/requisition_service.h"
@@ -12,8 +13,8 @@ namespace {
 
 HrFormDialog::Texts requisitionTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Requisition") : QStringLiteral("Create Job Requisition"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Create"), QStringLiteral("requisition")};
+    return {editing ? HrPageWords()("Edit Requisition", "تعديل طلب التوظيف") : HrPageWords()("Create Job Requisition", "إنشاء طلب توظيف"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Create", "إنشاء"), QStringLiteral("requisition")};
 }
 
 // The statuses an edit may move a requisition to, as the machine allows:
@@ -42,28 +43,28 @@ JobRequisitionDialog::JobRequisitionDialog(HrServiceContext context, std::option
       requisition_(std::move(requisition))
 {
     setObjectName(QStringLiteral("jobRequisitionDialog"));
-    position_ = addChoice(QStringLiteral("position"), QStringLiteral("Position *"), QStringLiteral("Select position"),
-                          QStringLiteral("Please select a position"));
-    manager_ = addChoice(QStringLiteral("hiringManager"), QStringLiteral("Hiring Manager *"),
-                         QStringLiteral("Select hiring manager"), QStringLiteral("Please select a hiring manager"));
+    position_ = addChoice(QStringLiteral("position"), HrPageWords()("Position *", "الوظيفة *"), HrPageWords()("Select position", "اختر الوظيفة"),
+                          HrPageWords()("Please select a position", "يرجى اختيار وظيفة"));
+    manager_ = addChoice(QStringLiteral("hiringManager"), HrPageWords()("Hiring Manager *", "مدير التوظيف *"),
+                         HrPageWords()("Select hiring manager", "اختر مدير التوظيف"), HrPageWords()("Please select a hiring manager", "يرجى اختيار مدير التوظيف"));
     QString info;
     if (requisition_) {
-        info = QStringLiteral("Requisition Number: ") + requisition_->requisitionNumber.value_or(QStringLiteral("Pending")) +
-               QStringLiteral("\nStatus: ") + JobRequisition::statusLabel(requisition_->status);
+        info = HrPageWords()("Requisition Number: ", "رقم الطلب: ") + requisition_->requisitionNumber.value_or(HrPageWords()("Pending", "قيد الانتظار")) +
+               HrPageWords()("\nStatus: ", "\nالحالة: ") + JobRequisition::statusLabel(requisition_->status);
         // The status moves of the card, here too: an edit can move it on.
-        status_ = addChoice(QStringLiteral("status"), QStringLiteral("Status"), QString(), {});
+        status_ = addChoice(QStringLiteral("status"), HrPageWords()("Status", "الحالة"), QString(), {});
         status_->setChoices(statusChoices(requisition_->status));
         status_->select(requisition_->status);
         status_->setEnabled(status_->count() > 1);
     }
-    notes_ = addTextArea(QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("Additional notes (optional)"),
+    notes_ = addTextArea(QStringLiteral("notes"), HrPageWords()("Notes", "ملاحظات"), HrPageWords()("Additional notes (optional)", "ملاحظات إضافية (اختياري)"),
                          3, info);
 
     JobPositionService positions(context_);
     const auto titles = positions.getJobTitles();
     auto positionLabel = [&titles](const Position& p) {
         const QString name = JobPositionService::positionName(p, titles);
-        return name.isEmpty() ? QStringLiteral("Unnamed position") : name;
+        return name.isEmpty() ? HrPageWords()("Unnamed position", "وظيفة بلا اسم") : name;
     };
     std::vector<HrChoice> positionChoices;
     if (requisition_) {
@@ -81,9 +82,9 @@ JobRequisitionDialog::JobRequisitionDialog(HrServiceContext context, std::option
     manager_->setChoices(managers);
 
     if (requisition_) {
-        position_->select(requisition_->positionId, QStringLiteral("Unknown position"));
+        position_->select(requisition_->positionId, HrPageWords()("Unknown position", "وظيفة غير معروفة"));
         position_->setEnabled(false);
-        manager_->select(requisition_->hiringManagerId, QStringLiteral("Former employee"));
+        manager_->select(requisition_->hiringManagerId, HrPageWords()("Former employee", "موظف سابق"));
         notes_->setPlainText(requisition_->notes.value_or(QString()));
     } else {
         position_->setCurrentIndex(-1);
@@ -111,11 +112,11 @@ QString JobRequisitionDialog::saveRequisition()
             (void)service.closeRequisition(id, status);
         }
         if (!service.updateRequisition(id, manager, notes)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        if (status == requisition_->status) return QStringLiteral("Requisition updated");
-        return QStringLiteral("Requisition updated: ") + JobRequisition::statusLabel(status);
+        if (status == requisition_->status) return HrPageWords()("Requisition updated", "تم تحديث طلب التوظيف");
+        return HrPageWords()("Requisition updated: ", "تم تحديث طلب التوظيف: ") + JobRequisition::statusLabel(status);
     }
     (void)service.createRequisition(position_->value().value_or(QString()), manager, notes);
-    return QStringLiteral("Requisition created");
+    return HrPageWords()("Requisition created", "تم إنشاء طلب التوظيف");
 }
 
 }  // namespace orvo

@@ -1,10 +1,13 @@
 #include "app/features/hr/pages/leave_management_page.h"
 
 #include "app/features/hr/pages/hr_loading_pane.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/widgets/leave_calendar.h"
+#include "app/l10n/bidi_text.h"
 #include "base/sqlite/connection.h"
 
 #include <QHBoxLayout>
@@ -28,7 +31,34 @@ const QDate kLastMonth(2030, 12, 1);
 
 QDate firstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
 
-LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool withPending)
+// "<type> • <dates> (<days>)" in the page's language.
+QString cardDetail(const LeaveRequest& request, const QString& type, const HrPageWords& w)
+{
+    if (w.english)
+        return type + QStringLiteral(" • ") + request.dateRange() + QStringLiteral(" (") + request.daysText() +
+               QLatin1Char(')');
+    const auto days = request.leaveDays();
+    QString dates;
+    if (!days.empty()) {
+        const QString pattern = QStringLiteral("MMM d, yyyy");
+        dates = w.day(*days.begin(), pattern);
+        if (*days.rbegin() != *days.begin()) dates += QStringLiteral(" - ") + w.day(*days.rbegin(), pattern);
+    }
+    return type + QStringLiteral(" • ") + dates + QStringLiteral(" (") +
+           figureInLine(QString::number(request.daysRequested, 'f', 1), true) + QStringLiteral(" يوم)");
+}
+
+// The refusals of the service, in the page's language.
+QString refusalText(const QString& english, const HrPageWords& w)
+{
+    if (w.english) return english;
+    if (english == QLatin1String(LeaveDecisionRights::kOwnRequest)) return w("", "لا يمكنك البت في طلب إجازتك");
+    if (english == QLatin1String(LeaveDecisionRights::kNoRight))
+        return w("", "يبت في هذا الطلب مدير الموظف أو المستخدم الرئيسي للنشاط فقط");
+    return english;
+}
+
+LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool withPending, const HrPageWords& w)
 {
     LeaveService leave(context);
     LeaveBoard board;
@@ -36,6 +66,7 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         if (request.isApproved()) board.leaveDays.merge(request.leaveDays());
     if (!withPending) return board;
     EmployeeService employees(context);
+    const LeaveDecisionRights rights(context);
     board.pending = LeaveBoard::Pending{};
     auto& pending = *board.pending;
     const auto requests = leave.getPendingLeaveRequests();
@@ -50,12 +81,11 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         auto type = types.find(request.leaveTypeId);
         if (type == types.end()) {
             const auto found = leave.getLeaveTypeById(request.leaveTypeId);
-            type = types.emplace(request.leaveTypeId, found ? found->name : QStringLiteral("Leave")).first;
+            type = types.emplace(request.leaveTypeId, found ? found->name : w("Leave", "إجازة")).first;
         }
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
-                                 type->second + QStringLiteral(" • ") + request.dateRange() + QStringLiteral(" (") +
-                                     request.daysText() + QLatin1Char(')'),
-                                 request.reason.value_or(QString())});
+                                 cardDetail(request, type->second, w), request.reason.value_or(QString()),
+                                 rights.mayDecideFor(request.employeeId)});
     }
     return board;
 }
@@ -125,8 +155,9 @@ QWidget* LeaveManagementPage::buildCalendarPane()
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    previous_ = flatButton(QStringLiteral("‹  Previous"), QStringLiteral("previousMonth"), pane);
-    next_ = flatButton(QStringLiteral("Next  ›"), QStringLiteral("nextMonth"), pane);
+    const HrPageWords w;
+    previous_ = flatButton(w("‹  Previous", "‹  السابق"), QStringLiteral("previousMonth"), pane);
+    next_ = flatButton(w("Next  ›", "التالي  ›"), QStringLiteral("nextMonth"), pane);
     title_ = new QLabel(pane);
     title_->setObjectName(QStringLiteral("monthTitle"));
     title_->setAlignment(Qt::AlignCenter);
@@ -155,10 +186,11 @@ QWidget* LeaveManagementPage::buildPendingPane()
     auto* pane = new QWidget(this);
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* heading = new QLabel(QStringLiteral("Pending Requests"), pane);
+    const HrPageWords w;
+    auto* heading = new QLabel(w("Pending Requests", "الطلبات المعلقة"), pane);
     heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
     column->addWidget(heading);
-    noPending_ = new QLabel(QStringLiteral("No pending requests"), pane);
+    noPending_ = new QLabel(w("No pending requests", "لا توجد طلبات معلقة"), pane);
     noPending_->setObjectName(QStringLiteral("noPendingRequests"));
     noPending_->setStyleSheet(QStringLiteral("color:#6B7280;"));
     column->addWidget(noPending_);
@@ -171,7 +203,10 @@ QWidget* LeaveManagementPage::buildPendingPane()
 
 QString LeaveManagementPage::monthTitle() const
 {
-    return QLocale(QLocale::English).toString(focused_, QStringLiteral("MMMM yyyy"));
+    const HrPageWords w;
+    if (w.english) return QLocale(QLocale::English).toString(focused_, QStringLiteral("MMMM yyyy"));
+    return QLocale(QLocale::Arabic).monthName(focused_.month()) + QLatin1Char(' ') +
+           figureInLine(QString::number(focused_.year()), true);
 }
 
 void LeaveManagementPage::setFocusedDay(const QDate& day, bool load)
@@ -211,7 +246,9 @@ void LeaveManagementPage::read(bool withPending)
     const QDate month = firstOfMonth(focused_);
     runHrRead(
         this, context_,
-        [month, withPending = pendingStale_](const HrServiceContext& c) { return readBoard(c, month, withPending); },
+        [month, withPending = pendingStale_, words = HrPageWords()](const HrServiceContext& c) {
+            return readBoard(c, month, withPending, words);
+        },
         [this, generation](std::optional<LeaveBoard> board) {
             if (generation != generation_) return;
             // A failed load keeps what was shown.
@@ -243,13 +280,20 @@ bool LeaveManagementPage::decide(int index, bool approve)
     LeaveService leave(context_);
     try {
         if (!(approve ? leave.approveLeaveRequest(id) : leave.rejectLeaveRequest(id))) return false;
+    } catch (const HrRuleError& refusal) {
+        // The right changed since the cards were read: say so, and show them again.
+        emit messageRequested(refusalText(QString::fromUtf8(refusal.what()), HrPageWords()));
+        QTimer::singleShot(0, this, [this] { read(true); });
+        return false;
     } catch (const std::exception&) {
         // Logged by the service; the card stays for another try.
         return false;
     }
     // The message shows at once; the reload lands later.
     QTimer::singleShot(0, this, [this] { read(true); });
-    emit messageRequested(approve ? QStringLiteral("Leave request approved") : QStringLiteral("Leave request rejected"));
+    const HrPageWords w;
+    emit messageRequested(approve ? w("Leave request approved", "تمت الموافقة على طلب الإجازة")
+                                  : w("Leave request rejected", "تم رفض طلب الإجازة"));
     return true;
 }
 

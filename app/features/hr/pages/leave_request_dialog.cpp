@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/leave_request_dialog.h"
 
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/l10n/app_localizations.h"
 
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -84,14 +87,22 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     setObjectName(QStringLiteral("leaveRequestDialog"));
     employee_ = addChoice(QStringLiteral("leaveEmployee"), tx("Employee *", "الموظف *"),
                           tx("Select employee", "اختر الموظف"), tx("Please select an employee", "يرجى اختيار موظف"));
+    // One files for oneself, and for others only with the right to decide
+    // their leave; the signed-in employee comes first.
+    const LeaveDecisionRights rights(context_);
+    const auto self = rights.signedInEmployee();
     std::vector<HrChoice> people;
-    for (const auto& e : EmployeeService(context_).getActiveEmployees()) people.push_back({e.fullName(), e.id});
+    for (const auto& e : EmployeeService(context_).getActiveEmployees())
+        if (rights.mayFileFor(e.id)) people.push_back({e.fullName(), e.id});
+    std::stable_partition(people.begin(), people.end(), [&self](const HrChoice& c) { return self && c.value == *self; });
     employee_->setChoices(people);
+    const std::optional<QString> chosen = employeeId ? employeeId : self;
     // One who is not active (on leave already, or gone) is still named.
-    const auto given = employeeId ? EmployeeService(context_).getEmployeeById(*employeeId) : std::nullopt;
-    employee_->select(employeeId, given ? given->fullName() : QString());
-    // Opened from one employee's page, the request is that employee's.
-    employee_->setEnabled(!employeeId);
+    const auto given = chosen ? EmployeeService(context_).getEmployeeById(*chosen) : std::nullopt;
+    employee_->select(chosen, given ? given->fullName() : QString());
+    // Opened from one employee's page, the request is that employee's; one
+    // who may file only for herself has no choice to make.
+    employee_->setEnabled(!employeeId && people.size() > 1);
 
     leaveType_ = addChoice(QStringLiteral("leaveType"), tx("Leave Type *", "نوع الإجازة *"),
                            tx("Select leave type", "اختر نوع الإجازة"),
@@ -130,7 +141,7 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     connect(halfStart_, &QCheckBox::toggled, this, [this] { updateDays(); });
     connect(halfEnd_, &QCheckBox::toggled, this, [this] { updateDays(); });
     updateDays();
-    (employeeId ? static_cast<QWidget*>(leaveType_) : employee_)->setFocus();
+    (employee_->isEnabled() ? static_cast<QWidget*>(employee_) : leaveType_)->setFocus();
     setSave([this] { return saveRequest(); });
     setErrorText(&HrServiceContext::userErrorText);
 }

@@ -1,4 +1,5 @@
-// Asks for leave: the employee (fixed when opened from an employee's page),
+// Asks for leave: the employee (fixed when opened from an employee's page;
+// else the signed-in employee, and only those she may file for),
 // the leave type (a new one can be added on the spot), the first and last
 // day, a half day at either end, and the reason; the days asked for are
 // shown as they change. Stores a pending request for the Leave page's
@@ -24,6 +25,10 @@ public:
 
     // The days the dialog would ask for now, as shown.
     [[nodiscard]] double shownDays() const;
+    [[nodiscard]] HrChoiceField* employeeField() const { return employee_; }
+    [[nodiscard]] HrChoiceField* leaveTypeField() const { return leaveType_; }
+    [[nodiscard]] QDateEdit* startField() const { return start_; }
+    [[nodiscard]] QDateEdit* endField() const { return end_; }
     // A new leave type through its own small form; selected when saved.
     void addLeaveType();
 

@@ -1,12 +1,15 @@
 #include "app/features/hr/pages/offers_page.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/offer_hire_follow_up.h"
 #include "app/features/hr/services/offer_service.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 
 #include <QDateEdit>
@@ -64,6 +67,60 @@ HrCard offerCard(const OfferEntry& e)
     return card;
 }
 
+QString candidateOf(const OfferHireState& state, const HrPageWords& w)
+{
+    return state.candidateName.isEmpty() ? w("The candidate", "المرشح") : state.candidateName;
+}
+
+QString requisitionOf(const OfferHireState& state, const HrPageWords& w)
+{
+    return w("requisition ", "طلب التوظيف ") +
+           (state.requisitionNumber.isEmpty() ? w("(no number)", "(بلا رقم)") : figureInLine(state.requisitionNumber, !w.english));
+}
+
+QString positionOf(const OfferHireState& state, const HrPageWords& w)
+{
+    return w("position ", "الوظيفة ") +
+           (state.positionCode.isEmpty() ? w("(no code)", "(بلا رمز)") : figureInLine(state.positionCode, !w.english));
+}
+
+// What the acceptance changed, and what it left as it was.
+QString acceptedText(const OfferHireState& state)
+{
+    const HrPageWords w;
+    QString text = w("Offer accepted: %1's application is now Hired; the employee record stays as it was.",
+                     "تم قبول العرض: أصبح طلب %1 «معيّن»؛ وبقي سجل الموظف كما هو.")
+                       .arg(candidateOf(state, w));
+    QStringList left;
+    if (state.requisitionLeftOpen()) left << requisitionOf(state, w) + w(" is still open", " ما زال مفتوحاً");
+    if (state.positionLeftUnfilled()) left << positionOf(state, w) + w(" is still vacant", " ما زالت شاغرة");
+    if (!left.isEmpty()) text += QLatin1Char(' ') + w("Left as it was: ", "بقي كما كان: ") + left.join(w(", ", "، ")) + QLatin1Char('.');
+    return text;
+}
+
+// Offered after an acceptance that left the requisition open or the position vacant.
+std::optional<HrCardMove> closeAndFillMove(const HrServiceContext& context, const QString& offerId)
+{
+    const OfferHireState state = OfferHireFollowUp(context).stateOf(offerId);
+    if (!state.requisitionLeftOpen() && !state.positionLeftUnfilled()) return std::nullopt;
+    const HrPageWords w;
+    QStringList steps;
+    if (state.requisitionLeftOpen()) steps << w("close %1 as filled", "إغلاق %1 كمكتمل").arg(requisitionOf(state, w));
+    if (state.positionLeftUnfilled())
+        steps << w("mark %1 filled by %2", "تعيين %2 في %1").arg(positionOf(state, w), candidateOf(state, w));
+    HrCardMove move;
+    move.label = w("Close and Fill", "إغلاق وتعيين");
+    move.question = QStringList{w("Fill the Position", "شغل الوظيفة"),
+                                w("Also %1?", "هل تريد أيضاً %1؟").arg(steps.join(w(" and ", " و"))),
+                                w("Not Now", "ليس الآن"), w("Close and Fill", "إغلاق وتعيين")};
+    move.run = [context, offerId](QWidget*) -> std::optional<QString> {
+        const HrPageWords w;
+        if (!OfferHireFollowUp(context).closeAndFill(offerId)) return HrCardMoves::goneMessage;
+        return w("The requisition is closed as filled and the position filled", "أُغلق طلب التوظيف كمكتمل وشُغلت الوظيفة");
+    };
+    return move;
+}
+
 std::vector<HrCardMove> offerMoves(const HrServiceContext& context, const Offer& o)
 {
     if (!o.isPending() && !o.isExtended()) return {};
@@ -80,12 +137,15 @@ std::vector<HrCardMove> offerMoves(const HrServiceContext& context, const Offer&
              }},
             {QStringLiteral("Accept"),
              QStringList{QStringLiteral("Accept Offer"),
-                         QStringLiteral("Are you sure you want to mark this offer as accepted? This will convert the "
-                                        "candidate to an employee."),
+                         QStringLiteral("Are you sure you want to mark this offer as accepted? The application moves to "
+                                        "Hired; the candidate's employee record stays as it is."),
                          QStringLiteral("Cancel"), QStringLiteral("Accept")},
              [context, id, gone](QWidget*) {
-                 return gone(OfferService(context).acceptOffer(id), QStringLiteral("Offer accepted - candidate hired!"));
-             }},
+                 if (!OfferService(context).acceptOffer(id)) return gone(false, QString());
+                 return std::optional<QString>(acceptedText(OfferHireFollowUp(context).stateOf(id)));
+             },
+             0, {}, false,
+             [context, id]() { return closeAndFillMove(context, id); }},
             {QStringLiteral("Decline"),
              QStringList{QStringLiteral("Decline Offer"),
                          QStringLiteral("Are you sure you want to mark this offer as declined?"),

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/pending_leave_list.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 
 #include <QAbstractListModel>
@@ -19,9 +20,16 @@ constexpr int kCardAvatar = 36;
 constexpr int kCardLine = 18;
 constexpr int kCardButtonHeight = 30;
 constexpr int kTopBlock = 3 * kCardLine;  // name and two lines of detail, beside the avatar
-const QString kPendingText = QStringLiteral("Pending");
-const QString kRejectText = QStringLiteral("Reject");
-const QString kApproveText = QStringLiteral("Approve");
+// The card's fixed words in the language shown.
+struct CardWords {
+    QString pending, reject, approve, othersDecide;
+    static CardWords now()
+    {
+        const HrPageWords w;
+        return {w("Pending", "معلق"), w("Reject", "رفض"), w("Approve", "موافقة"),
+                w("Waiting for a manager's decision", "بانتظار قرار المدير")};
+    }
+};
 
 class PendingLeaveModel : public QAbstractListModel {
 public:
@@ -60,7 +68,8 @@ struct PendingCardGeometry {
         card = row.adjusted(0, kCardGap, -1, -kCardGap);
         const QRect inner = card.adjusted(kCardPad, kCardPad, -kCardPad, -kCardPad);
         avatar = QRect(inner.left(), inner.top(), kCardAvatar, kCardAvatar);
-        const int badgeWidth = small.horizontalAdvance(kPendingText) + 16;
+        const CardWords words = CardWords::now();
+        const int badgeWidth = small.horizontalAdvance(words.pending) + 16;
         badge = QRect(inner.right() - badgeWidth + 1, inner.top(), badgeWidth, small.height() + 4);
         const int textLeft = avatar.right() + 11;
         name = QRect(textLeft, inner.top(), badge.left() - 8 - textLeft, kCardLine);
@@ -71,8 +80,8 @@ struct PendingCardGeometry {
             reason = QRect(inner.left(), y, inner.width(), 2 * kCardLine);
             y += 2 * kCardLine + 8;
         }
-        const int approveWidth = body.horizontalAdvance(kApproveText) + 28;
-        const int rejectWidth = body.horizontalAdvance(kRejectText) + 28;
+        const int approveWidth = body.horizontalAdvance(words.approve) + 28;
+        const int rejectWidth = body.horizontalAdvance(words.reject) + 28;
         approve = QRect(inner.right() - approveWidth + 1, y, approveWidth, kCardButtonHeight);
         reject = QRect(approve.left() - 8 - rejectWidth, y, rejectWidth, kCardButtonHeight);
         if (direction == Qt::RightToLeft)
@@ -106,6 +115,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const auto& card = cardAt(index);
+        const CardWords words = CardWords::now();
         const QFont small = pendingBadgeFont(option.font);
         const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(small), option.fontMetrics,
                              option.direction);
@@ -138,19 +148,26 @@ public:
         painter->drawRoundedRect(g.badge, 8, 8);
         painter->setFont(small);
         painter->setPen(QColor(0xC2, 0x41, 0x0C));
-        painter->drawText(g.badge, Qt::AlignCenter, kPendingText);
+        painter->drawText(g.badge, Qt::AlignCenter, words.pending);
 
         painter->setFont(option.font);
+        if (!card.mayDecide) {
+            painter->setPen(QColor(0x6B, 0x72, 0x80));
+            const QRect note(g.card.left() + kCardPad, g.approve.top(), g.card.width() - 2 * kCardPad, g.approve.height());
+            painter->drawText(note, align, words.othersDecide);
+            painter->restore();
+            return;
+        }
         painter->setPen(QColor(0xD1, 0xD5, 0xDB));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(g.reject).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         painter->setPen(option.palette.text().color());
-        painter->drawText(g.reject, Qt::AlignCenter, kRejectText);
+        painter->drawText(g.reject, Qt::AlignCenter, words.reject);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0x8B, 0x5C, 0xF6));
         painter->drawRoundedRect(g.approve, 6, 6);
         painter->setPen(Qt::white);
-        painter->drawText(g.approve, Qt::AlignCenter, kApproveText);
+        painter->drawText(g.approve, Qt::AlignCenter, words.approve);
         painter->restore();
     }
 
@@ -161,6 +178,7 @@ public:
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) return false;
         const auto& card = cardAt(index);
+        if (!card.mayDecide) return false;
         const PendingCardGeometry g(option.rect, !card.reason.isEmpty(), QFontMetrics(pendingBadgeFont(option.font)),
                              option.fontMetrics, option.direction);
         const QPoint pos = mouse->position().toPoint();
@@ -192,7 +210,7 @@ private:
 
 QRect PendingLeaveList::buttonRect(int row, bool approve) const
 {
-    if (row < 0 || row >= int(cards().size())) return {};
+    if (row < 0 || row >= int(cards().size()) || !cards()[size_t(row)].mayDecide) return {};
     const QModelIndex index = model()->index(row, 0);
     const PendingCardGeometry g(visualRect(index), !cards()[size_t(row)].reason.isEmpty(),
                                 QFontMetrics(pendingBadgeFont(font())), fontMetrics(), layoutDirection());
@@ -227,10 +245,13 @@ const std::vector<PendingLeaveCard>& PendingLeaveList::cards() const
 std::vector<QStringList> PendingLeaveList::cardTexts() const
 {
     std::vector<QStringList> texts;
+    const CardWords words = CardWords::now();
     for (const auto& card : cards()) {
         QStringList lines{card.employeeName, card.detail};
         if (!card.reason.isEmpty()) lines << card.reason;
-        lines << kPendingText;
+        lines << words.pending;
+        if (card.mayDecide) lines << words.reject << words.approve;
+        else lines << words.othersDecide;
         texts.push_back(lines);
     }
     return texts;

@@ -20,6 +20,9 @@ struct PendingLeaveCard {
     QString initials;
     QString detail;  // "<type> • <dates> (<days>)"
     QString reason;  // empty: no reason line
+    // False: the signed-in user may not decide it; the card shows who
+    // decides in place of Reject and Approve.
+    bool mayDecide = true;
 };
 
 class PendingLeaveList : public QListView {
@@ -31,7 +34,8 @@ public:
     [[nodiscard]] const std::vector<PendingLeaveCard>& cards() const;
     // Each card's text lines, top to bottom.
     [[nodiscard]] std::vector<QStringList> cardTexts() const;
-    // Where a card's Approve (or Reject) button is, in viewport pixels.
+    // Where a card's Approve (or Reject) button is, in viewport pixels; empty
+    // on a card the user may not decide.
     [[nodiscard]] QRect buttonRect(int row, bool approve) const;
 
 signals:

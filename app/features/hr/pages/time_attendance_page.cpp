@@ -87,6 +87,7 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
     connect(previous, &QPushButton::clicked, this, &TimesheetsPage::showPreviousWeek);
     connect(next, &QPushButton::clicked, this, &TimesheetsPage::showNextWeek);
     connect(model_, &TimesheetGridModel::cellRefused, this, &TimesheetsPage::messageRequested);
+    connect(model_, &TimesheetGridModel::cellWarned, this, &TimesheetsPage::messageRequested);
     setWeek(Timesheet::mondayOf(context_.now().toQDateTime().date()));
 }
 

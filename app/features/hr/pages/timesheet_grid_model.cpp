@@ -1,7 +1,9 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 
+#include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 
 #include <QColor>
 #include <QLocale>
@@ -146,6 +148,15 @@ bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value
         return false;
     }
     emit dataChanged(this->index(index.row(), 1), this->index(index.row(), kTotalColumn));
+    if (*hours > 0 && LeaveService(context_).isOnApprovedLeave(row.employeeId, day)) {
+        const QString when = gridInEnglish() ? QLocale(QLocale::English).toString(day, QStringLiteral("ddd d MMM"))
+                                             : QLocale(QLocale::Arabic).dayName(day.dayOfWeek()) + QLatin1Char(' ') +
+                                                   figureInLine(QString::number(day.day()), true) + QLatin1Char(' ') +
+                                                   QLocale(QLocale::Arabic).monthName(day.month());
+        emit cellWarned(gridText("%1 is on approved leave on %2; the hours were saved anyway",
+                                 "%1 في إجازة موافق عليها يوم %2؛ حُفظت الساعات مع ذلك")
+                            .arg(row.name, when));
+    }
     return true;
 }
 

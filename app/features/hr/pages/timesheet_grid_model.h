@@ -57,6 +57,8 @@ public:
 signals:
     // A cell's text was refused or its write failed; the message says which.
     void cellRefused(const QString& message);
+    // Hours were saved on a day the employee is on approved leave.
+    void cellWarned(const QString& message);
 
 private:
     [[nodiscard]] bool isWeekend(int column) const;

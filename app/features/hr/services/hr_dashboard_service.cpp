@@ -6,6 +6,7 @@
 #include "base/sqlite/connection.h"
 
 #include <QDate>
+#include <QSet>
 
 namespace orvo {
 
@@ -14,6 +15,25 @@ namespace {
 sql::DateTime monthStart(QDate day) { return sql::DateTime::fromLocal(day.year(), day.month(), 1); }
 
 }  // namespace
+
+int HrDashboardService::onLeaveToday(sql::Connection& c) const
+{
+    // Marked on leave, or on approved leave today: the same requests the
+    // calendar and the balance read, each person counted once.
+    QSet<QString> away;
+    for (const auto& row : c.query("SELECT id FROM employees WHERE deleted_at IS NULL AND employment_status = 'on_leave'"))
+        away.insert(row.value(QStringLiteral("id")).text());
+    const QDate today = context_.now().toLocal().toQDateTime().date();
+    const QDate tomorrow = today.addDays(1);
+    QSet<QString> live;
+    for (const auto& row : c.query("SELECT id FROM employees WHERE deleted_at IS NULL"))
+        live.insert(row.value(QStringLiteral("id")).text());
+    for (const auto& request : LeaveService(context_).getLeaveRequestsForDateRange(
+             sql::DateTime::fromLocal(today.year(), today.month(), today.day()),
+             sql::DateTime::fromLocal(tomorrow.year(), tomorrow.month(), tomorrow.day())))
+        if (request.leaveDays().count(today) && live.contains(request.employeeId)) away.insert(request.employeeId);
+    return int(away.size());
+}
 
 HrDashboardStats HrDashboardService::getDashboardStats() const
 {
@@ -27,7 +47,7 @@ HrDashboardStats HrDashboardService::getDashboardStats() const
         HrDashboardStats s;
         s.totalEmployees = count("");
         s.activeEmployees = count(" AND employment_status = 'active'");
-        s.onLeaveEmployees = count(" AND employment_status = 'on_leave'");
+        s.onLeaveEmployees = onLeaveToday(c);
         s.pendingLeaveRequests = int(LeaveService(context_).getPendingLeaveRequests().size());
         const QDate today = context_.now().toLocal().toQDateTime().date();
         const QDate first(today.year(), today.month(), 1);

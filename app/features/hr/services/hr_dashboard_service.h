@@ -1,5 +1,5 @@
 // The people dashboard's figures from the business file: head counts by
-// status, pending leave requests and the change in hiring from last month to
+// status (on leave: marked so, or on approved leave today), pending leave requests and the change in hiring from last month to
 // this one. Months are [1st 00:00, next 1st 00:00) in local time. Any failure
 // is logged and gives all zeros. UI thread, over the context's file.
 #pragma once
@@ -9,6 +9,10 @@
 
 namespace orvo {
 
+namespace sql {
+class Connection;
+}
+
 class HrDashboardService {
 public:
     explicit HrDashboardService(HrServiceContext context) : context_(std::move(context)) {}
@@ -16,6 +20,8 @@ public:
     [[nodiscard]] HrDashboardStats getDashboardStats() const;
 
 private:
+    [[nodiscard]] int onLeaveToday(sql::Connection& c) const;
+
     HrServiceContext context_;
 };
 

@@ -10,6 +10,21 @@
 
 namespace orvo {
 
+namespace {
+
+std::function<bool()>& mainUserQuestion()
+{
+    static std::function<bool()> question;
+    return question;
+}
+
+}  // namespace
+
+void HrServiceContext::bindMainUserQuestion(std::function<bool()> question)
+{
+    mainUserQuestion() = std::move(question);
+}
+
 HrServiceContext HrServiceContext::forSignedInUser()
 {
     HrServiceContext context;
@@ -21,6 +36,7 @@ HrServiceContext HrServiceContext::forSignedInUser()
                                                  EnvConfig::current().value(QStringLiteral("AUTH_EMAIL_DOMAIN")))] {
         return email;
     };
+    context.isMainUser = mainUserQuestion();
     return context;
 }
 

@@ -31,11 +31,17 @@ struct HrServiceContext {
     // The e-mail the signed-in user signs in with, when known: what links the
     // user to an employee (SignedInEmployee).
     std::function<std::optional<QString>()> signedInEmail;
+    // Whether the signed-in user is the business's main user, who holds every
+    // right over its people (LeaveDecisionRights); none answers no.
+    std::function<bool()> isMainUser;
 
     // The signed-in user's file, the local time, the people-data sync and the
     // sign-in e-mail of the session open now (kept, so a later user never
     // answers for this one). Throws NoOpenDatabaseError when nobody is signed in.
     [[nodiscard]] static HrServiceContext forSignedInUser();
+    // The main-user question forSignedInUser binds: handed in once, when the
+    // people pages are registered at start-up.
+    static void bindMainUserQuestion(std::function<bool()> question);
     // The e-mail a user signs in with: the user name at the deployment's
     // AUTH_EMAIL_DOMAIN (the address the hosted backend knows), or the user
     // name itself when it is already an address; none without either.

@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/people_core_tables.h"
-#include "app/features/hr/services/signed_in_employee.h"
+#include "app/features/hr/services/leave_decision_rights.h"
 #include "base/sqlite/connection.h"
 
 #include <QUuid>
@@ -11,6 +11,9 @@
 #include <map>
 
 namespace orvo {
+
+const char* const LeaveService::kFileForOthers =
+    "Only the employee's manager or the business's main user can request leave for another employee";
 
 std::vector<LeaveRequest> LeaveService::getPendingLeaveRequests() const
 {
@@ -92,6 +95,15 @@ std::vector<LeaveRequest> LeaveService::getLeaveRequestsForDateRange(const sql::
     }
 }
 
+bool LeaveService::isOnApprovedLeave(const QString& employeeId, const QDate& day) const
+{
+    const QDate next = day.addDays(1);
+    for (const auto& request : getLeaveRequestsForDateRange(sql::DateTime::fromLocal(day.year(), day.month(), day.day()),
+                                                            sql::DateTime::fromLocal(next.year(), next.month(), next.day())))
+        if (request.employeeId == employeeId && request.leaveDays().count(day)) return true;
+    return false;
+}
+
 bool LeaveService::approveLeaveRequest(const QString& id) { return decide(id, QStringLiteral("approved")); }
 
 bool LeaveService::rejectLeaveRequest(const QString& id) { return decide(id, QStringLiteral("rejected")); }
@@ -100,7 +112,13 @@ bool LeaveService::decide(const QString& id, const QString& status)
 {
     const bool approve = status == QLatin1String("approved");
     try {
-        const auto approver = SignedInEmployee(context_).employeeId();
+        const auto requester = context_.database().connection().queryValue(
+            "SELECT employee_id FROM leave_requests WHERE id = ?", {id});
+        if (!requester) return false;
+        // Checked before anything is written: the right is the decider's, not the page's.
+        const LeaveDecisionRights rights(context_);
+        if (const auto refusal = rights.decisionRefusal(requester->text())) throw HrRuleError(*refusal);
+        const auto approver = rights.signedInEmployee();
         const sql::DateTime now = context_.now();
         const int changed = context_.database().connection().execute(
             "UPDATE leave_requests SET status = ?, approver_id = ?, approved_at = ?, approval_notes = NULL, "
@@ -136,6 +154,8 @@ LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
     auto& db = context_.database();
     if (!db.employees().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {form.employeeId}))
         throw HrRuleError(QStringLiteral("This employee no longer exists"));
+    if (!LeaveDecisionRights(context_).mayFileFor(form.employeeId))
+        throw HrRuleError(QString::fromLatin1(kFileForOthers));
     if (!db.leaveTypes().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {form.leaveTypeId}))
         throw HrRuleError(QStringLiteral("This leave type no longer exists"));
     const sql::DateTime start = sql::DateTime::fromLocal(form.startDate.year(), form.startDate.month(), form.startDate.day());

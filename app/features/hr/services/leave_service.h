@@ -56,6 +56,9 @@ public:
     // Approved, not deleted, touching [start, end): a start at `end` is not in.
     [[nodiscard]] std::vector<LeaveRequest> getLeaveRequestsForDateRange(const sql::DateTime& start,
                                                                          const sql::DateTime& end) const;
+    // Whether the employee is on approved, not deleted leave on the local
+    // calendar day `day` (the days the calendar marks).
+    [[nodiscard]] bool isOnApprovedLeave(const QString& employeeId, const QDate& day) const;
     // Active and not deleted, by name.
     [[nodiscard]] std::vector<LeaveType> getAllLeaveTypes() const;
     // Whatever its state, so a request still names a retired type.
@@ -65,6 +68,9 @@ public:
     // the decision's time, the signed-in employee as approver (none when the
     // user is no employee: the column refers to employees), notes cleared,
     // unpushed. False when no row has the id; a failure is logged and thrown.
+    // Only one who may decide the requester's leave decides
+    // (LeaveDecisionRights): anyone else, the requester first, gets
+    // HrRuleError and nothing is written.
     bool approveLeaveRequest(const QString& id);
     bool rejectLeaveRequest(const QString& id);
 
@@ -76,7 +82,9 @@ public:
     // Stores a pending request (local midnights of its days), unpushed, and
     // asks for the sync. Throws HrRuleError, storing nothing, when the
     // employee or the leave type is missing or unknown, the end lies before
-    // the start, or the days overlap the employee's pending or approved leave.
+    // the start, the days overlap the employee's pending or approved leave,
+    // or the request is for another employee the user may not file for
+    // (kFileForOthers).
     LeaveRequest requestLeave(const LeaveRequestForm& form);
     // Stores an active leave type; `daysPerYear` is what a year grants. Throws
     // HrRuleError for an empty name or code, or a code already used.
@@ -84,6 +92,8 @@ public:
     // Per leave type the employee holds approved leave of in `year`, or that
     // grants days a year: allowance, taken and left, by type name.
     [[nodiscard]] std::vector<LeaveBalanceLine> getEmployeeLeaveBalance(const QString& employeeId, int year) const;
+
+    static const char* const kFileForOthers;
 
 private:
     bool decide(const QString& id, const QString& status);

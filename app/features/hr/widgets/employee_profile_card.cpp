@@ -3,6 +3,7 @@
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QGuiApplication>
@@ -56,7 +57,8 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     column->addWidget(line);
     buildQuickInfoItem(column, 0xe0be, employee.email.value_or(QStringLiteral("No email")),
                        "profileEmail");
-    buildQuickInfoItem(column, 0xe0cd, employee.phone.value_or(QStringLiteral("No phone")),
+    buildQuickInfoItem(column, 0xe0cd,
+                       employee.phone ? figureInLine(*employee.phone, isRightToLeft()) : QStringLiteral("No phone"),
                        "profilePhone");
     buildQuickInfoItem(column, 0xe0af, facts.departmentName, "profileDepartment");
     const QString joined = employee.hireDate

@@ -1,6 +1,9 @@
 #include "app/features/hr/widgets/leave_calendar.h"
 
+#include "app/l10n/app_localizations.h"
+
 #include <QEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QTextCharFormat>
 
@@ -20,6 +23,10 @@ LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(
 {
     setMinimumDate(QDate(2020, 1, 1));
     setMaximumDate(QDate(2030, 12, 31));
+    // Day names in the program's language; Arabic with Western digits, as
+    // the rest of the shell writes its days.
+    setLocale(AppLocalizations::of().localeName() == QLatin1String("en") ? QLocale(QLocale::English)
+                                                                         : QLocale(QLocale::Arabic, QLocale::Morocco));
     setFirstDayOfWeek(Qt::Sunday);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);

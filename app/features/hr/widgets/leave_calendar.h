@@ -1,7 +1,8 @@
 // The month grid of the Leave tab: weeks from Sunday, 2020 to 2030, a small
 // orange dot under each day someone is on approved leave, today on a violet
 // disc (with an orange ring on a leave day) unless it is the selected day,
-// and no days of the neighbouring months. UI thread; owned by its page.
+// and no days of the neighbouring months; day names in the language shown
+// when it is made. UI thread; owned by its page.
 #pragma once
 
 #include <QCalendarWidget>

@@ -480,6 +480,35 @@ QWidget* EventAttendancePage::banner(const QString& text, const QColor& color, c
     return label;
 }
 
+// Below the cards: it appears with the first check-in, and must not push
+// the cards (and the buttons under the pointer) down when it does.
+QWidget* EventAttendancePage::buildGroupSummary()
+{
+    const AppColors& colors = appColors();
+    if (controller_->groupStats().empty()) return nullptr;
+    auto* box = new QFrame(subjectArea_);
+    box->setObjectName(QStringLiteral("groupSummary"));
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(box);
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(pick("Group Attendance Summary", "ملخص حضور المجموعات"), box);
+    TextLook::apply(title, 14, QFont::Bold, colors.textStrong);
+    auto* expand = new QToolButton(box);
+    expand->setObjectName(QStringLiteral("groupSummaryToggle"));
+    expand->setArrowType(showGroupStats_ ? Qt::UpArrow : Qt::DownArrow);
+    expand->setAutoRaise(true);
+    connect(expand, &QToolButton::clicked, this, [this] {
+        showGroupStats_ = !showGroupStats_;
+        renderSubjects();
+    });
+    head->addWidget(title, 1);
+    head->addWidget(expand);
+    column->addLayout(head);
+    if (showGroupStats_)
+        for (const GroupAttendanceStat& stat : controller_->groupStats()) column->addWidget(buildGroupStat(stat));
+    return box;
+}
+
 void EventAttendancePage::renderSubjects()
 {
     const AppColors& colors = appColors();
@@ -493,29 +522,6 @@ void EventAttendancePage::renderSubjects()
                                               "مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): ") +
                                              QString::number(controller_->futureSubjects().size()),
                                          colors.warning, "futureBanner"));
-    if (!controller_->groupStats().empty()) {
-        auto* box = new QFrame(subjectArea_);
-        box->setObjectName(QStringLiteral("groupSummary"));
-        box->setFrameShape(QFrame::StyledPanel);
-        auto* column = new QVBoxLayout(box);
-        auto* head = new QHBoxLayout;
-        auto* title = new QLabel(pick("Group Attendance Summary", "ملخص حضور المجموعات"), box);
-        TextLook::apply(title, 14, QFont::Bold, colors.textStrong);
-        auto* expand = new QToolButton(box);
-        expand->setObjectName(QStringLiteral("groupSummaryToggle"));
-        expand->setArrowType(showGroupStats_ ? Qt::UpArrow : Qt::DownArrow);
-        expand->setAutoRaise(true);
-        connect(expand, &QToolButton::clicked, this, [this] {
-            showGroupStats_ = !showGroupStats_;
-            renderSubjects();
-        });
-        head->addWidget(title, 1);
-        head->addWidget(expand);
-        column->addLayout(head);
-        if (showGroupStats_)
-            for (const GroupAttendanceStat& stat : controller_->groupStats()) column->addWidget(buildGroupStat(stat));
-        subjectColumn_->addWidget(box);
-    }
     if (controller_->filteredSubjects().empty()) {
         auto* empty = new QLabel(controller_->subjects().empty()
                                      ? pick("No subjects linked to this event", "لا يوجد مشتركون مرتبطون بهذه الفعالية")
@@ -525,6 +531,7 @@ void EventAttendancePage::renderSubjects()
         empty->setAlignment(Qt::AlignCenter);
         TextLook::apply(empty, 14, QFont::Normal, colors.textSecondary);
         subjectColumn_->addWidget(empty, 1);
+        if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
         return;
     }
     std::vector<AttendanceSubject> present, absent, waiting;
@@ -560,6 +567,7 @@ void EventAttendancePage::renderSubjects()
     cards_ = new SubjectCardList(std::move(sections), [this](SubjectAttendanceCard* card) { wireCard(card, card->subject()); },
                                  subjectArea_);
     subjectColumn_->addWidget(cards_, 1);
+    if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
 }
 
 QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)

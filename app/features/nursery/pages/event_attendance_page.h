@@ -82,6 +82,7 @@ private:
     void renderHeader();
     void renderSubjects();
     void renderPanel();
+    QWidget* buildGroupSummary();
     QWidget* buildGroupStat(const GroupAttendanceStat& stat);
     QWidget* banner(const QString& text, const QColor& color, const char* name);
     void wireCard(class SubjectAttendanceCard* card, const AttendanceSubject& subject);

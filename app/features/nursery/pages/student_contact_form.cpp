@@ -1,5 +1,6 @@
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/widgets/contact_search_dialog.h"
+#include "app/l10n/bidi_text.h"
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -405,7 +406,8 @@ void StudentContactForm::refreshContactLink()
         auto* row = new QHBoxLayout;
         row->addWidget(ContactWidgets::avatar(linked->image, 0xe7fd, 32, link_,
                                               linked->name.isEmpty() ? QStringLiteral("?") : linked->name.left(1).toUpper()));
-        auto* name = new QLabel(linked->name + (linked->phoneNumber ? QStringLiteral("\n") + *linked->phoneNumber : QString()),
+        auto* name = new QLabel(linked->name + (linked->phoneNumber ? QStringLiteral("\n") + figureInLine(*linked->phoneNumber, link_->isRightToLeft())
+                                                                      : QString()),
                                 link_);
         name->setObjectName(QStringLiteral("linkedContactName"));
         row->addWidget(name, 1);

@@ -5,12 +5,12 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/l10n/bidi_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/flow_layout.h"
@@ -480,7 +480,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     nameLabel->setObjectName(QStringLiteral("profileContactName"));
     nameLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
     names->addWidget(nameLabel);
-    if (profileContact_->phoneNumber) names->addWidget(new QLabel(*profileContact_->phoneNumber, card));
+    if (const auto& phone = profileContact_->phoneNumber) names->addWidget(new QLabel(figureInLine(*phone, card->isRightToLeft()), card));
     who->addLayout(names, 1);
     v->addLayout(who);
     auto* buttons = new QHBoxLayout;

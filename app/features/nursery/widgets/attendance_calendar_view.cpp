@@ -142,6 +142,23 @@ void AttendanceCalendarView::setEvents(std::vector<AttendanceEvent> events)
 {
     events_ = std::move(events);
     relayout();
+    // Events that land after the grid opened still set where it opens.
+    if (scrolledOnce_ && !openedAtEvent_) QTimer::singleShot(0, this, &AttendanceCalendarView::scrollToFirstEvent);
+}
+
+void AttendanceCalendarView::scrollToFirstEvent()
+{
+    std::optional<double> first;
+    for (const CalendarBlock& block : layout_.blocks)
+        if (!first || block.rect.top() < *first) first = block.rect.top();
+    if (!first) {
+        scrollToCurrentTime();
+        return;
+    }
+    openedAtEvent_ = true;
+    // Half a row above it, so the first event's top edge and hour show.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(std::clamp(int(*first - WeekCalendarLayout::kSlotHeight / 2), 0, bar->maximum()));
 }
 
 void AttendanceCalendarView::setSettings(const CalendarSettings& settings)
@@ -282,8 +299,9 @@ void AttendanceCalendarView::showEvent(QShowEvent* event)
     QAbstractScrollArea::showEvent(event);
     if (scrolledOnce_) return;
     scrolledOnce_ = true;
-    // After the first frame, so the scroll range is known.
-    QTimer::singleShot(0, this, &AttendanceCalendarView::scrollToCurrentTime);
+    // After the first frame, so the scroll range is known: at the week's
+    // first event, so no morning start hides above the view.
+    QTimer::singleShot(0, this, &AttendanceCalendarView::scrollToFirstEvent);
 }
 
 void AttendanceCalendarView::scrollContentsBy(int, int)

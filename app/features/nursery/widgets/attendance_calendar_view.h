@@ -5,7 +5,8 @@
 // event blocks in lanes, with its own hit testing. Which events fall on a day
 // comes from the event engine; the layout of a week is computed when the
 // events, the week, the settings, the width or a rotation change, and each
-// paint only draws it. Reads no database. UI thread.
+// paint only draws it. It opens at the week's first event. Reads no
+// database. UI thread.
 #pragma once
 
 #include "app/features/nursery/widgets/week_calendar_layout.h"
@@ -56,6 +57,8 @@ public:
     void showSettingsDialog();
     void showWeekOf(QDate day);
     void scrollToCurrentTime();
+    // The week's earliest event at the top (the current time without one).
+    void scrollToFirstEvent();
 
     [[nodiscard]] QDate weekStart() const { return weekStart_; }
     [[nodiscard]] bool isCurrentWeek() const;
@@ -117,6 +120,7 @@ private:
 
     Options options_;
     std::vector<AttendanceEvent> events_;
+    bool openedAtEvent_ = false;  // the grid was placed at an event once
     CalendarSettings settings_;
     QDate weekStart_;
     QHash<QString, int> offsets_;

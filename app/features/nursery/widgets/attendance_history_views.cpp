@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/attendance_history_views.h"
 
 #include "app/features/nursery/widgets/attendance_history_format.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/readable_tone.h"
 
 #include <QFrame>
@@ -97,7 +98,13 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (onTap_ && event->button() == Qt::LeftButton) onTap_();
+        // A tap handled here stops here: the cell under the chip opened its
+        // own popup on the same press (two popups, one left after Close).
+        if (onTap_ && event->button() == Qt::LeftButton) {
+            event->accept();
+            onTap_();
+            return;
+        }
         QWidget::mousePressEvent(event);
     }
 
@@ -132,7 +139,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (onTap_ && event->button() == Qt::LeftButton) onTap_();
+        // Handled here, the press goes no further up (see WeekDayHeader).
+        if (onTap_ && event->button() == Qt::LeftButton) {
+            event->accept();
+            onTap_();
+            return;
+        }
         QFrame::mousePressEvent(event);
     }
 
@@ -192,8 +204,17 @@ std::vector<PendingSession> pendingOn(const AttendanceHistoryController& c, QDat
 QWidget* recordChip(const AttendanceHistoryController& c, const AttendanceRecord& r,
                     const AttendanceHistoryActions& actions, QWidget* parent)
 {
+    // The times the child came and went, where they were taken.
+    QString times;
+    const auto at = [](const QDateTime& when) { return when.toLocalTime().toString(QStringLiteral("HH:mm")); };
+    if (r.checkInTime) times = at(*r.checkInTime);
+    if (r.checkOutTime) times += QStringLiteral("–") + at(*r.checkOutTime);
+    const bool rtl = parent && parent->layoutDirection() == Qt::RightToLeft;
+    // Before the name, which gives way first in a narrow cell.
     return historyChip(Fmt::statusColor(r.status),
-                       Fmt::statusSymbol(r.status) + QLatin1Char(' ') + AttendanceHistoryViews::eventName(c, r.eventId),
+                       Fmt::statusSymbol(r.status) + QLatin1Char(' ') +
+                           (times.isEmpty() ? QString() : figureInLine(times, rtl) + QLatin1Char(' ')) +
+                           AttendanceHistoryViews::eventName(c, r.eventId),
                        [open = actions.openRecord, r] {
                            if (open) open(r);
                        },

@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/widgets/time_field.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -47,22 +48,17 @@ QTimeEdit* timeTile(QBoxLayout* row, char16_t icon, const QString& label, QTime 
 {
     auto* tile = new QVBoxLayout;
     tile->addLayout(withSymbol(icon, appColors().textSecondary, new QLabel(label, parent), parent));
-    auto* edit = new QTimeEdit(parent);
-    // Hours read as the calendar's own rows do, in either language: the
-    // format is read under the English locale, left to right, so an Arabic
-    // page does not turn it into minutes before hours.
-    edit->setLocale(QLocale(QLocale::English));
-    edit->setLayoutDirection(Qt::LeftToRight);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    edit->setTime(time);
-    // The time reads whole in the tile; hours and minutes step with the keys.
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // Hours first in either language, typed whole, with its arrows beside it.
+    auto* edit = TimeField::make(time, QString(), parent);
+    edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     edit->setAlignment(Qt::AlignCenter);
     QFont f = edit->font();
     f.setPixelSize(18);
     f.setWeight(QFont::DemiBold);
     edit->setFont(f);
-    tile->addWidget(edit);
+    QWidget* box = TimeField::withArrows(edit, parent);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    tile->addWidget(box);
     row->addLayout(tile, 1);
     return edit;
 }

@@ -1,8 +1,8 @@
 #include "app/features/nursery/widgets/per_day_time_editor.h"
 
+#include "app/features/nursery/widgets/time_field.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
-#include "app/widgets/typed_sections.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <tuple>
 
 namespace orvo {
 
@@ -20,50 +19,6 @@ namespace {
 
 constexpr char16_t kInfinity = 0xeb3d;  // all_inclusive
 constexpr char16_t kClock = 0xe8b5;     // schedule
-constexpr char16_t kStepUp = 0xe5ce;    // expand_less
-constexpr char16_t kStepDown = 0xe5cf;  // expand_more
-
-QTimeEdit* dayTimeField(const QTime& time, const QString& name, QWidget* parent)
-{
-    auto* edit = new QTimeEdit(time, parent);
-    edit->setObjectName(name);
-    // A clock time reads hours first on an Arabic page too: the box lays its
-    // sections out by its direction when the format is set (10:00 showed as 00:10).
-    edit->setLayoutDirection(Qt::LeftToRight);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    // As wide as its own style needs for "00:00" and its arrows.
-    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    TypedSections::install(edit);
-    // Its own arrows: the style sheet's box draws Qt's as bare strokes.
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return edit;
-}
-
-// The box with an up and a down arrow beside it, stepping the section the
-// cursor is in (the hour until the minutes are clicked).
-QWidget* withSteps(QTimeEdit* edit, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(edit);
-    auto* arrows = new QVBoxLayout;
-    arrows->setSpacing(0);
-    for (const auto& [icon, step, name] : {std::tuple{kStepUp, 1, "stepUp"}, std::tuple{kStepDown, -1, "stepDown"}}) {
-        auto* button = new QToolButton(box);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(MaterialIcons::icon(icon, appColors().textStrong, 18));
-        button->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-        button->setToolTip(step > 0 ? QStringLiteral("Later") : QStringLiteral("Earlier"));
-        QObject::connect(button, &QToolButton::clicked, edit, [edit, step = step] { edit->stepBy(step); });
-        arrows->addWidget(button);
-    }
-    row->addLayout(arrows);
-    return box;
-}
 
 }  // namespace
 
@@ -152,17 +107,17 @@ QWidget* PerDayTimeEditor::buildRow(int weekday, const DayTimeOverride& day)
         open->setStyleSheet(QStringLiteral("font-style: italic;"));
         line->addWidget(open, 1);
     } else {
-        QTimeEdit* start = dayTimeField(day.startTime.time(), QStringLiteral("dayStart"), row);
-        QTimeEdit* end = dayTimeField(day.endTime.time(), QStringLiteral("dayEnd"), row);
+        QTimeEdit* start = TimeField::make(day.startTime.time(), QStringLiteral("dayStart"), row);
+        QTimeEdit* end = TimeField::make(day.endTime.time(), QStringLiteral("dayEnd"), row);
         connect(start, &QTimeEdit::timeChanged, this, [this, weekday](QTime t) {
             update(weekday, overrides_.at(weekday).copyWith(TimeConstraint::timeOfDay(t)));
         });
         connect(end, &QTimeEdit::timeChanged, this, [this, weekday](QTime t) {
             update(weekday, overrides_.at(weekday).copyWith(std::nullopt, TimeConstraint::timeOfDay(t)));
         });
-        line->addWidget(withSteps(start, row));
+        line->addWidget(TimeField::withArrows(start, row));
         line->addWidget(new QLabel(QStringLiteral("-"), row));
-        line->addWidget(withSteps(end, row));
+        line->addWidget(TimeField::withArrows(end, row));
         line->addStretch(1);
     }
     auto* toggle = new QToolButton(row);

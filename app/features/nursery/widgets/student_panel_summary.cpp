@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
@@ -310,7 +311,7 @@ void StudentPanelSummary::paintParent(QPainter& p, const QRect& card, const Pare
         y += lineHeight;
     };
     line(parent.name, &parentName_, kNameLine);
-    line(parent.phone, &phone_, kPhoneLine);
+    line(parent.phone.isEmpty() ? QString() : figureInLine(parent.phone, isRightToLeft()), &phone_, kPhoneLine);
     line(parent.caption, &caption_, kCaptionLine);
     if (!parent.button) return;
     const bool hover = hovered_ == (&parent == &*content_.primary ? Region::message : Region::call);

@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -194,6 +195,20 @@ QWidget* SubjectAttendanceCard::buildNames()
     return box;
 }
 
+QString SubjectAttendanceCard::statusText(const AttendanceRecord& record) const
+{
+    QString text = record.status == QLatin1String("present")  ? pick("PRESENT", "حاضر")
+                   : record.status == QLatin1String("absent") ? pick("ABSENT", "غائب")
+                   : record.status == QLatin1String("late")   ? pick("LATE", "متأخر")
+                                                              : record.status.toUpper();
+    const bool rtl = !data_.english;  // Arabic words around the figures
+    const auto at = [rtl](const QDateTime& when) { return figureInLine(when.toLocalTime().toString(QStringLiteral("HH:mm")), rtl); };
+    // The times say what happened: in, and out once the child has left.
+    if (record.checkInTime) text += QStringLiteral(" · ") + pick("in ", "دخول ") + at(*record.checkInTime);
+    if (record.checkOutTime) text += QStringLiteral(" · ") + pick("out ", "خروج ") + at(*record.checkOutTime);
+    return text;
+}
+
 QWidget* SubjectAttendanceCard::buildChips()
 {
     const AppColors& colors = appColors();
@@ -207,7 +222,7 @@ QWidget* SubjectAttendanceCard::buildChips()
     row->addWidget(kind);
     if (data_.record) {
         const QColor color = statusColor(data_.record);
-        auto* status = new QLabel(data_.record->status.toUpper(), box);
+        auto* status = new QLabel(statusText(*data_.record), box);
         status->setObjectName(QStringLiteral("statusChip"));
         status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
                                   .arg(readableTone(color, toneOver(QColor(tintOf(color, 26)), Qt::white)).name(),

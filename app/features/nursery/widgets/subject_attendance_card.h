@@ -51,6 +51,8 @@ private:
     QWidget* buildButtons();
     QToolButton* actionButton(const char* name, char16_t icon, const QColor& color, const QString& tooltip,
                               bool enabled);
+    // "PRESENT · in 08:02 · out 15:30", in the card's language.
+    [[nodiscard]] QString statusText(const AttendanceRecord& record) const;
     [[nodiscard]] QString pick(const char* english, const char* arabic) const
     {
         return data_.english ? QString::fromUtf8(english) : QString::fromUtf8(arabic);

@@ -2,6 +2,7 @@
 // changes, Backspace through the till's key handlers, Save and Exit that
 // fails, attendance figures, notes with search and attachments, the tasks
 // dialog, and grabs of the wide, narrow, notes, attachments and Arabic views.
+#include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/contact_notes_service.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
@@ -256,6 +257,40 @@ TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
     EXPECT_FALSE(p.isWide());
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChild<QWidget*>(QStringLiteral("headerCard")) != nullptr; }));
     grabToPng(&p, QStringLiteral("contact_details_narrow"));
+}
+
+// The profile's sync badge says where the contact stands with the server:
+// pulled or pushed and unchanged, pushed before and edited since (or with the
+// server's id), or never sent; whatever the old server-id column holds.
+TEST_F(ContactDetailsPageTest, TheSyncBadgeTellsWhetherTheServerHasTheContact)
+{
+    struct Case {
+        const char* name;
+        bool pushed;
+        bool marked;
+        bool remoteId;
+        const char* badge;
+    };
+    const std::vector<Case> cases{
+        {"Pulled", true, false, false, "Synced"},
+        {"Sent", true, true, false, "Synced"},
+        {"Edited", false, true, false, "Changes not sent"},
+        {"Legacy", false, false, true, "Changes not sent"},
+        {"New", false, false, false, "Not on the server yet"},
+    };
+    auto& c = db->connection();
+    for (const auto& k : cases) {
+        Contact contact = stored(QString::fromLatin1(k.name));
+        c.execute("UPDATE contacts SET is_pushed = ?, remote_id = ? WHERE id = ?",
+                  {qint64(k.pushed), k.remoteId ? sql::SqlValue(qint64(77)) : sql::SqlValue(), *contact.id});
+        if (k.marked)
+            c.execute("INSERT INTO sync_row_marks (table_name, row_id, mark) VALUES ('contacts', ?, 5)", {*contact.id});
+        contact = *ContactDataService(*db).loadContact(*contact.id);
+        auto& p = open({contact}, 0, 1200);
+        auto* badge = p.findChild<QLabel*>(QStringLiteral("contactSyncBadge"));
+        ASSERT_TRUE(badge) << k.name;
+        EXPECT_EQ(badge->text(), QString::fromLatin1(k.badge)) << k.name;
+    }
 }
 
 // The month's attendance takes in its whole last day, not only up to its

@@ -10,6 +10,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
 
@@ -157,6 +159,39 @@ TEST_F(EmployeeDetails, ATabShowsItsNewestRead)
     EXPECT_EQ(landedTabs.count(EmployeeDetailsPage::jobHistoryTab), 1);
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("Baker"));
     EXPECT_FALSE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("No job history found"));
+}
+
+// The Leave tab's own words in each language: the heading, the year the
+// balance counts, its line, a request's days and status; figures read left
+// to right among Arabic words.
+TEST_F(EmployeeDetails, TheLeaveTabInEachLanguage)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    addLeaveType();
+    db->connection().execute(
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status) "
+        "VALUES ('b', 'e1', 't', ?, ?, 2, 'approved')",
+        {sql::DateTime::fromLocal(2026, 4, 1), sql::DateTime::fromLocal(2026, 4, 2)});
+    const struct {
+        const char* locale;
+        QStringList shown;
+    } cases[] = {
+        {"en", {"Leave Requests", "Leave balance for 2026", "Annual: 2.0 days taken", "2.0 days", "APPROVED"}},
+        {"ar",
+         {"طلبات الإجازة", "رصيد الإجازات لعام \u20662026\u2069", "Annual: \u20662.0\u2069 يوم مأخوذ", "\u20662.0\u2069 يوم",
+          "موافق عليه"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        EmployeeDetailsPage page(context(), employee());
+        page.resize(1000, 600);
+        page.show();
+        page.showTab(EmployeeDetailsPage::leaveTab);
+        ASSERT_TRUE(landed(page, EmployeeDetailsPage::leaveTab));
+        const QStringList shown = page.texts(EmployeeDetailsPage::leaveTab);
+        for (const QString& text : c.shown) EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in " << shown.join('|').toStdString();
+    }
 }
 
 TEST_F(EmployeeDetails, LeaveDaysAndDocuments)
@@ -371,6 +406,14 @@ TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
         EXPECT_TRUE(arabic.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignRight) << r.name;
         EXPECT_TRUE(card.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignLeft) << r.name;
     }
+    // A phone number reads left to right inside a right-to-left page ("70999000 961+" before).
+    e.phone = QStringLiteral("+961 70999000");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EmployeeProfileCard withPhone(e, facts, {}, {});
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(withPhone.findChild<QLabel*>(QStringLiteral("profilePhone"))->text(), QStringLiteral("\u2066+961 70999000\u2069"));
+    EXPECT_EQ(EmployeeProfileCard(e, facts, {}, {}).findChild<QLabel*>(QStringLiteral("profilePhone"))->text(),
+              QStringLiteral("+961 70999000"));
     auto* edit = card.findChild<QPushButton*>(QStringLiteral("editProfile"));
     auto* view = card.findChild<QPushButton*>(QStringLiteral("viewContact"));
     ASSERT_TRUE(edit && view);

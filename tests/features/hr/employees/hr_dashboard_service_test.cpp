@@ -1,5 +1,6 @@
 // The dashboard's figures on a real file with the clock set: head counts by
-// status and the monthly hiring change across month and year ends.
+// status, who is on leave today, and the monthly hiring change across month
+// and year ends.
 #include "app/features/hr/services/hr_dashboard_service.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 
@@ -39,6 +40,44 @@ TEST_F(HrDashboardServiceTest, CountsByStatusLeaveDeletedOnesOut)
     EXPECT_EQ(s.activeEmployees, 1);
     EXPECT_EQ(s.onLeaveEmployees, 1);
     EXPECT_EQ(s.pendingLeaveRequests, 1);
+}
+
+// On Leave counts whoever is on approved leave today beside those marked on
+// leave, once each; pending, rejected, deleted and other days' leave do not.
+TEST_F(HrDashboardServiceTest, OnLeaveCountsApprovedLeaveTodayOncePerPerson)
+{
+    now = Local::fromLocal(2026, 6, 15, 12);
+    for (const char* id : {"away", "twice", "marked", "waits", "refused", "gone", "yesterday", "tomorrow", "left"})
+        addEmployee(id, id, std::string_view(id) == "marked" ? "on_leave" : "active", std::nullopt,
+                    std::string_view(id) == "left");
+    addLeaveType();
+    struct Request {
+        const char* employee;
+        Local start, end;
+        const char* status;
+        bool deleted;
+    };
+    const Local today = Local::fromLocal(2026, 6, 15), morning = Local::fromLocal(2026, 6, 15, 9);
+    const std::vector<Request> requests{
+        {"away", Local::fromLocal(2026, 6, 12), Local::fromLocal(2026, 6, 16), "approved", false},
+        {"twice", today, today, "approved", false},
+        {"twice", morning, Local::fromLocal(2026, 6, 15, 13), "approved", false},
+        {"marked", today, today, "approved", false},
+        {"waits", today, today, "pending", false},
+        {"refused", today, today, "rejected", false},
+        {"gone", today, today, "approved", true},
+        {"yesterday", Local::fromLocal(2026, 6, 10), Local::fromLocal(2026, 6, 14, 23), "approved", false},
+        {"tomorrow", Local::fromLocal(2026, 6, 16), Local::fromLocal(2026, 6, 17), "approved", false},
+        {"left", today, today, "approved", false},
+    };
+    int n = 0;
+    for (const auto& r : requests)
+        db->connection().execute(
+            "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status, "
+            "deleted_at) VALUES (?, ?, 't', ?, ?, 1, ?, ?)",
+            {QStringLiteral("r%1").arg(++n), QString::fromLatin1(r.employee), r.start, r.end,
+             QString::fromLatin1(r.status), r.deleted ? sql::SqlValue(now) : sql::SqlValue()});
+    EXPECT_EQ(stats().onLeaveEmployees, 3) << "away, twice and marked";
 }
 
 struct MonthCase {

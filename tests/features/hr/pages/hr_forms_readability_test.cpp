@@ -3,6 +3,7 @@
 // label, button and field reads whole (no text cut across or down, enough
 // contrast), also after a refused save has added its messages, and the
 // shell's category cards show their whole names, every card in sight.
+#include "app/features/hr/pages/add_employee_step1_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/career_path_dialog.h"
@@ -36,6 +37,9 @@
 #include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QAbstractButton>
 #include <QTest>
 
 #include <functional>
@@ -160,6 +164,43 @@ TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
     for (const auto& [name, make] : forms) {
         const QStringList findings = check(QLatin1String(name), make);
         EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// On an Arabic program these dialogs leave no English word of their own:
+// every caption, button, hint, choice and title is Arabic; the people's
+// names, codes and currencies stay as stored.
+TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
+{
+    db::Contact hala;
+    hala.id = QStringLiteral("c1");
+    hala.name = QStringLiteral("Hala Nasser");
+    const QStringList stored{QStringLiteral("Hala Nasser"), QStringLiteral("Fe1 Nasser"), QStringLiteral("USD"),
+                             QStringLiteral("Kitchen"), QStringLiteral("AL")};
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"add employee, person", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
+        {"add employee, details", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
+        {"job requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
+        {"request leave", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
+    };
+    useLanguage(true);
+    for (const auto& [name, make] : dialogs) {
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        QCoreApplication::processEvents();
+        QStringList texts{dialog->windowTitle()};
+        for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text() << label->toolTip();
+        for (auto* button : dialog->findChildren<QAbstractButton*>()) texts << button->text() << button->toolTip();
+        for (auto* line : dialog->findChildren<QLineEdit*>()) texts << line->placeholderText();
+        for (auto* box : dialog->findChildren<QComboBox*>())
+            for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+        QStringList english;
+        for (QString text : texts) {
+            for (const QString& kept : stored) text.remove(kept);
+            if (text.contains(latin)) english << text;
+        }
+        EXPECT_TRUE(english.isEmpty()) << name << ": " << english.join(QStringLiteral(" | ")).toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/language_change.h"
 #include "tests/support/screenshot.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -438,6 +440,21 @@ TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
     page.onViewEmployee(sam);
     EXPECT_EQ(child<QToolButton>("hrBack")->property("glyph").toInt(), 0xe5c4);
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// An open shell follows a change of language at once: its title and the page
+// it shows are made anew in the new language, not when the user comes back.
+TEST_F(HrShell, AnOpenShellFollowsTheLanguageAtOnce)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    open(QStringLiteral("Leave"));
+    const QPointer<HrTabPage> before = page.currentPage();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(page.title(), QStringLiteral("Leave"));
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    announceLanguageChange();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.currentPage() && page.currentPage() != before.data(); }));
+    EXPECT_EQ(page.title(), QString::fromUtf8("الإجازات"));
 }
 
 }  // namespace

@@ -394,6 +394,58 @@ TEST_F(RecruitingPages, OfferCardsMoneyExpiryAndAcceptance)
     EXPECT_EQ(extend.expiry(), sql::DateTime::fromLocal(2026, 6, 29));
 }
 
+// Accepting says what changed (the application, not the employee record)
+// and what it left (the open requisition, the vacant position), then offers
+// to settle both: declined, they stay; taken, the requisition closes as
+// filled and the position is filled by the candidate.
+TEST_F(RecruitingPages, AcceptingAnOfferSaysWhatItLeftAndOffersToCloseAndFill)
+{
+    seed();
+    db->connection().execute("UPDATE job_requisitions SET requisition_number = 'REQ-260615-0001'");
+    addApplication("a1", "offer");
+    addApplication("a2", "offer");
+    addOffer("a1", 50000, "EUR", sql::DateTime::fromLocal(2026, 7, 15));
+    const qint64 employees = count("employees");
+    auto page = open(makeOffersPage(context()));
+    // Yes to the acceptance, then `settle` to the offer that follows it.
+    const auto accept = [&](bool settle) {
+        asked.clear();
+        HrCardMoves::of(page.get())->setAsk([&, settle](QWidget*, const QStringList& question) {
+            asked << question.value(1);
+            return asked.size() == 1 || settle;
+        });
+        int row = -1;
+        for (int r = 0; r < page->listModel()->rowCount(); ++r)
+            if (moveLabels(*page, r).contains("Accept")) row = r;
+        ASSERT_GE(row, 0);
+        move(*page, row, "Accept");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(accept(false));
+    ASSERT_EQ(asked.size(), 2) << asked.join('|').toStdString();
+    EXPECT_EQ(asked[1], "Also close requisition REQ-260615-0001 as filled and mark position DEV-1 filled by Fe2 Candidate?");
+    EXPECT_EQ(messages->at(messages->size() - 1).at(0).toString(),
+              "Offer accepted: Fe2 Candidate's application is now Hired; the employee record stays as it was. Left as "
+              "it was: requisition REQ-260615-0001 is still open, position DEV-1 is still vacant.");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a1'"), "hired");
+    EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = 'r1'"), "open");
+    EXPECT_EQ(text("SELECT status FROM positions WHERE id = 'p1'"), "vacant");
+    EXPECT_EQ(count("employees"), employees) << "no employee record is made";
+
+    now = sql::DateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch() + 1000);
+    addOffer("a2", 52000, "EUR", sql::DateTime::fromLocal(2026, 7, 20));
+    page->reload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_NO_FATAL_FAILURE(accept(true));
+    ASSERT_EQ(asked.size(), 2) << asked.join('|').toStdString();
+    EXPECT_EQ(lastMessage(), "The requisition is closed as filled and the position filled");
+    EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = 'r1'"), "filled");
+    EXPECT_EQ(text("SELECT close_date IS NOT NULL FROM job_requisitions WHERE id = 'r1'"), "1");
+    EXPECT_EQ(text("SELECT status || ' ' || current_employee_id FROM positions WHERE id = 'p1'"), "filled e2");
+    EXPECT_EQ(count("employees"), employees);
+}
+
 TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
 {
     seed();

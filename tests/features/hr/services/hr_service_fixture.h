@@ -1,5 +1,5 @@
 // A fresh business file in a temporary folder, a fixed clock and a recorder
-// of the sync requests the people services make.
+// of the sync requests the people services make; the main user signed in.
 #pragma once
 
 #include "app/data/app_database.h"
@@ -30,6 +30,7 @@ public:
         c.db = db.get();
         c.now = [this] { return now; };
         c.requestSync = [this] { ++syncRequests; };
+        c.isMainUser = [this] { return mainUser; };
         return c;
     }
 
@@ -54,6 +55,8 @@ public:
     std::unique_ptr<AppDatabase> db;
     sql::DateTime now = sql::DateTime::fromLocal(2026, 6, 15, 12, 0);
     int syncRequests = 0;
+    // The business's main user sits at the desk unless a test says otherwise.
+    bool mainUser = true;
 };
 
 }  // namespace orvo::test

@@ -1,7 +1,9 @@
 // Leave on a real file: a month's approved requests over [1st, next 1st),
-// the calendar days a request covers, its date texts, and the two decisions
-// with the signed-in employee as approver or none.
+// the calendar days a request covers, its date texts, the two decisions
+// with the signed-in employee as approver or none, and who may decide or
+// file a request: refused ones write nothing.
 #include "app/data/tables/people_core_tables.h"
+#include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/signed_in_employee.h"
 #include "base/sqlite/connection.h"
@@ -137,6 +139,148 @@ TEST_F(LeaveDecisions, TheApproverIsTheOneEmployeeWithTheSignInEmail)
     c.signedInEmail = [] { return std::optional<QString>(QStringLiteral("BOSS@example.com")); };
     EXPECT_TRUE(LeaveService(c).approveLeaveRequest(QStringLiteral("a")));
     EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'a'"))->approverId, QStringLiteral("boss"));
+}
+
+
+// Maya asks; Hala is her line manager; Omar is a colleague.
+class LeaveRights : public LeaveDecisions {
+public:
+    void SetUp() override
+    {
+        LeaveDecisions::SetUp();
+        for (const auto& [id, email] : {std::pair{"maya", "maya@school.test"}, std::pair{"hala", "hala@school.test"},
+                                        std::pair{"omar", "omar@school.test"}}) {
+            addEmployee(QString::fromLatin1(id), QString::fromLatin1(id));
+            db->connection().execute("UPDATE employees SET email = ? WHERE id = ?",
+                                     {QString::fromLatin1(email), QString::fromLatin1(id)});
+        }
+        db->connection().execute(
+            "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, "
+            "status, is_pushed, updated_at) VALUES ('asked', 'maya', 't', ?, ?, 2, 'pending', 1, ?)",
+            {sql::DateTime::fromLocal(2026, 7, 1), sql::DateTime::fromLocal(2026, 7, 2), before});
+    }
+    void link(const char* manager, const char* employee, std::optional<sql::DateTime> end = std::nullopt,
+              bool deleted = false)
+    {
+        db->connection().execute(
+            "INSERT INTO employee_managers (id, employee_id, manager_id, effective_date, end_date, deleted_at) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {QString::fromLatin1(manager) + QString::fromLatin1(employee), QString::fromLatin1(employee),
+             QString::fromLatin1(manager), sql::DateTime::fromLocal(2025, 1, 1), sql::SqlValue(end),
+             deleted ? sql::SqlValue(now) : sql::SqlValue()});
+    }
+    [[nodiscard]] HrServiceContext as(const char* email, bool isMain)
+    {
+        auto c = context();
+        const auto address = email ? std::optional<QString>(QString::fromLatin1(email)) : std::nullopt;
+        c.signedInEmail = [address] { return address; };
+        c.isMainUser = [isMain] { return isMain; };
+        return c;
+    }
+    const sql::DateTime before = sql::DateTime::fromLocal(2026, 6, 1, 9, 0);
+};
+
+TEST_F(LeaveRights, OnlyTheRequestersManagerOrTheMainUserDecidesAndARefusalWritesNothing)
+{
+    link("hala", "maya");
+    link("omar", "maya", sql::DateTime::fromLocal(2026, 1, 1));  // a line that has ended
+    link("hala", "omar", std::nullopt, true);                    // a line taken back
+    struct Case {
+        const char* who;
+        bool mainUser;
+        bool approve;
+        std::optional<const char*> refusal;  // none: decided
+        std::optional<QString> approver;
+    };
+    const std::vector<Case> cases{
+        {"maya@school.test", false, true, LeaveDecisionRights::kOwnRequest, {}},
+        {"MAYA@school.test", true, false, LeaveDecisionRights::kOwnRequest, {}},
+        {"omar@school.test", false, true, LeaveDecisionRights::kNoRight, {}},
+        {"stranger@school.test", false, false, LeaveDecisionRights::kNoRight, {}},
+        {nullptr, false, true, LeaveDecisionRights::kNoRight, {}},
+        {"hala@school.test", false, true, std::nullopt, QStringLiteral("hala")},
+        {"omar@school.test", true, false, std::nullopt, QStringLiteral("omar")},
+        {"owner@school.test", true, true, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.who ? c.who : "<nobody>") + (c.mainUser ? " (main user)" : "");
+        db->connection().execute("UPDATE leave_requests SET status = 'pending', approver_id = NULL, approved_at = NULL, "
+                                 "approval_notes = 'kept', is_pushed = 1, updated_at = ? WHERE id = 'asked'",
+                                 {before});
+        syncRequests = 0;
+        LeaveService service(as(c.who, c.mainUser));
+        const auto decide = [&] {
+            return c.approve ? service.approveLeaveRequest(QStringLiteral("asked"))
+                             : service.rejectLeaveRequest(QStringLiteral("asked"));
+        };
+        const auto row = [&] { return *db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'asked'")); };
+        EXPECT_EQ(LeaveDecisionRights(as(c.who, c.mainUser)).mayDecideFor(QStringLiteral("maya")), !c.refusal)
+            << label;
+        if (c.refusal) {
+            try {
+                (void)decide();
+                ADD_FAILURE() << label << ": decided";
+            } catch (const HrRuleError& error) {
+                EXPECT_STREQ(error.what(), *c.refusal) << label;
+            }
+            const auto kept = row();
+            EXPECT_EQ(kept.status, QStringLiteral("pending")) << label;
+            EXPECT_FALSE(kept.approverId) << label;
+            EXPECT_FALSE(kept.approvedAt) << label;
+            EXPECT_EQ(kept.approvalNotes, QStringLiteral("kept")) << label;
+            EXPECT_TRUE(kept.isPushed) << label;
+            EXPECT_EQ(kept.updatedAt, before) << label;
+            EXPECT_EQ(syncRequests, 0) << label;
+        } else {
+            EXPECT_TRUE(decide()) << label;
+            const auto decided = row();
+            EXPECT_EQ(decided.status, QString::fromLatin1(c.approve ? "approved" : "rejected")) << label;
+            EXPECT_EQ(decided.approverId, c.approver) << label;
+            EXPECT_FALSE(decided.isPushed) << label;
+            EXPECT_EQ(syncRequests, 1) << label;
+        }
+    }
+}
+
+TEST_F(LeaveRights, LeaveIsFiledForOneselfOrForThoseOneMayDecide)
+{
+    link("hala", "maya");
+    LeaveRequestForm form;
+    form.leaveTypeId = QStringLiteral("t");
+    form.startDate = QDate(2026, 8, 3);
+    form.endDate = QDate(2026, 8, 3);
+    struct Case {
+        const char* who;
+        bool mainUser;
+        const char* forWhom;
+        bool filed;
+    };
+    const std::vector<Case> cases{
+        {"omar@school.test", false, "omar", true},   // one's own
+        {"omar@school.test", false, "maya", false},  // a colleague's
+        {nullptr, false, "maya", false},
+        {"hala@school.test", false, "maya", true},   // her report's
+        {"hala@school.test", false, "e1", false},
+        {"owner@school.test", true, "e1", true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.who ? c.who : "<nobody>") + " for " + c.forWhom;
+        form.employeeId = QString::fromLatin1(c.forWhom);
+        const qint64 stored = count("leave_requests");
+        LeaveService service(as(c.who, c.mainUser));
+        if (c.filed) {
+            EXPECT_NO_THROW((void)service.requestLeave(form)) << label;
+            EXPECT_EQ(count("leave_requests"), stored + 1) << label;
+        } else {
+            try {
+                (void)service.requestLeave(form);
+                ADD_FAILURE() << label << ": filed";
+            } catch (const HrRuleError& error) {
+                EXPECT_STREQ(error.what(), LeaveService::kFileForOthers) << label;
+            }
+            EXPECT_EQ(count("leave_requests"), stored) << label;
+        }
+    }
 }
 
 }  // namespace

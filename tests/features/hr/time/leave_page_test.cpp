@@ -1,11 +1,13 @@
 // The Leave tab on a real file with a set clock: the month's leave marked on
 // the calendar (ranges over month ends, leap days, the last day's
 // afternoon), the pending cards and their texts, a card left out for a
-// missing employee, the edges of Previous and Next, and a decision.
+// missing employee, the edges of Previous and Next, a decision, and the
+// cards of one who may not decide.
 #include "app/data/tables/people_time_tables.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/widgets/leave_calendar.h"
+#include "app/l10n/app_localizations.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,12 +48,15 @@ public:
     }
     std::unique_ptr<LeaveManagementPage> openPage()
     {
-        auto page = std::make_unique<LeaveManagementPage>(context());
+        auto c = context();
+        c.signedInEmail = [this] { return signedIn; };
+        auto page = std::make_unique<LeaveManagementPage>(c);
         page->resize(1000, 560);
         page->show();
         waitLoaded(*page);
         return page;
     }
+    std::optional<QString> signedIn;
     static void waitLoaded(LeaveManagementPage& page)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
@@ -144,6 +150,84 @@ TEST_F(LeavePage, PendingCardsAndADecision)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().empty(); }, 30000));
     EXPECT_FALSE(page->showsNoPendingText()) << "the missing employee's request still waits";
     EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'odd'"))->status, "rejected");
+}
+
+// Seen by the requester and by a colleague, a card offers no decision: no
+// buttons, a line saying who decides, and a click where Approve sits writes
+// nothing. Her manager's view of the same card decides.
+TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
+{
+    addEmployee(QStringLiteral("boss"), QStringLiteral("Saleh"));
+    addEmployee(QStringLiteral("mate"), QStringLiteral("Nour"));
+    db->connection().execute("UPDATE employees SET email = id || '@school.test'");
+    db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
+                             "VALUES ('line', 'e1', 'boss', ?)", {D::fromLocal(2026, 1, 1)});
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2);
+    mainUser = false;
+    for (const char* who : {"e1", "mate"}) {
+        signedIn = QString::fromLatin1(who) + QStringLiteral("@school.test");
+        auto page = openPage();
+        ASSERT_EQ(page->cardTexts().size(), 1u) << who;
+        EXPECT_TRUE(page->cardTexts()[0].contains("Waiting for a manager's decision")) << who;
+        EXPECT_FALSE(page->cardTexts()[0].contains("Approve")) << who;
+        auto* list = page->pendingList();
+        EXPECT_TRUE(list->buttonRect(0, true).isNull()) << who;
+        const QRect card = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.right() - 30, card.bottom() - 20));
+        EXPECT_FALSE(page->approve(0)) << who;
+        EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"))->status, "pending") << who;
+    }
+    EXPECT_EQ(syncRequests, 0);
+    signedIn = QStringLiteral("boss@school.test");
+    auto page = openPage();
+    ASSERT_FALSE(page->pendingList()->buttonRect(0, true).isNull());
+    ASSERT_TRUE(page->approve(0));
+    const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
+    EXPECT_EQ(row->status, "approved");
+    EXPECT_EQ(row->approverId, QStringLiteral("boss"));
+}
+
+// The Leave tab's words, dates and figures in each language: in Arabic no
+// English word is left, dates take Arabic month names and figures read left
+// to right.
+TEST_F(LeavePage, TheTabInEachLanguage)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 1.5);
+    struct Words {
+        const char* locale;
+        QStringList shown;  // title, previous, next, heading
+        QStringList card;   // detail, badge, buttons
+        const char* sunday;
+        const char* approved;
+    };
+    const std::vector<Words> cases{
+        {"en", {"March 2026", "‹  Previous", "Next  ›", "Pending Requests"},
+         {"Annual Leave • Mar 20, 2026 - Mar 21, 2026 (1.5 days)", "Pending", "Reject", "Approve"}, "Sunday",
+         "Leave request approved"},
+        {"ar", {"مارس \u20662026\u2069", "‹  السابق", "التالي  ›", "الطلبات المعلقة"},
+         {"Annual Leave • 20 مارس، 2026 - 21 مارس، 2026 (\u20661.5\u2069 يوم)", "معلق", "رفض", "موافقة"}, "الأحد",
+         "تمت الموافقة على طلب الإجازة"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        db->connection().execute("UPDATE leave_requests SET status = 'pending'");
+        auto page = openPage();
+        QStringList labels;
+        for (auto* label : page->findChildren<QLabel*>()) labels << label->text();
+        EXPECT_EQ(page->monthTitle(), QString::fromUtf8(c.shown[0].toUtf8()));
+        EXPECT_EQ(page->previousButton()->text(), c.shown[1]);
+        EXPECT_EQ(page->nextButton()->text(), c.shown[2]);
+        EXPECT_TRUE(labels.contains(c.shown[3])) << labels.join('|').toStdString();
+        ASSERT_EQ(page->cardTexts().size(), 1u);
+        for (const QString& text : c.card)
+            EXPECT_TRUE(page->cardTexts()[0].contains(text)) << page->cardTexts()[0].join('|').toStdString();
+        EXPECT_EQ(page->calendar()->locale().dayName(7, QLocale::LongFormat), QString::fromUtf8(c.sunday));
+        QSignalSpy messages(page.get(), &HrTabPage::messageRequested);
+        ASSERT_TRUE(page->approve(0));
+        EXPECT_EQ(messages.value(0).value(0).toString(), QString::fromUtf8(c.approved));
+    }
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)

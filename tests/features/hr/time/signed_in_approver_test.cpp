@@ -46,10 +46,17 @@ public:
         row.updatedAt = sql::DateTime::currentDateTime();
         db.employees().insert(row);
         db.connection().execute("UPDATE employees SET email = ? WHERE id = 'boss'", {email});
+        // Her report asks: nobody decides their own leave.
+        auto staff = db::EmployeesCompanion::insert(QStringLiteral("staff"), QStringLiteral("Sami"), QStringLiteral("Aziz"));
+        staff.updatedAt = row.updatedAt;
+        db.employees().insert(staff);
+        db.connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
+                                "VALUES ('line', 'staff', 'boss', ?)",
+                                {sql::DateTime::fromLocal(2025, 1, 1)});
         db.connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
         db.connection().execute(
             "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested) "
-            "VALUES ('r', 'boss', 't', ?, ?, 1)",
+            "VALUES ('r', 'staff', 't', ?, ?, 1)",
             {sql::DateTime::fromLocal(2026, 7, 1), sql::DateTime::fromLocal(2026, 7, 2)});
     }
 

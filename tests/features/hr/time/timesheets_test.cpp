@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,41 @@ TEST_F(Timesheets, TheEmployeeCellShowsItsInitialsInARoundBadge)
             << "the badge's corner is not round";
         test::grabToPng(page.get(), QStringLiteral("hr_timesheets_initials_%1").arg(int(direction)));
     }
+}
+
+// Hours on a day of approved leave are kept and warned of, naming the
+// employee and the day; a pending request, another employee's leave, a
+// cleared cell and a day outside the leave say nothing.
+TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
+{
+    db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
+    db->connection().execute(
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status) "
+        "VALUES ('off', 'e1', 't', ?, ?, 2, 'approved'), ('asked', 'e2', 't', ?, ?, 1, 'pending')",
+        {D::fromLocal(2025, 12, 16), D::fromLocal(2025, 12, 17), D::fromLocal(2025, 12, 16), D::fromLocal(2025, 12, 16)});
+    auto page = openPage();
+    QSignalSpy messages(page.get(), &TimesheetsPage::messageRequested);
+    struct Case {
+        int row, column;
+        const char* hours;
+        bool warns;
+    };
+    const std::vector<Case> cases{
+        {0, 2, "8", true},    // Tue 16, her leave
+        {0, 3, "4:30", true}, // Wed 17, its last day
+        {0, 3, "", false},    // cleared
+        {0, 4, "8", false},   // Thu 18, back at work
+        {1, 2, "8", false},   // his leave only asked for
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_TRUE(edit(*page, c.row, c.column, QString::fromLatin1(c.hours))) << c.column << c.hours;
+        EXPECT_EQ(messages.size(), c.warns ? 1 : 0) << c.column << c.hours;
+        if (c.warns && !messages.isEmpty())
+            EXPECT_TRUE(messages.front().front().toString().startsWith("Fe1 Haddad is on approved leave on "))
+                << messages.front().front().toString().toStdString();
+    }
+    EXPECT_EQ(entries(), 4) << "every hour typed was kept";
 }
 
 TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)

@@ -8,6 +8,7 @@
 #include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
 #include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -97,6 +98,34 @@ TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheR
 
 // The header as the user works it: the filter menu's entries in their order
 // and what each does, the view switch, and the spinner while a load runs.
+// The week grid opens at the week's first event, not at the present hour:
+// a 07:30 start shows at the top while the clock says 11:30.
+TEST_F(AttendanceEventsPageTest, TheWeekOpensAtItsFirstEvent)
+{
+    for (const auto& [name, start] : {std::pair{"Breakfast", QTime(7, 30)}, std::pair{"Nap", QTime(13, 0)}}) {
+        AttendanceEventValues v;
+        v.name = QString::fromLatin1(name);
+        v.eventType = EventType::recurring;
+        v.recurrencePattern = RecurrencePattern{};
+        v.recurrenceStartDate = today.addDays(-14).startOfDay();
+        TimeConstraint c;
+        c.startTime = TimeConstraint::timeOfDay(start);
+        c.endTime = TimeConstraint::timeOfDay(start.addSecs(3600));
+        v.timeConstraint = c;
+        AttendanceEventService(*db).createEvent(v);
+    }
+    AttendanceEventsPageOptions o;
+    o.clock = [this] { return QDateTime(today, QTime(11, 30)); };
+    auto p = page(o);
+    AttendanceCalendarView* grid = p->calendar();
+    double first = 1e9;
+    QTRY_VERIFY(!grid->layout().blocks.empty());
+    for (const CalendarBlock& block : grid->layout().blocks) first = std::min(first, block.rect.top());
+    const int expected = std::clamp(int(first - WeekCalendarLayout::kSlotHeight / 2), 0, grid->verticalScrollBar()->maximum());
+    QTRY_COMPARE(grid->verticalScrollBar()->value(), expected);
+    EXPECT_LT(grid->verticalScrollBar()->value(), int(first)) << "the first event's top shows";
+}
+
 TEST_F(AttendanceEventsPageTest, TheFilterMenuAndTheViewSwitchDriveThePage)
 {
     named(QStringLiteral("Pool"));

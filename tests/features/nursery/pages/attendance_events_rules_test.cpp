@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -244,6 +245,10 @@ TEST(WeekCalendarLayoutTest, ACompactBlockShowsItsTimeAboveItAfterAShortHover)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setEvents({calendarDaily("Swim", QTime(9, 0), QTime(9, 15)), calendarDaily("Art", QTime(11, 0), QTime(12, 0))});
+    // The grid moves to its first event once the events land; the pointer
+    // positions below are read from the grid's top.
+    QTRY_VERIFY(view.verticalScrollBar()->value() > 0);
+    view.verticalScrollBar()->setValue(0);
     const auto monday = [&view](int event) {
         for (const CalendarBlock& b : view.layout().blocks)
             if (b.day == 0 && b.event == event) return b.rect;

@@ -10,6 +10,7 @@
 #include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/nursery/widgets/per_day_time_editor.h"
+#include "app/features/nursery/widgets/time_field.h"
 #include "app/features/nursery/widgets/time_picker_field.h"
 #include "app/widgets/navigator.h"
 #include "tests/features/nursery/local_zone.h"
@@ -20,11 +21,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QCalendarWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimeEdit>
 #include <QWheelEvent>
 #include <QToolButton>
 
@@ -507,6 +510,52 @@ TEST_F(CreateEventPageTest, PerDayTimesTakeTypedHours)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const DayTimeOverride day = page->perDayEditor()->overrides().at(3);
         EXPECT_EQ((QLatin1String(name) == QLatin1String("dayStart") ? day.startTime : day.endTime).time(), expected);
+    }
+}
+
+// Over its whole selected text a day's box takes a time typed whole, in the
+// forms staff type it; a text that cannot become a time changes nothing.
+TEST_F(CreateEventPageTest, PerDayTimesTakeATimeTypedWhole)
+{
+    const std::vector<std::pair<const char*, std::optional<QTime>>> parsed{
+        {"0800", QTime(8, 0)}, {"800", QTime(8, 0)}, {"8:00", QTime(8, 0)}, {"08:00", QTime(8, 0)},
+        {"8", QTime(8, 0)},    {"1730", QTime(17, 30)}, {"17.30", QTime(17, 30)}, {"8:3", QTime(8, 30)},
+        {"080", QTime(8, 0)},  {"2400", std::nullopt}, {"8:60", std::nullopt}, {"12345", std::nullopt},
+        {"1:2:3", std::nullopt}, {":30", std::nullopt},
+    };
+    for (const auto& [typed, time] : parsed) {
+        QString text = QString::fromLatin1(typed).replace(u'.', u':');
+        EXPECT_EQ(TimeField::typedTime(text), time) << typed;
+    }
+
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{3})));
+    page->perDaySwitch()->click();
+    QCoreApplication::processEvents();
+    QWidget* row = nullptr;
+    for (QWidget* shown : page->perDayEditor()->findChildren<QWidget*>(QStringLiteral("dayRow3")))
+        if (shown->isVisible()) row = shown;
+    ASSERT_TRUE(row);
+    auto* box = row->findChild<QTimeEdit*>(QStringLiteral("dayStart"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(row->findChild<QToolButton*>(QStringLiteral("stepUp"))->isVisible()) << "the arrows stay";
+    const std::vector<std::pair<QString, QTime>> typedWhole{
+        {QStringLiteral("0800"), QTime(8, 0)}, {QStringLiteral("8:00"), QTime(8, 0)},
+        {QStringLiteral("08:00"), QTime(8, 0)}, {QStringLiteral("1645"), QTime(16, 45)},
+        {QString::fromUtf8("٠٩٣٠"), QTime(9, 30)}, {QStringLiteral("9x"), QTime(9, 0)},
+    };
+    for (const auto& [typed, expected] : typedWhole) {
+        SCOPED_TRACE(typed.toStdString());
+        box->setTime(QTime(11, 11));
+        box->setFocus();
+        box->selectAll();
+        // Key by key with its text, as a keyboard of any script sends it.
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, c.isDigit() && c.unicode() < 128 ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown,
+                            Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box->findChild<QLineEdit*>(), &press);
+        }
+        EXPECT_EQ(box->time(), expected);
+        EXPECT_EQ(page->perDayEditor()->overrides().at(3).startTime.time(), expected);
     }
 }
 

@@ -170,6 +170,40 @@ TEST_F(EventAttendancePageTest, APupilIsTakenByNameAndTheClassShowsByItsName)
               1);
 }
 
+// The class summary that the first check-in brings sits under the cards:
+// the list of cards keeps its place, so nothing moves under the pointer.
+TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
+{
+    const qint64 swim = event(today);
+    const qint64 sunflowers = studentClass(QStringLiteral("Sunflowers"));
+    student(QStringLiteral("Maya"), QStringLiteral("Haddad"), std::nullopt, sunflowers);
+    student(QStringLiteral("Omar"), QStringLiteral("Haddad"), std::nullopt, sunflowers);
+    ASSERT_EQ(AttendanceSubjectService(*db).autoLinkStudentGroupMembersToEvent(swim, sunflowers), 2);
+    EventGroupSettingsService(*db).createGroupSettings(swim, QStringLiteral("none"), {}, {}, false, {{}, sunflowers});
+    auto p = page(swim, today);
+    EXPECT_FALSE(named<QWidget>(p.get(), "groupSummary")) << "no summary before the first check-in";
+    const auto listTop = [&p] {
+        QWidget* list = named<QWidget>(p.get(), "subjectList");
+        return list ? list->mapTo(p.get(), QPoint(0, 0)).y() : -1;
+    };
+    const int before = listTop();
+    ASSERT_GE(before, 0);
+    SubjectAttendanceCard* first = nullptr;
+    for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+        if (card->isVisible()) first = first ? first : card;
+    ASSERT_TRUE(first);
+    named<QToolButton>(first, "checkIn")->click();
+    waitLoaded(*p);
+    // What the program's queue does after a check-in, then the day read anew.
+    (void)GroupAttendanceStatsService(*db).calculateGroupStats(today.startOfDay(), swim, GroupRef{{}, sunflowers});
+    p->controller().load();
+    waitLoaded(*p);
+    QWidget* summary = named<QWidget>(p.get(), "groupSummary");
+    ASSERT_TRUE(summary) << "the summary comes with the first record";
+    EXPECT_EQ(listTop(), before) << "the cards moved down";
+    EXPECT_GT(summary->mapTo(p.get(), QPoint(0, 0)).y(), before) << "the summary is under the cards";
+}
+
 // The sidebar calendar: today in bold primary digits (with a ring), the
 // chosen day in the theme's primary colour, and the day under the pointer
 // tinted until the pointer leaves.
@@ -417,6 +451,36 @@ TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
     EXPECT_EQ(card.findChild<QLabel*>("statusLetter")->text(), "L");
     EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), "LATE");
     EXPECT_EQ(SubjectAttendanceCard::statusColor(late.record), appColors().warning);
+}
+
+// A card's status says when the child came and went: a check-out leaves its
+// time beside the check-in's, in either language, times left to right.
+TEST(SubjectAttendanceCardText, TheStatusCarriesTheCheckInAndCheckOutTimes)
+{
+    const QDate day(2026, 3, 9);
+    struct Case {
+        bool english;
+        std::optional<QTime> in, out;
+        const char* status;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {true, std::nullopt, std::nullopt, "present", "PRESENT"},
+        {true, QTime(8, 2), std::nullopt, "present", "PRESENT · in 08:02"},
+        {true, QTime(8, 2), QTime(15, 30), "present", "PRESENT · in 08:02 · out 15:30"},
+        {true, QTime(9, 40), QTime(12, 5), "late", "LATE · in 09:40 · out 12:05"},
+        {false, QTime(8, 2), QTime(15, 30), "present", "حاضر · دخول \u206608:02\u2069 · خروج \u206615:30\u2069"},
+    };
+    for (const auto& c : cases) {
+        SubjectAttendanceCard::Data data;
+        data.english = c.english;
+        data.record = AttendanceRecord{};
+        data.record->status = QString::fromLatin1(c.status);
+        if (c.in) data.record->checkInTime = QDateTime(day, *c.in);
+        if (c.out) data.record->checkOutTime = QDateTime(day, *c.out);
+        SubjectAttendanceCard card(data);
+        EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), QString::fromUtf8(c.shown)) << c.shown;
+    }
 }
 
 class SessionLimitDialogTest : public test::AttendanceDayFixture {};

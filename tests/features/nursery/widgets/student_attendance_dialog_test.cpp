@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QSet>
+#include <QPointer>
+#include <QDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -252,6 +254,42 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     settle(*d);
     EXPECT_EQ(text(*d, "figurePresent"), "2");
     EXPECT_NE(c.pendingSessions().front().date, pending.date);
+}
+
+// In the month a day's record reads when the child came and went; a press
+// on it opens one popup, whose Close leaves none behind (the cell under it
+// opened its own day popup on the same press).
+TEST_F(StudentAttendanceDialogTest, ARecordInTheMonthShowsItsTimesAndOpensOnePopup)
+{
+    annAttends();
+    const auto d = open(1, QStringLiteral("Ann Lee"));
+    QWidget* third = nullptr;
+    QStringList texts;
+    for (auto* chip : d->findChildren<QWidget*>(QStringLiteral("historyChip"))) {
+        const QString text = chip->findChild<QLabel*>()->toolTip();  // the whole text
+        texts << text;
+        if (text.contains(QStringLiteral("10:05"))) third = chip;
+    }
+    ASSERT_TRUE(third) << texts.join('|').toStdString();
+    EXPECT_TRUE(third->findChild<QLabel*>()->toolTip().startsWith(QStringLiteral("\u2714 10:05\u201311:10 Swimming")))
+        << third->findChild<QLabel*>()->toolTip().toStdString();
+    EXPECT_TRUE(third->findChild<QLabel*>()->text().contains(QStringLiteral("10:05"))) << "the times show, the name gives way";
+    EXPECT_TRUE(texts.filter(QStringLiteral("10:20")).size() == 1) << "checked in, not yet out";
+    const auto sheets = [&] {
+        QList<QDialog*> shown;
+        for (auto* sheet : d->findChildren<QDialog*>(QStringLiteral("historySheet")))
+            if (sheet->isVisible()) shown << sheet;
+        return shown;
+    };
+    QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(4, third->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheets().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheets().size(), 1) << "one press, one popup";
+    QPointer<QDialog> shown = sheets().front();
+    EXPECT_TRUE(shown->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text().contains(QStringLiteral("Swimming")));
+    for (auto* button : shown->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Close")) button->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheets().isEmpty(); }, 5000)) << "a popup stayed after Close";
 }
 
 // Six records checked in within one hour all show in the day view, on two
