@@ -92,9 +92,9 @@ TEST_F(ExpenseCreationDialogTest, BadAmountsAndBlankTitlesAreRefusedWithTheirMes
     test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_errors_en"));
 }
 
-// The card about missing fields stays until acted on and rests over the
-// dialog's own buttons: mending a refused field takes it away, so the save
-// button can be pressed again; an edit while no card shows changes nothing.
+// The card about missing fields stays until acted on, above the dialog's own
+// buttons (a notice in a dialog never covers them); mending a refused field
+// takes it away; an edit while no card shows changes nothing.
 TEST_F(ExpenseCreationDialogTest, MendingARefusedFieldTakesTheCardOffTheSaveButton)
 {
     open();
@@ -103,8 +103,8 @@ TEST_F(ExpenseCreationDialogTest, MendingARefusedFieldTakesTheCardOffTheSaveButt
     NotificationCard* card = EnhancedSnackBar::current();
     ASSERT_NE(card, nullptr);
     const QRect button(dialog->saveButton()->mapTo(dialog.get(), QPoint(0, 0)), dialog->saveButton()->size());
-    EXPECT_TRUE(QRect(card->restingPosition(), card->size()).intersects(button))
-        << "the card no longer covers the button: this test shows nothing";
+    EXPECT_FALSE(QRect(card->restingPosition(), card->size()).intersects(button))
+        << "the card covers the dialog's save button";
     dialog->amountField()->selectAll();
     QTest::keyClicks(dialog->amountField(), QStringLiteral("12.5"));
     EXPECT_EQ(EnhancedSnackBar::current(), nullptr);
