@@ -288,4 +288,36 @@ TEST_F(SyncQueueTest, TurningPeriodicSyncOnStartsAFreshMinute)
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic);
 }
 
+// A committed write asks for a run within seconds; writes in a burst ask once;
+// one made while a run goes on (which may have sent its table already) runs
+// after it; a full sync waiting in the queue takes it.
+TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    for (int i = 0; i < 5; ++i) service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs - 1);
+    EXPECT_TRUE(executor->handed.empty());
+    clock.advance(1);
+    ASSERT_EQ(executor->handed.size(), 1u);
+    EXPECT_EQ(executor->handed[0].type, SyncRequestType::periodic);
+    EXPECT_EQ(executor->handed[0].description, QStringLiteral("Local change auto-sync"));
+
+    service.requestSyncOfWrite();  // while that run goes on
+    clock.advance(AutoSyncService::kWriteDebounceMs);
+    EXPECT_EQ(executor->handed.size(), 1u);
+    EXPECT_TRUE(service.isWriteSyncPending());
+    executor->answer(Outcome::succeeded);
+    ASSERT_EQ(executor->handed.size(), 2u) << "the write waits for no periodic run";
+    executor->answer(Outcome::succeeded);
+    EXPECT_TRUE(drained());
+    EXPECT_FALSE(service.isWriteSyncPending());
+
+    // Switched off: a write asks for nothing.
+    service.setAutoSyncEnabled(false);
+    service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs);
+    EXPECT_EQ(executor->handed.size(), 2u);
+}
+
 }  // namespace
