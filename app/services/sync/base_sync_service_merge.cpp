@@ -318,6 +318,7 @@ bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
 
 void BaseSyncService::fetchConflicts(pqxx::connection& remote)
 {
+    clearFalseRecordsOnce(remote);
     const QString table = ChangeTracking::plainName(config_->localTableName);
     const auto newest = db_.connection().queryValue("SELECT max(recorded_at) FROM sync_conflicts WHERE table_name = ?", {table});
     // A record is stamped when its transaction began: a margin takes those that committed late.

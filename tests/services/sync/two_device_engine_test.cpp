@@ -5,8 +5,10 @@
 // row once; a row the other device merely pulled is no conflict when it is
 // edited again.
 #include "app/core/env_config.h"
+#include "app/data/upgrade/false_conflicts.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_merge_rules.h"
 #include "app/services/sync/sync_refusals.h"
 #include "tests/services/sync/stock_test_support.h"
 
@@ -112,6 +114,58 @@ TEST_F(TwoDeviceEngineTest, ARowTheOtherDeviceOnlyPulledIsNoConflictWhenEditedAg
     EXPECT_EQ(remote("SELECT count(*) FROM public.sync_conflicts"), QStringLiteral("0"));
     EXPECT_EQ(conflicts(a), QStringLiteral("0"));
     EXPECT_EQ(conflicts(b), QStringLiteral("0"));
+}
+
+// What earlier releases recorded: the false records go, once, from the
+// business file (its upgrade step) and from the account database (the
+// engine's first look at it in a process); real ones stay on both.
+TEST_F(TwoDeviceEngineTest, FalseRecordsOfEarlierReleasesAreClearedAndRealOnesKept)
+{
+    struct Record {
+        const char* kept;
+        const char* lost;
+        const char* keptDevice;
+        const char* lostDevice;
+        bool real;
+    };
+    const Record records[] = {
+        {"", "", "till (ab12)", "another device", false},          // a re-sent push against itself
+        {"[]", "", "another device", "till (ab12)", false},        // an empty list's push default
+        {"10.45", "10.4499999999", "another device", "till (ab12)", false},  // rounded by the server
+        {"3", "3", "till (ab12)", "till (cd34)", false},
+        {"Tea", "Green tea", "till (ab12)", "till (ab12)", false},  // a device against itself
+        {"12.3", "10.45", "till (ab12)", "another device", true},
+        {"10.45", "10.46", "till (ab12)", "till (cd34)", true},
+        {"", "call first", "till (ab12)", "till (cd34)", true},
+    };
+    const Device a = account_->newDevice();
+    syncProducts(a);  // the file and the server's table exist
+    auto server = account_->connect();
+    int n = 0;
+    for (const Record& r : records) {
+        const QString id = QStringLiteral("c%1").arg(++n);
+        localExec(a, "INSERT INTO sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value, kept_device, "
+                     "lost_device, recorded_at) VALUES (?, 'products', 'p', 'price', ?, ?, ?, ?, 0)",
+                  {id, QString::fromLatin1(r.kept), QString::fromLatin1(r.lost), QString::fromLatin1(r.keptDevice),
+                   QString::fromLatin1(r.lostDevice)});
+        pqxx::work tx(*server);
+        tx.exec_params0("INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value, "
+                        "kept_device, lost_device, recorded_at) VALUES ($1, 'orders', 'p', 'price', $2, $3, $4, $5, "
+                        "now() - interval '1 day')",
+                        id.toStdString(), r.kept, r.lost, r.keptDevice, r.lostDevice);
+        tx.commit();
+    }
+    QStringList real;
+    n = 0;
+    for (const Record& r : records) {
+        ++n;
+        if (r.real) real << QStringLiteral("c%1").arg(n);
+    }
+    a.run([](AppDatabase& db) { (void)FalseConflicts::clearLocal(db.connection()); });
+    EXPECT_EQ(localText(a, "SELECT group_concat(id, ' ') FROM (SELECT id FROM sync_conflicts ORDER BY id)"), real.join(' '));
+    sync_merge::forgetClearedRecordsForTesting();
+    syncProducts(a);
+    EXPECT_EQ(remote("SELECT string_agg(id, ' ' ORDER BY id) FROM public.sync_conflicts"), real.join(' '));
 }
 
 // The child: the real push of a device file, in a process of its own that the test kills.
