@@ -226,7 +226,8 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
     // current, and nothing changes in it.
     steps.push_back({180, [](UpgradeContext& ctx) { conformTables(ctx, [] {}); }});
     // Conflict records of a device against its own earlier push, or of one
-    // value on both sides, which earlier releases wrote by the thousand.
+    // value on both sides, which earlier releases wrote by the thousand (the
+    // table of held documents comes with the table steps).
     steps.push_back({181, [](UpgradeContext& ctx) {
                          if (LegacySchema::hasTable(ctx.c, QStringLiteral("sync_conflicts")))
                              (void)FalseConflicts::clearLocal(ctx.c);

@@ -1,5 +1,6 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
+#include "app/data/queries/sync_hold_queries.h"
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/return_limits.h"
 
@@ -544,6 +545,7 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
                            ready.unbookedUpTo);
     invoiceGuard().settle(QString::number(id), settlePlan, marked);
+    SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)
@@ -633,7 +635,11 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
                     refused(batch[i].invoice.value(QStringLiteral("id")), error);
                 } catch (const HeldDocument& error) {
                     tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
-                    refused(batch[i].invoice.value(QStringLiteral("id")), error);
+                    const QVariant held = batch[i].invoice.value(QStringLiteral("id"));
+                    refused(held, error);
+                    SyncHoldQueries(db().connection())
+                        .hold(QStringLiteral("invoices"), held.toString(), QString::fromUtf8(error.what()),
+                              QDateTime::currentSecsSinceEpoch());
                 }
             }
             tx.commit();

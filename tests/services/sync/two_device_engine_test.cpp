@@ -327,6 +327,18 @@ TEST_F(TwoDeviceDocumentsTest, AOneUnitSaleReturnedOnBothDevicesOfflineIsRefunde
     EXPECT_EQ(held[0].entity, QStringLiteral("invoices"));
     EXPECT_EQ(held[0].id, QString::number(returnOnB));
     EXPECT_TRUE(held[0].reason.contains(QStringLiteral("refundable"))) << held[0].reason.toStdString();
+    // The document itself says so on the device that made it.
+    EXPECT_EQ(localText(b_, "SELECT reason FROM sync_holds WHERE table_name = 'invoices' AND row_id = ?",
+                        {QString::number(returnOnB)}),
+              held[0].reason);
+    EXPECT_EQ(localText(a_, "SELECT count(*) FROM sync_holds"), QStringLiteral("0"));
+    // Once A's return is removed, B's goes up and its hold is lifted.
+    localExec(a_, "UPDATE invoices SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE order_type = 'salesReturn'",
+              {sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
+    step(a_);
+    step(b_);
+    EXPECT_EQ(localText(b_, "SELECT is_pushed FROM invoices WHERE id = ?", {sql::SqlValue(returnOnB)}), QStringLiteral("1"));
+    EXPECT_EQ(localText(b_, "SELECT count(*) FROM sync_holds"), QStringLiteral("0"));
 }
 
 TEST_F(TwoDeviceDocumentsTest, AQuotationTheOtherDeviceOnlyPulledIsNoConflictWhenEditedAgain)
