@@ -183,6 +183,11 @@ void AutoSyncService::onPeriodicTick()
 void AutoSyncService::connectivityChanged(bool connected)
 {
     // The periodic timer runs exactly while someone is signed in with periodic sync on.
+    // A write made offline goes now, whatever the periodic switch.
+    if (connected && writeWaiting_ && !processing_ && autoSyncEnabled_) {
+        queueWriteSync();
+        return;
+    }
     if (!connected || !periodicSyncEnabled_ || !periodicTimer_->isActive()) return;
     AppLogger::i(QStringLiteral("Connection restored - syncing now"));
     queuePeriodic();
@@ -219,6 +224,13 @@ bool AutoSyncService::isWriteSyncPending() const
 void AutoSyncService::fireWriteSync()
 {
     if (!autoSyncEnabled_ || isTypeQueued(Type::periodic)) return;  // a full sync that has not started yet takes it
+    const ConnectivityService& connectivity = ConnectivityService::instance();
+    if (connectivity.hasAnswered() && !connectivity.isPostgresConnected()) {
+        // Offline: the server's return runs the sync (connectivityChanged), not a run bound to fail now.
+        AppLogger::d(QStringLiteral("Local change auto-sync waits: offline, sent when the server is back"));
+        writeWaiting_ = true;
+        return;
+    }
     if (processing_) {
         writeWaiting_ = true;
         return;

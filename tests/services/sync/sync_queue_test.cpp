@@ -1,6 +1,7 @@
 // The request queue on a hand-driven clock: the shared debounce, the
 // selection order, retries and the manual request, with an executor that
 // records what it is handed and answers when the test says.
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
@@ -313,11 +314,27 @@ TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
     EXPECT_TRUE(drained());
     EXPECT_FALSE(service.isWriteSyncPending());
 
+    // Offline: the write waits for the server's return, whatever the periodic switch.
+    auto& connectivity = orvo::ConnectivityService::instance();
+    connectivity.setProbe([] { return orvo::ConnectivityService::ProbeResult{}; });
+    connectivity.reportServerUnreachable();
+    service.setPeriodicSyncEnabled(false);
+    service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs);
+    EXPECT_EQ(executor->handed.size(), 2u) << "a run bound to fail";
+    EXPECT_TRUE(service.isWriteSyncPending());
+    connectivity.reportServerAnswered();
+    service.connectivityChanged(true);
+    ASSERT_EQ(executor->handed.size(), 3u);
+    executor->answer(Outcome::succeeded);
+    EXPECT_FALSE(service.isWriteSyncPending());
+    connectivity.resetForTesting();
+
     // Switched off: a write asks for nothing.
     service.setAutoSyncEnabled(false);
     service.requestSyncOfWrite();
     clock.advance(AutoSyncService::kWriteDebounceMs);
-    EXPECT_EQ(executor->handed.size(), 2u);
+    EXPECT_EQ(executor->handed.size(), 3u);
 }
 
 }  // namespace
