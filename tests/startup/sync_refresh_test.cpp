@@ -22,6 +22,7 @@
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_status_service.h"
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
@@ -209,6 +210,31 @@ TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinA
 // device, both made before either reached the server. Once both have synced,
 // each device holds both edits; the product page left open here shows the
 // other device's price, and a save of an unrelated field keeps it.
+// A write of the shown file reaches the server by itself, long before the
+// next periodic run: the file's announcement of the tables it touched asks
+// the program's sync worker for a run; what that run pulled asks for nothing.
+TEST_F(SyncRefresh, ALocalWriteGoesUpWithinSecondsWithoutAnyTriggerOrPeriodicRun)
+{
+    AutoSyncService& sync = AutoSyncService::instance();
+    sync.resetForTesting(10, 10 * 60 * 1000);
+    sync.setExecutor(makeDefaultSyncExecutor());
+    SyncStatusService::instance().watchCurrentFile();  // as the main window's sync button does
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    AppDatabase::getInstance().connection().execute(
+        "INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, updated_at, is_pushed) "
+        "VALUES (?, 'Mint', 2.5, 1.0, 0, 0, ?, 0)",
+        {id, sql::SqlValue(QDateTime::currentSecsSinceEpoch())});
+    const auto onServer = [&] {
+        auto server = account.connect();
+        pqxx::read_transaction tx(*server);
+        return !tx.exec_params("SELECT 1 FROM public.products WHERE id = $1::uuid", id.toStdString()).empty();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(onServer, 120000)) << "the write waited for a periodic run";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 60000));
+    EXPECT_FALSE(sync.isWriteSyncPending()) << "the run's own pulled rows asked for another run";
+    stopSync(sync);
+}
+
 TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsThem)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);

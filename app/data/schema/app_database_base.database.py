@@ -15,7 +15,7 @@ database(
         "table_orders", "payments", "delivery_orders", "warehouse_stock", "transfer_orders",
         "transfer_order_lines", "settings", "schema_features", "preparation_printers", "order_events",
         "calendars", "tasks", "task_contacts", "expenses", "sync_states", "sync_parked_rows", "sync_changes", "sync_row_marks", "sync_conflicts", "sync_unbooked_stock",
-        "sync_device", "student_notes", "contact_notes",
+        "sync_holds", "sync_device", "student_notes", "contact_notes",
         "employees", "organizational_units", "jobs",
         "positions", "employee_managers", "employee_job_history", "employee_salary_history", "hr_events",
         "leave_types", "leave_requests", "leave_balances", "accrual_rules", "holidays",

@@ -135,6 +135,23 @@ table(
     ],
 )
 
+# Documents of this device a push held back because a limit they share with
+# other devices' documents would be passed (a return over what is still
+# refundable on the server): the reason, shown on the document, until the
+# document goes up or is removed. Keyed by the table and the local row id.
+table(
+    "sync_holds",
+    row="SyncHold",
+    aliased=True,
+    columns=[
+        col("table_name", TEXT),
+        col("row_id", TEXT),
+        col("reason", TEXT),
+        col("held_at", INTEGER),
+    ],
+    primary_key=["table_name", "row_id"],
+)
+
 # The server's change mark of each row this device pushed, as the push left it.
 table(
     "sync_row_marks",

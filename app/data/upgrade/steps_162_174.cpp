@@ -5,6 +5,7 @@
 #include "app/data/upgrade/upgrade_steps.h"
 
 #include "base/sqlite/connection.h"
+#include "app/data/upgrade/false_conflicts.h"
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/invoice_dedup.h"
 #include "app/data/upgrade/legacy_schema.h"
@@ -224,6 +225,13 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
     // past step 175 without the tables above; a file made here is already
     // current, and nothing changes in it.
     steps.push_back({180, [](UpgradeContext& ctx) { conformTables(ctx, [] {}); }});
+    // Conflict records of a device against its own earlier push, or of one
+    // value on both sides, which earlier releases wrote by the thousand (the
+    // table of held documents comes with the table steps).
+    steps.push_back({181, [](UpgradeContext& ctx) {
+                         if (LegacySchema::hasTable(ctx.c, QStringLiteral("sync_conflicts")))
+                             (void)FalseConflicts::clearLocal(ctx.c);
+                     }});
 }
 
 }  // namespace orvo

@@ -83,6 +83,7 @@ const std::vector<TableCreation>& tableSteps()
         {152, {"preparation_printers"}},
         {158, {"draft_cart_sessions"}},
         {179, {"sync_unbooked_stock"}},
+        {181, {"sync_holds"}},
     };
     return creations;
 }

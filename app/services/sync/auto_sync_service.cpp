@@ -78,8 +78,10 @@ void AutoSyncService::useClock(SyncClock& clock)
 {
     if (debounceTimer_) debounceTimer_->stop();
     if (periodicTimer_) periodicTimer_->stop();
+    if (writeTimer_) writeTimer_->stop();
     debounceTimer_ = clock.makeTimer();
     periodicTimer_ = clock.makeTimer();
+    writeTimer_ = clock.makeTimer();
 }
 
 void AutoSyncService::initialize()
@@ -154,6 +156,7 @@ void AutoSyncService::stopAllTimers()
 {
     periodicTimer_->stop();
     debounceTimer_->stop();
+    writeTimer_->stop();
     if (executor_) executor_->stop();
 }
 
@@ -180,6 +183,11 @@ void AutoSyncService::onPeriodicTick()
 void AutoSyncService::connectivityChanged(bool connected)
 {
     // The periodic timer runs exactly while someone is signed in with periodic sync on.
+    // A write made offline goes now, whatever the periodic switch.
+    if (connected && writeWaiting_ && !processing_ && autoSyncEnabled_) {
+        queueWriteSync();
+        return;
+    }
     if (!connected || !periodicSyncEnabled_ || !periodicTimer_->isActive()) return;
     AppLogger::i(QStringLiteral("Connection restored - syncing now"));
     queuePeriodic();
@@ -196,6 +204,45 @@ void AutoSyncService::queuePeriodic()
         return;
     }
     queueSync({Type::periodic, SyncPriority::normal, QStringLiteral("Periodic sync (1 min)"), std::nullopt});
+}
+
+void AutoSyncService::requestSyncOfWrite()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { requestSyncOfWrite(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!autoSyncEnabled_) return;
+    writeTimer_->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
+}
+
+bool AutoSyncService::isWriteSyncPending() const
+{
+    return writeTimer_->isActive() || writeWaiting_;
+}
+
+void AutoSyncService::fireWriteSync()
+{
+    if (!autoSyncEnabled_ || isTypeQueued(Type::periodic)) return;  // a full sync that has not started yet takes it
+    const ConnectivityService& connectivity = ConnectivityService::instance();
+    if (connectivity.hasAnswered() && !connectivity.isPostgresConnected()) {
+        // Offline: the server's return runs the sync (connectivityChanged), not a run bound to fail now.
+        AppLogger::d(QStringLiteral("Local change auto-sync waits: offline, sent when the server is back"));
+        writeWaiting_ = true;
+        return;
+    }
+    if (processing_) {
+        writeWaiting_ = true;
+        return;
+    }
+    queueWriteSync();  // behind a full sync started elsewhere, the queue waits for its end
+}
+
+void AutoSyncService::queueWriteSync()
+{
+    writeWaiting_ = false;
+    AppLogger::i(QStringLiteral("Local change detected, syncing now"));
+    queueSync({Type::periodic, SyncPriority::high, QStringLiteral("Local change auto-sync"), std::nullopt});
 }
 
 void AutoSyncService::arm(const Trigger& trigger)
@@ -274,6 +321,10 @@ std::size_t AutoSyncService::highestPriorityIndex() const
 
 void AutoSyncService::runNext()
 {
+    if (queue_.empty() && writeWaiting_ && executor_ && autoSyncEnabled_) {
+        queueWriteSync();  // processing_ is still set: this run takes it
+        if (queue_.empty()) return;
+    }
     if (queue_.empty() || !executor_) {
         processing_ = false;
         AppLogger::i(QStringLiteral("Finished processing sync queue"));
@@ -365,6 +416,8 @@ void AutoSyncService::triggerSyncAfterImport(const QString& table)
 void AutoSyncService::cancelAll()
 {
     debounceTimer_->stop();
+    writeTimer_->stop();
+    writeWaiting_ = false;
     if (!queue_.empty()) AppLogger::i(QStringLiteral("Dropping %1 waiting sync requests").arg(queue_.size()));
     queue_.clear();
     QObject::disconnect(waitConnection_);
@@ -568,6 +621,8 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     ++epoch_;
     periodicTimer_->stop();
     debounceTimer_->stop();
+    writeTimer_->stop();
+    writeWaiting_ = false;
     useClock(clock ? *clock : SyncClock::system());
     debounceMs_ = debounceMs;
     periodicMs_ = periodicMs;

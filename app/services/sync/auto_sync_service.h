@@ -120,6 +120,13 @@ public:
     // An import of `table` ended with rows written: its sync is queued now
     // (products and contacts their chains, any other table the full sync).
     void triggerSyncAfterImport(const QString& table);
+    // A committed local write touched a synced table (the data layer's
+    // announcement of it): the full sync runs within seconds, debounced, so a
+    // sale goes up now rather than at the next periodic run. One asked while
+    // a run goes on runs after it, since that run may have sent the table already.
+    static constexpr int kWriteDebounceMs = 1500;
+    void requestSyncOfWrite();
+    [[nodiscard]] bool isWriteSyncPending() const;
     // Sign-out: the waiting requests are dropped and the running one ends
     // before its next batch; `queueIdle` follows once nothing runs.
     void cancelAll();
@@ -174,6 +181,8 @@ private:
     void finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error);
     [[nodiscard]] std::size_t highestPriorityIndex() const;
     void onPeriodicTick();
+    void fireWriteSync();
+    void queueWriteSync();
     void queuePeriodic();
     void startPeriodicSync();
     void stopPeriodicSync();
@@ -186,6 +195,8 @@ private:
     std::vector<SyncRequest> queue_;
     std::unique_ptr<SyncTimer> debounceTimer_;
     std::unique_ptr<SyncTimer> periodicTimer_;
+    std::unique_ptr<SyncTimer> writeTimer_;
+    bool writeWaiting_ = false;  // a write asked for a run while one went on
     int debounceMs_ = kDebounceMs;
     int periodicMs_ = kPeriodicIntervalMs;
     bool autoSyncEnabled_ = true;

@@ -178,7 +178,10 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         if (!tracked.contains(c.local) || item.statement.keepOnUpdate.contains(c.remote)) continue;
         const sql::SqlValue mine = sync_values::toLocal(item.row.value(c.local));
         const sql::SqlValue theirs = sync_values::toLocal(server.value(c.local));
-        if (same(mine, theirs)) continue;
+        // What this device sends (a push default for an empty field, the
+        // server's text of a value) is what its own earlier push left there:
+        // the same value, whatever form the local row keeps it in.
+        if (same(mine, theirs) || same(sync_values::toLocal(item.statement.params.value(i)), theirs)) continue;
         const auto change = pending.fields.constFind(c.local);
         const bool changedHere = change != pending.fields.constEnd();
         // Nothing recorded for the whole row (written before the tracking, or
@@ -315,6 +318,7 @@ bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
 
 void BaseSyncService::fetchConflicts(pqxx::connection& remote)
 {
+    clearFalseRecordsOnce(remote);
     const QString table = ChangeTracking::plainName(config_->localTableName);
     const auto newest = db_.connection().queryValue("SELECT max(recorded_at) FROM sync_conflicts WHERE table_name = ?", {table});
     // A record is stamped when its transaction began: a margin takes those that committed late.

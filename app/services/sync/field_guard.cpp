@@ -8,9 +8,33 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvo {
 
 using namespace sync_merge;
+
+namespace {
+
+// The server's text of a field against a value as this device sends it: one
+// amount when the server keeps it to fewer places (10.4499999 sent is the
+// 10.45 a two-place column stored).
+bool sameOnServer(const pqxx::field& server, const std::optional<std::string>& sent)
+{
+    if (server.is_null() || !sent) return server.is_null() && !sent;
+    const std::string text = server.c_str();
+    if (text == *sent) return true;
+    bool okServer = false, okSent = false;
+    const double x = QString::fromStdString(text).toDouble(&okServer);
+    const double y = QString::fromStdString(*sent).toDouble(&okSent);
+    if (!okServer || !okSent) return false;
+    const auto point = text.find('.');
+    const int places = point == std::string::npos ? 0 : int(text.size() - point - 1);
+    return std::fabs(x - y) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+}  // namespace
 
 FieldGuard::FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields)
     : local_(local), localTable_(std::move(localTable)), remoteTable_(std::move(remoteTable)), fields_(std::move(fields))
@@ -58,8 +82,9 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
     for (std::size_t i = 0; i < changed.size(); ++i) {
         const GuardedField& f = *changed[i];
         const int at = 2 + int(i) * 3;
-        const bool sameAsBase = r[0][at].as<bool>();
-        const bool sameAsMine = r[0][at + 1].as<bool>();
+        const FieldChange& base = pending.fields[f.local];
+        const bool sameAsBase = r[0][at].as<bool>() || sameOnServer(r[0][at + 2], f.toRemote(sync_values::fromLocal(base.base)));
+        const bool sameAsMine = r[0][at + 1].as<bool>() || sameOnServer(r[0][at + 2], f.toRemote(localRow.value(f.local)));
         const QString theirs = r[0][at + 2].is_null() ? QString() : QString::fromUtf8(r[0][at + 2].c_str());
         if (sameAsMine) continue;
         const FieldChange& change = pending.fields[f.local];

@@ -1,6 +1,8 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
+#include "app/data/queries/sync_hold_queries.h"
 #include "app/services/sync/field_guard.h"
+#include "app/services/sync/return_limits.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -480,6 +482,13 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
     const QVariant& remoteId = ready.remoteId;
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
     const QSet<QString>& have = *columns_;
+    // A return checked against the returns other devices sent meanwhile, before anything is written.
+    if (!ready.original.isNull()) {
+        if (const auto reason = ReturnLimits::exceeded(tx, ready.original.toLongLong(), remoteId.toLongLong(),
+                                                       inv.value(QStringLiteral("order_type")).toString(),
+                                                       inv.value(QStringLiteral("total")).toDouble(), lines))
+            throw HeldDocument(reason->toStdString());
+    }
     {
         QStringList names{QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("warehouse_id"),
                           QStringLiteral("original_invoice_id"), QStringLiteral("confirmed_sales_order_id")};
@@ -536,6 +545,7 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
                            ready.unbookedUpTo);
     invoiceGuard().settle(QString::number(id), settlePlan, marked);
+    SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)
@@ -623,6 +633,13 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
                     if (!remote->is_open()) throw;
                     tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
                     refused(batch[i].invoice.value(QStringLiteral("id")), error);
+                } catch (const HeldDocument& error) {
+                    tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
+                    const QVariant held = batch[i].invoice.value(QStringLiteral("id"));
+                    refused(held, error);
+                    SyncHoldQueries(db().connection())
+                        .hold(QStringLiteral("invoices"), held.toString(), QString::fromUtf8(error.what()),
+                              QDateTime::currentSecsSinceEpoch());
                 }
             }
             tx.commit();

@@ -1,10 +1,15 @@
 #include "app/services/sync/sync_merge_rules.h"
 
 #include "app/core/app_logger.h"
+#include "app/data/upgrade/false_conflicts.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QUuid>
+
+#include <pqxx/transaction>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +81,40 @@ FieldEdit editOf(const QJsonObject& edits, const QString& remoteColumn)
 QJsonObject editBy(qint64 at, const QString& deviceId, const QString& deviceName)
 {
     return QJsonObject{{QStringLiteral("at"), double(at)}, {QStringLiteral("by"), deviceId}, {QStringLiteral("name"), deviceName}};
+}
+
+namespace {
+
+QMutex clearedMutex;
+QSet<QString> clearedDatabases;
+
+}  // namespace
+
+void forgetClearedRecordsForTesting()
+{
+    QMutexLocker lock(&clearedMutex);
+    clearedDatabases.clear();
+}
+
+void clearFalseRecordsOnce(pqxx::connection& remote)
+{
+    QMutex& mutex = clearedMutex;
+    QSet<QString>& cleared = clearedDatabases;
+    const QString database = QString::fromUtf8(remote.dbname());
+    {
+        QMutexLocker lock(&mutex);
+        if (cleared.contains(database)) return;
+        cleared.insert(database);
+    }
+    pqxx::work tx(remote);
+    if (tx.exec1("SELECT to_regclass('public.sync_conflicts') IS NOT NULL")[0].as<bool>() == false) return;
+    std::vector<std::string> ids;
+    const auto text = [](const pqxx::field& f) { return f.is_null() ? QString() : QString::fromUtf8(f.c_str()); };
+    for (const auto& r : tx.exec("SELECT id, kept_value, lost_value, kept_device, lost_device FROM public.sync_conflicts"))
+        if (FalseConflicts::isFalse(text(r[1]), text(r[2]), text(r[3]), text(r[4]))) ids.emplace_back(r[0].c_str());
+    for (const std::string& id : ids) tx.exec_params0("DELETE FROM public.sync_conflicts WHERE id = $1", id);
+    tx.commit();
+    if (!ids.empty()) AppLogger::i(QStringLiteral("Cleared %1 conflict records no two values made").arg(ids.size()));
 }
 
 void recordOnServer(pqxx::transaction_base& tx, SyncConflict& conflict)

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <pqxx/connection>
 #include <pqxx/transaction_base>
 
 #include <optional>
@@ -36,6 +37,11 @@ struct FieldEdit {
 };
 [[nodiscard]] FieldEdit editOf(const QJsonObject& edits, const QString& remoteColumn);
 [[nodiscard]] QJsonObject editBy(qint64 at, const QString& deviceId, const QString& deviceName);
+
+// Once a process per account database: the conflict records no two values
+// made (FalseConflicts) that earlier releases left there are deleted.
+void clearFalseRecordsOnce(pqxx::connection& remote);
+void forgetClearedRecordsForTesting();
 
 // Gives `conflict` an id, stores it in public.sync_conflicts inside `tx` and logs it.
 void recordOnServer(pqxx::transaction_base& tx, SyncConflict& conflict);

@@ -23,6 +23,8 @@ namespace orvo {
 
 namespace {
 
+bool announcing = false;  // UI thread
+
 // Carries the tables a run's writes touched over to the UI thread's
 // connection of the same file, so every open list watching them reads again
 // (the worker's own connection announces to nobody on the UI thread). One
@@ -69,7 +71,14 @@ private:
             auto& connection = shown.connection();
             sql::Transaction once(connection, sql::Transaction::Mode::deferred);
             for (const QString& table : tables) connection.markChanged(table);
-            once.commit();
+            announcing = true;
+            try {
+                once.commit();
+            } catch (...) {
+                announcing = false;
+                throw;
+            }
+            announcing = false;
             QStringList names(tables.begin(), tables.end());
             names.sort();
             AppLogger::i(QStringLiteral("Sync changed %1: announced to the open views that follow them")
@@ -84,6 +93,11 @@ private:
 };
 
 }  // namespace
+
+bool SyncWorker::isAnnouncingRunChanges()
+{
+    return announcing;
+}
 
 // What a run asks of the world, answered for the account the run started with.
 class SyncWorker::Environment : public SyncRunEnvironment {

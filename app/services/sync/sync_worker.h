@@ -41,6 +41,10 @@ public:
     void stop() override;
     void cancelCurrent() override;
 
+    // True on the UI thread while the tables a run wrote are announced to its
+    // connection: those changes came from the server and ask for no sync.
+    [[nodiscard]] static bool isAnnouncingRunChanges();
+
 private:
     class Environment;
     void run(const SyncRequest& request, int ticket, const std::function<void(Outcome, const QString&)>& done);

@@ -1,6 +1,7 @@
 // The request queue on a hand-driven clock: the shared debounce, the
 // selection order, retries and the manual request, with an executor that
 // records what it is handed and answers when the test says.
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
@@ -286,6 +287,54 @@ TEST_F(SyncQueueTest, TurningPeriodicSyncOnStartsAFreshMinute)
     clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
     ASSERT_EQ(service.queuedRequests().size(), 1u);
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic);
+}
+
+// A committed write asks for a run within seconds; writes in a burst ask once;
+// one made while a run goes on (which may have sent its table already) runs
+// after it; a full sync waiting in the queue takes it.
+TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    for (int i = 0; i < 5; ++i) service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs - 1);
+    EXPECT_TRUE(executor->handed.empty());
+    clock.advance(1);
+    ASSERT_EQ(executor->handed.size(), 1u);
+    EXPECT_EQ(executor->handed[0].type, SyncRequestType::periodic);
+    EXPECT_EQ(executor->handed[0].description, QStringLiteral("Local change auto-sync"));
+
+    service.requestSyncOfWrite();  // while that run goes on
+    clock.advance(AutoSyncService::kWriteDebounceMs);
+    EXPECT_EQ(executor->handed.size(), 1u);
+    EXPECT_TRUE(service.isWriteSyncPending());
+    executor->answer(Outcome::succeeded);
+    ASSERT_EQ(executor->handed.size(), 2u) << "the write waits for no periodic run";
+    executor->answer(Outcome::succeeded);
+    EXPECT_TRUE(drained());
+    EXPECT_FALSE(service.isWriteSyncPending());
+
+    // Offline: the write waits for the server's return, whatever the periodic switch.
+    auto& connectivity = orvo::ConnectivityService::instance();
+    connectivity.setProbe([] { return orvo::ConnectivityService::ProbeResult{}; });
+    connectivity.reportServerUnreachable();
+    service.setPeriodicSyncEnabled(false);
+    service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs);
+    EXPECT_EQ(executor->handed.size(), 2u) << "a run bound to fail";
+    EXPECT_TRUE(service.isWriteSyncPending());
+    connectivity.reportServerAnswered();
+    service.connectivityChanged(true);
+    ASSERT_EQ(executor->handed.size(), 3u);
+    executor->answer(Outcome::succeeded);
+    EXPECT_FALSE(service.isWriteSyncPending());
+    connectivity.resetForTesting();
+
+    // Switched off: a write asks for nothing.
+    service.setAutoSyncEnabled(false);
+    service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs);
+    EXPECT_EQ(executor->handed.size(), 3u);
 }
 
 }  // namespace

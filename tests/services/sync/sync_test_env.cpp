@@ -87,10 +87,10 @@ long long Device::count(const QString& where) const
 SyncAccount::SyncAccount() : env_(std::make_unique<RemoteTestEnv>())
 {
     if (!env_->ready()) return;
-    const QString password = QStringLiteral("sync-secret-1");
+    const QString password = QString::fromLatin1(kPassword);
     database_ = env_->newCurrentDatabase(QStringLiteral("sync"));
     env_->addUser(QStringLiteral("real_syncer"), PasswordHasher::sha256Hex(password), database_);
-    const AuthResult result = PostgresService::instance().authenticateUserWithDetails(QStringLiteral("syncer"), password);
+    const AuthResult result = PostgresService::instance().authenticateUserWithDetails(QString::fromLatin1(kUser), password);
     EXPECT_TRUE(result.success) << result.error.value_or(QString()).toStdString();
 }
 

@@ -51,6 +51,9 @@ private:
 
 class SyncAccount {
 public:
+    // The sign-in of the account (for a child process that signs in again).
+    static constexpr const char* kUser = "syncer";
+    static constexpr const char* kPassword = "sync-secret-1";
     SyncAccount();  // signs in to an account database already at the current schema
     ~SyncAccount();
     [[nodiscard]] RemoteTestEnv& env() { return *env_; }

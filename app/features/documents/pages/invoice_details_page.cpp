@@ -121,6 +121,7 @@ void InvoiceDetailsPage::rebuild()
     main->setSpacing(12);
     main->addWidget(buildOrderHeader());
     if (current_.originalInvoiceId) main->addWidget(buildOriginalBanner());
+    if (QWidget* held = buildSyncHold()) main->addWidget(held);
     if (ReturnService::isReturnEligible(current_)) {
         if (QWidget* returns = buildLinkedReturns()) main->addWidget(returns);
     }

@@ -130,6 +130,8 @@ private:
     QToolButton* buildPrintButton(QWidget* bar);
     void printA4With(const Invoice& invoice, const SalesOrderPrintOptions& options);
     QWidget* buildOriginalBanner();
+    // A return the sync held back (over what is still refundable on the server); none when it is not held.
+    QWidget* buildSyncHold();
     QWidget* buildLinkedReturns();
     QWidget* buildCustomerSection();
     QGridLayout* buildDeliveryRows(QWidget* section);

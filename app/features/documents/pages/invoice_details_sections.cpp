@@ -3,6 +3,8 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/pages/invoice_details_text.h"
 
+#include "app/data/app_database.h"
+#include "app/data/queries/sync_hold_queries.h"
 #include "app/features/documents/services/document_subscription_reader.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/recurring/services/recurrence_period.h"
@@ -301,6 +303,29 @@ QWidget* InvoiceDetailsPage::buildOriginalBanner()
                                QStringLiteral("font-weight: 600; color: %1;").arg(readableOnTint(info, info, 0.1).name()));
     text->setAlignment(detailsStart(isRightToLeft()));
     row->addWidget(text, 1);
+    return box;
+}
+
+QWidget* InvoiceDetailsPage::buildSyncHold()
+{
+    if (!current_.id) return nullptr;
+    const auto reason = SyncHoldQueries(db_.connection()).reason(QStringLiteral("invoices"), QString::number(*current_.id));
+    if (!reason) return nullptr;
+    const QColor tone = appColors().error;
+    QFrame* box = tintedFrame(QStringLiteral("syncHoldBanner"), tone, 0.1, 0.4);
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(ReturnDialogLook::iconLabel(0xe14b /* block */, tone, 18, box));
+    // The reason is the engine's, with the server's figures; Arabic reads the rule without them.
+    const QString text = detailsIsArabic()
+                             ? QString::fromUtf8("محجوز: لم يُرسل إلى الخادم، فهو يتجاوز ما بقي قابلاً للاسترداد على الخادم "
+                                                 "بعد مرتجعات أجهزة أخرى. لا تردّ المبلغ مرة ثانية.")
+                             : QStringLiteral("Held: not sent to the server. %1, after returns made on other devices. "
+                                              "Do not pay it out again.")
+                                   .arg(*reason);
+    QLabel* label = sectionText(text, box, QStringLiteral("font-weight: 600; color: %1;").arg(readableOnTint(tone, tone, 0.1).name()));
+    label->setWordWrap(true);
+    label->setAlignment(detailsStart(isRightToLeft()));
+    row->addWidget(label, 1);
     return box;
 }
 

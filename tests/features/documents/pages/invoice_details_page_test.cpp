@@ -3,6 +3,7 @@
 // through a list, linked returns and the banner of a return; grabs in the
 // light and dark themes.
 #include "app/data/data_service/document_reader.h"
+#include "app/data/queries/sync_hold_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/data/tables/school_tables.h"
 #include "app/features/documents/pages/invoice_details_page.h"
@@ -455,6 +456,39 @@ TEST_F(InvoiceDetailsPageTest, ArabicPageHasNoEnglishTextAndReadsFromTheRight)
         rightHalf("customerSection", QStringLiteral("Rana"));
         rightHalf("customerSection", QStringLiteral("الاسم"));
     }
+}
+
+// A return the sync held back (another device refunded the sale first) says so
+// on its page, until the hold is lifted; a document not held shows nothing.
+TEST_F(InvoiceDetailsPageTest, AReturnTheSyncHeldBackSaysSoUntilItGoesUp)
+{
+    const QString tea = addProductRow(QStringLiteral("tea"), 2.5, std::nullopt, 100);
+    InvoiceOptions options;
+    options.warehouseId = WarehouseQueries(*db).getDefaultWarehouse().id;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(), {line(tea, 1, 2.5)},
+                                                  OrderType::posOrder, PaymentStatus::paid, options);
+    const Invoice original = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    const qint64 r = ReturnService::createReturn(*db, original, std::nullopt,
+                                                 ReturnService::buildReturnLines(original, {{tea, 1}}),
+                                                 OrderType::salesReturn);
+    const Invoice returned = *DocumentReader(*db).loadInvoiceWithPayments(r);
+    const auto heldText = [&](const Invoice& document) {
+        const InvoiceDetailsPage page(*db, {.invoice = document});
+        const auto* box = page.findChild<QWidget*>(QStringLiteral("syncHoldBanner"));
+        if (!box) return QStringLiteral("<none>");
+        const QList<QLabel*> labels = box->findChildren<QLabel*>();  // the icon, then the text
+        return labels.isEmpty() ? QStringLiteral("<empty>") : labels.last()->text();
+    };
+    EXPECT_EQ(heldText(returned), QStringLiteral("<none>"));
+    SyncHoldQueries holds(db->connection());
+    holds.hold(QStringLiteral("invoices"), QString::number(r),
+               QStringLiteral("Return total (2.5) exceeds what is still refundable on the server (0)"), 0);
+    EXPECT_EQ(heldText(returned), QStringLiteral("Held: not sent to the server. Return total (2.5) exceeds what is still "
+                                                 "refundable on the server (0), after returns made on other devices. Do "
+                                                 "not pay it out again."));
+    EXPECT_EQ(heldText(original), QStringLiteral("<none>"));
+    holds.release(QStringLiteral("invoices"), QString::number(r));
+    EXPECT_EQ(heldText(returned), QStringLiteral("<none>"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The document details page under the program's own theme, light and dark:
 // a delivery order with every delivery row, a long line note and a place in
-// a list, and a discounted return with a scheduled date. Every label reads
+// a list, and a discounted return with a scheduled date that the sync held
+// back. Every label reads
 // whole (contrast, nothing cut without an ellipsis and the whole text in its
 // tooltip).
+#include "app/data/queries/sync_hold_queries.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "tests/support/app_look_guard.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -99,8 +101,12 @@ TEST_F(InvoiceDetailsReadability, DeliveryOrderReadsWholeInBothThemes)
         }
         EXPECT_TRUE(noteFound) << "the line note keeps its whole text in a tooltip";
 
-        // A discounted return with a scheduled date: red discounts, the banner, the scheduled box.
+        // A discounted return with a scheduled date, held by the sync: red discounts, the banners, the scheduled box.
         Invoice discounted = shown;
+        discounted.id = 9;
+        SyncHoldQueries(db->connection())
+            .hold(QStringLiteral("invoices"), QStringLiteral("9"),
+                  QStringLiteral("Return total (19.95) exceeds what is still refundable on the server (0)"), 0);
         discounted.orderType = OrderType::salesReturn;
         discounted.deliveryOrder.reset();
         discounted.originalInvoiceId = 3;

@@ -1,0 +1,29 @@
+// The documents of this file a push held back (table "sync_holds"): the sync
+// writes a hold with its reason when it leaves a document unsent for a limit
+// shared with other devices' documents, and lifts it once the document went
+// up; the document's page shows it. Works on the connection it is given, on
+// that connection's thread.
+#pragma once
+
+#include "base/sqlite/connection.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace orvo {
+
+class SyncHoldQueries {
+public:
+    explicit SyncHoldQueries(sql::Connection& c) : c_(c) {}
+
+    void hold(const QString& table, const QString& rowId, const QString& reason, qint64 at);
+    void release(const QString& table, const QString& rowId);
+    // Why the row is held, or none.
+    [[nodiscard]] std::optional<QString> reason(const QString& table, const QString& rowId) const;
+
+private:
+    sql::Connection& c_;
+};
+
+}  // namespace orvo
