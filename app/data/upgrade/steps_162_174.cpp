@@ -8,6 +8,7 @@
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/invoice_dedup.h"
 #include "app/data/upgrade/legacy_schema.h"
+#include "app/data/upgrade/stock_figures_repair.h"
 #include "app/data/upgrade/order_event_totals.h"
 #include "app/data/upgrade/reference_check.h"
 #include "app/data/upgrade/table_rebuild.h"
@@ -224,6 +225,8 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
     // past step 175 without the tables above; a file made here is already
     // current, and nothing changes in it.
     steps.push_back({180, [](UpgradeContext& ctx) { conformTables(ctx, [] {}); }});
+    // One stock figure per product and warehouse (StockFiguresRepair says which wins).
+    steps.push_back({181, [](UpgradeContext& ctx) { StockFiguresRepair::run(ctx.c); }});
 }
 
 }  // namespace orvo
