@@ -3,10 +3,19 @@
 // devices are both counted and both devices end on the server's figure; a
 // pull never takes back a move not sent yet; two counts of one pair leave a
 // conflict record; a new product's opening stock and a transfer reach the
-// server and the other device as moves into warehouses.
+// server and the other device as moves into warehouses; and a product made in
+// the inventory with an opening stock and sold once at the till reads the
+// same on every screen's reading, on the other device and on the server.
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
+#include "app/features/inventory/services/inventory_stock_service.h"
+#include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/pos/services/draft_cart_service.h"
+#include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/services/till_catalogue.h"
 #include "app/features/warehouse/services/transfer_service.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "tests/services/sync/stock_test_support.h"
@@ -193,6 +202,63 @@ TEST_F(StockMovesSyncTest, ATransferMovesStockBetweenWarehousesOnTheServerAndThe
     for (const Device* d : {&a, &b}) {
         EXPECT_EQ(shelf(*d), "17/29");
         EXPECT_EQ(shelf(*d, product_, backRoom_), "12/29");
+    }
+}
+
+// What each screen reads for one product: the till's tiles, the inventory's
+// list, the stock page (the warehouse and all), the product's warehouse chip.
+std::string screens(AppDatabase& db, const QString& product, const QString& warehouse)
+{
+    WarehouseStockService stock(db);
+    qint64 chip = -999;
+    for (const WarehouseStockInfo& w : stock.getWarehouseStockBreakdown(product))
+        if (w.warehouseId == warehouse) chip = w.displayStockQuantity;
+    return "till " + std::to_string(TillCatalogue::loadPosWarehouseStock(db).stock.value(product, -999)) +
+           ", inventory " + std::to_string(InventoryStockService(db).loadStockMap(std::nullopt).value(product, -999)) +
+           ", stock page " + std::to_string(stock.getProductsByWarehouse(warehouse).value(product, -999)) + "/" +
+           std::to_string(stock.getProductsWithAggregateStock().value(product, -999)) + ", chip " +
+           std::to_string(chip);
+}
+
+TEST_F(StockMovesSyncTest, AProductMadeWithOpeningStockAndSoldOnceReadsTheSameEverywhere)
+{
+    const Device a = ready();
+    const Device b = ready();
+    QString tea;
+    {
+        // The till's own thread and file, and the signed-in session, as the program has them.
+        auto db = AppDatabase::open(a.path());
+        UserSession::begin(QStringLiteral("till"));
+        const struct SignedOut {
+            ~SignedOut() { UserSession::end(); }
+        } signedOut;
+        MoneySettingsLoader::load(*db);
+        Product form;
+        form.name = QStringLiteral("Tea");
+        form.price = 2;
+        form.stockQuantity = 10;  // the form's "Opening Stock"
+        form.displayStockQuantity = 10;
+        const Product made = ProductEditorService(*db).save(form, true, std::nullopt);
+        tea = made.id;
+        ASSERT_EQ(screens(*db, tea, warehouse_), "till 10, inventory 10, stock page 10/10, chip 10");
+        DraftCartService drafts(a.path());
+        CartTabs tabs(drafts);
+        const CartTab tab = tabs.active() ? tabs.active() : tabs.createNewSession();
+        tab->cart.push_back(CartItem::make(made, 1));
+        tab->orderType = OrderType::posOrder;
+        CompletionRequest request;
+        request.orderTime = QDateTime::currentDateTime();
+        const CompletionResult sold = OrderCompletionService(*db, tabs).completeOrder(tab, request, {});
+        ASSERT_EQ(sold.status, CompletionResult::Status::completed) << sold.message.toStdString();
+        EXPECT_EQ(screens(*db, tea, warehouse_), "till 9, inventory 9, stock page 9/9, chip 9");
+    }
+    sync(a);
+    EXPECT_EQ(server(tea, warehouse_), "9/9");
+    sync(b);
+    for (const Device* d : {&a, &b}) {
+        std::string seen;
+        d->run([&](AppDatabase& db) { seen = screens(db, tea, warehouse_); });
+        EXPECT_EQ(seen, "till 9, inventory 9, stock page 9/9, chip 9");
     }
 }
 
