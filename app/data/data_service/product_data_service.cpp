@@ -207,7 +207,9 @@ QString ProductDataService::addProduct(const Product& product)
         db::ProductsCompanion row = productColumns(product);
         row.id = id;
         // The default warehouse's row first, from nothing: the opening stock is a move into it.
-        const std::optional<QString> warehouseId = defaultWarehouseId();
+        const std::optional<QString> warehouseId =
+            product.displayStockQuantity != 0 ? std::optional<QString>(WarehouseQueries(db_).getDefaultWarehouse().id)
+                                              : defaultWarehouseId();
         if (warehouseId) StockQueries(db_).ensureWarehouseStockRow(*warehouseId, id);
         ProductQueries(db_).addProduct(row);
         CatalogueDataService catalogue(db_);
@@ -237,10 +239,14 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
     const bool stockChanged = stored && stored->stockQty != product.stockQuantity;
     const bool displayChanged = stored && stored->displayStockQty != product.displayStockQuantity;
     // The default warehouse's figure before the product's own figures change:
-    // an edited stock is the move from it.
-    const std::optional<QString> warehouseId = defaultWarehouseId();
-    if (warehouseId && (stockChanged || displayChanged))
-        StockQueries(db_).ensureWarehouseStockRow(*warehouseId, product.id);
+    // an edited stock is the move from it. A package product moves nothing:
+    // its figures follow its base product's.
+    std::optional<QString> warehouseId;
+    if (stored && (stockChanged || displayChanged)) {
+        warehouseId = WarehouseQueries(db_).getDefaultWarehouse().id;
+        if (isPackage(product.id)) warehouseId.reset();
+    }
+    if (warehouseId) StockQueries(db_).ensureWarehouseStockRow(*warehouseId, product.id);
     const qint64 before = warehouseId ? StockQueries(db_).getWarehouseStock(product.id, *warehouseId) : 0;
     CatalogueDataService catalogue(db_);
     if (changed) {
@@ -269,6 +275,14 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
                               QStringLiteral("Failed to trigger auto-sync for updated product: "))) {
         AppLogger::i(QStringLiteral("Auto-sync triggered for updated product: ") + product.name);
     }
+}
+
+bool ProductDataService::isPackage(const QString& productId) const
+{
+    return db_.connection()
+        .queryValue("SELECT 1 FROM product_packages WHERE package_product_id = ? AND deleted_at IS NULL LIMIT 1",
+                    {productId})
+        .has_value();
 }
 
 std::optional<QString> ProductDataService::defaultWarehouseId() const

@@ -14,14 +14,14 @@
 namespace orvo {
 
 qint64 StockAdjustmentRecorder::record(const QString& warehouseId, const std::vector<Move>& moves,
-                                       const QString& reason)
+                                       const QString& reason, bool keepZero)
 {
     sql::Transaction tx(db_.connection());
     const sql::DateTime now = sql::DateTime::currentDateTime();
     std::vector<db::InvoiceLinesCompanion> lines;
     std::vector<Move> kept;
     for (const Move& move : moves) {
-        if (move.change == 0) continue;
+        if (move.change == 0 && !keepZero) continue;
         const auto product = db_.products().findByKey(move.productId);
         if (!product) throw BusinessRuleError(QStringLiteral("Product %1 not found").arg(move.productId));
         auto line = db::InvoiceLinesCompanion::insert(0, move.change, 0.0, 0.0, 0.0);
@@ -58,7 +58,7 @@ qint64 StockAdjustmentRecorder::recordCount(const QString& productId, const QStr
 {
     sql::Transaction tx(db_.connection());
     const qint64 change = counted - seen;
-    (void)record(warehouseId, {{productId, change}}, reason);
+    (void)record(warehouseId, {{productId, change}}, reason, true);
     const auto mark = db_.connection().queryValue(
         "SELECT count_mark FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
         {warehouseId, productId});

@@ -27,9 +27,12 @@ public:
 
     explicit StockAdjustmentRecorder(AppDatabase& db) : db_(db) {}
 
-    // One document in `warehouseId` for the moves that are not 0; none when
-    // all are. `reason` is each line's note. Returns the document's local id, or 0.
-    qint64 record(const QString& warehouseId, const std::vector<Move>& moves, const QString& reason);
+    // One document in `warehouseId` for the moves that are not 0 (all of
+    // them with `keepZero`: an adjustment of 0 made by hand is still history);
+    // none when no move is left. `reason` is each line's note. Returns the
+    // document's local id, or 0.
+    qint64 record(const QString& warehouseId, const std::vector<Move>& moves, const QString& reason,
+                  bool keepZero = false);
     // A count of `counted` against `seen`, the figure the user was shown: the
     // move of the difference, and the count's record. Returns the change.
     qint64 recordCount(const QString& productId, const QString& warehouseId, qint64 counted, qint64 seen,

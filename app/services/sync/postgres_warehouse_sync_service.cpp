@@ -9,6 +9,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_device.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
@@ -149,7 +150,8 @@ void PostgresWarehouseStockSyncService::push()
                 sent << id;
             } catch (const pqxx::sql_error& error) {
                 if (!remote->is_open()) throw;
-                AppLogger::e(QStringLiteral("Stock count %1 refused by the server, kept to send again").arg(id), error);
+                // Named in the run's result; it stays here and goes again.
+                (void)SyncRefusals::setAside(QStringLiteral("stock_counts"), SyncRow{{QStringLiteral("id"), id}}, error);
             }
         }
         tx.commit();

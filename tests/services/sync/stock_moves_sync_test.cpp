@@ -182,7 +182,6 @@ TEST_F(StockMovesSyncTest, ANewProductsOpeningStockIsAMoveThatReachesTheServerAn
     EXPECT_EQ(shelf(a, tea, warehouse_), "10/10");
     sync(a);
     EXPECT_EQ(server(tea, warehouse_), "10/10");
-    adjust(a, 0);  // nothing: a change of 0 is no move
     sync(b);
     EXPECT_EQ(shelf(b, tea, warehouse_), "10/10");
 }

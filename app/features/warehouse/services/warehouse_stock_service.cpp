@@ -99,7 +99,7 @@ qint64 WarehouseStockService::recordAdjustment(const QString& productId, const Q
             moved = recorder.recordCount(productId, warehouseId, *counted, seen, reason);
         } else {
             moved = change.value_or(0);
-            (void)recorder.record(warehouseId, {{productId, moved}}, reason);
+            (void)recorder.record(warehouseId, {{productId, moved}}, reason, true);
         }
         tx.commit();
     }

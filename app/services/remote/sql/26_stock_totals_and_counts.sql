@@ -107,20 +107,6 @@ CREATE TABLE IF NOT EXISTS public.stock_counts (
 );
 CREATE INDEX IF NOT EXISTS idx_stock_counts_pair ON public.stock_counts (warehouse_id, product_id, mark);
 
-CREATE TABLE IF NOT EXISTS public.sync_conflicts (
-  id TEXT PRIMARY KEY,
-  table_name TEXT NOT NULL,
-  row_id TEXT NOT NULL,
-  column_name TEXT NOT NULL,
-  kept_value TEXT,
-  lost_value TEXT,
-  kept_device TEXT NOT NULL,
-  lost_device TEXT NOT NULL,
-  kept_at TIMESTAMPTZ,
-  lost_at TIMESTAMPTZ,
-  recorded_at TIMESTAMPTZ NOT NULL DEFAULT now()
-);
-
 CREATE OR REPLACE FUNCTION public.stock_count_meets()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -138,7 +124,8 @@ BEGIN
    WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id
      AND device_id <> NEW.device_id AND mark > NEW.base_mark
    ORDER BY mark DESC LIMIT 1;
-  IF FOUND THEN
+  -- The conflict records are the sync engine's; it makes their table at a device's first run.
+  IF FOUND AND to_regclass('public.sync_conflicts') IS NOT NULL THEN
     INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value,
                                        kept_device, lost_device, kept_at, lost_at)
     VALUES (NEW.id::text, 'warehouse_stock', NEW.product_id::text, 'stock_quantity',
