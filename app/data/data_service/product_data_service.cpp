@@ -5,6 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/catalogue_data_service.h"
 #include "app/data/data_service/model_conversions.h"
+#include "app/data/data_service/stock_adjustment_recorder.h"
 #include "app/data/queries/product_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -205,12 +206,20 @@ QString ProductDataService::addProduct(const Product& product)
         sql::Transaction tx(db_.connection());
         db::ProductsCompanion row = productColumns(product);
         row.id = id;
+        // The default warehouse's row first, from nothing: the opening stock is a move into it.
+        const std::optional<QString> warehouseId =
+            product.displayStockQuantity != 0 ? std::optional<QString>(WarehouseQueries(db_).getDefaultWarehouse().id)
+                                              : defaultWarehouseId();
+        if (warehouseId) StockQueries(db_).ensureWarehouseStockRow(*warehouseId, id);
         ProductQueries(db_).addProduct(row);
         CatalogueDataService catalogue(db_);
         if (!product.vendorIds.isEmpty()) catalogue.updateProductVendors(id, product.vendorIds);
         if (!product.customFields.empty()) catalogue.saveProductCustomFields(id, product.customFields);
-        // Its stock lives in the default warehouse from the start.
-        StockQueries(db_).setDefaultWarehouseFigures(id, product.stockQuantity, product.displayStockQuantity);
+        // Its stock lives in the default warehouse from the start, as a move
+        // into it that reaches the server like any other.
+        if (warehouseId)
+            (void)StockAdjustmentRecorder(db_).record(*warehouseId, {{id, product.displayStockQuantity}},
+                                                      QStringLiteral("Opening stock"));
         tx.commit();
     }
     if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
@@ -229,6 +238,16 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
     const bool changed = !stored || !sameAsStored(*stored, product);
     const bool stockChanged = stored && stored->stockQty != product.stockQuantity;
     const bool displayChanged = stored && stored->displayStockQty != product.displayStockQuantity;
+    // The default warehouse's figure before the product's own figures change:
+    // an edited stock is the move from it. A package product moves nothing:
+    // its figures follow its base product's.
+    std::optional<QString> warehouseId;
+    if (stored && (stockChanged || displayChanged)) {
+        warehouseId = WarehouseQueries(db_).getDefaultWarehouse().id;
+        if (isPackage(product.id)) warehouseId.reset();
+    }
+    if (warehouseId) StockQueries(db_).ensureWarehouseStockRow(*warehouseId, product.id);
+    const qint64 before = warehouseId ? StockQueries(db_).getWarehouseStock(product.id, *warehouseId) : 0;
     CatalogueDataService catalogue(db_);
     if (changed) {
         db::ProductsCompanion row = productColumns(product);
@@ -244,8 +263,9 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
     catalogue.saveProductCustomFields(product.id, product.customFields);
     if (changed && (stockChanged || displayChanged)) {
         if (stockChanged) recalculatePackageQuantities(product.id, product.stockQuantity);
-        const QString warehouseId = WarehouseQueries(db_).getDefaultWarehouse().id;
-        StockQueries(db_).setDisplayStock(product.id, warehouseId, product.displayStockQuantity);
+        if (warehouseId)
+            (void)StockAdjustmentRecorder(db_).record(*warehouseId, {{product.id, product.displayStockQuantity - before}},
+                                                      QStringLiteral("Stock edited"));
         AppLogger::i(QStringLiteral("Updated warehouse stock for product %1 in default warehouse: %2")
                          .arg(product.id)
                          .arg(product.displayStockQuantity));
@@ -255,6 +275,23 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
                               QStringLiteral("Failed to trigger auto-sync for updated product: "))) {
         AppLogger::i(QStringLiteral("Auto-sync triggered for updated product: ") + product.name);
     }
+}
+
+bool ProductDataService::isPackage(const QString& productId) const
+{
+    return db_.connection()
+        .queryValue("SELECT 1 FROM product_packages WHERE package_product_id = ? AND deleted_at IS NULL LIMIT 1",
+                    {productId})
+        .has_value();
+}
+
+std::optional<QString> ProductDataService::defaultWarehouseId() const
+{
+    const auto warehouse = db_.connection().queryValue(
+        "SELECT id FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL ORDER BY rowid LIMIT 1");
+    // Without a default warehouse the product's own figures are all there is.
+    if (!warehouse || warehouse->isNull()) return std::nullopt;
+    return warehouse->text();
 }
 
 void ProductDataService::recalculatePackageQuantities(const QString& baseProductId, qint64 baseStock)

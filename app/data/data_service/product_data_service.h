@@ -54,6 +54,10 @@ public:
 private:
     void checkUnique(const Product& product, const std::optional<QString>& excludeId) const;
     void recalculatePackageQuantities(const QString& baseProductId, qint64 baseStock);
+    // The live default warehouse, none without one.
+    [[nodiscard]] std::optional<QString> defaultWarehouseId() const;
+    // A package product: its stock follows its base product.
+    [[nodiscard]] bool isPackage(const QString& productId) const;
     void ensureSchema(const char* operation) const;
 
     AppDatabase& db_;

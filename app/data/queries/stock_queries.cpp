@@ -22,18 +22,21 @@ QString newStockRowId()
 }
 
 // The product's own figures, for the pair (?2 warehouse, ?3 product), when
-// the warehouse is the live default one; NULL otherwise. A row made for a pair
-// without a live row starts from them, so it takes over the counted figure.
+// the warehouse is the live default one and the product has no live row in
+// any warehouse; NULL otherwise. A row made for such a pair starts from them,
+// so it takes over the counted figure.
 std::string ownFigure(const char* column)
 {
     return std::string("(SELECT p.") + column +
            " FROM products p JOIN warehouses w ON w.id = ?2 AND w.is_default = 1 AND w.deleted_at IS NULL "
-           "WHERE p.id = ?3)";
+           "WHERE p.id = ?3 AND NOT EXISTS (SELECT 1 FROM warehouse_stock o WHERE o.product_id = p.id "
+           "AND o.deleted_at IS NULL))";
 }
 
 // The stock that counts: the live rows, and in the live default warehouse,
-// for each product without a live row there, the product's own figures (files
-// from before warehouses, products pulled without rows). Every read and the
+// for each product without a live row in any warehouse, the product's own
+// figures (products pulled before their rows). A product's own figures only
+// mirror its rows, so they never count beside one. Every read and the
 // start of every new row go through it, so the till, the catalogue, a
 // product's breakdown and the movements agree.
 constexpr const char* kCountedStock =
@@ -42,8 +45,7 @@ constexpr const char* kCountedStock =
     "WHERE deleted_at IS NULL "
     "UNION ALL SELECT w.id, p.id, p.stock_qty, p.display_stock_qty, 0 FROM products p "
     "JOIN warehouses w ON w.is_default = 1 AND w.deleted_at IS NULL "
-    "WHERE NOT EXISTS (SELECT 1 FROM warehouse_stock s WHERE s.product_id = p.id AND s.warehouse_id = w.id "
-    "AND s.deleted_at IS NULL)) ";
+    "WHERE NOT EXISTS (SELECT 1 FROM warehouse_stock s WHERE s.product_id = p.id AND s.deleted_at IS NULL)) ";
 
 // Sums per product in the order products first appear in `first`, then `second`.
 struct ProductTotals {
@@ -86,6 +88,17 @@ qint64 StockQueries::getWarehouseStock(const QString& productId, const QString& 
 
 void StockQueries::ensureWarehouseStockRow(const QString& warehouseId, const QString& productId)
 {
+    // The first row of a product in another warehouse: what the default
+    // warehouse counted from the product's own figures becomes its row first.
+    static const std::string defaultFirst =
+        "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
+        "updated_at, is_pushed) SELECT ?1, w.id, p.id, p.stock_qty, p.display_stock_qty, ?4, 1 FROM products p "
+        "JOIN warehouses w ON w.is_default = 1 AND w.deleted_at IS NULL AND w.id <> ?2 WHERE p.id = ?3 "
+        "AND NOT EXISTS (SELECT 1 FROM warehouse_stock o WHERE o.product_id = p.id AND o.deleted_at IS NULL) "
+        "ORDER BY w.rowid LIMIT 1 "
+        "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET stock_quantity = excluded.stock_quantity, "
+        "display_stock_quantity = excluded.display_stock_quantity, deleted_at = NULL, updated_at = excluded.updated_at";
+    c_.execute(defaultFirst, {newStockRowId(), warehouseId, productId, sql::DateTime::currentDateTime()});
     // A soft-deleted row of the pair counts as none: it comes back with the
     // figures counted for the pair, like a new row.
     static const std::string statement =
@@ -198,18 +211,6 @@ QHash<QString, qint64> StockQueries::unbookedByProduct() const
     for (const auto& row : c_.query("SELECT product_id, SUM(quantity) FROM sync_unbooked_stock GROUP BY product_id"))
         result.insert(row.valueAt(0).text(), row.valueAt(1).integer());
     return result;
-}
-
-void StockQueries::adjustBoth(const QString& productId, const QString& warehouseId, qint64 change)
-{
-    sql::Transaction tx(c_);
-    ensureWarehouseStockRow(warehouseId, productId);
-    c_.execute(
-        "UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, "
-        "stock_quantity = display_stock_quantity + ?, stock_manually_adjusted = 0, updated_at = ?, is_pushed = 0 "
-        "WHERE product_id = ? AND warehouse_id = ? AND deleted_at IS NULL",
-        {change, change, sql::DateTime::currentDateTime(), productId, warehouseId});
-    tx.commit();
 }
 
 QHash<QString, qint64> StockQueries::productsByWarehouse(const QString& warehouseId) const

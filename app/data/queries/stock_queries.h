@@ -47,11 +47,13 @@ public:
 
     // The stock counted for the pair (see WarehouseFigures): the live row's
     // display quantity, else in the live default warehouse the product's own
-    // display figure, else 0.
+    // display figure while it has no row anywhere, else 0.
     [[nodiscard]] qint64 getWarehouseStock(const QString& productId, const QString& warehouseId) const;
     // A live row when there is none, holding the figures counted for the pair
-    // until then (the product's own ones in the default warehouse, else 0); a
-    // soft-deleted row of the pair is brought back the same way.
+    // until then (the product's own ones in the default warehouse while it
+    // has no row anywhere, else 0); a soft-deleted row of the pair is brought
+    // back the same way. A product's first row elsewhere first gives the
+    // default warehouse the row of what it counted.
     void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
     // Before the default flag moves to `nextDefaultId`: the products' own
     // figures (not 0) the live default counts get rows there holding them,
@@ -67,9 +69,6 @@ public:
     // Adds `delta` to the display quantity in one statement, creating the row
     // from the figure counted so far first.
     void addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta);
-    // Adds `change` to the display quantity and sets the stock quantity to the
-    // result too (a counted adjustment); clears the manual-adjustment flag.
-    void adjustBoth(const QString& productId, const QString& warehouseId, qint64 change);
     // The stock counted in a warehouse. The live default warehouse counts a
     // product's own figures while it has no live row for the product; every
     // other warehouse counts its live rows only.

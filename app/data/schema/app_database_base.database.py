@@ -24,6 +24,7 @@ database(
         "payslips", "benefits_eligibility", "goals", "review_cycles", "reviews", "review_ratings", "feedback",
         "calibration_sessions", "skills", "employee_skills",
         "talent_profiles", "succession_plans", "career_paths", "talent_pools", "draft_cart_sessions",
+        "stock_counts",
     ],
     index_order=[
         "products", "product_vendors", "product_custom_fields", "product_packages", "subscriptions", "contacts",

@@ -50,6 +50,10 @@ table(
         col("reorder_point", INTEGER, null=True),
         *sync_columns(created=False),
         col("stock_manually_adjusted", BOOL, default=False),
+        # How many counts the server had taken of the pair when it was last
+        # pulled: a count made here names it, so the server knows whether
+        # another device's count came in unseen.
+        col("count_mark", INTEGER, default=0),
     ],
     unique_keys=[["warehouse_id", "product_id"]],
     indexes=[
@@ -115,4 +119,25 @@ table(
         "CREATE INDEX idx_transfer_order_lines_is_pushed ON transfer_order_lines (is_pushed)",
         "CREATE INDEX idx_transfer_order_lines_sync_updated ON transfer_order_lines (updated_at, deleted_at)",
     ],
+)
+
+# Counts ("New Total") made here and not yet on the server. The count itself
+# moves the stock through its adjustment document; this record only tells the
+# server what was counted against which figure, so two devices counting one
+# pair leave a conflict record. Rows go once the server has them.
+table(
+    "stock_counts",
+    row="StockCount",
+    aliased=True,
+    columns=[
+        col("id", TEXT),
+        col("warehouse_id", TEXT),
+        col("product_id", TEXT),
+        col("counted", INTEGER),
+        col("seen", INTEGER),
+        col("base_mark", INTEGER, default=0),
+        col("counted_at", INTEGER),
+        col("is_pushed", BOOL, default=False),
+    ],
+    primary_key=["id"],
 )

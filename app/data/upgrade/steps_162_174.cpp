@@ -9,6 +9,7 @@
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/invoice_dedup.h"
 #include "app/data/upgrade/legacy_schema.h"
+#include "app/data/upgrade/stock_figures_repair.h"
 #include "app/data/upgrade/order_event_totals.h"
 #include "app/data/upgrade/reference_check.h"
 #include "app/data/upgrade/table_rebuild.h"
@@ -232,6 +233,8 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                          if (LegacySchema::hasTable(ctx.c, QStringLiteral("sync_conflicts")))
                              (void)FalseConflicts::clearLocal(ctx.c);
                      }});
+    // One stock figure per product and warehouse (StockFiguresRepair says which wins).
+    steps.push_back({182, [](UpgradeContext& ctx) { StockFiguresRepair::run(ctx.c); }});
 }
 
 }  // namespace orvo

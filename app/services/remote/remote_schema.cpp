@@ -114,6 +114,7 @@ const std::vector<RemoteSchema::Part>& RemoteSchema::parts()
          s("Subscriptions tables created successfully"), s("Error creating subscriptions tables"), true},
         {"25_calendars_and_tasks.sql", s("All feature tables created successfully"), {},
          s("Error creating calendar and task tables"), false},
+        {"26_stock_totals_and_counts.sql", {}, {}, s("Error creating stock totals and counts"), false},
     };
     return list;
 }

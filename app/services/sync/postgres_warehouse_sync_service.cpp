@@ -8,12 +8,14 @@
 #include "app/data/tables/stock_tables.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
-#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/push_mark.h"
 
+#include <pqxx/subtransaction>
 #include <pqxx/transaction>
 
 #include <algorithm>
@@ -42,18 +44,12 @@ const char* const kWarehouseUpsert =
     "is_default = EXCLUDED.is_default, warehouse_type = EXCLUDED.warehouse_type, timezone = EXCLUDED.timezone, "
     "custom_fields = EXCLUDED.custom_fields, deleted_at = EXCLUDED.deleted_at, updated_at = now()";
 
-const char* const kStockPush = "INSERT INTO public.warehouse_stock (\n"
-                               "id, warehouse_id, product_id, stock_quantity,\n"
-                               "min_stock_level, max_stock_level, reorder_point,\n"
-                               "updated_at\n"
-                               ")\n"
-                               "VALUES ($1, $2, $3, $4, $5, $6, $7, now())\n"
-                               "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET\n"
-                               "stock_quantity = EXCLUDED.stock_quantity,\n"
-                               "min_stock_level = EXCLUDED.min_stock_level,\n"
-                               "max_stock_level = EXCLUDED.max_stock_level,\n"
-                               "reorder_point = EXCLUDED.reorder_point,\n"
-                               "updated_at = now()";
+// A count made here, once: a re-sent one (its acknowledgement lost) is not
+// counted again, so it meets nothing.
+const char* const kCountPush =
+    "INSERT INTO public.stock_counts (id, warehouse_id, product_id, counted, seen, base_mark, device_id, device_name)\n"
+    "SELECT $1::uuid, $2::uuid, $3::uuid, $4::integer, $5::integer, $6::bigint, $7, $8\n"
+    "WHERE NOT EXISTS (SELECT 1 FROM public.stock_counts WHERE id = $1::uuid)";
 
 bool whFilled(const QVariant& v)
 {
@@ -95,34 +91,14 @@ SyncTableConfig whStockConfig(PostgresWarehouseStockSyncService* self)
     c.localTableName = QStringLiteral("warehouse_stock");
     for (const QString& n : whNames({"id", "warehouse_id", "product_id", "stock_quantity", "min_stock_level",
                                    "max_stock_level", "reorder_point", "updated_at", "deleted_at", "is_pushed",
-                                   "stock_manually_adjusted"}))
+                                   "stock_manually_adjusted", "count_mark"}))
         c.columns << SyncColumn{n, n};
-    c.buildPushSql = [](const SyncRow& row, const SyncRow&) {
-        PushStatement s;
-        const QString id = row.value(QStringLiteral("id")).toString();
-        const QVariant quantity = row.value(QStringLiteral("stock_quantity"));
-        s.sql = QString::fromLatin1(kStockPush);
-        s.params = {id,
-                    row.value(QStringLiteral("warehouse_id")).toString(),
-                    row.value(QStringLiteral("product_id")).toString(),
-                    whFilled(quantity) ? quantity : QVariant(qint64(0)),
-                    row.value(QStringLiteral("min_stock_level")),
-                    row.value(QStringLiteral("max_stock_level")),
-                    row.value(QStringLiteral("reorder_point"))};
-        s.pushId = id;
-        return s;
-    };
     c.dateColumns = QSet<QString>{QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
     c.mapRemoteRow = [self](const SyncRow& row) { return self->mapRemoteRow(row); };
     c.uuidMatchColumns = whNames({"warehouse_id", "product_id"});
     c.localConflictColumns = whNames({"warehouse_id", "product_id"});
     // The local view of the stock follows the server's figure on pull.
     c.pulledLocalColumns = whNames({"display_stock_quantity"});
-    // A count made while the push was on its way stays to be sent.
-    c.clearedAfterPush = whNames({"stock_manually_adjusted"});
-    // A count of a product the server refused (set aside by the product
-    // sync) is refused too; the other counts still go.
-    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
     return c;
 }
 
@@ -136,16 +112,54 @@ PostgresWarehouseStockSyncService::PostgresWarehouseStockSyncService(AppDatabase
 QString PostgresWarehouseStockSyncService::getSelectColumns() const
 {
     return QStringLiteral("id, warehouse_id, product_id, stock_quantity, min_stock_level, max_stock_level, "
-                          "reorder_point, updated_at, deleted_at, true as is_pushed, false as stock_manually_adjusted");
+                          "reorder_point, updated_at, deleted_at, true as is_pushed, false as stock_manually_adjusted, "
+                          "count_mark");
 }
 
-std::vector<SyncRow> PostgresWarehouseStockSyncService::getLocalRecordsToPush(const std::optional<QDateTime>& watermark)
+std::vector<SyncRow> PostgresWarehouseStockSyncService::getLocalRecordsToPush(const std::optional<QDateTime>&)
 {
-    const qint64 since = watermark ? watermark->toSecsSinceEpoch() : 0;
-    return whRows(db().connection(),
-                      "SELECT * FROM warehouse_stock WHERE deleted_at IS NULL AND stock_manually_adjusted = 1 AND "
-                      "(is_pushed = 0 OR updated_at > ?)",
-                      {sql::SqlValue(since)});
+    // Stock never goes up as a figure: its moves travel as documents.
+    return {};
+}
+
+void PostgresWarehouseStockSyncService::push()
+{
+    auto& c = db().connection();
+    const auto counts = c.query("SELECT id, warehouse_id, product_id, counted, seen, base_mark FROM stock_counts "
+                                "WHERE is_pushed = 0 ORDER BY counted_at, id");
+    if (counts.empty()) return;
+    const SyncDevice device = SyncDevice::of(c);
+    const auto remote = SyncConnection::open();
+    QStringList sent;
+    {
+        // One transaction for a stocktake; a count the server refuses is
+        // rolled back alone and stays here to go again.
+        pqxx::work tx(*remote);
+        for (const auto& row : counts) {
+            const QString id = row.valueAt(0).text();
+            try {
+                pqxx::subtransaction one(tx, "stock_count");
+                // A plain statement opens the savepoint (a parameterised first one would run outside it).
+                (void)one.exec("SELECT 1");
+                sync_sql::exec(one, QString::fromLatin1(kCountPush),
+                               {id.toStdString(), row.valueAt(1).text().toStdString(),
+                                row.valueAt(2).text().toStdString(), std::to_string(row.valueAt(3).integer()),
+                                std::to_string(row.valueAt(4).integer()), std::to_string(row.valueAt(5).integer()),
+                                device.id.toStdString(), device.name.toStdString()});
+                one.commit();
+                sent << id;
+            } catch (const pqxx::sql_error& error) {
+                if (!remote->is_open()) throw;
+                // Named in the run's result; it stays here and goes again.
+                (void)SyncRefusals::setAside(QStringLiteral("stock_counts"), SyncRow{{QStringLiteral("id"), id}}, error);
+            }
+        }
+        tx.commit();
+    }
+    sql::Transaction local(c);
+    for (const QString& id : sent) c.execute("DELETE FROM stock_counts WHERE id = ?", {id});
+    local.commit();
+    AppLogger::i(QStringLiteral("Pushed %1 of %2 stock counts").arg(sent.size()).arg(counts.size()));
 }
 
 PostgresWarehouseStockSyncService::~PostgresWarehouseStockSyncService() = default;
@@ -156,9 +170,15 @@ void PostgresWarehouseStockSyncService::pull()
     auto& c = db().connection();
     for (const auto& row : c.query("SELECT id FROM products WHERE deleted_at IS NULL"))
         caches.liveProducts.insert(row.valueAt(0).text());
-    for (const auto& row : c.query("SELECT warehouse_id, product_id, id FROM warehouse_stock WHERE is_pushed = 0 OR "
-                                   "stock_manually_adjusted = 1"))
-        caches.pendingIds.insert(row.valueAt(0).text() + QLatin1Char('|') + row.valueAt(1).text(), row.valueAt(2).text());
+    // A row here is never newer than the server's: what moved here and is not
+    // booked there yet is added to the server's figure below, so no row is
+    // kept as an unsent edit.
+    {
+        sql::Transaction tx(c);
+        c.exec("UPDATE warehouse_stock SET is_pushed = 1 WHERE is_pushed = 0");
+        c.exec("DELETE FROM sync_changes WHERE table_name = 'warehouse_stock'");
+        tx.commit();
+    }
     caches.unbooked = StockQueries(c).unbookedByPair();
     caches_ = std::move(caches);
     try {
@@ -198,17 +218,6 @@ std::optional<SyncRow> PostgresWarehouseStockSyncService::mapRemoteRow(const Syn
     out.insert(QStringLiteral("display_stock_quantity"),
                unbooked == 0 ? row.value(QStringLiteral("stock_quantity"))
                              : QVariant(row.value(QStringLiteral("stock_quantity")).toLongLong() + unbooked));
-    // A count here not sent yet: under its own id, so last-write-wins weighs it.
-    std::optional<QString> pending;
-    if (caches_) {
-        const auto found = caches_->pendingIds.constFind(warehouse + QLatin1Char('|') + product);
-        if (found != caches_->pendingIds.constEnd()) pending = *found;
-    } else if (const auto v = c.queryValue("SELECT id FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ? AND "
-                                           "(is_pushed = 0 OR stock_manually_adjusted = 1) LIMIT 1",
-                                           {warehouse, product})) {
-        pending = v->text();
-    }
-    if (pending) out.insert(QStringLiteral("id"), *pending);
     return out;
 }
 
@@ -294,8 +303,9 @@ void PostgresWarehouseSyncService::pullThenPush(const SyncProgressCallback&)
             AppLogger::i(QStringLiteral("Warehouse stock UUID sync needed - syncing UUIDs before normal sync"));
             stock_->syncUuidsFromCloud();
         }
-        stock_->pull();
+        // Counts first: a count meeting another is then fetched by this pull.
         stock_->push();
+        stock_->pull();
     } catch (const SyncRunEnded&) {
         throw;
     } catch (const std::exception& error) {

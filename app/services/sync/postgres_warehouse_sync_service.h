@@ -4,8 +4,9 @@
 // id everywhere: a remote built-in warehouse is adopted (the local one is
 // re-keyed with its six child columns), else the local one is created
 // remotely, else the oldest remote default is adopted. Deletions travel as
-// `deleted_at`. Stock travels up only after a count by hand; otherwise the
-// server's stock is the source, matched by (warehouse, product).
+// `deleted_at`. Stock travels as moves: the server books documents into its
+// rows, a pull takes its figure plus what moved here and is not booked yet,
+// and counts go up as records so two devices' counts of one pair meet.
 // Blocking, on the sync worker; one per run.
 #pragma once
 
@@ -25,21 +26,23 @@ public:
     explicit PostgresWarehouseStockSyncService(AppDatabase& db);
     ~PostgresWarehouseStockSyncService() override;
 
-    // The live local products and pending local counts are read once per pull.
+    // The server's figure of each pair plus what moved here and is not booked
+    // there yet; the live local products are read once per pull.
     void pull() override;
     [[nodiscard]] QString getSelectColumns() const override;
-    // Live rows counted by hand and not yet on the server.
+    // None: stock goes up as the moves of its documents, never as a figure.
     [[nodiscard]] std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark) override;
-    // The pulled row names a live local product; a pending local count of the
-    // same pair keeps its id so last-write-wins can keep it. Throws the
-    // state error when the product is not here yet (the row is retried).
+    // The counts made here (`stock_counts`), each once; the server records a
+    // conflict where one meets another device's count it had not seen.
+    void push() override;
+    // The pulled row names a local product. Throws the state error when the
+    // product is not here yet (the row is retried).
     [[nodiscard]] std::optional<SyncRow> mapRemoteRow(const SyncRow& row);
 
 private:
     struct PullCaches {
         QSet<QString> liveProducts;
-        QHash<QString, QString> pendingIds;  // "warehouse|product" -> local id
-        QHash<QString, qint64> unbooked;     // "warehouse|product" -> stock moved here, not booked there
+        QHash<QString, qint64> unbooked;  // "warehouse|product" -> stock moved here, not booked there
     };
     std::optional<PullCaches> caches_;
 };

@@ -32,9 +32,10 @@ const std::vector<SyncBacklog::SyncedTable> kFixed = {
     {"recurring_prices", nullptr},
     {"product_packages", nullptr},
     {"warehouses", nullptr},
-    // Only a count goes up as a row; a document's movements reach the server
-    // with the document, and a row made here to hold the figures stays here.
-    {"warehouse_stock", nullptr, "is_pushed = 0 AND stock_manually_adjusted = 1 AND deleted_at IS NULL"},
+    // Stock never goes up as a row: its moves reach the server with their
+    // documents; a count's record waits in stock_counts until sent.
+    {"warehouse_stock", nullptr, "0"},
+    {"stock_counts", nullptr},
     {"invoices", nullptr},
     {"invoice_lines", nullptr},
     {"delivery_orders", "ecommerce"},

@@ -47,10 +47,11 @@ TEST_F(StockQueriesTest, TheDefaultWarehouseCountsTheProductsOwnFiguresUntilItHa
          "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
          "deleted_at) VALUES ('r', 'def', 'p-Tea', 6, 7, 1)",
          50, std::nullopt, 50, {40, 50}, 38},
+        // The product's own figures mirror its rows: beside one they count nowhere.
         {"a row in another warehouse only",
          "INSERT INTO warehouse_stock (id, warehouse_id, product_id, display_stock_quantity) "
          "VALUES ('r', 'back', 'p-Tea', 5)",
-         50, 5, 55, {40, 50}, 38},
+         std::nullopt, 5, 5, {0, 0}, -12},
         {"own figure on the shelf 0", "UPDATE products SET display_stock_qty = 0", std::nullopt, std::nullopt,
          std::nullopt, {40, 0}, -12},
         {"an archived product keeps its stock", "UPDATE products SET deleted_at = 1", 50, std::nullopt, 50, {40, 50},

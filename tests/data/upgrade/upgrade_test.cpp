@@ -103,7 +103,7 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
     const struct {
         int version;
         Counts added;
-    } cases[] = {{111, added111}, {128, {}}, {158, {}}, {166, {}}};
+    } cases[] = {{111, added111}, {128, {}}, {158, {{"warehouse_stock", 1}}}, {166, {}}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.version);
         const QString file = path(QStringLiteral("v%1.db").arg(test.version));
@@ -522,7 +522,11 @@ TEST_F(UpgradeTest, AFileOfTheEarlierReleasesLastVersionEndsInTheCurrentSchema)
         EXPECT_EQ(schemaOf(c), newFileSchema());
         EXPECT_EQ(foreignKeyViolations(c), QStringList());
         const Counts after = rowCounts(c);
-        for (const auto& [table, count] : before) EXPECT_EQ(after.at(table), count) << qPrintable(table);
+        for (const auto& [table, count] : before) {
+            // A product whose stock lived only in its own figure gets its default warehouse row (step 181).
+            if (table == QLatin1String("warehouse_stock")) EXPECT_GE(after.at(table), count);
+            else EXPECT_EQ(after.at(table), count) << qPrintable(table);
+        }
         db_.reset();
     }
 }

@@ -227,11 +227,13 @@ TEST_F(InventoryStockTest, TheDefaultWarehouseCountsTheProductsOwnFigureUntilItH
 {
     const QString tea = addProductRow("Tea", 2, std::nullopt, 50);
     db->connection().execute("INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','One','W1',0,0)");
-    StockQueries(*db).setDisplayStock(tea, "w1", 5);
     InventoryStockService service(*db);
     const QString def = WarehouseQueries(*db).getDefaultWarehouse().id;
     db->connection().execute("UPDATE settings SET default_warehouse_id = NULL");
-    EXPECT_EQ(service.loadStockMap(std::nullopt).value(tea), 55) << "all: own 50 in the default warehouse + 5";
+    EXPECT_EQ(service.loadStockMap(std::nullopt).value(tea), 50) << "all: own 50 in the default warehouse";
+    // Its first row elsewhere first gives the default warehouse the row of what it counted.
+    StockQueries(*db).setDisplayStock(tea, "w1", 5);
+    EXPECT_EQ(service.loadStockMap(std::nullopt).value(tea), 55) << "all: 50 in the default warehouse + 5";
     EXPECT_EQ(service.loadStockMap(def).value(tea), 50);
     EXPECT_EQ(service.loadStockMap(QStringLiteral("w1")).value(tea), 5);
     StockQueries(*db).setDisplayStock(tea, def, 7);

@@ -171,8 +171,10 @@ TEST_F(WarehouseTest, AdjustmentsWriteADocumentAndTheCountedQuantity)
     const QString product = addProductRow(QStringLiteral("Salt"), 1);
     stock().updateDisplayStockQuantity(product, def, 3);
     stock().adjustStock(product, def, 5, QStringLiteral("found a box"));
-    EXPECT_EQ(scalar("SELECT stock_quantity FROM warehouse_stock"), 8);
+    // The shelf moves; the server's figure as last pulled stays until the move is booked there.
+    EXPECT_EQ(scalar("SELECT stock_quantity FROM warehouse_stock"), 0);
     EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock"), 8);
+    EXPECT_EQ(scalar("SELECT SUM(quantity) FROM sync_unbooked_stock"), 5);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id WHERE "
                      "i.order_type = 'stockAdjustment' AND l.quantity = 5 AND l.notes = 'found a box'"),
               1);

@@ -98,8 +98,9 @@ TEST_F(IdentifierMigrationTest, AccountsAt71And79ReachTheCurrentVersionWithEvery
         EXPECT_EQ(queryText(*account, "SELECT string_agg(old_id || ' ' || name || ' ' || stock_qty || ' ' || "
                                       "coalesce(shelf_label, '-') || ' ' || jsonb_array_length(vendor_ids), ',' "
                                       "ORDER BY old_id) FROM products"),
-                  QStringLiteral("1 Tea 8 top shelf 1,2 Cup 30 - 0,3 Cups (6) 5 - 0,4 Old 0 - 0"))
-            << "every product, its extra column and its vendors' list as JSON";
+                  QStringLiteral("1 Tea 15 top shelf 1,2 Cup 30 - 0,3 Cups (6) 5 - 0,4 Old 0 - 0"))
+            << "every product, its extra column and its vendors' list as JSON; a product's stock is its rows' sum "
+               "(Tea's own 8 disagreed with its rows of 10 and 5: the rows win), a package keeps its own";
         EXPECT_EQ(queryText(*account, "SELECT updated_at::date || ' ' || (SELECT min(updated_at)::date FROM warehouse_stock) "
                                       "FROM invoice_lines"),
                   QStringLiteral("2020-01-01 2020-01-01")) << "re-keyed rows keep their update stamp";
@@ -117,7 +118,7 @@ TEST_F(IdentifierMigrationTest, AccountsAt71And79ReachTheCurrentVersionWithEvery
         EXPECT_EQ(queryText(*account, "SELECT p.stock_qty || ' ' || s.stock_quantity FROM products p "
                                       "JOIN warehouse_stock s ON s.product_id = p.id JOIN warehouses w ON w.id = s.warehouse_id "
                                       "WHERE p.old_id = 1 AND w.old_id = 1"),
-                  QStringLiteral("5 7"));
+                  QStringLiteral("12 7"));
         EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'hr'"), 37);
 
         const QString before = accountState(*account);

@@ -32,12 +32,17 @@ protected:
     static void run(const std::string& sql) { orvo::test::execute(*connection, sql); }
     static std::string q(const std::string& text) { return "'" + text + "'"; }
 
-    // A fresh product with a name unique to this run.
+    // A fresh product with a name unique to this run, holding `stock` in a
+    // warehouse of its own (a product's stock is the sum of its rows).
     static std::string product(int stock = 0)
     {
         static int n = 0;
-        return value("INSERT INTO products (name, stock_qty) VALUES ('product " + std::to_string(++n) + "', " +
-                     std::to_string(stock) + ") RETURNING id");
+        const std::string id =
+            value("INSERT INTO products (name) VALUES ('product " + std::to_string(++n) + "') RETURNING id");
+        if (stock != 0)
+            run("INSERT INTO warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" + q(warehouse()) +
+                ", " + q(id) + ", " + std::to_string(stock) + ")");
+        return id;
     }
     static std::string warehouse()
     {
@@ -206,7 +211,7 @@ TEST_F(StockLogicTest, TransferOrdersMoveStockOnceAndCancellingGivesItBack)
         }
         EXPECT_EQ(held(from, p), c.source) << c.name;
         EXPECT_EQ(held(to, p), c.destination) << c.name;
-        EXPECT_EQ(stock(p), 0) << c.name << ": a transfer leaves the product total alone";
+        EXPECT_EQ(stock(p), c.source + c.destination) << c.name << ": the product total is its rows' sum";
     }
 }
 
@@ -266,7 +271,7 @@ TEST_F(StockLogicTest, DeliveryLowersOnceWhilePackedOrDelivered)
     }
 }
 
-TEST_F(StockLogicTest, DeliveryFollowsLineEditsAndPackagesWithoutAWarehouse)
+TEST_F(StockLogicTest, ADeliveryWithoutAWarehouseMovesNoStock)
 {
     const auto base = product(60), twelve = product();
     run("INSERT INTO product_packages (package_product_id, base_product_id, quantity) VALUES (" + q(twelve) + ", " +
@@ -274,14 +279,16 @@ TEST_F(StockLogicTest, DeliveryFollowsLineEditsAndPackagesWithoutAWarehouse)
     const auto doc = invoice("deliveryOrder");
     const auto l = line(doc, twelve, 1);
     run("INSERT INTO delivery_orders (invoice_id, delivery_status) VALUES (" + doc + ", 'packed')");
-    EXPECT_EQ(stock(base), 48) << "a package is booked on its base";
-    EXPECT_EQ(stock(twelve), 4);
-    EXPECT_EQ(value("SELECT count(*) FROM warehouse_stock WHERE product_id = " + q(base)), "0");
+    // Stock lives per warehouse: a document without one moves none, and the
+    // product's total, the sum of its rows, stays.
+    EXPECT_EQ(stock(base), 60);
+    EXPECT_EQ(value("SELECT count(*) FROM warehouse_stock WHERE product_id = " + q(twelve)), "0");
+    EXPECT_EQ(value("SELECT count(*) FROM warehouse_stock WHERE product_id = " + q(base)), "1");
 
     run("UPDATE invoice_lines SET quantity = 2 WHERE id = " + l);  // edited while packed
-    EXPECT_EQ(stock(base), 36);
+    EXPECT_EQ(stock(base), 60);
     run("UPDATE delivery_orders SET delivery_status = 'new' WHERE invoice_id = " + doc);
-    EXPECT_EQ(stock(base), 60) << "giving back returns what is held now";
+    EXPECT_EQ(stock(base), 60);
 }
 
 // Document-level changes (soft delete, restore, order type, warehouse, hard

@@ -119,22 +119,22 @@ TEST_F(FullSyncRefusalTest, AProductWhoseIdTheServerRefusesIsSetAsideAndTheOther
                   "is_pushed) VALUES (?, 1, 0, 1, 'sale', ?, ?, ?, 0)",
                   {at, warehouse_, customer, at});
         for (const QString& counted : {legacy, product})
-            c.execute("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, stock_manually_adjusted, "
-                      "updated_at, is_pushed) VALUES (?, ?, ?, 4, 1, ?, 0)",
+            c.execute("INSERT INTO stock_counts (id, warehouse_id, product_id, counted, seen, counted_at) "
+                      "VALUES (?, ?, ?, 4, 0, ?)",
                       {newUuid(), warehouse_, counted, at});
     });
     ASSERT_NO_THROW(fullSync(d));
 
     EXPECT_EQ(account_->remote("SELECT string_agg(name, ',' ORDER BY name) FROM public.products").toStdString(), "Box");
-    EXPECT_EQ(account_->remote("SELECT string_agg(product_id::text || '=' || stock_quantity::text, ',') FROM "
-                               "public.warehouse_stock").toStdString(),
+    EXPECT_EQ(account_->remote("SELECT string_agg(product_id::text || '=' || counted::text, ',') FROM "
+                               "public.stock_counts").toStdString(),
               (product + QStringLiteral("=4")).toStdString());
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices").toStdString(), "1");
     EXPECT_EQ(localText(d, "SELECT is_pushed FROM products WHERE id = ?", {legacy}).toStdString(), "0");
     EXPECT_EQ(localText(d, "SELECT is_pushed FROM products WHERE id = ?", {product}).toStdString(), "1");
     QStringList refused;
     for (const SyncRefusal& r : SyncProgressService::instance().lastRefusals()) refused << r.entity;
-    EXPECT_EQ(refused.join(u',').toStdString(), "products,warehouse_stock");
+    EXPECT_EQ(refused.join(u',').toStdString(), "products,stock_counts");
     EXPECT_EQ(SyncProgressService::instance().lastRefusals().front().id, legacy);
 }
 

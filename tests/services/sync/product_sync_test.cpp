@@ -58,37 +58,42 @@ protected:
 
 CatalogueAccount* ProductSyncTest::account_ = nullptr;
 
-TEST_F(ProductSyncTest, ALocalSaleNeverOverwritesServerStockAndAManualCountDoes)
+// The server keeps a product's stock as the sum of its warehouse rows: a
+// figure the product row carries (a new product's, a sale's, a count by hand)
+// never sets it, and every device pulls the sum.
+TEST_F(ProductSyncTest, AProductsServerStockIsItsWarehouseRowsSumWhateverItsPushCarries)
 {
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     const QString id = newUuid();
     addProduct(a, id, QStringLiteral("Soap"), QStringLiteral("S-1"), 10);
-    syncProducts(a);  // new product: its stock goes
+    syncProducts(a);  // new product: its opening stock travels as a move, not as this figure
     const std::string where = " FROM public.products WHERE id = '" + id.toStdString() + "'";
+    EXPECT_EQ(remote("SELECT stock_qty" + where), QStringLiteral("0"));
+    const std::string warehouse = newUuid().toStdString();
+    remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES ('" + warehouse + "', 'Shop', '" + warehouse + "')");
+    remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES ('" + warehouse +
+               "', '" + id.toStdString() + "', 10)");
     EXPECT_EQ(remote("SELECT stock_qty" + where), QStringLiteral("10"));
-    // Sold here: 10 -> 8, and the product changed.
-    localExec(a, "UPDATE products SET stock_qty = 8, display_stock_qty = 8, updated_at = ?, is_pushed = 0 WHERE id = ?",
-              {sql::SqlValue(nowSecs()), id});
-    syncProducts(a);
-    EXPECT_EQ(remote("SELECT stock_qty" + where), QStringLiteral("10"));
-    // The server books the sale's line of 2.
-    remoteExec("UPDATE public.products SET stock_qty = stock_qty - 2 WHERE id = '" + id.toStdString() + "'");
+    // The server books a sale's line of 2 into the row.
+    remoteExec("UPDATE public.warehouse_stock SET stock_quantity = stock_quantity - 2 WHERE product_id = '" +
+               id.toStdString() + "'");
+    EXPECT_EQ(remote("SELECT stock_qty" + where), QStringLiteral("8"));
     syncProducts(a);
     EXPECT_EQ(localText(a, "SELECT stock_qty || '/' || display_stock_qty FROM products WHERE id = ?", {id}),
               QStringLiteral("8/8"));
-    // A manual count goes, once.
+    // A count by hand on the product row goes with the row, and moves nothing.
     localExec(a, "UPDATE products SET stock_qty = 40, display_stock_qty = 40, stock_manually_adjusted = 1, "
                  "updated_at = ?, is_pushed = 0 WHERE id = ?",
               {sql::SqlValue(nowSecs() + 1), id});
     syncProducts(a);
-    EXPECT_EQ(remote("SELECT stock_qty" + where), QStringLiteral("40"));
+    EXPECT_EQ(remote("SELECT stock_qty" + where), QStringLiteral("8"));
     EXPECT_EQ(localText(a, "SELECT stock_manually_adjusted FROM products WHERE id = ?", {id}), QStringLiteral("0"));
     syncProducts(b);
     EXPECT_EQ(localText(b, "SELECT stock_qty || '/' || display_stock_qty || '/' || stock_manually_adjusted || '/' || "
                            "is_pushed FROM products WHERE id = ?",
                         {id}),
-              QStringLiteral("40/40/0/1"));
+              QStringLiteral("8/8/0/1"));
 }
 
 // A local product clashing with a remote one, answered in different ways.

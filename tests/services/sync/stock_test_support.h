@@ -16,7 +16,7 @@ public:
     {
         auto c = connect();
         execute(*c, "TRUNCATE public.transfer_order_lines, public.transfer_orders, public.warehouse_stock, "
-                    "public.product_packages, public.warehouses, public.products CASCADE");
+                    "public.product_packages, public.warehouses, public.products, public.stock_counts CASCADE");
     }
     [[nodiscard]] QString remote(const std::string& sql) const
     {

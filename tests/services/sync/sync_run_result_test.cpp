@@ -121,9 +121,9 @@ const char* const kWarehouse =
 // The row a new product's figures are kept in: its stock reaches the server by documents, never as a row.
 const char* const kStockHeldHere = "INSERT OR REPLACE INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
                                    "updated_at, is_pushed, stock_manually_adjusted) VALUES ('s-1', 'w-1', 'p-1', 0, 1, 0, 0)";
-// A count made here: the stock push sends it.
-const char* const kStockCounted = "INSERT OR REPLACE INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
-                                  "updated_at, is_pushed, stock_manually_adjusted) VALUES ('s-1', 'w-1', 'p-1', 7, 1, 0, 1)";
+// A count made here: the stock push sends its record.
+const char* const kStockCounted = "INSERT OR REPLACE INTO stock_counts (id, warehouse_id, product_id, counted, seen, "
+                                  "counted_at) VALUES ('k-1', 'w-1', 'p-1', 7, 5, 1)";
 
 TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
 {
@@ -150,8 +150,8 @@ TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
         {"a new product's stock row, which no push sends", {kProduct, kWarehouse, kStockHeldHere},
          {{"products", sends("products")}}, Outcome::completed, 0, {}, QStringLiteral("Sync completed successfully"), false},
         {"a count not sent yet", {kProduct, kWarehouse, kStockCounted}, {{"products", sends("products")}},
-         Outcome::incomplete, 1, {QStringLiteral("warehouse_stock 1 waiting")},
-         QStringLiteral("Sync finished: 1 row not sent (warehouse_stock 1: waiting)"), false},
+         Outcome::incomplete, 1, {QStringLiteral("stock_counts 1 waiting")},
+         QStringLiteral("Sync finished: 1 row not sent (stock_counts 1: waiting)"), false},
         {"a failed step", {kContact, kProduct}, {{"contacts", sends("contacts")}, {"products", fails}},
          Outcome::failed, 1, {QStringLiteral("products 1 failed products refused by the server")},
          QStringLiteral("Sync failed: products refused by the server"), true},

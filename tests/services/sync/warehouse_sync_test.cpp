@@ -1,7 +1,7 @@
 // Warehouses and stock per warehouse between two devices of one account on
 // the test cluster: the one default warehouse adopted under the server's id
-// (with every child column), deletions carried, stock sent only after a
-// count by hand, two counts of one pair, and stock pulled before its product.
+// (with every child column), deletions carried, stock never sent as a figure,
+// a stocktake's count records, and stock pulled before its product.
 #include "app/data/app_database.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "base/sqlite/transaction.h"
@@ -182,87 +182,65 @@ protected:
     QString warehouse_ = newUuid();
 };
 
-TEST_F(WarehouseStockSyncTest, OnlyACountByHandIsSentAndOnlyOnce)
+// Stock never goes up as a figure, not even a row an older file marked as
+// counted by hand (its count went up as its adjustment document): the server's
+// figure comes down over it, plus what moved here and is not booked there yet.
+TEST_F(WarehouseStockSyncTest, AStockRowNeverGoesUpAsAFigureAndAPullTakesTheServersPlusWhatIsUnbookedHere)
 {
+    account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" +
+                         q(warehouse_) + ", " + q(product_) + ", 7)");
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     prepare(a);
     prepare(b);
-    // Moved by a sale here: the server books the sale's document itself.
-    localExec(a, "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
-                 "is_pushed) VALUES (?, ?, ?, 0, -2, 0)",
-              {newUuid(), warehouse_, product_});
-    runStep(a, "warehouses");
-    EXPECT_EQ(remoteStock(), QStringLiteral("<none>"));
     count(a, 40);
-    runStep(a, "warehouses");
-    EXPECT_EQ(remoteStock(), QStringLiteral("40"));
-    EXPECT_EQ(localStock(a), QStringLiteral("40/40/0/1"));
+    localExec(a, "INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) VALUES "
+                 "('invoices:1', ?, ?, -2)",
+              {warehouse_, product_});
     const QString stamp = account_->remote("SELECT updated_at FROM public.warehouse_stock");
     runStep(a, "warehouses");
+    EXPECT_EQ(remoteStock(), QStringLiteral("7"));
     EXPECT_EQ(account_->remote("SELECT updated_at FROM public.warehouse_stock"), stamp);
+    // Another till's sale is booked there.
+    account_->remoteExec("UPDATE public.warehouse_stock SET stock_quantity = 6");
+    runStep(a, "warehouses");
+    EXPECT_EQ(localStock(a), QStringLiteral("6/4/0/1"));
     runStep(b, "warehouses");
-    EXPECT_EQ(localStock(b), QStringLiteral("40/40/0/1"));
+    EXPECT_EQ(localStock(b), QStringLiteral("6/6/0/1"));
 }
 
-TEST_F(WarehouseStockSyncTest, TwoCountsOfOnePairKeepOneServerRowAndTheLaterPushWins)
-{
-    const Device a = account_->newDevice();
-    const Device b = account_->newDevice();
-    prepare(a);
-    prepare(b);
-    count(a, 10);
-    runStep(a, "warehouses");
-    count(b, 25, nowSecs() + 5);
-    runStep(b, "warehouses");
-    EXPECT_EQ(remoteStock(), QStringLiteral("25"));
-    runStep(a, "warehouses");
-    EXPECT_EQ(localStock(a), QStringLiteral("25/25/0/1"));
-    EXPECT_EQ(localStock(b), QStringLiteral("25/25/0/1"));
-}
-
-// A stocktake's counts go up many to a server transaction; one the server
-// refuses is rolled back alone, stays counted here and goes once accepted.
-TEST_F(WarehouseStockSyncTest, AStocktakeGoesUpInFewTransactionsAndOneRefusedCountStaysBehindAlone)
+// A stocktake's count records go up in one server transaction; one the server
+// refuses is rolled back alone, stays here and goes once accepted.
+TEST_F(WarehouseStockSyncTest, AStocktakesCountsGoUpInOneTransactionAndOneRefusedStaysBehindAlone)
 {
     const Device a = account_->newDevice();
     prepare(a);
     constexpr int kCounts = 150;
     constexpr int kRefused = 7777;
-    std::vector<QString> products;
-    std::string values;
-    for (int i = 0; i < kCounts; ++i) {
-        products.push_back(newUuid());
-        values += (i ? ", (" : "(") + q(products.back()) + ", 'P" + std::to_string(i) + "')";
-    }
-    account_->remoteExec("INSERT INTO public.products (id, name) VALUES " + values);
     a.run([&](AppDatabase& db) {
         sql::Transaction t(db.connection());
         for (int i = 0; i < kCounts; ++i) {
-            const int quantity = i == kCounts / 2 ? kRefused : i + 1;
-            db.connection().execute("INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, ?, 1, 1, ?, 1)",
-                                    {products[std::size_t(i)], QStringLiteral("P%1").arg(i), sql::SqlValue(nowSecs())});
-            db.connection().execute("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
-                                    "display_stock_quantity, updated_at, is_pushed, stock_manually_adjusted) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, 0, 1)",
-                                    {newUuid(), warehouse_, products[std::size_t(i)], quantity, quantity,
+            db.connection().execute("INSERT INTO stock_counts (id, warehouse_id, product_id, counted, seen, counted_at) "
+                                    "VALUES (?, ?, ?, ?, 0, ?)",
+                                    {newUuid(), warehouse_, product_, i == kCounts / 2 ? kRefused : i + 1,
                                      sql::SqlValue(nowSecs())});
         }
         t.commit();
     });
-    account_->remoteExec("ALTER TABLE public.warehouse_stock ADD CONSTRAINT test_refused CHECK (stock_quantity <> " +
+    account_->remoteExec("ALTER TABLE public.stock_counts ADD CONSTRAINT test_refused CHECK (counted <> " +
                          std::to_string(kRefused) + ")");
     runStep(a, "warehouses");
-    account_->remoteExec("ALTER TABLE public.warehouse_stock DROP CONSTRAINT test_refused");
-    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouse_stock"), QString::number(kCounts - 1));
-    EXPECT_EQ(localText(a, "SELECT group_concat(stock_quantity) FROM warehouse_stock WHERE stock_manually_adjusted = 1"),
-              QString::number(kRefused));
-    // The counts before the refused one, the rest after it: two transactions (one a count would be 149).
-    EXPECT_LE(account_->remote("SELECT count(DISTINCT sync_xid) FROM public.warehouse_stock").toInt(), 2);
+    account_->remoteExec("ALTER TABLE public.stock_counts DROP CONSTRAINT test_refused");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.stock_counts WHERE product_id = " + q(product_)),
+              QString::number(kCounts - 1));
+    EXPECT_EQ(account_->remote("SELECT count(DISTINCT recorded_at) FROM public.stock_counts WHERE product_id = " +
+                               q(product_)),
+              QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(counted) FROM stock_counts"), QString::number(kRefused));
     runStep(a, "warehouses");
-    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouse_stock"), QString::number(kCounts));
-    EXPECT_EQ(localText(a, "SELECT count(*) FROM warehouse_stock WHERE stock_manually_adjusted = 1 OR is_pushed = 0"),
-              QStringLiteral("0"));
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.stock_counts WHERE product_id = " + q(product_)),
+              QString::number(kCounts));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM stock_counts"), QStringLiteral("0"));
 }
 
 TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductArrives)

@@ -38,7 +38,10 @@ Product ProductEditorService::save(const Product& product, bool stockEdited, con
         sql::Transaction tx(db_.connection());
         ProductDataService products(db_);
         if (id.isEmpty()) {
-            id = products.addProduct(product);
+            // A package's stock follows its base product: it opens with none of its own.
+            Product made = product;
+            if (pending && !pending->baseProductId.isEmpty()) made.stockQuantity = made.displayStockQuantity = 0;
+            id = products.addProduct(made);
             if (pending && !pending->baseProductId.isEmpty())
                 PackagingService(db_).createPackage(id, pending->baseProductId, pending->quantity, product.barcode);
         } else {

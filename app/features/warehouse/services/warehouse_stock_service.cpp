@@ -5,14 +5,12 @@
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
-#include "app/data/data_service/contact_data_service.h"
-#include "app/data/queries/invoice_queries.h"
+#include "app/data/data_service/stock_adjustment_recorder.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/catalogue_tables.h"
-#include "app/data/tables/sales_tables.h"
 #include "app/data/tables/stock_tables.h"
 
 namespace orvo {
@@ -86,63 +84,47 @@ QHash<QString, std::vector<WarehouseStockInfo>> WarehouseStockService::getWareho
 }
 
 qint64 WarehouseStockService::recordAdjustment(const QString& productId, const QString& warehouseId,
-                                               const QString& reason, const std::function<qint64()>& changeOf)
+                                               const QString& reason, const std::optional<qint64>& change,
+                                               const std::optional<qint64>& counted)
 {
-    qint64 change = 0;
+    qint64 moved = 0;
     {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
-        const auto product =
-            db_.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {productId});
-        if (!product) {
+        if (!db_.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {productId})) {
             AppLogger::e(QStringLiteral("Cannot create stock adjustment: product %1 not found").arg(productId));
             throw BusinessRuleError(QStringLiteral("Product %1 not found").arg(productId));
         }
-        change = changeOf();
-        const auto walkIn = ContactDataService(db_).getOrCreateWalkInCustomer();
-        const sql::DateTime now = sql::DateTime::currentDateTime();
-        auto head = db::InvoicesCompanion::insert(now, walkIn.id.value_or(QString()), 0.0, 0.0, 0.0);
-        head.orderType = QStringLiteral("stockAdjustment");
-        head.paymentStatus = QStringLiteral("unpaid");
-        head.warehouseId = std::optional<QString>(warehouseId);
-        head.updatedAt = now;
-        head.isPushed = false;
-        auto line = db::InvoiceLinesCompanion::insert(0, change, 0.0, 0.0, 0.0);
-        line.productId = std::optional<QString>(productId);
-        line.productBarcode = product->barcode;
-        line.productName = std::optional<QString>(product->name);
-        line.receivedQuantity = 0;
-        line.cost = product->cost;
-        line.warehouseId = std::optional<QString>(warehouseId);
-        line.notes = reason.isEmpty() ? std::optional<QString>() : std::optional<QString>(reason);
-        line.updatedAt = now;
-        line.isPushed = false;
-        head.orderNumber = OrderNumbers(db_).allocate(OrderType::stockAdjustment, std::nullopt);
-        (void)InvoiceQueries(db_).addInvoice(head, {line});
-        StockQueries(db_).adjustBoth(productId, warehouseId, change);
+        StockAdjustmentRecorder recorder(db_);
+        recorder.setOrderNumber(OrderNumbers(db_).allocate(OrderType::stockAdjustment, std::nullopt));
+        if (counted) {
+            // Read inside the write transaction: nothing moves the stock in between.
+            const qint64 seen = StockQueries(db_).getWarehouseStock(productId, warehouseId);
+            moved = recorder.recordCount(productId, warehouseId, *counted, seen, reason);
+        } else {
+            moved = change.value_or(0);
+            (void)recorder.record(warehouseId, {{productId, moved}}, reason, true);
+        }
         tx.commit();
     }
     AppLogger::i(QStringLiteral("Stock adjusted for product %1 in warehouse %2: %3 (reason: %4)")
                      .arg(productId, warehouseId)
-                     .arg(change)
+                     .arg(moved)
                      .arg(reason));
     SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QStringLiteral("Could not trigger invoice sync: "));
-    return change;
+    return moved;
 }
 
 void WarehouseStockService::adjustStock(const QString& productId, const QString& warehouseId, qint64 change,
                                         const QString& reason)
 {
-    (void)recordAdjustment(productId, warehouseId, reason, [change] { return change; });
+    (void)recordAdjustment(productId, warehouseId, reason, change, std::nullopt);
 }
 
 qint64 WarehouseStockService::adjustStockToCount(const QString& productId, const QString& warehouseId,
                                                  qint64 countedTotal, const QString& reason)
 {
     if (countedTotal < 0) throw BusinessRuleError(QStringLiteral("The counted stock cannot be negative"));
-    // Read inside the write transaction: nothing can move the stock in between.
-    return recordAdjustment(productId, warehouseId, reason, [&] {
-        return countedTotal - StockQueries(db_).getWarehouseStock(productId, warehouseId);
-    });
+    return recordAdjustment(productId, warehouseId, reason, std::nullopt, countedTotal);
 }
 
 }  // namespace orvo

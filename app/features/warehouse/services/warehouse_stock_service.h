@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvo {
@@ -32,12 +32,13 @@ public:
     // (StockQueries::WarehouseFigures), zeros where it counts none.
     [[nodiscard]] std::vector<WarehouseStockInfo> getWarehouseStockBreakdown(const QString& productId) const;
     // A stockAdjustment document (one line of the signed change, the reason
-    // as its note) and the counted quantities, in one transaction. Throws
+    // as its note), the move it makes here, in one transaction. Throws
     // BusinessRuleError "Product <id> not found" for a missing product.
     void adjustStock(const QString& productId, const QString& warehouseId, qint64 change, const QString& reason);
     // A count: the stock becomes `countedTotal`. The change is worked out
     // against the stock inside the transaction, so a sale between reading and
     // confirming is not undone; the line records that change, which is returned.
+    // The count is also recorded for the server (StockAdjustmentRecorder).
     qint64 adjustStockToCount(const QString& productId, const QString& warehouseId, qint64 countedTotal,
                               const QString& reason);
     // The breakdowns of several products (as getWarehouseStockBreakdown) from one query.
@@ -45,8 +46,9 @@ public:
         const QStringList& productIds) const;
 
 private:
+    // A signed `change`, or a count of `counted` (the change worked out against the figure now).
     qint64 recordAdjustment(const QString& productId, const QString& warehouseId, const QString& reason,
-                            const std::function<qint64()>& change);
+                            const std::optional<qint64>& change, const std::optional<qint64>& counted);
 
     AppDatabase& db_;
 };

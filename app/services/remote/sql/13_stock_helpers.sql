@@ -106,18 +106,15 @@ AS $$
   SELECT p_deleted_at IS NULL AND COALESCE(p_status, '') IN ('partial_received', 'received', 'completed')
 $$;
 
+-- A product's total follows its warehouse rows (product_stock_from_rows):
+-- a document's booking on the product itself moves nothing any more, so no
+-- movement is counted twice. Kept for the triggers that call it.
 CREATE OR REPLACE FUNCTION public.book_product_stock(p_product_id UUID, p_movement INTEGER, p_recalculate_packages BOOLEAN)
 RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-  IF p_product_id IS NULL OR COALESCE(p_movement, 0) = 0 THEN
-    RETURN;
-  END IF;
-  UPDATE public.products SET stock_qty = stock_qty + p_movement, updated_at = now() WHERE id = p_product_id;
-  IF p_recalculate_packages THEN
-    PERFORM public.recalculate_package_quantities(p_product_id);
-  END IF;
+  RETURN;
 END;
 $$;
 
