@@ -561,8 +561,11 @@ void BaseSyncService::notePulled(const SyncRow& row)
 {
     if (!upsertSql().mark || !keepPulledStamps_) return;
     const sql::SqlValue stamp = sync_values::toLocal(row.value(QStringLiteral("updated_at")));
-    if (stamp.type() == sql::SqlValue::Type::integer)
-        pulledStamps_.insert(row.value(QStringLiteral("id")).toString(), stamp.integer());
+    if (stamp.type() != sql::SqlValue::Type::integer) return;
+    // A new row of a table with its own local ids took one just now.
+    const QVariant id = row.value(QStringLiteral("id"));
+    pulledStamps_.insert(id.isValid() && !id.isNull() ? id.toString() : QString::number(db_.connection().lastInsertRowId()),
+                         stamp.integer());
 }
 
 bool BaseSyncService::pullSingle(const QVariant& remoteId)
