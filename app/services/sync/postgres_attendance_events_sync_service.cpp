@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/services/sync/postgres_attendance_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_connection.h"

@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_connection.h"
@@ -40,7 +40,7 @@ std::optional<qint64> attendanceStudent(AppDatabase& db, qint64 remoteStudent)
     auto local = school_sync::localInteger(db.connection(), find, sql::SqlValue(remoteStudent));
     if (local) return local;
     AppLogger::w(QStringLiteral("Student with remote_id %1 not found locally - fetching it first").arg(remoteStudent));
-    PostgresStudentSyncService(db).syncSingleStudentByRemoteId(remoteStudent);
+    StudentSyncService(db).syncSingleStudentByRemoteId(remoteStudent);
     return school_sync::localInteger(db.connection(), find, sql::SqlValue(remoteStudent));
 }
 
@@ -177,7 +177,7 @@ bool PostgresAttendanceSyncService::_pushAttendanceRecord(pqxx::connection& remo
     const auto sent = school_sync::localInteger(c, "SELECT is_pushed FROM students WHERE id = ?", sql::SqlValue(studentId));
     if (!remoteStudent || sent != 1) {
         try {
-            PostgresStudentSyncService(db()).pushSingleStudent(studentId);
+            StudentSyncService(db()).pushSingleStudent(studentId);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {

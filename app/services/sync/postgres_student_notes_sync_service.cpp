@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_connection.h"
@@ -54,7 +54,7 @@ bool PostgresStudentNotesSyncService::_applyRemoteNote(const pqxx::row& row)
     if (!student) {
         AppLogger::w(QStringLiteral("Note references student with remote_id %1 not found locally - fetching it first")
                          .arg(remoteStudent));
-        PostgresStudentSyncService(db()).syncSingleStudentByRemoteId(remoteStudent);
+        StudentSyncService(db()).syncSingleStudentByRemoteId(remoteStudent);
         student = noteStudent(c, remoteStudent);
         if (!student) {
             AppLogger::w(QStringLiteral("Note %1 waits for its student %2").arg(remoteId).arg(remoteStudent));
@@ -133,7 +133,7 @@ bool PostgresStudentNotesSyncService::_pushNoteToRemote(pqxx::connection& remote
                          .arg(id)
                          .arg(studentId));
         try {
-            PostgresStudentSyncService(db()).pushSingleStudent(studentId);
+            StudentSyncService(db()).pushSingleStudent(studentId);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {

@@ -2,24 +2,39 @@
 
 #include "app/services/sync/postgres_attendance_events_sync_service.h"
 #include "app/services/sync/postgres_attendance_sync_service.h"
-#include "app/services/sync/postgres_student_group_sync_service.h"
 #include "app/services/sync/postgres_student_notes_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/run_database_step.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/core/app_logger.h"
 #include "app/services/sync/sync_service_registry.h"
 
 namespace orvo {
+
+namespace {
+
+// The engine's own services skip a run signed out too; the step says so in its words.
+bool signedIn(const char* signedOutWarning)
+{
+    if (SyncConnection::signedInDatabase()) return true;
+    AppLogger::w(QString::fromLatin1(signedOutWarning));
+    return false;
+}
+
+}  // namespace
 
 void addSchoolSyncSteps(SyncServiceRegistry& registry)
 {
     registry.add(QStringLiteral("student_groups"),
                  runDatabaseStep(QStringLiteral("Skipping student group sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresStudentGroupSyncService(db).pullThenPush(p);
+                                 [](AppDatabase& db, const SyncProgressCallback&) {
+                                     if (signedIn("Skipping student group sync: no user logged in"))
+                                         StudentGroupSyncService(db).pullThenPush();
                                  }));
     registry.add(QStringLiteral("students"), runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
-                                                             [](AppDatabase& db, const SyncProgressCallback& p) {
-                                                                 PostgresStudentSyncService(db).pullThenPush(p);
+                                                             [](AppDatabase& db, const SyncProgressCallback&) {
+                                                                 if (signedIn("Skipping sync: no user logged in"))
+                                                                     StudentSyncService(db).pullThenPush();
                                                              }));
     registry.add(QStringLiteral("student_notes"),
                  runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
@@ -41,8 +56,8 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
 PostgresTaskSyncService::StudentLinks schoolStudentLinks(AppDatabase& db)
 {
     AppDatabase* database = &db;
-    return {[database](qint64 localId) { PostgresStudentSyncService(*database).pushSingleStudent(localId); },
-            [database](qint64 remoteId) { return PostgresStudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
+    return {[database](qint64 localId) { StudentSyncService(*database).pushSingleStudent(localId); },
+            [database](qint64 remoteId) { return StudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
 }
 
 }  // namespace orvo

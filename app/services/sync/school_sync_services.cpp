@@ -1,0 +1,210 @@
+#include "app/services/sync/school_sync_services.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/tables/school_tables.h"
+#include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/integer_server_ids.h"
+#include "app/services/sync/postgres_contacts_sync_service.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_values.h"
+#include "base/sqlite/connection.h"
+
+#include <pqxx/transaction>
+
+namespace orvo {
+
+namespace {
+
+// Local names travel under their own name unless given as "remote=local".
+QList<SyncColumn> columnsOf(std::initializer_list<const char*> names)
+{
+    QList<SyncColumn> out;
+    for (const char* name : names) {
+        const QString text = QString::fromLatin1(name);
+        const int at = text.indexOf(QLatin1Char('='));
+        out << (at < 0 ? SyncColumn{text, text} : SyncColumn{text.left(at), text.mid(at + 1)});
+    }
+    return out;
+}
+
+SyncTableConfig tableConfig(const char* table, const sql::TableInfo& info, QList<SyncColumn> columns,
+                            std::initializer_list<const char*> dates)
+{
+    SyncTableConfig c;
+    c.localTableName = QString::fromLatin1(table);
+    c.remoteTable = QStringLiteral("public.") + c.localTableName;
+    c.localTable = &info;
+    c.columns = std::move(columns);
+    QSet<QString> d;
+    for (const char* name : dates) d.insert(QString::fromLatin1(name));
+    c.dateColumns = d;
+    // One row the server refuses is set aside; the rest of the sync goes on.
+    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
+    return c;
+}
+
+ForeignKeyRef reference(const char* entity, const char* key)
+{
+    ForeignKeyRef ref;
+    ref.entityName = QString::fromLatin1(entity);
+    ref.fkEntityKey = QString::fromLatin1(key);
+    return ref;
+}
+
+std::function<void()>& afterRemoteWrite()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+SyncTableConfig groupConfig(AppDatabase& db, BaseSyncService* self)
+{
+    SyncTableConfig c = tableConfig("student_groups", db::StudentGroupsTable::info(),
+                                    columnsOf({"id=remote_id", "name", "description", "teacher_name", "coach_user_id",
+                                               "capacity", "age_range", "schedule", "is_active", "image_b64=image",
+                                               "updated_at", "deleted_at"}),
+                                    {"updated_at", "deleted_at"});
+    c.base64Columns = QSet<QString>{QStringLiteral("image")};
+    // A class is one row by its name on every device (the server's names are unique).
+    integer_ids::apply(c, db, {c.remoteTable, c.localTableName, {QStringLiteral("name")}, {}, {}});
+    c.buildPushSql = integer_ids::holdBackUnsentReferences(
+        [self](const SyncRow& row, const SyncRow& fks) { return self->_buildPushSql(row, fks); }, {});
+    return c;
+}
+
+// Where a pulled student's own values must give way to the row here.
+std::optional<SyncRow> keepWhatThePullLacks(sql::Connection& c, SyncRow row)
+{
+    for (const char* contact : {"parent_contact_id", "contact_id"}) {
+        const QString column = QString::fromLatin1(contact);
+        const QVariant id = row.value(column);
+        if (!id.isValid() || id.isNull()) continue;
+        if (!c.queryValue("SELECT 1 FROM contacts WHERE id = ?", {sql::SqlValue(id.toString())})) {
+            AppLogger::w(QStringLiteral("Student waits for its contact %1").arg(id.toString()));
+            return std::nullopt;
+        }
+    }
+    const QVariant local = row.value(QStringLiteral("id"));
+    if (!local.isValid() || local.isNull()) {
+        if (row.value(QStringLiteral("status")).isNull()) row.insert(QStringLiteral("status"), QStringLiteral("active"));
+        return row;
+    }
+    const auto rows = c.query("SELECT * FROM students WHERE id = ?", {sql::SqlValue(local.toLongLong())});
+    if (rows.empty()) return row;
+    const SyncRow here = sync_sql::toSyncRow(rows.front());
+    // A row without dates tells nothing newer.
+    if (row.value(QStringLiteral("updated_at")).isNull() && row.value(QStringLiteral("deleted_at")).isNull()) return here;
+    const QVariant photo = row.value(QStringLiteral("photo"));
+    if (photo.isNull() || photo.toByteArray().isEmpty()) row.insert(QStringLiteral("photo"), here.value(QStringLiteral("photo")));
+    if (row.value(QStringLiteral("status")).isNull()) row.insert(QStringLiteral("status"), QStringLiteral("active"));
+    return row;
+}
+
+SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
+{
+    SyncTableConfig c = tableConfig(
+        "students", db::StudentsTable::info(),
+        columnsOf({"id=remote_id", "student_id", "first_name", "last_name", "date_of_birth", "gender", "blood_type",
+                   "nationality", "photo_b64=photo", "parent_contact_id", "contact_id", "parent_name", "parent_phone",
+                   "parent_email", "parent_address", "parent_occupation", "emergency_contact_name",
+                   "emergency_contact_phone", "emergency_contact_relation", "medical_info", "allergies", "medications",
+                   "dietary_restrictions", "doctor_name", "doctor_phone", "pickup_authorized_persons", "enrollment_date",
+                   "class_group_id", "status", "notes", "updated_at", "deleted_at"}),
+        {"date_of_birth", "enrollment_date", "updated_at", "deleted_at"});
+    c.base64Columns = QSet<QString>{QStringLiteral("photo")};
+    c.foreignKeys.emplace(QStringLiteral("class_group_id"), reference("group", "student_groups"));
+    c.foreignKeys.emplace(QStringLiteral("parent_contact_id"), reference("parent contact", "contacts"));
+    c.foreignKeys.emplace(QStringLiteral("contact_id"), reference("contact", "contacts"));
+    AppDatabase* database = &db;
+    integer_ids::apply(c, db,
+                       {c.remoteTable, c.localTableName, {QStringLiteral("student_id")}, QStringLiteral("student_id"),
+                        {{QStringLiteral("class_group_id"), QStringLiteral("student_groups")}}},
+                       [database](const SyncRow& row) { return keepWhatThePullLacks(database->connection(), row); });
+    // A student whose class or contact cannot reach the server waits, unsent.
+    c.buildPushSql = integer_ids::holdBackUnsentReferences(
+        [self](const SyncRow& row, const SyncRow& fks) { return self->_buildPushSql(row, fks); },
+        {QStringLiteral("class_group_id"), QStringLiteral("parent_contact_id"), QStringLiteral("contact_id")});
+    return c;
+}
+
+}  // namespace
+
+StudentGroupSyncService::StudentGroupSyncService(AppDatabase& db)
+    : BaseSyncService(db, QStringLiteral("student_groups"), groupConfig(db, this))
+{
+}
+
+StudentSyncService::StudentSyncService(AppDatabase& db)
+    : BaseSyncService(db, QStringLiteral("students"), studentConfig(db, this),
+                      [this](const QString& key) { return serviceFor(key); })
+{
+}
+
+StudentSyncService::~StudentSyncService() = default;
+
+BaseSyncService* StudentSyncService::serviceFor(const QString& entityKey)
+{
+    if (entityKey == QLatin1String("student_groups")) {
+        if (!groups_) groups_ = std::make_unique<StudentGroupSyncService>(db());
+        return groups_.get();
+    }
+    if (entityKey == QLatin1String("contacts")) {
+        if (!catalogue_) catalogue_ = std::make_unique<CatalogueSyncServices>(db(), SyncClashResolver{});
+        return &catalogue_->contacts();
+    }
+    return nullptr;
+}
+
+void StudentSyncService::pull()
+{
+    // A student made on another device names its class and contacts: they come first.
+    if (SyncConnection::signedInDatabase()) {
+        serviceFor(QStringLiteral("student_groups"))->pull();
+        serviceFor(QStringLiteral("contacts"))->pull();
+    }
+    BaseSyncService::pull();
+}
+
+void StudentSyncService::pushSingleStudent(qint64 localId)
+{
+    if (!db().connection().queryValue("SELECT 1 FROM students WHERE id = ?", {sql::SqlValue(localId)})) {
+        AppLogger::w(QStringLiteral("Student not found: %1").arg(localId));
+        return;
+    }
+    (void)pushSingle(QVariant(localId));
+}
+
+bool StudentSyncService::syncSingleStudentByRemoteId(qint64 remoteId)
+{
+    AppLogger::i(QStringLiteral("Syncing single student by remote_id: %1").arg(remoteId));
+    (void)pullSingle(QVariant(remoteId));
+    if (db().connection().queryValue("SELECT 1 FROM students WHERE remote_id = ?", {sql::SqlValue(remoteId)})) return true;
+    const auto remote = SyncConnection::open();
+    pqxx::read_transaction tx(*remote);
+    const bool there = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.students WHERE id = $1"),
+                                       {std::to_string(remoteId)})
+                            .empty();
+    tx.commit();
+    // The server has it but it could not be stored here: the caller must not go on without it.
+    if (there) throw std::runtime_error("student " + std::to_string(remoteId) + " could not be stored here yet");
+    AppLogger::w(QStringLiteral("Student with remote_id %1 not found in PostgreSQL").arg(remoteId));
+    return false;
+}
+
+void StudentSyncService::setAfterRemoteWriteForTesting(std::function<void()> hook)
+{
+    afterRemoteWrite() = std::move(hook);
+}
+
+void StudentSyncService::checkpoint(Checkpoint point, int count, pqxx::connection& remote)
+{
+    if (point == Checkpoint::pushBatchSent && afterRemoteWrite()) afterRemoteWrite()();
+    BaseSyncService::checkpoint(point, count, remote);
+}
+
+}  // namespace orvo
+
+#include "moc_school_sync_services.cpp"

@@ -1,0 +1,116 @@
+// Two devices of one account editing one row of each table kind offline,
+// through the steps a run registers: edits of different fields are both kept
+// on the server and both devices; edits of one field keep the later one and
+// leave a conflict record of the other on both devices.
+#include "app/services/sync/sync_conflict_store.h"
+#include "tests/services/sync/school_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+// One kind of row: how device A makes it, which step syncs it, how a device finds its copy.
+struct TableKind {
+    const char* table;
+    const char* step;
+    const char* insert;  // one unsent row, on device A
+};
+
+struct TableFieldEdit {
+    const char* column;
+    const char* value;
+};
+
+struct TableMergeCase {
+    const char* name;
+    const TableKind* kind;
+    TableFieldEdit a, b;  // A edits 20 s ago, B 10 s ago
+    const char* expected;  // "column=value" pairs, comma separated, on the server and both devices
+    const char* conflict;  // "column:kept>lost", or "" for none
+};
+
+void PrintTo(const TableMergeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const TableKind kPupil{"students", "students",
+                       "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
+                       "emergency_contact_name, emergency_contact_phone, updated_at, is_pushed) "
+                       "VALUES ('Lina', 'Haddad', 1420070400, 'Rima', '555', 'Sami', '556', strftime('%s','now') - 600, 0)"};
+
+class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
+protected:
+    void SetUp() override
+    {
+        SchoolSyncTest::SetUp();
+        remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
+                   "TRUNCATE public.sync_conflicts; END IF; END $$");
+    }
+    // The local id of the server row `remoteId` on `d`.
+    static QString localId(const Device& d, const TableKind& k, const QString& remoteId)
+    {
+        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE remote_id = ?", {remoteId.toLongLong()});
+    }
+    static void edit(const Device& d, const TableKind& k, const QString& id, const TableFieldEdit& e, qint64 at)
+    {
+        localExec(d, std::string("UPDATE ") + k.table + " SET " + e.column + " = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {QString::fromLatin1(e.value), sql::SqlValue(at), id.toLongLong()});
+    }
+    static QString conflictsOn(const Device& d, const TableKind& k, const QString& id)
+    {
+        QStringList out;
+        d.run([&](AppDatabase& db) {
+            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(QString::fromLatin1(k.table), id))
+                out << c.column + QLatin1Char(':') + c.keptValue + QLatin1Char('>') + c.lostValue;
+        });
+        return out.join(QLatin1Char(','));
+    }
+};
+
+TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
+{
+    const TableMergeCase& c = GetParam();
+    const TableKind& k = *c.kind;
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    localExec(a, k.insert);
+    sync(a, k.step);
+    sync(b, k.step);
+    const QString remoteId = remote(std::string("SELECT max(id) FROM public.") + k.table);
+    const QString idA = localId(a, k, remoteId);
+    const QString idB = localId(b, k, remoteId);
+    ASSERT_NE(idB, QStringLiteral("<none>")) << "B has the row before the edits";
+
+    const qint64 now = nowSecs();
+    edit(a, k, idA, c.a, now - 20);
+    edit(b, k, idB, c.b, now - 10);
+    for (int round = 0; round < 2; ++round) {
+        sync(a, k.step);
+        sync(b, k.step);
+    }
+
+    for (const QString& pair : QString::fromLatin1(c.expected).split(QLatin1Char(','))) {
+        const QString column = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        const std::string select = "SELECT " + column.toStdString() + " FROM ";
+        EXPECT_EQ(remote(select + "public." + k.table + " WHERE id = " + remoteId.toStdString()), value) << column.toStdString();
+        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {idA.toLongLong()}), value) << "A " << column.toStdString();
+        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {idB.toLongLong()}), value) << "B " << column.toStdString();
+    }
+    EXPECT_EQ(localText(a, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
+    EXPECT_EQ(localText(b, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
+    EXPECT_EQ(conflictsOn(a, k, idA), QString::fromLatin1(c.conflict)) << "device A";
+    EXPECT_EQ(conflictsOn(b, k, idB), QString::fromLatin1(c.conflict)) << "device B";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TwoDeviceTableMergeTest,
+    ::testing::Values(
+        TableMergeCase{"pupil_and_parent_fields", &kPupil, {"nationality", "Lebanese"}, {"parent_occupation", "Nurse"},
+                  "nationality=Lebanese,parent_occupation=Nurse", ""},
+        TableMergeCase{"pupil_one_field", &kPupil, {"nationality", "Lebanese"}, {"nationality", "Syrian"},
+                  "nationality=Syrian", "nationality:Syrian>Lebanese"}),
+    [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvo::test
