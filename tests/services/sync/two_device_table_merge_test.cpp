@@ -12,7 +12,8 @@ namespace {
 struct TableKind {
     const char* table;
     const char* step;
-    const char* insert;  // one unsent row, on device A
+    const char* insert;     // one unsent row, on device A
+    const char* serverKey;  // the local column holding the server's id
 };
 
 struct TableFieldEdit {
@@ -36,20 +37,29 @@ void PrintTo(const TableMergeCase& c, std::ostream* out)
 const TableKind kPupil{"students", "students",
                        "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
                        "emergency_contact_name, emergency_contact_phone, updated_at, is_pushed) "
-                       "VALUES ('Lina', 'Haddad', 1420070400, 'Rima', '555', 'Sami', '556', strftime('%s','now') - 600, 0)"};
+                       "VALUES ('Lina', 'Haddad', 1420070400, 'Rima', '555', 'Sami', '556', strftime('%s','now') - 600, 0)",
+                       "remote_id"};
+// The business's one settings row, made on A.
+const TableKind kSettings{"settings", "settings",
+                          "INSERT INTO settings (id, company_name, payment_methods, updated_at, is_pushed) VALUES "
+                          "(1, 'Corner shop', '[\"Cash\"]', strftime('%s','now') - 600, 0) ON CONFLICT (id) DO UPDATE "
+                          "SET company_name = excluded.company_name, updated_at = excluded.updated_at, is_pushed = 0",
+                          "id"};
 
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
     void SetUp() override
     {
         SchoolSyncTest::SetUp();
+        remoteExec("TRUNCATE public.settings");
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
     // The local id of the server row `remoteId` on `d`.
     static QString localId(const Device& d, const TableKind& k, const QString& remoteId)
     {
-        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE remote_id = ?", {remoteId.toLongLong()});
+        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE " + k.serverKey + " = ?",
+                         {remoteId.toLongLong()});
     }
     static void edit(const Device& d, const TableKind& k, const QString& id, const TableFieldEdit& e, qint64 at)
     {
@@ -109,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"pupil_and_parent_fields", &kPupil, {"nationality", "Lebanese"}, {"parent_occupation", "Nurse"},
                   "nationality=Lebanese,parent_occupation=Nurse", ""},
         TableMergeCase{"pupil_one_field", &kPupil, {"nationality", "Lebanese"}, {"nationality", "Syrian"},
-                  "nationality=Syrian", "nationality:Syrian>Lebanese"}),
+                  "nationality=Syrian", "nationality:Syrian>Lebanese"},
+        TableMergeCase{"setting_fields", &kSettings, {"company_name", "Rima's shop"}, {"server_name", "Till 2"},
+                       "company_name=Rima's shop,server_name=Till 2", ""},
+        TableMergeCase{"setting_one_field", &kSettings, {"company_name", "Rima's shop"}, {"company_name", "Corner"},
+                       "company_name=Corner", "company_name:Corner>Rima's shop"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
