@@ -26,7 +26,7 @@ QString methodsText(const QVariant& remote)
     return QStringLiteral("[]");
 }
 
-SyncTableConfig settingsConfig()
+SyncTableConfig settingsConfig(BaseSyncService* self)
 {
     SyncTableConfig c;
     c.localTableName = QStringLiteral("settings");
@@ -43,6 +43,15 @@ SyncTableConfig settingsConfig()
     c.base64Columns = QSet<QString>{QStringLiteral("logo")};
     c.dateColumns = QSet<QString>{QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
     c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
+    int methodsAt = 0;
+    while (c.columns[methodsAt].local != QLatin1String("payment_methods")) ++methodsAt;
+    c.buildPushSql = [self, methodsAt](const SyncRow& row, const SyncRow& fks) {
+        PushStatement statement = self->_buildPushSql(row, fks);
+        // The JSON column takes only JSON: what is none, empty or unreadable goes as [].
+        if (!QJsonDocument::fromJson(statement.params.value(methodsAt).toString().toUtf8()).isArray())
+            statement.params[methodsAt] = QStringLiteral("[]");
+        return statement;
+    };
     c.mapRemoteRow = [](const SyncRow& pulled) -> std::optional<SyncRow> {
         SyncRow row = pulled;
         // The business has one settings row: whatever the server numbers it, it is row 1 here.
@@ -69,7 +78,7 @@ bool businessHasSettings()
 }  // namespace
 
 SettingsSyncService::SettingsSyncService(AppDatabase& db)
-    : BaseSyncService(db, QStringLiteral("settings"), settingsConfig())
+    : BaseSyncService(db, QStringLiteral("settings"), settingsConfig(this))
 {
 }
 
