@@ -52,11 +52,19 @@ std::optional<qint64> serverRowOfKey(pqxx::connection& remote, sql::Connection& 
     QStringList where;
     sync_sql::RemoteParams params;
     for (const QString& column : k.naturalKey) {
-        const QVariant value = sync_values::fromLocal(row.value(column));
+        QVariant value = sync_values::fromLocal(row.value(column));
+        for (const Reference& ref : k.references)
+            if (ref.column == column && filled(value))
+                value = sync_values::fromLocal(
+                    c.queryValue("SELECT remote_id FROM " + ref.table.toStdString() + " WHERE id = ?",
+                                 {sql::SqlValue(value.toLongLong())})
+                        .value_or(sql::SqlValue()));
         if (!filled(value)) return std::nullopt;
-        where << QStringLiteral("%1::text = $%2").arg(column).arg(params.size() + 1);
+        if (k.keyToRemote) value = k.keyToRemote(column, value);
+        where << QStringLiteral("%1 = $%2").arg(column).arg(params.size() + 1);
         params.push_back(sync_values::toRemoteParam(value));
     }
+    if (!k.keyCondition.isEmpty()) where << k.keyCondition;
     pqxx::read_transaction tx(remote);
     const auto found = sync_sql::exec(
         tx, QStringLiteral("SELECT id FROM %1 WHERE %2 LIMIT 1").arg(k.remoteTable, where.join(QStringLiteral(" AND "))),
@@ -108,6 +116,7 @@ std::optional<qint64> adoptByKey(sql::Connection& c, const Keys& k, const SyncRo
         where << column + QStringLiteral(" = ?");
         args.push_back(sync_values::toLocal(value));
     }
+    if (!k.keyCondition.isEmpty()) where << k.keyCondition;
     const auto local = c.query("SELECT id FROM " + k.localTable.toStdString() + " WHERE " +
                                    where.join(QStringLiteral(" AND ")).toStdString() +
                                    " AND (remote_id IS NULL OR is_pushed = 0) LIMIT 1",
@@ -138,12 +147,7 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
         auto& c = database->connection();
         const auto serverId = integerOf(pulled.value(QStringLiteral("remote_id")));
         if (!serverId) throw std::runtime_error("a server row without an integer id");
-        SyncRow row = pulled;
-        auto local = localOf(c, k->localTable, *serverId);
-        if (!local) local = adoptByKey(c, *k, pulled, *serverId);
-        row.insert(QStringLiteral("id"), local ? QVariant(*local) : QVariant());
-        if (!k->numberColumn.isEmpty() && !filled(row.value(k->numberColumn)))
-            row.insert(k->numberColumn, QString::number(*serverId));
+        SyncRow row = k->fromRemote ? k->fromRemote(pulled) : pulled;
         for (const Reference& ref : k->references) {
             const QVariant value = pulled.value(ref.column);
             if (!filled(value)) continue;
@@ -155,6 +159,11 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
             }
             row.insert(ref.column, *found);
         }
+        auto local = localOf(c, k->localTable, *serverId);
+        if (!local) local = adoptByKey(c, *k, row, *serverId);
+        row.insert(QStringLiteral("id"), local ? QVariant(*local) : QVariant());
+        if (!k->numberColumn.isEmpty() && !filled(row.value(k->numberColumn)))
+            row.insert(k->numberColumn, QString::number(*serverId));
         return then ? then(row) : std::optional<SyncRow>(row);
     };
 }

@@ -35,6 +35,12 @@ struct Keys {
     // Also written with a row's new server id (a student's number is its decimal text).
     QString numberColumn;
     std::vector<Reference> references;
+    // Only rows meeting this condition (SQL both sides read alike) are matched by their key.
+    QString keyCondition;
+    // A pulled row's values as stored here, before its key is looked for (a day as the local midnight).
+    std::function<SyncRow(SyncRow)> fromRemote;
+    // A key value as the server holds it (a local midnight as the day); references are translated already.
+    std::function<QVariant(const QString& column, const QVariant& local)> keyToRemote;
 };
 
 // Sets `config` to travel by server ids: the remote "id" is the local

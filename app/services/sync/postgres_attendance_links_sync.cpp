@@ -6,9 +6,8 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
-#include "app/services/sync/postgres_attendance_sync_service.h"
-#include "app/services/sync/postgres_group_sync_service.h"
 #include "app/services/sync/school_sync_services.h"
+#include "app/services/sync/postgres_group_sync_service.h"
 #include "app/services/sync/postgres_subscription_sync_service.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_run.h"
@@ -502,7 +501,7 @@ bool PostgresAttendanceEventsSyncService::_pushLinkToRemote(pqxx::connection& re
     const QStringList columns{QStringLiteral("event_id"), QStringLiteral("subject_id"), QStringLiteral("starting_date"),
                               QStringLiteral("deleted_at")};
     const QVariantList values{QVariant::fromValue(*event), QVariant::fromValue(*subject),
-                              PostgresAttendanceSyncService::dayText(link.value(QStringLiteral("starting_date"))),
+                              AttendanceSyncService::dayText(link.value(QStringLiteral("starting_date"))),
                               school_sync::utc(deleted)};
     try {
         school_sync::upsert(remote, kEventLinks.remote, remoteId, columns, values);

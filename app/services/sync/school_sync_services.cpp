@@ -2,6 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/local_day.h"
+#include "app/data/tables/attendance_tables.h"
 #include "app/data/tables/school_tables.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/integer_server_ids.h"
@@ -130,7 +132,89 @@ SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
     return c;
 }
 
+SyncTableConfig attendanceConfig(AppDatabase& db, BaseSyncService* self)
+{
+    SyncTableConfig c = tableConfig("student_attendance", db::StudentAttendanceTable::info(),
+                                    columnsOf({"id=remote_id", "student_id", "attendance_date", "check_in_time",
+                                               "check_out_time", "status", "notes", "checked_in_by", "checked_out_by",
+                                               "updated_at", "deleted_at"}),
+                                    {"check_in_time", "check_out_time", "updated_at", "deleted_at"});
+    c.foreignKeys.emplace(QStringLiteral("student_id"), reference("student", "students"));
+    const QString day = QStringLiteral("attendance_date");
+    integer_ids::Keys keys{c.remoteTable, c.localTableName, {QStringLiteral("student_id"), day}, {},
+                           {{QStringLiteral("student_id"), QStringLiteral("students")}}};
+    // At most one live record of a student's day, here as on the server.
+    keys.keyCondition = QStringLiteral("deleted_at IS NULL");
+    keys.fromRemote = [day](SyncRow row) {
+        const auto midnight = AttendanceSyncService::dayFromRemote(row.value(day));
+        row.insert(day, midnight ? QVariant(*midnight) : QVariant());
+        return row;
+    };
+    keys.keyToRemote = [day](const QString& column, const QVariant& local) {
+        return column == day ? AttendanceSyncService::dayText(local) : local;
+    };
+    integer_ids::apply(c, db, std::move(keys));
+    int at = 0;
+    while (c.columns[at].local != day) ++at;
+    c.buildPushSql = integer_ids::holdBackUnsentReferences(
+        [self, at, day](const SyncRow& row, const SyncRow& fks) {
+            PushStatement statement = self->_buildPushSql(row, fks);
+            statement.params[at] = AttendanceSyncService::dayText(row.value(day));
+            // A record's student and day are what it is: an update never moves it.
+            statement.keepOnUpdate = QStringList{QStringLiteral("student_id"), day};
+            return statement;
+        },
+        {QStringLiteral("student_id")});
+    return c;
+}
+
 }  // namespace
+
+AttendanceSyncService::AttendanceSyncService(AppDatabase& db)
+    : BaseSyncService(db, QStringLiteral("student_attendance"), attendanceConfig(db, this),
+                      [this](const QString& key) -> BaseSyncService* {
+                          return key == QLatin1String("students") ? &students() : nullptr;
+                      })
+{
+}
+
+AttendanceSyncService::~AttendanceSyncService() = default;
+
+StudentSyncService& AttendanceSyncService::students()
+{
+    if (!students_) students_ = std::make_unique<StudentSyncService>(db());
+    return *students_;
+}
+
+void AttendanceSyncService::pull()
+{
+    if (SyncConnection::signedInDatabase()) students().pull();
+    BaseSyncService::pull();
+}
+
+QVariant AttendanceSyncService::dayText(const QVariant& local)
+{
+    const auto instant = sync_values::localDate(local);
+    if (!instant) return {};
+    const QDate day = instant->toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> AttendanceSyncService::dayFromRemote(const QVariant& remote)
+{
+    if (!remote.isValid() || remote.isNull()) return std::nullopt;
+    QDate day;
+    if (remote.typeId() == QMetaType::QDateTime)
+        day = remote.toDateTime().toUTC().date();
+    else
+        day = QDate::fromString(remote.toString().left(10), Qt::ISODate);
+    if (!day.isValid()) return std::nullopt;
+    // The day's first moment: where the clocks skip midnight, local midnight does not exist.
+    return LocalDay::startOf(day);
+}
 
 StudentGroupSyncService::StudentGroupSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("student_groups"), groupConfig(db, this))

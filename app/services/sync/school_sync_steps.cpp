@@ -1,7 +1,7 @@
 #include "app/services/sync/school_sync_steps.h"
 
 #include "app/services/sync/postgres_attendance_events_sync_service.h"
-#include "app/services/sync/postgres_attendance_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/postgres_student_notes_sync_service.h"
 #include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/run_database_step.h"
@@ -23,10 +23,8 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
                                      PostgresStudentNotesSyncService(db).pullThenPush(p);
                                  }));
     registry.add(QStringLiteral("attendance"),
-                 runDatabaseStep(QStringLiteral("Skipping attendance sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresAttendanceSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping attendance sync: no user logged in"),
+                                 [](AppDatabase& db) { AttendanceSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("attendance_events"),
                  runDatabaseStep(QStringLiteral("Skipping attendance events sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {

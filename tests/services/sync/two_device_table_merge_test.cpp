@@ -11,8 +11,8 @@ namespace {
 // One kind of row: how device A makes it, which step syncs it, how a device finds its copy.
 struct TableKind {
     const char* table;
-    const char* step;
-    const char* insert;     // one unsent row, on device A
+    const char* steps;      // the registered steps a run takes for it, in order, comma separated
+    const char* insert;     // one unsent row, on device A (statements separated by "; ")
     const char* serverKey;  // the local column holding the server's id
 };
 
@@ -39,6 +39,16 @@ const TableKind kPupil{"students", "students",
                        "emergency_contact_name, emergency_contact_phone, updated_at, is_pushed) "
                        "VALUES ('Lina', 'Haddad', 1420070400, 'Rima', '555', 'Sami', '556', strftime('%s','now') - 600, 0)",
                        "remote_id"};
+// Today's mark of a pupil both devices have (the pupil goes up with it).
+const TableKind kAttendanceMark{
+    "student_attendance", "students,attendance",
+    "INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+    "emergency_contact_phone, updated_at, is_pushed) VALUES (7, 'Omar', 'Saad', 1420070400, 'Hind', '557', 'Adel', "
+    "'558', strftime('%s','now') - 600, 0); "
+    "INSERT INTO student_attendance (student_id, attendance_date, check_in_time, status, updated_at, is_pushed) "
+    "VALUES (7, strftime('%s','now','start of day','utc'), strftime('%s','now') - 3600, 'present', "
+    "strftime('%s','now') - 600, 0)",
+    "remote_id"};
 // The business's one settings row, made on A.
 const TableKind kSettings{"settings", "settings",
                           "INSERT INTO settings (id, company_name, payment_methods, updated_at, is_pushed) VALUES "
@@ -55,6 +65,8 @@ protected:
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
+    // The business's settings row is left to no other test: a device's first run would adopt it.
+    void TearDown() override { remoteExec("TRUNCATE public.settings"); }
     // The local id of the server row `remoteId` on `d`.
     static QString localId(const Device& d, const TableKind& k, const QString& remoteId)
     {
@@ -83,9 +95,14 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
     const TableKind& k = *c.kind;
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
-    localExec(a, k.insert);
-    sync(a, k.step);
-    sync(b, k.step);
+    for (const QString& statement : QString::fromLatin1(k.insert).split(QStringLiteral("; ")))
+        localExec(a, statement.toStdString());
+    const auto syncAll = [&k](const Device& d) {
+        for (const QString& step : QString::fromLatin1(k.steps).split(QLatin1Char(',')))
+            sync(d, step.toLatin1().constData());
+    };
+    syncAll(a);
+    syncAll(b);
     const QString remoteId = remote(std::string("SELECT max(id) FROM public.") + k.table);
     const QString idA = localId(a, k, remoteId);
     const QString idB = localId(b, k, remoteId);
@@ -95,8 +112,8 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
     edit(a, k, idA, c.a, now - 20);
     edit(b, k, idB, c.b, now - 10);
     for (int round = 0; round < 2; ++round) {
-        sync(a, k.step);
-        sync(b, k.step);
+        syncAll(a);
+        syncAll(b);
     }
 
     for (const QString& pair : QString::fromLatin1(c.expected).split(QLatin1Char(','))) {
@@ -120,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "nationality=Lebanese,parent_occupation=Nurse", ""},
         TableMergeCase{"pupil_one_field", &kPupil, {"nationality", "Lebanese"}, {"nationality", "Syrian"},
                   "nationality=Syrian", "nationality:Syrian>Lebanese"},
+        TableMergeCase{"attendance_mark_fields", &kAttendanceMark, {"status", "late"}, {"notes", "Bus was late"},
+                       "status=late,notes=Bus was late", ""},
+        TableMergeCase{"attendance_mark_one_field", &kAttendanceMark, {"status", "late"}, {"status", "absent"},
+                       "status=absent", "status:absent>late"},
         TableMergeCase{"setting_fields", &kSettings, {"company_name", "Rima's shop"}, {"server_name", "Till 2"},
                        "company_name=Rima's shop,server_name=Till 2", ""},
         TableMergeCase{"setting_one_field", &kSettings, {"company_name", "Rima's shop"}, {"company_name", "Corner"},
