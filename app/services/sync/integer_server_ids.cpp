@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/change_tracking.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_connection.h"
@@ -124,6 +125,13 @@ std::optional<qint64> adoptByKey(sql::Connection& c, const Keys& k, const SyncRo
     if (local.empty()) return std::nullopt;
     const qint64 id = local.front().value(QStringLiteral("id")).integer();
     storeServerId(c, k, id, serverId);
+    if (k.adoptedKeepsLocal) {
+        // Stamped after the server row it becomes, so the merge that follows keeps it.
+        const auto server = sync_values::parseRemoteDate(pulled.value(QStringLiteral("updated_at")));
+        const qint64 after = server ? server->toSecsSinceEpoch() + 1 : 0;
+        c.execute("UPDATE " + k.localTable.toStdString() + " SET updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {sql::SqlValue(std::max(QDateTime::currentSecsSinceEpoch(), after)), sql::SqlValue(id)});
+    }
     AppLogger::i(QStringLiteral("Local %1 %2 is the server's %3 (same key)").arg(k.localTable).arg(id).arg(serverId));
     return id;
 }
@@ -185,6 +193,23 @@ SyncTableConfig::PushSqlBuilder holdBackUnsentReferences(std::function<PushState
         }
         return build(row, fks);
     };
+}
+
+bool pullOne(BaseSyncService& service, AppDatabase& db, qint64 remoteId)
+{
+    const SyncTableConfig& c = *service.config();
+    (void)service.pullSingle(QVariant(remoteId));
+    if (localOf(db.connection(), c.localTableName, remoteId)) return true;
+    const auto remote = SyncConnection::open();
+    pqxx::read_transaction tx(*remote);
+    const bool there =
+        !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM %1 WHERE id = $1").arg(c.remoteTable), {std::to_string(remoteId)})
+             .empty();
+    tx.commit();
+    if (there)
+        throw std::runtime_error(c.localTableName.toStdString() + " " + std::to_string(remoteId) +
+                                 " could not be stored here yet");
+    return false;
 }
 
 }  // namespace orvo::integer_ids

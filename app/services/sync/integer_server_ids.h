@@ -18,6 +18,7 @@
 namespace orvo {
 
 class AppDatabase;
+class BaseSyncService;
 
 namespace integer_ids {
 
@@ -35,6 +36,10 @@ struct Keys {
     // Also written with a row's new server id (a student's number is its decimal text).
     QString numberColumn;
     std::vector<Reference> references;
+    // A local row that becomes a server row by its key keeps its own values as
+    // this device's latest edit of it (a file's default calendar keeps its
+    // name and colour); otherwise the two rows merge by their stamps.
+    bool adoptedKeepsLocal = false;
     // Only rows meeting this condition (SQL both sides read alike) are matched by their key.
     QString keyCondition;
     // A pulled row's values as stored here, before its key is looked for (a day as the local midnight).
@@ -54,6 +59,12 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
 // is not on the server) is held back: nothing goes and it stays unsent.
 [[nodiscard]] SyncTableConfig::PushSqlBuilder holdBackUnsentReferences(
     std::function<PushStatement(const SyncRow&, const SyncRow&)> build, QStringList columns);
+
+// Fetches the server's row `remoteId` through `service` (a reference another
+// sync needs here): true once stored, false when the server lacks it. Throws
+// when the server has it but it cannot be stored here yet, so the caller does
+// not go on without it.
+[[nodiscard]] bool pullOne(BaseSyncService& service, AppDatabase& db, qint64 remoteId);
 
 }  // namespace integer_ids
 }  // namespace orvo

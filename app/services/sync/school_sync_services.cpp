@@ -14,8 +14,6 @@
 #include "app/services/sync/sync_values.h"
 #include "base/sqlite/connection.h"
 
-#include <pqxx/transaction>
-
 namespace orvo {
 
 namespace {
@@ -264,16 +262,7 @@ void StudentSyncService::pushSingleStudent(qint64 localId)
 bool StudentSyncService::syncSingleStudentByRemoteId(qint64 remoteId)
 {
     AppLogger::i(QStringLiteral("Syncing single student by remote_id: %1").arg(remoteId));
-    (void)pullSingle(QVariant(remoteId));
-    if (db().connection().queryValue("SELECT 1 FROM students WHERE remote_id = ?", {sql::SqlValue(remoteId)})) return true;
-    const auto remote = SyncConnection::open();
-    pqxx::read_transaction tx(*remote);
-    const bool there = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.students WHERE id = $1"),
-                                       {std::to_string(remoteId)})
-                            .empty();
-    tx.commit();
-    // The server has it but it could not be stored here: the caller must not go on without it.
-    if (there) throw std::runtime_error("student " + std::to_string(remoteId) + " could not be stored here yet");
+    if (integer_ids::pullOne(*this, db(), remoteId)) return true;
     AppLogger::w(QStringLiteral("Student with remote_id %1 not found in PostgreSQL").arg(remoteId));
     return false;
 }

@@ -14,6 +14,7 @@ struct TableKind {
     const char* steps;      // the registered steps a run takes for it, in order, comma separated
     const char* insert;     // one unsent row, on device A (statements separated by "; ")
     const char* serverKey;  // the local column holding the server's id
+    const char* serverRow = nullptr;  // finds the row's server id; none: the table's newest row
 };
 
 struct TableFieldEdit {
@@ -49,6 +50,11 @@ const TableKind kAttendanceMark{
     "VALUES (7, strftime('%s','now','start of day','utc'), strftime('%s','now') - 3600, 'present', "
     "strftime('%s','now') - 600, 0)",
     "remote_id"};
+// A calendar beside the default one every file has.
+const TableKind kCalendar{"calendars", "calendars",
+                          "INSERT INTO calendars (name, color, updated_at, is_pushed) VALUES ('Trips', 7, "
+                          "strftime('%s','now') - 600, 0)",
+                          "remote_id", "SELECT id FROM public.calendars WHERE NOT is_default"};
 // The business's one settings row, made on A.
 const TableKind kSettings{"settings", "settings",
                           "INSERT INTO settings (id, company_name, payment_methods, updated_at, is_pushed) VALUES "
@@ -61,7 +67,7 @@ protected:
     void SetUp() override
     {
         SchoolSyncTest::SetUp();
-        remoteExec("TRUNCATE public.settings");
+        remoteExec("TRUNCATE public.settings, public.calendars CASCADE");
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
@@ -103,7 +109,7 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
     };
     syncAll(a);
     syncAll(b);
-    const QString remoteId = remote(std::string("SELECT max(id) FROM public.") + k.table);
+    const QString remoteId = remote(k.serverRow ? std::string(k.serverRow) : std::string("SELECT max(id) FROM public.") + k.table);
     const QString idA = localId(a, k, remoteId);
     const QString idB = localId(b, k, remoteId);
     ASSERT_NE(idB, QStringLiteral("<none>")) << "B has the row before the edits";
@@ -141,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "status=late,notes=Bus was late", ""},
         TableMergeCase{"attendance_mark_one_field", &kAttendanceMark, {"status", "late"}, {"status", "absent"},
                        "status=absent", "status:absent>late"},
+        TableMergeCase{"calendar_fields", &kCalendar, {"description", "School trips"}, {"color", "9"},
+                       "description=School trips,color=9", ""},
+        TableMergeCase{"calendar_one_field", &kCalendar, {"description", "School trips"}, {"description", "Outings"},
+                       "description=Outings", "description:Outings>School trips"},
         TableMergeCase{"setting_fields", &kSettings, {"company_name", "Rima's shop"}, {"server_name", "Till 2"},
                        "company_name=Rima's shop,server_name=Till 2", ""},
         TableMergeCase{"setting_one_field", &kSettings, {"company_name", "Rima's shop"}, {"company_name", "Corner"},
