@@ -130,6 +130,22 @@ SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
     return c;
 }
 
+SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
+{
+    SyncTableConfig c = tableConfig("student_notes", db::StudentNotesTable::info(),
+                                    columnsOf({"id=remote_id", "student_id", "note", "created_at", "updated_at",
+                                               "created_by", "attachment_names", "attachment_data", "attachment_types",
+                                               "deleted_at"}),
+                                    {"created_at", "updated_at", "deleted_at"});
+    c.foreignKeys.emplace(QStringLiteral("student_id"), reference("student", "students"));
+    integer_ids::apply(c, db,
+                       {c.remoteTable, c.localTableName, {}, {}, {{QStringLiteral("student_id"), QStringLiteral("students")}}});
+    c.buildPushSql = integer_ids::holdBackUnsentReferences(
+        [self](const SyncRow& row, const SyncRow& fks) { return self->_buildPushSql(row, fks); },
+        {QStringLiteral("student_id")});
+    return c;
+}
+
 SyncTableConfig attendanceConfig(AppDatabase& db, BaseSyncService* self)
 {
     SyncTableConfig c = tableConfig("student_attendance", db::StudentAttendanceTable::info(),
@@ -167,6 +183,28 @@ SyncTableConfig attendanceConfig(AppDatabase& db, BaseSyncService* self)
 }
 
 }  // namespace
+
+StudentNotesSyncService::StudentNotesSyncService(AppDatabase& db)
+    : BaseSyncService(db, QStringLiteral("student_notes"), notesConfig(db, this),
+                      [this](const QString& key) -> BaseSyncService* {
+                          return key == QLatin1String("students") ? &students() : nullptr;
+                      })
+{
+}
+
+StudentNotesSyncService::~StudentNotesSyncService() = default;
+
+StudentSyncService& StudentNotesSyncService::students()
+{
+    if (!students_) students_ = std::make_unique<StudentSyncService>(db());
+    return *students_;
+}
+
+void StudentNotesSyncService::pull()
+{
+    if (SyncConnection::signedInDatabase()) students().pull();
+    BaseSyncService::pull();
+}
 
 AttendanceSyncService::AttendanceSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("student_attendance"), attendanceConfig(db, this),

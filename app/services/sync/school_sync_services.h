@@ -1,6 +1,6 @@
 // The school records' table syncs through the one engine: classes
 // (`student_groups`), students and their daily attendance
-// (`student_attendance`), all keyed on the server by integer ids
+// (`student_attendance`) and notes, all keyed on the server by integer ids
 // (integer_server_ids maps them). Each is a declared table: guarded push,
 // per-field merge with conflict records, the unsent fields kept over a pull.
 // What a student needs beyond that, as its hooks: its contacts and class are
@@ -53,6 +53,22 @@ private:
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
     std::unique_ptr<StudentGroupSyncService> groups_;
+};
+
+// A pupil's dated notes with their attachments (three stored texts).
+class StudentNotesSyncService : public BaseSyncService {
+    Q_OBJECT
+public:
+    explicit StudentNotesSyncService(AppDatabase& db);
+    ~StudentNotesSyncService() override;
+
+    // A note made on another device names its pupil: the pupils come first.
+    void pull() override;
+
+private:
+    [[nodiscard]] StudentSyncService& students();
+
+    std::unique_ptr<StudentSyncService> students_;
 };
 
 class AttendanceSyncService : public BaseSyncService {

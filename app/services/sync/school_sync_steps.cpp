@@ -2,7 +2,6 @@
 
 #include "app/services/sync/postgres_attendance_events_sync_service.h"
 #include "app/services/sync/school_sync_services.h"
-#include "app/services/sync/postgres_student_notes_sync_service.h"
 #include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -18,10 +17,8 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("students"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                                              [](AppDatabase& db) { StudentSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("student_notes"),
-                 runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresStudentNotesSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                 [](AppDatabase& db) { StudentNotesSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("attendance"),
                  engineTableStep(QStringLiteral("Skipping attendance sync: no user logged in"),
                                  [](AppDatabase& db) { AttendanceSyncService(db).pullThenPush(); }));

@@ -50,6 +50,15 @@ const TableKind kAttendanceMark{
     "VALUES (7, strftime('%s','now','start of day','utc'), strftime('%s','now') - 3600, 'present', "
     "strftime('%s','now') - 600, 0)",
     "remote_id"};
+// A dated note of a pupil.
+const TableKind kPupilNote{
+    "student_notes", "students,student_notes",
+    "INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+    "emergency_contact_phone, updated_at, is_pushed) VALUES (8, 'Yara', 'Aoun', 1420070400, 'Mona', '559', 'Fadi', "
+    "'560', strftime('%s','now') - 600, 0); "
+    "INSERT INTO student_notes (student_id, note, created_at, updated_at, created_by, is_pushed) VALUES (8, 'Ate well', "
+    "strftime('%s','now') - 600, strftime('%s','now') - 600, 'teacher', 0)",
+    "remote_id"};
 // A calendar beside the default one every file has.
 const TableKind kCalendar{"calendars", "calendars",
                           "INSERT INTO calendars (name, color, updated_at, is_pushed) VALUES ('Trips', 7, "
@@ -147,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "status=late,notes=Bus was late", ""},
         TableMergeCase{"attendance_mark_one_field", &kAttendanceMark, {"status", "late"}, {"status", "absent"},
                        "status=absent", "status:absent>late"},
+        TableMergeCase{"pupil_note_fields", &kPupilNote, {"note", "Ate well and slept"}, {"attachment_names", "meal.png"},
+                       "note=Ate well and slept,attachment_names=meal.png", ""},
+        TableMergeCase{"pupil_note_one_field", &kPupilNote, {"note", "Ate well and slept"}, {"note", "Ate little"},
+                       "note=Ate little", "note:Ate little>Ate well and slept"},
         TableMergeCase{"calendar_fields", &kCalendar, {"description", "School trips"}, {"color", "9"},
                        "description=School trips,color=9", ""},
         TableMergeCase{"calendar_one_field", &kCalendar, {"description", "School trips"}, {"description", "Outings"},
