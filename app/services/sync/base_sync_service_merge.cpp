@@ -91,7 +91,8 @@ SyncRow BaseSyncService::remoteRowMap(const QVariantList& values) const
         QVariant value = i < values.size() ? values[i] : QVariant();
         if (value.typeId() == QMetaType::QString && config_->base64Columns && config_->base64Columns->contains(column.local)) {
             const auto decoded =
-                QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                QByteArray::fromBase64Encoding(value.toString().toLatin1().replace('\n', QByteArray()).replace('\r', QByteArray()),
+                                               QByteArray::AbortOnBase64DecodingErrors);
             value = decoded ? QVariant(*decoded) : QVariant();
         }
         row.insert(column.local, value);

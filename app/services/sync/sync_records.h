@@ -115,6 +115,9 @@ struct SyncTableConfig {
     // The local row id of a server row id, where the two differ (a table keyed
     // by integer server ids); none for a row not here. Unset: the same id.
     std::function<std::optional<QString>(const QString& serverId)> localRowId;
+    // Indexes a pull into an empty table keeps while it fills the table (its
+    // hooks look rows up by them); the other plain ones are built at the end.
+    std::optional<QSet<QString>> keptWhilePulling;
 };
 
 }  // namespace orvo

@@ -137,6 +137,16 @@ TEST_F(StudentSyncTest, PulledReferencesAndEmptyValues)
     EXPECT_EQ(localText(b, "SELECT notes FROM students"), QStringLiteral("new"));
 }
 
+// A photo the server encoded itself (Base64 in lines of 76) arrives whole.
+TEST_F(StudentSyncTest, PhotoInTheServersLineLayoutArrives)
+{
+    remote(remoteStudentSql("Rami", ", photo_b64", ", encode(decode(repeat('ab01', 60), 'hex'), 'base64')"));
+    ASSERT_TRUE(remote("SELECT photo_b64 FROM public.students").contains(QLatin1Char('\n')));
+    const Device b = account_->newDevice();
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT hex(photo) FROM students"), QStringLiteral("AB01").repeated(60));
+}
+
 // A student whose contact cannot be had waits: not stored, and read again once the contact exists.
 TEST_F(StudentSyncTest, StudentWaitsForItsContact)
 {
