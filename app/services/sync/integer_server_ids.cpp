@@ -145,6 +145,10 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
     QStringList extra = config.pulledLocalColumns.value_or(QStringList{});
     if (!extra.contains(QStringLiteral("id"))) extra << QStringLiteral("id");
     config.pulledLocalColumns = extra;
+    // Each pulled row finds its local row by its server id, also while a pull fills the table.
+    QSet<QString> kept = config.keptWhilePulling.value_or(QSet<QString>{});
+    kept.insert(QStringLiteral("idx_") + k->localTable + QStringLiteral("_remote_id"));
+    config.keptWhilePulling = kept;
     config.beforePush = [database, k](const std::optional<QVariant>& only) { assignIds(*database, *k, only); };
     config.localRowId = [database, k](const QString& serverId) -> std::optional<QString> {
         const auto remote = integerOf(serverId);
