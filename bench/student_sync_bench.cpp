@@ -7,7 +7,7 @@
 #include "base/sqlite/connection.h"
 #include "app/data/tables/school_tables.h"
 #include "app/services/sync/base_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -55,10 +55,10 @@ test::Device newDevice(benchmark::State& state, const char* name)
     return device;
 }
 
-class StudentPull : public PostgresStudentSyncService {
+class StudentPull : public StudentSyncService {
 public:
-    using PostgresStudentSyncService::PostgresStudentSyncService;
-    void pull() { _pull({}); }
+    using StudentSyncService::StudentSyncService;
+    using StudentSyncService::pull;
 };
 
 SyncTableConfig bareStudentConfig()

@@ -5,7 +5,7 @@
 // this build and are passed over.
 #include "app/data/app_database.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
-#include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -48,8 +48,8 @@ SyncServiceRegistry& registry()
                     run(*SyncRun::current()->database(), progress);
                 });
         };
-        out.add(QStringLiteral("settings"), onRunDb([](AppDatabase& db, const SyncProgressCallback& p) {
-                    PostgresSettingsSyncService(db).pullThenPush(p);
+        out.add(QStringLiteral("settings"), onRunDb([](AppDatabase& db, const SyncProgressCallback&) {
+                    SettingsSyncService(db).pullThenPush();
                 }));
         out.add(QStringLiteral("schema_features"), onRunDb([](AppDatabase& db, const SyncProgressCallback& p) {
                     PostgresSchemaFeaturesSyncService(db).pullThenPush(p);

@@ -191,7 +191,8 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
         // page's own xmin would let the cursor pass.
         if (pages == 0) progress.xmin = page->snapshotXmin;
         if (pages == 0 && pullingIntoEmpty_ && !page->last)
-            paused.emplace(db_.connection(), QStringList{config_->localTableName}, AppDatabase::allSchemaEntities());
+            paused.emplace(db_.connection(), QStringList{config_->localTableName}, AppDatabase::allSchemaEntities(),
+                           config_->keptWhilePulling.value_or(QSet<QString>{}));
         applyPage(page->rows, progress, page->last);
         if (page->total) total = *page->total;
         done += (long long)page->rows.size();
@@ -300,7 +301,8 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& valu
         QVariant value = i < values.size() ? values[i] : QVariant();
         if (value.typeId() == QMetaType::QString && config_->base64Columns &&
             config_->base64Columns->contains(column.local)) {
-            const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+            // Line breaks are the server's own encode() layout, not a fault of the text.
+            const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1().replace('\n', QByteArray()).replace('\r', QByteArray()),
                                                                 QByteArray::AbortOnBase64DecodingErrors);
             if (decoded) {
                 value = *decoded;
@@ -561,8 +563,11 @@ void BaseSyncService::notePulled(const SyncRow& row)
 {
     if (!upsertSql().mark || !keepPulledStamps_) return;
     const sql::SqlValue stamp = sync_values::toLocal(row.value(QStringLiteral("updated_at")));
-    if (stamp.type() == sql::SqlValue::Type::integer)
-        pulledStamps_.insert(row.value(QStringLiteral("id")).toString(), stamp.integer());
+    if (stamp.type() != sql::SqlValue::Type::integer) return;
+    // A new row of a table with its own local ids took one just now.
+    const QVariant id = row.value(QStringLiteral("id"));
+    pulledStamps_.insert(id.isValid() && !id.isNull() ? id.toString() : QString::number(db_.connection().lastInsertRowId()),
+                         stamp.integer());
 }
 
 bool BaseSyncService::pullSingle(const QVariant& remoteId)

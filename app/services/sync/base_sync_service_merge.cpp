@@ -91,7 +91,8 @@ SyncRow BaseSyncService::remoteRowMap(const QVariantList& values) const
         QVariant value = i < values.size() ? values[i] : QVariant();
         if (value.typeId() == QMetaType::QString && config_->base64Columns && config_->base64Columns->contains(column.local)) {
             const auto decoded =
-                QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                QByteArray::fromBase64Encoding(value.toString().toLatin1().replace('\n', QByteArray()).replace('\r', QByteArray()),
+                                               QByteArray::AbortOnBase64DecodingErrors);
             value = decoded ? QVariant(*decoded) : QVariant();
         }
         row.insert(column.local, value);
@@ -225,7 +226,13 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         values = valuesOf(updated[0]);
         mark = updated[0][width].as<long long>();
     }
-    for (SyncConflict& conflict : conflicts) recordOnServer(tx, conflict);
+    // The server's record names the row by the server's id, which every device maps to its own.
+    const QString serverId = QString::fromStdString(sync_values::toRemoteParam(item.statement.params.value(idAt)).value_or(""));
+    for (SyncConflict& conflict : conflicts) {
+        conflict.rowId = serverId;
+        recordOnServer(tx, conflict);
+        conflict.rowId = id;
+    }
     tx.commit();
     sql::Transaction local(db_.connection());
     storeMerged(values, mark, item, sent);
@@ -341,6 +348,11 @@ void BaseSyncService::fetchConflicts(pqxx::connection& remote)
         c.id = text(r[0]);
         c.table = table;
         c.rowId = text(r[1]);
+        if (config_->localRowId) {
+            const auto local = config_->localRowId(c.rowId);
+            if (!local) continue;  // a row this device does not hold
+            c.rowId = *local;
+        }
         c.column = text(r[2]);
         c.keptValue = text(r[3]);
         c.lostValue = text(r[4]);

@@ -88,6 +88,7 @@ void BaseSyncService::push()
     AppLogger::i(QStringLiteral("Push watermark: ") +
                  (watermark ? sync_values::watermarkText(*watermark) : QStringLiteral("null (first push)")));
     ensureTracking();
+    if (config_->beforePush) config_->beforePush(std::nullopt);
     const std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
     if (rows.empty()) {
         AppLogger::i(QStringLiteral("No local records to push"));
@@ -475,7 +476,13 @@ void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
         const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
         std::vector<std::optional<std::string>> ids;
         ids.reserve(batch.items.size());
-        for (const PushItem& item : batch.items) ids.push_back(sync_values::toRemoteParam(item.statement.params.value(idAt)));
+        // The server answers by its ids; a row is settled by its local one.
+        QHash<QString, QString> localOf;
+        for (const PushItem& item : batch.items) {
+            ids.push_back(sync_values::toRemoteParam(item.statement.params.value(idAt)));
+            if (ids.back() && item.statement.pushId)
+                localOf.insert(QString::fromStdString(*ids.back()).toLower(), item.statement.pushId->toString().toLower());
+        }
         const push_copy::Accepted accepted = push_copy::guardedUpsert(
             tx, config_->remoteTable, p.remoteNames, ids, batch.items.size(),
             [&batch, width](std::size_t index, push_copy::TextRow& row) {
@@ -483,7 +490,10 @@ void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
                 for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
             },
             batch.guards, firstPush_ ? push_copy::Ids::unseen : push_copy::Ids::maybeThere);
-        for (const auto& [id, mark] : accepted) batch.accepted.insert(QString::fromStdString(id).toLower(), mark);
+        for (const auto& [id, mark] : accepted) {
+            const QString server = QString::fromStdString(id).toLower();
+            batch.accepted.insert(localOf.value(server, server), mark);
+        }
         return;
     }
     // One upsert for the batch: its rows COPYed into a temporary table (or,
@@ -731,6 +741,7 @@ bool BaseSyncService::pushSingle(const QVariant& localId)
     if (!config_ || !localId.isValid() || localId.isNull()) return false;
     try {
         guardThread();
+        if (config_->beforePush) config_->beforePush(localId);
         const auto remote = SyncConnection::open();
         const auto row = localRow(config_->localTableName, localId);
         if (!row) return false;
@@ -804,7 +815,11 @@ SyncRow BaseSyncService::_buildForeignKeyMapForRecord(const SyncRow& row)
         if (target && target->config() && !target->config()->localTableName.isEmpty()) {
             ForeignKeyRef resolved;
             const QString table = target->config()->localTableName;
-            resolved.getId = [](const SyncRow& r) { return r.value(QStringLiteral("id")); };
+            // The referenced row's server id: its local column sent as "id".
+            QString serverId = QStringLiteral("id");
+            for (const SyncColumn& c : target->config()->columns)
+                if (c.remote == QLatin1String("id")) serverId = c.local;
+            resolved.getId = [serverId](const SyncRow& r) { return r.value(serverId); };
             resolved.pushEntity = [target](const QVariant& id) { return target->pushSingle(id); };
             resolved.tableQuery = [this, table](const QVariant& id) { return localRow(table, id); };
             const auto v = validateForeignKey(ref.entityName, table, resolved, value);
@@ -852,7 +867,9 @@ std::optional<QVariant> BaseSyncService::validateForeignKey(const QString& label
                 return std::nullopt;
             }
             if (pushed && isRowPushedInTable(table, value)) {
-                const QVariant id = ref.getId(*referenced);
+                // Read again: the push may have given the row its server id.
+                const auto sent = ref.tableQuery(value);
+                const QVariant id = ref.getId(sent ? *sent : *referenced);
                 AppLogger::i(QStringLiteral("Successfully pushed missing %1: id=%2").arg(label, id.toString()));
                 return id;
             }

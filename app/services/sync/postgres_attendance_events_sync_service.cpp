@@ -2,8 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/services/sync/postgres_attendance_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_connection.h"
@@ -58,7 +57,7 @@ sql::SqlValue localEventValue(const QVariantList& v, int i)
         return sync_values::toLocal(moment ? QVariant(*moment) : QVariant());
     }
     if (isIn(i, {15, 16, 17})) {
-        const auto day = PostgresAttendanceSyncService::dayFromRemote(v[i]);
+        const auto day = AttendanceSyncService::dayFromRemote(v[i]);
         return sync_values::toLocal(day ? QVariant(*day) : QVariant());
     }
     if (isIn(i, {10, 12})) return sql::SqlValue(qint64(school_sync::filled(v[i]) && v[i].toBool() ? 1 : 0));
@@ -146,7 +145,7 @@ void PostgresAttendanceEventsSyncService::_pushEventToRemote(pqxx::connection& r
         if (column == QLatin1String("start_time") || column == QLatin1String("end_time"))
             values << school_sync::utc(local);
         else if (column.endsWith(QLatin1String("_date")))
-            values << PostgresAttendanceSyncService::dayText(local);
+            values << AttendanceSyncService::dayText(local);
         else if (column.startsWith(QLatin1String("is_")) || column.startsWith(QLatin1String("requires_")))
             values << QVariant(school_sync::filled(local) && local.toLongLong() != 0);
         else

@@ -29,7 +29,7 @@
 
 namespace orvo {
 
-class PostgresStudentSyncService;
+class StudentSyncService;
 
 class PostgresAttendanceEventsSyncService : public HandWrittenSyncService {
     Q_OBJECT
@@ -95,9 +95,9 @@ private:
     // The day's local midnight in Unix seconds, as stored.
     [[nodiscard]] sql::SqlValue dayStart(const std::optional<QDate>& day);
     [[nodiscard]] std::optional<QString> localContact(pqxx::connection& remote, const QVariant& value);
-    PostgresStudentSyncService& students();
+    StudentSyncService& students();
 
-    std::unique_ptr<PostgresStudentSyncService> students_;
+    std::unique_ptr<StudentSyncService> students_;
     // Server id -> local id of the referenced tables (by Ref), loaded once a run.
     QHash<int, QHash<qint64, qint64>> localIds_;
     QHash<qint64, qint64> dayStarts_;  // Julian day -> local midnight

@@ -6,10 +6,8 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
-#include "app/services/sync/postgres_attendance_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/postgres_group_sync_service.h"
-#include "app/services/sync/postgres_student_group_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
 #include "app/services/sync/postgres_subscription_sync_service.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_run.h"
@@ -152,9 +150,9 @@ void writeLocal(sql::Connection& c, const char* table, const QStringList& column
 
 }  // namespace
 
-PostgresStudentSyncService& PostgresAttendanceEventsSyncService::students()
+StudentSyncService& PostgresAttendanceEventsSyncService::students()
 {
-    if (!students_) students_ = std::make_unique<PostgresStudentSyncService>(db());
+    if (!students_) students_ = std::make_unique<StudentSyncService>(db());
     return *students_;
 }
 
@@ -189,7 +187,7 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::localOf(Ref ref, qint
         switch (ref) {
         case Ref::student: students().syncSingleStudentByRemoteId(remoteId); break;
         case Ref::group: (void)PostgresGroupSyncService(db(), nullptr).pullSingleGroup(remoteId); break;
-        case Ref::studentGroup: PostgresStudentGroupSyncService(db()).syncSingleGroupByRemoteId(remoteId); break;
+        case Ref::studentGroup: (void)StudentGroupSyncService(db()).pullSingle(remoteId); break;
         case Ref::subscription: PostgresSubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId); break;
         case Ref::event:
         case Ref::subject: break;  // pulled earlier in this run
@@ -255,7 +253,7 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::remoteOf(pqxx::connec
         switch (ref) {
         case Ref::student: students().pushSingleStudent(localId); break;
         case Ref::group: (void)PostgresGroupSyncService(db(), nullptr).pushSingleGroup(localId); break;
-        case Ref::studentGroup: PostgresStudentGroupSyncService(db()).pushSingleGroup(localId); break;
+        case Ref::studentGroup: (void)StudentGroupSyncService(db()).pushSingle(localId); break;
         case Ref::subscription: {
             PostgresSubscriptionSyncService subscriptions(db());
             subscriptions.setStudentPush([this](qint64 student) { students().pushSingleStudent(student); });
@@ -503,7 +501,7 @@ bool PostgresAttendanceEventsSyncService::_pushLinkToRemote(pqxx::connection& re
     const QStringList columns{QStringLiteral("event_id"), QStringLiteral("subject_id"), QStringLiteral("starting_date"),
                               QStringLiteral("deleted_at")};
     const QVariantList values{QVariant::fromValue(*event), QVariant::fromValue(*subject),
-                              PostgresAttendanceSyncService::dayText(link.value(QStringLiteral("starting_date"))),
+                              AttendanceSyncService::dayText(link.value(QStringLiteral("starting_date"))),
                               school_sync::utc(deleted)};
     try {
         school_sync::upsert(remote, kEventLinks.remote, remoteId, columns, values);

@@ -9,7 +9,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/services/sync/parked_rows.h"
-#include "app/services/sync/postgres_attendance_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_connection.h"
@@ -89,7 +89,7 @@ std::optional<QString> PostgresAttendanceEventsSyncService::_applyRemoteRecord(c
     const auto remoteEvent = recordInteger(v[1]);
     const auto remoteSubject = recordInteger(v[2]);
     if (!remoteId || !remoteEvent || !remoteSubject) throw std::runtime_error("remote attendance record without integer ids");
-    const auto day = PostgresAttendanceSyncService::dayFromRemote(v[3]);
+    const auto day = AttendanceSyncService::dayFromRemote(v[3]);
     if (!day) throw std::runtime_error("remote attendance record without a readable day");
     const auto event = localOf(Ref::event, *remoteEvent);
     if (!event) return QStringLiteral("its event %1 is not here").arg(*remoteEvent);
@@ -167,7 +167,7 @@ bool PostgresAttendanceEventsSyncService::_pushRecordToRemote(pqxx::connection& 
                          .arg(event ? QStringLiteral("subject") : QStringLiteral("event")));
         return false;
     }
-    const QVariant day = PostgresAttendanceSyncService::dayText(record.value(QStringLiteral("attendance_date")));
+    const QVariant day = AttendanceSyncService::dayText(record.value(QStringLiteral("attendance_date")));
     if (!day.isValid()) throw std::runtime_error("attendance record without a day");
     const auto keep = [&](qint64 remoteId) {
         c.execute("UPDATE attendance_records SET remote_id = ? WHERE id = ?", {sql::SqlValue(remoteId), sql::SqlValue(id)});

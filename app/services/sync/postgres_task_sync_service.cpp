@@ -7,7 +7,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/parked_retry.h"
 #include "app/services/sync/parked_rows.h"
-#include "app/services/sync/postgres_calendar_sync_service.h"
+#include "app/services/sync/calendar_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -139,7 +139,7 @@ QVariant PostgresTaskSyncService::localCalendar(const QVariant& remoteId, QStrin
     if (!local) {
         AppLogger::w(QStringLiteral("Local calendar not found for remote_calendar_id: %1, fetching from remote...").arg(id));
         try {
-            PostgresCalendarSyncService(db()).syncSingleCalendarByRemoteId(id);
+            CalendarSyncService(db()).syncSingleCalendarByRemoteId(id);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {
@@ -367,7 +367,7 @@ QVariant PostgresTaskSyncService::remoteCalendar(const QVariant& localId)
     const char* find = "SELECT remote_id FROM calendars WHERE id = ?";
     auto remoteId = lookupId(db().connection(), find, localId.toLongLong());
     if (!remoteId && db().connection().queryValue("SELECT id FROM calendars WHERE id = ?", {sql::SqlValue(localId.toLongLong())})) {
-        PostgresCalendarSyncService(db()).pushSingleCalendar(localId.toLongLong());
+        CalendarSyncService(db()).pushSingleCalendar(localId.toLongLong());
         remoteId = lookupId(db().connection(), find, localId.toLongLong());
     }
     return remoteId ? QVariant(*remoteId) : QVariant();

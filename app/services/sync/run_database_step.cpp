@@ -1,6 +1,7 @@
 #include "app/services/sync/run_database_step.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/sync/sync_connection.h"
 
 namespace orvo {
 
@@ -15,6 +16,18 @@ std::unique_ptr<SyncStep> runDatabaseStep(const QString& signedOutWarning, RunDa
             }
             body(*run->database(), onProgress);
         });
+}
+
+std::unique_ptr<SyncStep> engineTableStep(const QString& signedOutWarning, std::function<void(AppDatabase&)> body)
+{
+    return runDatabaseStep(signedOutWarning, [signedOutWarning, body = std::move(body)](AppDatabase& db,
+                                                                                         const SyncProgressCallback&) {
+        if (!SyncConnection::signedInDatabase()) {
+            AppLogger::w(signedOutWarning);
+            return;
+        }
+        body(db);
+    });
 }
 
 }  // namespace orvo

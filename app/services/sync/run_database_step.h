@@ -15,4 +15,9 @@ using RunDatabaseBody = std::function<void(AppDatabase&, const SyncProgressCallb
 
 [[nodiscard]] std::unique_ptr<SyncStep> runDatabaseStep(const QString& signedOutWarning, RunDatabaseBody body);
 
+// The same for a table of the engine, whose services skip a run signed out
+// themselves: the step says so in its own words first.
+[[nodiscard]] std::unique_ptr<SyncStep> engineTableStep(const QString& signedOutWarning,
+                                                        std::function<void(AppDatabase&)> body);
+
 }  // namespace orvo

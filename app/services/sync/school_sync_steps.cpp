@@ -1,36 +1,27 @@
 #include "app/services/sync/school_sync_steps.h"
 
 #include "app/services/sync/postgres_attendance_events_sync_service.h"
-#include "app/services/sync/postgres_attendance_sync_service.h"
-#include "app/services/sync/postgres_student_group_sync_service.h"
-#include "app/services/sync/postgres_student_notes_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/sync_service_registry.h"
 
 namespace orvo {
 
+
 void addSchoolSyncSteps(SyncServiceRegistry& registry)
 {
     registry.add(QStringLiteral("student_groups"),
-                 runDatabaseStep(QStringLiteral("Skipping student group sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresStudentGroupSyncService(db).pullThenPush(p);
-                                 }));
-    registry.add(QStringLiteral("students"), runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
-                                                             [](AppDatabase& db, const SyncProgressCallback& p) {
-                                                                 PostgresStudentSyncService(db).pullThenPush(p);
-                                                             }));
+                 engineTableStep(QStringLiteral("Skipping student group sync: no user logged in"),
+                                 [](AppDatabase& db) { StudentGroupSyncService(db).pullThenPush(); }));
+    registry.add(QStringLiteral("students"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                             [](AppDatabase& db) { StudentSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("student_notes"),
-                 runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresStudentNotesSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                 [](AppDatabase& db) { StudentNotesSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("attendance"),
-                 runDatabaseStep(QStringLiteral("Skipping attendance sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresAttendanceSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping attendance sync: no user logged in"),
+                                 [](AppDatabase& db) { AttendanceSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("attendance_events"),
                  runDatabaseStep(QStringLiteral("Skipping attendance events sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {
@@ -41,8 +32,8 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
 PostgresTaskSyncService::StudentLinks schoolStudentLinks(AppDatabase& db)
 {
     AppDatabase* database = &db;
-    return {[database](qint64 localId) { PostgresStudentSyncService(*database).pushSingleStudent(localId); },
-            [database](qint64 remoteId) { return PostgresStudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
+    return {[database](qint64 localId) { StudentSyncService(*database).pushSingleStudent(localId); },
+            [database](qint64 remoteId) { return StudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
 }
 
 }  // namespace orvo

@@ -108,6 +108,16 @@ struct SyncTableConfig {
     std::optional<QStringList> pulledLocalColumns;
     // Local flag columns reset to 0 when a row is marked pushed.
     std::optional<QStringList> clearedAfterPush;
+    // Run before a push reads its rows (`only`: the one row pushSingle sends):
+    // a table keyed on the server by its own integer ids gives each new row
+    // its server id here, once, before it goes.
+    std::function<void(const std::optional<QVariant>& only)> beforePush;
+    // The local row id of a server row id, where the two differ (a table keyed
+    // by integer server ids); none for a row not here. Unset: the same id.
+    std::function<std::optional<QString>(const QString& serverId)> localRowId;
+    // Indexes a pull into an empty table keeps while it fills the table (its
+    // hooks look rows up by them); the other plain ones are built at the end.
+    std::optional<QSet<QString>> keptWhilePulling;
 };
 
 }  // namespace orvo

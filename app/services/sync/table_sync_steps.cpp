@@ -2,14 +2,15 @@
 
 #include "app/core/app_logger.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/calendar_sync_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/document_sync_steps.h"
-#include "app/services/sync/postgres_calendar_sync_service.h"
 #include "app/services/sync/postgres_order_event_sync_service.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
-#include "app/services/sync/postgres_settings_sync_service.h"
 #include "app/services/sync/postgres_task_sync_service.h"
+#include "app/services/sync/run_database_step.h"
 #include "app/services/sync/school_sync_steps.h"
+#include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/stock_sync_steps.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -56,10 +57,8 @@ void afterSwitchPull()
 
 void addTableSyncSteps(SyncServiceRegistry& registry)
 {
-    registry.add(QStringLiteral("settings"),
-                 std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) { return std::make_unique<PostgresSettingsSyncService>(db); },
-                     QStringLiteral("Skipping sync: no user logged in")));
+    registry.add(QStringLiteral("settings"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                             [](AppDatabase& db) { SettingsSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("schema_features"),
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) {
@@ -67,10 +66,8 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                      },
                      QStringLiteral("Skipping schema features sync: no user logged in")));
     addCatalogueSyncSteps(registry);
-    registry.add(QStringLiteral("calendars"),
-                 std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) { return std::make_unique<PostgresCalendarSyncService>(db); },
-                     QStringLiteral("Skipping sync: no user logged in")));
+    registry.add(QStringLiteral("calendars"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                              [](AppDatabase& db) { CalendarSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("order_events"),
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) { return std::make_unique<PostgresOrderEventSyncService>(db); },

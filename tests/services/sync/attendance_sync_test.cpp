@@ -2,7 +2,7 @@
 // west and east of UTC: the day as a calendar date and the check-in as an
 // instant both ways, the student sent first, and a new record that takes
 // over the server's live record of its student and day.
-#include "app/services/sync/postgres_attendance_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "tests/services/sync/school_test_support.h"
 #include "tests/support/temp_env.h"
 
@@ -112,9 +112,9 @@ TEST(AttendanceDays, DayTextKeepsFourDigitYears)
 {
     const ZoneScope zone("America/Los_Angeles");
     const qint64 early = QDateTime(QDate(987, 3, 5), QTime(23, 30), Qt::LocalTime).toSecsSinceEpoch();
-    EXPECT_EQ(PostgresAttendanceSyncService::dayText(QVariant::fromValue(early)).toString(), QStringLiteral("0987-03-05"));
-    EXPECT_EQ(PostgresAttendanceSyncService::dayFromRemote(QStringLiteral("2024-03-05"))->date(), QDate(2024, 3, 5));
-    EXPECT_FALSE(PostgresAttendanceSyncService::dayFromRemote(QStringLiteral("not a day")));
+    EXPECT_EQ(AttendanceSyncService::dayText(QVariant::fromValue(early)).toString(), QStringLiteral("0987-03-05"));
+    EXPECT_EQ(AttendanceSyncService::dayFromRemote(QStringLiteral("2024-03-05"))->date(), QDate(2024, 3, 5));
+    EXPECT_FALSE(AttendanceSyncService::dayFromRemote(QStringLiteral("not a day")));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // default calendar merged instead of doubled, newer-wins against local
 // deletions, deletions reaching the server and the other device, and a new
 // calendar written once even when its acknowledgement was lost.
-#include "app/services/sync/postgres_calendar_sync_service.h"
+#include "app/services/sync/calendar_sync_service.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/table_sync_steps.h"
@@ -42,10 +42,10 @@ protected:
             registry.service(QStringLiteral("calendars"))->pullThenPush({}, {});
         });
     }
-    static void withCalendars(const Device& d, const std::function<void(PostgresCalendarSyncService&)>& work)
+    static void withCalendars(const Device& d, const std::function<void(CalendarSyncService&)>& work)
     {
         d.run([&](AppDatabase& db) {
-            PostgresCalendarSyncService service(db);
+            CalendarSyncService service(db);
             work(service);
         });
     }
@@ -90,21 +90,22 @@ TEST_F(CalendarSyncTest, FirstPushBeforeAnyPullLinksTheDefault)
     const Device b = account_->newDevice();
     sync(a);
     const qint64 id = localText(b, "SELECT id FROM calendars WHERE is_default = 1").toLongLong();
-    withCalendars(b, [&](PostgresCalendarSyncService& s) { s.pushSingleCalendar(id); });
+    withCalendars(b, [&](CalendarSyncService& s) { s.pushSingleCalendar(id); });
     EXPECT_EQ(remote("SELECT count(*) FROM public.calendars"), QStringLiteral("1"));
     EXPECT_EQ(localText(b, "SELECT remote_id FROM calendars WHERE is_default = 1"),
               remote("SELECT id FROM public.calendars"));
 }
 
-// A local deletion not yet pushed against a remote edit: the later one wins on both sides.
-TEST_F(CalendarSyncTest, LocalDeletionAgainstRemoteEditNewerWins)
+// A local deletion not yet pushed against a remote edit of another field: both are kept on both
+// sides, whichever came later (they changed different fields).
+TEST_F(CalendarSyncTest, LocalDeletionAgainstRemoteEditBothKept)
 {
     struct Case {
         const char* label;
         qint64 deletionOffset;  // seconds from the remote edit
         bool deletionKept;
     };
-    for (const Case& c : {Case{"remote edit later", -300, false}, Case{"deletion later", 300, true}}) {
+    for (const Case& c : {Case{"remote edit later", -300, true}, Case{"deletion later", 300, true}}) {
         SCOPED_TRACE(c.label);
         remoteExec("TRUNCATE public.calendars CASCADE");
         const Device a = account_->newDevice();
@@ -125,10 +126,7 @@ TEST_F(CalendarSyncTest, LocalDeletionAgainstRemoteEditNewerWins)
         EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.calendars WHERE id = " + rid),
                   c.deletionKept ? QStringLiteral("t") : QStringLiteral("f"));
         EXPECT_EQ(localText(a, "SELECT deleted_at IS NOT NULL FROM calendars WHERE name = 'Work'"), deletedOnB);
-        if (!c.deletionKept) {
-            EXPECT_EQ(localText(b, "SELECT description FROM calendars WHERE name = 'Work'"),
-                      QStringLiteral("edited remotely"));
-        }
+        EXPECT_EQ(localText(b, "SELECT description FROM calendars WHERE name = 'Work'"), QStringLiteral("edited remotely"));
     }
 }
 
@@ -218,7 +216,7 @@ TEST_F(CalendarSyncTest, SingleFetchByRemoteId)
     addCalendar(a, QStringLiteral("Fetched"));
     sync(a);
     const qint64 rid = remoteId(a, QStringLiteral("Fetched")).toLongLong();
-    withCalendars(b, [&](PostgresCalendarSyncService& s) {
+    withCalendars(b, [&](CalendarSyncService& s) {
         s.syncSingleCalendarByRemoteId(rid + 1000);
         s.syncSingleCalendarByRemoteId(rid);
     });

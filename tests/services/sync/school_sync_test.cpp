@@ -4,8 +4,7 @@
 // tables, the single-student operations, signing out and a lost
 // acknowledgement.
 #include "app/services/remote/postgres_service.h"
-#include "app/services/sync/postgres_student_group_sync_service.h"
-#include "app/services/sync/postgres_student_sync_service.h"
+#include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/school_test_support.h"
 
@@ -65,8 +64,9 @@ TEST_F(StudentSyncTest, ClassIsSentBeforeItsStudent)
         << "sent once the server takes its class";
 }
 
-// Each student left unsent says in the run's progress what it waits for.
-TEST_F(StudentSyncTest, ProgressSaysWhyAStudentWaits)
+// A student whose class cannot reach the server (refused, or deleted before it
+// was ever sent) waits unsent; the others go.
+TEST_F(StudentSyncTest, StudentsWaitForTheirClass)
 {
     const Device a = account_->newDevice();
     remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
@@ -77,34 +77,23 @@ TEST_F(StudentSyncTest, ProgressSaysWhyAStudentWaits)
     localExec(a, "UPDATE student_groups SET deleted_at = updated_at WHERE id = ?", {sql::SqlValue(gone)});
     addStudent(a, QStringLiteral("Rami"), sql::SqlValue(gone));
     addStudent(a, QStringLiteral("Maya"));
-    QHash<QString, QString> said;
-    a.run([&](AppDatabase& db) {
-        const SyncRun run(&db, {});
-        PostgresStudentSyncService(db).pullThenPush(
-            [&](SyncOperation op, int, int, const std::optional<QString>& item, const QString& message) {
-                if (op == SyncOperation::push && item) said[*item] = message;
-            });
-    });
+    sync(a);
     remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
-    EXPECT_EQ(said.value(QStringLiteral("Karim Haddad")), QStringLiteral("Skipped - group sync failed"));
-    EXPECT_EQ(said.value(QStringLiteral("Rami Haddad")), QStringLiteral("Skipped - group not synced"));
-    EXPECT_EQ(said.value(QStringLiteral("Maya Haddad")), QStringLiteral("Successfully pushed: Maya Haddad"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(first_name || ':' || is_pushed, ',') FROM "
+                           "(SELECT first_name, is_pushed FROM students ORDER BY first_name)"),
+              QStringLiteral("Karim:0,Maya:1,Rami:0"));
+    EXPECT_EQ(remote("SELECT string_agg(first_name, ',') FROM public.students"), QStringLiteral("Maya"));
+    EXPECT_EQ(localText(a, "SELECT remote_id IS NULL FROM student_groups WHERE name = 'Gone'"), QStringLiteral("1"));
 }
 
-// A pull of classes opens with its own progress line, then one per class.
-TEST_F(StudentSyncTest, ClassPullProgress)
+// A pull of classes stores each, marked as the server's.
+TEST_F(StudentSyncTest, ClassPull)
 {
     remoteExec("INSERT INTO public.student_groups (name) VALUES ('Sun')");
     const Device b = account_->newDevice();
-    QStringList said;
-    b.run([&](AppDatabase& db) {
-        const SyncRun run(&db, {});
-        PostgresStudentGroupSyncService(db).pullThenPush(
-            [&](SyncOperation op, int, int, const std::optional<QString>&, const QString& message) {
-                if (op == SyncOperation::pull) said << message;
-            });
-    });
-    EXPECT_EQ(said, QStringList({QStringLiteral("Processing student groups..."), QStringLiteral("Pulled: Sun")}));
+    sync(b, "student_groups");
+    EXPECT_EQ(localText(b, "SELECT name || ':' || is_pushed || ':' || (remote_id IS NOT NULL) FROM student_groups"),
+              QStringLiteral("Sun:1:1"));
 }
 
 // A server change older than A's unsent edit leaves the edit, which is then sent.
@@ -146,6 +135,16 @@ TEST_F(StudentSyncTest, PulledReferencesAndEmptyValues)
     localExec(b, "DELETE FROM sync_states WHERE entity = 'students'");
     sync(b);
     EXPECT_EQ(localText(b, "SELECT notes FROM students"), QStringLiteral("new"));
+}
+
+// A photo the server encoded itself (Base64 in lines of 76) arrives whole.
+TEST_F(StudentSyncTest, PhotoInTheServersLineLayoutArrives)
+{
+    remote(remoteStudentSql("Rami", ", photo_b64", ", encode(decode(repeat('ab01', 60), 'hex'), 'base64')"));
+    ASSERT_TRUE(remote("SELECT photo_b64 FROM public.students").contains(QLatin1Char('\n')));
+    const Device b = account_->newDevice();
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT hex(photo) FROM students"), QStringLiteral("AB01").repeated(60));
 }
 
 // A student whose contact cannot be had waits: not stored, and read again once the contact exists.
@@ -221,10 +220,10 @@ TEST_F(StudentSyncTest, SingleStudentOperationsOnMissingRows)
     const Device a = account_->newDevice();
     LogCapture log;
     const long long opened = SyncConnection::openedCount();
-    a.run([](AppDatabase& db) { PostgresStudentSyncService(db).pushSingleStudent(9); });
+    a.run([](AppDatabase& db) { StudentSyncService(db).pushSingleStudent(9); });
     EXPECT_EQ(SyncConnection::openedCount(), opened);
     EXPECT_TRUE(log.text().contains(QStringLiteral("Student not found: 9")));
-    a.run([](AppDatabase& db) { PostgresStudentSyncService(db).syncSingleStudentByRemoteId(424242); });
+    a.run([](AppDatabase& db) { StudentSyncService(db).syncSingleStudentByRemoteId(424242); });
     EXPECT_TRUE(log.text().contains(QStringLiteral("Student with remote_id 424242 not found in PostgreSQL")));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM students"), QStringLiteral("0"));
 
@@ -233,7 +232,7 @@ TEST_F(StudentSyncTest, SingleStudentOperationsOnMissingRows)
     localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Hala', ?, 0)",
               {parent, sql::SqlValue(nowSecs())});
     const qint64 id = addStudent(a, QStringLiteral("Sara"), {}, sql::SqlValue(parent));
-    a.run([id](AppDatabase& db) { PostgresStudentSyncService(db).pushSingleStudent(id); });
+    a.run([id](AppDatabase& db) { StudentSyncService(db).pushSingleStudent(id); });
     EXPECT_EQ(remote("SELECT c.name FROM public.students s JOIN public.contacts c ON c.id = s.parent_contact_id"),
               QStringLiteral("Hala"));
     EXPECT_EQ(localText(a, "SELECT remote_id FROM students"), remote("SELECT id FROM public.students"));
@@ -270,9 +269,9 @@ TEST_F(StudentSyncTest, LostAcknowledgementAfterInsert)
 {
     const Device a = account_->newDevice();
     addStudent(a, QStringLiteral("Jad"));
-    PostgresStudentSyncService::setAfterRemoteWriteForTesting([](qint64) { throw std::runtime_error("power cut"); });
-    sync(a);
-    PostgresStudentSyncService::setAfterRemoteWriteForTesting({});
+    StudentSyncService::setAfterRemoteWriteForTesting([] { throw std::runtime_error("power cut"); });
+    EXPECT_THROW(sync(a), std::runtime_error);
+    StudentSyncService::setAfterRemoteWriteForTesting({});
     EXPECT_EQ(localText(a, "SELECT is_pushed FROM students"), QStringLiteral("0"));
     localExec(a, "UPDATE students SET notes = 'after restart', updated_at = ?", {sql::SqlValue(nowSecs() + 1)});
     sync(a);

@@ -4,7 +4,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
-#include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
@@ -54,7 +54,7 @@ protected:
     }
     static void syncSettings(const Device& device)
     {
-        device.run([](AppDatabase& db) { PostgresSettingsSyncService(db).pullThenPush(); });
+        device.run([](AppDatabase& db) { SettingsSyncService(db).pullThenPush(); });
     }
     static std::vector<int> syncSwitches(const Device& device, int* refreshed = nullptr)
     {

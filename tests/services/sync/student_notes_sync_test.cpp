@@ -1,5 +1,5 @@
 // Student notes between two devices of one account on the test cluster:
-// attachments in batches, the strictly-later rule, a note whose student is
+// attachments in batches, server changes reaching a sent note, a note whose student is
 // sent or fetched first, and notes in the full sync beside students.
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/school_test_support.h"
@@ -41,8 +41,9 @@ TEST_F(StudentNotesSyncTest, ManyNotesWithAttachmentsReachTheOtherDevice)
     EXPECT_EQ(remote("SELECT count(*) FROM public.student_notes"), QStringLiteral("120"));
 }
 
-// Times equal on both sides keep the local note; a later deletion on the server reaches A.
-TEST_F(StudentNotesSyncTest, OnlyAStrictlyLaterServerChangeReplacesTheNote)
+// A change on the server reaches a note sent from here whatever its stamp says (the server's
+// row is what every device converges on), and so does a deletion there.
+TEST_F(StudentNotesSyncTest, AServerChangeReachesASentNote)
 {
     const Device a = account_->newDevice();
     const qint64 student = addStudent(a, QStringLiteral("Dana"));
@@ -53,7 +54,8 @@ TEST_F(StudentNotesSyncTest, OnlyAStrictlyLaterServerChangeReplacesTheNote)
     remoteExec("UPDATE public.student_notes SET note = 'server text' WHERE note = 'kept'");
     remoteExec("UPDATE public.student_notes SET deleted_at = now() + interval '1 minute' WHERE note = 'gone'");
     sync(a, "student_notes");
-    EXPECT_EQ(localText(a, "SELECT count(*) FROM student_notes WHERE note = 'kept'"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM student_notes WHERE note = 'server text'"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM student_notes WHERE is_pushed = 0"), QStringLiteral("0"));
     EXPECT_EQ(localText(a, "SELECT deleted_at IS NOT NULL FROM student_notes WHERE note = 'gone'"), QStringLiteral("1"));
 }
 

@@ -1,0 +1,174 @@
+// Two devices of one account editing one row of each table kind offline,
+// through the steps a run registers: edits of different fields are both kept
+// on the server and both devices; edits of one field keep the later one and
+// leave a conflict record of the other on both devices.
+#include "app/services/sync/sync_conflict_store.h"
+#include "tests/services/sync/school_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+// One kind of row: how device A makes it, which step syncs it, how a device finds its copy.
+struct TableKind {
+    const char* table;
+    const char* steps;      // the registered steps a run takes for it, in order, comma separated
+    const char* insert;     // one unsent row, on device A (statements separated by "; ")
+    const char* serverKey;  // the local column holding the server's id
+    const char* serverRow = nullptr;  // finds the row's server id; none: the table's newest row
+};
+
+struct TableFieldEdit {
+    const char* column;
+    const char* value;
+};
+
+struct TableMergeCase {
+    const char* name;
+    const TableKind* kind;
+    TableFieldEdit a, b;  // A edits 20 s ago, B 10 s ago
+    const char* expected;  // "column=value" pairs, comma separated, on the server and both devices
+    const char* conflict;  // "column:kept>lost", or "" for none
+};
+
+void PrintTo(const TableMergeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const TableKind kPupil{"students", "students",
+                       "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
+                       "emergency_contact_name, emergency_contact_phone, updated_at, is_pushed) "
+                       "VALUES ('Lina', 'Haddad', 1420070400, 'Rima', '555', 'Sami', '556', strftime('%s','now') - 600, 0)",
+                       "remote_id"};
+// Today's mark of a pupil both devices have (the pupil goes up with it).
+const TableKind kAttendanceMark{
+    "student_attendance", "students,attendance",
+    "INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+    "emergency_contact_phone, updated_at, is_pushed) VALUES (7, 'Omar', 'Saad', 1420070400, 'Hind', '557', 'Adel', "
+    "'558', strftime('%s','now') - 600, 0); "
+    "INSERT INTO student_attendance (student_id, attendance_date, check_in_time, status, updated_at, is_pushed) "
+    "VALUES (7, strftime('%s','now','start of day','utc'), strftime('%s','now') - 3600, 'present', "
+    "strftime('%s','now') - 600, 0)",
+    "remote_id"};
+// A dated note of a pupil.
+const TableKind kPupilNote{
+    "student_notes", "students,student_notes",
+    "INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+    "emergency_contact_phone, updated_at, is_pushed) VALUES (8, 'Yara', 'Aoun', 1420070400, 'Mona', '559', 'Fadi', "
+    "'560', strftime('%s','now') - 600, 0); "
+    "INSERT INTO student_notes (student_id, note, created_at, updated_at, created_by, is_pushed) VALUES (8, 'Ate well', "
+    "strftime('%s','now') - 600, strftime('%s','now') - 600, 'teacher', 0)",
+    "remote_id"};
+// A calendar beside the default one every file has.
+const TableKind kCalendar{"calendars", "calendars",
+                          "INSERT INTO calendars (name, color, updated_at, is_pushed) VALUES ('Trips', 7, "
+                          "strftime('%s','now') - 600, 0)",
+                          "remote_id", "SELECT id FROM public.calendars WHERE NOT is_default"};
+// The business's one settings row, made on A.
+const TableKind kSettings{"settings", "settings",
+                          "INSERT INTO settings (id, company_name, payment_methods, updated_at, is_pushed) VALUES "
+                          "(1, 'Corner shop', '[\"Cash\"]', strftime('%s','now') - 600, 0) ON CONFLICT (id) DO UPDATE "
+                          "SET company_name = excluded.company_name, updated_at = excluded.updated_at, is_pushed = 0",
+                          "id"};
+
+class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
+protected:
+    void SetUp() override
+    {
+        SchoolSyncTest::SetUp();
+        remoteExec("TRUNCATE public.settings, public.calendars CASCADE");
+        remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
+                   "TRUNCATE public.sync_conflicts; END IF; END $$");
+    }
+    // The business's settings row is left to no other test: a device's first run would adopt it.
+    void TearDown() override { remoteExec("TRUNCATE public.settings"); }
+    // The local id of the server row `remoteId` on `d`.
+    static QString localId(const Device& d, const TableKind& k, const QString& remoteId)
+    {
+        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE " + k.serverKey + " = ?",
+                         {remoteId.toLongLong()});
+    }
+    static void edit(const Device& d, const TableKind& k, const QString& id, const TableFieldEdit& e, qint64 at)
+    {
+        localExec(d, std::string("UPDATE ") + k.table + " SET " + e.column + " = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {QString::fromLatin1(e.value), sql::SqlValue(at), id.toLongLong()});
+    }
+    static QString conflictsOn(const Device& d, const TableKind& k, const QString& id)
+    {
+        QStringList out;
+        d.run([&](AppDatabase& db) {
+            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(QString::fromLatin1(k.table), id))
+                out << c.column + QLatin1Char(':') + c.keptValue + QLatin1Char('>') + c.lostValue;
+        });
+        return out.join(QLatin1Char(','));
+    }
+};
+
+TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
+{
+    const TableMergeCase& c = GetParam();
+    const TableKind& k = *c.kind;
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    for (const QString& statement : QString::fromLatin1(k.insert).split(QStringLiteral("; ")))
+        localExec(a, statement.toStdString());
+    const auto syncAll = [&k](const Device& d) {
+        for (const QString& step : QString::fromLatin1(k.steps).split(QLatin1Char(',')))
+            sync(d, step.toLatin1().constData());
+    };
+    syncAll(a);
+    syncAll(b);
+    const QString remoteId = remote(k.serverRow ? std::string(k.serverRow) : std::string("SELECT max(id) FROM public.") + k.table);
+    const QString idA = localId(a, k, remoteId);
+    const QString idB = localId(b, k, remoteId);
+    ASSERT_NE(idB, QStringLiteral("<none>")) << "B has the row before the edits";
+
+    const qint64 now = nowSecs();
+    edit(a, k, idA, c.a, now - 20);
+    edit(b, k, idB, c.b, now - 10);
+    for (int round = 0; round < 2; ++round) {
+        syncAll(a);
+        syncAll(b);
+    }
+
+    for (const QString& pair : QString::fromLatin1(c.expected).split(QLatin1Char(','))) {
+        const QString column = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        const std::string select = "SELECT " + column.toStdString() + " FROM ";
+        EXPECT_EQ(remote(select + "public." + k.table + " WHERE id = " + remoteId.toStdString()), value) << column.toStdString();
+        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {idA.toLongLong()}), value) << "A " << column.toStdString();
+        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {idB.toLongLong()}), value) << "B " << column.toStdString();
+    }
+    EXPECT_EQ(localText(a, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
+    EXPECT_EQ(localText(b, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
+    EXPECT_EQ(conflictsOn(a, k, idA), QString::fromLatin1(c.conflict)) << "device A";
+    EXPECT_EQ(conflictsOn(b, k, idB), QString::fromLatin1(c.conflict)) << "device B";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TwoDeviceTableMergeTest,
+    ::testing::Values(
+        TableMergeCase{"pupil_and_parent_fields", &kPupil, {"nationality", "Lebanese"}, {"parent_occupation", "Nurse"},
+                  "nationality=Lebanese,parent_occupation=Nurse", ""},
+        TableMergeCase{"pupil_one_field", &kPupil, {"nationality", "Lebanese"}, {"nationality", "Syrian"},
+                  "nationality=Syrian", "nationality:Syrian>Lebanese"},
+        TableMergeCase{"attendance_mark_fields", &kAttendanceMark, {"status", "late"}, {"notes", "Bus was late"},
+                       "status=late,notes=Bus was late", ""},
+        TableMergeCase{"attendance_mark_one_field", &kAttendanceMark, {"status", "late"}, {"status", "absent"},
+                       "status=absent", "status:absent>late"},
+        TableMergeCase{"pupil_note_fields", &kPupilNote, {"note", "Ate well and slept"}, {"attachment_names", "meal.png"},
+                       "note=Ate well and slept,attachment_names=meal.png", ""},
+        TableMergeCase{"pupil_note_one_field", &kPupilNote, {"note", "Ate well and slept"}, {"note", "Ate little"},
+                       "note=Ate little", "note:Ate little>Ate well and slept"},
+        TableMergeCase{"calendar_fields", &kCalendar, {"description", "School trips"}, {"color", "9"},
+                       "description=School trips,color=9", ""},
+        TableMergeCase{"calendar_one_field", &kCalendar, {"description", "School trips"}, {"description", "Outings"},
+                       "description=Outings", "description:Outings>School trips"},
+        TableMergeCase{"setting_fields", &kSettings, {"company_name", "Rima's shop"}, {"server_name", "Till 2"},
+                       "company_name=Rima's shop,server_name=Till 2", ""},
+        TableMergeCase{"setting_one_field", &kSettings, {"company_name", "Rima's shop"}, {"company_name", "Corner"},
+                       "company_name=Corner", "company_name:Corner>Rima's shop"}),
+    [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvo::test
