@@ -215,7 +215,7 @@ TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtTheCurrentVersion)
         expected.chop(1);  // SQLite keeps the statement without its semicolon
         EXPECT_EQ(r.value("sql").text(), expected);
     }
-    EXPECT_EQ(tables.size(), 92);
+    EXPECT_EQ(tables.size(), 93);
     EXPECT_EQ(tables, db::AppDatabaseBase::entityListTables());
 
     // Indexes: exactly the 411 statements, in list order.

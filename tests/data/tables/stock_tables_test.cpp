@@ -71,7 +71,8 @@ TEST_F(StockTablesTest, MinimalInsertsReadBackTheColumnDefaults)
          {{"id", "ws1"}, {"remoteId", QJsonValue::Null}, {"warehouseId", "w1"}, {"productId", "p1"},
           {"stockQuantity", 0}, {"displayStockQuantity", 0}, {"minStockLevel", QJsonValue::Null},
           {"maxStockLevel", QJsonValue::Null}, {"reorderPoint", QJsonValue::Null}, {"updatedAt", "now"},
-          {"deletedAt", QJsonValue::Null}, {"isPushed", false}, {"stockManuallyAdjusted", false}},
+          {"deletedAt", QJsonValue::Null}, {"isPushed", false}, {"stockManuallyAdjusted", false},
+          {"countMark", 0}},
          {"updatedAt"}},
         {"transfer_orders",
          [&] {
@@ -299,11 +300,12 @@ TEST_F(StockTablesTest, StockRowFormsAndEquality)
     const WarehouseStockData row = *db().warehouseStock().findByKey(QStringLiteral("s1"));
 
     const QStringList keys = row.toJson().keys();
-    EXPECT_EQ(keys.size(), 13);
+    EXPECT_EQ(keys.size(), 14);
     EXPECT_FALSE(keys.contains(QStringLiteral("createdAt")));
     EXPECT_TRUE(keys.contains(QStringLiteral("stockManuallyAdjusted")));
     EXPECT_TRUE(row.toString().startsWith(QStringLiteral("WarehouseStockData(id: s1, ")));
-    EXPECT_TRUE(row.toString().endsWith(QStringLiteral(", isPushed: false, stockManuallyAdjusted: false)")));
+    EXPECT_TRUE(row.toString().endsWith(QStringLiteral(", isPushed: false, stockManuallyAdjusted: false, countMark: 0)")))
+        << row.toString().toStdString();
 
     WarehouseStockData adjusted = row;
     adjusted.stockManuallyAdjusted = true;
