@@ -219,6 +219,11 @@ std::optional<QStringList> splitPickup(const QString& text)
     return names;
 }
 
+QString dayMonthYear(const QDateTime& when)
+{
+    return when.isValid() ? when.date().toString(QStringLiteral("d/M/yyyy")) : QStringLiteral("-");
+}
+
 QString ageText(const QDate& born, const QDate& today)
 {
     int years = today.year() - born.year();

@@ -53,6 +53,8 @@ namespace student_details {
 // None for an empty text; pieces split at commas and line breaks, trimmed, blanks dropped.
 [[nodiscard]] std::optional<QStringList> splitPickup(const QString& text);
 [[nodiscard]] QString ageText(const QDate& born, const QDate& today);
+// "d/M/yyyy", or "-" for no date.
+[[nodiscard]] QString dayMonthYear(const QDateTime& when);
 [[nodiscard]] QString enrolmentText(const QDateTime& enrolled, const QDateTime& now);
 // Runs of (text, highlighted); occurrences never overlap.
 [[nodiscard]] QList<QPair<QString, bool>> highlightRuns(const QString& text, const QString& query);
