@@ -2,10 +2,11 @@
 # Runs a command with the test cluster behind Debian's PgBouncer, as an
 # operator would put it in front of PostgreSQL:
 #
-#   pgbouncer_front.sh MODE CLUSTER_ENV_FILE -- COMMAND...
+#   pgbouncer_front.sh MODE CLUSTER_ENV_FILE SCRATCH_DIR -- COMMAND...
 #
 # MODE is the pool mode (session or transaction). The cluster is the one named
-# by ORVO_TEST_PG_* in the environment, else in CLUSTER_ENV_FILE. PgBouncer
+# by ORVO_TEST_PG_* in the environment, else in CLUSTER_ENV_FILE; PgBouncer's
+# files live in a new folder under SCRATCH_DIR, removed at the end. PgBouncer
 # listens on a free loopback port with the cluster's own certificate (the
 # program verifies the server's name), authenticates with SCRAM against the
 # cluster's own secrets (auth_query as the cluster's superuser, SCRAM passed
@@ -14,7 +15,8 @@
 set -euo pipefail
 mode=${1:?mode}
 cluster_env=${2:?cluster env file}
-shift 2
+scratch=${3:?scratch folder}
+shift 3
 [ "${1:-}" = "--" ] && shift
 
 if ! command -v pgbouncer >/dev/null && [ ! -x /usr/sbin/pgbouncer ]; then
@@ -36,7 +38,8 @@ root_cert=$(value ORVO_TEST_PG_SSLROOTCERT)
 data=$(value ORVO_TEST_PG_DATA)
 [ -n "$pg_port" ] && [ -n "$data" ] || { echo "no test cluster named (ORVO_TEST_PG_* or $cluster_env)" >&2; exit 1; }
 
-state=$(mktemp -d "$(dirname "$cluster_env")/pgbouncer.XXXXXX")
+mkdir -p "$scratch"
+state=$(mktemp -d "$scratch/pgbouncer.XXXXXX")
 cleanup() {
   [ -f "$state/pid" ] && kill "$(cat "$state/pid")" 2>/dev/null || true
   for _ in $(seq 1 50); do [ -f "$state/pid" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null || break; sleep 0.1; done
