@@ -369,11 +369,15 @@ bool PostgresService::checkDatabaseExists(const QString& dbName) const
     } catch (const pqxx::insufficient_privilege&) {
         // A server that keeps database names from the login role: connecting
         // to the account's database tells whether it is there.
+        // Only "does not exist" says it is missing; any other refusal (a
+        // pooler's own, a limit, a time-out) says nothing about it, and read
+        // as "there" it let a sign-in go on to a database nobody could open.
         try {
             (void)accountSettings(dbName).open();
             return true;
         } catch (const std::exception& error) {
-            return !QString::fromUtf8(error.what()).contains(QStringLiteral("does not exist"));
+            if (QString::fromUtf8(error.what()).contains(QStringLiteral("does not exist"))) return false;
+            throw;
         }
     } catch (const std::exception& error) {
         AppLogger::e(s("Error checking database existence"), redactedError(error));
