@@ -1,5 +1,7 @@
 #include "app/startup/composition.h"
 #include "app/startup/program_notice.h"
+#include "app/services/sync/rows_waiting_on_device.h"
+#include "app/l10n/app_localizations.h"
 
 #include "app/services/backend/chat_startup.h"
 
@@ -81,6 +83,10 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrent>
 #include <QApplication>
 #include <QPointer>
 
@@ -216,6 +222,31 @@ HomeFeatureFlags flagsFor(const std::function<bool(const QString&)>& on)
     flags.tables = on(QStringLiteral("tables_management"));
     flags.kitchenDisplay = on(QStringLiteral("kitchen_display"));
     return flags;
+}
+
+// On a shared till each user's rows go up only under that user's sign-in:
+// the one who signs in is told whose rows still wait here (read on a worker).
+void tellRowsWaitingOnThisComputer()
+{
+    static const QRegularExpression kUserFile(QStringLiteral("^app_(.+)\\.db$"));
+    const QFileInfo file(AppDatabase::getInstance().connection().path());
+    const auto match = kUserFile.match(file.fileName());
+    if (!match.hasMatch()) return;
+    const QString folder = file.absolutePath(), path = file.absoluteFilePath(), user = match.captured(1);
+    auto* watcher = new QFutureWatcher<std::vector<UserRowsWaiting>>(qApp);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, path] {
+        watcher->deleteLater();
+        const auto waiting = watcher->result();
+        // Told only while the same user is still signed in.
+        if (waiting.empty() || !AppDatabase::hasInstance() ||
+            QFileInfo(AppDatabase::getInstance().connection().path()).absoluteFilePath() != path)
+            return;
+        const bool arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
+        showProgramNotice(QStringLiteral("rows-waiting-on-this-computer"),
+                          arabic ? QString::fromUtf8("بيانات مستخدمين آخرين لم تُرسل") : QStringLiteral("Other users' rows not sent"),
+                          RowsWaitingOnDevice::noticeText(waiting, arabic));
+    });
+    watcher->setFuture(QtConcurrent::run([folder, user] { return RowsWaitingOnDevice::find(folder, user); }));
 }
 
 // Root-level ports that several features call through a process-wide service.
@@ -369,6 +400,7 @@ void Composition::bindServicePorts()
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Could not number the stored documents"), error);
         }
+        tellRowsWaitingOnThisComputer();
     });
 }
 
