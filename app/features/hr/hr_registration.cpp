@@ -9,7 +9,6 @@
 #include "app/l10n/bidi_text.h"
 #include "app/pages/page_registry.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -53,7 +52,7 @@ void registerHrPages(const HrPorts& ports)
     // turn of the loop.
     const auto notify = ports.notify;
     UserSession::addBeginListener([notify] {
-        QTimer::singleShot(0, QCoreApplication::instance(), [notify] {
+        QTimer::singleShot(0, [notify] {
             const auto session = UserSession::current();
             if (!session || !session->part<AppDatabase>() || session->part<LeaveDecisionNotices>()) return;
             auto notices = std::make_shared<LeaveDecisionNotices>(
