@@ -46,8 +46,9 @@
 #include "app/features/sync_screens/sync_screens_module.h"
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
-#include "app/features/table_export/widgets/table_export_transfer.h"
+#include "app/features/table_export/table_export_module.h"
 #include "app/features/warehouse/warehouse_module.h"
+#include "app/features/zibbo/zibbo_module.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
 #include "app/pages/page_registry.h"
@@ -262,7 +263,6 @@ void bindProcessPorts()
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
     PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
-    setTableTransfer(std::make_shared<TableExportTransfer>());
     ZibboService::instance().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook(&attachAssistant);
 }
@@ -289,6 +289,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<RestaurantModule>(RestaurantModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{[] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
+    list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance()}));
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
@@ -312,6 +313,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         &editQuotationInTill, &signedInDatabase,
         [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
+    list.push_back(std::make_unique<TableExportModule>(TableExportModule::Needs{&setTableTransfer}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),

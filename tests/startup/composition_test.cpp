@@ -58,6 +58,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <type_traits>
 
@@ -355,6 +357,23 @@ TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
         if (page) page->setParent(&holder);
     }
     test::settleCompositionLoads();
+}
+
+// The assistant's switch, as the root's list binds it, starts the service,
+// and a second start adds nothing.
+TEST_F(CompositionTest, TheAssistantsSwitchStartsTheServiceOnce)
+{
+    FeatureModules modules = Composition::modules(test::compositionServices());
+    const auto zibbo = std::ranges::find_if(modules, [](const auto& module) { return module->id() == QLatin1String("zibbo"); });
+    ASSERT_NE(zibbo, modules.end());
+    const FeatureSwitches switches = (*zibbo)->makeSwitches();
+    ASSERT_EQ(switches.size(), 1u);
+    switches.front()->initialize();
+    ASSERT_TRUE(ZibboService::instance().isInitialized());
+    const auto searchables = ZibboService::instance().engine().searchEngine().searchables().size();
+    EXPECT_GT(searchables, 0u);
+    switches.front()->initialize();
+    EXPECT_EQ(ZibboService::instance().engine().searchEngine().searchables().size(), searchables);
 }
 
 // Drives the overlay that Ctrl+K opened, once its loop runs: types the name,

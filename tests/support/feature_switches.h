@@ -19,9 +19,13 @@
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
 
+#include <functional>
+#include <utility>
+
 namespace orvo::test {
 
-inline FeatureSwitches allFeatureSwitches()
+// `startAssistant` is what the assistant's switch starts (nothing when empty).
+inline FeatureSwitches allFeatureSwitches(const std::function<void()>& startAssistant = {})
 {
     FeatureSwitches all;
     all.push_back(std::make_unique<NurseryFeature>());
@@ -37,14 +41,14 @@ inline FeatureSwitches allFeatureSwitches()
     all.push_back(std::make_unique<KitchenDisplayFeature>());
     all.push_back(std::make_unique<PreparationPrinterFeature>());
     all.push_back(std::make_unique<HrFeature>());
-    all.push_back(std::make_unique<ZibboFeature>());
+    all.push_back(std::make_unique<ZibboFeature>(startAssistant));
     return all;
 }
 
 // Hands them to the feature manager, as the composition does.
-inline void handAllFeatureSwitches()
+inline void handAllFeatureSwitches(std::function<void()> startAssistant = {})
 {
-    FeatureManager::instance().setSwitchMaker(&allFeatureSwitches);
+    FeatureManager::instance().setSwitchMaker([start = std::move(startAssistant)] { return allFeatureSwitches(start); });
 }
 
 }  // namespace orvo::test

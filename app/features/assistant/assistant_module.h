@@ -1,10 +1,8 @@
-// The assistant: its start page and the service hooked to the "zibbo" switch.
+// The assistant: its start page and screens (its switch is the zibbo module's).
 #pragma once
 
-#include "app/features/assistant/pages/assistant_registration.h"
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/core/feature_module.h"
-#include "app/features/zibbo/zibbo_feature.h"
 
 namespace orvo {
 
@@ -16,19 +14,12 @@ public:
     explicit AssistantModule(Needs needs) : needs_(needs) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("assistant"); }
-    [[nodiscard]] FeatureSwitches makeSwitches() const override
-    {
-        FeatureSwitches switches;
-        switches.push_back(std::make_unique<ZibboFeature>());
-        return switches;
-    }
     [[nodiscard]] std::vector<Route> routes() const override
     {
         return {routes::assistantHome};
     }
     void registerPages() const override
     {
-        registerAssistant(needs_.service);
         registerAssistantScreens(needs_);
     }
 

@@ -4,28 +4,13 @@
 
 namespace orvo {
 
-namespace {
-
-std::function<void()>& starter()
-{
-    static std::function<void()> instance;
-    return instance;
-}
-
-}  // namespace
-
-void ZibboFeature::setAssistantStarter(std::function<void()> value)
-{
-    starter() = std::move(value);
-}
-
 void ZibboFeature::startAssistant()
 {
-    if (!starter()) {
-        AppLogger::i(QStringLiteral("The Zibbo assistant is not built yet: no assistant service to start"));
+    if (!startAssistant_) {
+        AppLogger::i(QStringLiteral("The assistant switch has no assistant service to start"));
         return;
     }
-    starter()();
+    startAssistant_();
 }
 
 void ZibboFeature::initialize()

@@ -1,21 +1,25 @@
-// The assistant module. It stores nothing: it is on from the start, and its
+// The assistant's switch. It stores nothing: it is on from the start, and its
 // start and switch-on start the assistant service (once per process, the
 // service's own concern). Switching it off only clears the flag; nothing else
-// consults it. The service is reached through a hook set at start-up. UI thread.
+// consults it. The service is started through the starter its module is
+// given. UI thread.
 #pragma once
 
 #include "app/features/core/app_feature.h"
 
 #include <functional>
+#include <utility>
 
 namespace orvo {
 
 class ZibboFeature : public AppFeature {
 public:
-    ZibboFeature() : AppFeature(true) {}
-
-    // Starts the assistant service; throws on failure. Set once at start-up.
-    static void setAssistantStarter(std::function<void()> starter);
+    // `startAssistant` starts the assistant service and throws on failure;
+    // without one the switch only keeps its flag.
+    explicit ZibboFeature(std::function<void()> startAssistant = {})
+        : AppFeature(true), startAssistant_(std::move(startAssistant))
+    {
+    }
 
     [[nodiscard]] QString featureId() const override { return QStringLiteral("zibbo"); }
     [[nodiscard]] QString displayName() const override { return QStringLiteral("Zibbo"); }
@@ -25,7 +29,9 @@ public:
     void disable() override;
 
 private:
-    static void startAssistant();
+    void startAssistant();
+
+    std::function<void()> startAssistant_;
 };
 
 }  // namespace orvo

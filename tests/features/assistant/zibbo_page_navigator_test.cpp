@@ -1,10 +1,8 @@
 // A picked answer carried out through the page registry: routes made by their
 // factories and pushed, missing routes and records said, main-window pages
-// chosen through the home controller; and the module switch starting the service.
-#include "app/features/assistant/pages/assistant_registration.h"
+// chosen through the home controller.
 #include "app/features/assistant/pages/zibbo_page_navigator.h"
 #include "app/features/assistant/services/zibbo_service.h"
-#include "app/features/zibbo/zibbo_feature.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 
@@ -61,20 +59,6 @@ TEST_F(ZibboPageNavigatorTest, MainWindowPagesAreChosenThroughTheHomeController)
     auto nav = navigator(&home);
     nav.open(ZibboService::destinationFor(NavigationActionProvider::table().at(3)));
     EXPECT_EQ(home.currentPage(), "sales");
-}
-
-TEST(AssistantRegistrationTest, TheModuleSwitchStartsTheServiceOnce)
-{
-    ZibboService::instance().resetForTesting();
-    registerAssistant(ZibboService::instance());
-    ZibboFeature feature;
-    feature.initialize();
-    EXPECT_TRUE(ZibboService::instance().isInitialized());
-    EXPECT_EQ(ZibboService::instance().engine().searchEngine().searchables().size(), 5u);
-    feature.initialize();
-    EXPECT_EQ(ZibboService::instance().engine().searchEngine().searchables().size(), 5u);
-    ZibboFeature::setAssistantStarter({});
-    ZibboService::instance().resetForTesting();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(FeatureManagerTest, ANewFileHasTheDefaultModulesOn)
     const QString text = log();
     EXPECT_TRUE(text.contains("Registered feature: recurring_subscriptions - Recurring Products & Subscriptions"));
     EXPECT_TRUE(text.contains("Feature Manager initialized with 14 features"));
-    EXPECT_TRUE(text.contains("The Zibbo assistant is not built yet"));
+    EXPECT_TRUE(text.contains("ZibboFeature initialized successfully"));
     EXPECT_TRUE(text.contains("PosFeature state refreshed: enabled=true"));
     EXPECT_EQ(ensureDefaultCalls, 1) << "a default warehouse is made sure of at every start";
 }

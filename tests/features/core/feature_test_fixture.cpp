@@ -11,10 +11,11 @@ namespace orvo::test {
 void FeatureTest::SetUp()
 {
     AppDatabase::closeDatabase();
-    handAllFeatureSwitches();
+    handAllFeatureSwitches([this] {
+        if (startAssistant) startAssistant();
+    });
     manager().resetForTesting();
     AutoSyncService::instance().resetForTesting();
-    ZibboFeature::setAssistantStarter({});
     WarehouseFeature::setServices({
         .ensureDefaultWarehouse = [this] { ++ensureDefaultCalls; },
         .migrateOnFeatureEnable =
@@ -29,7 +30,6 @@ void FeatureTest::SetUp()
 void FeatureTest::TearDown()
 {
     WarehouseFeature::setServices(WarehouseFeature::defaultServices());
-    ZibboFeature::setAssistantStarter({});
     manager().resetForTesting();
     AutoSyncService::instance().resetForTesting();
     AppDatabase::closeDatabase();

@@ -42,6 +42,8 @@ protected:
 
     int ensureDefaultCalls = 0;
     int migrationCalls = 0;
+    // What the assistant's switch starts.
+    std::function<void()> startAssistant;
 
 private:
     LogCapture log_;

@@ -151,7 +151,7 @@ TEST_F(SpecialFeatureTest, ASwitchThatFinishesAfterAnotherUserSignedInIsRefused)
 TEST_F(SpecialFeatureTest, TheAssistantModuleStoresNothingAndStaysOn)
 {
     int starts = 0;
-    ZibboFeature::setAssistantStarter([&] { ++starts; });
+    startAssistant = [&] { ++starts; };
     signIn(QStringLiteral("bob"));
     EXPECT_EQ(starts, 1);
 
@@ -166,7 +166,7 @@ TEST_F(SpecialFeatureTest, TheAssistantModuleStoresNothingAndStaysOn)
     EXPECT_EQ(starts, 2);
     EXPECT_TRUE(rows(QStringLiteral("zibbo")).empty());
 
-    ZibboFeature::setAssistantStarter([] { throw std::runtime_error("assistant down"); });
+    startAssistant = [] { throw std::runtime_error("assistant down"); };
     EXPECT_FALSE(await(manager().enableFeature(QStringLiteral("zibbo"), std::nullopt)));
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("zibbo")));
     EXPECT_TRUE(log().contains("Error enabling Zibbo feature"));
