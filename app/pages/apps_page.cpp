@@ -1,5 +1,7 @@
 #include "app/pages/apps_page.h"
 
+#include "app/core/switch_ids.h"
+
 #include "app/pages/apps_page_dialogs.h"
 #include "app/pages/busy_spinner.h"
 
@@ -581,7 +583,7 @@ void AppsPage::finishSwitch(const QString& featureId, bool newValue, bool ok)
     loadFeatures();
     if (onFeaturesChanged_) onFeaturesChanged_();
     // The restaurant module adds nothing of its own to the menus: say what does.
-    if (newValue && featureId == QLatin1String("restaurant"))
+    if (newValue && featureId == switches::restaurant.name())
         EnhancedSnackBar::showSuccess(this, texts().appEnabledSuccessfully(name) + QStringLiteral(". ") + texts().restaurantNextStep(),
                                       {}, {}, EnhancedSnackBar::Duration(8000));
     else if (newValue)

@@ -1,4 +1,5 @@
 #include "app/startup/composition.h"
+#include "app/core/switch_ids.h"
 #include "app/startup/program_notice.h"
 #include "app/services/sync/rows_waiting_on_device.h"
 #include "app/l10n/app_localizations.h"
@@ -214,14 +215,14 @@ QStringList added(const QStringList& before, const QStringList& after)
 HomeFeatureFlags flagsFor(const std::function<bool(const QString&)>& on)
 {
     HomeFeatureFlags flags;
-    flags.pos = on(QStringLiteral("pos"));
-    flags.nursery = on(QStringLiteral("nursery"));
-    flags.recurring = on(QStringLiteral("recurring_subscriptions"));
-    flags.expenses = on(QStringLiteral("expenses"));
-    flags.hr = on(QStringLiteral("hr"));
-    flags.warehouse = on(QStringLiteral("warehouse"));
-    flags.tables = on(QStringLiteral("tables_management"));
-    flags.kitchenDisplay = on(QStringLiteral("kitchen_display"));
+    flags.pos = on(switches::pos.name());
+    flags.nursery = on(switches::nursery.name());
+    flags.recurring = on(switches::recurringSubscriptions.name());
+    flags.expenses = on(switches::expenses.name());
+    flags.hr = on(switches::hr.name());
+    flags.warehouse = on(switches::warehouse.name());
+    flags.tables = on(switches::tablesManagement.name());
+    flags.kitchenDisplay = on(switches::kitchenDisplay.name());
     return flags;
 }
 
@@ -311,7 +312,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<KitchenDisplayModule>(KitchenDisplayModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
         &editQuotationInTill, &signedInDatabase,
-        [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }}));
+        [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
     list.push_back(std::make_unique<TableExportModule>(TableExportModule::Needs{&setTableTransfer}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{

@@ -1,6 +1,7 @@
 #include "app/startup/till_composition.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/settings_data_service.h"
@@ -112,7 +113,7 @@ TillSettings TillComposition::readSettings()
     if (!AppDatabase::hasInstance()) return settings;
     auto& modules = FeatureManager::instance();
     modules.initialize();
-    settings.kitchenDisplayEnabled = modules.isFeatureEnabled(QStringLiteral("kitchen_display"));
+    settings.kitchenDisplayEnabled = modules.isFeatureEnabled(switches::kitchenDisplay.name());
     settings.requireTableForDineIn = RestaurantTableSettingsService::instance().getRequireTableForDineIn();
     const QVariantMap pos = SettingsDataService(AppDatabase::getInstance()).loadSettings();
     settings.enablePosReturns = pos.value(QStringLiteral("enablePosReturns"), false).toBool();

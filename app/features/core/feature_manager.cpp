@@ -1,6 +1,7 @@
 #include "app/features/core/feature_manager.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 
@@ -159,7 +160,7 @@ void FeatureManager::refreshAfterSync()
 {
     refreshAllFeatureStates();
     for (AppFeature* feature : getAllFeatures()) {
-        if (feature->featureId() != QLatin1String("restaurant")) continue;
+        if (feature->featureId() != switches::restaurant.name()) continue;
         try {
             feature->refreshState();
         } catch (const std::exception& error) {
@@ -175,7 +176,7 @@ void FeatureManager::refreshAllFeatureStates()
         for (const auto& feature : features_) {
             const QString id = feature->featureId();
             // Read once per user by initialize().
-            if (id == QLatin1String("restaurant") || id == QLatin1String("zibbo")) continue;
+            if (id == switches::restaurant.name() || id == switches::zibbo.name()) continue;
             try {
                 feature->refreshState();
             } catch (const std::exception& error) {

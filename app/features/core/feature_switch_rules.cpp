@@ -1,13 +1,15 @@
 #include "app/features/core/feature_switch_rules.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 const QStringList& FeatureSwitchRules::appsPageFeatureIds()
 {
     static const QStringList ids = {
-        QStringLiteral("nursery"),    QStringLiteral("expenses"), QStringLiteral("recurring_subscriptions"),
-        QStringLiteral("pos"),        QStringLiteral("ecommerce"), QStringLiteral("warehouse"),
-        QStringLiteral("restaurant"), QStringLiteral("hr"),        QStringLiteral("zibbo"),
+        switches::nursery.name(),    switches::expenses.name(), switches::recurringSubscriptions.name(),
+        switches::pos.name(),        switches::ecommerce.name(), switches::warehouse.name(),
+        switches::restaurant.name(), switches::hr.name(),        switches::zibbo.name(),
     };
     return ids;
 }
@@ -20,7 +22,7 @@ bool FeatureSwitchRules::isShownOnAppsPage(const QString& featureId)
 SwitchDecision FeatureSwitchRules::decide(const QString& featureId, bool newValue)
 {
     if (newValue) return SwitchDecision::allowed;
-    if (featureId == QLatin1String("pos") || featureId == QLatin1String("restaurant")) {
+    if (featureId == switches::pos.name() || featureId == switches::restaurant.name()) {
         return SwitchDecision::needsConfirmation;
     }
     return SwitchDecision::refused;

@@ -1,6 +1,7 @@
 #include "app/features/ecommerce/ecommerce_feature.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/features/core/feature_row_store.h"
 #include "app/services/remote/postgres_service.h"
 
@@ -14,7 +15,7 @@ namespace orvo {
 
 namespace {
 
-const QString kId = QStringLiteral("ecommerce");
+const QString kId = switches::ecommerce.name();
 
 }  // namespace
 

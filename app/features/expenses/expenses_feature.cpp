@@ -1,10 +1,12 @@
 #include "app/features/expenses/expenses_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 ExpensesFeature::ExpensesFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("expenses"),
+        .featureId = switches::expenses.name(),
         .displayName = QStringLiteral("Expenses"),
         .className = QStringLiteral("ExpensesFeature"),
         .defaultValue = false,

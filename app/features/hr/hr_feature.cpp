@@ -1,10 +1,12 @@
 #include "app/features/hr/hr_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 HrFeature::HrFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("hr"),
+        .featureId = switches::hr.name(),
         .displayName = QStringLiteral("Human Resources"),
         .className = QStringLiteral("HrFeature"),
         .defaultValue = false,

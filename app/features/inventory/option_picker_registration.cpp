@@ -1,6 +1,7 @@
 #include "app/features/inventory/option_picker_registration.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
@@ -12,7 +13,7 @@ namespace {
 
 bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPicker::Done done)
 {
-    if (!ports.featureOn(QStringLiteral("product_attributes"))) return false;
+    if (!ports.featureOn(switches::productAttributes.name())) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
     try {
         groups = ProductAttributeService(ports.database())

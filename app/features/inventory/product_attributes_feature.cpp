@@ -1,10 +1,12 @@
 #include "app/features/inventory/product_attributes_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 ProductAttributesFeature::ProductAttributesFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("product_attributes"),
+        .featureId = switches::productAttributes.name(),
         .displayName = QStringLiteral("Product Attributes"),
         .className = QStringLiteral("ProductAttributesFeature"),
         .defaultValue = false,

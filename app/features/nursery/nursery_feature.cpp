@@ -1,10 +1,12 @@
 #include "app/features/nursery/nursery_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 NurseryFeature::NurseryFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("nursery"),
+        .featureId = switches::nursery.name(),
         .displayName = QStringLiteral("Nursery"),
         .className = QStringLiteral("NurseryFeature"),
         .defaultValue = false,

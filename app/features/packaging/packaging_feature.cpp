@@ -1,10 +1,12 @@
 #include "app/features/packaging/packaging_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 PackagingFeature::PackagingFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("packaging"),
+        .featureId = switches::packaging.name(),
         .displayName = QStringLiteral("Product Packaging"),
         .className = QStringLiteral("PackagingFeature"),
         .defaultValue = false,

@@ -1,10 +1,12 @@
 #include "app/features/pos/pos_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 PosFeature::PosFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("pos"),
+        .featureId = switches::pos.name(),
         .displayName = QStringLiteral("Point of Sale"),
         .className = QStringLiteral("PosFeature"),
         .defaultValue = true,

@@ -1,10 +1,12 @@
 #include "app/features/recurring/recurring_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 RecurringFeature::RecurringFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("recurring_subscriptions"),
+        .featureId = switches::recurringSubscriptions.name(),
         .displayName = QStringLiteral("Recurring Products & Subscriptions"),
         .className = QStringLiteral("RecurringFeature"),
         .defaultValue = false,

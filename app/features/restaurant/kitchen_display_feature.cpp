@@ -1,10 +1,12 @@
 #include "app/features/restaurant/kitchen_display_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 KitchenDisplayFeature::KitchenDisplayFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("kitchen_display"),
+        .featureId = switches::kitchenDisplay.name(),
         .displayName = QStringLiteral("Kitchen Display"),
         .className = QStringLiteral("KitchenDisplayFeature"),
         .defaultValue = false,

@@ -1,10 +1,12 @@
 #include "app/features/restaurant/preparation_printer_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 PreparationPrinterFeature::PreparationPrinterFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("preparation_printer"),
+        .featureId = switches::preparationPrinter.name(),
         .displayName = QStringLiteral("Preparation Printer"),
         .className = QStringLiteral("PreparationPrinterFeature"),
         .defaultValue = false,

@@ -1,10 +1,12 @@
 #include "app/features/restaurant/restaurant_app_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 RestaurantAppFeature::RestaurantAppFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("restaurant"),
+        .featureId = switches::restaurant.name(),
         .displayName = QStringLiteral("Restaurant"),
         .className = QStringLiteral("RestaurantAppFeature"),
         .defaultValue = false,

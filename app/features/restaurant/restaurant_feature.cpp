@@ -1,10 +1,12 @@
 #include "app/features/restaurant/restaurant_feature.h"
 
+#include "app/core/switch_ids.h"
+
 namespace orvo {
 
 RestaurantFeature::RestaurantFeature()
     : StoredFeature({
-        .featureId = QStringLiteral("tables_management"),
+        .featureId = switches::tablesManagement.name(),
         .displayName = QStringLiteral("Tables Management"),
         .className = QStringLiteral("RestaurantFeature"),
         .defaultValue = false,

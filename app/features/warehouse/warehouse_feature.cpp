@@ -1,6 +1,7 @@
 #include "app/features/warehouse/warehouse_feature.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/features/warehouse/services/warehouse_migration_service.h"
 #include "app/features/warehouse/services/warehouse_service.h"
@@ -21,7 +22,7 @@ WarehouseFeature::Services& services()
 
 WarehouseFeature::WarehouseFeature()
     : StoredFeature({
-          .featureId = QStringLiteral("warehouse"),
+          .featureId = switches::warehouse.name(),
           .displayName = QStringLiteral("Multi-Warehouse"),
           .className = QStringLiteral("WarehouseFeature"),
           .syncOnEnable = true,

@@ -5,6 +5,7 @@
 // given. UI thread.
 #pragma once
 
+#include "app/core/switch_ids.h"
 #include "app/features/core/app_feature.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ public:
     {
     }
 
-    [[nodiscard]] QString featureId() const override { return QStringLiteral("zibbo"); }
+    [[nodiscard]] QString featureId() const override { return switches::zibbo.name(); }
     [[nodiscard]] QString displayName() const override { return QStringLiteral("Zibbo"); }
 
     void initialize() override;

@@ -1,6 +1,7 @@
 #include "app/services/sync/sync_chain_runner.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/core/version_mismatch_exception.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_progress_service.h"
@@ -178,7 +179,7 @@ void SyncChainRunner::runChain(SyncRequestType type)
         done().notifyContactsSynced();
         return;
     case Type::invoiceChange:
-        if (env_.isFeatureEnabled(QStringLiteral("recurring_subscriptions"))) {
+        if (env_.isFeatureEnabled(switches::recurringSubscriptions.name())) {
             clog("Invoice change detected - syncing subscriptions first to ensure subscription references are "
                 "available");
             step(QStringLiteral("subscriptions"), "Subscriptions: ");
@@ -325,7 +326,7 @@ void SyncChainRunner::runFull()
     services.orderEvents = r("order_events");
     services.warehouses = r("warehouses");
     services.chooseModules = [this, r](FullSyncServices& chosen) {
-        if (env_.isFeatureEnabled(QStringLiteral("nursery"))) {
+        if (env_.isFeatureEnabled(switches::nursery.name())) {
             chosen.students = r("students");
             chosen.studentNotes = r("student_notes");
             chosen.studentGroups = r("student_groups");
@@ -333,14 +334,14 @@ void SyncChainRunner::runFull()
             chosen.attendanceEvents = r("attendance_events");
             chosen.supabaseNursery = r("supabase_nursery");
         }
-        if (env_.isFeatureEnabled(QStringLiteral("recurring_subscriptions"))) chosen.subscriptions = r("subscriptions");
-        if (env_.isFeatureEnabled(QStringLiteral("expenses"))) chosen.expenses = r("expenses");
-        if (env_.isFeatureEnabled(QStringLiteral("warehouse"))) chosen.transferOrders = r("transfer_orders");
-        if (env_.isFeatureEnabled(QStringLiteral("ecommerce"))) chosen.deliveryOrders = r("delivery_orders");
+        if (env_.isFeatureEnabled(switches::recurringSubscriptions.name())) chosen.subscriptions = r("subscriptions");
+        if (env_.isFeatureEnabled(switches::expenses.name())) chosen.expenses = r("expenses");
+        if (env_.isFeatureEnabled(switches::warehouse.name())) chosen.transferOrders = r("transfer_orders");
+        if (env_.isFeatureEnabled(switches::ecommerce.name())) chosen.deliveryOrders = r("delivery_orders");
     };
     SyncProgressService::instance().startSync(services, env_);
 
-    if (env_.isFeatureEnabled(QStringLiteral("tables_management"))) {
+    if (env_.isFeatureEnabled(switches::tablesManagement.name())) {
         clog("Starting restaurant/tables sync (periodic/manual)...");
         step(QStringLiteral("restaurant"));
         clog("Restaurant/tables sync completed");
@@ -351,7 +352,7 @@ void SyncChainRunner::runFull()
     clog("Starting preparation printers sync (periodic/manual)...");
     step(QStringLiteral("preparation_printers"));
     clog("Preparation printers sync completed");
-    if (env_.isFeatureEnabled(QStringLiteral("hr"))) {
+    if (env_.isFeatureEnabled(switches::hr.name())) {
         clog("Starting HR sync (periodic/manual)...");
         peopleManagement();
         clog("HR sync completed (periodic/manual)");

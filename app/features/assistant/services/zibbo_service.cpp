@@ -1,6 +1,7 @@
 #include "app/features/assistant/services/zibbo_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"
@@ -85,8 +86,8 @@ SearchContext ZibboService::contextNow() const
     context.now = clock_ ? clock_() : QDateTime::currentDateTime();
     context.money = MoneySettings::current();
     const FeatureManager& features = FeatureManager::instance();
-    context.nurseryEnabled = features.isFeatureEnabled(QStringLiteral("nursery"));
-    context.expensesEnabled = features.isFeatureEnabled(QStringLiteral("expenses"));
+    context.nurseryEnabled = features.isFeatureEnabled(switches::nursery.name());
+    context.expensesEnabled = features.isFeatureEnabled(switches::expenses.name());
     context.arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
     return context;
 }

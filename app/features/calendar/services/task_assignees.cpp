@@ -1,6 +1,7 @@
 #include "app/features/calendar/services/task_assignees.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/planning_queries.h"
@@ -64,7 +65,7 @@ void TaskAssignees::clearStudent(qint64 taskId)
 bool TaskAssignees::nurseryEnabled() const
 {
     try {
-        const auto row = FeatureRowStore::read(db_, QStringLiteral("nursery"));
+        const auto row = FeatureRowStore::read(db_, switches::nursery.name());
         return row && row->isEnabled;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error reading the nursery switch"), error);

@@ -1,6 +1,7 @@
 #include "app/features/inventory/pages/inventory_content.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/inventory/models/inventory_product_model.h"
@@ -120,7 +121,7 @@ InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, I
         grid_->setColumns(columns_, multiSelect_);
     });
     installWedge();
-    warehouseEnabled_ = inputs_.featureOn(QStringLiteral("warehouse"));
+    warehouseEnabled_ = inputs_.featureOn(switches::warehouse.name());
     AppLogger::i(QStringLiteral("Inventory: _initWarehouseStock called, warehouse feature enabled: %1")
                      .arg(warehouseEnabled_ ? QStringLiteral("true") : QStringLiteral("false")));
     reloadWarehouseStock();

@@ -1,6 +1,7 @@
 #include "app/features/inventory/pages/inventory_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/inventory/pages/inventory_content.h"
@@ -141,8 +142,8 @@ bool InventoryPage::event(QEvent* event)
 
 void InventoryPage::checkFeatures()
 {
-    warehouseEnabled_ = featureOn_(QStringLiteral("warehouse"));
-    attributesEnabled_ = featureOn_(QStringLiteral("product_attributes"));
+    warehouseEnabled_ = featureOn_(switches::warehouse.name());
+    attributesEnabled_ = featureOn_(switches::productAttributes.name());
     if (!attributesEnabled_ && productsView_ == QLatin1String("productAttributes")) {
         productsView_ = QStringLiteral("products");
         if (tabsBuiltFor_) rebuildFirstTab();

@@ -1,6 +1,7 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/inventory/services/product_attribute_service.h"
@@ -66,8 +67,8 @@ QString productTypeLabel(ProductType type)
 void ProductDetailsPage::readFeatureSwitches(ProductDetailsOptions& options,
                                              const std::function<bool(const QString& featureId)>& featureOn)
 {
-    options.packagingEnabled = featureOn(QStringLiteral("packaging"));
-    options.attributesEnabled = featureOn(QStringLiteral("product_attributes"));
+    options.packagingEnabled = featureOn(switches::packaging.name());
+    options.attributesEnabled = featureOn(switches::productAttributes.name());
 }
 
 ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,

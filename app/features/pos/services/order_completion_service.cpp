@@ -1,6 +1,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -208,7 +209,7 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     }
     AppLogger::i(QStringLiteral("Order completed: ") + result.message);
     const bool ticketed = type == OrderType::posOrder || type == OrderType::salesOrder;
-    if (!editing && ticketed && FeatureManager::instance().isFeatureEnabled(QStringLiteral("preparation_printer"))) {
+    if (!editing && ticketed && FeatureManager::instance().isFeatureEnabled(switches::preparationPrinter.name())) {
         // Not awaited: tickets never hold up or fail the completion.
         (void)PreparationTicketService::printOnOrderCreated(written.invoiceId);
     }

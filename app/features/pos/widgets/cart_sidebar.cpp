@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -621,7 +622,7 @@ void CartSidebar::showOrderTypeMenu()
     menu->setMinimumWidth(180);
     std::vector<OrderType> offered{OrderType::posOrder, OrderType::salesOrder, OrderType::purchaseOrder,
                                    OrderType::quotation};
-    if (FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce"))) offered.push_back(OrderType::deliveryOrder);
+    if (FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name())) offered.push_back(OrderType::deliveryOrder);
     QPointer<CartSidebar> self(this);
     for (const OrderType type : offered) {
         // The current type ends in a check mark, in the menu's trailing column.

@@ -1,5 +1,7 @@
 #include "app/features/settings/pages/inventory_settings_page.h"
 
+#include "app/core/switch_ids.h"
+
 #include "app/features/core/feature_manager.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
@@ -18,8 +20,8 @@ namespace orvo {
 
 namespace {
 constexpr char16_t kTune = 0xe429;
-const QString kPackaging = QStringLiteral("packaging");
-const QString kAttributes = QStringLiteral("product_attributes");
+const QString kPackaging = switches::packaging.name();
+const QString kAttributes = switches::productAttributes.name();
 }  // namespace
 
 InventorySettingsPage::InventorySettingsPage(SettingsServices services, const SettingsPageContext& context,

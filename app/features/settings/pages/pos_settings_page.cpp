@@ -1,5 +1,7 @@
 #include "app/features/settings/pages/pos_settings_page.h"
 
+#include "app/core/switch_ids.h"
+
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
@@ -34,7 +36,7 @@
 namespace orvo {
 
 namespace {
-const QString kPreparationPrinter = QStringLiteral("preparation_printer");
+const QString kPreparationPrinter = switches::preparationPrinter.name();
 constexpr char16_t kSettingsIcon = 0xe8b8;
 constexpr char16_t kMoneyIcon = 0xe227;
 constexpr char16_t kHistoryIcon = 0xe889;

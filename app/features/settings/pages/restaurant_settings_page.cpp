@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/restaurant_settings_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
@@ -34,8 +35,8 @@ constexpr char16_t kGridIcon = 0xe9b0;
 constexpr char16_t kTablesIcon = 0xeac6;
 constexpr char16_t kRestaurantIcon = 0xe56c;
 constexpr char16_t kSettingsIcon = 0xe8b8;
-const QString kTablesId = QStringLiteral("tables_management");
-const QString kKitchenId = QStringLiteral("kitchen_display");
+const QString kTablesId = switches::tablesManagement.name();
+const QString kKitchenId = switches::kitchenDisplay.name();
 
 constexpr TableNumberFormat kFormats[] = {TableNumberFormat::shortFormat, TableNumberFormat::longFormat,
                                           TableNumberFormat::custom};

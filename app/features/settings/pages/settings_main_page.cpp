@@ -1,5 +1,7 @@
 #include "app/features/settings/pages/settings_main_page.h"
 
+#include "app/core/switch_ids.h"
+
 #include "app/features/core/feature_manager.h"
 #include "app/features/settings/pages/settings_hub_cards.h"
 #include "app/features/settings/pages/settings_search_items.h"
@@ -227,7 +229,7 @@ void SettingsMainPage::changeEvent(QEvent* event)
 bool SettingsMainPage::restaurantEnabled() const
 {
     if (options_.restaurantEnabled) return options_.restaurantEnabled();
-    return services_.features.isFeatureEnabled(QStringLiteral("restaurant"));
+    return services_.features.isFeatureEnabled(switches::restaurant.name());
 }
 
 int SettingsMainPage::shownCategory() const
