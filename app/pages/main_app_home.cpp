@@ -41,19 +41,16 @@ void MainAppHome::rebuild()
         shown_->deleteLater();
         shown_ = nullptr;
     }
-    QVariantMap arguments;
     QWidget* page = nullptr;
     if (assistantHome_) {
         QPointer<MainAppHome> self(this);
         const NavigateToApp back = [self](const QString& key) {
             if (self) self->navigateToApp(key);
         };
-        arguments.insert(QStringLiteral("onNavigateToApp"), QVariant::fromValue(back));
-        page = PageRegistry::create(routes::assistantHome, arguments);
+        page = PageRegistry::open(routes::assistantHome, routes::AssistantHomeArgs{back});
         if (page) AppLogger::i(QStringLiteral("Assistant home shown"));
     } else {
-        if (initialPageKey_) arguments.insert(QStringLiteral("initialPageKey"), *initialPageKey_);
-        page = PageRegistry::create(routes::home, arguments);
+        page = PageRegistry::open(routes::home, routes::HomeArgs{initialPageKey_});
     }
     if (page != nullptr) {
         layout()->addWidget(page);

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <type_traits>
 #include <optional>
 
 class QWidget;
@@ -44,6 +45,20 @@ public:
     {
         return registerPage(route.name(), std::move(factory), how);
     }
+    // A route with arguments is registered with a factory of its arguments,
+    // read from the map once, by the arguments' own `fromMap`.
+    template <class Arguments>
+    static bool registerPage(RouteWith<Arguments> route,
+                             std::type_identity_t<std::function<QWidget*(const Arguments&)>> factory,
+                             Registration how = Registration::first)
+    {
+        return registerPage(
+            route.name(),
+            [factory = std::move(factory)](const QVariantMap& arguments) { return factory(Arguments::fromMap(arguments)); },
+            how);
+    }
+    template <class Arguments>
+    static bool registerPage(RouteWith<Arguments> route, Factory factory, Registration how = Registration::first) = delete;
     static void unregisterPage(Route route) { unregisterPage(route.name()); }
     [[nodiscard]] static bool has(Route route) { return has(route.name()); }
     [[nodiscard]] static QStringList routes();

@@ -64,13 +64,13 @@ QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments
     // reaches it before that window exists.
     if (name == routes::apps.name()) return new AppsPage;
     if (name == routes::chat.name()) {
-        QVariantMap chat = arguments;
-        if (chat.value(QStringLiteral("recipientName")).toString().isEmpty()) {
+        routes::ChatArgs chat = routes::ChatArgs::fromMap(arguments);
+        if (chat.chatName.isEmpty()) {
             const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
-            chat.insert(QStringLiteral("recipientName"), arabic ? QStringLiteral("محادثة") : QStringLiteral("Chat"));
+            chat.chatName = arabic ? QStringLiteral("محادثة") : QStringLiteral("Chat");
         }
-        chat.insert(QStringLiteral("isGroup"), false);
-        return PageRegistry::create(routes::chat, chat);
+        chat.isGroup = false;
+        return PageRegistry::open(routes::chat, chat);
     }
     return nullptr;
 }

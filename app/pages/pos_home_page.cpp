@@ -53,13 +53,8 @@ void POSHomePage::setFrameHook(FrameHook hook)
 
 void POSHomePage::registerRoutes(HomeServices services)
 {
-    PageRegistry::registerPage(routes::home, [services](const QVariantMap& arguments) {
-        std::optional<QString> initialTab;
-        for (const char* name : {"initialTab", "initialPageKey"}) {
-            const QString key = arguments.value(QLatin1String(name)).toString();
-            if (!key.isEmpty()) initialTab = key;
-        }
-        return new POSHomePage(services, initialTab);
+    PageRegistry::registerPage(routes::home, [services](const routes::HomeArgs& arguments) {
+        return new POSHomePage(services, arguments.initialPageKey);
     });
     PageRegistry::registerLogicalPage(pageKeys::apps, LogicalPage{[](HomeController& home) -> QWidget* {
         QPointer<HomeController> guard = &home;

@@ -11,8 +11,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace orvo {
+
+struct Invoice;
 
 // A page route's name.
 struct Route {
@@ -22,11 +26,44 @@ struct Route {
     friend bool operator==(const Route& a, const Route& b) { return QLatin1String(a.path) == QLatin1String(b.path); }
 };
 
-// A route whose page needs arguments of type `Arguments` (a struct with `toMap()`).
+// A route whose page needs arguments of type `Arguments` (a struct with
+// `toMap()` and `fromMap()`, the only places its keys are spelt).
 template <class Arguments>
 struct RouteWith : Route {};
 
 namespace routes {
+
+// The main window's frame, opened on one of its pages (a page key) or on
+// the user's own first page.
+struct HomeArgs {
+    std::optional<QString> initialPageKey;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return initialPageKey ? QVariantMap{{QStringLiteral("initialPageKey"), *initialPageKey}} : QVariantMap{};
+    }
+    // A link's older "initialTab" names the page too.
+    [[nodiscard]] static HomeArgs fromMap(const QVariantMap& map)
+    {
+        HomeArgs args;
+        for (const char* name : {"initialTab", "initialPageKey"}) {
+            const QString key = map.value(QLatin1String(name)).toString();
+            if (!key.isEmpty()) args.initialPageKey = key;
+        }
+        return args;
+    }
+};
+// The assistant's start page, and where its way to a page leads.
+struct AssistantHomeArgs {
+    std::function<void(const QString& pageKey)> onNavigateToApp;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("onNavigateToApp"), QVariant::fromValue(onNavigateToApp)}};
+    }
+    [[nodiscard]] static AssistantHomeArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("onNavigateToApp")).value<std::function<void(const QString&)>>()};
+    }
+};
 
 // A record's details page opened on one tab.
 struct ContactDetailsArgs {
@@ -35,6 +72,22 @@ struct ContactDetailsArgs {
     [[nodiscard]] QVariantMap toMap() const
     {
         return {{QStringLiteral("contactId"), contactId}, {QStringLiteral("initialTabIndex"), initialTabIndex}};
+    }
+    [[nodiscard]] static ContactDetailsArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("contactId")).toString(), map.value(QStringLiteral("initialTabIndex")).toInt()};
+    }
+};
+// A new contact, or the contact to edit.
+struct AddContactArgs {
+    QString contactId;  // empty: a new contact
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return contactId.isEmpty() ? QVariantMap{} : QVariantMap{{QStringLiteral("contactId"), contactId}};
+    }
+    [[nodiscard]] static AddContactArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("contactId")).toString()};
     }
 };
 struct StudentDetailsArgs {
@@ -48,27 +101,77 @@ struct StudentDetailsArgs {
                 {QStringLiteral("initialTabIndex"), initialTabIndex},
                 {QStringLiteral("isEmbedded"), isEmbedded}};
     }
+    [[nodiscard]] static StudentDetailsArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("studentId")).toLongLong(), map.value(QStringLiteral("initialTabIndex")).toInt(),
+                map.value(QStringLiteral("isEmbedded")).toBool()};
+    }
 };
-// The attendance history of the students linked to one contact.
+// The student form: a new student, or the one to edit.
+struct StudentFormArgs {
+    std::optional<qint64> studentId;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return studentId ? QVariantMap{{QStringLiteral("studentId"), *studentId}} : QVariantMap{};
+    }
+    [[nodiscard]] static StudentFormArgs fromMap(const QVariantMap& map)
+    {
+        if (!map.contains(QStringLiteral("studentId"))) return {};
+        return {map.value(QStringLiteral("studentId")).toLongLong()};
+    }
+};
+// The attendance history of the students linked to one contact, or of one
+// student (with the contact it was opened from, if any).
 struct StudentAttendanceArgs {
     QString contactId;
     QString contactName;
+    std::optional<qint64> studentId;  // none: the contact's linked students
+    QString studentName;
     [[nodiscard]] QVariantMap toMap() const
     {
-        return {{QStringLiteral("contactId"), contactId}, {QStringLiteral("contactName"), contactName}};
+        QVariantMap map;
+        if (!contactId.isEmpty()) {
+            map.insert(QStringLiteral("contactId"), contactId);
+            map.insert(QStringLiteral("contactName"), contactName);
+        }
+        if (studentId) {
+            map.insert(QStringLiteral("studentId"), *studentId);
+            map.insert(QStringLiteral("studentName"), studentName);
+        }
+        return map;
+    }
+    [[nodiscard]] static StudentAttendanceArgs fromMap(const QVariantMap& map)
+    {
+        StudentAttendanceArgs args{map.value(QStringLiteral("contactId")).toString(),
+                                   map.value(QStringLiteral("contactName")).toString(), std::nullopt,
+                                   map.value(QStringLiteral("studentName")).toString()};
+        if (map.contains(QStringLiteral("studentId"))) args.studentId = map.value(QStringLiteral("studentId")).toLongLong();
+        return args;
     }
 };
 struct ProductDetailsArgs {
     QString productId;
     [[nodiscard]] QVariantMap toMap() const { return {{QStringLiteral("productId"), productId}}; }
+    [[nodiscard]] static ProductDetailsArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("productId")).toString()};
+    }
 };
 struct InvoiceDetailsArgs {
     qint64 invoiceId = 0;
     [[nodiscard]] QVariantMap toMap() const { return {{QStringLiteral("invoiceId"), invoiceId}}; }
+    [[nodiscard]] static InvoiceDetailsArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("invoiceId")).toLongLong()};
+    }
 };
 struct TaskDetailsArgs {
     qint64 taskId = 0;
     [[nodiscard]] QVariantMap toMap() const { return {{QStringLiteral("taskId"), taskId}}; }
+    [[nodiscard]] static TaskDetailsArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("taskId")).toLongLong()};
+    }
 };
 // The documents of one contact, shown inside the contact's panel.
 struct ContactOrdersArgs {
@@ -79,6 +182,31 @@ struct ContactOrdersArgs {
         return {{QStringLiteral("contactId"), contactId},
                 {QStringLiteral("contactName"), contactName},
                 {QStringLiteral("embedded"), true}};
+    }
+    [[nodiscard]] static ContactOrdersArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("contactId")).toString(), map.value(QStringLiteral("contactName")).toString()};
+    }
+};
+// A contact's statement, shown inside the contact's panel: the way back and
+// what a tapped document opens are the panel's.
+struct ContactStatementArgs {
+    using InvoiceTap = std::function<void(const Invoice& invoice, const std::vector<Invoice>& shown, int index)>;
+    QString contactId;
+    std::function<void()> onBack;
+    InvoiceTap onInvoiceTap;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("contactId"), contactId},
+                {QStringLiteral("embedded"), true},
+                {QStringLiteral("onBack"), QVariant::fromValue(onBack)},
+                {QStringLiteral("onInvoiceTap"), QVariant::fromValue(onInvoiceTap)}};
+    }
+    [[nodiscard]] static ContactStatementArgs fromMap(const QVariantMap& map)
+    {
+        return {map.value(QStringLiteral("contactId")).toString(),
+                map.value(QStringLiteral("onBack")).value<std::function<void()>>(),
+                map.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>()};
     }
 };
 
@@ -106,6 +234,18 @@ struct ChatArgs {
         if (onBack) map.insert(QStringLiteral("onBack"), QVariant::fromValue(onBack));
         return map;
     }
+    // A link's older "recipientName" stands for the name.
+    [[nodiscard]] static ChatArgs fromMap(const QVariantMap& map)
+    {
+        const auto text = [&map](const char* key) { return map.value(QLatin1String(key)).toString(); };
+        ChatArgs args{text("conversationId"), text("chatId"),  text("otherUserId"),
+                      text("chatName"),       false,           text("scrollToMessageId"),
+                      map.value(QStringLiteral("onBack")).value<std::function<void()>>(),
+                      map.value(QStringLiteral("backArrow")).toBool()};
+        if (args.chatName.isEmpty()) args.chatName = text("recipientName");
+        args.isGroup = map.value(QStringLiteral("isGroup")).toBool();
+        return args;
+    }
 };
 
 // What a host embedding the event attendance page hears from it.
@@ -128,26 +268,46 @@ struct EventAttendanceArgs {
                 {QStringLiteral("embedded"), true},
                 {QStringLiteral("host"), QVariant::fromValue(host)}};
     }
+    [[nodiscard]] static EventAttendanceArgs fromMap(const QVariantMap& map)
+    {
+        EventAttendanceArgs args{map.value(QStringLiteral("eventId")).toLongLong(), {},
+                                 map.value(QStringLiteral("host")).value<EventAttendanceHost>()};
+        for (const QVariant& id : map.value(QStringLiteral("eventIds")).toList()) args.eventIds << id.toLongLong();
+        return args;
+    }
+};
+// The event form: a new event, or the one to edit.
+struct CreateEventArgs {
+    std::optional<qint64> eventId;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return eventId ? QVariantMap{{QStringLiteral("eventId"), *eventId}} : QVariantMap{};
+    }
+    [[nodiscard]] static CreateEventArgs fromMap(const QVariantMap& map)
+    {
+        if (!map.contains(QStringLiteral("eventId"))) return {};
+        return {map.value(QStringLiteral("eventId")).toLongLong()};
+    }
 };
 
-inline constexpr Route home{"/home"};
+inline constexpr RouteWith<HomeArgs> home{{"/home"}};
 inline constexpr RouteWith<ChatArgs> chat{{"/chat"}};
-inline constexpr Route assistantHome{"/assistant_home"};
+inline constexpr RouteWith<AssistantHomeArgs> assistantHome{{"/assistant_home"}};
 inline constexpr Route kitchenDisplay{"/kitchen_display"};
 inline constexpr RouteWith<ProductDetailsArgs> productDetails{{"/product_details"}};
 inline constexpr Route addProduct{"/add_product"};
 inline constexpr Route addExpense{"/add_expense"};
 inline constexpr RouteWith<ContactDetailsArgs> contactDetails{{"/contact_details"}};
-inline constexpr Route addContact{"/add_contact"};
+inline constexpr RouteWith<AddContactArgs> addContact{{"/add_contact"}};
 inline constexpr RouteWith<ContactOrdersArgs> contactOrders{{"/contact_orders"}};
-inline constexpr Route contactStatement{"/contact_statement"};
+inline constexpr RouteWith<ContactStatementArgs> contactStatement{{"/contact_statement"}};
 inline constexpr RouteWith<InvoiceDetailsArgs> invoiceDetails{{"/invoice_details"}};
 inline constexpr RouteWith<TaskDetailsArgs> taskDetails{{"/task_details"}};
 inline constexpr RouteWith<StudentDetailsArgs> studentDetails{{"/student_details"}};
-inline constexpr Route studentForm{"/student_form"};
+inline constexpr RouteWith<StudentFormArgs> studentForm{{"/student_form"}};
 inline constexpr RouteWith<StudentAttendanceArgs> studentAttendance{{"/student_attendance"}};
 inline constexpr RouteWith<EventAttendanceArgs> eventAttendance{{"/event_attendance"}};
-inline constexpr Route createEvent{"/create_event"};
+inline constexpr RouteWith<CreateEventArgs> createEvent{{"/create_event"}};
 inline constexpr Route warehouseStock{"/warehouse_stock"};
 inline constexpr Route warehouseManagement{"/warehouse_management"};
 inline constexpr Route transferOrders{"/transfer_orders"};

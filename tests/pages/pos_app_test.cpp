@@ -280,10 +280,10 @@ TEST_F(PosAppTest, NamedRoutes)
 {
     release.open();
     start();
-    QVariantMap seen;
-    orvo::PageRegistry::registerPage(orvo::routes::chat, [&seen](const QVariantMap& args) {
+    orvo::routes::ChatArgs seen;
+    orvo::PageRegistry::registerPage(orvo::routes::chat, [&seen](const orvo::routes::ChatArgs& args) {
         seen = args;
-        return new QLabel(args.value(QStringLiteral("recipientName")).toString());
+        return new QLabel(args.chatName);
     });
     // Without a name the conversation is titled "Chat", in the program's language.
     for (const auto& [locale, title] : {std::pair{QStringLiteral("en"), QStringLiteral("Chat")},
@@ -291,15 +291,15 @@ TEST_F(PosAppTest, NamedRoutes)
         LocaleService::instance().setLocale(locale, false);
         QWidget* chat = root->generateRoute(QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-1")}});
         ASSERT_NE(chat, nullptr);
-        EXPECT_EQ(seen.value(QStringLiteral("recipientName")), title);
-        EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
-        EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
+        EXPECT_EQ(seen.chatName, title);
+        EXPECT_EQ(seen.conversationId, QStringLiteral("c-1"));
+        EXPECT_FALSE(seen.isGroup);
         delete chat;
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
     std::unique_ptr<QWidget> named(root->generateRoute(
         QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-2")}, {QStringLiteral("recipientName"), QStringLiteral("Bob")}}));
-    EXPECT_EQ(seen.value(QStringLiteral("recipientName")), QStringLiteral("Bob"));
+    EXPECT_EQ(seen.chatName, QStringLiteral("Bob"));
     named.reset();
     orvo::PageRegistry::unregisterPage(orvo::routes::chat);
 

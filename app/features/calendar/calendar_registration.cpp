@@ -24,10 +24,10 @@ void registerCalendarPages(CalendarPorts ports)
         page->controller().setMainUserCheck(ports.isMainUser.function());
         return page;
     }});
-    // A task's details by its id ("taskId"); nothing when the task is gone.
-    PageRegistry::registerPage(routes::taskDetails, [database = ports.database](const QVariantMap& arguments) -> QWidget* {
+    // A task's details by its id; nothing when the task is gone.
+    PageRegistry::registerPage(routes::taskDetails, [database = ports.database](const routes::TaskDetailsArgs& arguments) -> QWidget* {
         AppDatabase& db = database();
-        const auto task = TaskService(db).getTask(arguments.value(QStringLiteral("taskId")).toLongLong());
+        const auto task = TaskService(db).getTask(arguments.taskId);
         if (!task) return nullptr;
         return new TaskDetailsDialog(db, *task, {});
     });

@@ -344,26 +344,25 @@ std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<cha
     return services;
 }
 
-std::optional<QString> text(const QVariantMap& arguments, const char* key)
+std::optional<QString> text(const QString& value)
 {
-    const QString value = arguments.value(QLatin1String(key)).toString();
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
-QWidget* makeChatScreen(const QVariantMap& arguments)
+QWidget* makeChatScreen(const routes::ChatArgs& arguments)
 {
     std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
     if (!session || session->isEnded()) return nullptr;
     std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
     ChatScreenArgs args;
-    args.chatName = text(arguments, "chatName").value_or(text(arguments, "recipientName").value_or(QStringLiteral("Chat")));
-    args.chatId = text(arguments, "chatId");
-    args.otherUserId = text(arguments, "otherUserId");
-    args.conversationId = text(arguments, "conversationId");
-    args.isGroup = arguments.value(QStringLiteral("isGroup")).toBool();
-    args.scrollToMessageId = text(arguments, "scrollToMessageId");
-    args.onBack = arguments.value(QStringLiteral("onBack")).value<std::function<void()>>();
-    args.backArrow = arguments.value(QStringLiteral("backArrow")).toBool();
+    args.chatName = text(arguments.chatName).value_or(QStringLiteral("Chat"));
+    args.chatId = text(arguments.chatId);
+    args.otherUserId = text(arguments.otherUserId);
+    args.conversationId = text(arguments.conversationId);
+    args.isGroup = arguments.isGroup;
+    args.scrollToMessageId = text(arguments.scrollToMessageId);
+    args.onBack = arguments.onBack;
+    args.backArrow = arguments.backArrow;
     auto* screen = new ChatScreen(std::move(args), *services);
     new ServicesHold(services, screen);
     return screen;

@@ -25,9 +25,8 @@ namespace orvo {
 
 namespace {
 
-std::optional<Contact> contactOf(AppDatabase& db, const QVariantMap& arguments)
+std::optional<Contact> contactOf(AppDatabase& db, const QString& id)
 {
-    const QString id = arguments.value(QStringLiteral("contactId")).toString();
     if (id.isEmpty()) return std::nullopt;
     return ContactDataService(db).loadContact(id);
 }
@@ -111,18 +110,18 @@ void registerContactPages(const ContactPorts& ports)
     PageRegistry::registerLogicalPage(pageKeys::contacts,
                                       LogicalPage{[ports](HomeController&) { return makeContactsPage(ports); }});
     const auto database = ports.database;
-    PageRegistry::registerPage(routes::contactDetails, [database](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::contactDetails, [database](const routes::ContactDetailsArgs& arguments) -> QWidget* {
         AppDatabase& db = database();
-        const auto contact = contactOf(db, arguments);
+        const auto contact = contactOf(db, arguments.contactId);
         if (!contact) return nullptr;
         ContactDetailsOptions options;
         options.contact = *contact;
-        options.initialTabIndex = arguments.value(QStringLiteral("initialTabIndex")).toInt();
+        options.initialTabIndex = arguments.initialTabIndex;
         return new ContactDetailsPage(db, std::move(options));
     });
-    PageRegistry::registerPage(routes::addContact, [database](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::addContact, [database](const routes::AddContactArgs& arguments) -> QWidget* {
         AppDatabase& db = database();
-        return new AddContactPage(db, contactOf(db, arguments), {});
+        return new AddContactPage(db, contactOf(db, arguments.contactId), {});
     });
 }
 

@@ -9,10 +9,9 @@ namespace orvo {
 
 void registerDocumentPages(const DocumentPorts& ports)
 {
-    PageRegistry::registerPage(routes::invoiceDetails, [ports](const QVariantMap& arguments) -> QWidget* {
-        bool ok = false;
-        const qint64 id = arguments.value(QStringLiteral("invoiceId")).toLongLong(&ok);
-        if (!ok) return nullptr;
+    PageRegistry::registerPage(routes::invoiceDetails, [ports](const routes::InvoiceDetailsArgs& arguments) -> QWidget* {
+        const qint64 id = arguments.invoiceId;
+        if (id <= 0) return nullptr;
         AppDatabase& db = ports.database();
         auto invoice = DocumentReader(db).loadInvoiceWithPayments(id);
         if (!invoice) return nullptr;

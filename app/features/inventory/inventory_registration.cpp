@@ -50,12 +50,12 @@ QWidget* makeProductPage(const InventoryPorts& ports, ProductDetailsOptions opti
     return page;
 }
 
-// The product by its id ("productId"); an id that is no product (deleted,
-// or never one) opens nothing and says so.
-QWidget* makeProductDetails(const InventoryPorts& ports, const QVariantMap& arguments)
+// The product by its id; an id that is no product (deleted, or never one)
+// opens nothing and says so.
+QWidget* makeProductDetails(const InventoryPorts& ports, const routes::ProductDetailsArgs& arguments)
 {
     const std::vector<Product> products = ProductDataService(ports.database()).loadProducts();
-    const QString id = arguments.value(QStringLiteral("productId")).toString();
+    const QString& id = arguments.productId;
     auto found = std::find_if(products.begin(), products.end(), [&id](const Product& p) { return p.id == id; });
     if (found == products.end()) {
         AppLogger::w(QStringLiteral("Product details asked for a product that is not there: ") + id);
@@ -88,7 +88,7 @@ void registerInventoryPages(const InventoryPorts& ports)
     PageRegistry::registerLogicalPage(pageKeys::productDetails,
                                       LogicalPage{[ports](HomeController&) { return makeInventoryPage(ports); }});
     PageRegistry::registerPage(routes::productDetails,
-                               [ports](const QVariantMap& arguments) { return makeProductDetails(ports, arguments); });
+                               [ports](const routes::ProductDetailsArgs& arguments) { return makeProductDetails(ports, arguments); });
     PageRegistry::registerPage(routes::addProduct, [ports](const QVariantMap&) { return makeAddProduct(ports); });
 }
 

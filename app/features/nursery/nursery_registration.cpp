@@ -17,25 +17,25 @@ void registerNurseryPages(const NurseryPorts& ports)
 {
     StudentsPage::warmUp();
     const auto database = ports.database;
-    PageRegistry::registerPage(routes::createEvent, [database](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::createEvent, [database](const routes::CreateEventArgs& arguments) -> QWidget* {
         AppDatabase& db = database();
         CreateEventOptions options;
-        if (arguments.contains(QStringLiteral("eventId"))) {
-            options.event = AttendanceEventService(db).getEventById(arguments.value(QStringLiteral("eventId")).toLongLong());
+        if (arguments.eventId) {
+            options.event = AttendanceEventService(db).getEventById(*arguments.eventId);
             if (!options.event) return nullptr;
         }
         return new CreateEventPage(db, std::move(options));
     });
-    PageRegistry::registerPage(routes::eventAttendance, [database](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::eventAttendance, [database](const routes::EventAttendanceArgs& arguments) {
         return EventAttendancePage::routePage(database(), arguments);
     });
-    PageRegistry::registerPage(routes::studentAttendance, [database](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::studentAttendance, [database](const routes::StudentAttendanceArgs& arguments) {
         return StudentAttendanceDialog::routePage(database(), arguments);
     });
-    PageRegistry::registerPage(routes::studentDetails, [database](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::studentDetails, [database](const routes::StudentDetailsArgs& arguments) {
         return StudentDetailsPage::routePage(database(), arguments);
     });
-    PageRegistry::registerPage(routes::studentForm, [database](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::studentForm, [database](const routes::StudentFormArgs& arguments) {
         return StudentContactForm::routePage(database(), arguments);
     });
     PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[database](HomeController&) -> QWidget* {

@@ -147,9 +147,9 @@ private:
     QPointer<SalesOrdersPage> page_;
 };
 
-QWidget* makeContactOrdersPage(const SalesOrdersPorts& ports, const QVariantMap& arguments)
+QWidget* makeContactOrdersPage(const SalesOrdersPorts& ports, const routes::ContactOrdersArgs& arguments)
 {
-    return new ContactOrdersPanel(ports, arguments.value(QStringLiteral("contactId")).toString());
+    return new ContactOrdersPanel(ports, arguments.contactId);
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ void registerSalesOrdersPages(const SalesOrdersPorts& ports)
     PageRegistry::registerLogicalPage(pageKeys::sales,
                                       LogicalPage{[ports](HomeController&) { return makeSalesOrdersPage(ports); }});
     PageRegistry::registerPage(routes::contactOrders,
-                               [ports](const QVariantMap& arguments) { return makeContactOrdersPage(ports, arguments); });
+                               [ports](const routes::ContactOrdersArgs& arguments) { return makeContactOrdersPage(ports, arguments); });
 }
 
 }  // namespace orvo

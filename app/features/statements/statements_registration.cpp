@@ -11,15 +11,13 @@ namespace orvo {
 
 namespace {
 
-QWidget* makeContactStatementPage(AppDatabase& db, const QVariantMap& arguments)
+QWidget* makeContactStatementPage(AppDatabase& db, const routes::ContactStatementArgs& arguments)
 {
-    const QString id = arguments.value(QStringLiteral("contactId")).toString();
+    const QString& id = arguments.contactId;
     if (id.isEmpty()) return nullptr;
     std::optional<Contact> contact = ContactDataService(db).loadContact(id);
     if (!contact) return nullptr;
-    auto onBack = arguments.value(QStringLiteral("onBack")).value<ContactStatementPage::BackCallback>();
-    auto onTap = arguments.value(QStringLiteral("onInvoiceTap")).value<ContactStatementPage::InvoiceTapCallback>();
-    return new ContactStatementPage(std::move(*contact), std::move(onTap), std::move(onBack),
+    return new ContactStatementPage(std::move(*contact), arguments.onInvoiceTap, arguments.onBack,
                                     ContactStatementSources::forContact(id));
 }
 
@@ -27,7 +25,7 @@ QWidget* makeContactStatementPage(AppDatabase& db, const QVariantMap& arguments)
 
 void registerStatementsPages(const StatementsPorts& ports)
 {
-    PageRegistry::registerPage(routes::contactStatement, [database = ports.database](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::contactStatement, [database = ports.database](const routes::ContactStatementArgs& arguments) {
         return makeContactStatementPage(database(), arguments);
     });
 }

@@ -395,8 +395,8 @@ TEST_F(ZibboHomePageTest, GrabsThePageWithItsMenuAndAnswersInBothLanguages) {
 }
 
 TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
-    QVariantMap homeArguments;
-    PageRegistry::registerPage(routes::home, [&](const QVariantMap& arguments) {
+    routes::HomeArgs homeArguments;
+    PageRegistry::registerPage(routes::home, [&](const routes::HomeArgs& arguments) {
         homeArguments = arguments;
         return new QWidget;
     });
@@ -411,7 +411,7 @@ TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
         QTest::mouseClick(start->quickAction("sales"), Qt::LeftButton);
         EXPECT_FALSE(home.isAssistantHome());
         EXPECT_EQ(home.initialPageKey(), std::optional<QString>("sales"));
-        EXPECT_EQ(homeArguments.value("initialPageKey").toString(), "sales");
+        EXPECT_EQ(homeArguments.initialPageKey, std::optional<QString>("sales"));
         QPointer<ZibboHomePage> gone(start);
         EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
     }

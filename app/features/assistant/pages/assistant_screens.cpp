@@ -73,12 +73,12 @@ void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea)
 
 void registerAssistantScreens(const AssistantPorts& ports)
 {
-    PageRegistry::registerPage(routes::assistantHome, [ports](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::assistantHome, [ports](const routes::AssistantHomeArgs& arguments) {
         ZibboHomePage::Hooks hooks;
         FeatureManager& features = ports.features;
         hooks.isEnabled = [&features](const QString& id) { return features.isFeatureEnabled(id); };
         return new ZibboHomePage(ports.service,
-                                 arguments.value(QStringLiteral("onNavigateToApp")).value<MainAppHome::NavigateToApp>(),
+                                 arguments.onNavigateToApp,
                                  std::move(hooks));
     });
 }

@@ -579,19 +579,14 @@ void ContactSidePanel::buildStatement()
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
-    using InvoiceTap = std::function<void(const Invoice&, const std::vector<Invoice>&, int)>;
-    const InvoiceTap openDocument = [this](const Invoice& invoice, const std::vector<Invoice>&, int) {
+    const routes::ContactStatementArgs::InvoiceTap openDocument = [this](const Invoice& invoice, const std::vector<Invoice>&, int) {
         if (!invoice.id) return;
         documentId_ = *invoice.id;
         setView(View::document);
     };
-    const QVariantMap args{{QStringLiteral("contactId"), contact_.id.value_or(QString())},
-                           {QStringLiteral("embedded"), true},
-                           {QStringLiteral("onBack"), QVariant::fromValue(std::function<void()>([this] {
-                                setView(View::details);
-                            }))},
-                           {QStringLiteral("onInvoiceTap"), QVariant::fromValue(openDocument)}};
-    QWidget* body = PageRegistry::create(routes::contactStatement, args);
+    QWidget* body = PageRegistry::open(
+        routes::contactStatement,
+        routes::ContactStatementArgs{contact_.id.value_or(QString()), [this] { setView(View::details); }, openDocument});
     if (!body) {
         // A contact gone meanwhile: the way back stays.
         v->addWidget(header(contact_.name, true, [this] { setView(View::details); }));

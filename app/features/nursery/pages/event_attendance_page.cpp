@@ -773,21 +773,21 @@ void EventAttendancePage::goNext()
     if (const auto event = controller_->navigateNext(); event && options_.onNavigate) options_.onNavigate(*event);
 }
 
-QWidget* EventAttendancePage::routePage(AppDatabase& db, const QVariantMap& arguments)
+QWidget* EventAttendancePage::routePage(AppDatabase& db, const routes::EventAttendanceArgs& arguments)
 {
     AttendanceEventService service(db);
-    const qint64 id = arguments.value(QStringLiteral("eventId")).toLongLong();
+    const qint64 id = arguments.eventId;
     auto event = service.getEventById(id);
     if (!event) return nullptr;
     Options options;
     // The host's list gives previous and next; without one the event stands alone.
-    for (const QVariant& listed : arguments.value(QStringLiteral("eventIds")).toList())
-        if (auto e = listed.toLongLong() == id ? event : service.getEventById(listed.toLongLong()))
+    for (const qint64 listed : arguments.eventIds)
+        if (auto e = listed == id ? event : service.getEventById(listed))
             options.events.push_back(std::move(*e));
     if (options.events.empty()) options.events = {*event};
     for (std::size_t i = 0; i < options.events.size(); ++i)
         if (options.events[i].id == event->id) options.currentIndex = int(i);
-    const auto host = arguments.value(QStringLiteral("host")).value<routes::EventAttendanceHost>();
+    const routes::EventAttendanceHost& host = arguments.host;
     options.onClose = host.onClose;
     if (host.onNavigate)
         options.onNavigate = [navigate = host.onNavigate](const AttendanceEvent& e) {

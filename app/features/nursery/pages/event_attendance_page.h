@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/features/nursery/services/event_attendance_controller.h"
+#include "app/pages/routes.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -69,7 +70,7 @@ public:
     void goNext();
 
     // Opens the page for the "eventId" argument over the signed-in user's file.
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::EventAttendanceArgs& arguments);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -130,12 +130,11 @@ StudentContactForm::StudentContactForm(AppDatabase& db, std::optional<db::Studen
     initialising_ = false;
 }
 
-QWidget* StudentContactForm::routePage(AppDatabase& db, const QVariantMap& arguments)
+QWidget* StudentContactForm::routePage(AppDatabase& db, const routes::StudentFormArgs& arguments)
 {
     std::optional<db::Student> student;
-    if (arguments.contains(QStringLiteral("studentId"))) {
-        student = db.students().selectOne(QStringLiteral("WHERE id = ?"),
-                                          {arguments.value(QStringLiteral("studentId")).toLongLong()});
+    if (arguments.studentId) {
+        student = db.students().selectOne(QStringLiteral("WHERE id = ?"), {*arguments.studentId});
         if (!student) return nullptr;
     }
     // The form pops its own route when it closes; the opener hears the

@@ -11,6 +11,7 @@
 #include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/nursery/widgets/student_phone_value.h"
 #include "app/models/contact.h"
+#include "app/pages/routes.h"
 
 #include <QDate>
 #include <QMap>
@@ -44,7 +45,7 @@ public:
                        std::shared_ptr<ContactPrompts> prompts = nullptr, QWidget* parent = nullptr);
 
     // The page for the route "/student_form" ("studentId" for an edit).
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::StudentFormArgs& arguments);
 
     // Told true after a save, false when left without one.
     void setOnClose(std::function<void(bool saved)> onClose) { onClose_ = std::move(onClose); }

@@ -105,15 +105,14 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
 
 StudentDetailsPage::~StudentDetailsPage() { KeyHandlerChain::application().remove(this); }
 
-QWidget* StudentDetailsPage::routePage(AppDatabase& db, const QVariantMap& arguments)
+QWidget* StudentDetailsPage::routePage(AppDatabase& db, const routes::StudentDetailsArgs& arguments)
 {
-    const auto row = db.students().selectOne(QStringLiteral("WHERE id = ?"),
-                                              {arguments.value(QStringLiteral("studentId")).toLongLong()});
+    const auto row = db.students().selectOne(QStringLiteral("WHERE id = ?"), {arguments.studentId});
     if (!row) return nullptr;
     StudentDetailsOptions options;
     options.student = *row;
-    options.isEmbedded = arguments.value(QStringLiteral("isEmbedded")).toBool();
-    options.initialTabIndex = arguments.value(QStringLiteral("initialTabIndex")).toInt();
+    options.isEmbedded = arguments.isEmbedded;
+    options.initialTabIndex = arguments.initialTabIndex;
     return new StudentDetailsPage(db, std::move(options));
 }
 

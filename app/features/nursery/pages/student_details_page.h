@@ -11,6 +11,7 @@
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/data/tables/school_tables.h"
 #include "app/data/tables/contacts_tables.h"
+#include "app/pages/routes.h"
 #include "app/pages/unsaved_changes_page.h"
 
 #include <QMap>
@@ -58,7 +59,7 @@ public:
     ~StudentDetailsPage() override;
 
     // The page for the route "/student_details" ("studentId", "isEmbedded", "initialTabIndex").
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::StudentDetailsArgs& arguments);
 
     [[nodiscard]] const db::Student& currentStudent() const { return current_; }
     [[nodiscard]] int currentIndex() const { return index_; }

@@ -417,15 +417,15 @@ void StudentAttendanceDialog::show(QWidget* context, AppDatabase& db, qint64 stu
     }
 }
 
-QWidget* StudentAttendanceDialog::routePage(AppDatabase& db, const QVariantMap& arguments)
+QWidget* StudentAttendanceDialog::routePage(AppDatabase& db, const routes::StudentAttendanceArgs& arguments)
 {
     StudentAttendanceOptions options;
-    qint64 studentId = arguments.value(QStringLiteral("studentId")).toLongLong();
-    QString name = arguments.value(QStringLiteral("studentName")).toString();
-    if (arguments.contains(QStringLiteral("contactId"))) {
-        options.contactId = arguments.value(QStringLiteral("contactId")).toString();
-        options.contactName = arguments.value(QStringLiteral("contactName")).toString();
-        if (!arguments.contains(QStringLiteral("studentId"))) {
+    qint64 studentId = arguments.studentId.value_or(0);
+    QString name = arguments.studentName;
+    if (!arguments.contactId.isEmpty()) {
+        options.contactId = arguments.contactId;
+        options.contactName = arguments.contactName;
+        if (!arguments.studentId) {
             options.isContact = true;
             options.linkedStudents = linkedStudentsOf(db, *options.contactId);
             studentId = 0;
@@ -438,24 +438,25 @@ QWidget* StudentAttendanceDialog::routePage(AppDatabase& db, const QVariantMap& 
         Navigator* navigator = nullptr;
         for (QWidget* w = page->parentWidget(); w && !navigator; w = w->parentWidget())
             navigator = qobject_cast<Navigator*>(w);
-        QVariantMap next;
+        std::optional<routes::StudentAttendanceArgs> next;
         if (const auto& to = page->requestedSwitch()) {
-            if (to->options.contactId) next[QStringLiteral("contactId")] = *to->options.contactId;
-            if (to->options.contactName) next[QStringLiteral("contactName")] = *to->options.contactName;
+            next.emplace();
+            next->contactId = to->options.contactId.value_or(QString());
+            next->contactName = to->options.contactName.value_or(QString());
             if (!to->options.isContact) {
-                next[QStringLiteral("studentId")] = to->studentId;
-                next[QStringLiteral("studentName")] = to->name;
+                next->studentId = to->studentId;
+                next->studentName = to->name;
             }
         }
         if (!navigator) {
-            if (!next.isEmpty()) routePage(db, next)->setVisible(true);
+            if (next) routePage(db, *next)->setVisible(true);
             page->deleteLater();
             return;
         }
-        if (next.isEmpty())
+        if (!next)
             navigator->pop();
         else
-            navigator->pushReplacement(routePage(db, next));
+            navigator->pushReplacement(routePage(db, *next));
     });
     return page;
 }

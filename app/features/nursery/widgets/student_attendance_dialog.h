@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/features/nursery/services/attendance_history_controller.h"
+#include "app/pages/routes.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -52,7 +53,7 @@ public:
     // The history as a page of the route "/student_attendance": "contactId"
     // and "contactName" for a contact's own, else "studentId" and
     // "studentName". Closing pops it; a switch replaces it.
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::StudentAttendanceArgs& arguments);
     // The contact's live children, in table order; none when there are none.
     [[nodiscard]] static std::optional<std::vector<LinkedStudentInfo>> linkedStudentsOf(AppDatabase& db,
                                                                                         const QString& contactId);

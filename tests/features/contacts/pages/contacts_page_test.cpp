@@ -566,9 +566,9 @@ TEST_F(ContactsPageTest, TheEnvelopeOpensTheChatAndAContactWithoutAUserNameSaysW
 {
     qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
     const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    QVariantMap chatArguments;
+    routes::ChatArgs chatArguments;
     ASSERT_TRUE(PageRegistry::registerPage(
-        routes::chat, [&](const QVariantMap& arguments) { chatArguments = arguments; return new QWidget; },
+        routes::chat, [&](const routes::ChatArgs& arguments) { chatArguments = arguments; return new QWidget; },
         PageRegistry::Registration::replaces));
     const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
     std::vector<Contact> list = many(3);
@@ -593,9 +593,9 @@ TEST_F(ContactsPageTest, TheEnvelopeOpensTheChatAndAContactWithoutAUserNameSaysW
     ASSERT_TRUE(page->selectedContact());
     EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
     EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::chat) << "the click on the card took the chat away";
-    EXPECT_EQ(chatArguments.value(QStringLiteral("conversationId")).toString(), QStringLiteral("conversation-sam"));
+    EXPECT_EQ(chatArguments.conversationId, QStringLiteral("conversation-sam"));
     // The conversation's own way back (Escape, Alt+Left, the mouse) leaves the chat view as the header's does.
-    const auto back = chatArguments.value(QStringLiteral("onBack")).value<std::function<void()>>();
+    const auto back = chatArguments.onBack;
     ASSERT_TRUE(back);
     back();
     EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
@@ -642,16 +642,15 @@ TEST_F(ContactsPageTest, ChatWithoutBackendSaysUnexpectedErrorAndReturnsToDetail
 TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument)
 {
     // A stand-in statement page that keeps the callbacks the panel hands it.
-    using InvoiceTap = std::function<void(const Invoice&, const std::vector<Invoice>&, int)>;
     std::function<void()> back;
-    InvoiceTap tap;
-    QVariantMap opened;
-    PageRegistry::registerPage(routes::contactStatement, [&](const QVariantMap& args) -> QWidget* {
-        back = args.value(QStringLiteral("onBack")).value<std::function<void()>>();
-        tap = args.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>();
+    routes::ContactStatementArgs::InvoiceTap tap;
+    routes::InvoiceDetailsArgs opened;
+    PageRegistry::registerPage(routes::contactStatement, [&](const routes::ContactStatementArgs& args) -> QWidget* {
+        back = args.onBack;
+        tap = args.onInvoiceTap;
         return new QWidget;
     });
-    PageRegistry::registerPage(routes::invoiceDetails, [&](const QVariantMap& args) -> QWidget* {
+    PageRegistry::registerPage(routes::invoiceDetails, [&](const routes::InvoiceDetailsArgs& args) -> QWidget* {
         opened = args;
         return new QWidget;
     });
@@ -663,7 +662,7 @@ TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument
     document.id = 42;
     tap(document, {document}, 0);
     EXPECT_EQ(panel->view(), ContactSidePanel::View::document);
-    EXPECT_EQ(opened.value(QStringLiteral("invoiceId")).toLongLong(), 42);
+    EXPECT_EQ(opened.invoiceId, 42);
     panel->findChild<QPushButton*>(QStringLiteral("panelBack"))->click();
     EXPECT_EQ(panel->view(), ContactSidePanel::View::statement);
     back();
@@ -676,19 +675,18 @@ TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument
 // back with Escape and Alt+Left as with its arrow.
 TEST_F(ContactsPageTest, EscapeAndAltLeftLeadBackFromThePanelsPages)
 {
-    using InvoiceTap = std::function<void(const Invoice&, const std::vector<Invoice>&, int)>;
-    InvoiceTap tap;
+    routes::ContactStatementArgs::InvoiceTap tap;
     const auto field = [](const char* name) {
         auto* edit = new QLineEdit;
         edit->setObjectName(QLatin1String(name));
         return edit;
     };
-    PageRegistry::registerPage(routes::contactOrders, [&](const QVariantMap&) -> QWidget* { return field("orders"); });
-    PageRegistry::registerPage(routes::contactStatement, [&](const QVariantMap& args) -> QWidget* {
-        tap = args.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>();
+    PageRegistry::registerPage(routes::contactOrders, [&](const routes::ContactOrdersArgs&) -> QWidget* { return field("orders"); });
+    PageRegistry::registerPage(routes::contactStatement, [&](const routes::ContactStatementArgs& args) -> QWidget* {
+        tap = args.onInvoiceTap;
         return field("statement");
     });
-    PageRegistry::registerPage(routes::invoiceDetails, [&](const QVariantMap&) -> QWidget* { return field("document"); });
+    PageRegistry::registerPage(routes::invoiceDetails, [&](const routes::InvoiceDetailsArgs&) -> QWidget* { return field("document"); });
     auto page = makePage(many(2));
     page->show();
     QApplication::setActiveWindow(page.get());

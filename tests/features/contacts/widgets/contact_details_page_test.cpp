@@ -428,8 +428,8 @@ TEST_F(ContactDetailsPageTest, ATaskOpenedFromTheListReloadsItsOpenerWhenItGoes)
     c.execute("INSERT INTO tasks (id, title, description, task_date_time, color, updated_at) "
               "VALUES (1, 'Deliver crates', '', 0, 4283215696, 0)");
     c.execute("INSERT INTO task_contacts (task_id, contact_id) VALUES (1, ?)", {*rana.id});
-    QVariantMap opened;
-    ASSERT_TRUE(PageRegistry::registerPage(orvo::routes::taskDetails, [&opened](const QVariantMap& arguments) {
+    orvo::routes::TaskDetailsArgs opened;
+    ASSERT_TRUE(PageRegistry::registerPage(orvo::routes::taskDetails, [&opened](const orvo::routes::TaskDetailsArgs& arguments) {
         opened = arguments;
         return new QWidget;
     }));
@@ -443,7 +443,7 @@ TEST_F(ContactDetailsPageTest, ATaskOpenedFromTheListReloadsItsOpenerWhenItGoes)
     QPointer<ContactTasksDialog> guard(dialog);
     dialog->findChild<QPushButton*>(QStringLiteral("taskCard"))->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
-    EXPECT_EQ(opened.value(QStringLiteral("taskId")).toLongLong(), 1);
+    EXPECT_EQ(opened.taskId, 1);
     EXPECT_EQ(navigator.depth(), 2);
     EXPECT_EQ(reloads, 0);
     navigator.pop();

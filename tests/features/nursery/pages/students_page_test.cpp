@@ -411,10 +411,10 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     Navigator navigator;
     auto* home = new QWidget;
     navigator.push(home);
-    QVariantMap asked;
+    routes::ChatArgs asked;
     QPointer<QWidget> shown;
     ASSERT_TRUE(PageRegistry::registerPage(routes::chat,
-                                           [&](const QVariantMap& arguments) {
+                                           [&](const routes::ChatArgs& arguments) {
                                                asked = arguments;
                                                shown = new QWidget;
                                                return shown.data();
@@ -432,9 +432,9 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     ASSERT_TRUE(shown);
     EXPECT_EQ(navigator.depth(), 2);
     EXPECT_EQ(navigator.currentPage(), shown.data());
-    EXPECT_EQ(asked.value(QStringLiteral("conversationId")).toString(), QStringLiteral("conversation-mona"));
-    EXPECT_TRUE(asked.value(QStringLiteral("backArrow")).toBool());
-    const auto back = asked.value(QStringLiteral("onBack")).value<std::function<void()>>();
+    EXPECT_EQ(asked.conversationId, QStringLiteral("conversation-mona"));
+    EXPECT_TRUE(asked.backArrow);
+    const auto back = asked.onBack;
     ASSERT_TRUE(back);
     back();
     EXPECT_EQ(navigator.depth(), 1);
