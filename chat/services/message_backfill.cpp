@@ -6,6 +6,7 @@
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_handler.h"
 #include "chat/services/incoming_message_row.h"
+#include "chat/services/message_backfill_run.h"
 #include "chat/services/message_rows_by_id.h"
 #include "chat/services/message_sequence.h"
 #include "chat/services/message_status.h"
@@ -22,80 +23,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo::chat {
-
-namespace {
-
-QString backfillText(const QJsonObject& row, const char* key)
-{
-    const QJsonValue value = row.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
-QString preference(const QString& key)
-{
-    QMutexLocker guard(&MessageSequence::preferencesLock());
-    return QSettings().value(key).toString();
-}
-
-void setPreference(const QString& key, const QVariant& value)
-{
-    QMutexLocker guard(&MessageSequence::preferencesLock());
-    QSettings().setValue(key, value);
-}
-
-QJsonObject jsonPreference(const QString& key)
-{
-    return QJsonDocument::fromJson(preference(key).toUtf8()).object();
-}
-
-void setJsonPreference(const QString& key, const QJsonObject& value)
-{
-    setPreference(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
-}
-
-std::shared_ptr<QPromise<void>> backfillPromise()
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    return promise;
-}
-
-QDateTime backfillTime(const QString& text)
-{
-    // The server's own form without the date-time parser: each row of a page has one.
-    if (const std::optional<qint64> ms = IncomingMessageRow::zonedIsoMs(text)) return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
-    return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-}
-
-}  // namespace
-
-struct MessageBackfill::Run {
-    std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
-    BackfillCursor cursor;
-    std::optional<BackfillCursor> moved;
-    QJsonArray page;
-    int next = 0;
-    qint64 startedMs = 0;
-    int fresh = 0;
-    int skipped = 0;
-    int statuses = 0;
-    bool finished = false;
-    bool batched = false;  // the receive path holds this page's new rows for one store
-    bool unacknowledged = false;  // new rows stored, their acknowledgements not answered yet
-    bool fromUnacknowledged = false;  // started where such a run began
-    QSet<QString> stored;  // rows stored here when the page was read
-    // Where the cursor stood before the first row kept back for that store.
-    std::optional<std::optional<BackfillCursor>> beforeBatch;
-    int tails = 0;  // the catch-ups after the page still running
-    bool pumping = false;  // nextRow's loop is running
-    bool again = false;    // a row asked for the next one from inside it
-    QFuture<void> membership;  // the chats from membership, started with the run
-    // The catch-ups' local reads, asked as the run starts and done while the page
-    // is read: own rows are never in a page, and the edit catch-up passes the page's rows.
-    QFuture<QStringList> recentTexts;
-    QFuture<std::vector<Message>> ownSent;
-    QHash<QString, QString> locked;  // received texts locked here, with the ciphertext they hold
-};
 
 MessageBackfill::MessageBackfill(Parts parts, QObject* parent)
     : QObject(parent),
@@ -164,16 +91,16 @@ QFuture<bool> MessageBackfill::startRun()
     }
     Logger::info(QStringLiteral("🔄 Starting professional message sync for user: ") + me);
     // Only a run of a new process: this one's own calls are still answering.
-    const QString unacknowledged = std::exchange(unacknowledgedChecked_, true) ? QString() : preference(unacknowledgedFromKey(me));
+    const QString unacknowledged = std::exchange(unacknowledgedChecked_, true) ? QString() : backfill_detail::preference(unacknowledgedFromKey(me));
     if (!unacknowledged.isEmpty())
         Logger::info(QStringLiteral("📌 SYNC: a page's acknowledgements were not answered — reading again from ") + unacknowledged);
     run->fromUnacknowledged = !unacknowledged.isEmpty();
-    const QString stored = unacknowledged.isEmpty() ? preference(BackfillCursor::preferenceKey(me)) : unacknowledged;
+    const QString stored = unacknowledged.isEmpty() ? backfill_detail::preference(BackfillCursor::preferenceKey(me)) : unacknowledged;
     if (stored.isEmpty()) {
-        QString first = preference(BackfillCursor::firstLoginKey(me));
+        QString first = backfill_detail::preference(BackfillCursor::firstLoginKey(me));
         if (first.isEmpty()) {
             first = QDateTime::fromMSecsSinceEpoch(clock().nowMs(), Qt::UTC).toString(Qt::ISODateWithMs);
-            setPreference(BackfillCursor::firstLoginKey(me), first);
+            backfill_detail::setPreference(BackfillCursor::firstLoginKey(me), first);
             Logger::info(QStringLiteral("🆕 FIRST LOGIN: Saved login timestamp, syncing from NOW onwards"));
         } else {
             Logger::info(QStringLiteral("📱 REINSTALL: Syncing from first login time: ") + first);
@@ -273,10 +200,10 @@ void MessageBackfill::stepRow(const RunPtr& run)
     }
     PageRow page;
     page.json = run->page.at(run->next++).toObject();
-    page.id = backfillText(page.json, "id");
+    page.id = backfill_detail::backfillText(page.json, "id");
     if (page.id.isEmpty()) return rowFailed(run, page.id, QStringLiteral("row without id"));
-    page.createdAt = backfillText(page.json, "created_at");
-    page.conversationId = backfillText(page.json, "conversation_id");
+    page.createdAt = backfill_detail::backfillText(page.json, "created_at");
+    page.conversationId = backfill_detail::backfillText(page.json, "conversation_id");
     if (run->batched && !run->stored.contains(page.id)) return handleRow(run, page);
     whenDone(MessageQueries(parts_.database).getMessageById(page.id), this, [this, run, page](QFuture<std::optional<Message>> read) {
         const QJsonObject& row = page.json;
@@ -314,7 +241,7 @@ std::optional<QString> MessageBackfill::lostAcknowledgement(const QJsonObject& r
     // never new here again and reconciliation looks at the newest only.
     const bool acknowledged = local.status == MessageStatus::delivered || local.status == MessageStatus::read;
     if (!acknowledged || local.senderId == parts_.userId || local.type == QLatin1String("reaction") ||
-        backfillText(row, "status") != MessageStatus::sent)
+        backfill_detail::backfillText(row, "status") != MessageStatus::sent)
         return std::nullopt;
     return local.status;
 }
@@ -327,7 +254,7 @@ void MessageBackfill::handleRow(const RunPtr& run, const PageRow& row)
         ++run->skipped;
         return nextRow(run);
     }
-    const QDateTime created = backfillTime(row.createdAt);
+    const QDateTime created = backfill_detail::backfillTime(row.createdAt);
     // Cleared on this device: passed like a stored row, so the cursor moves on.
     if (parts_.handler.hiddenByClear(row.conversationId, created)) {
         Logger::info(QStringLiteral("⏭️ CLEARED SYNC: %1 predates the clear of %2 — advancing cursor").arg(id, row.conversationId));
@@ -370,7 +297,7 @@ void MessageBackfill::ingest(const RunPtr& run, const PageRow& page)
         const QJsonObject& row = page.json;
         const QString kind = MessageUpdates::kindOf(row, false);
         // Reactions, own rows and rows the server wiped are never stored.
-        bool stored = kind == QLatin1String("reaction") || backfillText(row, "sender_id") == parts_.userId;
+        bool stored = kind == QLatin1String("reaction") || backfill_detail::backfillText(row, "sender_id") == parts_.userId;
         try {
             stored = stored || IncomingMessageRow::read(row).isWiped();
         } catch (const std::exception&) {
@@ -404,19 +331,19 @@ void MessageBackfill::rowFailed(const RunPtr& run, const QString& id, const QStr
     if (id.isEmpty()) return endPage(run);
     // A row that fails in every run would hold back every later row for good.
     const QString key = rowFailuresKey(parts_.userId);
-    QJsonObject failures = jsonPreference(key);
+    QJsonObject failures = backfill_detail::jsonPreference(key);
     const int count = failures.value(id).toInt() + 1;
     if (count < kFailuresBeforeSkip) {
         failures.insert(id, count);
-        setJsonPreference(key, failures);
+        backfill_detail::setJsonPreference(key, failures);
         return endPage(run);
     }
     failures.remove(id);
-    setJsonPreference(key, failures);
-    QJsonObject skipped = jsonPreference(skippedRowsKey(parts_.userId));
-    const QString createdAt = backfillText(run->page.at(run->next - 1).toObject(), "created_at");
+    backfill_detail::setJsonPreference(key, failures);
+    QJsonObject skipped = backfill_detail::jsonPreference(skippedRowsKey(parts_.userId));
+    const QString createdAt = backfill_detail::backfillText(run->page.at(run->next - 1).toObject(), "created_at");
     skipped.insert(id, createdAt);
-    setJsonPreference(skippedRowsKey(parts_.userId), skipped);
+    backfill_detail::setJsonPreference(skippedRowsKey(parts_.userId), skipped);
     Logger::warning(QStringLiteral("SYNC: Message %1 failed in %2 runs — recorded in %3 and passed")
                         .arg(id).arg(count).arg(skippedRowsKey(parts_.userId)));
     ++run->skipped;
@@ -500,233 +427,10 @@ void MessageBackfill::saveCursor(const RunPtr& run)
     });
 }
 
-void MessageBackfill::tailDone(const RunPtr& run)
-{
-    if (--run->tails == 0) complete(run);
-}
-
-void MessageBackfill::editCatchup(const RunPtr& run)
-{
-    whenDone(run->recentTexts, this, [this, run](QFuture<QStringList> read) {
-        QStringList ids;
-        try {
-            ids = read.result();
-        } catch (const std::exception& error) {
-            Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
-            return tailDone(run);
-        }
-        // The page just read holds its rows as the server has them now.
-        QSet<QString> fresh;
-        for (const QJsonValue& row : std::as_const(run->page)) fresh.insert(backfillText(row.toObject(), "id"));
-        ids.removeIf([&fresh](const QString& id) { return fresh.contains(id); });
-        if (ids.isEmpty() || !parts_.ports.query) return tailDone(run);
-        // A sender's rewrite of a text locked here, or its answer that it cannot seal
-        // it again, is merged too: its update came while this device was away.
-        DatabaseService locked(parts_.database, [] { return std::optional<QString>(); });
-        whenDone(locked.getLockedReceivedTextCiphers(parts_.userId), this, [this, run, ids](QFuture<QHash<QString, QString>> read) {
-            try {
-                run->locked = read.result();
-            } catch (const std::exception&) {
-            }
-            Logger::info(QStringLiteral("✏️ PART 1b: edit catch-up — re-checking %1 recent received text messages for edits").arg(ids.size()));
-            editSlices(run, ids);
-        });
-    });
-}
-
-void MessageBackfill::editSlices(const RunPtr& run, const QStringList& ids)
-{
-    // Their rows are merged one by one when every slice answered.
-    MessageRowsById::read(parts_.ports.query, QStringLiteral("sync_edit_catchup"), ids, 1, 20000, this,
-                          [this, run](const QJsonArray& rows, const QStringList& errors) {
-                              for (const QString& error : errors)
-                                  Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + error);
-                              editRows(run, std::make_shared<QJsonArray>(rows), 0, 0);
-                          });
-}
-
-void MessageBackfill::editRows(const RunPtr& run, const std::shared_ptr<QJsonArray>& rows, int index, int applied)
-{
-    // Only edited rows are merged, and locked ones the sender wrote again or refused; the others are passed here.
-    const auto wanted = [&run](const QJsonObject& row) {
-        const QString id = backfillText(row, "id");
-        if (id.isEmpty()) return false;
-        if (row.value(QStringLiteral("is_edited")) == QJsonValue(true)) return true;
-        const auto locked = run->locked.constFind(id);
-        return locked != run->locked.constEnd() &&
-               (backfillText(row, "encrypted_content") != *locked || IncomingMessageRow::refusedIn(row));
-    };
-    while (index < rows->size() && !wanted(rows->at(index).toObject())) ++index;
-    if (index >= rows->size()) {
-        if (applied > 0) Logger::info(QStringLiteral("✏️ PART 1b: applied %1 edit(s) from catch-up").arg(applied));
-        return tailDone(run);
-    }
-    const QJsonObject row = rows->at(index).toObject();
-    whenDone(MessageQueries(parts_.database).getMessageById(backfillText(row, "id")), this,
-             [this, run, rows, index, applied, row](QFuture<std::optional<Message>> read) {
-                 std::optional<Message> local;
-                 try {
-                     local = read.result();
-                 } catch (const std::exception&) {
-                 }
-                 if (!local) return editRows(run, rows, index + 1, applied);
-                 whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this,
-                          [this, run, rows, index, applied](QFuture<bool> merged) {
-                              int count = applied;
-                              try {
-                                  if (merged.result()) ++count;
-                              } catch (const std::exception& error) {
-                                  Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
-                              }
-                              editRows(run, rows, index + 1, count);
-                          });
-             });
-}
-
-void MessageBackfill::statusCatchup(const RunPtr& run)
-{
-    Logger::info(QStringLiteral("📤 PART 2: Syncing status updates for sent messages (LOCAL-FIRST approach)"));
-    whenDone(run->ownSent, this, [this, run](QFuture<std::vector<Message>> read) {
-        std::vector<Message> own;
-        try {
-            own = read.result();
-        } catch (const std::exception& error) {
-            return failRun(run, QString::fromUtf8(error.what()));
-        }
-        if (own.empty() || !parts_.ports.query) {
-            Logger::info(QStringLiteral("✅ PART 2 Complete: No sent messages need status updates"));
-            return tailDone(run);
-        }
-        QStringList ids;
-        QHash<QString, QString> local;
-        for (const Message& m : own) {
-            ids << m.id;
-            local.insert(m.id, m.status + QLatin1Char('|') + m.conversationId);
-        }
-        Logger::info(QStringLiteral("📋 Checking status for message IDs: %1%2")
-                         .arg(ids.mid(0, 5).join(QStringLiteral(", ")), ids.size() > 5 ? QStringLiteral("...") : QString()));
-        // Long lists go as several requests: one URL holds about a hundred ids.
-        auto chunks = std::make_shared<QList<backend::RestQuery>>(
-            backend::RestQuery::from(QStringLiteral("messages")).select(QStringLiteral("id, status, delivered_at, read_at"))
-                .inChunks(QStringLiteral("id"), ids));
-        statusChunks(run, chunks, std::make_shared<QJsonArray>(), local);
-    });
-}
-
-void MessageBackfill::statusChunks(const RunPtr& run, const std::shared_ptr<QList<backend::RestQuery>>& chunks,
-                                   const std::shared_ptr<QJsonArray>& rows, const QHash<QString, QString>& local)
-{
-    if (chunks->isEmpty()) return applyStatuses(run, *rows, local, 0);
-    parts_.ports.query(QStringLiteral("sync_sent_statuses"), chunks->takeFirst(), 2, 15000, this,
-                       [this, run, chunks, rows, local](const backend::QueryResult& result) {
-                           if (!result.success) return failRun(run, result.error);
-                           for (const QJsonValue& value : result.data.toArray()) rows->append(value);
-                           statusChunks(run, chunks, rows, local);
-                       });
-}
-
-void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QString, QString> local, int index)
-{
-    const auto wanted = [&](const QJsonObject& row) {
-        const QString server = backfillText(row, "status");
-        const QString id = backfillText(row, "id");
-        return local.contains(id) && server != local.value(id).section(QLatin1Char('|'), 0, 0) &&
-               (server == MessageStatus::delivered || server == MessageStatus::read ||
-                server == MessageStatus::decryptionFailed);
-    };
-    while (index < rows.size() && !wanted(rows.at(index).toObject())) ++index;
-    if (index >= rows.size()) {
-        Logger::info(QStringLiteral("✅ PART 2 Complete: %1 status updates applied").arg(run->statuses));
-        return tailDone(run);
-    }
-    const QJsonObject row = rows.at(index).toObject();
-    const QString id = backfillText(row, "id");
-    const QString server = backfillText(row, "status");
-    const QStringList mine = local.value(id).split(QLatin1Char('|'));
-    const QString localStatus = mine.value(0);
-    Logger::info(QStringLiteral("📬 STATUS UPDATE: Message %1: %2 -> %3").arg(id, localStatus, server));
-    const auto apply = [this, run, rows, local, index, id, server, row] {
-        std::optional<QDateTime> time;
-        if (server == MessageStatus::read) time = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(row.value(QStringLiteral("read_at")));
-        if (server == MessageStatus::delivered)
-            time = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(row.value(QStringLiteral("delivered_at")));
-        whenDone(parts_.statuses.updateMessageStatus(id, server, StatusUpdateSource::sync, false, time), this,
-                 [this, run, rows, local, index, id, server](QFuture<bool>) {
-                     ++run->statuses;
-                     // As the receipt and the reconciliation do: a failure heard only here
-                     // (the channel was down when it was reported) is sealed again too.
-                     if (server == MessageStatus::decryptionFailed && parts_.ports.autoResendAfterDecryptFailure)
-                         parts_.ports.autoResendAfterDecryptFailure(id);
-                     if (server != MessageStatus::decryptionFailed && parts_.ports.autoResendSettled)
-                         parts_.ports.autoResendSettled(id);
-                     applyStatuses(run, rows, local, index + 1);
-                 });
-    };
-    if (server != MessageStatus::decryptionFailed || !parts_.kinds || !parts_.ports.invalidateKeysForRecipient) return apply();
-    Logger::warning(QStringLiteral("🔑 SYNC: Recipient could not decrypt message %1 — invalidating keys").arg(id));
-    const QString conversation = mine.value(1);
-    parts_.kinds->_getRecipientFromConversation(conversation, parts_.userId, [this, conversation, apply](std::optional<QString> recipient) {
-        if (!recipient) return apply();
-        parts_.ports.invalidateKeysForRecipient(*recipient, conversation, this, apply);
-    });
-}
-
-void MessageBackfill::complete(const RunPtr& run)
-{
-    // A catch-up that failed ended the run already.
-    if (run->finished) return;
-    Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
-                     .arg(run->fresh).arg(run->statuses).arg(run->skipped));
-    run->finished = true;
-    run->promise->addResult(true);
-    run->promise->finish();
-    // The answer's continuations (queued on this thread) go before the
-    // acknowledgement calls and the diagnostics; nothing of them changes it.
-    // A later run starts only once this tail ended (runEnded).
-    QMetaObject::invokeMethod(this, [this, run] { afterAnswer(run); }, Qt::QueuedConnection);
-}
-
-void MessageBackfill::afterAnswer(const RunPtr& run)
-{
-    const QString unackedKey = unacknowledgedFromKey(parts_.userId);
-    QPointer<MessageBackfill> self(this);
-    // The mark goes once every page stored since it was set has its answers.
-    parts_.handler.sendBatchAcknowledgements([self, unackedKey, run] {
-        if (!self) return;
-        if (run->unacknowledged) --self->unansweredPages_;
-        if ((!run->unacknowledged && !run->fromUnacknowledged) || self->unansweredPages_ > 0) return;
-        (void)QtConcurrent::run([unackedKey] {
-            QMutexLocker guard(&MessageSequence::preferencesLock());
-            QSettings().remove(unackedKey);
-        });
-    });
-    (void)_logGroupDeliveryDiagnostics(parts_.userId);
-    // Its rows take the receive path outside any page's batch: the next run waits for it.
-    whenDone(retrySkippedRows(), this, [this](QFuture<void>) {
-        // Own rows go in beside the receive path, never through it: the next run waits for them too.
-        whenDone(ownHistory_->restore(), this, [this](QFuture<void>) { runEnded(); });
-    });
-}
-
-void MessageBackfill::failRun(const RunPtr& run, const QString& error)
-{
-    Logger::info(QStringLiteral("❌ Sync failed: ") + error);
-    // Rows kept back are still stored; the cursor stays where it was.
-    if (std::exchange(run->batched, false)) {
-        whenDone(parts_.handler.endSyncBatch(), this, [this](QFuture<bool>) { parts_.handler.sendBatchAcknowledgements(); });
-    } else {
-        parts_.handler.sendBatchAcknowledgements();
-    }
-    if (run->finished) return;
-    run->finished = true;
-    run->promise->addResult(false);
-    run->promise->finish();
-    runEnded();
-}
 
 QFuture<void> MessageBackfill::_syncLocalChatsFromRemoteMembership()
 {
-    auto promise = backfillPromise();
+    auto promise = backfill_detail::backfillPromise();
     if (!parts_.ports.syncChatsFromMembership || parts_.userId.isEmpty()) {
         promise->finish();
         return promise->future();
@@ -737,7 +441,7 @@ QFuture<void> MessageBackfill::_syncLocalChatsFromRemoteMembership()
 
 QFuture<void> MessageBackfill::_logGroupDeliveryDiagnostics(const QString& userId)
 {
-    auto promise = backfillPromise();
+    auto promise = backfill_detail::backfillPromise();
     QFuture<void> future = promise->future();
     const qint64 now = clock().nowMs();
     if ((_lastDeliveryDiagnosticsAt && now - *_lastDeliveryDiagnosticsAt < kDiagnosticsEveryMs) || !parts_.ports.query) {
@@ -775,15 +479,15 @@ QFuture<void> MessageBackfill::_logGroupDeliveryDiagnostics(const QString& userI
             const QJsonArray list = rows.data.toArray();
             for (const QJsonValue& value : list) {
                 const QJsonObject row = value.toObject();
-                const QString status = backfillText(row, "status");
+                const QString status = backfill_detail::backfillText(row, "status");
                 if (status == MessageStatus::decryptionFailed) ++failed;
-                if (status != MessageStatus::sent || backfillText(row, "sender_id") != userId ||
-                    backfillText(row, "message_type") == QLatin1String("reaction"))
+                if (status != MessageStatus::sent || backfill_detail::backfillText(row, "sender_id") != userId ||
+                    backfill_detail::backfillText(row, "message_type") == QLatin1String("reaction"))
                     continue;
-                const QDateTime created = backfillTime(backfillText(row, "created_at"));
+                const QDateTime created = backfill_detail::backfillTime(backfill_detail::backfillText(row, "created_at"));
                 if (!created.isValid() || now - created.toMSecsSinceEpoch() <= 120000) continue;
                 ++stuck;
-                if (samples.size() < 10) samples << backfillText(row, "id").left(8) + QLatin1Char('@') + backfillText(row, "conversation_id");
+                if (samples.size() < 10) samples << backfill_detail::backfillText(row, "id").left(8) + QLatin1Char('@') + backfill_detail::backfillText(row, "conversation_id");
             }
             if (stuck == 0 && failed == 0)
                 Logger::info(QStringLiteral("DELIVERY_AUDIT: healthy groups=%1 checked=%2").arg(groups).arg(list.size()));
