@@ -221,7 +221,93 @@ SyncTableConfig deliveryConfig(AppDatabase& db, BaseSyncService* self)
     return c;
 }
 
+const QStringList& orderLinks()
+{
+    static const QStringList links{QStringLiteral("original_order_id"), QStringLiteral("postponed_from_order_id")};
+    return links;
+}
+
+// A pulled order's links (server ids) as the local ids of the orders they
+// name; one naming an order not here yet waits for it (an order links only to
+// an earlier one, which the pull brings first).
+std::optional<SyncRow> linksAsLocalIds(sql::Connection& c, SyncRow row)
+{
+    for (const QString& column : orderLinks()) {
+        const QVariant link = row.value(column);
+        if (!valueGiven(link)) continue;
+        bool isNumber = false;
+        const qint64 serverId = link.toString().trimmed().toLongLong(&isNumber);
+        const auto local = isNumber ? c.queryValue("SELECT id FROM order_events WHERE remote_id = ?", {sql::SqlValue(serverId)})
+                                    : std::nullopt;
+        if (!local) {
+            AppLogger::w(QStringLiteral("order_events %1 waits for the order %2 it names")
+                             .arg(row.value(QStringLiteral("remote_id")).toString(), link.toString()));
+            return std::nullopt;
+        }
+        row.insert(column, QString::number(local->integer()));
+    }
+    return row;
+}
+
+SyncTableConfig orderEventConfig(AppDatabase& db, BaseSyncService* self)
+{
+    SyncTableConfig c = orderTable("order_events", db::OrderEventsTable::info(),
+                                   orderColumns({"id=remote_id", "title", "event_date_time", "total", "customer_name",
+                                                 "customer_id", "items", "details", "is_completed", "is_cancelled",
+                                                 "payment_status", "is_postponed", "original_order_id",
+                                                 "postponed_from_order_id", "notes", "order_discount_percent",
+                                                 "order_number", "created_at", "updated_at", "deleted_at"}),
+                                   {"event_date_time", "created_at", "updated_at", "deleted_at"});
+    c.foreignKeys.emplace(QStringLiteral("customer_id"), orderReference("customer", "contacts"));
+    AppDatabase* database = &db;
+    integer_ids::apply(c, db, {c.remoteTable, c.localTableName},
+                       [database](const SyncRow& row) -> std::optional<SyncRow> {
+                           const auto waited = waitForRows(database->connection(), "order_events", row, {{"customer_id", "contacts"}});
+                           return waited ? linksAsLocalIds(database->connection(), *waited) : std::nullopt;
+                       });
+    std::vector<int> at;
+    for (const QString& link : orderLinks())
+        for (int i = 0; i < int(c.columns.size()); ++i)
+            if (c.columns[i].local == link) at.push_back(i);
+    c.buildPushSql = integer_ids::holdBackUnsentReferences(
+        [self, database, at](const SyncRow& row, const SyncRow& fks) -> PushStatement {
+            PushStatement statement = self->_buildPushSql(row, fks);
+            // A link travels as the server id of the order it names (every
+            // unsent order has one before a push; the server holds no
+            // reference, so the two may arrive in either order).
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                const QVariant link = row.value(orderLinks()[int(i)]);
+                if (!valueGiven(link)) continue;
+                const auto server = database->connection().queryValue("SELECT remote_id FROM order_events WHERE id = ?",
+                                                                       {sql::SqlValue(link.toLongLong())});
+                if (!server) {
+                    statement.params[at[i]] = QVariant();
+                } else if (server->isNull()) {
+                    AppLogger::w(QStringLiteral("Order %1 held back: the order it names has no server id yet")
+                                     .arg(row.value(QStringLiteral("id")).toString()));
+                    return {};
+                } else {
+                    statement.params[at[i]] = QString::number(server->integer());
+                }
+            }
+            return statement;
+        },
+        {QStringLiteral("customer_id")});
+    return c;
+}
+
 }  // namespace
+
+OrderEventSyncService::OrderEventSyncService(AppDatabase& db)
+    : BaseSyncService(db, QStringLiteral("order_events"), orderEventConfig(db, this),
+                      [this](const QString& key) -> BaseSyncService* {
+                          if (!catalogue_) catalogue_ = std::make_unique<CatalogueSyncServices>(this->db(), SyncClashResolver{});
+                          return catalogue_->serviceForEntity(key);
+                      })
+{
+}
+
+OrderEventSyncService::~OrderEventSyncService() = default;
 
 SubscriptionSyncService::SubscriptionSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("subscriptions"), subscriptionConfig(db, this),

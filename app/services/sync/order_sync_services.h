@@ -1,6 +1,6 @@
 // The tables of recurring and delivered orders through the one engine:
 // subscriptions, delivery orders (one per document) and package relations
-// (`product_packages`), all keyed on the server by integer ids
+// (`product_packages`) and scheduled orders (`order_events`), all keyed on the server by integer ids
 // (integer_server_ids maps them). Each is a declared table: guarded push,
 // per-field merge with conflict records, the unsent fields kept over a pull.
 // What each needs beyond that, as its hooks:
@@ -10,7 +10,8 @@
 // - a delivery order is one row by its document on every device, and its
 //   content is stored as this program's writers store it (known statuses and
 //   types only, attentions by the names known here, a barcode when none came);
-// - a package relation is one row by its pair of products.
+// - a package relation is one row by its pair of products;
+// - a scheduled order's links name other orders by server id there.
 // Blocking, on the sync worker; one per run or per single-row call.
 #pragma once
 
@@ -71,6 +72,19 @@ class DeliveryOrderSyncService : public BaseSyncService {
     Q_OBJECT
 public:
     explicit DeliveryOrderSyncService(AppDatabase& db);
+};
+
+// Scheduled orders. Their customer is sent first (one whose customer cannot
+// reach the server waits); the links to the order one was postponed from are
+// local ids here and server ids there.
+class OrderEventSyncService : public BaseSyncService {
+    Q_OBJECT
+public:
+    explicit OrderEventSyncService(AppDatabase& db);
+    ~OrderEventSyncService() override;
+
+private:
+    std::unique_ptr<CatalogueSyncServices> catalogue_;
 };
 
 }  // namespace orvo

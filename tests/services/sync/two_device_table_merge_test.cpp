@@ -110,6 +110,16 @@ const TableKind kDeliveryOrder{
     "((SELECT max(id) FROM invoices), 'Gate 4', 'new', strftime('%s','now') - 600, 0)",
     "remote_id"};
 
+// A scheduled order of a customer, both made on A.
+const TableKind kOrderEvent{
+    "order_events", "contacts,order_events",
+    "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000c005', 'Walid', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO order_events (title, event_date_time, total, customer_id, items, created_at, updated_at, is_pushed) VALUES "
+    "('Cake for Walid', strftime('%s','now') + 86400, 25, '5b0c1d2e-0000-4000-8000-00000000c005', '[]', "
+    "strftime('%s','now') - 600, strftime('%s','now') - 600, 0)",
+    "remote_id"};
+
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
     void SetUp() override
@@ -219,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "address2=Gate 5,notes=Ring twice", ""},
         TableMergeCase{"delivery_order_one_field", &kDeliveryOrder, {"custom_request", "Leave at door"},
                        {"custom_request", "Hand over"}, "custom_request=Hand over",
-                       "custom_request:Hand over>Leave at door"}),
+                       "custom_request:Hand over>Leave at door"},
+        TableMergeCase{"order_event_fields", &kOrderEvent, {"notes", "No nuts"}, {"payment_status", "paid"},
+                       "notes=No nuts,payment_status=paid", ""},
+        TableMergeCase{"order_event_one_field", &kOrderEvent, {"notes", "No nuts"}, {"notes", "Extra candles"},
+                       "notes=Extra candles", "notes:Extra candles>No nuts"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
