@@ -5,6 +5,7 @@
 // travel, a pull of more rows than one page brings them all, and a pupil the
 // server lacks goes first or holds the subscription back.
 #include "app/services/sync/order_sync_services.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "tests/services/sync/stock_test_support.h"
 
 namespace orvo::test {
@@ -94,6 +95,14 @@ TEST_F(SubscriptionSyncTest, ASendAgainAfterTheMarksWereLostWritesTheSameRemoteR
     runStep(a, "subscriptions");
     EXPECT_EQ(remote("SELECT string_agg(id::text || ':' || quantity, ',') FROM public.subscriptions"),
               remoteId + QStringLiteral(":2"));
+    // This device's own earlier push is no other device's edit: nothing to record.
+    int conflicts = -1;
+    a.run([&](AppDatabase& db) {
+        conflicts = int(SyncConflictStore(db.connection())
+                            .forRow(QStringLiteral("subscriptions"), localText(a, "SELECT id FROM subscriptions"))
+                            .size());
+    });
+    EXPECT_EQ(conflicts, 0);
 }
 
 TEST_F(SubscriptionSyncTest, ANewerUnpushedEditIsKeptOverAnOlderEchoAndSent)
