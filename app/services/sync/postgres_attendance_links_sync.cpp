@@ -8,7 +8,7 @@
 #include "app/data/queries/local_day.h"
 #include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/postgres_group_sync_service.h"
-#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
@@ -188,7 +188,7 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::localOf(Ref ref, qint
         case Ref::student: students().syncSingleStudentByRemoteId(remoteId); break;
         case Ref::group: (void)PostgresGroupSyncService(db(), nullptr).pullSingleGroup(remoteId); break;
         case Ref::studentGroup: (void)StudentGroupSyncService(db()).pullSingle(remoteId); break;
-        case Ref::subscription: PostgresSubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId); break;
+        case Ref::subscription: SubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId); break;
         case Ref::event:
         case Ref::subject: break;  // pulled earlier in this run
         }
@@ -255,9 +255,7 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::remoteOf(pqxx::connec
         case Ref::group: (void)PostgresGroupSyncService(db(), nullptr).pushSingleGroup(localId); break;
         case Ref::studentGroup: (void)StudentGroupSyncService(db()).pushSingle(localId); break;
         case Ref::subscription: {
-            PostgresSubscriptionSyncService subscriptions(db());
-            subscriptions.setStudentPush([this](qint64 student) { students().pushSingleStudent(student); });
-            subscriptions.pushSingleSubscription(localId);
+            SubscriptionSyncService(db()).pushSingleSubscription(localId);
             break;
         }
         case Ref::event: {

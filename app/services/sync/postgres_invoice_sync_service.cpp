@@ -12,9 +12,8 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
-#include "app/services/sync/postgres_product_packages_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
@@ -349,7 +348,7 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id
                          .arg(id)
                          .arg(subscription.toLongLong()));
         try {
-            PostgresSubscriptionSyncService(db()).pullThenPush();
+            SubscriptionSyncService(db()).pullThenPush();
             AppLogger::i(QStringLiteral("Subscription sync triggered successfully"));
         } catch (const SyncRunEnded&) {
             throw;
@@ -433,7 +432,7 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
         const QString key = QStringLiteral("package:") + p;
         if (p.isEmpty() || triedThisRun_.contains(key)) continue;
         triedThisRun_.insert(key);
-        PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, p);
+        ProductPackageSyncService::ensurePackagePushed(db(), remote, p);
     }
     std::vector<ReadyInvoice> ready;
     ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,

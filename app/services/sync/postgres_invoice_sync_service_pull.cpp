@@ -12,7 +12,7 @@
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/postgres_subscription_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
@@ -161,7 +161,7 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
         endPullBatch();
         AppLogger::w(QStringLiteral("Invoice has subscription ID %1 not found locally - fetching from remote...").arg(remoteId));
         try {
-            PostgresSubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId);
+            SubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {

@@ -6,7 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
-#include "app/services/sync/postgres_product_packages_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
@@ -460,7 +460,7 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
     read.commit();
     if (!productsKnownRemotely(remote, id, products)) return false;
     // Relations first: the server's stock triggers read them for the lines.
-    for (const QString& product : products) PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, product);
+    for (const QString& product : products) ProductPackageSyncService::ensurePackagePushed(db(), remote, product);
     // Server ids reserved and kept before sending: a re-send writes the same lines.
     int fresh = 0;
     for (const SyncRow& line : lines) fresh += line.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;

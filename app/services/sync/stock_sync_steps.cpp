@@ -1,6 +1,6 @@
 #include "app/services/sync/stock_sync_steps.h"
 
-#include "app/services/sync/postgres_product_packages_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_transfer_order_sync_service.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/run_database_step.h"
@@ -16,10 +16,8 @@ void addStockSyncSteps(SyncServiceRegistry& registry)
                                      PostgresWarehouseSyncService(db).pullThenPush(p);
                                  }));
     registry.add(QStringLiteral("product_packages"),
-                 runDatabaseStep(QStringLiteral("Skipping sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresProductPackagesSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                 [](AppDatabase& db) { ProductPackageSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("transfer_orders"),
                  runDatabaseStep(QStringLiteral("Skipping transfer order sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {

@@ -5,7 +5,7 @@
 #include "app/services/sync/calendar_sync_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/document_sync_steps.h"
-#include "app/services/sync/postgres_order_event_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_task_sync_service.h"
 #include "app/services/sync/run_database_step.h"
@@ -68,10 +68,8 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
     addCatalogueSyncSteps(registry);
     registry.add(QStringLiteral("calendars"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                                               [](AppDatabase& db) { CalendarSyncService(db).pullThenPush(); }));
-    registry.add(QStringLiteral("order_events"),
-                 std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) { return std::make_unique<PostgresOrderEventSyncService>(db); },
-                     QStringLiteral("Skipping sync: no user logged in")));
+    registry.add(QStringLiteral("order_events"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                                 [](AppDatabase& db) { OrderEventSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("tasks"),
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) {

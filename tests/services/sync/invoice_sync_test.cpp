@@ -10,7 +10,6 @@
 // follow their invoices.
 #include "app/data/queries/stock_queries.h"
 #include "app/services/sync/invoice_sync_columns.h"
-#include "app/services/sync/postgres_delivery_order_sync_service.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "tests/services/sync/stock_test_support.h"
@@ -554,19 +553,9 @@ TEST_F(InvoiceSyncTest, ThousandsOfDeliveryOrdersArriveOverSeveralPages)
                          q(warehouse_) + ", " + q(customer_) + " FROM generate_series(1, 1205)");
     account_->remoteExec("INSERT INTO public.delivery_orders (invoice_id, address2) SELECT id, 'Gate ' || id FROM public.invoices");
     step(a);
-    int last = 0;
-    int calls = 0;
-    a.run([&](AppDatabase& db) {
-        const SyncRun run(&db, {});
-        PostgresDeliveryOrderSyncService(db).pullThenPush(
-            [&](SyncOperation op, int count, int, const std::optional<QString>&, const QString&) {
-                if (op != SyncOperation::pull) return;
-                last = count;
-                ++calls;
-            });
-    });
-    EXPECT_EQ(last, 1205);
-    EXPECT_EQ(calls, 1205);
+    runStep(a, "delivery_orders");
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || min(is_pushed) || ' ' || count(DISTINCT remote_id) FROM delivery_orders"),
+              QStringLiteral("1205 1 1205"));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM delivery_orders d JOIN invoices i ON i.id = d.invoice_id WHERE d.address2 = "
                            "'Gate ' || i.remote_id"),
               QStringLiteral("1205"));

@@ -2,7 +2,7 @@
 // postponement links crossing as server ids, pulled updates without a
 // customer, deletions both ways, the echo of a pulled order, newer-wins and
 // a lost acknowledgement.
-#include "app/services/sync/postgres_order_event_sync_service.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/table_sync_steps.h"
@@ -180,7 +180,8 @@ TEST_F(OrderEventSyncTest, PulledOrderEchoLeavesTheServerStamp)
     EXPECT_EQ(remote("SELECT count(*) FROM public.order_events"), QStringLiteral("1"));
 }
 
-// A's unpushed edit newer than the server's row is kept and pushed; an older one gives way.
+// A's unpushed edit newer than the server's row is kept and pushed; an older
+// one gives way to the server's later edit and is kept as a conflict record.
 TEST_F(OrderEventSyncTest, PullKeepsANewerUnpushedEdit)
 {
     const Device a = account_->newDevice();
@@ -194,12 +195,24 @@ TEST_F(OrderEventSyncTest, PullKeepsANewerUnpushedEdit)
     EXPECT_EQ(localText(a, "SELECT notes FROM order_events WHERE title = 'Edited'"), QStringLiteral("local"));
     EXPECT_EQ(remote("SELECT notes FROM public.order_events WHERE id = " + id), QStringLiteral("local"));
 
-    remoteExec("UPDATE public.order_events SET notes = 'remote again' WHERE id = " + id);
+    // B's edit is made after A's and reaches the server first.
+    const Device b = account_->newDevice();
+    sync(b);
     localExec(a, "UPDATE order_events SET notes = 'stale', updated_at = ?, is_pushed = 0 WHERE title = 'Edited'",
               {sql::SqlValue(nowSecs() - 300)});
+    localExec(b, "UPDATE order_events SET notes = 'remote again', updated_at = ?, is_pushed = 0 WHERE title = 'Edited'",
+              {sql::SqlValue(nowSecs())});
+    sync(b);
     sync(a);
     EXPECT_EQ(localText(a, "SELECT notes FROM order_events WHERE title = 'Edited'"), QStringLiteral("remote again"));
     EXPECT_EQ(remote("SELECT notes FROM public.order_events WHERE id = " + id), QStringLiteral("remote again"));
+    QStringList conflicts;
+    a.run([&](AppDatabase& db) {
+        const QString local = localText(a, "SELECT id FROM order_events WHERE title = 'Edited'");
+        for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(QStringLiteral("order_events"), local))
+            conflicts << c.column + QLatin1Char(':') + c.keptValue + QLatin1Char('>') + c.lostValue;
+    });
+    EXPECT_TRUE(conflicts.contains(QStringLiteral("notes:remote again>stale"))) << conflicts.join(QLatin1Char(',')).toStdString();
 }
 
 // The mark after a remote insert was lost: the next push writes the same row.

@@ -2,7 +2,7 @@
 // named by the products' shared ids both ways, a missing product fetched
 // first, a relation deleted here and made again on the server brought back,
 // a newer local change kept, and the single-relation writer of line pushes.
-#include "app/services/sync/postgres_product_packages_sync_service.h"
+#include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/stock_test_support.h"
 
@@ -104,8 +104,7 @@ TEST_F(ProductPackagesSyncTest, APulledRelationMeetsTheLocalOne)
                              q(box_) + ", " + q(bottle_) + ", 6)");
         d.run([](AppDatabase& db) {
             const SyncRun run(&db, {});
-            PostgresProductPackagesSyncService service(db);
-            service.pullThenPush();
+            ProductPackageSyncService(db).pullThenPush();
         });
         EXPECT_EQ(local(d), QLatin1String(c.after));
         EXPECT_EQ(remote(), QLatin1String(c.remoteAfter));
@@ -121,8 +120,8 @@ TEST_F(ProductPackagesSyncTest, TheSingleRelationWriterWritesOnlyWhatTheServerLa
     const auto ensure = [&] {
         d.run([&](AppDatabase& db) {
             const auto remote = SyncConnection::open();
-            PostgresProductPackagesSyncService::ensurePackagePushed(db, *remote, box_);
-            PostgresProductPackagesSyncService::ensurePackagePushed(db, *remote, bottle_);  // no package: nothing
+            ProductPackageSyncService::ensurePackagePushed(db, *remote, box_);
+            ProductPackageSyncService::ensurePackagePushed(db, *remote, bottle_);  // no package: nothing
         });
     };
     ensure();

@@ -2,8 +2,10 @@
 // customer and product the server lacks go up first, the customer's UUID links
 // the pulled row to the contact, a re-send after a lost acknowledgement writes
 // no second row, a newer unpushed edit survives an older echo, deletions
-// travel, and a pull of more rows than one page brings them all.
-#include "app/services/sync/postgres_subscription_sync_service.h"
+// travel, a pull of more rows than one page brings them all, and a pupil the
+// server lacks goes first or holds the subscription back.
+#include "app/services/sync/order_sync_services.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "tests/services/sync/stock_test_support.h"
 
 namespace orvo::test {
@@ -28,6 +30,12 @@ protected:
         localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 0)",
                   {customer_, sql::SqlValue(nowSecs())});
     }
+    // A product made here waits to be sent, as the product form leaves it.
+    void addUnsentProduct(const Device& d) const
+    {
+        addLocalProduct(d, product_, QStringLiteral("Box"));
+        localExec(d, "UPDATE products SET is_pushed = 0 WHERE id = ?", {product_});
+    }
     void addSubscription(const Device& d, int quantity, qint64 at = nowSecs()) const
     {
         localExec(d, "INSERT INTO subscriptions (customer_id, product_id, start_date, quantity, notes, created_at, "
@@ -48,8 +56,7 @@ TEST_F(SubscriptionSyncTest, ASubscriptionMadeHereGoesUpWithItsCustomerAndReache
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     addLocalCustomer(a);
-    addLocalProduct(a, product_, QStringLiteral("Box"));
-    localExec(a, "UPDATE products SET is_pushed = 0");
+    addUnsentProduct(a);
     addSubscription(a, 3);
     runStep(a, "subscriptions");
     EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE id = " + q(customer_)), QStringLiteral("1"));
@@ -79,7 +86,7 @@ TEST_F(SubscriptionSyncTest, ASendAgainAfterTheMarksWereLostWritesTheSameRemoteR
 {
     const Device a = account_->newDevice();
     addLocalCustomer(a);
-    addLocalProduct(a, product_, QStringLiteral("Box"));
+    addUnsentProduct(a);
     addSubscription(a, 1);
     runStep(a, "subscriptions");
     const QString remoteId = remote("SELECT id::text FROM public.subscriptions");
@@ -88,6 +95,14 @@ TEST_F(SubscriptionSyncTest, ASendAgainAfterTheMarksWereLostWritesTheSameRemoteR
     runStep(a, "subscriptions");
     EXPECT_EQ(remote("SELECT string_agg(id::text || ':' || quantity, ',') FROM public.subscriptions"),
               remoteId + QStringLiteral(":2"));
+    // This device's own earlier push is no other device's edit: nothing to record.
+    int conflicts = -1;
+    a.run([&](AppDatabase& db) {
+        conflicts = int(SyncConflictStore(db.connection())
+                            .forRow(QStringLiteral("subscriptions"), localText(a, "SELECT id FROM subscriptions"))
+                            .size());
+    });
+    EXPECT_EQ(conflicts, 0);
 }
 
 TEST_F(SubscriptionSyncTest, ANewerUnpushedEditIsKeptOverAnOlderEchoAndSent)
@@ -95,7 +110,7 @@ TEST_F(SubscriptionSyncTest, ANewerUnpushedEditIsKeptOverAnOlderEchoAndSent)
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     addLocalCustomer(a);
-    addLocalProduct(a, product_, QStringLiteral("Box"));
+    addUnsentProduct(a);
     addSubscription(a, 1);
     runStep(a, "subscriptions");
     runStep(b, "subscriptions");
@@ -110,25 +125,17 @@ TEST_F(SubscriptionSyncTest, ANewerUnpushedEditIsKeptOverAnOlderEchoAndSent)
     EXPECT_EQ(localText(a, "SELECT quantity || ' ' || is_pushed FROM subscriptions"), QStringLiteral("7 1"));
 }
 
-TEST_F(SubscriptionSyncTest, APullOfMoreThanOnePageBringsEveryRowOnceWithProgress)
+TEST_F(SubscriptionSyncTest, APullOfMoreThanOnePageBringsEveryRowOnce)
 {
     const Device a = account_->newDevice();
     account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
     account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
     account_->remoteExec("INSERT INTO public.subscriptions (customer_id, product_id, start_date, quantity) SELECT " +
                          q(customer_) + ", " + q(product_) + ", now(), g FROM generate_series(1, 1205) g");
-    std::vector<int> done;
-    a.run([&](AppDatabase& db) {
-        const SyncRun run(&db, {});
-        PostgresSubscriptionSyncService(db).pullThenPush(
-            [&](SyncOperation op, int count, int, const std::optional<QString>&, const QString&) {
-                if (op == SyncOperation::pull) done.push_back(count);
-            });
-    });
-    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || sum(quantity) FROM subscriptions"), QStringLiteral("1205 726615"));
-    ASSERT_FALSE(done.empty());
-    EXPECT_EQ(done.front(), 0);
-    EXPECT_EQ(done.back(), 1205);
+    runStep(a, "subscriptions");
+    EXPECT_EQ(localText(a, "SELECT count(*) || ' ' || sum(quantity) || ' ' || min(is_pushed) || ' ' || count(DISTINCT remote_id) "
+                           "FROM subscriptions"),
+              QStringLiteral("1205 726615 1 1205"));
     // Nothing new: nothing is read again; one change comes alone.
     account_->remoteExec("UPDATE public.subscriptions SET quantity = 0 WHERE quantity = 1");
     runStep(a, "subscriptions");
@@ -148,7 +155,7 @@ TEST_F(SubscriptionSyncTest, AFetchByServerIdStoresOneRowLinkedToItsContactAndKe
     const auto fetch = [&](qint64 id) {
         a.run([&](AppDatabase& db) {
             const SyncRun run(&db, {});
-            PostgresSubscriptionSyncService(db).syncSingleSubscriptionByRemoteId(id);
+            SubscriptionSyncService(db).syncSingleSubscriptionByRemoteId(id);
         });
     };
     // Neither the customer nor the product is here yet: both come first; a second fetch adds nothing.
@@ -168,49 +175,35 @@ TEST_F(SubscriptionSyncTest, AFetchByServerIdStoresOneRowLinkedToItsContactAndKe
               QStringLiteral("%1:9").arg(remoteId));
 }
 
-TEST_F(SubscriptionSyncTest, AStudentTheServerLacksGoesFirstThroughTheStudentPushOrTheRowGoesWithoutIt)
+// Sent without its pupil, a subscription would count as sent and the server
+// would never learn the pupil: it waits until the pupil is there.
+TEST_F(SubscriptionSyncTest, AStudentTheServerLacksGoesFirstOrHoldsTheRowBack)
 {
     const Device a = account_->newDevice();
     addLocalCustomer(a);
-    addLocalProduct(a, product_, QStringLiteral("Box"));
+    addUnsentProduct(a);
     localExec(a, "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
                  "emergency_contact_name, emergency_contact_phone, updated_at) VALUES ('Sam', 'Lee', 0, 'P', '1', 'E', '2', ?)",
               {sql::SqlValue(nowSecs())});
-    const auto addWithStudent = [&] {
-        addSubscription(a, 1);
-        localExec(a, "UPDATE subscriptions SET student_id = (SELECT id FROM students) WHERE remote_id IS NULL");
-    };
-    const auto push = [&](bool withHook, int* calls) {
-        a.run([&](AppDatabase& db) {
-            const SyncRun run(&db, {});
-            PostgresSubscriptionSyncService service(db);
-            if (withHook)
-                service.setStudentPush([&](qint64 localId) {
-                    ++*calls;
-                    const QString id = remote("INSERT INTO public.students (first_name, last_name, date_of_birth, parent_name, "
-                                              "parent_phone, emergency_contact_name, emergency_contact_phone) VALUES ('Sam', "
-                                              "'Lee', now(), 'P', '1', 'E', '2') RETURNING id");
-                    db.connection().execute("UPDATE students SET remote_id = ? WHERE id = ?",
-                                            {sql::SqlValue(id.toLongLong()), sql::SqlValue(localId)});
-                });
-            service.pullThenPush();
-        });
-    };
-    // No student push at hand: the subscription still goes up, without its student.
-    addWithStudent();
-    int calls = 0;
-    push(false, &calls);
-    EXPECT_EQ(remote("SELECT count(*) || ' ' || count(student_id) FROM public.subscriptions"), QStringLiteral("1 0"));
-    // With one, the student goes first, once for two subscriptions, and both name it.
-    account_->remoteExec("TRUNCATE public.subscriptions CASCADE");
-    localExec(a, "DELETE FROM subscriptions");
-    addWithStudent();
-    addWithStudent();
-    push(true, &calls);
-    EXPECT_EQ(calls, 1);
+    for (int i = 0; i < 2; ++i) addSubscription(a, 1);
+    localExec(a, "UPDATE subscriptions SET student_id = (SELECT id FROM students)");
+    // The server refuses the pupil for now: neither subscription goes.
+    account_->remoteExec("CREATE OR REPLACE FUNCTION public.refuse_student() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+    account_->remoteExec("CREATE TRIGGER refuse_student BEFORE INSERT ON public.students FOR EACH ROW EXECUTE FUNCTION "
+                         "public.refuse_student()");
+    runStep(a, "subscriptions");
+    account_->remoteExec("DROP TRIGGER refuse_student ON public.students");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.subscriptions"), QStringLiteral("0"));
+    EXPECT_EQ(localText(a, "SELECT sum(is_pushed) FROM subscriptions"), QStringLiteral("0"));
+    // Once it can go, the pupil goes first, once for both, and both name it.
+    runStep(a, "subscriptions");
     EXPECT_EQ(remote("SELECT count(*) || ' ' || count(s.student_id) || ' ' || min(t.first_name) FROM public.subscriptions s "
                      "JOIN public.students t ON t.id = s.student_id"),
               QStringLiteral("2 2 Sam"));
+    EXPECT_EQ(remote("SELECT count(DISTINCT student_id)::text FROM public.subscriptions"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT remote_id FROM students"), remote("SELECT min(student_id)::text FROM public.subscriptions"));
+    EXPECT_EQ(localText(a, "SELECT sum(is_pushed) FROM subscriptions"), QStringLiteral("2"));
 }
 
 // A pulled row naming a student not here yet fetches it, and is not kept without it while the student

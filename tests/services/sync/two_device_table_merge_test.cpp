@@ -71,12 +71,61 @@ const TableKind kSettings{"settings", "settings",
                           "SET company_name = excluded.company_name, updated_at = excluded.updated_at, is_pushed = 0",
                           "id"};
 
+// A customer's subscription to a product, both made on A (they go up first).
+const TableKind kSubscription{
+    "subscriptions", "subscriptions",
+    "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000c001', 'Nadia', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000d001', 'Swim lessons', 40, 0, strftime('%s','now') - 600, 0); "
+    "INSERT INTO subscriptions (customer_id, product_id, start_date, quantity, notes, created_at, updated_at, is_pushed) "
+    "VALUES ('5b0c1d2e-0000-4000-8000-00000000c001', '5b0c1d2e-0000-4000-8000-00000000d001', strftime('%s','now') - 86400, "
+    "1, 'weekly', strftime('%s','now') - 600, strftime('%s','now') - 600, 0)",
+    "remote_id"};
+// A box of six bottles: a package relation between two products of A.
+const TableKind kProductPackage{
+    "product_packages", "products,product_packages",
+    "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000d002', 'Box', 6, 0, strftime('%s','now') - 600, 0); "
+    "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000d003', 'Bottle', 1, 0, strftime('%s','now') - 600, 0); "
+    "INSERT INTO product_packages (package_product_id, base_product_id, quantity, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000d002', '5b0c1d2e-0000-4000-8000-00000000d003', 6, strftime('%s','now') - 600, 0)",
+    "remote_id"};
+
+// The delivery of a sales order, both made on A (the order goes up first).
+const TableKind kDeliveryOrder{
+    "delivery_orders", "delivery_orders",
+    "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000c004', 'Hala', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000d004', 'Crate', 10, 0, strftime('%s','now') - 600, 0); "
+    "INSERT INTO invoices (date, subtotal, tax, total, order_type, customer_id, updated_at, is_pushed) VALUES "
+    "(strftime('%s','now') - 600, 10, 0, 10, 'salesOrder', '5b0c1d2e-0000-4000-8000-00000000c004', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, line_total, updated_at) "
+    "VALUES ((SELECT max(id) FROM invoices), '5b0c1d2e-0000-4000-8000-00000000d004', 'Crate', 1, 10, 0, 10, "
+    "strftime('%s','now') - 600); "
+    "INSERT INTO delivery_orders (invoice_id, address2, delivery_status, updated_at, is_pushed) VALUES "
+    "((SELECT max(id) FROM invoices), 'Gate 4', 'new', strftime('%s','now') - 600, 0)",
+    "remote_id"};
+
+// A scheduled order of a customer, both made on A.
+const TableKind kOrderEvent{
+    "order_events", "contacts,order_events",
+    "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000c005', 'Walid', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO order_events (title, event_date_time, total, customer_id, items, created_at, updated_at, is_pushed) VALUES "
+    "('Cake for Walid', strftime('%s','now') + 86400, 25, '5b0c1d2e-0000-4000-8000-00000000c005', '[]', "
+    "strftime('%s','now') - 600, strftime('%s','now') - 600, 0)",
+    "remote_id"};
+
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
     void SetUp() override
     {
         SchoolSyncTest::SetUp();
-        remoteExec("TRUNCATE public.settings, public.calendars CASCADE");
+        remoteExec("TRUNCATE public.settings, public.calendars, public.products CASCADE");
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
@@ -167,7 +216,24 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"setting_fields", &kSettings, {"company_name", "Rima's shop"}, {"server_name", "Till 2"},
                        "company_name=Rima's shop,server_name=Till 2", ""},
         TableMergeCase{"setting_one_field", &kSettings, {"company_name", "Rima's shop"}, {"company_name", "Corner"},
-                       "company_name=Corner", "company_name:Corner>Rima's shop"}),
+                       "company_name=Corner", "company_name:Corner>Rima's shop"},
+        TableMergeCase{"subscription_fields", &kSubscription, {"notes", "Tuesdays"}, {"quantity", "2"},
+                       "notes=Tuesdays,quantity=2", ""},
+        TableMergeCase{"subscription_one_field", &kSubscription, {"notes", "Tuesdays"}, {"notes", "Thursdays"},
+                       "notes=Thursdays", "notes:Thursdays>Tuesdays"},
+        TableMergeCase{"product_package_fields", &kProductPackage, {"quantity", "12"}, {"package_barcode", "6291041500213"},
+                       "quantity=12,package_barcode=6291041500213", ""},
+        TableMergeCase{"product_package_one_field", &kProductPackage, {"quantity", "12"}, {"quantity", "24"},
+                       "quantity=24", "quantity:24>12"},
+        TableMergeCase{"delivery_order_fields", &kDeliveryOrder, {"address2", "Gate 5"}, {"notes", "Ring twice"},
+                       "address2=Gate 5,notes=Ring twice", ""},
+        TableMergeCase{"delivery_order_one_field", &kDeliveryOrder, {"custom_request", "Leave at door"},
+                       {"custom_request", "Hand over"}, "custom_request=Hand over",
+                       "custom_request:Hand over>Leave at door"},
+        TableMergeCase{"order_event_fields", &kOrderEvent, {"notes", "No nuts"}, {"payment_status", "paid"},
+                       "notes=No nuts,payment_status=paid", ""},
+        TableMergeCase{"order_event_one_field", &kOrderEvent, {"notes", "No nuts"}, {"notes", "Extra candles"},
+                       "notes=Extra candles", "notes:Extra candles>No nuts"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
