@@ -10,6 +10,7 @@
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/message_patches.h"
+#include "chat/services/message_updates_parts.h"
 #include "chat/services/status_continuation.h"
 #include "chat/transfer/message_transfer_state.h"
 #include "chat/utils/logger.h"
@@ -22,84 +23,6 @@
 
 namespace orvo::chat {
 
-namespace {
-
-const QString kUpdateLocked = QStringLiteral("\U0001F510 Message encrypted - refresh keys needed");
-const QString kUpdateLockPrefix = QStringLiteral("\U0001F510");
-
-template <class T>
-std::shared_ptr<QPromise<T>> updatePromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template <class T>
-void updateGive(const std::shared_ptr<QPromise<T>>& promise, T value)
-{
-    promise->addResult(std::move(value));
-    promise->finish();
-}
-
-void updateFail(const auto& promise, const std::exception& error)
-{
-    promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
-    promise->finish();
-}
-
-QString updateText(const QJsonObject& row, const char* key)
-{
-    const QJsonValue value = row.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
-bool updateFlag(const QJsonValue& value) { return ChatMessage::serverFlag(value.toVariant()); }
-
-std::optional<QVariantMap> metadataWithFallback(const QJsonObject& row)
-{
-    if (auto metadata = IncomingMessageRow::metadataOf(row.value(QStringLiteral("encryption_metadata")))) return metadata;
-    const QString iv = !updateText(row, "iv").isEmpty() ? updateText(row, "iv") : updateText(row, "encryption_iv");
-    if (iv.isEmpty()) return std::nullopt;
-    QVariantMap built{{QStringLiteral("iv"), iv}};
-    const QString tag = !updateText(row, "auth_tag").isEmpty() ? updateText(row, "auth_tag") : updateText(row, "authTag");
-    if (!tag.isEmpty()) built.insert(QStringLiteral("authTag"), tag);
-    return built;
-}
-
-std::optional<int> updateEpoch(const QJsonObject& row)
-{
-    const QJsonValue epoch = row.value(QStringLiteral("encryption_epoch"));
-    if (!epoch.isDouble()) return std::nullopt;
-    return int(epoch.toDouble());
-}
-
-// An update names the author and conversation the message was stored with;
-// one that names others is not the message's own change and is not applied.
-bool sameOrigin(const QJsonObject& row, const Message& local)
-{
-    if (updateText(row, "sender_id") == local.senderId && updateText(row, "conversation_id") == local.conversationId)
-        return true;
-    Logger::warning(QStringLiteral("⚠️ SERVER UPDATE: %1 names another sender or conversation than the stored message; ignored")
-                        .arg(local.id));
-    return false;
-}
-
-bool updateReadable(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty() && !text->startsWith(kUpdateLockPrefix) && *text != kUpdateLocked;
-}
-
-}  // namespace
-
-struct MessageUpdates::Merge {
-    QJsonObject row;
-    Message local;
-    QString kind;
-    bool changed = false;
-    std::shared_ptr<QPromise<bool>> promise = updatePromise<bool>();
-};
-
 MessageUpdates::MessageUpdates(ChatDatabase& database, QString userId, CatchupPorts ports, ConversationKinds* kinds,
                                QObject* parent)
     : QObject(parent), database_(database), userId_(std::move(userId)), ports_(std::move(ports)), kinds_(kinds)
@@ -110,9 +33,9 @@ MessageUpdates::~MessageUpdates() = default;
 
 QString MessageUpdates::kindOf(const QJsonObject& row, bool messageTypeFirst)
 {
-    const QString first = updateText(row, messageTypeFirst ? "message_type" : "type");
+    const QString first = updates_detail::updateText(row, messageTypeFirst ? "message_type" : "type");
     if (!first.isEmpty()) return first;
-    const QString second = updateText(row, messageTypeFirst ? "type" : "message_type");
+    const QString second = updates_detail::updateText(row, messageTypeFirst ? "type" : "message_type");
     return second.isEmpty() ? QStringLiteral("text") : second;
 }
 
@@ -127,7 +50,7 @@ void MessageUpdates::notifyChanged() { database_.notifyTablesChanged(); }
 
 std::optional<QString> MessageUpdates::claim(const QJsonObject& row)
 {
-    const QString id = updateText(row, "id");
+    const QString id = updates_detail::updateText(row, "id");
     // A second update of an id being applied is dropped, not queued.
     if (!signedInAndReady() || id.isEmpty() || _serverUpdateInFlight.contains(id)) return std::nullopt;
     _serverUpdateInFlight.insert(id);
@@ -139,19 +62,19 @@ void MessageUpdates::_routeMessagesTablePostgresUpdate(const backend::PostgresCh
     const QJsonObject row = change.record;
     const QJsonObject old = change.oldRecord;
     if (!signedInAndReady()) return;
-    const QString cipher = updateText(row, "encrypted_content");
-    const bool encrypted = updateFlag(row.value(QStringLiteral("is_encrypted")));
+    const QString cipher = updates_detail::updateText(row, "encrypted_content");
+    const bool encrypted = updates_detail::updateFlag(row.value(QStringLiteral("is_encrypted")));
     const QString kind = kindOf(row, true);
-    const bool own = updateText(row, "sender_id") == userId_;
-    const QString status = updateText(row, "status");
-    if (own && !status.isEmpty() && status != updateText(old, "status") && onOwnStatusChange) onOwnStatusChange(row);
+    const bool own = updates_detail::updateText(row, "sender_id") == userId_;
+    const QString status = updates_detail::updateText(row, "status");
+    if (own && !status.isEmpty() && status != updates_detail::updateText(old, "status") && onOwnStatusChange) onOwnStatusChange(row);
     if (row.contains(QStringLiteral("is_announcement"))) (void)_maybeApplyAnnouncementFlagChangeFromServer(row);
     if (own) return;
     if (encrypted && IncomingMessageRow::refusedIn(row) && !IncomingMessageRow::refusedIn(old)) {
         (void)_maybeApplyResealRefusalFromServer(row);
         return;
     }
-    if (encrypted && !cipher.isEmpty() && cipher != updateText(old, "encrypted_content") &&
+    if (encrypted && !cipher.isEmpty() && cipher != updates_detail::updateText(old, "encrypted_content") &&
         (kind == QLatin1String("text") || kind == QLatin1String("gif"))) {
         // Only texts are re-encrypted in place; a GIF ends here unchanged.
         if (kind == QLatin1String("text")) {
@@ -169,18 +92,18 @@ void MessageUpdates::_routeMessagesTablePostgresUpdate(const backend::PostgresCh
         (void)_maybeApplyMediaMessageRewrapFromServer(row);
         return;
     }
-    if (kind == QLatin1String("text") && !encrypted && updateFlag(row.value(QStringLiteral("is_edited"))) &&
-        !updateFlag(old.value(QStringLiteral("is_edited"))))
+    if (kind == QLatin1String("text") && !encrypted && updates_detail::updateFlag(row.value(QStringLiteral("is_edited"))) &&
+        !updates_detail::updateFlag(old.value(QStringLiteral("is_edited"))))
         (void)_maybeApplyPlaintextMessageEditFromServer(row);
 }
 
 QFuture<CryptoOutcome<QString>> MessageUpdates::_decryptTextFromServerMessageRow(const QJsonObject& row)
 {
-    auto promise = updatePromise<CryptoOutcome<QString>>();
-    const bool encrypted = updateFlag(row.value(QStringLiteral("is_encrypted")));
-    if (!encrypted || updateText(row, "encrypted_content").isEmpty() || kindOf(row, false) == QLatin1String("reaction") ||
-        !metadataWithFallback(row) || !ports_.decrypt) {
-        updateGive(promise, CryptoOutcome<QString>::failure(QStringLiteral("not a sealed text")));
+    auto promise = updates_detail::updatePromise<CryptoOutcome<QString>>();
+    const bool encrypted = updates_detail::updateFlag(row.value(QStringLiteral("is_encrypted")));
+    if (!encrypted || updates_detail::updateText(row, "encrypted_content").isEmpty() || kindOf(row, false) == QLatin1String("reaction") ||
+        !updates_detail::metadataWithFallback(row) || !ports_.decrypt) {
+        updates_detail::updateGive(promise, CryptoOutcome<QString>::failure(QStringLiteral("not a sealed text")));
         return promise->future();
     }
     decryptAttempt(row, 1, promise);
@@ -190,17 +113,17 @@ QFuture<CryptoOutcome<QString>> MessageUpdates::_decryptTextFromServerMessageRow
 void MessageUpdates::decryptAttempt(const QJsonObject& row, int attempt,
                                     std::shared_ptr<QPromise<CryptoOutcome<QString>>> promise)
 {
-    const QVariantMap metadata = *metadataWithFallback(row);
-    EncryptedData data{updateText(row, "encrypted_content"), metadata.value(QStringLiteral("iv")).toString(), {}};
+    const QVariantMap metadata = *updates_detail::metadataWithFallback(row);
+    EncryptedData data{updates_detail::updateText(row, "encrypted_content"), metadata.value(QStringLiteral("iv")).toString(), {}};
     if (metadata.value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
         data.authTag = metadata.value(QStringLiteral("authTag")).toString();
-    const std::optional<int> epoch = updateEpoch(row);
-    ports_.decrypt({data, updateText(row, "conversation_id"), updateText(row, "sender_id"), epoch}, this,
+    const std::optional<int> epoch = updates_detail::updateEpoch(row);
+    ports_.decrypt({data, updates_detail::updateText(row, "conversation_id"), updates_detail::updateText(row, "sender_id"), epoch}, this,
                    [this, row, attempt, promise, epoch](const CryptoOutcome<QString>& outcome) {
-                       if (outcome.ok()) return updateGive(promise, outcome);
+                       if (outcome.ok()) return updates_detail::updateGive(promise, outcome);
                        Logger::info(QStringLiteral("🔐 MERGE DECRYPT: attempt %1 failed: %2").arg(attempt).arg(outcome.error));
                        // Keys that cannot be read now do not read a moment later.
-                       if (attempt >= 3 || EncryptionService::isKeysUnreadable(outcome.error)) return updateGive(promise, outcome);
+                       if (attempt >= 3 || EncryptionService::isKeysUnreadable(outcome.error)) return updates_detail::updateGive(promise, outcome);
                        if (!epoch) return decryptAttempt(row, attempt + 1, promise);
                        QTimer::singleShot(groupRetryPauseMs, this,
                                           [this, row, attempt, promise] { decryptAttempt(row, attempt + 1, promise); });
@@ -209,41 +132,41 @@ void MessageUpdates::decryptAttempt(const QJsonObject& row, int attempt,
 
 QFuture<bool> MessageUpdates::_maybeApplyTextMessageCryptoRefreshFromServer(const QJsonObject& row)
 {
-    auto promise = updatePromise<bool>();
+    auto promise = updates_detail::updatePromise<bool>();
     QFuture<bool> future = promise->future();
-    const std::optional<QString> claimed = updateText(row, "conversation_id").isEmpty() || updateText(row, "sender_id") == userId_
+    const std::optional<QString> claimed = updates_detail::updateText(row, "conversation_id").isEmpty() || updates_detail::updateText(row, "sender_id") == userId_
                                                ? std::nullopt
                                                : claim(row);
     if (!claimed) {
-        updateGive(promise, false);
+        updates_detail::updateGive(promise, false);
         return future;
     }
     const QString id = *claimed;
     // Every way out frees the id.
-    auto done = updatePromise<bool>();
+    auto done = updates_detail::updatePromise<bool>();
     whenDone(done->future(), this, [this, id, promise](QFuture<bool> finished) {
         _serverUpdateInFlight.remove(id);
         try {
-            updateGive(promise, finished.result());
+            updates_detail::updateGive(promise, finished.result());
         } catch (const std::exception& error) {
-            updateFail(promise, error);
+            updates_detail::updateFail(promise, error);
         }
     });
-    const QString cipher = updateText(row, "encrypted_content");
+    const QString cipher = updates_detail::updateText(row, "encrypted_content");
     if (kindOf(row, true) != QLatin1String("text") || cipher.isEmpty()) {
-        updateGive(done, false);
+        updates_detail::updateGive(done, false);
         return future;
     }
     whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, done](QFuture<std::optional<Message>> read) {
         try {
             const std::optional<Message> local = read.result();
             // Equal ciphertext: already applied.
-            if (!local || (local->encryptedContent && *local->encryptedContent == updateText(row, "encrypted_content")) ||
-                !sameOrigin(row, *local))
-                return updateGive(done, false);
+            if (!local || (local->encryptedContent && *local->encryptedContent == updates_detail::updateText(row, "encrypted_content")) ||
+                !updates_detail::sameOrigin(row, *local))
+                return updates_detail::updateGive(done, false);
             refreshWithLocal(row, *local, done);
         } catch (const std::exception& error) {
-            updateFail(done, error);
+            updates_detail::updateFail(done, error);
         }
     });
     return future;
@@ -255,21 +178,21 @@ void MessageUpdates::refreshWithLocal(const QJsonObject& row, const Message& loc
         try {
             const CryptoOutcome<QString> opened = read.result();
             const std::optional<QString>& text = opened.value;
-            if (!text || text->startsWith(kUpdateLockPrefix)) {
+            if (!text || text->startsWith(updates_detail::kUpdateLockPrefix)) {
                 // The sender sealed it again and it still does not open here (sealed, say,
                 // for the key this device had before its current one was published): the
                 // sender hears so and tries again, up to its limit; else it stayed locked.
-                if (leftForKeys(row, local, opened)) return updateGive(promise, false);
+                if (leftForKeys(row, local, opened)) return updates_detail::updateGive(promise, false);
                 if (local.senderId != userId_ && local.status == QLatin1String("decryption_failed") &&
-                    updateText(row, "status") == QLatin1String("sent"))
-                    reportStillLocked(updateText(row, "id"), updateEpoch(row).has_value());
-                return updateGive(promise, false);
+                    updates_detail::updateText(row, "status") == QLatin1String("sent"))
+                    reportStillLocked(updates_detail::updateText(row, "id"), updates_detail::updateEpoch(row).has_value());
+                return updates_detail::updateGive(promise, false);
             }
-            const std::optional<QVariantMap> metadata = metadataWithFallback(row);
-            if (!metadata || metadata->value(QStringLiteral("iv")).toString().isEmpty()) return updateGive(promise, false);
+            const std::optional<QVariantMap> metadata = updates_detail::metadataWithFallback(row);
+            if (!metadata || metadata->value(QStringLiteral("iv")).toString().isEmpty()) return updates_detail::updateGive(promise, false);
             refreshApply(row, local, *text, promise);
         } catch (const std::exception& error) {
-            updateFail(promise, error);
+            updates_detail::updateFail(promise, error);
         }
     });
 }
@@ -277,12 +200,12 @@ void MessageUpdates::refreshWithLocal(const QJsonObject& row, const Message& loc
 void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, const QString& text,
                                   std::shared_ptr<QPromise<bool>> promise)
 {
-    const QVariantMap metadata = *metadataWithFallback(row);
-    const QString id = updateText(row, "id");
+    const QVariantMap metadata = *updates_detail::metadataWithFallback(row);
+    const QString id = updates_detail::updateText(row, "id");
     const auto apply = [this, row, local, text, metadata, id, promise](std::optional<QString> replyPreview) {
         const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(row.toVariantMap());
         RewrapPatch patch;
-        patch.ciphertext = updateText(row, "encrypted_content");
+        patch.ciphertext = updates_detail::updateText(row, "encrypted_content");
         patch.iv = metadata.value(QStringLiteral("iv")).toString();
         if (metadata.value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
             patch.authTag = metadata.value(QStringLiteral("authTag")).toString();
@@ -300,24 +223,24 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
                      try {
                          written.waitForFinished();
                      } catch (const std::exception& error) {
-                         return updateFail(promise, error);
+                         return updates_detail::updateFail(promise, error);
                      }
                      notifyChanged();
                      Logger::info(QStringLiteral("🔐 TEXT REWRAP: applied server ciphertext for ") + id);
-                     if (healed) acknowledgeHealed(id, updateEpoch(row).has_value());
-                     updateGive(promise, true);
+                     if (healed) acknowledgeHealed(id, updates_detail::updateEpoch(row).has_value());
+                     updates_detail::updateGive(promise, true);
                  });
     };
-    const QString replyCipher = updateText(row, "encrypted_reply_preview");
+    const QString replyCipher = updates_detail::updateText(row, "encrypted_reply_preview");
     const auto replyMetadata = IncomingMessageRow::metadataOf(row.value(QStringLiteral("reply_encryption_metadata")));
     if (replyCipher.isEmpty() || !replyMetadata || !ports_.decrypt) return apply(std::nullopt);
-    const std::optional<int> epoch = updateEpoch(row);
+    const std::optional<int> epoch = updates_detail::updateEpoch(row);
     const auto decryptReply = [this, row, replyCipher, replyMetadata, epoch, apply](bool group) {
         if (group && !epoch) return apply(std::nullopt);
         EncryptedData data{replyCipher, replyMetadata->value(QStringLiteral("iv")).toString(), {}};
         if (replyMetadata->value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
             data.authTag = replyMetadata->value(QStringLiteral("authTag")).toString();
-        ports_.decrypt({data, updateText(row, "conversation_id"), updateText(row, "sender_id"), group ? epoch : std::nullopt},
+        ports_.decrypt({data, updates_detail::updateText(row, "conversation_id"), updates_detail::updateText(row, "sender_id"), group ? epoch : std::nullopt},
                        this, [apply](const CryptoOutcome<QString>& outcome) {
                            if (outcome.ok()) return apply(*outcome.value);
                            Logger::info(QStringLiteral("🔐 TEXT REWRAP: reply preview decrypt skipped: ") + outcome.error);
@@ -325,14 +248,14 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
                        });
     };
     if (!kinds_) return decryptReply(epoch.has_value());
-    kinds_->_isGroupConversation(updateText(row, "conversation_id"), decryptReply);
+    kinds_->_isGroupConversation(updates_detail::updateText(row, "conversation_id"), decryptReply);
 }
 
 bool MessageUpdates::leftForKeys(const QJsonObject& row, const Message& local, const CryptoOutcome<QString>& opened)
 {
     const QString content = local.content.value_or(QString());
     if (opened.ok() || !EncryptionService::mayOpenLater(opened.error) || local.senderId == userId_ ||
-        local.status != QLatin1String("decryption_failed") || content != kUpdateLocked)
+        local.status != QLatin1String("decryption_failed") || content != updates_detail::kUpdateLocked)
         return false;
     Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 waits for keys that cannot be read or fetched now — nothing reported").arg(local.id));
     if (waitForKeys) waitForKeys(row);
@@ -362,7 +285,7 @@ void MessageUpdates::acknowledgeHealed(const QString& id, bool group)
 
 QFuture<void> MessageUpdates::_maybeApplyMediaMessageRewrapFromServer(const QJsonObject& row)
 {
-    auto promise = updatePromise<void>();
+    auto promise = updates_detail::updatePromise<void>();
     QFuture<void> future = promise->future();
     const std::optional<QString> claimed = claim(row);
     if (!claimed) {
@@ -370,7 +293,7 @@ QFuture<void> MessageUpdates::_maybeApplyMediaMessageRewrapFromServer(const QJso
         return future;
     }
     const QString id = *claimed;
-    auto done = updatePromise<void>();
+    auto done = updates_detail::updatePromise<void>();
     whenDone(done->future(), this, [this, id, promise](QFuture<void>) {
         _serverUpdateInFlight.remove(id);
         promise->finish();
@@ -378,7 +301,7 @@ QFuture<void> MessageUpdates::_maybeApplyMediaMessageRewrapFromServer(const QJso
     whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, id, done](QFuture<std::optional<Message>> read) {
         try {
             const std::optional<Message> local = read.result();
-            if (!local || local->senderId == userId_ || !sameOrigin(row, *local)) return done->finish();
+            if (!local || local->senderId == userId_ || !updates_detail::sameOrigin(row, *local)) return done->finish();
             rewrapWithLocal(row, *local, done);
         } catch (const std::exception& error) {
             Logger::error(QStringLiteral("🔐 MEDIA REWRAP RECV: failed for %1: %2").arg(id, QString::fromUtf8(error.what())));
@@ -420,8 +343,8 @@ void MessageUpdates::rewrapWithLocal(const QJsonObject& row, const Message& loca
         const QString id = local.id;
         try {
             f.waitForFinished();
-            QString location = updateText(row, "media_url");
-            if (location.isEmpty()) location = updateText(row, "media_path");
+            QString location = updates_detail::updateText(row, "media_url");
+            if (location.isEmpty()) location = updates_detail::updateText(row, "media_path");
             if (location.isEmpty()) location = local.mediaPath.value_or(QString());
             if (location.isEmpty()) {
                 Logger::warning(QStringLiteral("🔐 MEDIA REWRAP RECV: no media_url for %1 — skipping re-download").arg(id));
@@ -454,256 +377,6 @@ void MessageUpdates::rewrapWithLocal(const QJsonObject& row, const Message& loca
             done->finish();
         }
     });
-}
-
-QFuture<void> MessageUpdates::_maybeApplyPlaintextMessageEditFromServer(const QJsonObject& row)
-{
-    auto promise = updatePromise<void>();
-    QFuture<void> future = promise->future();
-    const std::optional<QString> claimed = claim(row);
-    if (!claimed) {
-        promise->finish();
-        return future;
-    }
-    const QString id = *claimed;
-    const auto finish = [this, id, promise] {
-        _serverUpdateInFlight.remove(id);
-        promise->finish();
-    };
-    whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, id, finish](QFuture<std::optional<Message>> read) {
-        try {
-            const std::optional<Message> local = read.result();
-            if (!local || local->type != QLatin1String("text") || !sameOrigin(row, *local)) return finish();
-            const QString content = updateText(row, "content");
-            const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(row.toVariantMap());
-            if (content == local->content.value_or(QString()) && edit.isEdited == local->isEdited) return finish();
-            whenDone(MessagePatches(database_).updateMessageAfterPlaintextEditFromServer(id, content, edit.isEdited, edit.editedAt),
-                     this, [this, id, finish](QFuture<void> written) {
-                         try {
-                             written.waitForFinished();
-                             notifyChanged();
-                             Logger::info(QStringLiteral("📝 TEXT EDIT (plaintext): applied server body for ") + id);
-                         } catch (const std::exception& error) {
-                             Logger::warning(QStringLiteral("_maybeApplyPlaintextMessageEditFromServer: ") + QString::fromUtf8(error.what()));
-                         }
-                         finish();
-                     });
-        } catch (const std::exception& error) {
-            Logger::warning(QStringLiteral("_maybeApplyPlaintextMessageEditFromServer: ") + QString::fromUtf8(error.what()));
-            finish();
-        }
-    });
-    return future;
-}
-
-QFuture<void> MessageUpdates::_maybeApplyAnnouncementFlagChangeFromServer(const QJsonObject& row)
-{
-    auto promise = updatePromise<void>();
-    QFuture<void> future = promise->future();
-    const QString id = updateText(row, "id");
-    if (id.isEmpty()) {
-        promise->finish();
-        return future;
-    }
-    const bool flag = row.value(QStringLiteral("is_announcement")) == QJsonValue(true);
-    whenDone(MessageQueries(database_).getMessageById(id), this, [this, row, id, flag, promise](QFuture<std::optional<Message>> read) {
-        try {
-            const std::optional<Message> local = read.result();
-            if (!local || local->isAnnouncement == flag || !sameOrigin(row, *local)) return promise->finish();
-            auto written = database_.run([id, flag](ChatDatabaseBase& db) {
-                MessagesCompanion change;
-                change.isAnnouncement = flag;
-                change.updatedAt = sql::DateTime::currentDateTime();
-                (void)db.messages().update(change, QStringLiteral("\"id\" = ?"), {id});
-            });
-            whenDone(written, this, [this, id, flag, promise](QFuture<void> f) {
-                try {
-                    f.waitForFinished();
-                    notifyChanged();
-                    Logger::info(QStringLiteral("📣 ANNOUNCEMENT flag → %1 applied from server for %2")
-                                     .arg(QLatin1String(flag ? "true" : "false"), id));
-                } catch (const std::exception& error) {
-                    Logger::warning(QStringLiteral("_maybeApplyAnnouncementFlagChangeFromServer: ") + QString::fromUtf8(error.what()));
-                }
-                promise->finish();
-            });
-        } catch (const std::exception& error) {
-            Logger::warning(QStringLiteral("_maybeApplyAnnouncementFlagChangeFromServer: ") + QString::fromUtf8(error.what()));
-            promise->finish();
-        }
-    });
-    return future;
-}
-
-QFuture<bool> MessageUpdates::_mergeExistingMessageFromServer(const QJsonObject& row, const Message& local)
-{
-    auto merge = std::make_shared<Merge>();
-    merge->row = row;
-    merge->local = local;
-    merge->kind = kindOf(row, false);
-    QFuture<bool> future = merge->promise->future();
-    try {
-        if (!signedInAndReady() || merge->kind == QLatin1String("reaction")) {
-            updateGive(merge->promise, false);
-            return future;
-        }
-    } catch (const std::exception& error) {
-        updateFail(merge->promise, error);
-        return future;
-    }
-    const ReactionMap server = _parseReactionsMapFromServer(row.value(QStringLiteral("reactions")));
-    const ReactionMap mine = _parseReactions(local.reactions);
-    QList<QFuture<void>> writes;
-    // Empty server reactions never clear local ones.
-    if (!server.empty() && !_reactionMapsEqual(server, mine)) {
-        writes << MessageReactions(database_, nullptr).updateMessageReactions(local.id, server);
-        merge->changed = true;
-    }
-    const ChatMessage::ForwardMetadata forward = ChatMessage::forwardMetadataFromServerMap(row.toVariantMap());
-    if (forward.isForwarded != local.isForwarded || forward.forwardCount != local.forwardCount ||
-        forward.forwardedFrom.value_or(QString()) != local.forwardedFrom.value_or(QString())) {
-        writes << MessagePatches(database_).updateMessageForwardMetadata(local.id, forward.isForwarded,
-                                                                         forward.forwardedFrom, forward.forwardCount);
-        merge->changed = true;
-    }
-    whenDone(QtFuture::whenAll(writes.begin(), writes.end()), this, [this, merge](QFuture<QList<QFuture<void>>> all) {
-        try {
-            for (QFuture<void> write : all.result()) write.waitForFinished();
-            mergeEdits(merge);
-        } catch (const std::exception& error) {
-            updateFail(merge->promise, error);
-        }
-    });
-    return future;
-}
-
-void MessageUpdates::mergeEdits(const std::shared_ptr<Merge>& merge)
-{
-    const QJsonObject& row = merge->row;
-    const Message& local = merge->local;
-    if (!sameOrigin(row, local)) {
-        merge->kind = QStringLiteral("foreign");
-        return mergeRetryDecryption(merge);
-    }
-    if (merge->kind != QLatin1String("text")) return mergeRetryDecryption(merge);
-    if (updateFlag(row.value(QStringLiteral("is_encrypted")))) {
-        whenDone(_maybeApplyTextMessageCryptoRefreshFromServer(row), this, [this, merge](QFuture<bool> refreshed) {
-            try {
-                if (refreshed.result()) merge->changed = true;
-                mergeRetryDecryption(merge);
-            } catch (const std::exception& error) {
-                updateFail(merge->promise, error);
-            }
-        });
-        return;
-    }
-    if (!updateFlag(row.value(QStringLiteral("is_edited")))) return mergeRetryDecryption(merge);
-    const QString content = updateText(row, "content");
-    const QString localText = local.content.value_or(QString());
-    if (content.isEmpty() && updateText(row, "encrypted_content").isEmpty() && !localText.isEmpty()) {
-        Logger::info(QStringLiteral("🔄 SYNC MERGE: ignoring empty edit of %1 — the server row was wiped").arg(local.id));
-        return mergeRetryDecryption(merge);
-    }
-    const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(row.toVariantMap());
-    if (content == localText && edit.isEdited == local.isEdited) return mergeRetryDecryption(merge);
-    whenDone(MessagePatches(database_).updateMessageAfterPlaintextEditFromServer(local.id, content, edit.isEdited, edit.editedAt),
-             this, [this, merge](QFuture<void> written) {
-                 try {
-                     written.waitForFinished();
-                     merge->changed = true;
-                     mergeRetryDecryption(merge);
-                 } catch (const std::exception& error) {
-                     updateFail(merge->promise, error);
-                 }
-             });
-}
-
-void MessageUpdates::mergeRetryDecryption(const std::shared_ptr<Merge>& merge)
-{
-    const Message& local = merge->local;
-    const auto finish = [this, merge] {
-        if (merge->changed) {
-            notifyChanged();
-            Logger::info(QStringLiteral("🔄 SYNC MERGE: updated message ") + merge->local.id);
-        }
-        updateGive(merge->promise, merge->changed);
-    };
-    const QString content = local.content.value_or(QString());
-    // One waiting for its keys is the receive path's, which delivers it once it opens.
-    const bool waitsForKeys = local.encryptionError == std::optional(DatabaseService::kWaitsForKeys);
-    // A refresh above may already have unlocked it.
-    if (merge->changed || !local.isEncrypted || local.type == QLatin1String("reaction") ||
-        merge->kind == QLatin1String("foreign") ||
-        (!content.isEmpty() && content != kUpdateLocked) || waitsForKeys)
-        return finish();
-    whenDone(_decryptTextFromServerMessageRow(merge->row), this, [this, merge, finish](QFuture<CryptoOutcome<QString>> read) {
-        try {
-            const CryptoOutcome<QString> opened = read.result();
-            const std::optional<QString>& text = opened.value;
-            // Refused by its sender, but not tried here yet with keys that read: it waits for them.
-            const bool refused = !updateReadable(text) && IncomingMessageRow::refusedIn(merge->row);
-            if (refused && !leftForKeys(merge->row, merge->local, opened))
-                return markNotLoadable(merge->row, merge->local, [merge, finish](bool marked) {
-                    merge->changed = merge->changed || marked;
-                    finish();
-                });
-            if (!updateReadable(text)) return finish();
-            whenDone(MessagePatches(database_).updateMessagePlaintextAfterDecryption(merge->local.id, *text), this,
-                     [merge, finish](QFuture<void> written) {
-                         written.waitForFinished();
-                         merge->changed = true;
-                         finish();
-                     });
-        } catch (const std::exception& error) {
-            updateFail(merge->promise, error);
-        }
-    });
-}
-
-ReactionMap MessageUpdates::_parseReactionsMapFromServer(const QJsonValue& value)
-{
-    QJsonObject object;
-    if (value.isObject()) {
-        object = value.toObject();
-    } else if (value.isString() && !value.toString().isEmpty() && value.toString() != QLatin1String("{}")) {
-        const QJsonDocument decoded = QJsonDocument::fromJson(value.toString().toUtf8());
-        if (!decoded.isObject()) return {};
-        object = decoded.object();
-    } else {
-        return {};
-    }
-    ReactionMap map;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        QStringList users;
-        for (const QJsonValue& user : it.value().toArray())
-            users << (user.isString() ? user.toString() : user.toVariant().toString());
-        map.emplace_back(it.key(), users);
-    }
-    return map;
-}
-
-ReactionMap MessageUpdates::_parseReactions(const QString& text)
-{
-    if (text.isEmpty() || text == QLatin1String("{}")) return {};
-    const QJsonDocument decoded = QJsonDocument::fromJson(text.toUtf8());
-    if (!decoded.isObject()) {
-        Logger::error(QStringLiteral("❌ Error parsing reactions: not a JSON object"));
-        return {};
-    }
-    return _parseReactionsMapFromServer(decoded.object());
-}
-
-bool MessageUpdates::_reactionMapsEqual(const ReactionMap& a, const ReactionMap& b)
-{
-    if (a.size() != b.size()) return false;
-    for (const auto& [emoji, users] : a) {
-        const auto other = std::find_if(b.begin(), b.end(), [&](const auto& entry) { return entry.first == emoji; });
-        if (other == b.end() || other->second.size() != users.size()) return false;
-        const QSet<QString> left(users.begin(), users.end());
-        const QSet<QString> right(other->second.begin(), other->second.end());
-        if (left != right) return false;
-    }
-    return true;
 }
 
 }  // namespace orvo::chat
