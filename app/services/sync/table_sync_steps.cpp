@@ -7,13 +7,13 @@
 #include "app/services/sync/document_sync_steps.h"
 #include "app/services/sync/postgres_order_event_sync_service.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
-#include "app/services/sync/postgres_task_sync_service.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/school_sync_steps.h"
 #include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/stock_sync_steps.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/task_sync_services.h"
 #include "app/services/sync/ui_call.h"
 
 namespace orvo {
@@ -72,12 +72,12 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                  std::make_unique<RunDatabaseStep>(
                      [](AppDatabase& db) { return std::make_unique<PostgresOrderEventSyncService>(db); },
                      QStringLiteral("Skipping sync: no user logged in")));
-    registry.add(QStringLiteral("tasks"),
-                 std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) {
-                         return std::make_unique<PostgresTaskSyncService>(db, schoolStudentLinks(db));
-                     },
-                     QStringLiteral("Skipping sync: no user logged in")));
+    // A task's links follow their tasks.
+    registry.add(QStringLiteral("tasks"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                          [](AppDatabase& db) {
+                                                              TaskSyncService(db).pullThenPush();
+                                                              TaskContactSyncService(db).pullThenPush();
+                                                          }));
     addStockSyncSteps(registry);
     addDocumentSyncSteps(registry);
     addSchoolSyncSteps(registry);

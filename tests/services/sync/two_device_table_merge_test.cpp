@@ -70,6 +70,12 @@ const TableKind kSettings{"settings", "settings",
                           "(1, 'Corner shop', '[\"Cash\"]', strftime('%s','now') - 600, 0) ON CONFLICT (id) DO UPDATE "
                           "SET company_name = excluded.company_name, updated_at = excluded.updated_at, is_pushed = 0",
                           "id"};
+// A task in the business's default calendar (the calendar goes up with it).
+const TableKind kTask{"tasks", "tasks",
+                      "INSERT INTO tasks (title, description, task_date_time, color, calendar_id, updated_at, is_pushed) "
+                      "VALUES ('Parents evening', 'Hall', strftime('%s','now') + 86400, 3, "
+                      "(SELECT id FROM calendars WHERE is_default), strftime('%s','now') - 600, 0)",
+                      "remote_id"};
 
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
@@ -167,8 +173,67 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"setting_fields", &kSettings, {"company_name", "Rima's shop"}, {"server_name", "Till 2"},
                        "company_name=Rima's shop,server_name=Till 2", ""},
         TableMergeCase{"setting_one_field", &kSettings, {"company_name", "Rima's shop"}, {"company_name", "Corner"},
-                       "company_name=Corner", "company_name:Corner>Rima's shop"}),
+                       "company_name=Corner", "company_name:Corner>Rima's shop"},
+        TableMergeCase{"task_fields", &kTask, {"category", "Meetings"}, {"description", "Hall B"},
+                       "category=Meetings,description=Hall B", ""},
+        TableMergeCase{"task_one_field", &kTask, {"title", "Open day"}, {"title", "Parents night"},
+                       "title=Parents night", "title:Parents night>Open day"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
+
+// A completes a task while B, offline, names a pupil on it and links a contact
+// to it: both devices and the server end with the completed task, its pupil
+// and its link, and nobody records a conflict (no field met another value).
+TEST_F(TwoDeviceTableMergeTest, APupilAndAContactLinkedToATaskTheOtherDeviceCompletedStay)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString contact = newUuid();
+    localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Rima', strftime('%s','now') - 600, 0)",
+              {contact});
+    localExec(a, kPupil.insert);
+    localExec(a, kTask.insert);
+    for (const Device* d : {&a, &b})
+        for (const char* step : {"contacts", "students", "calendars", "tasks"}) sync(*d, step);
+    const QString task = remote("SELECT max(id) FROM public.tasks");
+    const QString pupil = remote("SELECT max(id) FROM public.students");
+    const QString taskB = localId(b, kTask, task);
+    ASSERT_NE(taskB, QStringLiteral("<none>"));
+    const qint64 now = nowSecs();
+    localExec(a, "UPDATE tasks SET is_completed = 1, updated_at = ?, is_pushed = 0 WHERE remote_id = ?",
+              {sql::SqlValue(now - 20), task.toLongLong()});
+    localExec(b, "UPDATE tasks SET assigned_student_id = (SELECT id FROM students WHERE remote_id = ?), updated_at = ?, "
+                 "is_pushed = 0 WHERE id = ?",
+              {pupil.toLongLong(), sql::SqlValue(now - 10), taskB.toLongLong()});
+    localExec(b, "INSERT INTO task_contacts (task_id, contact_id, created_at, updated_at, is_pushed) VALUES (?, ?, ?, ?, 0)",
+              {taskB.toLongLong(), contact, sql::SqlValue(now - 10), sql::SqlValue(now - 10)});
+    for (int round = 0; round < 2; ++round)
+        for (const Device* d : {&a, &b}) sync(*d, "tasks");
+
+    EXPECT_EQ(remote("SELECT is_completed::text || ',' || assigned_student_id FROM public.tasks WHERE id = " +
+                     task.toStdString()),
+              QStringLiteral("true,") + pupil);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.task_contacts WHERE deleted_at IS NULL AND task_id = " + task.toStdString() +
+                     " AND contact_id = '" + contact.toStdString() + "'"),
+              QStringLiteral("1"));
+    for (const Device* d : {&a, &b}) {
+        const char* name = d == &a ? "A" : "B";
+        const QString id = localId(*d, kTask, task);
+        EXPECT_EQ(localText(*d, "SELECT t.is_completed || ',' || s.remote_id FROM tasks t JOIN students s ON s.id = "
+                                "t.assigned_student_id WHERE t.id = ?",
+                            {id.toLongLong()}),
+                  QStringLiteral("1,") + pupil)
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT group_concat(contact_id) FROM task_contacts WHERE deleted_at IS NULL AND task_id = ?",
+                            {id.toLongLong()}),
+                  contact)
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT (SELECT count(*) FROM tasks WHERE is_pushed = 0) + "
+                                "(SELECT count(*) FROM task_contacts WHERE is_pushed = 0)"),
+                  QStringLiteral("0"))
+            << name;
+        EXPECT_EQ(conflictsOn(*d, kTask, id), QString()) << name;
+    }
+}
 
 }  // namespace
 }  // namespace orvo::test
