@@ -76,6 +76,11 @@ const TableKind kTask{"tasks", "tasks",
                       "VALUES ('Parents evening', 'Hall', strftime('%s','now') + 86400, 3, "
                       "(SELECT id FROM calendars WHERE is_default), strftime('%s','now') - 600, 0)",
                       "remote_id"};
+// A contact group ("groups" is a word of SQL: quoted).
+const TableKind kContactGroup{"\"groups\"", "groups",
+                              "INSERT INTO \"groups\" (name, description, updated_at, is_pushed) VALUES ('Chess club', "
+                              "'Tuesdays', strftime('%s','now') - 600, 0)",
+                              "remote_id"};
 
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
@@ -103,7 +108,8 @@ protected:
     {
         QStringList out;
         d.run([&](AppDatabase& db) {
-            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(QString::fromLatin1(k.table), id))
+            const QString table = QString::fromLatin1(k.table).remove(QLatin1Char('"'));
+            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(table, id))
                 out << c.column + QLatin1Char(':') + c.keptValue + QLatin1Char('>') + c.lostValue;
         });
         return out.join(QLatin1Char(','));
@@ -177,7 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"task_fields", &kTask, {"category", "Meetings"}, {"description", "Hall B"},
                        "category=Meetings,description=Hall B", ""},
         TableMergeCase{"task_one_field", &kTask, {"title", "Open day"}, {"title", "Parents night"},
-                       "title=Parents night", "title:Parents night>Open day"}),
+                       "title=Parents night", "title:Parents night>Open day"},
+        TableMergeCase{"contact_group_fields", &kContactGroup, {"description", "Tuesdays and Fridays"},
+                       {"capacity", "12"}, "description=Tuesdays and Fridays,capacity=12", ""},
+        TableMergeCase{"contact_group_one_field", &kContactGroup, {"description", "Mondays"}, {"description", "Thursdays"},
+                       "description=Thursdays", "description:Thursdays>Mondays"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 // A completes a task while B, offline, names a pupil on it and links a contact
