@@ -1,14 +1,14 @@
 // First pull of 10,000 tasks on the test cluster through the task run's pull (the
 // calendar of each task and its original, postponed-from and series-parent
 // tasks resolved to local ids, a few of them naming tasks later in the pull
-// and so fetched first) against the engine's bare pull of the same rows into
+// and so settled once the pull has stored them) against the engine's bare pull of the same rows into
 // the same table (ids copied as they are, no references resolved). Both
 // devices hold the 20 calendars beforehand.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/services/sync/base_sync_service.h"
-#include "app/services/sync/postgres_task_sync_service.h"
+#include "app/services/sync/task_sync_services.h"
 #include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -66,13 +66,6 @@ test::Device newDevice(benchmark::State& state, const char* name)
     return device;
 }
 
-// The run's pull step alone: its push of a first run is not what is compared.
-class TaskPull : public PostgresTaskSyncService {
-public:
-    using PostgresTaskSyncService::PostgresTaskSyncService;
-    void pull() { _pull({}); }
-};
-
 SyncTableConfig bareTaskConfig()
 {
     SyncTableConfig c;
@@ -101,7 +94,8 @@ void BM_TaskRunFirstPull(benchmark::State& state)
     for (auto _ : state) {
         const test::Device device = newDevice(state, "tasks.db");
         device.run([&](AppDatabase& db) {
-            TaskPull(db).pull();
+            // The run's pull step alone: its push of a first run is not what is compared.
+            TaskSyncService(db).pull();
             checkPulled(state, db);
         });
     }

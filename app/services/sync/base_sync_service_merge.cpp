@@ -273,7 +273,8 @@ void BaseSyncService::storeMerged(const QVariantList& serverValues, qint64 mark,
         where << QLatin1Char('"') + it.key() + QStringLiteral("\" IS ?");
         args.push_back(sync_values::toLocal(it.value()));
     }
-    push_mark::beforeMark(db_.connection(), config_->localTableName, item.row.value(QStringLiteral("id")));
+    push_mark::beforeMark(db_.connection(), ChangeTracking::plainName(config_->localTableName),
+                          item.row.value(QStringLiteral("id")));
     const int written = db_.connection().execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3")
                                                      .arg(ChangeTracking::plainName(config_->localTableName),
                                                           sets.join(QStringLiteral(", ")),

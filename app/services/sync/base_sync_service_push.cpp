@@ -616,11 +616,12 @@ bool BaseSyncService::markPushed(const PushItem& item)
                                              .arg(config_->localTableName, sets, conditions.join(QStringLiteral(" AND ")))
                                              .toStdString());
     }
-    push_mark::beforeMark(db_.connection(), config_->localTableName, id);
+    const QString table = ChangeTracking::plainName(config_->localTableName);
+    push_mark::beforeMark(db_.connection(), table, id);
     // Refused: the row stays unsent, restamped so the server's copy of this push
     // (restamped on its clock) never counts as newer than the edit.
     if (db_.connection().execute(markSql_->second, args) > 0) return true;
-    if (item.row.contains(QStringLiteral("updated_at"))) push_mark::keepUnsent(db_.connection(), config_->localTableName, id);
+    if (item.row.contains(QStringLiteral("updated_at"))) push_mark::keepUnsent(db_.connection(), table, id);
     return false;
 }
 

@@ -4,7 +4,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/declared_table_sync_services.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
-#include "app/services/sync/postgres_group_sync_service.h"
+#include "app/services/sync/group_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -105,8 +105,8 @@ CatalogueSyncServices::CatalogueSyncServices(AppDatabase& db, SyncClashResolver 
     auto expenses = std::make_unique<PostgresExpenseSyncService>(db);
     expenses_ = expenses.get();
     declared_[QStringLiteral("expenses")] = std::move(expenses);
-    groups_ = std::make_unique<PostgresGroupSyncService>(db, contacts_);
-    PostgresGroupSyncService* groups = groups_.get();
+    groups_ = std::make_unique<GroupSyncService>(db, contacts_);
+    GroupSyncService* groups = groups_.get();
     // A contact's group goes first; its coach is not pushed from there, since
     // that may be the very contact being sent (pushed again on its own, its
     // server copy would meet the running push as another device's edit).
@@ -167,7 +167,7 @@ void addCatalogueSyncSteps(SyncServiceRegistry& registry)
     add("contacts", "Skipping pull: no user logged in",
         [](S& s, const SyncProgressCallback&, const SyncClashResolver&) { s.contacts().pullThenPush(); });
     add("groups", "Skipping group sync: no user logged in",
-        [](S& s, const SyncProgressCallback& p, const SyncClashResolver&) { s.groups().pullThenPush(p); });
+        [](S& s, const SyncProgressCallback&, const SyncClashResolver&) { s.groups().pullThenPush(); });
     add("products", "Skipping sync: no user logged in",
         [](S& s, const SyncProgressCallback& p, const SyncClashResolver& r) { s.products().pullThenPush(p, r); });
     add("preparation_printers", "Skipping pull: no user logged in",

@@ -18,7 +18,7 @@ namespace orvo {
 
 class PostgresContactsSyncService;
 class PostgresExpenseSyncService;
-class PostgresGroupSyncService;
+class GroupSyncService;
 class PostgresProductSyncService;
 
 // Floors, sections, restaurant tables, then table orders: four pulls, then
@@ -56,7 +56,7 @@ public:
     [[nodiscard]] BaseSyncService::ServiceResolver resolver() const;
 
     [[nodiscard]] PostgresContactsSyncService& contacts() const { return *contacts_; }
-    [[nodiscard]] PostgresGroupSyncService& groups() const { return *groups_; }
+    [[nodiscard]] GroupSyncService& groups() const { return *groups_; }
     [[nodiscard]] PostgresProductSyncService& products() const { return *products_; }
     [[nodiscard]] PostgresExpenseSyncService& expenses() const { return *expenses_; }
     [[nodiscard]] PostgresRestaurantSyncService& restaurant() const { return *restaurant_; }
@@ -67,7 +67,7 @@ private:
     PostgresContactsSyncService* contacts_ = nullptr;
     PostgresProductSyncService* products_ = nullptr;
     PostgresExpenseSyncService* expenses_ = nullptr;
-    std::unique_ptr<PostgresGroupSyncService> groups_;
+    std::unique_ptr<GroupSyncService> groups_;
     std::unique_ptr<PostgresRestaurantSyncService> restaurant_;
     std::unique_ptr<PostgresProductAttributeSyncService> attributes_;
 };

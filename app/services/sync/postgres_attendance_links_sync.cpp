@@ -7,7 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
 #include "app/services/sync/school_sync_services.h"
-#include "app/services/sync/postgres_group_sync_service.h"
+#include "app/services/sync/group_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/school_sync_support.h"
 #include "app/services/sync/sync_run.h"
@@ -186,7 +186,7 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::localOf(Ref ref, qint
     try {
         switch (ref) {
         case Ref::student: students().syncSingleStudentByRemoteId(remoteId); break;
-        case Ref::group: (void)PostgresGroupSyncService(db(), nullptr).pullSingleGroup(remoteId); break;
+        case Ref::group: (void)GroupSyncService(db(), nullptr).pullSingleGroup(remoteId); break;
         case Ref::studentGroup: (void)StudentGroupSyncService(db()).pullSingle(remoteId); break;
         case Ref::subscription: SubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId); break;
         case Ref::event:
@@ -226,8 +226,8 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::remoteOf(pqxx::connec
 {
     const RefTable t = refTable(ref);
     const std::string read = std::string("SELECT remote_id, is_pushed FROM ") + t.table + " WHERE id = ?";
-    // An event or subject not sent yet goes first: a reserved id may not be on the server.
-    const bool ownTable = ref == Ref::event || ref == Ref::subject;
+    // An event, subject or group not sent yet goes first: a reserved id may not be on the server.
+    const bool ownTable = ref == Ref::event || ref == Ref::subject || ref == Ref::group;
     const auto onServer = [&]() -> std::optional<qint64> {
         const auto rows = db().connection().query(read, {sql::SqlValue(localId)});
         if (rows.empty()) return std::nullopt;
@@ -252,7 +252,7 @@ std::optional<qint64> PostgresAttendanceEventsSyncService::remoteOf(pqxx::connec
         auto& c = db().connection();
         switch (ref) {
         case Ref::student: students().pushSingleStudent(localId); break;
-        case Ref::group: (void)PostgresGroupSyncService(db(), nullptr).pushSingleGroup(localId); break;
+        case Ref::group: (void)GroupSyncService(db(), nullptr).pushSingleGroup(localId); break;
         case Ref::studentGroup: (void)StudentGroupSyncService(db()).pushSingle(localId); break;
         case Ref::subscription: {
             SubscriptionSyncService(db()).pushSingleSubscription(localId);

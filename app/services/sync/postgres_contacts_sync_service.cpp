@@ -96,15 +96,16 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
     };
     group.getId = [self](const SyncRow& referenced) -> QVariant {
         const sql::SqlValue id = sync_sql::localId(referenced.value(QStringLiteral("id")));
-        const auto serverId = [&]() -> QVariant {
-            const auto value = self->db().connection().queryValue("SELECT remote_id FROM \"groups\" WHERE id = ?", {id});
+        // A group holds its server id before it first goes: usable once it went.
+        const auto serverId = [&](const char* sqlText) -> QVariant {
+            const auto value = self->db().connection().queryValue(sqlText, {id});
             if (!value || value->type() != sql::SqlValue::Type::integer) return {};
             return QVariant::fromValue(value->integer());
         };
-        QVariant value = serverId();
+        QVariant value = serverId("SELECT remote_id FROM \"groups\" WHERE id = ? AND is_pushed = 1");
         if (!value.isValid() && self->groupLinks_.pushGroup && id.type() == sql::SqlValue::Type::integer) {
             AppLogger::w(QStringLiteral("group (ID: %1) is not on the server yet - attempting to push...").arg(id.integer()));
-            if (self->groupLinks_.pushGroup(id.integer())) value = serverId();
+            if (self->groupLinks_.pushGroup(id.integer())) value = serverId("SELECT remote_id FROM \"groups\" WHERE id = ?");
         }
         return value;
     };

@@ -29,7 +29,7 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
                                  }));
 }
 
-PostgresTaskSyncService::StudentLinks schoolStudentLinks(AppDatabase& db)
+StudentLinks schoolStudentLinks(AppDatabase& db)
 {
     AppDatabase* database = &db;
     return {[database](qint64 localId) { StudentSyncService(*database).pushSingleStudent(localId); },

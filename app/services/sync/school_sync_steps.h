@@ -1,9 +1,9 @@
 // The school record syncs registered under their run keys ("student_groups",
-// "students", "student_notes", "attendance"), and the student links the task and
-// subscription syncs use to send or fetch one student.
+// "students", "student_notes", "attendance"), and the student links the
+// subscription sync uses to send or fetch one student.
 #pragma once
 
-#include "app/services/sync/postgres_task_sync_service.h"
+#include <QtGlobal>
 
 #include <functional>
 
@@ -14,7 +14,12 @@ class SyncServiceRegistry;
 
 void addSchoolSyncSteps(SyncServiceRegistry& registry);
 
+struct StudentLinks {
+    std::function<void(qint64 localId)> pushSingle;
+    std::function<bool(qint64 remoteId)> fetchSingle;  // true when the server has it
+};
+
 // Each call makes a short-lived student sync over `db` (the run's database object).
-[[nodiscard]] PostgresTaskSyncService::StudentLinks schoolStudentLinks(AppDatabase& db);
+[[nodiscard]] StudentLinks schoolStudentLinks(AppDatabase& db);
 
 }  // namespace orvo

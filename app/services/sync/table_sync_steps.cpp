@@ -7,13 +7,13 @@
 #include "app/services/sync/document_sync_steps.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
-#include "app/services/sync/postgres_task_sync_service.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/school_sync_steps.h"
 #include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/stock_sync_steps.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/task_sync_services.h"
 #include "app/services/sync/ui_call.h"
 
 namespace orvo {
@@ -70,12 +70,12 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
                                                               [](AppDatabase& db) { CalendarSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("order_events"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                                                  [](AppDatabase& db) { OrderEventSyncService(db).pullThenPush(); }));
-    registry.add(QStringLiteral("tasks"),
-                 std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) {
-                         return std::make_unique<PostgresTaskSyncService>(db, schoolStudentLinks(db));
-                     },
-                     QStringLiteral("Skipping sync: no user logged in")));
+    // A task's links follow their tasks.
+    registry.add(QStringLiteral("tasks"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
+                                                          [](AppDatabase& db) {
+                                                              TaskSyncService(db).pullThenPush();
+                                                              TaskContactSyncService(db).pullThenPush();
+                                                          }));
     addStockSyncSteps(registry);
     addDocumentSyncSteps(registry);
     addSchoolSyncSteps(registry);

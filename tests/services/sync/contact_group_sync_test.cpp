@@ -3,7 +3,7 @@
 // ids and coaches crossing devices, renames, newer-wins and the id alignment.
 #include "app/data/app_database.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
-#include "app/services/sync/postgres_group_sync_service.h"
+#include "app/services/sync/group_sync_service.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/table_sync_steps.h"
@@ -11,7 +11,6 @@
 #include "app/services/sync/sync_values.h"
 #include "base/sqlite/transaction.h"
 #include "tests/services/sync/catalogue_test_support.h"
-#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 
 
@@ -44,9 +43,9 @@ protected:
     {
         withServices(d, [](CatalogueSyncServices& s) { s.contacts().pullThenPush(); }, resolver);
     }
-    static void syncGroups(const Device& d, const HandWrittenSyncService::ProgressCallback& progress = {})
+    static void syncGroups(const Device& d)
     {
-        withServices(d, [&](CatalogueSyncServices& s) { s.groups().pullThenPush(progress); });
+        withServices(d, [&](CatalogueSyncServices& s) { s.groups().pullThenPush(); });
     }
     static void addContact(const Device& d, const QString& id, const QString& name, const QVariant& phone,
                            const QVariant& username, qint64 updatedAt = nowSecs())
@@ -313,28 +312,14 @@ TEST_F(ContactGroupSyncTest, ACoachInTheirOwnGroupKeepsBothLinksOnTheOtherDevice
     }
 }
 
-TEST_F(ContactGroupSyncTest, TwelveGroupsGoInChunksAndARenameStaysOneRemoteGroup)
+TEST_F(ContactGroupSyncTest, TwelveGroupsGoUpAndARenameStaysOneRemoteGroup)
 {
     const Device a = account_->newDevice();
     for (int i = 0; i < 12; ++i)
         localExec(a, "INSERT INTO \"groups\" (name, is_pushed) VALUES (?, 0)", {QStringLiteral("G%1").arg(i)});
-    int pushed = 0;
-    QString log;
-    {
-        // The log of this push alone.
-        const LogCapture logs;
-        syncGroups(a, [&](SyncOperation op, int, int total, const std::optional<QString>&, const QString& message) {
-            if (op == SyncOperation::push && message.startsWith(QLatin1String("Pushed: "))) {
-                ++pushed;
-                EXPECT_EQ(total, 12);
-            }
-        });
-        log = logs.text();
-    }
-    for (const char* chunk : {"Processing push chunk 1/3 (5 groups)", "Processing push chunk 2/3 (5 groups)",
-                              "Processing push chunk 3/3 (2 groups)"})
-        EXPECT_TRUE(log.contains(QLatin1String(chunk))) << chunk;
-    EXPECT_EQ(pushed, 12);
+    syncGroups(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.groups"), QStringLiteral("12"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM \"groups\" WHERE is_pushed = 0"), QStringLiteral("0"));
     const QString remoteId = remote("SELECT id FROM public.groups WHERE name = 'G4'");
     localExec(a, "UPDATE \"groups\" SET name = 'G4 renamed', updated_at = ?, is_pushed = 0 WHERE name = 'G4'",
               {sql::SqlValue(nowSecs() + 1)});

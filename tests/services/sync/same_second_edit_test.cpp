@@ -148,7 +148,9 @@ TEST_P(SameSecondEditTest, AnEditBetweenThePushAndItsMarkReachesTheServerWithThe
     run(d, param.step);
     ASSERT_TRUE(edited.load()) << "the push never marked the row of " << param.table;
     const std::string unsent = std::string("SELECT count(*) FROM \"") + param.table + "\" WHERE is_pushed = 0";
-    EXPECT_NE(localText(d, unsent).toStdString(), "0") << "the edit was marked pushed unsent";
+    // A row another table's push needs first (a link's task) may go again in the same run, edit and all.
+    const bool sentAlready = account_->remote(param.remoteSql).toStdString() == param.expected;
+    EXPECT_TRUE(localText(d, unsent).toStdString() != "0" || sentAlready) << "the edit was marked pushed unsent";
     run(d, param.step);
     EXPECT_EQ(account_->remote(param.remoteSql).toStdString(), param.expected);
     EXPECT_EQ(localText(d, unsent).toStdString(), "0") << "the row is never marked once sent";

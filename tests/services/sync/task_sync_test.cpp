@@ -1,9 +1,10 @@
-// Tasks between two devices of one account on the test cluster: references
-// fetched first (chains that name each other end), unusable references
-// dropped, open-ended series kept open, unsent deletions, newer-wins, a lost
-// acknowledgement and two devices editing one task.
+// Tasks and their links between two devices of one account on the test
+// cluster: references to tasks settled in the run that pulls them (chains
+// that name each other end), unusable references dropped, open-ended series
+// kept open, unsent deletions, a lost acknowledgement, two devices editing
+// one task, links adopted, refused or waiting for their contact.
 #include "app/data/queries/planning_queries.h"
-#include "app/services/sync/postgres_task_sync_service.h"
+#include "app/services/sync/task_sync_services.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/table_sync_steps.h"
@@ -157,13 +158,12 @@ TEST_F(TaskSyncTest, ANewDevicesFirstRunSendsNoPulledTaskBack)
     EXPECT_EQ(remote("SELECT count(*) FROM public.tasks"), QStringLiteral("3"));
 }
 
-// A local deletion not yet pushed against a remote edit: a later edit restores the task with its
-// values, an earlier one leaves the deletion, which the push then sets on the server.
+// A local deletion not yet pushed against a remote edit of another field, either one the later: both
+// stand, here and on the server (the deletion is no edit of the description, nor the reverse).
 TEST_F(TaskSyncTest, LocalDeletionAgainstRemoteEdit)
 {
     for (const qint64 offset : {-300, 300}) {
-        const bool kept = offset > 0;
-        SCOPED_TRACE(kept ? "deletion later" : "remote edit later");
+        SCOPED_TRACE(offset > 0 ? "deletion later" : "remote edit later");
         remoteExec("TRUNCATE public.tasks CASCADE");
         const Device d = account_->newDevice();
         const std::string id = insertRemote("Meeting");
@@ -172,9 +172,10 @@ TEST_F(TaskSyncTest, LocalDeletionAgainstRemoteEdit)
         localExec(d, "UPDATE tasks SET deleted_at = ?, updated_at = ?, is_pushed = 0", {sql::SqlValue(at), sql::SqlValue(at)});
         remoteExec("UPDATE public.tasks SET description = 'moved' WHERE id = " + id);
         sync(d);
-        EXPECT_EQ(localText(d, "SELECT deleted_at IS NOT NULL FROM tasks"), kept ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(localText(d, "SELECT deleted_at IS NOT NULL FROM tasks"), QStringLiteral("1"));
         EXPECT_EQ(localText(d, "SELECT description FROM tasks"), QStringLiteral("moved"));
-        EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.tasks"), kept ? QStringLiteral("t") : QStringLiteral("f"));
+        EXPECT_EQ(remote("SELECT (deleted_at IS NOT NULL)::text || ',' || description FROM public.tasks"),
+                  QStringLiteral("true,moved"));
     }
 }
 
@@ -191,8 +192,8 @@ std::vector<QString> sharedContacts(const Device& d, int n, const std::function<
     return ids;
 }
 
-// Pull progress of the links: every tenth applied link and the last; a failing link is not counted.
-TEST_F(TaskSyncTest, LinkPullProgress)
+// A link the file refuses to store waits, parked, and keeps none of the others from arriving.
+TEST_F(TaskSyncTest, ARefusedLinkWaitsAndTheOthersArrive)
 {
     for (const bool oneFails : {false, true}) {
         SCOPED_TRACE(oneFails ? "one failing" : "none failing");
@@ -206,15 +207,10 @@ TEST_F(TaskSyncTest, LinkPullProgress)
         if (oneFails)
             localExec(d, "CREATE TRIGGER refuse_link BEFORE INSERT ON task_contacts WHEN NEW.contact_id = '" +
                              contacts[3].toStdString() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        std::vector<int> seen;
-        d.run([&](AppDatabase& db) {
-            PostgresTaskSyncService service(db);
-            service.pullThenPush([&](SyncOperation op, int done, int, const std::optional<QString>&, const QString& m) {
-                if (op == SyncOperation::pull && m.contains(QStringLiteral("task contacts")) && done > 0)
-                    seen.push_back(done);
-            });
-        });
-        EXPECT_EQ(seen, oneFails ? std::vector<int>({10, 20}) : std::vector<int>({10, 20, 25}));
+        sync(d);
+        EXPECT_EQ(localText(d, "SELECT count(*) FROM task_contacts"), oneFails ? QStringLiteral("24") : QStringLiteral("25"));
+        EXPECT_EQ(localText(d, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'task_contacts'"),
+                  oneFails ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
@@ -252,13 +248,14 @@ TEST_F(TaskSyncTest, LinksAdoptedAndRemovalsTravel)
               QStringLiteral("1"));
 }
 
-// A link whose contact has not reached B yet is not lost when the cursor moves past it: it arrives once the contact has.
+// A link whose contact B could not store yet is not lost when the cursor moves past it: it arrives once the contact has.
 TEST_F(TaskSyncTest, ALinkWaitingForItsContactArrivesLater)
 {
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     const auto contacts = sharedContacts(a, 2, &remoteExec);
-    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'x')", {contacts[0]});
+    localExec(b, "CREATE TRIGGER refuse_contact BEFORE INSERT ON contacts WHEN NEW.id = '" + contacts[1].toStdString() +
+                     "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     addTask(a, QStringLiteral("Visit"));
     const QString task = localText(a, "SELECT id FROM tasks");
     for (const QString& id : contacts)
@@ -268,7 +265,8 @@ TEST_F(TaskSyncTest, ALinkWaitingForItsContactArrivesLater)
     sync(b);
     EXPECT_EQ(localText(b, "SELECT group_concat(contact_id) FROM task_contacts"), contacts[0]);
     EXPECT_EQ(localText(b, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'task_contacts'"), QStringLiteral("1"));
-    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'y')", {contacts[1]});
+    localExec(b, "DROP TRIGGER refuse_contact");
+    localExec(b, "UPDATE sync_parked_rows SET next_retry_at = 0");  // the minute has passed
     sync(b);
     EXPECT_EQ(localText(b, "SELECT count(*) FROM task_contacts WHERE deleted_at IS NULL AND remote_id IS NOT NULL"),
               QStringLiteral("2"));

@@ -70,6 +70,17 @@ const TableKind kSettings{"settings", "settings",
                           "(1, 'Corner shop', '[\"Cash\"]', strftime('%s','now') - 600, 0) ON CONFLICT (id) DO UPDATE "
                           "SET company_name = excluded.company_name, updated_at = excluded.updated_at, is_pushed = 0",
                           "id"};
+// A task in the business's default calendar (the calendar goes up with it).
+const TableKind kTask{"tasks", "tasks",
+                      "INSERT INTO tasks (title, description, task_date_time, color, calendar_id, updated_at, is_pushed) "
+                      "VALUES ('Parents evening', 'Hall', strftime('%s','now') + 86400, 3, "
+                      "(SELECT id FROM calendars WHERE is_default), strftime('%s','now') - 600, 0)",
+                      "remote_id"};
+// A contact group ("groups" is a word of SQL: quoted).
+const TableKind kContactGroup{"\"groups\"", "groups",
+                              "INSERT INTO \"groups\" (name, description, updated_at, is_pushed) VALUES ('Chess club', "
+                              "'Tuesdays', strftime('%s','now') - 600, 0)",
+                              "remote_id"};
 
 // A customer's subscription to a product, both made on A (they go up first).
 const TableKind kSubscription{
@@ -146,7 +157,8 @@ protected:
     {
         QStringList out;
         d.run([&](AppDatabase& db) {
-            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(QString::fromLatin1(k.table), id))
+            const QString table = QString::fromLatin1(k.table).remove(QLatin1Char('"'));
+            for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(table, id))
                 out << c.column + QLatin1Char(':') + c.keptValue + QLatin1Char('>') + c.lostValue;
         });
         return out.join(QLatin1Char(','));
@@ -233,8 +245,71 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"order_event_fields", &kOrderEvent, {"notes", "No nuts"}, {"payment_status", "paid"},
                        "notes=No nuts,payment_status=paid", ""},
         TableMergeCase{"order_event_one_field", &kOrderEvent, {"notes", "No nuts"}, {"notes", "Extra candles"},
-                       "notes=Extra candles", "notes:Extra candles>No nuts"}),
+                       "notes=Extra candles", "notes:Extra candles>No nuts"},
+        TableMergeCase{"task_fields", &kTask, {"category", "Meetings"}, {"description", "Hall B"},
+                       "category=Meetings,description=Hall B", ""},
+        TableMergeCase{"task_one_field", &kTask, {"title", "Open day"}, {"title", "Parents night"},
+                       "title=Parents night", "title:Parents night>Open day"},
+        TableMergeCase{"contact_group_fields", &kContactGroup, {"description", "Tuesdays and Fridays"},
+                       {"capacity", "12"}, "description=Tuesdays and Fridays,capacity=12", ""},
+        TableMergeCase{"contact_group_one_field", &kContactGroup, {"description", "Mondays"}, {"description", "Thursdays"},
+                       "description=Thursdays", "description:Thursdays>Mondays"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
+
+// A completes a task while B, offline, names a pupil on it and links a contact
+// to it: both devices and the server end with the completed task, its pupil
+// and its link, and nobody records a conflict (no field met another value).
+TEST_F(TwoDeviceTableMergeTest, APupilAndAContactLinkedToATaskTheOtherDeviceCompletedStay)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString contact = newUuid();
+    localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Rima', strftime('%s','now') - 600, 0)",
+              {contact});
+    localExec(a, kPupil.insert);
+    localExec(a, kTask.insert);
+    for (const Device* d : {&a, &b})
+        for (const char* step : {"contacts", "students", "calendars", "tasks"}) sync(*d, step);
+    const QString task = remote("SELECT max(id) FROM public.tasks");
+    const QString pupil = remote("SELECT max(id) FROM public.students");
+    const QString taskB = localId(b, kTask, task);
+    ASSERT_NE(taskB, QStringLiteral("<none>"));
+    const qint64 now = nowSecs();
+    localExec(a, "UPDATE tasks SET is_completed = 1, updated_at = ?, is_pushed = 0 WHERE remote_id = ?",
+              {sql::SqlValue(now - 20), task.toLongLong()});
+    localExec(b, "UPDATE tasks SET assigned_student_id = (SELECT id FROM students WHERE remote_id = ?), updated_at = ?, "
+                 "is_pushed = 0 WHERE id = ?",
+              {pupil.toLongLong(), sql::SqlValue(now - 10), taskB.toLongLong()});
+    localExec(b, "INSERT INTO task_contacts (task_id, contact_id, created_at, updated_at, is_pushed) VALUES (?, ?, ?, ?, 0)",
+              {taskB.toLongLong(), contact, sql::SqlValue(now - 10), sql::SqlValue(now - 10)});
+    for (int round = 0; round < 2; ++round)
+        for (const Device* d : {&a, &b}) sync(*d, "tasks");
+
+    EXPECT_EQ(remote("SELECT is_completed::text || ',' || assigned_student_id FROM public.tasks WHERE id = " +
+                     task.toStdString()),
+              QStringLiteral("true,") + pupil);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.task_contacts WHERE deleted_at IS NULL AND task_id = " + task.toStdString() +
+                     " AND contact_id = '" + contact.toStdString() + "'"),
+              QStringLiteral("1"));
+    for (const Device* d : {&a, &b}) {
+        const char* name = d == &a ? "A" : "B";
+        const QString id = localId(*d, kTask, task);
+        EXPECT_EQ(localText(*d, "SELECT t.is_completed || ',' || s.remote_id FROM tasks t JOIN students s ON s.id = "
+                                "t.assigned_student_id WHERE t.id = ?",
+                            {id.toLongLong()}),
+                  QStringLiteral("1,") + pupil)
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT group_concat(contact_id) FROM task_contacts WHERE deleted_at IS NULL AND task_id = ?",
+                            {id.toLongLong()}),
+                  contact)
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT (SELECT count(*) FROM tasks WHERE is_pushed = 0) + "
+                                "(SELECT count(*) FROM task_contacts WHERE is_pushed = 0)"),
+                  QStringLiteral("0"))
+            << name;
+        EXPECT_EQ(conflictsOn(*d, kTask, id), QString()) << name;
+    }
+}
 
 }  // namespace
 }  // namespace orvo::test
