@@ -18,18 +18,6 @@ namespace orvo {
 
 namespace {
 
-// Local names travel under their own name unless given as "remote=local".
-QList<SyncColumn> columnsOf(std::initializer_list<const char*> names)
-{
-    QList<SyncColumn> out;
-    for (const char* name : names) {
-        const QString text = QString::fromLatin1(name);
-        const int at = text.indexOf(QLatin1Char('='));
-        out << (at < 0 ? SyncColumn{text, text} : SyncColumn{text.left(at), text.mid(at + 1)});
-    }
-    return out;
-}
-
 SyncTableConfig tableConfig(const char* table, const sql::TableInfo& info, QList<SyncColumn> columns,
                             std::initializer_list<const char*> dates)
 {
@@ -46,14 +34,6 @@ SyncTableConfig tableConfig(const char* table, const sql::TableInfo& info, QList
     return c;
 }
 
-ForeignKeyRef reference(const char* entity, const char* key)
-{
-    ForeignKeyRef ref;
-    ref.entityName = QString::fromLatin1(entity);
-    ref.fkEntityKey = QString::fromLatin1(key);
-    return ref;
-}
-
 std::function<void()>& afterRemoteWrite()
 {
     static std::function<void()> hook;
@@ -63,7 +43,7 @@ std::function<void()>& afterRemoteWrite()
 SyncTableConfig groupConfig(AppDatabase& db, BaseSyncService* self)
 {
     SyncTableConfig c = tableConfig("student_groups", db::StudentGroupsTable::info(),
-                                    columnsOf({"id=remote_id", "name", "description", "teacher_name", "coach_user_id",
+                                    syncColumns({"id=remote_id", "name", "description", "teacher_name", "coach_user_id",
                                                "capacity", "age_range", "schedule", "is_active", "image_b64=image",
                                                "updated_at", "deleted_at"}),
                                     {"updated_at", "deleted_at"});
@@ -107,7 +87,7 @@ SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
 {
     SyncTableConfig c = tableConfig(
         "students", db::StudentsTable::info(),
-        columnsOf({"id=remote_id", "student_id", "first_name", "last_name", "date_of_birth", "gender", "blood_type",
+        syncColumns({"id=remote_id", "student_id", "first_name", "last_name", "date_of_birth", "gender", "blood_type",
                    "nationality", "photo_b64=photo", "parent_contact_id", "contact_id", "parent_name", "parent_phone",
                    "parent_email", "parent_address", "parent_occupation", "emergency_contact_name",
                    "emergency_contact_phone", "emergency_contact_relation", "medical_info", "allergies", "medications",
@@ -115,9 +95,9 @@ SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
                    "class_group_id", "status", "notes", "updated_at", "deleted_at"}),
         {"date_of_birth", "enrollment_date", "updated_at", "deleted_at"});
     c.base64Columns = QSet<QString>{QStringLiteral("photo")};
-    c.foreignKeys.emplace(QStringLiteral("class_group_id"), reference("group", "student_groups"));
-    c.foreignKeys.emplace(QStringLiteral("parent_contact_id"), reference("parent contact", "contacts"));
-    c.foreignKeys.emplace(QStringLiteral("contact_id"), reference("contact", "contacts"));
+    c.foreignKeys.emplace(QStringLiteral("class_group_id"), foreignKeyRef("group", "student_groups"));
+    c.foreignKeys.emplace(QStringLiteral("parent_contact_id"), foreignKeyRef("parent contact", "contacts"));
+    c.foreignKeys.emplace(QStringLiteral("contact_id"), foreignKeyRef("contact", "contacts"));
     AppDatabase* database = &db;
     integer_ids::apply(c, db,
                        {c.remoteTable, c.localTableName, {QStringLiteral("student_id")}, QStringLiteral("student_id"),
@@ -133,11 +113,11 @@ SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
 SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
 {
     SyncTableConfig c = tableConfig("student_notes", db::StudentNotesTable::info(),
-                                    columnsOf({"id=remote_id", "student_id", "note", "created_at", "updated_at",
+                                    syncColumns({"id=remote_id", "student_id", "note", "created_at", "updated_at",
                                                "created_by", "attachment_names", "attachment_data", "attachment_types",
                                                "deleted_at"}),
                                     {"created_at", "updated_at", "deleted_at"});
-    c.foreignKeys.emplace(QStringLiteral("student_id"), reference("student", "students"));
+    c.foreignKeys.emplace(QStringLiteral("student_id"), foreignKeyRef("student", "students"));
     integer_ids::apply(c, db,
                        {c.remoteTable, c.localTableName, {}, {}, {{QStringLiteral("student_id"), QStringLiteral("students")}}});
     c.buildPushSql = integer_ids::holdBackUnsentReferences(
@@ -149,11 +129,11 @@ SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
 SyncTableConfig attendanceConfig(AppDatabase& db, BaseSyncService* self)
 {
     SyncTableConfig c = tableConfig("student_attendance", db::StudentAttendanceTable::info(),
-                                    columnsOf({"id=remote_id", "student_id", "attendance_date", "check_in_time",
+                                    syncColumns({"id=remote_id", "student_id", "attendance_date", "check_in_time",
                                                "check_out_time", "status", "notes", "checked_in_by", "checked_out_by",
                                                "updated_at", "deleted_at"}),
                                     {"check_in_time", "check_out_time", "updated_at", "deleted_at"});
-    c.foreignKeys.emplace(QStringLiteral("student_id"), reference("student", "students"));
+    c.foreignKeys.emplace(QStringLiteral("student_id"), foreignKeyRef("student", "students"));
     const QString day = QStringLiteral("attendance_date");
     integer_ids::Keys keys{c.remoteTable, c.localTableName, {QStringLiteral("student_id"), day}, {},
                            {{QStringLiteral("student_id"), QStringLiteral("students")}}};

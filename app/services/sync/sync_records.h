@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -68,6 +69,28 @@ struct ForeignKeyRef {
     std::function<bool(const QVariant& id)> pushEntity;
     std::function<std::optional<SyncRow>(const QVariant& id)> tableQuery;
 };
+
+// Columns named once each, local names travelling under their own name
+// unless given as "remote=local".
+[[nodiscard]] inline QList<SyncColumn> syncColumns(std::initializer_list<const char*> names)
+{
+    QList<SyncColumn> out;
+    for (const char* name : names) {
+        const QString text = QString::fromLatin1(name);
+        const int at = text.indexOf(QLatin1Char('='));
+        out << (at < 0 ? SyncColumn{text, text} : SyncColumn{text.left(at), text.mid(at + 1)});
+    }
+    return out;
+}
+
+// A reference to the rows of `entity` by the local column `key`.
+[[nodiscard]] inline ForeignKeyRef foreignKeyRef(const char* entity, const char* key)
+{
+    ForeignKeyRef ref;
+    ref.entityName = QString::fromLatin1(entity);
+    ref.fkEntityKey = QString::fromLatin1(key);
+    return ref;
+}
 
 // A local child column that holds a parent's `id`.
 struct ChildKeyRef {

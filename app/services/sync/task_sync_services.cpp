@@ -26,25 +26,6 @@ namespace {
 const QStringList kTaskReferences = {QStringLiteral("original_task_id"), QStringLiteral("postponed_from_task_id"),
                                      QStringLiteral("recurring_parent_id")};
 
-QList<SyncColumn> columnsOf(std::initializer_list<const char*> names)
-{
-    QList<SyncColumn> out;
-    for (const char* name : names) {
-        const QString text = QString::fromLatin1(name);
-        const int at = text.indexOf(QLatin1Char('='));
-        out << (at < 0 ? SyncColumn{text, text} : SyncColumn{text.left(at), text.mid(at + 1)});
-    }
-    return out;
-}
-
-ForeignKeyRef reference(const char* entity, const char* key)
-{
-    ForeignKeyRef ref;
-    ref.entityName = QString::fromLatin1(entity);
-    ref.fkEntityKey = QString::fromLatin1(key);
-    return ref;
-}
-
 // A task id kept as text; "", 0 and "abc" name no task.
 std::optional<qint64> taskNumber(const QVariant& v)
 {
@@ -90,7 +71,7 @@ SyncTableConfig taskConfig(AppDatabase& db, BaseSyncService* self)
     c.localTableName = QStringLiteral("tasks");
     c.remoteTable = QStringLiteral("public.tasks");
     c.localTable = &db::TasksTable::info();
-    c.columns = columnsOf({"id=remote_id", "title", "description", "task_date_time", "is_completed", "is_cancelled",
+    c.columns = syncColumns({"id=remote_id", "title", "description", "task_date_time", "is_completed", "is_cancelled",
                            "color", "priority", "category", "assigned_student_id", "is_postponed", "original_task_id",
                            "postponed_from_task_id", "duration_minutes", "is_recurring", "recurring_days",
                            "recurring_occurrences", "recurring_end_date", "recurring_parent_id", "attachment_names",
@@ -98,8 +79,8 @@ SyncTableConfig taskConfig(AppDatabase& db, BaseSyncService* self)
     c.dateColumns = QSet<QString>{QStringLiteral("task_date_time"), QStringLiteral("recurring_end_date"),
                                   QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
     c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
-    c.foreignKeys.emplace(QStringLiteral("assigned_student_id"), reference("student", "students"));
-    c.foreignKeys.emplace(QStringLiteral("calendar_id"), reference("calendar", "calendars"));
+    c.foreignKeys.emplace(QStringLiteral("assigned_student_id"), foreignKeyRef("student", "students"));
+    c.foreignKeys.emplace(QStringLiteral("calendar_id"), foreignKeyRef("calendar", "calendars"));
     AppDatabase* database = &db;
     integer_ids::apply(c, db,
                        {c.remoteTable, c.localTableName, {}, {},
@@ -132,11 +113,11 @@ SyncTableConfig linkConfig(AppDatabase& db, BaseSyncService* self)
     c.localTableName = QStringLiteral("task_contacts");
     c.remoteTable = QStringLiteral("public.task_contacts");
     c.localTable = &db::TaskContactsTable::info();
-    c.columns = columnsOf({"id=remote_id", "task_id", "contact_id", "created_at", "updated_at", "deleted_at"});
+    c.columns = syncColumns({"id=remote_id", "task_id", "contact_id", "created_at", "updated_at", "deleted_at"});
     c.dateColumns = QSet<QString>{QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
     c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
-    c.foreignKeys.emplace(QStringLiteral("task_id"), reference("task", "tasks"));
-    c.foreignKeys.emplace(QStringLiteral("contact_id"), reference("contact", "contacts"));
+    c.foreignKeys.emplace(QStringLiteral("task_id"), foreignKeyRef("task", "tasks"));
+    c.foreignKeys.emplace(QStringLiteral("contact_id"), foreignKeyRef("contact", "contacts"));
     AppDatabase* database = &db;
     const QString task = QStringLiteral("task_id"), contact = QStringLiteral("contact_id");
     integer_ids::apply(c, db, {c.remoteTable, c.localTableName, {task, contact}, {}, {{task, QStringLiteral("tasks")}}},
