@@ -270,6 +270,10 @@ SyncTableConfig namingConfig(AppDatabase& db, BaseSyncService* self, SyncTableCo
     keys.keyCondition = QStringLiteral("deleted_at IS NULL");
     travelAsDays(keys, days);
     integer_ids::apply(c, db, std::move(keys));
+    // A pulled row looks for an unsent one of its key here by its event, also while a pull fills the table.
+    QSet<QString> kept = c.keptWhilePulling.value_or(QSet<QString>{});
+    kept.insert(QStringLiteral("idx_") + c.localTableName + QStringLiteral("_event_id"));
+    c.keptWhilePulling = kept;
     c.buildPushSql = integer_ids::holdBackUnsentReferences(
         withDays(c, days, key, [self](const SyncRow& row, const SyncRow& fks) { return self->_buildPushSql(row, fks); }),
         namesOf({"event_id", "subject_id"}));
