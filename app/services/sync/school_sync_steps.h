@@ -1,5 +1,5 @@
 // The school record syncs registered under their run keys ("student_groups",
-// "students", "student_notes", "attendance"), and the student links the task and
+// "students", "student_notes", "attendance", "attendance_events"), and the student links the task and
 // subscription syncs use to send or fetch one student.
 #pragma once
 
