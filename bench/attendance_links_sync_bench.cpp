@@ -7,7 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/data/tables/attendance_tables.h"
 #include "app/services/sync/base_sync_service.h"
-#include "app/services/sync/postgres_attendance_events_sync_service.h"
+#include "app/services/sync/attendance_event_sync_services.h"
 #include "base/sqlite/connection.h"
 #include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
@@ -80,11 +80,13 @@ test::Device newDevice(benchmark::State& state, const char* name)
     return device;
 }
 
-class AttendancePull : public PostgresAttendanceEventsSyncService {
-public:
-    using PostgresAttendanceEventsSyncService::PostgresAttendanceEventsSyncService;
-    void pull() { _pull({}); }
-};
+// The run's pulls of the three tables, in the run's order.
+void attendancePull(AppDatabase& db)
+{
+    AttendanceEventSyncService(db).pull();
+    AttendanceSubjectSyncService(db).pull();
+    EventSubjectLinkSyncService(db).pull();
+}
 
 SyncTableConfig bareConfig(const char* table, const sql::TableInfo& info, std::initializer_list<const char*> columns)
 {
@@ -112,7 +114,7 @@ void BM_AttendanceRunFirstPull(benchmark::State& state)
     for (auto _ : state) {
         const test::Device device = newDevice(state, "attendance.db");
         device.run([&](AppDatabase& db) {
-            AttendancePull(db).pull();
+            attendancePull(db);
             checkPulled(state, db);
         });
     }

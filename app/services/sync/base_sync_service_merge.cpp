@@ -154,7 +154,8 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         storeMerged(values, mark, item, sent);
         return;
     }
-    const SyncRow server = remoteRowMap(valuesOf(current[0]));
+    SyncRow server = remoteRowMap(valuesOf(current[0]));
+    if (config_->serverValuesAsLocal) server = config_->serverValuesAsLocal(std::move(server));
     qint64 mark = current[0][width].as<long long>();
     const QJsonObject edits = current[0][width + 1].is_null()
                                   ? QJsonObject()

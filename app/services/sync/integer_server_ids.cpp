@@ -109,6 +109,8 @@ void assignIds(AppDatabase& db, const Keys& k, const std::optional<QVariant>& on
 std::optional<qint64> adoptByKey(sql::Connection& c, const Keys& k, const SyncRow& pulled, qint64 serverId)
 {
     if (k.naturalKey.isEmpty()) return std::nullopt;
+    // A row deleted on the server holds no key: a live one here stays its own row.
+    if (filled(pulled.value(QStringLiteral("deleted_at")))) return std::nullopt;
     QStringList where;
     sql::Args args;
     for (const QString& column : k.naturalKey) {
@@ -149,6 +151,7 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
     QSet<QString> kept = config.keptWhilePulling.value_or(QSet<QString>{});
     kept.insert(QStringLiteral("idx_") + k->localTable + QStringLiteral("_remote_id"));
     config.keptWhilePulling = kept;
+    if (k->fromRemote) config.serverValuesAsLocal = k->fromRemote;
     config.beforePush = [database, k](const std::optional<QVariant>& only) { assignIds(*database, *k, only); };
     config.localRowId = [database, k](const QString& serverId) -> std::optional<QString> {
         const auto remote = integerOf(serverId);

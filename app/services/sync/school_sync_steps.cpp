@@ -1,7 +1,6 @@
 #include "app/services/sync/school_sync_steps.h"
 
-#include "app/services/sync/postgres_attendance_events_sync_service.h"
-#include "app/services/sync/school_sync_services.h"
+#include "app/services/sync/attendance_event_sync_services.h"
 #include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -23,10 +22,8 @@ void addSchoolSyncSteps(SyncServiceRegistry& registry)
                  engineTableStep(QStringLiteral("Skipping attendance sync: no user logged in"),
                                  [](AppDatabase& db) { AttendanceSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("attendance_events"),
-                 runDatabaseStep(QStringLiteral("Skipping attendance events sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresAttendanceEventsSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping attendance events sync: no user logged in"),
+                                 [](AppDatabase& db) { syncAttendanceEvents(db); }));
 }
 
 StudentLinks schoolStudentLinks(AppDatabase& db)

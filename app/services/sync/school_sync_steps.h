@@ -1,6 +1,6 @@
 // The school record syncs registered under their run keys ("student_groups",
-// "students", "student_notes", "attendance"), and the student links the
-// subscription sync uses to send or fetch one student.
+// "students", "student_notes", "attendance", "attendance_events"), and the
+// student links the subscription sync uses to send or fetch one student.
 #pragma once
 
 #include <QtGlobal>

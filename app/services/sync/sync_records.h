@@ -141,6 +141,9 @@ struct SyncTableConfig {
     // Indexes a pull into an empty table keeps while it fills the table (its
     // hooks look rows up by them); the other plain ones are built at the end.
     std::optional<QSet<QString>> keptWhilePulling;
+    // A server row's values in the form the local row keeps them (a calendar
+    // day as its local midnight), for the merge's comparison of the two.
+    std::function<SyncRow(SyncRow)> serverValuesAsLocal;
 };
 
 }  // namespace orvo

@@ -3,7 +3,7 @@
 // the newer edit wins everywhere, and a lost acknowledgement writes no
 // second server row.
 #include "app/services/remote/postgres_service.h"
-#include "app/services/sync/postgres_attendance_events_sync_service.h"
+#include "app/services/sync/attendance_event_sync_services.h"
 #include "tests/services/sync/school_test_support.h"
 #include "tests/support/temp_env.h"
 
@@ -138,9 +138,9 @@ TEST_F(AttendanceEventsSyncTest, LostAcknowledgementAfterInsert)
     remoteExec("TRUNCATE public.attendance_events CASCADE");
     const Device a = account_->newDevice();
     addEvent(a, QStringLiteral("Music"), QDate(2025, 3, 5));
-    PostgresAttendanceEventsSyncService::setAfterRemoteWriteForTesting([](qint64) { throw std::runtime_error("power cut"); });
-    sync(a, "attendance_events");
-    PostgresAttendanceEventsSyncService::setAfterRemoteWriteForTesting({});
+    AttendanceEventSyncService::setAfterRemoteWriteForTesting([] { throw std::runtime_error("power cut"); });
+    EXPECT_THROW(sync(a, "attendance_events"), std::runtime_error);
+    AttendanceEventSyncService::setAfterRemoteWriteForTesting({});
     EXPECT_EQ(localText(a, "SELECT is_pushed FROM attendance_events"), QStringLiteral("0"));
     localExec(a, "UPDATE attendance_events SET name = 'Music 2', updated_at = ?", {sql::SqlValue(nowSecs() + 1)});
     sync(a, "attendance_events");

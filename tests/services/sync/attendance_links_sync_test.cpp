@@ -2,7 +2,7 @@
 // account on the test cluster: references cross as server ids, a missing
 // referenced row is sent first or the row waits, a new link of a pair the
 // server already links takes that row over, and starting days travel as dates.
-#include "app/services/sync/postgres_attendance_events_sync_service.h"
+#include "app/services/sync/attendance_event_sync_services.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "tests/services/sync/school_test_support.h"
 #include "tests/support/temp_env.h"
@@ -161,7 +161,8 @@ TEST_F(AttendanceLinksSyncTest, NewLinkOfAnAlreadyLinkedPair)
 }
 
 // Another device links the pair while A's run is between its pull and its push (right after A's event
-// reaches the server): A's link takes that row over instead of making a second live one.
+// reaches the server): A's link takes that row over instead of making a second live one; the two starting
+// days met, so the later one (the other device's) stands and A keeps a record of its own.
 TEST_F(AttendanceLinksSyncTest, PairLinkedElsewhereDuringThePush)
 {
     const Device a = account_->newDevice();
@@ -169,14 +170,17 @@ TEST_F(AttendanceLinksSyncTest, PairLinkedElsewhereDuringThePush)
     sync(a, "attendance_events");
     const qint64 event = addEvent(a, QStringLiteral("Drama"));
     addLink(a, event, subject, QDate(2025, 4, 1));
-    PostgresAttendanceEventsSyncService::setAfterRemoteWriteForTesting([](qint64) {
+    AttendanceEventSyncService::setAfterRemoteWriteForTesting([] {
         remoteExec("INSERT INTO public.event_subject_links (event_id, subject_id, starting_date) SELECT e.id, s.id, "
                    "'2020-01-01' FROM public.attendance_events e, public.attendance_subjects s");
     });
     sync(a, "attendance_events");
-    PostgresAttendanceEventsSyncService::setAfterRemoteWriteForTesting({});
+    AttendanceEventSyncService::setAfterRemoteWriteForTesting({});
     EXPECT_EQ(remote("SELECT count(*) || ':' || min(starting_date)::text FROM public.event_subject_links"),
-              QStringLiteral("1:2025-04-01"));
+              QStringLiteral("1:2020-01-01"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_conflicts WHERE table_name = 'event_subject_links' AND "
+                           "column_name = 'starting_date'"),
+              QStringLiteral("1"));
     EXPECT_EQ(localText(a, "SELECT is_pushed || ':' || (remote_id = ?) FROM event_subject_links",
                         {sql::SqlValue(remote("SELECT id FROM public.event_subject_links").toLongLong())}),
               QStringLiteral("1:1"));
@@ -243,8 +247,8 @@ TEST_F(AttendanceLinksSyncTest, SubjectWaitsForAGroupTheServerRefuses)
         ~DropCheck() { remoteExec("ALTER TABLE public.groups DROP CONSTRAINT IF EXISTS refuses_blocked"); }
     } dropCheck;
     sync(a, "attendance_events");
-    EXPECT_EQ(localText(a, "SELECT is_pushed || ':' || ifnull(remote_id, '-') || ':' || group_id FROM attendance_subjects"),
-              QStringLiteral("0:-:%1").arg(group));
+    EXPECT_EQ(localText(a, "SELECT is_pushed || ':' || group_id FROM attendance_subjects"),
+              QStringLiteral("0:%1").arg(group));
     EXPECT_EQ(remote("SELECT count(*) FROM public.attendance_subjects"), QStringLiteral("0"));
 
     remoteExec("ALTER TABLE public.groups DROP CONSTRAINT refuses_blocked");
@@ -255,7 +259,8 @@ TEST_F(AttendanceLinksSyncTest, SubjectWaitsForAGroupTheServerRefuses)
 }
 
 // Server rows pulled by a fresh device: a null subject type reads "individual"; a starting day written
-// "2024-3-5" is 5 March 2024; a link whose subject cannot be had here waits and arrives once it can.
+// "2024-3-5" is 5 March 2024; the subject's contact comes with the pupils' pull that goes first, so one run
+// brings the subject and its link.
 TEST_F(AttendanceLinksSyncTest, PulledSubjectsAndLinks)
 {
     const QString contact = newUuid();
@@ -266,15 +271,6 @@ TEST_F(AttendanceLinksSyncTest, PulledSubjectsAndLinks)
     remoteExec("INSERT INTO public.event_subject_links (event_id, subject_id, starting_date) VALUES (900, 800, "
                "'2024-3-5')");
     const Device b = account_->newDevice();
-    sync(b, "attendance_events");
-    EXPECT_EQ(localText(b, "SELECT count(*) FROM event_subject_links"), QStringLiteral("0"))
-        << "the subject's contact is not here yet";
-    EXPECT_EQ(localText(b, "SELECT count(*) FROM attendance_subjects"), QStringLiteral("0"));
-
-    b.run([](AppDatabase& db) {
-        CatalogueSyncServices services(db, {});
-        services.contacts().pullThenPush();
-    });
     sync(b, "attendance_events");
     EXPECT_EQ(localText(b, "SELECT subject_type || ':' || individual_contact_id FROM attendance_subjects"),
               QStringLiteral("individual:") + contact);

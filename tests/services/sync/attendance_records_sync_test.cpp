@@ -5,7 +5,7 @@
 // pupil's day meet in one server row; a record whose subject cannot come yet
 // is parked and the cursor moves on.
 #include "app/features/nursery/services/generic_attendance_service.h"
-#include "app/services/sync/postgres_attendance_events_sync_service.h"
+#include "app/services/sync/attendance_event_sync_services.h"
 #include "tests/services/sync/school_test_support.h"
 #include "tests/support/temp_env.h"
 
@@ -161,10 +161,9 @@ TEST_F(AttendanceRecordsSyncTest, ARecordWhoseSubjectCannotComeIsParkedAndTheCur
     const Device a = account_->newDevice();
     const auto subjects = eventWithPupils(a, {QStringLiteral("Lina")});
     sync(a, "attendance_events");
-    // A subject naming a contact this device will never hold, with a record of its own.
-    remoteExec("INSERT INTO public.contacts (id, name) VALUES ('0b6f3c9e-1d2a-4c5b-9e8f-7a6b5c4d3e2f', 'Rana')");
-    const QString subject = remote("INSERT INTO public.attendance_subjects (subject_type, individual_contact_id) VALUES "
-                                   "('individual', '0b6f3c9e-1d2a-4c5b-9e8f-7a6b5c4d3e2f') RETURNING id");
+    // A subject naming a subscription the server does not hold (no key there checks it), with a record of its own.
+    const QString subject = remote("INSERT INTO public.attendance_subjects (subject_type, subscription_id) VALUES "
+                                   "('subscription', 987654) RETURNING id");
     remoteExec("INSERT INTO public.attendance_records (event_id, subject_id, attendance_date, status) SELECT id, " +
                subject.toStdString() + ", '2025-03-30', 'present' FROM public.attendance_events");
     const Device b = account_->newDevice();

@@ -15,6 +15,8 @@ struct TableKind {
     const char* insert;     // one unsent row, on device A (statements separated by "; ")
     const char* serverKey;  // the local column holding the server's id
     const char* serverRow = nullptr;  // finds the row's server id; none: the table's newest row
+    // A column holding a calendar day: edited and compared as "2025-04-01" (the server's date, the local midnight here).
+    const char* dayColumn = nullptr;
 };
 
 struct TableFieldEdit {
@@ -130,13 +132,40 @@ const TableKind kOrderEvent{
     "('Cake for Walid', strftime('%s','now') + 86400, 25, '5b0c1d2e-0000-4000-8000-00000000c005', '[]', "
     "strftime('%s','now') - 600, strftime('%s','now') - 600, 0)",
     "remote_id"};
+// An attendance event of the event attendance page.
+const TableKind kAttendanceEvent{"attendance_events", "attendance_events",
+                                 "INSERT INTO attendance_events (name, event_type, updated_at, is_pushed) VALUES "
+                                 "('Swim', 'one_time', strftime('%s','now') - 600, 0)",
+                                 "remote_id"};
+// A class's subject linked to an event from a starting day.
+const TableKind kAttendanceLink{
+    "event_subject_links", "attendance_events",
+    "INSERT INTO attendance_events (id, name, event_type, updated_at, is_pushed) VALUES (21, 'Chess', 'one_time', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO attendance_subjects (id, subject_type, updated_at, is_pushed) VALUES (31, 'student_group', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO event_subject_links (event_id, subject_id, starting_date, updated_at, is_pushed) VALUES (21, 31, "
+    "strftime('%s','2025-03-01','utc'), strftime('%s','now') - 600, 0)",
+    "remote_id", nullptr, "starting_date"};
+// A subject's check-in at an event today.
+const TableKind kAttendanceRecord{
+    "attendance_records", "attendance_events",
+    "INSERT INTO attendance_events (id, name, event_type, updated_at, is_pushed) VALUES (22, 'Music', 'one_time', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO attendance_subjects (id, subject_type, updated_at, is_pushed) VALUES (32, 'student_group', "
+    "strftime('%s','now') - 600, 0); "
+    "INSERT INTO attendance_records (event_id, subject_id, attendance_date, check_in_time, status, updated_at, "
+    "is_pushed) VALUES (22, 32, strftime('%s','now','start of day','utc'), strftime('%s','now') - 3600, 'present', "
+    "strftime('%s','now') - 600, 0)",
+    "remote_id"};
 
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
     void SetUp() override
     {
         SchoolSyncTest::SetUp();
-        remoteExec("TRUNCATE public.settings, public.calendars, public.products CASCADE");
+        remoteExec("TRUNCATE public.settings, public.calendars, public.products, public.attendance_events, "
+                   "public.attendance_subjects CASCADE");
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
@@ -150,16 +179,24 @@ protected:
     }
     static void edit(const Device& d, const TableKind& k, const QString& id, const TableFieldEdit& e, qint64 at)
     {
-        localExec(d, std::string("UPDATE ") + k.table + " SET " + e.column + " = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+        const bool day = k.dayColumn && std::string(k.dayColumn) == e.column;
+        localExec(d,
+                  std::string("UPDATE ") + k.table + " SET " + e.column + (day ? " = strftime('%s', ?, 'utc')" : " = ?") +
+                      ", updated_at = ?, is_pushed = 0 WHERE id = ?",
                   {QString::fromLatin1(e.value), sql::SqlValue(at), id.toLongLong()});
     }
     static QString conflictsOn(const Device& d, const TableKind& k, const QString& id)
     {
         QStringList out;
         d.run([&](AppDatabase& db) {
+            // A day is kept as its local midnight.
+            const auto value = [&k](const SyncConflict& c, const QString& v) {
+                if (!k.dayColumn || c.column != QLatin1String(k.dayColumn)) return v;
+                return QDateTime::fromSecsSinceEpoch(v.toLongLong()).date().toString(Qt::ISODate);
+            };
             const QString table = QString::fromLatin1(k.table).remove(QLatin1Char('"'));
             for (const SyncConflict& c : SyncConflictStore(db.connection()).forRow(table, id))
-                out << c.column + QLatin1Char(':') + c.keptValue + QLatin1Char('>') + c.lostValue;
+                out << c.column + QLatin1Char(':') + value(c, c.keptValue) + QLatin1Char('>') + value(c, c.lostValue);
         });
         return out.join(QLatin1Char(','));
     }
@@ -195,10 +232,13 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
     for (const QString& pair : QString::fromLatin1(c.expected).split(QLatin1Char(','))) {
         const QString column = pair.section(QLatin1Char('='), 0, 0);
         const QString value = pair.section(QLatin1Char('='), 1);
-        const std::string select = "SELECT " + column.toStdString() + " FROM ";
-        EXPECT_EQ(remote(select + "public." + k.table + " WHERE id = " + remoteId.toStdString()), value) << column.toStdString();
-        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {idA.toLongLong()}), value) << "A " << column.toStdString();
-        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {idB.toLongLong()}), value) << "B " << column.toStdString();
+        const bool day = k.dayColumn && column == QLatin1String(k.dayColumn);
+        const std::string name = column.toStdString();
+        const std::string select = "SELECT " + (day ? "date(" + name + ", 'unixepoch', 'localtime')" : name) + " FROM ";
+        const std::string remoteSelect = "SELECT " + (day ? name + "::text" : name) + " FROM ";
+        EXPECT_EQ(remote(remoteSelect + "public." + k.table + " WHERE id = " + remoteId.toStdString()), value) << name;
+        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {idA.toLongLong()}), value) << "A " << name;
+        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {idB.toLongLong()}), value) << "B " << name;
     }
     EXPECT_EQ(localText(a, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
     EXPECT_EQ(localText(b, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
@@ -253,7 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"contact_group_fields", &kContactGroup, {"description", "Tuesdays and Fridays"},
                        {"capacity", "12"}, "description=Tuesdays and Fridays,capacity=12", ""},
         TableMergeCase{"contact_group_one_field", &kContactGroup, {"description", "Mondays"}, {"description", "Thursdays"},
-                       "description=Thursdays", "description:Thursdays>Mondays"}),
+                       "description=Thursdays", "description:Thursdays>Mondays"},
+        TableMergeCase{"attendance_event_fields", &kAttendanceEvent, {"description", "Deep end"},
+                       {"location_name", "City pool"}, "description=Deep end,location_name=City pool", ""},
+        TableMergeCase{"attendance_event_one_field", &kAttendanceEvent, {"name", "Swim A"}, {"name", "Swim B"},
+                       "name=Swim B", "name:Swim B>Swim A"},
+        TableMergeCase{"attendance_link_one_field", &kAttendanceLink, {"starting_date", "2025-04-01"},
+                       {"starting_date", "2025-05-01"}, "starting_date=2025-05-01", "starting_date:2025-05-01>2025-04-01"},
+        TableMergeCase{"attendance_record_fields", &kAttendanceRecord, {"status", "late"}, {"notes", "Came with a cold"},
+                       "status=late,notes=Came with a cold", ""},
+        TableMergeCase{"attendance_record_one_field", &kAttendanceRecord, {"status", "late"}, {"status", "absent"},
+                       "status=absent", "status:absent>late"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 // A completes a task while B, offline, names a pupil on it and links a contact
