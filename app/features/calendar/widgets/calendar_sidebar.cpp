@@ -2,6 +2,7 @@
 #include "app/theme/readable_tone.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -27,7 +28,7 @@ namespace {
 // entry count under its number, neighbouring months left empty.
 class SidebarMonthCalendar : public QCalendarWidget {
 public:
-    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) {}
+    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) { setLocale(calendarLocale()); }
 
     CalendarSidebar::CountOf counts;
     void refresh()
