@@ -58,7 +58,7 @@ void AccrualRuleDialog::buildFields()
                               {HrPageWords().label(QStringLiteral("On Hire")), QStringLiteral("on_hire")},
                               {HrPageWords()("Custom", "مخصص"), QStringLiteral("custom")}});
     rate_ = addLineField(QStringLiteral("accrualRate"), HrPageWords()("Accrual Rate (days) *", "معدل الاستحقاق (أيام) *"),
-                         QStringLiteral("e.g., 1.25"), &AccrualRule::rateError,
+                         HrPageWords()("e.g., 1.25", "مثال: 1.25"), &AccrualRule::rateError,
                          HrPageWords()("Example: 1.25 days monthly = 15 days/year", "مثال: 1.25 يوم شهرياً = 15 يوماً في السنة"));
     frequency_ = addLineField(QStringLiteral("accrualFrequency"), HrPageWords()("Every N periods", "كل عدد من الفترات"), QString(),
                               &AccrualRule::frequencyError);

@@ -37,7 +37,7 @@ CareerPathDialog::CareerPathDialog(HrServiceContext context, std::optional<Caree
                        HrPageWords()("To job is required", "الوظيفة الهدف مطلوبة"), false, HrPageWords()("Target job position", "الوظيفة المستهدفة"));
     type_ = addChoice(QStringLiteral("pathType"), HrPageWords()("Path Type *", "نوع المسار *"), QString());
     timeframe_ = addLineField(QStringLiteral("timeframe"), HrPageWords()("Typical Timeframe", "المدة المعتادة"),
-                              QStringLiteral("e.g., 6-12 months, 1-2 years"));
+                              HrPageWords()("e.g., 6-12 months, 1-2 years", "مثال: 6-12 شهراً، 1-2 سنة"));
     requirements_ = addTextArea(QStringLiteral("requirements"), HrPageWords()("Requirements", "المتطلبات"),
                                 HrPageWords()("Skills, experience, or qualifications needed", "المهارات أو الخبرة أو المؤهلات المطلوبة"), 3);
     description_ = addTextArea(QStringLiteral("pathDescription"), HrPageWords()("Description", "الوصف"),

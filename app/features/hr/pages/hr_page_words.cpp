@@ -57,6 +57,16 @@ QString arabicLabel(const QString& englishWord)
         {QStringLiteral("Active"), QStringLiteral("نشط")},
         {QStringLiteral("Inactive"), QStringLiteral("غير نشط")},
         {QStringLiteral("Expired"), QStringLiteral("منتهي")},
+        {QStringLiteral("HR"), QStringLiteral("الموارد البشرية")},
+        {QStringLiteral("IT"), QStringLiteral("تقنية المعلومات")},
+        {QStringLiteral("Manager"), QStringLiteral("المدير")},
+        {QStringLiteral("Legal"), QStringLiteral("الشؤون القانونية")},
+        {QStringLiteral("Training"), QStringLiteral("التدريب")},
+        {QStringLiteral("Other"), QStringLiteral("أخرى")},
+        {QStringLiteral("Ready Now"), QStringLiteral("جاهز الآن")},
+        {QStringLiteral("Ready in 1 year"), QStringLiteral("جاهز خلال سنة")},
+        {QStringLiteral("Ready in 1-2 years"), QStringLiteral("جاهز خلال 1-2 سنة")},
+        {QStringLiteral("Ready in 3+ years"), QStringLiteral("جاهز خلال 3+ سنوات")},
     };
     return words.value(englishWord, englishWord);
 }

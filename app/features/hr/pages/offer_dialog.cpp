@@ -54,7 +54,7 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
     setObjectName(QStringLiteral("offerDialog"));
     application_ = addChoice(QStringLiteral("application"), HrPageWords()("Application *", "الطلب *"),
                              HrPageWords()("Select application", "اختر الطلب"), HrPageWords()("Please select an application", "يرجى اختيار طلب"));
-    salary_ = addLineField(QStringLiteral("salary"), HrPageWords()("Salary", "الراتب"), QStringLiteral("e.g., 50000"),
+    salary_ = addLineField(QStringLiteral("salary"), HrPageWords()("Salary", "الراتب"), HrPageWords()("e.g., 50000", "مثال: 50000"),
                            [](const QString& text) {
                                bool ok = true;
                                (void)salaryFromText(text, &ok);

@@ -34,11 +34,11 @@ OnboardingChecklistDialog::OnboardingChecklistDialog(HrServiceContext context,
 {
     setObjectName(QStringLiteral("onboardingChecklistDialog"));
     name_ = addLineField(QStringLiteral("checklistName"), HrPageWords()("Checklist Name *", "اسم قائمة المراجعة *"),
-                         QStringLiteral("e.g., New Developer Onboarding"), [](const QString& text) {
+                         HrPageWords()("e.g., New Developer Onboarding", "مثال: تأهيل مطور جديد"), [](const QString& text) {
                              return text.trimmed().isEmpty() ? HrPageWords()("Please enter a checklist name", "يرجى إدخال اسم قائمة المراجعة") : QString();
                          });
     role_ = addLineField(QStringLiteral("role"), HrPageWords()("Role / Job Family", "الدور / العائلة الوظيفية"),
-                         QStringLiteral("e.g., Software Engineer, Sales"));
+                         HrPageWords()("e.g., Software Engineer, Sales", "مثال: مهندس برمجيات، مبيعات"));
     description_ = addTextArea(QStringLiteral("description"), HrPageWords()("Description", "الوصف"),
                                HrPageWords()("Brief description of this checklist", "وصف موجز لقائمة المراجعة هذه"), 3);
     const bool on = checklist_ ? checklist_->isActive : true;

@@ -54,7 +54,7 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     checklist_ = addChoice(QStringLiteral("checklist"), HrPageWords()("Checklist *", "قائمة المراجعة *"), HrPageWords()("Select checklist", "اختر قائمة المراجعة"),
                            HrPageWords()("Please select a checklist", "يرجى اختيار قائمة مراجعة"));
     title_ = addLineField(QStringLiteral("taskTitle"), HrPageWords()("Task Title *", "عنوان المهمة *"),
-                          QStringLiteral("e.g., Complete paperwork"), [](const QString& text) {
+                          HrPageWords()("e.g., Complete paperwork", "مثال: إكمال الأوراق"), [](const QString& text) {
                               return text.trimmed().isEmpty() ? HrPageWords()("Please enter a task title", "يرجى إدخال عنوان المهمة") : QString();
                           });
     category_ = addChoice(QStringLiteral("category"), HrPageWords()("Category", "الفئة"), QString());
@@ -83,7 +83,7 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     checklist_->setChoices(checklists);
     checklist_->setCurrentIndex(-1);
     std::vector<HrChoice> categories;
-    for (const QString& c : OnboardingTask::categories) categories.push_back({c, c});
+    for (const QString& c : OnboardingTask::categories) categories.push_back({HrPageWords().label(c), c});
     category_->setChoices(categories);
     category_->select(QStringLiteral("HR"));
     setSave([this] { return saveTask(); });

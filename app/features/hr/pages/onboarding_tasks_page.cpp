@@ -52,7 +52,7 @@ HrCard taskCard(const TaskEntry& e)
     if (!e.checklistName.isEmpty()) parts << e.checklistName;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (t.category) {
-        card.chips << *t.category;
+        card.chips << HrPageWords().label(*t.category);
         card.chipColor = categoryColor(*t.category);
     }
     // The due line turns red by the due day; the badge keeps the stored status.

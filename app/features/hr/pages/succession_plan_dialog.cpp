@@ -80,7 +80,7 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
     for (const QString& s : SuccessionPlan::statuses) statuses.push_back({HrPageWords().label(SuccessionPlan::statusLabel(s)), s});
     status_->setChoices(statuses);
     std::vector<HrChoice> levels;
-    for (const QString& l : SuccessionPlan::readinessLevels) levels.push_back({l, l});
+    for (const QString& l : SuccessionPlan::readinessLevels) levels.push_back({HrPageWords().label(l), l});
     level_->setChoices(levels);
     std::vector<HrChoice> scores{{QStringLiteral("—"), std::nullopt}};
     for (int s = 0; s <= 100; s += 5) scores.push_back({scoreText(s), QString::number(s)});

@@ -90,7 +90,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         card.title = e.candidateName.value_or(HrPageWords()("Unknown Candidate", "مرشح غير معروف"));
         QStringList parts;
         if (p.readinessLevel) {
-            parts << *p.readinessLevel;
+            parts << HrPageWords().label(*p.readinessLevel);
             if (p.readinessScore) {
                 card.chips << QString::number(std::trunc(*p.readinessScore), 'f', 0) + QStringLiteral("%");
                 card.chipColor = scoreColor(*p.readinessScore);

@@ -56,7 +56,7 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
 {
     setObjectName(QStringLiteral("talentPoolDialog"));
     name_ = addLineField(QStringLiteral("poolName"), HrPageWords()("Pool Name *", "اسم المجموعة *"),
-                         QStringLiteral("e.g., High Potentials, Leadership Pipeline"), [](const QString& text) {
+                         HrPageWords()("e.g., High Potentials, Leadership Pipeline", "مثال: أصحاب الإمكانات العالية، مسار القيادة"), [](const QString& text) {
                              return text.trimmed().isEmpty() ? HrPageWords()("Please enter a pool name", "يرجى إدخال اسم المجموعة") : QString();
                          });
     description_ = addTextArea(QStringLiteral("poolDescription"), HrPageWords()("Description", "الوصف"),
@@ -65,7 +65,7 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
                             HrPageWords()("Define criteria for pool membership (optional)", "حدد معايير العضوية في المجموعة (اختياري)"), 2);
     // The example stands dimmed under its field; the information box ends the form.
     if (auto* form = qobject_cast<QBoxLayout*>(criteria_->parentWidget()->layout())) {
-        auto* example = new QLabel(QStringLiteral("e.g., Performance rating > 4, Tenure > 2 years"), criteria_->parentWidget());
+        auto* example = new QLabel(HrPageWords()("e.g., Performance rating > 4, Tenure > 2 years", "مثال: تقييم الأداء > 4، مدة الخدمة > سنتين"), criteria_->parentWidget());
         example->setObjectName(QStringLiteral("poolCriteriaExample"));
         example->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
         form->insertWidget(form->indexOf(criteria_) + 1, example);

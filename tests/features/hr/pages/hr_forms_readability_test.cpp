@@ -176,12 +176,22 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
     hala.id = QStringLiteral("c1");
     hala.name = QStringLiteral("Hala Nasser");
     const QStringList stored{QStringLiteral("Hala Nasser"), QStringLiteral("Fe1 Nasser"), QStringLiteral("USD"),
-                             QStringLiteral("Kitchen"), QStringLiteral("AL")};
+                             QStringLiteral("Kitchen"), QStringLiteral("AL"),
+                             // Currency codes, written so in every language.
+                             QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("LBP")};
     const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
         {"add employee, person", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
         {"add employee, details", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
         {"job requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
         {"request leave", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
+        {"application", [&] { return new ApplicationDialog(context(), std::nullopt); }},
+        {"interview", [&] { return new InterviewDialog(context(), std::nullopt); }},
+        {"offer", [&] { return new OfferDialog(context(), std::nullopt); }},
+        {"talent pool", [&] { return new TalentPoolDialog(context(), std::nullopt); }},
+        {"career path", [&] { return new CareerPathDialog(context(), std::nullopt); }},
+        {"succession plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
+        {"onboarding checklist", [&] { return new OnboardingChecklistDialog(context(), std::nullopt); }},
+        {"onboarding task", [&] { return new OnboardingTaskDialog(context()); }},
     };
     useLanguage(true);
     for (const auto& [name, make] : dialogs) {
