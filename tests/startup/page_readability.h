@@ -22,7 +22,7 @@
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "tests/startup/composed_screens.h"
-#include "tests/startup/english_left.h"
+#include "tests/support/english_left.h"
 #include "tests/support/readability.h"
 
 #include <QAbstractAnimation>

@@ -17,6 +17,7 @@
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
@@ -25,6 +26,7 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
+#include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -40,6 +42,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QAbstractButton>
+#include <QProgressBar>
 #include <QTest>
 
 #include <functional>
@@ -281,6 +284,46 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
         EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
         test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1").arg(arabic ? "ar" : "en"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every tab of the people shell, opened in Arabic on a file with a person
+// in it, leaves no English but what the shell writes in English in both
+// languages and the stored values; each finding names the tab and the widget.
+TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
+{
+    useLanguage(true);
+    const QList<test::KeptText> kept{
+        {QStringLiteral("Fe1 Nasser"), "a stored name"},
+        {QStringLiteral("Nasser"), "a stored name"},
+        {QStringLiteral("Kitchen"), "a stored department"},
+        {QStringLiteral("Career Paths"), "the shell names this tab in English in both languages"},
+        {QStringLiteral("Add Career Path"), "the shell names this tab's button in English in both languages"},
+    };
+    HrMainPage page;
+    page.resize(1180, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto loading = [&] {
+        const auto bars = page.findChildren<QProgressBar*>();
+        return std::any_of(bars.begin(), bars.end(),
+                           [&](QProgressBar* b) { return b->isVisibleTo(&page) && b->maximum() == 0; });
+    };
+    QStringList findings;
+    const auto& categories = hrTabCategories();
+    for (int c = 0; c < int(categories.size()); ++c)
+        for (int t = 0; t < int(categories[c].items.size()); ++t) {
+            page.onItemSelected(c, t);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !loading(); }, 10000)) << c << "/" << t << " still loading";
+            const QString tab = categories[c].items[t].label.english;
+            for (const QString& finding : test::englishLeft(&page, kept))
+                findings << tab + QStringLiteral(": ") + finding;
+        }
+    findings.removeDuplicates();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
