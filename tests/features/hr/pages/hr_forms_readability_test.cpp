@@ -4,6 +4,12 @@
 // contrast), also after a refused save has added its messages, and the
 // shell's category cards show their whole names, every card in sight.
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
+#include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/pages/job_dialog.h"
+#include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/payroll_export_dialog.h"
+#include "app/features/hr/pages/holiday_dialog.h"
+#include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/career_path_dialog.h"
@@ -181,7 +187,11 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
     const QStringList stored{QStringLiteral("Hala Nasser"), QStringLiteral("Fe1 Nasser"), QStringLiteral("USD"),
                              QStringLiteral("Kitchen"), QStringLiteral("AL"),
                              // Currency codes, written so in every language.
-                             QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("LBP")};
+                             QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("LBP"),
+                             // Payroll services and file formats, by their own names.
+                             QStringLiteral("QuickBooks"), QStringLiteral("Paychex"), QStringLiteral("Workday"),
+                             QStringLiteral("Gusto"), QStringLiteral("ADP"), QStringLiteral("CSV"), QStringLiteral("JSON"),
+                             QStringLiteral("XML"), QStringLiteral("HR-MGR-001"), QStringLiteral("POS-001")};
     const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
         {"add employee, person", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
         {"add employee, details", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
@@ -195,6 +205,13 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
         {"succession plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
         {"onboarding checklist", [&] { return new OnboardingChecklistDialog(context(), std::nullopt); }},
         {"onboarding task", [&] { return new OnboardingTaskDialog(context()); }},
+        {"accrual rule", [&] { return new AccrualRuleDialog(context(), std::nullopt); }},
+        {"holiday", [&] { return new HolidayDialog(context(), std::nullopt); }},
+        {"payroll export", [&] { return new PayrollExportDialog(context(), std::nullopt); }},
+        {"department", [&] { return new DepartmentDialog(context(), std::nullopt); }},
+        {"job", [&] { return new JobDialog(context(), std::nullopt); }},
+        {"position", [&] { return new PositionDialog(context(), std::nullopt); }},
+        {"calibration session", [&] { return new CalibrationSessionDialog(context(), std::nullopt); }},
     };
     useLanguage(true);
     for (const auto& [name, make] : dialogs) {
