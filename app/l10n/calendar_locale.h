@@ -1,6 +1,6 @@
 // The locale a month view names its days and months in: the program's
-// language, Arabic with Western digits as the rest of the program writes
-// its days. UI thread.
+// language; Arabic with the month names and Western digits the rest of the
+// program writes its days with. UI thread.
 #pragma once
 
 #include "app/l10n/app_localizations.h"
@@ -14,7 +14,7 @@ namespace orvo {
 [[nodiscard]] inline QLocale calendarLocale()
 {
     return AppLocalizations::of().localeName() == QLatin1String("en") ? QLocale(QLocale::English)
-                                                                      : QLocale(QLocale::Arabic, QLocale::Morocco);
+                                                                      : QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
 }
 
 // A day or time written with `pattern` in the program's language: Arabic

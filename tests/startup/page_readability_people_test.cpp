@@ -24,6 +24,7 @@ TEST_F(PeoplePagesRead, InBothLanguagesAtBothSizes)
         {QStringLiteral("hala@example.com"), typed}, {QStringLiteral("reader@example.com"), account},
         {QStringLiteral("newcomer@example.com"), account},
         {QStringLiteral("Orvo"), "the program's own name"},
+        {QStringLiteral("ONETIME"), "an event's type chip shows the type's identifier, as stored, in both languages"},
         {QStringLiteral("Career Paths"), "the people shell names this tab in English in both languages"},
         {QStringLiteral("AB+"), "a blood group, written so in every language"},
         {QStringLiteral("AB-"), "a blood group, written so in every language"},

@@ -156,7 +156,9 @@ CalendarSidebar::CalendarSidebar(QWidget* parent) : QFrame(parent)
     calendar_->setMaximumDate(QDateTime::currentDateTime().addSecs(157680000).date());
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // Arabic day names are long: one letter each fits the sidebar's width.
+    calendar_->setHorizontalHeaderFormat(calendar_->locale().language() == QLocale::Arabic ? QCalendarWidget::SingleLetterDayNames
+                                                                                           : QCalendarWidget::ShortDayNames);
     calendar_->setFixedHeight(48 * 6 + 24 + 44);
     QTextCharFormat weekend;
     weekend.setForeground(theme.scheme.onSurface);

@@ -248,10 +248,7 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     heading->addWidget(iconSquare(owner, EventPanelIcons::event, 36, 20, "panelEventIcon"));
     heading->addWidget(name, 1);
     column->addLayout(heading);
-    auto* type = new QLabel(event.eventType == EventType::recurring           ? pickText(isEnglish, "RECURRING", "متكرر")
-                            : event.eventType == EventType::scheduledInterval ? pickText(isEnglish, "SCHEDULEDINTERVAL", "مجدول")
-                                                                              : pickText(isEnglish, "ONETIME", "لمرة واحدة"),
-                            owner);
+    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
     type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")

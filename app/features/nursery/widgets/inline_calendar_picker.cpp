@@ -92,6 +92,7 @@ void InlineCalendarPicker::rebuildCalendar()
     calendar_->setFixedHeight(280);
     calendar_->setMinimumWidth(260);
     calendar_->setLocale(calendarLocale());
+    calendar_->setFirstDayOfWeek(Qt::Sunday);  // as before, whatever week the language's locale starts
     calendar_->setDateRange(first_, kLast);
     QDate open = shownDate().value_or(QDate::currentDate());
     if (open < first_) open = first_;
