@@ -22,6 +22,7 @@
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "tests/startup/composed_screens.h"
+#include "tests/support/english_left.h"
 #include "tests/support/readability.h"
 
 #include <QAbstractAnimation>
@@ -203,7 +204,8 @@ protected:
             };
             all << inEachLanguage(shot, make, {QSize(1280, 720), QSize(1024, 600)}, [&](QWidget& screen, bool arabic) {
                 return inspect(screen, page, shot + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en")) +
-                                                 (screen.width() < 1280 ? QStringLiteral("_small") : QString()));
+                                                 (screen.width() < 1280 ? QStringLiteral("_small") : QString()),
+                               arabic && keptInArabic_ ? &*keptInArabic_ : nullptr);
             }, &comeToRest);
         }
         return all;
@@ -251,7 +253,8 @@ private:
                 .save(QStringLiteral("%1/%2_%3.png").arg(cropFolder(), shot).arg(i));
     }
 
-    QStringList inspect(QWidget& screen, const PageToRead& page, const QString& shot)
+    // With `kept`, an Arabic screen also leaves no English word but those.
+    QStringList inspect(QWidget& screen, const PageToRead& page, const QString& shot, const QList<KeptText>* kept)
     {
         if (stillMoving(screen)) return {page.name + QStringLiteral(": still moving after 5 s")};
         QList<QRect> where;
@@ -262,8 +265,9 @@ private:
         findings << popupsLettingKeysThrough(screen, where);
         findings << movingUnderThePointer(screen);
         keepCrops(screen, shot, findings, where);
+        if (kept) findings << englishLeft(&screen, *kept);
         // The dialogs and the way back last: they change what is shown.
-        findings << dialogsOpened(screen, shot);
+        findings << dialogsOpened(screen, shot, kept);
         if (page.pushed && !hasWayBack(screen)) findings << QStringLiteral("pushed page with no back arrow, Escape or Alt+Left");
         for (QString& finding : findings) finding.prepend(page.name + QStringLiteral(": "));
         return findings;
@@ -454,7 +458,7 @@ private:
     // Each button of the page that opens a dialog (see opensDialog): where
     // the dialog has a field, one of them has the focus as it opens, and the
     // dialog reads as a page does (its crop kept beside the page's).
-    static QStringList dialogsOpened(QWidget& screen, const QString& shot)
+    static QStringList dialogsOpened(QWidget& screen, const QString& shot, const QList<KeptText>* kept)
     {
         QStringList findings;
         QList<QPointer<QAbstractButton>> buttons;
@@ -493,6 +497,7 @@ private:
                     QList<QRect> where;
                     read << unreadableTexts(dialog, 0, true, &where) << clippedFields(dialog, &where)
                          << unreadableComboTexts(dialog, &where) << unreadablePaintedRows(dialog, &where);
+                    if (kept) read << englishLeft(dialog, *kept);
                     read << beyondSmallScreen(*dialog) << keysLeakingFromPopups(*dialog, screen);
                     keepCrops(*dialog, shot + QStringLiteral("_dialog%1").arg(findings.size()), read, where);
                     for (QString& finding : read) finding.prepend(name + QStringLiteral(": "));
@@ -517,6 +522,10 @@ private:
     }
 
     bool rows_ = true;
+
+protected:
+    // Set by a group whose Arabic screens must leave no English but these.
+    std::optional<QList<KeptText>> keptInArabic_;
 };
 
 }  // namespace orvo::test

@@ -2,6 +2,7 @@
 #include "app/theme/readable_tone.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -27,7 +28,7 @@ namespace {
 // entry count under its number, neighbouring months left empty.
 class SidebarMonthCalendar : public QCalendarWidget {
 public:
-    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) {}
+    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) { setLocale(calendarLocale()); }
 
     CalendarSidebar::CountOf counts;
     void refresh()
@@ -155,7 +156,9 @@ CalendarSidebar::CalendarSidebar(QWidget* parent) : QFrame(parent)
     calendar_->setMaximumDate(QDateTime::currentDateTime().addSecs(157680000).date());
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // Arabic day names are long: one letter each fits the sidebar's width.
+    calendar_->setHorizontalHeaderFormat(calendar_->locale().language() == QLocale::Arabic ? QCalendarWidget::SingleLetterDayNames
+                                                                                           : QCalendarWidget::ShortDayNames);
     calendar_->setFixedHeight(48 * 6 + 24 + 44);
     QTextCharFormat weekend;
     weekend.setForeground(theme.scheme.onSurface);

@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/task_contact_management_dialog.h"
+#include "app/l10n/program_language.h"
 
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_service.h"
@@ -22,10 +23,11 @@ TaskContactManagementDialog::TaskContactManagementDialog(AppDatabase& db, Task t
                                                          QWidget* parent)
     : QDialog(parent), db_(db), task_(std::move(task)), contacts_(std::move(contacts))
 {
-    auto* done = new QPushButton(QStringLiteral("Done"));
+    auto* done = new QPushButton(inProgramLanguage("Done", "تم"));
     done->setObjectName(QStringLiteral("done"));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    list_ = SearchableListFrame::build(this, QStringLiteral("Manage Contacts"), QStringLiteral("Search contacts..."), done);
+    list_ = SearchableListFrame::build(this, inProgramLanguage("Manage Contacts", "إدارة جهات الاتصال"),
+                                       inProgramLanguage("Search contacts...", "ابحث في جهات الاتصال..."), done);
     connect(list_.search, &QLineEdit::textChanged, this, &TaskContactManagementDialog::fill);
     fill();
 }

@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/task_student_selection_dialog.h"
+#include "app/l10n/program_language.h"
 
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/widgets/task_assignee_avatar.h"
@@ -31,9 +32,10 @@ TaskStudentSelectionDialog::TaskStudentSelectionDialog(std::vector<db::Student> 
                                                        QWidget* parent)
     : QDialog(parent), students_(std::move(students)), current_(current)
 {
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    list_ = SearchableListFrame::build(this, QStringLiteral("Select Student"), QStringLiteral("Search students..."), cancel);
+    list_ = SearchableListFrame::build(this, inProgramLanguage("Select Student", "اختر الطالب"),
+                                       inProgramLanguage("Search students...", "ابحث عن الطلاب..."), cancel);
     connect(list_.search, &QLineEdit::textChanged, this, &TaskStudentSelectionDialog::fill);
     fill();
 }

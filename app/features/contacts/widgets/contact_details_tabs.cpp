@@ -162,7 +162,7 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     if (current_.id)
     {
         QLabel* id = ContactWidgets::chip({}, theme.colors.neutralDark, card);
-        id->setText(id->fontMetrics().elidedText(QStringLiteral("ID: #") + *current_.id, Qt::ElideRight, 160));
+        id->setText(id->fontMetrics().elidedText(contactText("ID: #", "المعرّف: #") + *current_.id, Qt::ElideRight, 160));
         id->setToolTip(*current_.id);
         column->addWidget(id, 0, Qt::AlignCenter);
     }
@@ -237,7 +237,7 @@ QWidget* ContactDetailsPage::buildLinkedStudentCard(QWidget* parent)
     auto* name = new QLabel(card);
     name->setText(name->fontMetrics().elidedText(s.fullName(), Qt::ElideRight, 130));
     texts->addWidget(name);
-    if (!s.studentId.isEmpty()) texts->addWidget(new QLabel(QStringLiteral("ID: ") + s.studentId, card));
+    if (!s.studentId.isEmpty()) texts->addWidget(new QLabel(contactText("ID: ", "المعرّف: ") + s.studentId, card));
     row->addLayout(texts, 1);
     column->addLayout(row);
     auto* view = new QPushButton(contactText("View Student", "عرض الطالب"), card);

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
@@ -24,9 +26,9 @@ HrFormDialog::Texts ruleTexts(bool editing)
 {
     // The header in the page's language; the fields stay English in both.
     const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
-    const QString title = editing ? (en ? QStringLiteral("Edit Accrual Rule") : QStringLiteral("تعديل قاعدة الاستحقاق"))
-                                  : (en ? QStringLiteral("Add Accrual Rule") : QStringLiteral("إضافة قاعدة استحقاق"));
-    return {title, QString(), editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("accrual rule")};
+    const QString title = editing ? (en ? HrPageWords()("Edit Accrual Rule", "تعديل قاعدة الاستحقاق") : QStringLiteral("تعديل قاعدة الاستحقاق"))
+                                  : (en ? HrPageWords()("Add Accrual Rule", "إضافة قاعدة استحقاق") : QStringLiteral("إضافة قاعدة استحقاق"));
+    return {title, QString(), editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("accrual rule")};
 }
 
 QDate dayOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
@@ -47,27 +49,27 @@ AccrualRuleDialog::AccrualRuleDialog(HrServiceContext context, std::optional<Acc
 
 void AccrualRuleDialog::buildFields()
 {
-    leaveType_ = addChoice(QStringLiteral("accrualLeaveType"), QStringLiteral("Leave Type *"),
-                           QStringLiteral("Select leave type"), QStringLiteral("Please select a leave type"));
-    accrualType_ = addChoice(QStringLiteral("accrualType"), QStringLiteral("Accrual Type *"), QString());
-    accrualType_->setChoices({{QStringLiteral("Monthly"), QStringLiteral("monthly")},
-                              {QStringLiteral("Quarterly"), QStringLiteral("quarterly")},
-                              {QStringLiteral("Annually"), QStringLiteral("annually")},
-                              {QStringLiteral("On Hire"), QStringLiteral("on_hire")},
-                              {QStringLiteral("Custom"), QStringLiteral("custom")}});
-    rate_ = addLineField(QStringLiteral("accrualRate"), QStringLiteral("Accrual Rate (days) *"),
-                         QStringLiteral("e.g., 1.25"), &AccrualRule::rateError,
-                         QStringLiteral("Example: 1.25 days monthly = 15 days/year"));
-    frequency_ = addLineField(QStringLiteral("accrualFrequency"), QStringLiteral("Every N periods"), QString(),
+    leaveType_ = addChoice(QStringLiteral("accrualLeaveType"), HrPageWords()("Leave Type *", "نوع الإجازة *"),
+                           HrPageWords()("Select leave type", "اختر نوع الإجازة"), HrPageWords()("Please select a leave type", "يرجى اختيار نوع الإجازة"));
+    accrualType_ = addChoice(QStringLiteral("accrualType"), HrPageWords()("Accrual Type *", "نوع الاستحقاق *"), QString());
+    accrualType_->setChoices({{HrPageWords().label(QStringLiteral("Monthly")), QStringLiteral("monthly")},
+                              {HrPageWords().label(QStringLiteral("Quarterly")), QStringLiteral("quarterly")},
+                              {HrPageWords().label(QStringLiteral("Annually")), QStringLiteral("annually")},
+                              {HrPageWords().label(QStringLiteral("On Hire")), QStringLiteral("on_hire")},
+                              {HrPageWords()("Custom", "مخصص"), QStringLiteral("custom")}});
+    rate_ = addLineField(QStringLiteral("accrualRate"), HrPageWords()("Accrual Rate (days) *", "معدل الاستحقاق (أيام) *"),
+                         HrPageWords()("e.g., 1.25", "مثال: 1.25"), &AccrualRule::rateError,
+                         HrPageWords()("Example: 1.25 days monthly = 15 days/year", "مثال: 1.25 يوم شهرياً = 15 يوماً في السنة"));
+    frequency_ = addLineField(QStringLiteral("accrualFrequency"), HrPageWords()("Every N periods", "كل عدد من الفترات"), QString(),
                               &AccrualRule::frequencyError);
-    effective_ = addDate(QStringLiteral("accrualEffective"), QStringLiteral("Effective Date *"), kFirstDay, kLastDay);
-    auto* noEnd = addCheck(QStringLiteral("accrualNoEnd"), QStringLiteral("No end date"),
-                           QStringLiteral("The rule holds until it is switched off"));
-    end_ = addDate(QStringLiteral("accrualEnd"), QStringLiteral("End Date (optional)"), kFirstDay, kLastDay);
-    conditions_ = addTextArea(QStringLiteral("accrualConditions"), QStringLiteral("Custom Conditions (JSON)"),
+    effective_ = addDate(QStringLiteral("accrualEffective"), HrPageWords()("Effective Date *", "تاريخ السريان *"), kFirstDay, kLastDay);
+    auto* noEnd = addCheck(QStringLiteral("accrualNoEnd"), HrPageWords()("No end date", "بلا تاريخ انتهاء"),
+                           HrPageWords()("The rule holds until it is switched off", "تبقى القاعدة سارية حتى تُوقف"));
+    end_ = addDate(QStringLiteral("accrualEnd"), HrPageWords()("End Date (optional)", "تاريخ الانتهاء (اختياري)"), kFirstDay, kLastDay);
+    conditions_ = addTextArea(QStringLiteral("accrualConditions"), HrPageWords()("Custom Conditions (JSON)", "شروط مخصصة (JSON)"),
                               QStringLiteral("{\"tenure_months\": 12}"), 2);
-    active_ = addCheck(QStringLiteral("accrualActive"), QStringLiteral("Active"),
-                       QStringLiteral("Rule is currently in effect"));
+    active_ = addCheck(QStringLiteral("accrualActive"), HrPageWords()("Active", "نشط"),
+                       HrPageWords()("Rule is currently in effect", "القاعدة سارية حالياً"));
     for (auto* date : {effective_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
     connect(accrualType_, &QComboBox::currentIndexChanged, this, [this] {
         setFieldVisible(QStringLiteral("accrualConditions"), accrualType_->value() == QStringLiteral("custom"));
@@ -89,8 +91,8 @@ void AccrualRuleDialog::fill()
     leaveType_->setChoices(types);
     if (rule_) {
         // A retired type stays the rule's until another is picked.
-        leaveType_->select(rule_->leaveTypeId, QStringLiteral("Unknown Leave Type"));
-        accrualType_->select(rule_->accrualType, AccrualRule::accrualTypeLabel(rule_->accrualType));
+        leaveType_->select(rule_->leaveTypeId, HrPageWords()("Unknown Leave Type", "نوع إجازة غير معروف"));
+        accrualType_->select(rule_->accrualType, HrPageWords().label(AccrualRule::accrualTypeLabel(rule_->accrualType)));
         rate_->setText(AccrualRule::rateText(rule_->accrualRate));
         frequency_->setText(QString::number(rule_->accrualFrequency));
         effectiveValue_ = rule_->effectiveDate;
@@ -152,7 +154,7 @@ void AccrualRuleDialog::showEnd()
 QString AccrualRuleDialog::saveRule()
 {
     const auto leaveType = leaveType_->value();
-    if (!leaveType) throw HrRuleError(QStringLiteral("Please select a leave type"));
+    if (!leaveType) throw HrRuleError(HrPageWords()("Please select a leave type", "يرجى اختيار نوع الإجازة"));
     AccrualRule rule;
     if (rule_) {
         rule.id = rule_->id;
@@ -173,10 +175,10 @@ QString AccrualRuleDialog::saveRule()
     AccrualRuleService rules(context_);
     if (rule.id) {
         if (!rules.updateAccrualRule(rule)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Accrual rule updated successfully");
+        return HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح");
     }
     (void)rules.createAccrualRule(rule);
-    return QStringLiteral("Accrual rule added successfully");
+    return HrPageWords()("Accrual rule added successfully", "تمت إضافة قاعدة الاستحقاق بنجاح");
 }
 
 }  // namespace orvo

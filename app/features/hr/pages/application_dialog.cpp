@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/application_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -14,8 +16,8 @@ namespace {
 
 HrFormDialog::Texts applicationTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Application") : QStringLiteral("Create Application"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Create"), QStringLiteral("application")};
+    return {editing ? HrPageWords()("Edit Application", "تعديل الطلب") : HrPageWords()("Create Application", "إنشاء طلب"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Create", "إنشاء"), QStringLiteral("application")};
 }
 
 // The number with the position it fills: "REQ-260303-0007 · Teacher (POS-1)".
@@ -34,15 +36,15 @@ ApplicationDialog::ApplicationDialog(HrServiceContext context, std::optional<App
 {
     setObjectName(QStringLiteral("applicationDialog"));
     const bool editing = application_.has_value();
-    requisition_ = addChoice(QStringLiteral("requisition"), QStringLiteral("Job Requisition *"),
-                             QStringLiteral("Select requisition"), QStringLiteral("Please select a requisition"));
-    candidate_ = addChoice(QStringLiteral("candidate"), QStringLiteral("Candidate *"), QStringLiteral("Select candidate"),
-                           QStringLiteral("Please select a candidate"));
-    if (editing) stage_ = addChoice(QStringLiteral("stage"), QStringLiteral("Stage *"), QString());
+    requisition_ = addChoice(QStringLiteral("requisition"), HrPageWords()("Job Requisition *", "طلب التوظيف *"),
+                             HrPageWords()("Select requisition", "اختر طلب التوظيف"), HrPageWords()("Please select a requisition", "يرجى اختيار طلب توظيف"));
+    candidate_ = addChoice(QStringLiteral("candidate"), HrPageWords()("Candidate *", "المرشح *"), HrPageWords()("Select candidate", "اختر المرشح"),
+                           HrPageWords()("Please select a candidate", "يرجى اختيار مرشح"));
+    if (editing) stage_ = addChoice(QStringLiteral("stage"), HrPageWords()("Stage *", "المرحلة *"), QString());
     else
-        resume_ = addLineField(QStringLiteral("resumeUrl"), QStringLiteral("Resume URL"),
-                               QStringLiteral("Link to resume (optional)"));
-    notes_ = addTextArea(QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("Additional notes (optional)"), 3);
+        resume_ = addLineField(QStringLiteral("resumeUrl"), HrPageWords()("Resume URL", "رابط السيرة الذاتية"),
+                               HrPageWords()("Link to resume (optional)", "رابط السيرة الذاتية (اختياري)"));
+    notes_ = addTextArea(QStringLiteral("notes"), HrPageWords()("Notes", "ملاحظات"), HrPageWords()("Additional notes (optional)", "ملاحظات إضافية (اختياري)"), 3);
 
     RequisitionService requisitions(context_);
     const auto positionNames = JobPositionService(context_).getPositionNames();
@@ -62,14 +64,14 @@ ApplicationDialog::ApplicationDialog(HrServiceContext context, std::optional<App
     candidate_->setChoices(candidates);
 
     if (editing) {
-        requisition_->select(application_->requisitionId, QStringLiteral("Unknown requisition"));
+        requisition_->select(application_->requisitionId, HrPageWords()("Unknown requisition", "طلب توظيف غير معروف"));
         requisition_->setEnabled(false);
-        candidate_->select(application_->candidateId, QStringLiteral("Unknown Candidate"));
+        candidate_->select(application_->candidateId, HrPageWords()("Unknown Candidate", "مرشح غير معروف"));
         candidate_->setEnabled(false);
         std::vector<HrChoice> stages;
-        for (const QString& s : Application::stages) stages.push_back({Application::stageLabel(s), s});
+        for (const QString& s : Application::stages) stages.push_back({HrPageWords().label(Application::stageLabel(s)), s});
         stage_->setChoices(stages);
-        stage_->select(application_->stage, Application::stageLabel(application_->stage));
+        stage_->select(application_->stage, HrPageWords().label(Application::stageLabel(application_->stage)));
         notes_->setPlainText(application_->notes.value_or(QString()));
     } else {
         requisition_->setCurrentIndex(-1);
@@ -88,11 +90,11 @@ QString ApplicationDialog::saveApplication()
         if (!service.updateApplicationStage(application_->id, stage_->value().value_or(QStringLiteral("applied")),
                                             notes))
             throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Application updated");
+        return HrPageWords()("Application updated", "تم تحديث الطلب");
     }
     (void)service.createApplication(candidate_->value().value_or(QString()), requisition_->value().value_or(QString()),
                                     notes, resume_->text());
-    return QStringLiteral("Application created");
+    return HrPageWords()("Application created", "تم إنشاء الطلب");
 }
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/applications_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -35,24 +37,24 @@ HrCard applicationCard(const ApplicationEntry& e)
     const Application& a = e.application;
     const auto [icon, color] = stageLook(a.stage);
     HrCard card;
-    card.title = e.candidateName.isEmpty() ? QStringLiteral("Unknown Candidate") : e.candidateName;
+    card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
     QStringList parts;
-    if (e.requisitionListed) parts << e.requisitionNumber.value_or(QStringLiteral("Unknown Requisition"));
-    parts << QStringLiteral("Stage updated: ") + RecruitingPageStyle::mediumDate(a.stageDate);
+    if (e.requisitionListed) parts << e.requisitionNumber.value_or(HrPageWords()("Unknown Requisition", "طلب توظيف غير معروف"));
+    parts << HrPageWords()("Stage updated: ", "تحديث المرحلة: ") + RecruitingPageStyle::mediumDate(a.stageDate);
     if (a.notes && !a.notes->isEmpty()) parts << *a.notes;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     card.icon = icon;
     card.accent = color;
-    card.badge = Application::stageLabel(a.stage);
+    card.badge = HrPageWords().label(Application::stageLabel(a.stage));
     card.badgeColor = color;
     return card;
 }
 
 QString moveLabel(const QString& stage)
 {
-    if (stage == QLatin1String("hired")) return QStringLiteral("Mark as Hired");
-    if (stage == QLatin1String("rejected")) return QStringLiteral("Mark as Rejected");
-    return QStringLiteral("Move to ") + Application::stageLabel(stage);
+    if (stage == QLatin1String("hired")) return HrPageWords()("Mark as Hired", "تعيين كمعيّن");
+    if (stage == QLatin1String("rejected")) return HrPageWords()("Mark as Rejected", "تعيين كمرفوض");
+    return HrPageWords()("Move to ", "نقل إلى ") + HrPageWords().label(Application::stageLabel(stage));
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ QString moveLabel(const QString& stage)
 static std::vector<HrCardMove> applicationMoves(const HrServiceContext& context, const Application& a)
 {
     std::vector<HrCardMove> moves;
-    HrCardMove edit{QStringLiteral("Edit"), std::nullopt, [context, a](QWidget* parent) -> std::optional<QString> {
+    HrCardMove edit{HrPageWords()("Edit", "تعديل"), std::nullopt, [context, a](QWidget* parent) -> std::optional<QString> {
                         ApplicationDialog dialog(context, a, parent);
                         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
                         return dialog.successMessage();
@@ -73,7 +75,7 @@ static std::vector<HrCardMove> applicationMoves(const HrServiceContext& context,
         HrCardMove move{moveLabel(stage), std::nullopt, [context, id = a.id, stage](QWidget*) -> std::optional<QString> {
                             if (!ApplicationService(context).updateApplicationStage(id, stage))
                                 return HrCardMoves::goneMessage;
-                            return QStringLiteral("Application moved to ") + Application::stageLabel(stage);
+                            return HrPageWords()("Application moved to ", "نُقل الطلب إلى ") + HrPageWords().label(Application::stageLabel(stage));
                         }};
         if (stage == QLatin1String("hired")) {
             move.icon = 0xe86c;  // check_circle
@@ -116,10 +118,10 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
         return record.value<ApplicationEntry>().application.stage == filter;
     };
     family.card = [](const QVariant& record) { return applicationCard(record.value<ApplicationEntry>()); };
-    family.emptyTitle = QStringLiteral("No applications found");
-    family.emptyHint = QStringLiteral("Applications will appear when candidates apply");
+    family.emptyTitle = HrPageWords()("No applications found", "لا توجد طلبات");
+    family.emptyHint = HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون");
     family.emptyIcon = 0xe14f;  // content_paste
-    family.emptyActionText = QStringLiteral("Add Application");
+    family.emptyActionText = HrPageWords()("Add Application", "إضافة طلب");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         ApplicationDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

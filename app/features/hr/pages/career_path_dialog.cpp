@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/career_path_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/career_path_service.h"
 #include "app/features/hr/services/job_position_service.h"
 
@@ -12,9 +14,9 @@ namespace {
 
 HrFormDialog::Texts careerPathTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Career Path") : QStringLiteral("Add Career Path"),
-            editing ? QStringLiteral("Update career path information") : QStringLiteral("Define a career progression path"),
-            editing ? QStringLiteral("Update") : QStringLiteral("Create"), QStringLiteral("career path")};
+    return {editing ? HrPageWords()("Edit Career Path", "تعديل المسار الوظيفي") : HrPageWords()("Add Career Path", "إضافة مسار وظيفي"),
+            editing ? HrPageWords()("Update career path information", "تحديث معلومات المسار الوظيفي") : HrPageWords()("Define a career progression path", "حدد مسار تقدم وظيفي"),
+            editing ? HrPageWords()("Update", "تحديث") : HrPageWords()("Create", "إنشاء"), QStringLiteral("career path")};
 }
 
 std::optional<QString> trimmedPathText(const QString& text)
@@ -29,30 +31,30 @@ CareerPathDialog::CareerPathDialog(HrServiceContext context, std::optional<Caree
     : HrFormDialog(careerPathTexts(path.has_value()), parent), context_(std::move(context)), path_(std::move(path))
 {
     setObjectName(QStringLiteral("careerPathDialog"));
-    fromJob_ = addChoice(QStringLiteral("fromJob"), QStringLiteral("From Job *"), QString(),
-                         QStringLiteral("From job is required"), false, QStringLiteral("Source job position"));
-    toJob_ = addChoice(QStringLiteral("toJob"), QStringLiteral("To Job *"), QString(),
-                       QStringLiteral("To job is required"), false, QStringLiteral("Target job position"));
-    type_ = addChoice(QStringLiteral("pathType"), QStringLiteral("Path Type *"), QString());
-    timeframe_ = addLineField(QStringLiteral("timeframe"), QStringLiteral("Typical Timeframe"),
-                              QStringLiteral("e.g., 6-12 months, 1-2 years"));
-    requirements_ = addTextArea(QStringLiteral("requirements"), QStringLiteral("Requirements"),
-                                QStringLiteral("Skills, experience, or qualifications needed"), 3);
-    description_ = addTextArea(QStringLiteral("pathDescription"), QStringLiteral("Description"),
-                               QStringLiteral("Additional details about this career path"), 4);
+    fromJob_ = addChoice(QStringLiteral("fromJob"), HrPageWords()("From Job *", "من الوظيفة *"), QString(),
+                         HrPageWords()("From job is required", "الوظيفة المصدر مطلوبة"), false, HrPageWords()("Source job position", "الوظيفة المصدر"));
+    toJob_ = addChoice(QStringLiteral("toJob"), HrPageWords()("To Job *", "إلى الوظيفة *"), QString(),
+                       HrPageWords()("To job is required", "الوظيفة الهدف مطلوبة"), false, HrPageWords()("Target job position", "الوظيفة المستهدفة"));
+    type_ = addChoice(QStringLiteral("pathType"), HrPageWords()("Path Type *", "نوع المسار *"), QString());
+    timeframe_ = addLineField(QStringLiteral("timeframe"), HrPageWords()("Typical Timeframe", "المدة المعتادة"),
+                              HrPageWords()("e.g., 6-12 months, 1-2 years", "مثال: 6-12 شهراً، 1-2 سنة"));
+    requirements_ = addTextArea(QStringLiteral("requirements"), HrPageWords()("Requirements", "المتطلبات"),
+                                HrPageWords()("Skills, experience, or qualifications needed", "المهارات أو الخبرة أو المؤهلات المطلوبة"), 3);
+    description_ = addTextArea(QStringLiteral("pathDescription"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Additional details about this career path", "تفاصيل إضافية عن هذا المسار الوظيفي"), 4);
 
     std::vector<HrChoice> jobs;
     for (const Job& job : JobPositionService(context_).getJobCatalog()) jobs.push_back({job.title, job.id});
     fromJob_->setChoices(jobs);
     toJob_->setChoices(jobs);
     std::vector<HrChoice> types;
-    for (const QString& t : CareerPath::pathTypes) types.push_back({CareerPath::typeLabel(t), t});
+    for (const QString& t : CareerPath::pathTypes) types.push_back({HrPageWords().label(CareerPath::typeLabel(t)), t});
     type_->setChoices(types);
 
     if (path_) {
         // A job that left the catalogue stays the choice, never the first job.
-        fromJob_->select(path_->fromJobId, QStringLiteral("Unknown Job"));
-        toJob_->select(path_->toJobId, QStringLiteral("Unknown Job"));
+        fromJob_->select(path_->fromJobId, HrPageWords()("Unknown Job", "مسمى غير معروف"));
+        toJob_->select(path_->toJobId, HrPageWords()("Unknown Job", "مسمى غير معروف"));
         type_->select(path_->pathType, path_->pathType);
         timeframe_->setText(path_->typicalTimeframe.value_or(QString()));
         requirements_->setPlainText(path_->requirements.value_or(QString()));
@@ -70,8 +72,8 @@ QString CareerPathDialog::savePath()
 {
     const auto from = fromJob_->value();
     const auto to = toJob_->value();
-    if (!from || !to) throw HrRuleError(QStringLiteral("Please select both from and to jobs"));
-    if (*from == *to) throw HrRuleError(QStringLiteral("To job must be different from from job"));
+    if (!from || !to) throw HrRuleError(HrPageWords()("Please select both from and to jobs", "يرجى اختيار الوظيفتين المصدر والهدف"));
+    if (*from == *to) throw HrRuleError(HrPageWords()("To job must be different from from job", "يجب أن تختلف الوظيفة الهدف عن الوظيفة المصدر"));
     CareerPath p;
     if (path_) {
         p.id = path_->id;
@@ -91,10 +93,10 @@ QString CareerPathDialog::savePath()
     CareerPathService service(context_);
     if (p.id) {
         if (!service.updateCareerPath(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Career path updated successfully");
+        return HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح");
     }
     (void)service.createCareerPath(p);
-    return QStringLiteral("Career path created successfully");
+    return HrPageWords()("Career path created successfully", "تم إنشاء المسار الوظيفي بنجاح");
 }
 
 }  // namespace orvo

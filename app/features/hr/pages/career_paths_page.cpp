@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/career_paths_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/career_path_dialog.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -37,7 +39,7 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         const HrServiceContext here = context.withDatabase(*db);
         // Deleted jobs keep their titles here.
         const QHash<QString, QString> titles = JobPositionService(here).getJobTitles();
-        const QString unknown = QStringLiteral("Unknown Job");
+        const QString unknown = HrPageWords()("Unknown Job", "مسمى غير معروف");
         std::vector<QVariant> records;
         for (CareerPath& p : CareerPathService(here).getAllCareerPaths()) {
             PathEntry entry{std::move(p), QString(), QString()};
@@ -57,7 +59,7 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         HrCard card;
         card.title = e.fromTitle + QStringLiteral("  →  ") + e.toTitle;
         QStringList parts;
-        if (e.path.typicalTimeframe) parts << QStringLiteral("Timeframe: ") + *e.path.typicalTimeframe;
+        if (e.path.typicalTimeframe) parts << HrPageWords()("Timeframe: ", "المدة: ") + *e.path.typicalTimeframe;
         if (e.path.description) parts << *e.path.description;
         card.subtitle = parts.join(QStringLiteral("  ·  "));
         card.chips << CareerPath::typeChip(e.path.pathType);
@@ -66,12 +68,12 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         card.accent = color;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No career paths yet");
-    family.emptyHint = QStringLiteral("Create your first career path to get started");
+    family.emptyTitle = HrPageWords()("No career paths yet", "لا توجد مسارات وظيفية بعد");
+    family.emptyHint = HrPageWords()("Create your first career path to get started", "أنشئ أول مسار وظيفي للبدء");
     family.emptyIcon = 0xe8e5;
     family.noMatchTexts = [](const QString& search) {
         return std::make_pair(QStringLiteral("No career paths found matching \"") + search + QStringLiteral("\""),
-                              QStringLiteral("Try a different search term"));
+                              HrPageWords()("Try a different search term", "جرّب كلمة بحث أخرى"));
     };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         CareerPathDialog dialog(context, record.value<PathEntry>().path, parent);

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/department_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/organization_service.h"
 
@@ -13,13 +15,18 @@ namespace {
 HrFormDialog::Texts textsFor(bool editing)
 {
     if (editing)
-        return {QStringLiteral("Edit Department"), QStringLiteral("Update department information"),
-                QStringLiteral("Update"), QStringLiteral("department")};
-    return {QStringLiteral("Add Department"), QStringLiteral("Create a new department"), QStringLiteral("Create"),
+        return {HrPageWords()("Edit Department", "تعديل القسم"), HrPageWords()("Update department information", "تحديث معلومات القسم"),
+                HrPageWords()("Update", "تحديث"), QStringLiteral("department")};
+    return {HrPageWords()("Add Department", "إضافة قسم"), HrPageWords()("Create a new department", "إنشاء قسم جديد"), HrPageWords()("Create", "إنشاء"),
             QStringLiteral("department")};
 }
 
-QString unitLabel(const OrganizationalUnit& unit) { return unit.name + QStringLiteral(" (") + unit.type + QLatin1Char(')'); }
+QString unitLabel(const OrganizationalUnit& unit)
+{
+    const HrPageWords words;
+    const QString type = words.english || unit.type.isEmpty() ? unit.type : words.label(unit.type.at(0).toUpper() + unit.type.mid(1));
+    return unit.name + QStringLiteral(" (") + type + QLatin1Char(')');
+}
 
 QString managerLabel(const Employee& e) { return (e.firstName + QLatin1Char(' ') + e.lastName).trimmed(); }
 
@@ -35,21 +42,21 @@ DepartmentDialog::DepartmentDialog(HrServiceContext context, std::optional<Organ
     : HrFormDialog(textsFor(unit.has_value()), parent), context_(std::move(context)), unit_(std::move(unit))
 {
     setObjectName(QStringLiteral("departmentDialog"));
-    name_ = addLineField(QStringLiteral("departmentName"), QStringLiteral("Department Name *"),
-                         QStringLiteral("e.g., Human Resources, IT, Sales"), [](const QString& text) {
-                             return text.trimmed().isEmpty() ? QStringLiteral("Department name is required") : QString();
+    name_ = addLineField(QStringLiteral("departmentName"), HrPageWords()("Department Name *", "اسم القسم *"),
+                         HrPageWords()("e.g., Human Resources, IT, Sales", "مثال: الموارد البشرية، تقنية المعلومات، المبيعات"), [](const QString& text) {
+                             return text.trimmed().isEmpty() ? HrPageWords()("Department name is required", "اسم القسم مطلوب") : QString();
                          });
-    type_ = addChoice(QStringLiteral("departmentType"), QStringLiteral("Type *"), QString(),
-                      QStringLiteral("Type is required"));
+    type_ = addChoice(QStringLiteral("departmentType"), HrPageWords()("Type *", "النوع *"), QString(),
+                      HrPageWords()("Type is required", "النوع مطلوب"));
     std::vector<HrChoice> types;
-    for (const QString& type : OrganizationalUnit::types) types.push_back({type.at(0).toUpper() + type.mid(1), type});
+    for (const QString& type : OrganizationalUnit::types) types.push_back({HrPageWords().label(type.at(0).toUpper() + type.mid(1)), type});
     type_->setChoices(types);
-    parent_ = addChoice(QStringLiteral("departmentParent"), QStringLiteral("Parent Unit"),
-                        QStringLiteral("Select parent unit (optional)"));
-    manager_ = addChoice(QStringLiteral("departmentManager"), QStringLiteral("Manager"),
-                         QStringLiteral("Select manager (optional)"));
-    description_ = addTextArea(QStringLiteral("departmentDescription"), QStringLiteral("Description"),
-                               QStringLiteral("Optional description of the department"));
+    parent_ = addChoice(QStringLiteral("departmentParent"), HrPageWords()("Parent Unit", "الوحدة الأم"),
+                        HrPageWords()("Select parent unit (optional)", "اختر الوحدة الأم (اختياري)"));
+    manager_ = addChoice(QStringLiteral("departmentManager"), HrPageWords()("Manager", "المدير"),
+                         HrPageWords()("Select manager (optional)", "اختر المدير (اختياري)"));
+    description_ = addTextArea(QStringLiteral("departmentDescription"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Optional description of the department", "وصف القسم (اختياري)"));
     name_->setText(unit_ ? unit_->name : QString());
     description_->setPlainText(unit_ ? unit_->description.value_or(QString()) : QString());
     type_->select(unit_ ? unit_->type : QStringLiteral("department"));
@@ -65,12 +72,12 @@ void DepartmentDialog::loadData()
     // The unit itself and everything below it would make a loop.
     QSet<QString> excluded;
     if (ownId) excluded = organization.getDescendantIds(*ownId) << *ownId;
-    std::vector<HrChoice> parents{{QStringLiteral("None"), std::nullopt}};
+    std::vector<HrChoice> parents{{HrPageWords()("None", "لا يوجد"), std::nullopt}};
     for (const auto& unit : organization.getOrgChart())
         if (unit.id && !excluded.contains(*unit.id)) parents.push_back({unitLabel(unit), unit.id});
     parent_->setChoices(parents);
 
-    std::vector<HrChoice> managers{{QStringLiteral("None"), std::nullopt}};
+    std::vector<HrChoice> managers{{HrPageWords()("None", "لا يوجد"), std::nullopt}};
     EmployeeService employees(context_);
     for (const auto& e : employees.getActiveEmployees()) managers.push_back({managerLabel(e), e.id});
     manager_->setChoices(managers);
@@ -104,10 +111,10 @@ QString DepartmentDialog::saveDepartment()
     OrganizationService organization(context_);
     if (unit.id) {
         if (!organization.updateUnit(unit)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Department updated successfully");
+        return HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح");
     }
     (void)organization.createUnit(unit);
-    return QStringLiteral("Department created successfully");
+    return HrPageWords()("Department created successfully", "تم إنشاء القسم بنجاح");
 }
 
 }  // namespace orvo

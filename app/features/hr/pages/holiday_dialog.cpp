@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/holiday_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/holiday_service.h"
 #include "app/l10n/app_localizations.h"
@@ -18,9 +20,9 @@ HrFormDialog::Texts holidayTexts(bool editing)
 {
     // The header in the page's language; the fields stay English in both.
     const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
-    const QString title = editing ? (en ? QStringLiteral("Edit Holiday") : QStringLiteral("تعديل العطلة"))
-                                  : (en ? QStringLiteral("Add Holiday") : QStringLiteral("إضافة عطلة"));
-    return {title, QString(), editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("holiday")};
+    const QString title = editing ? (en ? HrPageWords()("Edit Holiday", "تعديل العطلة") : QStringLiteral("تعديل العطلة"))
+                                  : (en ? HrPageWords()("Add Holiday", "إضافة عطلة") : QStringLiteral("إضافة عطلة"));
+    return {title, QString(), editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("holiday")};
 }
 
 }  // namespace
@@ -30,17 +32,17 @@ HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> ho
       holiday_(std::move(holiday))
 {
     setObjectName(QStringLiteral("holidayDialog"));
-    name_ = addLineField(QStringLiteral("holidayName"), QStringLiteral("Holiday Name *"),
-                         QStringLiteral("e.g., New Year's Day"), [](const QString& text) {
-                             return text.trimmed().isEmpty() ? QStringLiteral("Please enter a holiday name") : QString();
+    name_ = addLineField(QStringLiteral("holidayName"), HrPageWords()("Holiday Name *", "اسم العطلة *"),
+                         HrPageWords()("e.g., New Year's Day", "مثال: رأس السنة"), [](const QString& text) {
+                             return text.trimmed().isEmpty() ? HrPageWords()("Please enter a holiday name", "يرجى إدخال اسم العطلة") : QString();
                          });
-    date_ = addDate(QStringLiteral("holidayDate"), QStringLiteral("Date *"), QDate(2020, 1, 1), QDate(2100, 1, 1));
-    description_ = addTextArea(QStringLiteral("holidayDescription"), QStringLiteral("Description"),
-                               QStringLiteral("Optional description"), 2);
-    recurring_ = addCheck(QStringLiteral("holidayRecurring"), QStringLiteral("Recurring annually"),
-                          QStringLiteral("This holiday repeats every year"));
-    paid_ = addCheck(QStringLiteral("holidayPaid"), QStringLiteral("Paid holiday"),
-                     QStringLiteral("Employees receive pay for this day"));
+    date_ = addDate(QStringLiteral("holidayDate"), HrPageWords()("Date *", "التاريخ *"), QDate(2020, 1, 1), QDate(2100, 1, 1));
+    description_ = addTextArea(QStringLiteral("holidayDescription"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Optional description", "وصف (اختياري)"), 2);
+    recurring_ = addCheck(QStringLiteral("holidayRecurring"), HrPageWords()("Recurring annually", "تتكرر سنوياً"),
+                          HrPageWords()("This holiday repeats every year", "تتكرر هذه العطلة كل سنة"));
+    paid_ = addCheck(QStringLiteral("holidayPaid"), HrPageWords()("Paid holiday", "عطلة مدفوعة"),
+                     HrPageWords()("Employees receive pay for this day", "يتقاضى الموظفون أجراً عن هذا اليوم"));
     dateValue_ = holiday_ ? holiday_->date : context_.now();
     name_->setText(holiday_ ? holiday_->name : QString());
     description_->setPlainText(holiday_ ? holiday_->description.value_or(QString()) : QString());
@@ -74,10 +76,10 @@ QString HolidayDialog::saveHoliday()
     HolidayService holidays(context_);
     if (holiday.id) {
         if (!holidays.updateHoliday(holiday)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Holiday updated successfully");
+        return HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح");
     }
     (void)holidays.createHoliday(holiday);
-    return QStringLiteral("Holiday added successfully");
+    return HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح");
 }
 
 }  // namespace orvo

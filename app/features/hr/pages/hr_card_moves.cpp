@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/hr_card_moves.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/hr_service_context.h"
 #include "app/widgets/material_icons.h"
@@ -100,7 +102,7 @@ void HrCardMoves::runMove(const HrCardMove& move)
         if (!message->isEmpty()) emit page_->messageRequested(*message);
         if (move.then) next = move.then();
     } catch (const std::exception& error) {
-        emit page_->messageRequested(QStringLiteral("Error: ") + HrServiceContext::userErrorText(error));
+        emit page_->messageRequested(HrPageWords()("Error: ", "خطأ: ") + HrServiceContext::userErrorText(error));
         return;
     }
     page_->reload();

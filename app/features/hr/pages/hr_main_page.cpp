@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/hr_main_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
@@ -242,7 +244,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     auto* header = new QWidget(this);
     header->setMinimumHeight(56);
     auto* row = new QHBoxLayout(header);
-    backButton_ = iconButton(header, 0xe5c4, QStringLiteral("Back to Employees"), "hrBack");
+    backButton_ = iconButton(header, 0xe5c4, HrPageWords()("Back to Employees", "العودة إلى الموظفين"), "hrBack");
     connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("hrTitle"));
@@ -254,14 +256,14 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     searchField_->setMinimumWidth(220);
     searchField_->addAction(MaterialIcons::icon(kSearchGlyph, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textEdited, this, &HrMainPage::setSearchText);
-    searchToggle_ = iconButton(header, kSearchGlyph, QStringLiteral("Search"), "hrSearchToggle");
+    searchToggle_ = iconButton(header, kSearchGlyph, HrPageWords()("Search", "بحث"), "hrSearchToggle");
     connect(searchToggle_, &QToolButton::clicked, this, &HrMainPage::toggleSearch);
-    filterButton_ = iconButton(header, 0xe152, QStringLiteral("Filter"), "hrFilter");
+    filterButton_ = iconButton(header, 0xe152, HrPageWords()("Filter", "تصفية"), "hrFilter");
     connect(filterButton_, &QToolButton::clicked, this, &HrMainPage::showFilterMenu);
-    exportButton_ = iconButton(header, 0xe2c4, QStringLiteral("Export"), "hrExport");
+    exportButton_ = iconButton(header, 0xe2c4, HrPageWords()("Export", "تصدير"), "hrExport");
     connect(exportButton_, &QToolButton::clicked, this, [this] { showMessage(QStringLiteral("Export coming soon")); });
-    listViewButton_ = iconButton(header, 0xe896, QStringLiteral("List view"), "hrListView");
-    orgChartButton_ = iconButton(header, 0xe97a, QStringLiteral("Org chart"), "hrOrgChart");
+    listViewButton_ = iconButton(header, 0xe896, HrPageWords()("List view", "عرض القائمة"), "hrListView");
+    orgChartButton_ = iconButton(header, 0xe97a, HrPageWords()("Org chart", "الهيكل التنظيمي"), "hrOrgChart");
     for (auto* b : {listViewButton_, orgChartButton_}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -375,7 +377,7 @@ void HrMainPage::refreshHeader()
                                          : QStringLiteral("بحث في ") + label + QStringLiteral("..."));
     searchField_->setVisible(controls && tab.showSearch && isSearchOpen_);
     searchToggle_->setVisible(controls && tab.showSearch);
-    searchToggle_->setToolTip(isSearchOpen_ ? QStringLiteral("Close search") : QStringLiteral("Search"));
+    searchToggle_->setToolTip(isSearchOpen_ ? HrPageWords()("Close search", "إغلاق البحث") : HrPageWords()("Search", "بحث"));
     const char16_t searchGlyph = isSearchOpen_ ? MaterialIcons::close : kSearchGlyph;
     searchToggle_->setIcon(headerIcon(searchGlyph));
     searchToggle_->setProperty("glyph", int(searchGlyph));

@@ -12,12 +12,21 @@
 
 namespace orvo {
 
+// The Arabic of a status, stage or type label; the label itself when it has none.
+[[nodiscard]] QString arabicLabel(const QString& englishWord);
+
 struct HrPageWords {
     bool english = AppLocalizations::of().localeName() == QLatin1String("en");
 
     [[nodiscard]] QString operator()(const char* en, const char* ar) const
     {
         return QString::fromUtf8(english ? en : ar);
+    }
+    // A fixed English word of the people records (a status, a stage, a type)
+    // in this language; a word it does not know stays as it is.
+    [[nodiscard]] QString label(const QString& englishWord) const
+    {
+        return english ? englishWord : arabicLabel(englishWord);
     }
     // Between the parts of a card's line. Right-to-left marks hold each part in
     // its place on an Arabic page, whatever script a stored text is in.

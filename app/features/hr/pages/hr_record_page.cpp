@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/hr_record_delegate.h"
@@ -81,9 +83,9 @@ bool HrRecordPage::askToDelete(QWidget* parent, const QString& title, const QStr
 {
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* cancel = box.addButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"),
+    QPushButton* cancel = box.addButton(english ? HrPageWords()("Cancel", "إلغاء") : QStringLiteral("إلغاء"),
                                         QMessageBox::RejectRole);
-    QPushButton* remove = box.addButton(english ? QStringLiteral("Delete") : QStringLiteral("حذف"),
+    QPushButton* remove = box.addButton(english ? HrPageWords()("Delete", "حذف") : QStringLiteral("حذف"),
                                         QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("hrDeleteButton"));
     // Filled red: a colour alone would take the program's blue button look.
@@ -241,7 +243,7 @@ QString HrRecordPage::toolTipAt(const QPoint& pos) const
     case HrCardAction::complete:
         return model_->cardAt(index.row()).completeIcon ? model_->cardAt(index.row()).completeTip
                                                         : family_.completeTip;
-    case HrCardAction::actions: return QStringLiteral("Actions");
+    case HrCardAction::actions: return HrPageWords()("Actions", "إجراءات");
     default: return {};
     }
 }
@@ -330,9 +332,9 @@ void HrRecordPage::removeRecord(const QVariant& record)
         if (deletion.remove(record)) {
             if (!deletion.doneMessage.isEmpty()) emit messageRequested(deletion.doneMessage);
         }
-        else emit messageRequested(QStringLiteral("Error: it no longer exists"));
+        else emit messageRequested(HrPageWords()("Error: it no longer exists", "خطأ: لم يعد موجوداً"));
     } catch (const std::exception& error) {
-        emit messageRequested(QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
+        emit messageRequested(HrPageWords()("Error: ", "خطأ: ") + QString::fromUtf8(error.what()));
     }
     reload();
 }

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/interview_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/interview_service.h"
@@ -21,15 +23,15 @@ namespace {
 
 HrFormDialog::Texts interviewTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Interview") : QStringLiteral("Schedule Interview"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Schedule"), QStringLiteral("interview")};
+    return {editing ? HrPageWords()("Edit Interview", "تعديل المقابلة") : HrPageWords()("Schedule Interview", "جدولة مقابلة"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Schedule", "جدولة"), QStringLiteral("interview")};
 }
 
 std::optional<QTime> timeDialog(QWidget* parent, QTime initial)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("interviewTimePicker"));
-    dialog.setWindowTitle(QStringLiteral("Time"));
+    dialog.setWindowTitle(HrPageWords()("Time", "الوقت"));
     auto* column = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(initial, &dialog);
     edit->setLocale(QLocale(QLocale::English));
@@ -51,24 +53,24 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
       interview_(std::move(interview))
 {
     setObjectName(QStringLiteral("interviewDialog"));
-    application_ = addChoice(QStringLiteral("application"), QStringLiteral("Application *"),
-                             QStringLiteral("Select application"), QStringLiteral("Please select an application"));
-    interviewer_ = addChoice(QStringLiteral("interviewer"), QStringLiteral("Interviewer *"),
-                             QStringLiteral("Select interviewer"), QStringLiteral("Please select an interviewer"));
-    type_ = addChoice(QStringLiteral("interviewType"), QStringLiteral("Interview Type *"), QString());
+    application_ = addChoice(QStringLiteral("application"), HrPageWords()("Application *", "الطلب *"),
+                             HrPageWords()("Select application", "اختر الطلب"), HrPageWords()("Please select an application", "يرجى اختيار طلب"));
+    interviewer_ = addChoice(QStringLiteral("interviewer"), HrPageWords()("Interviewer *", "المُقابِل *"),
+                             HrPageWords()("Select interviewer", "اختر المُقابِل"), HrPageWords()("Please select an interviewer", "يرجى اختيار مُقابِل"));
+    type_ = addChoice(QStringLiteral("interviewType"), HrPageWords()("Interview Type *", "نوع المقابلة *"), QString());
     const QDate today = context_.now().toQDateTime().date();
-    date_ = addDate(QStringLiteral("date"), QStringLiteral("Date *"), today,
+    date_ = addDate(QStringLiteral("date"), HrPageWords()("Date *", "التاريخ *"), today,
                     QDate(2100, 1, 1));
     date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));  // as the cards show it
-    time_ = addLineField(QStringLiteral("time"), QStringLiteral("Time *"), QString());
+    time_ = addLineField(QStringLiteral("time"), HrPageWords()("Time *", "الوقت *"), QString());
     // A box to click, not to type in: the time comes from the picker.
     time_->setReadOnly(true);
     time_->setCursor(Qt::PointingHandCursor);
     time_->installEventFilter(this);
     time_->addAction(MaterialIcons::icon(0xe192, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // access_time
     pickTime_ = timeDialog;
-    location_ = addLineField(QStringLiteral("location"), QStringLiteral("Location"),
-                             QStringLiteral("Meeting room, video link, etc. (optional)"));
+    location_ = addLineField(QStringLiteral("location"), HrPageWords()("Location", "المكان"),
+                             HrPageWords()("Meeting room, video link, etc. (optional)", "قاعة اجتماعات، رابط فيديو، إلخ (اختياري)"));
 
     const auto active = EmployeeService(context_).getActiveEmployees();
     QHash<QString, QString> activeNames;
@@ -79,7 +81,7 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     }
     interviewer_->setChoices(interviewers);
     auto label = [&activeNames](const Application& a) {
-        return activeNames.value(a.candidateId, QStringLiteral("Candidate ") + a.id.left(8));
+        return activeNames.value(a.candidateId, HrPageWords()("Candidate ", "المرشح ") + a.id.left(8));
     };
     ApplicationService applications(context_);
     std::vector<HrChoice> choices;
@@ -95,14 +97,14 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     for (const Application& a : kept) choices.push_back({label(a), a.id});
     application_->setChoices(choices);
     std::vector<HrChoice> types;
-    for (const QString& t : Interview::types) types.push_back({Interview::typeLabel(t), t});
+    for (const QString& t : Interview::types) types.push_back({HrPageWords().label(Interview::typeLabel(t)), t});
     type_->setChoices(types);
 
     if (interview_) {
-        application_->select(interview_->applicationId, QStringLiteral("Unknown application"));
+        application_->select(interview_->applicationId, HrPageWords()("Unknown application", "طلب غير معروف"));
         application_->setEnabled(false);
-        interviewer_->select(interview_->interviewerId, QStringLiteral("Former employee"));
-        type_->select(interview_->interviewType, Interview::typeLabel(interview_->interviewType));
+        interviewer_->select(interview_->interviewerId, HrPageWords()("Former employee", "موظف سابق"));
+        type_->select(interview_->interviewType, HrPageWords().label(Interview::typeLabel(interview_->interviewType)));
         const QDateTime at = interview_->scheduledDate.toQDateTime();
         date_->setMinimumDate(std::min(date_->minimumDate(), at.date()));
         date_->setDate(at.date());
@@ -127,7 +129,7 @@ sql::DateTime InterviewDialog::combinedDateTime() const
 void InterviewDialog::setTime(QTime time)
 {
     timeOfDay_ = QTime(time.hour(), time.minute());
-    time_->setText(QLocale(QLocale::English).toString(timeOfDay_, QStringLiteral("h:mm AP")));
+    time_->setText(QLocale(QLocale::English).toString(timeOfDay_, HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm")));
 }
 
 void InterviewDialog::selectTime()
@@ -159,10 +161,10 @@ QString InterviewDialog::saveInterview()
     InterviewService service(context_);
     if (interview_) {
         if (!service.updateInterview(interview_->id, fields)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Interview updated");
+        return HrPageWords()("Interview updated", "تم تحديث المقابلة");
     }
     (void)service.scheduleInterview(application_->value().value_or(QString()), fields);
-    return QStringLiteral("Interview scheduled");
+    return HrPageWords()("Interview scheduled", "تمت جدولة المقابلة");
 }
 
 }  // namespace orvo

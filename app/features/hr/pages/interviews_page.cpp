@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/interviews_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/interview_dialog.h"
@@ -48,11 +50,11 @@ HrCard interviewCard(const InterviewEntry& e)
     const Interview& i = e.interview;
     const QColor color = interviewColor(i.status);
     HrCard card;
-    card.title = e.candidateName.isEmpty() ? QStringLiteral("Unknown Candidate") : e.candidateName;
+    card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
     const QDateTime when = i.scheduledDate.toQDateTime();
-    QStringList parts{RecruitingPageStyle::mediumDate(i.scheduledDate) + QStringLiteral(" at ") +
-                          QLocale(QLocale::English).toString(when.time(), QStringLiteral("h:mm AP")),
-                      Interview::typeLabel(i.interviewType)};
+    QStringList parts{RecruitingPageStyle::mediumDate(i.scheduledDate) + HrPageWords()(" at ", " في ") +
+                          QLocale(QLocale::English).toString(when.time(), HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm")),
+                      HrPageWords().label(Interview::typeLabel(i.interviewType))};
     if (!e.interviewerName.isEmpty()) parts << e.interviewerName;
     if (i.location && !i.location->isEmpty()) parts << *i.location;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
@@ -63,7 +65,7 @@ HrCard interviewCard(const InterviewEntry& e)
     }
     card.icon = typeIcon(i.interviewType);
     card.accent = color;
-    card.badge = Interview::statusLabel(i.status);
+    card.badge = HrPageWords().label(Interview::statusLabel(i.status));
     card.badgeColor = color;
     return card;
 }
@@ -72,17 +74,17 @@ std::vector<HrCardMove> interviewMoves(const HrServiceContext& context, const In
 {
     if (!i.isScheduled()) return {};
     const QString id = i.id;
-    return {{QStringLiteral("Complete"), std::nullopt,
+    return {{HrPageWords()("Complete", "إكمال"), std::nullopt,
              [context, id](QWidget* parent) -> std::optional<QString> {
                  CompleteInterviewDialog dialog(parent);
                  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
                  if (!InterviewService(context).completeInterview(id, dialog.feedback(), dialog.rating()))
                      return HrCardMoves::goneMessage;
-                 return QStringLiteral("Interview completed");
+                 return HrPageWords()("Interview completed", "تم إكمال المقابلة");
              }},
-            {QStringLiteral("Cancel"),
-             QStringList{QStringLiteral("Cancel Interview"), QStringLiteral("Are you sure you want to cancel this interview?"),
-                         QStringLiteral("No"), QStringLiteral("Yes, Cancel")},
+            {HrPageWords()("Cancel", "إلغاء"),
+             QStringList{HrPageWords()("Cancel Interview", "إلغاء المقابلة"), HrPageWords()("Are you sure you want to cancel this interview?", "هل أنت متأكد من إلغاء هذه المقابلة؟"),
+                         HrPageWords()("No", "لا"), HrPageWords()("Yes, Cancel", "نعم، إلغاء")},
              [context, id](QWidget*) -> std::optional<QString> {
                  if (!InterviewService(context).cancelInterview(id)) return HrCardMoves::goneMessage;
                  return QString();  // the card's badge says it; no snackbar
@@ -94,13 +96,13 @@ std::vector<HrCardMove> interviewMoves(const HrServiceContext& context, const In
 CompleteInterviewDialog::CompleteInterviewDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("completeInterviewDialog"));
-    setWindowTitle(QStringLiteral("Complete Interview"));
+    setWindowTitle(HrPageWords()("Complete Interview", "إكمال المقابلة"));
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Complete Interview"), this);
+    auto* title = new QLabel(HrPageWords()("Complete Interview", "إكمال المقابلة"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Rating"), this));
+    layout->addWidget(new QLabel(HrPageWords()("Rating", "التقييم"), this));
     auto* row = new QHBoxLayout;
     for (int k = 1; k <= 5; ++k) {
         auto* star = new QPushButton(QString(QChar(0x2606)), this);
@@ -113,14 +115,14 @@ CompleteInterviewDialog::CompleteInterviewDialog(QWidget* parent) : QDialog(pare
     }
     row->addStretch();
     layout->addLayout(row);
-    layout->addWidget(new QLabel(QStringLiteral("Feedback *"), this));
+    layout->addWidget(new QLabel(HrPageWords()("Feedback *", "الملاحظات *"), this));
     feedback_ = new QPlainTextEdit(this);
-    feedback_->setPlaceholderText(QStringLiteral("Enter interview feedback"));
+    feedback_->setPlaceholderText(HrPageWords()("Enter interview feedback", "أدخل ملاحظات المقابلة"));
     feedback_->setFixedHeight(feedback_->fontMetrics().lineSpacing() * 4 + 16);
     layout->addWidget(feedback_);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    complete_ = buttons->addButton(QStringLiteral("Complete"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(HrPageWords()("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    complete_ = buttons->addButton(HrPageWords()("Complete", "إكمال"), QDialogButtonBox::AcceptRole);
     complete_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -167,10 +169,10 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
         return record.value<InterviewEntry>().interview.status == filter;
     };
     family.card = [](const QVariant& record) { return interviewCard(record.value<InterviewEntry>()); };
-    family.emptyTitle = QStringLiteral("No interviews scheduled");
-    family.emptyHint = QStringLiteral("Schedule interviews for candidates");
+    family.emptyTitle = HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة");
+    family.emptyHint = HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين");
     family.emptyIcon = 0xe7ef;  // group
-    family.emptyActionText = QStringLiteral("Schedule Interview");
+    family.emptyActionText = HrPageWords()("Schedule Interview", "جدولة مقابلة");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         InterviewDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/job_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/job_position_service.h"
 #include "app/l10n/app_localizations.h"
 
@@ -15,12 +17,12 @@ HrFormDialog::Texts jobTexts(bool editing)
 {
     const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
     if (editing)
-        return {en ? QStringLiteral("Edit Job") : QStringLiteral("تعديل الوظيفة"),
-                en ? QStringLiteral("Update job information") : QStringLiteral("تحديث معلومات الوظيفة"),
-                QStringLiteral("Update"), QStringLiteral("job")};
-    return {en ? QStringLiteral("Add Job") : QStringLiteral("إضافة وظيفة"),
-            en ? QStringLiteral("Create a new job in the catalog") : QStringLiteral("إنشاء وظيفة جديدة في الكتالوج"),
-            QStringLiteral("Create"), QStringLiteral("job")};
+        return {en ? HrPageWords()("Edit Job", "تعديل المسمى الوظيفي") : QStringLiteral("تعديل الوظيفة"),
+                en ? HrPageWords()("Update job information", "تحديث معلومات المسمى الوظيفي") : QStringLiteral("تحديث معلومات الوظيفة"),
+                HrPageWords()("Update", "تحديث"), QStringLiteral("job")};
+    return {en ? HrPageWords()("Add Job", "إضافة مسمى وظيفي") : QStringLiteral("إضافة وظيفة"),
+            en ? HrPageWords()("Create a new job in the catalog", "إنشاء مسمى وظيفي جديد في الدليل") : QStringLiteral("إنشاء وظيفة جديدة في الكتالوج"),
+            HrPageWords()("Create", "إنشاء"), QStringLiteral("job")};
 }
 
 std::optional<QString> blankAsNone(const QString& text)
@@ -44,23 +46,23 @@ JobDialog::JobDialog(HrServiceContext context, std::optional<Job> job, QWidget* 
     : HrFormDialog(jobTexts(job.has_value()), parent), context_(std::move(context)), job_(std::move(job))
 {
     setObjectName(QStringLiteral("jobDialog"));
-    code_ = addLineField(QStringLiteral("jobCode"), QStringLiteral("Job Code"), QStringLiteral("e.g., HR-MGR-001"), {},
-                         QStringLiteral("Optional unique identifier for the job"));
-    title_ = addLineField(QStringLiteral("jobTitle"), QStringLiteral("Job Title *"),
-                          QStringLiteral("e.g., Human Resources Manager"), [](const QString& text) {
-                              return text.trimmed().isEmpty() ? QStringLiteral("Job title is required") : QString();
+    code_ = addLineField(QStringLiteral("jobCode"), HrPageWords()("Job Code", "رمز المسمى الوظيفي"), HrPageWords()("e.g., HR-MGR-001", "مثال: HR-MGR-001"), {},
+                         HrPageWords()("Optional unique identifier for the job", "معرّف فريد للمسمى الوظيفي (اختياري)"));
+    title_ = addLineField(QStringLiteral("jobTitle"), HrPageWords()("Job Title *", "المسمى الوظيفي *"),
+                          HrPageWords()("e.g., Human Resources Manager", "مثال: مدير الموارد البشرية"), [](const QString& text) {
+                              return text.trimmed().isEmpty() ? HrPageWords()("Job title is required", "المسمى الوظيفي مطلوب") : QString();
                           });
-    family_ = addLineField(QStringLiteral("jobFamily"), QStringLiteral("Job Family"),
-                           QStringLiteral("e.g., Management, Technical, Administrative"), {},
-                           QStringLiteral("Optional category or family for grouping jobs"));
-    description_ = addTextArea(QStringLiteral("jobDescription"), QStringLiteral("Description"),
-                               QStringLiteral("Brief description of the job role"), 4);
-    skills_ = addTextArea(QStringLiteral("jobSkills"), QStringLiteral("Required Skills"),
-                          QStringLiteral("e.g., Communication, Leadership, Project Management"), 2,
-                          QStringLiteral("Comma-separated list of required skills"));
-    progression_ = addTextArea(QStringLiteral("jobProgression"), QStringLiteral("Typical Career Progression"),
-                               QStringLiteral("e.g., Junior Developer, Senior Developer, Tech Lead"), 2,
-                               QStringLiteral("Comma-separated list of typical career path positions"));
+    family_ = addLineField(QStringLiteral("jobFamily"), HrPageWords()("Job Family", "العائلة الوظيفية"),
+                           HrPageWords()("e.g., Management, Technical, Administrative", "مثال: إدارية، تقنية، إدارية مساندة"), {},
+                           HrPageWords()("Optional category or family for grouping jobs", "فئة أو عائلة لتجميع المسميات (اختياري)"));
+    description_ = addTextArea(QStringLiteral("jobDescription"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Brief description of the job role", "وصف موجز للدور الوظيفي"), 4);
+    skills_ = addTextArea(QStringLiteral("jobSkills"), HrPageWords()("Required Skills", "المهارات المطلوبة"),
+                          HrPageWords()("e.g., Communication, Leadership, Project Management", "مثال: التواصل، القيادة، إدارة المشاريع"), 2,
+                          HrPageWords()("Comma-separated list of required skills", "قائمة بالمهارات المطلوبة مفصولة بفواصل"));
+    progression_ = addTextArea(QStringLiteral("jobProgression"), HrPageWords()("Typical Career Progression", "التقدم الوظيفي المعتاد"),
+                               HrPageWords()("e.g., Junior Developer, Senior Developer, Tech Lead", "مثال: مطور مبتدئ، مطور أول، قائد تقني"), 2,
+                               HrPageWords()("Comma-separated list of typical career path positions", "قائمة بوظائف المسار المعتاد مفصولة بفواصل"));
     if (job_) {
         code_->setText(job_->jobCode.value_or(QString()));
         title_->setText(job_->title);
@@ -91,10 +93,10 @@ QString JobDialog::saveJob()
     JobPositionService jobs(context_);
     if (job.id) {
         if (!jobs.updateJob(job)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Job updated successfully");
+        return HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح");
     }
     (void)jobs.createJob(job);
-    return QStringLiteral("Job created successfully");
+    return HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح");
 }
 
 }  // namespace orvo

@@ -21,10 +21,10 @@ HrFormDialog::Texts requisitionTexts(bool editing)
 // the status it has first, then its next steps.
 std::vector<HrChoice> statusChoices(const QString& status)
 {
-    std::vector<HrChoice> out{{JobRequisition::statusLabel(status), status}};
+    std::vector<HrChoice> out{{HrPageWords().label(JobRequisition::statusLabel(status)), status}};
     auto add = [&out](const char* next) {
         const QString value = QString::fromLatin1(next);
-        out.push_back({JobRequisition::statusLabel(value), value});
+        out.push_back({HrPageWords().label(JobRequisition::statusLabel(value)), value});
     };
     if (status == QLatin1String("draft")) add("pending_approval");
     if (status == QLatin1String("pending_approval")) add("open");
@@ -50,7 +50,7 @@ JobRequisitionDialog::JobRequisitionDialog(HrServiceContext context, std::option
     QString info;
     if (requisition_) {
         info = HrPageWords()("Requisition Number: ", "رقم الطلب: ") + requisition_->requisitionNumber.value_or(HrPageWords()("Pending", "قيد الانتظار")) +
-               HrPageWords()("\nStatus: ", "\nالحالة: ") + JobRequisition::statusLabel(requisition_->status);
+               HrPageWords()("\nStatus: ", "\nالحالة: ") + HrPageWords().label(JobRequisition::statusLabel(requisition_->status));
         // The status moves of the card, here too: an edit can move it on.
         status_ = addChoice(QStringLiteral("status"), HrPageWords()("Status", "الحالة"), QString(), {});
         status_->setChoices(statusChoices(requisition_->status));
@@ -113,7 +113,7 @@ QString JobRequisitionDialog::saveRequisition()
         }
         if (!service.updateRequisition(id, manager, notes)) throw HrRuleError(QStringLiteral("it no longer exists"));
         if (status == requisition_->status) return HrPageWords()("Requisition updated", "تم تحديث طلب التوظيف");
-        return HrPageWords()("Requisition updated: ", "تم تحديث طلب التوظيف: ") + JobRequisition::statusLabel(status);
+        return HrPageWords()("Requisition updated: ", "تم تحديث طلب التوظيف: ") + HrPageWords().label(JobRequisition::statusLabel(status));
     }
     (void)service.createRequisition(position_->value().value_or(QString()), manager, notes);
     return HrPageWords()("Requisition created", "تم إنشاء طلب التوظيف");

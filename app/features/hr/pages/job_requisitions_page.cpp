@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/job_requisitions_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
@@ -37,15 +39,15 @@ HrCard requisitionCard(const RequisitionEntry& e)
     HrCard card;
     card.title = r.requisitionNumber.value_or(QStringLiteral("REQ-PENDING"));
     QStringList parts;
-    parts << (e.positionListed ? e.positionName : QStringLiteral("Unknown Position"));
-    if (!e.managerName.isEmpty()) parts << QStringLiteral("Hiring Manager: ") + e.managerName;
-    if (r.openDate) parts << QStringLiteral("Opened: ") + RecruitingPageStyle::mediumDate(*r.openDate);
+    parts << (e.positionListed ? e.positionName : HrPageWords()("Unknown Position", "وظيفة غير معروفة"));
+    if (!e.managerName.isEmpty()) parts << HrPageWords()("Hiring Manager: ", "مدير التوظيف: ") + e.managerName;
+    if (r.openDate) parts << HrPageWords()("Opened: ", "فُتح: ") + RecruitingPageStyle::mediumDate(*r.openDate);
     if (r.notes && !r.notes->isEmpty()) parts << *r.notes;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     card.icon = icon;
     card.accent = color;
     // Any status the machine does not know reads as a draft.
-    card.badge = color == TalentCardStyle::grey ? QStringLiteral("Draft") : JobRequisition::statusLabel(r.status);
+    card.badge = color == TalentCardStyle::grey ? HrPageWords()("Draft", "مسودة") : HrPageWords().label(JobRequisition::statusLabel(r.status));
     card.badgeColor = color;
     card.muted = r.isFilled() || r.isCancelled();
     return card;
@@ -59,30 +61,30 @@ std::vector<HrCardMove> requisitionMoves(const HrServiceContext& context, const 
     };
     std::vector<HrCardMove> moves;
     if (r.isDraft())
-        moves.push_back({QStringLiteral("Submit for Approval"), std::nullopt, [context, id, answer](QWidget*) {
+        moves.push_back({HrPageWords()("Submit for Approval", "إرسال للموافقة"), std::nullopt, [context, id, answer](QWidget*) {
                              return answer(RequisitionService(context).submitForApproval(id),
-                                           QStringLiteral("Requisition submitted for approval"));
+                                           HrPageWords()("Requisition submitted for approval", "تم إرسال طلب التوظيف للموافقة"));
                          }});
     if (r.isPendingApproval())
-        moves.push_back({QStringLiteral("Approve"), std::nullopt, [context, id, answer](QWidget*) {
+        moves.push_back({HrPageWords()("Approve", "موافقة"), std::nullopt, [context, id, answer](QWidget*) {
                              return answer(RequisitionService(context).approveRequisition(id),
-                                           QStringLiteral("Requisition approved and opened"));
+                                           HrPageWords()("Requisition approved and opened", "تمت الموافقة على طلب التوظيف وفتحه"));
                          }});
     if (r.isOpen()) {
-        moves.push_back({QStringLiteral("Mark as Filled"),
-                         QStringList{QStringLiteral("Mark as Filled"), QStringLiteral("Mark this requisition as filled?"),
-                                     QStringLiteral("No"), QStringLiteral("Yes")},
+        moves.push_back({HrPageWords()("Mark as Filled", "تعيين كمشغول"),
+                         QStringList{HrPageWords()("Mark as Filled", "تعيين كمشغول"), HrPageWords()("Mark this requisition as filled?", "هل تريد تعيين طلب التوظيف هذا كمشغول؟"),
+                                     HrPageWords()("No", "لا"), HrPageWords()("Yes", "نعم")},
                          [context, id, answer](QWidget*) {
                              return answer(RequisitionService(context).closeRequisition(id, QStringLiteral("filled")),
-                                           QStringLiteral("Requisition marked as filled"));
+                                           HrPageWords()("Requisition marked as filled", "تم تعيين طلب التوظيف كمشغول"));
                          }});
-        moves.push_back({QStringLiteral("Cancel"),
-                         QStringList{QStringLiteral("Cancel Requisition"),
-                                     QStringLiteral("Are you sure you want to cancel this requisition?"),
-                                     QStringLiteral("No"), QStringLiteral("Yes")},
+        moves.push_back({HrPageWords()("Cancel", "إلغاء"),
+                         QStringList{HrPageWords()("Cancel Requisition", "إلغاء طلب التوظيف"),
+                                     HrPageWords()("Are you sure you want to cancel this requisition?", "هل أنت متأكد من إلغاء طلب التوظيف هذا؟"),
+                                     HrPageWords()("No", "لا"), HrPageWords()("Yes", "نعم")},
                          [context, id, answer](QWidget*) {
                              return answer(RequisitionService(context).closeRequisition(id, QStringLiteral("cancelled")),
-                                           QStringLiteral("Requisition cancelled"));
+                                           HrPageWords()("Requisition cancelled", "تم إلغاء طلب التوظيف"));
                          }});
     }
     return moves;
@@ -117,10 +119,10 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
         return record.value<RequisitionEntry>().requisition.status == filter;
     };
     family.card = [](const QVariant& record) { return requisitionCard(record.value<RequisitionEntry>()); };
-    family.emptyTitle = QStringLiteral("No job requisitions found");
-    family.emptyHint = QStringLiteral("Create requisitions to start hiring");
+    family.emptyTitle = HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف");
+    family.emptyHint = HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين");
     family.emptyIcon = 0xe8f9;  // work
-    family.emptyActionText = QStringLiteral("Add Requisition");
+    family.emptyActionText = HrPageWords()("Add Requisition", "إضافة طلب توظيف");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         JobRequisitionDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/offer_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/recruiting_page_style.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
@@ -17,15 +19,15 @@ namespace {
 
 HrFormDialog::Texts offerTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Offer") : QStringLiteral("Add Offer"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Add Offer"), QStringLiteral("offer")};
+    return {editing ? HrPageWords()("Edit Offer", "تعديل العرض") : HrPageWords()("Add Offer", "إضافة عرض"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add Offer", "إضافة عرض"), QStringLiteral("offer")};
 }
 
 QString checkDay(const QString& text)
 {
     bool ok = true;
     (void)RecruitingPageStyle::dayFromText(text, &ok);
-    return ok ? QString() : QStringLiteral("Please enter a date as YYYY-MM-DD");
+    return ok ? QString() : HrPageWords()("Please enter a date as YYYY-MM-DD", "يرجى إدخال التاريخ بالصيغة سنة-شهر-يوم");
 }
 
 }  // namespace
@@ -50,43 +52,43 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
     : HrFormDialog(offerTexts(offer.has_value()), parent), context_(std::move(context)), offer_(std::move(offer))
 {
     setObjectName(QStringLiteral("offerDialog"));
-    application_ = addChoice(QStringLiteral("application"), QStringLiteral("Application *"),
-                             QStringLiteral("Select application"), QStringLiteral("Please select an application"));
-    salary_ = addLineField(QStringLiteral("salary"), QStringLiteral("Salary"), QStringLiteral("e.g., 50000"),
+    application_ = addChoice(QStringLiteral("application"), HrPageWords()("Application *", "الطلب *"),
+                             HrPageWords()("Select application", "اختر الطلب"), HrPageWords()("Please select an application", "يرجى اختيار طلب"));
+    salary_ = addLineField(QStringLiteral("salary"), HrPageWords()("Salary", "الراتب"), HrPageWords()("e.g., 50000", "مثال: 50000"),
                            [](const QString& text) {
                                bool ok = true;
                                (void)salaryFromText(text, &ok);
-                               return ok ? QString() : QStringLiteral("Please enter the amount as digits, e.g., 50000");
+                               return ok ? QString() : HrPageWords()("Please enter the amount as digits, e.g., 50000", "يرجى إدخال المبلغ بالأرقام، مثال: 50000");
                            });
-    currency_ = addChoice(QStringLiteral("currency"), QStringLiteral("Currency"), QString());
-    type_ = addChoice(QStringLiteral("employmentType"), QStringLiteral("Employment Type"), QString());
-    start_ = addLineField(QStringLiteral("startDate"), QStringLiteral("Start Date"),
-                          QStringLiteral("YYYY-MM-DD (optional)"), checkDay);
-    expires_ = addLineField(QStringLiteral("expiresAt"), QStringLiteral("Expires At"),
-                            QStringLiteral("YYYY-MM-DD (optional)"), checkDay);
-    notes_ = addTextArea(QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("Additional notes (optional)"), 3);
+    currency_ = addChoice(QStringLiteral("currency"), HrPageWords()("Currency", "العملة"), QString());
+    type_ = addChoice(QStringLiteral("employmentType"), HrPageWords()("Employment Type", "نوع التوظيف"), QString());
+    start_ = addLineField(QStringLiteral("startDate"), HrPageWords()("Start Date", "تاريخ البدء"),
+                          HrPageWords()("YYYY-MM-DD (optional)", "سنة-شهر-يوم (اختياري)"), checkDay);
+    expires_ = addLineField(QStringLiteral("expiresAt"), HrPageWords()("Expires At", "ينتهي في"),
+                            HrPageWords()("YYYY-MM-DD (optional)", "سنة-شهر-يوم (اختياري)"), checkDay);
+    notes_ = addTextArea(QStringLiteral("notes"), HrPageWords()("Notes", "ملاحظات"), HrPageWords()("Additional notes (optional)", "ملاحظات إضافية (اختياري)"), 3);
 
     QHash<QString, QString> names = RecruitingPageStyle::namesById(EmployeeService(context_).getAllEmployees());
     std::vector<HrChoice> choices;
     for (const Application& a : ApplicationService(context_).getAllApplications())
         if (!a.isHired() && !a.isRejected())
-            choices.push_back({names.value(a.candidateId, QStringLiteral("Unknown Candidate")), a.id});
+            choices.push_back({names.value(a.candidateId, HrPageWords()("Unknown Candidate", "مرشح غير معروف")), a.id});
     application_->setChoices(choices);
     std::vector<HrChoice> currencies;
     for (const QString& c : Offer::currencies) currencies.push_back({c, c});
     currency_->setChoices(currencies);
     std::vector<HrChoice> types;
-    for (const QString& t : Offer::employmentTypes) types.push_back({Offer::employmentTypeLabel(t), t});
+    for (const QString& t : Offer::employmentTypes) types.push_back({HrPageWords().label(Offer::employmentTypeLabel(t)), t});
     type_->setChoices(types);
 
     if (offer_) {
-        application_->select(offer_->applicationId, QStringLiteral("Unknown Candidate"));
+        application_->select(offer_->applicationId, HrPageWords()("Unknown Candidate", "مرشح غير معروف"));
         application_->setEnabled(false);
         if (offer_->salary) salary_->setText(QString::number(*offer_->salary, 'f', 2));
         const QString code = offer_->currency.value_or(QStringLiteral("USD"));
         currency_->select(code, code);
         const QString type = offer_->employmentType.value_or(QStringLiteral("full_time"));
-        type_->select(type, Offer::employmentTypeLabel(type));
+        type_->select(type, HrPageWords().label(Offer::employmentTypeLabel(type)));
         start_->setText(RecruitingPageStyle::isoDay(offer_->startDate));
         expires_->setText(RecruitingPageStyle::isoDay(offer_->expiresAt));
         notes_->setPlainText(offer_->notes.value_or(QString()));
@@ -112,10 +114,10 @@ QString OfferDialog::saveOffer()
     OfferService service(context_);
     if (offer_) {
         if (!service.updateOffer(offer_->id, fields)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Offer updated");
+        return HrPageWords()("Offer updated", "تم تحديث العرض");
     }
     (void)service.createOffer(application_->value().value_or(QString()), fields);
-    return QStringLiteral("Offer created");
+    return HrPageWords()("Offer created", "تم إنشاء العرض");
 }
 
 }  // namespace orvo

@@ -43,26 +43,26 @@ HrCard offerCard(const OfferEntry& e)
     const Offer& o = e.offer;
     const auto [icon, color] = offerLook(o.status);
     HrCard card;
-    card.title = e.candidateName.isEmpty() ? QStringLiteral("Unknown Candidate") : e.candidateName;
+    card.title = e.candidateName.isEmpty() ? HrPageWords()("Unknown Candidate", "مرشح غير معروف") : e.candidateName;
     QStringList parts;
     if (o.salary) {
         QString money = CurrencyService::formatInOwnCurrency(o.currency.value_or(QString()), *o.salary);
-        if (o.employmentType) money += QStringLiteral(" • ") + Offer::employmentTypeLabel(*o.employmentType);
+        if (o.employmentType) money += QStringLiteral(" • ") + HrPageWords().label(Offer::employmentTypeLabel(*o.employmentType));
         parts << money;
     }
-    if (o.startDate) parts << QStringLiteral("Start: ") + RecruitingPageStyle::mediumDate(*o.startDate);
+    if (o.startDate) parts << HrPageWords()("Start: ", "البدء: ") + RecruitingPageStyle::mediumDate(*o.startDate);
     if (o.expiresAt)
-        parts << (e.expired ? QStringLiteral("Expired: ") : QStringLiteral("Expires: ")) +
+        parts << (e.expired ? HrPageWords()("Expired: ", "انتهى: ") : HrPageWords()("Expires: ", "ينتهي: ")) +
                      RecruitingPageStyle::mediumDate(*o.expiresAt);
     if (o.notes && !o.notes->isEmpty()) parts << *o.notes;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (e.expired) {
-        card.chips << QStringLiteral("Expired");
+        card.chips << HrPageWords()("Expired", "منتهي");
         card.chipColor = TalentCardStyle::red;
     }
     card.icon = icon;
     card.accent = color;
-    card.badge = Offer::statusLabel(o.status);
+    card.badge = HrPageWords().label(Offer::statusLabel(o.status));
     card.badgeColor = color;
     return card;
 }
@@ -129,36 +129,38 @@ std::vector<HrCardMove> offerMoves(const HrServiceContext& context, const Offer&
     auto gone = [](bool changed, const QString& done) -> std::optional<QString> {
         return changed ? done : HrCardMoves::goneMessage;
     };
-    return {{QStringLiteral("Extend"), std::nullopt,
+    return {{HrPageWords()("Extend", "تمديد"), std::nullopt,
              [context, id, expires, gone](QWidget* parent) -> std::optional<QString> {
                  ExtendOfferDialog dialog(expires, context.now().toQDateTime().date(), parent);
                  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-                 return gone(OfferService(context).extendOffer(id, dialog.expiry()), QStringLiteral("Offer extended"));
+                 return gone(OfferService(context).extendOffer(id, dialog.expiry()), HrPageWords()("Offer extended", "تم تمديد العرض"));
              }},
-            {QStringLiteral("Accept"),
-             QStringList{QStringLiteral("Accept Offer"),
-                         QStringLiteral("Are you sure you want to mark this offer as accepted? The application moves to "
-                                        "Hired; the candidate's employee record stays as it is."),
-                         QStringLiteral("Cancel"), QStringLiteral("Accept")},
+            {HrPageWords()("Accept", "قبول"),
+             QStringList{HrPageWords()("Accept Offer", "قبول العرض"),
+                         HrPageWords()("Are you sure you want to mark this offer as accepted? The application moves to "
+                                       "Hired; the candidate's employee record stays as it is.",
+                                       "هل أنت متأكد من تعيين هذا العرض كمقبول؟ ينتقل الطلب إلى «معيّن»؛ ويبقى سجل "
+                                       "الموظف الخاص بالمرشح كما هو."),
+                         HrPageWords()("Cancel", "إلغاء"), HrPageWords()("Accept", "قبول")},
              [context, id, gone](QWidget*) {
                  if (!OfferService(context).acceptOffer(id)) return gone(false, QString());
                  return std::optional<QString>(acceptedText(OfferHireFollowUp(context).stateOf(id)));
              },
              0, {}, false,
              [context, id]() { return closeAndFillMove(context, id); }},
-            {QStringLiteral("Decline"),
-             QStringList{QStringLiteral("Decline Offer"),
-                         QStringLiteral("Are you sure you want to mark this offer as declined?"),
-                         QStringLiteral("Cancel"), QStringLiteral("Decline")},
+            {HrPageWords()("Decline", "رفض"),
+             QStringList{HrPageWords()("Decline Offer", "رفض العرض"),
+                         HrPageWords()("Are you sure you want to mark this offer as declined?", "هل أنت متأكد من تعيين هذا العرض كمرفوض؟"),
+                         HrPageWords()("Cancel", "إلغاء"), HrPageWords()("Decline", "رفض")},
              [context, id, gone](QWidget*) {
-                 return gone(OfferService(context).declineOffer(id), QStringLiteral("Offer declined"));
+                 return gone(OfferService(context).declineOffer(id), HrPageWords()("Offer declined", "تم رفض العرض"));
              }},
-            {QStringLiteral("Withdraw"),
-             QStringList{QStringLiteral("Withdraw Offer"),
-                         QStringLiteral("Are you sure you want to withdraw this offer? This action cannot be undone."),
-                         QStringLiteral("Cancel"), QStringLiteral("Withdraw")},
+            {HrPageWords()("Withdraw", "سحب"),
+             QStringList{HrPageWords()("Withdraw Offer", "سحب العرض"),
+                         HrPageWords()("Are you sure you want to withdraw this offer? This action cannot be undone.", "هل أنت متأكد من سحب هذا العرض؟ لا يمكن التراجع عن هذا الإجراء."),
+                         HrPageWords()("Cancel", "إلغاء"), HrPageWords()("Withdraw", "سحب")},
              [context, id, gone](QWidget*) {
-                 return gone(OfferService(context).withdrawOffer(id), QStringLiteral("Offer withdrawn"));
+                 return gone(OfferService(context).withdrawOffer(id), HrPageWords()("Offer withdrawn", "تم سحب العرض"));
              }}};
 }
 
@@ -168,14 +170,14 @@ ExtendOfferDialog::ExtendOfferDialog(const std::optional<sql::DateTime>& current
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("extendOfferDialog"));
-    setWindowTitle(QStringLiteral("Extend Offer"));
+    setWindowTitle(HrPageWords()("Extend Offer", "تمديد العرض"));
     setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Extend Offer"), this);
+    auto* title = new QLabel(HrPageWords()("Extend Offer", "تمديد العرض"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Set a new expiration date for the offer:"), this));
-    layout->addWidget(new QLabel(QStringLiteral("New Expiration Date"), this));
+    layout->addWidget(new QLabel(HrPageWords()("Set a new expiration date for the offer:", "حدد تاريخ انتهاء جديداً للعرض:"), this));
+    layout->addWidget(new QLabel(HrPageWords()("New Expiration Date", "تاريخ الانتهاء الجديد"), this));
     date_ = new QDateEdit(this);
     date_->setCalendarPopup(true);
     date_->setLocale(QLocale(QLocale::English));
@@ -185,8 +187,8 @@ ExtendOfferDialog::ExtendOfferDialog(const std::optional<sql::DateTime>& current
     date_->setDate(std::max(start, today));
     layout->addWidget(date_);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("Extend"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(HrPageWords()("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    buttons->addButton(HrPageWords()("Extend", "تمديد"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -225,10 +227,10 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
         return record.value<OfferEntry>().offer.status == filter;
     };
     family.card = [](const QVariant& record) { return offerCard(record.value<OfferEntry>()); };
-    family.emptyTitle = QStringLiteral("No offers found");
-    family.emptyHint = QStringLiteral("Create job offers for candidates");
+    family.emptyTitle = HrPageWords()("No offers found", "لا توجد عروض");
+    family.emptyHint = HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين");
     family.emptyIcon = 0xe54e;  // local_offer
-    family.emptyActionText = QStringLiteral("Add Offer");
+    family.emptyActionText = HrPageWords()("Add Offer", "إضافة عرض");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         OfferDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/onboarding_service.h"
 
 #include <QCheckBox>
@@ -13,14 +15,14 @@ namespace {
 
 HrFormDialog::Texts checklistTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Checklist") : QStringLiteral("Add Onboarding Checklist"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("checklist")};
+    return {editing ? HrPageWords()("Edit Checklist", "تعديل قائمة المراجعة") : HrPageWords()("Add Onboarding Checklist", "إضافة قائمة مراجعة للتأهيل"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("checklist")};
 }
 
 QString switchLine(bool on)
 {
-    return on ? QStringLiteral("This checklist can be used for new employees")
-              : QStringLiteral("This checklist is disabled");
+    return on ? HrPageWords()("This checklist can be used for new employees", "يمكن استخدام قائمة المراجعة هذه للموظفين الجدد")
+              : HrPageWords()("This checklist is disabled", "قائمة المراجعة هذه معطلة");
 }
 
 }  // namespace
@@ -31,16 +33,16 @@ OnboardingChecklistDialog::OnboardingChecklistDialog(HrServiceContext context,
       checklist_(std::move(checklist))
 {
     setObjectName(QStringLiteral("onboardingChecklistDialog"));
-    name_ = addLineField(QStringLiteral("checklistName"), QStringLiteral("Checklist Name *"),
-                         QStringLiteral("e.g., New Developer Onboarding"), [](const QString& text) {
-                             return text.trimmed().isEmpty() ? QStringLiteral("Please enter a checklist name") : QString();
+    name_ = addLineField(QStringLiteral("checklistName"), HrPageWords()("Checklist Name *", "اسم قائمة المراجعة *"),
+                         HrPageWords()("e.g., New Developer Onboarding", "مثال: تأهيل مطور جديد"), [](const QString& text) {
+                             return text.trimmed().isEmpty() ? HrPageWords()("Please enter a checklist name", "يرجى إدخال اسم قائمة المراجعة") : QString();
                          });
-    role_ = addLineField(QStringLiteral("role"), QStringLiteral("Role / Job Family"),
-                         QStringLiteral("e.g., Software Engineer, Sales"));
-    description_ = addTextArea(QStringLiteral("description"), QStringLiteral("Description"),
-                               QStringLiteral("Brief description of this checklist"), 3);
+    role_ = addLineField(QStringLiteral("role"), HrPageWords()("Role / Job Family", "الدور / العائلة الوظيفية"),
+                         HrPageWords()("e.g., Software Engineer, Sales", "مثال: مهندس برمجيات، مبيعات"));
+    description_ = addTextArea(QStringLiteral("description"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Brief description of this checklist", "وصف موجز لقائمة المراجعة هذه"), 3);
     const bool on = checklist_ ? checklist_->isActive : true;
-    active_ = addCheck(QStringLiteral("active"), QStringLiteral("Active"), switchLine(on));
+    active_ = addCheck(QStringLiteral("active"), HrPageWords()("Active", "نشط"), switchLine(on));
     // addCheck's grey line, found by its text.
     for (QLabel* label : findChildren<QLabel*>())
         if (label->text() == switchLine(on)) activeLine_ = label;
@@ -72,10 +74,10 @@ QString OnboardingChecklistDialog::saveChecklist()
     OnboardingService service(context_);
     if (checklist_) {
         if (!service.updateChecklist(c)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Checklist updated");
+        return HrPageWords()("Checklist updated", "تم تحديث قائمة المراجعة");
     }
     (void)service.createChecklist(c);
-    return QStringLiteral("Checklist added");
+    return HrPageWords()("Checklist added", "تمت إضافة قائمة المراجعة");
 }
 
 }  // namespace orvo

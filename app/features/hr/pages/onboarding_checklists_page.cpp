@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/onboarding_checklists_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -15,10 +17,10 @@ HrCard checklistCard(const OnboardingChecklist& c)
     HrCard card;
     card.title = c.name;
     QStringList parts;
-    if (c.role && !c.role->isEmpty()) parts << QStringLiteral("Role: ") + *c.role;
+    if (c.role && !c.role->isEmpty()) parts << HrPageWords()("Role: ", "الدور: ") + *c.role;
     if (c.description && !c.description->isEmpty()) parts << *c.description;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
-    card.chips << (c.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    card.chips << (c.isActive ? HrPageWords()("Active", "نشط") : HrPageWords()("Inactive", "غير نشط"));
     card.chipColor = color;
     card.icon = 0xe065;  // checklist
     card.accent = color;
@@ -42,10 +44,10 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
         return QStringList{c.name, c.role.value_or(QString()), c.description.value_or(QString())};
     };
     family.card = [](const QVariant& record) { return checklistCard(record.value<OnboardingChecklist>()); };
-    family.emptyTitle = QStringLiteral("No onboarding checklists found");
-    family.emptyHint = QStringLiteral("Create checklists to streamline employee onboarding");
+    family.emptyTitle = HrPageWords()("No onboarding checklists found", "لا توجد قوائم مراجعة للتأهيل");
+    family.emptyHint = HrPageWords()("Create checklists to streamline employee onboarding", "أنشئ قوائم مراجعة لتسهيل تأهيل الموظفين");
     family.emptyIcon = 0xe065;  // checklist
-    family.emptyActionText = QStringLiteral("Add Checklist");
+    family.emptyActionText = HrPageWords()("Add Checklist", "إضافة قائمة مراجعة");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         OnboardingChecklistDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -57,7 +59,7 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Checklist"),
+        HrPageWords()("Delete Checklist", "حذف قائمة المراجعة"),
         [](const QVariant& record) {
             return QStringLiteral("Are you sure you want to delete \"") + record.value<OnboardingChecklist>().name +
                    QStringLiteral("\"?");

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/recruiting_page_style.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/onboarding_service.h"
@@ -23,7 +25,7 @@ std::optional<QDate> calendarDay(QWidget* parent, QDate initial, QDate first)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("dueDatePicker"));
-    dialog.setWindowTitle(QStringLiteral("Due Date"));
+    dialog.setWindowTitle(HrPageWords()("Due Date", "تاريخ الاستحقاق"));
     auto* column = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
     calendar->setLocale(QLocale(QLocale::English));
@@ -42,21 +44,21 @@ std::optional<QDate> calendarDay(QWidget* parent, QDate initial, QDate first)
 }  // namespace
 
 OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* parent)
-    : HrFormDialog({QStringLiteral("Add Onboarding Task"), QString(), QStringLiteral("Add Task"), QStringLiteral("task")},
+    : HrFormDialog({HrPageWords()("Add Onboarding Task", "إضافة مهمة تأهيل"), QString(), HrPageWords()("Add Task", "إضافة مهمة"), QStringLiteral("task")},
                    parent),
       context_(std::move(context))
 {
     setObjectName(QStringLiteral("onboardingTaskDialog"));
-    employee_ = addChoice(QStringLiteral("employee"), QStringLiteral("Employee *"), QStringLiteral("Select employee"),
-                          QStringLiteral("Please select an employee"));
-    checklist_ = addChoice(QStringLiteral("checklist"), QStringLiteral("Checklist *"), QStringLiteral("Select checklist"),
-                           QStringLiteral("Please select a checklist"));
-    title_ = addLineField(QStringLiteral("taskTitle"), QStringLiteral("Task Title *"),
-                          QStringLiteral("e.g., Complete paperwork"), [](const QString& text) {
-                              return text.trimmed().isEmpty() ? QStringLiteral("Please enter a task title") : QString();
+    employee_ = addChoice(QStringLiteral("employee"), HrPageWords()("Employee *", "الموظف *"), HrPageWords()("Select employee", "اختر الموظف"),
+                          HrPageWords()("Please select an employee", "يرجى اختيار موظف"));
+    checklist_ = addChoice(QStringLiteral("checklist"), HrPageWords()("Checklist *", "قائمة المراجعة *"), HrPageWords()("Select checklist", "اختر قائمة المراجعة"),
+                           HrPageWords()("Please select a checklist", "يرجى اختيار قائمة مراجعة"));
+    title_ = addLineField(QStringLiteral("taskTitle"), HrPageWords()("Task Title *", "عنوان المهمة *"),
+                          HrPageWords()("e.g., Complete paperwork", "مثال: إكمال الأوراق"), [](const QString& text) {
+                              return text.trimmed().isEmpty() ? HrPageWords()("Please enter a task title", "يرجى إدخال عنوان المهمة") : QString();
                           });
-    category_ = addChoice(QStringLiteral("category"), QStringLiteral("Category"), QString());
-    due_ = addLineField(QStringLiteral("dueDate"), QStringLiteral("Due Date"), QStringLiteral("Select date"));
+    category_ = addChoice(QStringLiteral("category"), HrPageWords()("Category", "الفئة"), QString());
+    due_ = addLineField(QStringLiteral("dueDate"), HrPageWords()("Due Date", "تاريخ الاستحقاق"), HrPageWords()("Select date", "اختر التاريخ"));
     // A box to click, not to type in: the day comes from the calendar.
     due_->setReadOnly(true);
     due_->setCursor(Qt::PointingHandCursor);
@@ -64,12 +66,12 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     due_->addAction(MaterialIcons::icon(0xe935, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // calendar_today
     clearDue_ = due_->addAction(MaterialIcons::icon(MaterialIcons::close, QColor(0x6B, 0x72, 0x80), 18),
                                 QLineEdit::TrailingPosition);
-    clearDue_->setToolTip(QStringLiteral("Clear"));
+    clearDue_->setToolTip(HrPageWords()("Clear", "مسح"));
     clearDue_->setVisible(false);
     connect(clearDue_, &QAction::triggered, this, &OnboardingTaskDialog::clearDueDate);
     pickDay_ = calendarDay;
-    description_ = addTextArea(QStringLiteral("description"), QStringLiteral("Description"),
-                               QStringLiteral("Task details (optional)"), 2);
+    description_ = addTextArea(QStringLiteral("description"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Task details (optional)", "تفاصيل المهمة (اختياري)"), 2);
 
     std::vector<HrChoice> employees;
     for (const Employee& e : EmployeeService(context_).getActiveEmployees()) employees.push_back({e.fullName(), e.id});
@@ -81,7 +83,7 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     checklist_->setChoices(checklists);
     checklist_->setCurrentIndex(-1);
     std::vector<HrChoice> categories;
-    for (const QString& c : OnboardingTask::categories) categories.push_back({c, c});
+    for (const QString& c : OnboardingTask::categories) categories.push_back({HrPageWords().label(c), c});
     category_->setChoices(categories);
     category_->select(QStringLiteral("HR"));
     setSave([this] { return saveTask(); });
@@ -100,7 +102,7 @@ QString OnboardingTaskDialog::saveTask()
     t.status = QStringLiteral("pending");
     t.sortOrder = 0;
     (void)OnboardingService(context_).createTask(t);
-    return QStringLiteral("Task added");
+    return HrPageWords()("Task added", "تمت إضافة المهمة");
 }
 
 void OnboardingTaskDialog::selectDueDate()

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/onboarding_tasks_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_task_dialog.h"
@@ -46,25 +48,25 @@ HrCard taskCard(const TaskEntry& e)
     HrCard card;
     card.title = t.title;
     QStringList parts;
-    if (t.dueDate) parts << QStringLiteral("Due: ") + RecruitingPageStyle::mediumDate(*t.dueDate);
+    if (t.dueDate) parts << HrPageWords()("Due: ", "الاستحقاق: ") + RecruitingPageStyle::mediumDate(*t.dueDate);
     if (!e.checklistName.isEmpty()) parts << e.checklistName;
     card.subtitle = parts.join(QStringLiteral("  ·  "));
     if (t.category) {
-        card.chips << *t.category;
+        card.chips << HrPageWords().label(*t.category);
         card.chipColor = categoryColor(*t.category);
     }
     // The due line turns red by the due day; the badge keeps the stored status.
     const bool lateDue = e.overdue && t.dueDate;
     card.icon = t.isCompleted() ? 0xe2e6 : lateDue ? 0xe002 : 0xe85d;  // task_alt, warning, assignment
     card.accent = t.isCompleted() ? TalentCardStyle::green : lateDue ? TalentCardStyle::red : TalentCardStyle::grey;
-    card.badge = OnboardingTask::statusLabel(t.status);
+    card.badge = HrPageWords().label(OnboardingTask::statusLabel(t.status));
     card.badgeColor = taskColor(t.status);
     card.muted = t.isCompleted();
     // The tick box: ticking completes the task, clearing it makes it pending again.
     card.canComplete = !t.id.isEmpty();
     card.completeIcon = t.isCompleted() ? 0xe834 : 0xe835;  // check_box, check_box_outline_blank
     card.completeColor = t.isCompleted() ? TalentCardStyle::green : TalentCardStyle::grey;
-    card.completeTip = t.isCompleted() ? QStringLiteral("Mark as Pending") : QStringLiteral("Mark as Done");
+    card.completeTip = t.isCompleted() ? HrPageWords()("Mark as Pending", "تعيين كمعلق") : HrPageWords()("Mark as Done", "تعيين كمنجز");
     return card;
 }
 
@@ -113,27 +115,27 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     family.groupTitle = [](const QVariant& first, int) {
         const auto e = first.value<TaskEntry>();
         return QStringLiteral("%1    %2/%3")
-            .arg(e.employeeName.isEmpty() ? QStringLiteral("Unknown Employee") : e.employeeName)
+            .arg(e.employeeName.isEmpty() ? HrPageWords()("Unknown Employee", "موظف غير معروف") : e.employeeName)
             .arg(e.groupDone)
             .arg(e.groupTotal);
     };
     family.groupLetter = [](const QVariant& first) { return first.value<TaskEntry>().initial; };
     family.card = [](const QVariant& record) { return taskCard(record.value<TaskEntry>()); };
-    family.emptyTitle = QStringLiteral("No onboarding tasks found");
-    family.emptyHint = QStringLiteral("Create tasks to track employee onboarding progress");
+    family.emptyTitle = HrPageWords()("No onboarding tasks found", "لا توجد مهام تأهيل");
+    family.emptyHint = HrPageWords()("Create tasks to track employee onboarding progress", "أنشئ مهاماً لمتابعة تأهيل الموظفين");
     family.emptyIcon = 0xe065;  // checklist
-    family.emptyActionText = QStringLiteral("Add Task");
+    family.emptyActionText = HrPageWords()("Add Task", "إضافة مهمة");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         OnboardingTaskDialog dialog(context, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Task"),
+        HrPageWords()("Delete Task", "حذف المهمة"),
         [](const QVariant& record) {
             const auto e = record.value<TaskEntry>();
             return QStringLiteral("Are you sure you want to delete \"") + e.task.title + QStringLiteral("\" for ") +
-                   (e.employeeName.isEmpty() ? QStringLiteral("Unknown") : e.employeeName) + QStringLiteral("?");
+                   (e.employeeName.isEmpty() ? HrPageWords()("Unknown", "غير معروف") : e.employeeName) + QStringLiteral("?");
         },
         [context](const QVariant& record) { return OnboardingService(context).deleteTask(record.value<TaskEntry>().task.id); },
         QString()};  // the card's going says it
@@ -148,7 +150,7 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     HrCardMoves::attach(page, [context](const QVariant& record) -> std::vector<HrCardMove> {
         const OnboardingTask task = record.value<TaskEntry>().task;
         const QString next = task.isCompleted() ? QStringLiteral("pending") : QStringLiteral("completed");
-        return {{task.isCompleted() ? QStringLiteral("Mark as Pending") : QStringLiteral("Mark as Done"), std::nullopt,
+        return {{task.isCompleted() ? HrPageWords()("Mark as Pending", "تعيين كمعلق") : HrPageWords()("Mark as Done", "تعيين كمنجز"), std::nullopt,
                  [context, id = task.id, next](QWidget*) -> std::optional<QString> {
                      if (!OnboardingService(context).updateTaskStatus(id, next)) return HrCardMoves::goneMessage;
                      return QString();

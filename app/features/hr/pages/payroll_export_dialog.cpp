@@ -19,7 +19,7 @@ sql::DateTime payrollDayStart(const QDate& day) { return sql::DateTime::fromQDat
 std::vector<HrChoice> choicesOf(std::initializer_list<const char*> values)
 {
     std::vector<HrChoice> out;
-    for (const char* v : values) out.push_back({QString::fromLatin1(v), QString::fromLatin1(v)});
+    for (const char* v : values) out.push_back({HrPageWords().label(QString::fromLatin1(v)), QString::fromLatin1(v)});
     return out;
 }
 

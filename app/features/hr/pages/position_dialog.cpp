@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/position_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/organization_service.h"
@@ -18,15 +20,15 @@ HrFormDialog::Texts positionTexts(bool editing)
 {
     const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
     if (editing)
-        return {en ? QStringLiteral("Edit Position") : QStringLiteral("تعديل المنصب"),
-                en ? QStringLiteral("Update position information") : QStringLiteral("تحديث معلومات المنصب"),
-                QStringLiteral("Update"), QStringLiteral("position")};
-    return {en ? QStringLiteral("Add Position") : QStringLiteral("إضافة منصب"),
-            en ? QStringLiteral("Create a new position") : QStringLiteral("إنشاء منصب جديد"), QStringLiteral("Create"),
+        return {en ? HrPageWords()("Edit Position", "تعديل الوظيفة") : QStringLiteral("تعديل المنصب"),
+                en ? HrPageWords()("Update position information", "تحديث معلومات الوظيفة") : QStringLiteral("تحديث معلومات المنصب"),
+                HrPageWords()("Update", "تحديث"), QStringLiteral("position")};
+    return {en ? HrPageWords()("Add Position", "إضافة وظيفة") : QStringLiteral("إضافة منصب"),
+            en ? HrPageWords()("Create a new position", "إنشاء وظيفة جديدة") : QStringLiteral("إنشاء منصب جديد"), HrPageWords()("Create", "إنشاء"),
             QStringLiteral("position")};
 }
 
-const QString kFteProblem = QStringLiteral("FTE must be a number above 0 and at most 1");
+const QString kFteProblem = HrPageWords()("FTE must be a number above 0 and at most 1", "يجب أن تكون نسبة الدوام رقماً أكبر من 0 وحتى 1");
 
 }  // namespace
 
@@ -44,23 +46,23 @@ PositionDialog::PositionDialog(HrServiceContext context, std::optional<Position>
       position_(std::move(position))
 {
     setObjectName(QStringLiteral("positionDialog"));
-    code_ = addLineField(QStringLiteral("positionCode"), QStringLiteral("Position Code"), QStringLiteral("e.g., POS-001"),
-                         {}, QStringLiteral("Optional unique identifier"));
-    job_ = addChoice(QStringLiteral("positionJob"), QStringLiteral("Job *"), QString(), QStringLiteral("Job is required"),
-                     false, QStringLiteral("Select the job this position is for"));
-    department_ = addChoice(QStringLiteral("positionDepartment"), QStringLiteral("Department"), QString(), {}, false,
-                            QStringLiteral("Optional department assignment"));
-    status_ = addChoice(QStringLiteral("positionStatus"), QStringLiteral("Status"), QString());
-    status_->setChoices({{QStringLiteral("Vacant"), QStringLiteral("vacant")},
-                         {QStringLiteral("Filled"), QStringLiteral("filled")},
-                         {QStringLiteral("On Hold"), QStringLiteral("on_hold")}});
-    fte_ = addLineField(QStringLiteral("positionFte"), QStringLiteral("FTE (Full-Time Equivalent)"),
+    code_ = addLineField(QStringLiteral("positionCode"), HrPageWords()("Position Code", "رمز الوظيفة"), HrPageWords()("e.g., POS-001", "مثال: POS-001"),
+                         {}, HrPageWords()("Optional unique identifier", "معرّف فريد (اختياري)"));
+    job_ = addChoice(QStringLiteral("positionJob"), HrPageWords()("Job *", "المسمى الوظيفي *"), QString(), HrPageWords()("Job is required", "المسمى الوظيفي مطلوب"),
+                     false, HrPageWords()("Select the job this position is for", "اختر المسمى الوظيفي لهذه الوظيفة"));
+    department_ = addChoice(QStringLiteral("positionDepartment"), HrPageWords()("Department", "القسم"), QString(), {}, false,
+                            HrPageWords()("Optional department assignment", "القسم (اختياري)"));
+    status_ = addChoice(QStringLiteral("positionStatus"), HrPageWords()("Status", "الحالة"), QString());
+    status_->setChoices({{HrPageWords()("Vacant", "شاغرة"), QStringLiteral("vacant")},
+                         {HrPageWords()("Filled", "مشغولة"), QStringLiteral("filled")},
+                         {HrPageWords()("On Hold", "معلقة"), QStringLiteral("on_hold")}});
+    fte_ = addLineField(QStringLiteral("positionFte"), HrPageWords()("FTE (Full-Time Equivalent)", "نسبة الدوام الكامل"),
                         QStringLiteral("1.0"), [](const QString& text) { return fteOf(text) ? QString() : kFteProblem; },
-                        QStringLiteral("e.g., 1.0 for full-time, 0.5 for half-time"));
-    owner_ = addChoice(QStringLiteral("positionOwner"), QStringLiteral("Budget Owner"), QString(), {}, false,
-                       QStringLiteral("Optional budget owner"));
-    employee_ = addChoice(QStringLiteral("positionEmployee"), QStringLiteral("Current Employee"), QString(), {}, false,
-                          QStringLiteral("Employee currently in this position"));
+                        HrPageWords()("e.g., 1.0 for full-time, 0.5 for half-time", "مثال: 1.0 للدوام الكامل، 0.5 لنصف الدوام"));
+    owner_ = addChoice(QStringLiteral("positionOwner"), HrPageWords()("Budget Owner", "مسؤول الميزانية"), QString(), {}, false,
+                       HrPageWords()("Optional budget owner", "مسؤول الميزانية (اختياري)"));
+    employee_ = addChoice(QStringLiteral("positionEmployee"), HrPageWords()("Current Employee", "الموظف الحالي"), QString(), {}, false,
+                          HrPageWords()("Employee currently in this position", "الموظف الذي يشغل هذه الوظيفة حالياً"));
     code_->setText(position_ ? position_->positionCode.value_or(QString()) : QString());
     fte_->setText(Position::fteText(position_ ? position_->fte : 1.0));
     status_->select(position_ ? position_->status : QStringLiteral("vacant"), position_ ? position_->status : QString());
@@ -79,11 +81,11 @@ void PositionDialog::loadData()
     std::vector<HrChoice> jobChoices;
     for (const auto& job : jobs.getJobCatalog()) jobChoices.push_back({job.title, job.id});
     job_->setChoices(jobChoices);
-    std::vector<HrChoice> departments{{QStringLiteral("None"), std::nullopt}};
+    std::vector<HrChoice> departments{{HrPageWords()("None", "لا يوجد"), std::nullopt}};
     for (const auto& unit : organization.getUnitsByType(QStringLiteral("department")))
         departments.push_back({unit.name, unit.id});
     department_->setChoices(departments);
-    std::vector<HrChoice> people{{QStringLiteral("None"), std::nullopt}};
+    std::vector<HrChoice> people{{HrPageWords()("None", "لا يوجد"), std::nullopt}};
     for (const auto& e : employees.getActiveEmployees()) people.push_back({e.fullName(), e.id});
     owner_->setChoices(people);
     employee_->setChoices(people);
@@ -135,10 +137,10 @@ QString PositionDialog::savePosition()
     JobPositionService jobs(context_);
     if (position.id) {
         if (!jobs.updatePosition(position)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Position updated successfully");
+        return HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح");
     }
     (void)jobs.createPosition(position);
-    return QStringLiteral("Position created successfully");
+    return HrPageWords()("Position created successfully", "تم إنشاء الوظيفة بنجاح");
 }
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/skills_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/skill_service.h"
@@ -28,15 +30,15 @@ HrRecordPage* makeSkillsPage(const HrServiceContext& context)
         HrCard card;
         card.title = s.name;
         QStringList parts;
-        if (s.category) parts << QStringLiteral("Category: ") + *s.category;
+        if (s.category) parts << HrPageWords()("Category: ", "الفئة: ") + *s.category;
         if (s.description) parts << *s.description;
-        if (s.proficiencyLevels) parts << QStringLiteral("Levels: ") + *s.proficiencyLevels;
+        if (s.proficiencyLevels) parts << HrPageWords()("Levels: ", "المستويات: ") + *s.proficiencyLevels;
         card.subtitle = parts.join(QStringLiteral("  ·  "));
         card.icon = 0xe90f;  // lightbulb
         card.accent = TalentCardStyle::blue;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No skills found");
+    family.emptyTitle = HrPageWords()("No skills found", "لا توجد مهارات");
     family.emptyIcon = 0xea4a;  // psychology: a head with gears
     family.inertButtons = true;
     auto* page = new HrRecordPage(std::move(family));

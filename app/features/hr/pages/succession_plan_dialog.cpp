@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/succession_plan_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -17,8 +19,8 @@ namespace {
 
 HrFormDialog::Texts successionTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Succession Plan") : QStringLiteral("Add Succession Plan"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("succession plan")};
+    return {editing ? HrPageWords()("Edit Succession Plan", "تعديل خطة التعاقب") : HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("succession plan")};
 }
 
 std::optional<QString> trimmedPlanText(const QString& text)
@@ -36,7 +38,7 @@ QString successionPositionName(const QString& positionId, const std::optional<QS
 {
     if (jobTitle) return *jobTitle;
     if (positionCode) return *positionCode;
-    return QStringLiteral("Position ") + positionId;
+    return HrPageWords()("Position ", "الوظيفة ") + positionId;
 }
 
 SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::optional<SuccessionPlan> plan,
@@ -44,20 +46,20 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
     : HrFormDialog(successionTexts(plan.has_value()), parent), context_(std::move(context)), plan_(std::move(plan))
 {
     setObjectName(QStringLiteral("successionPlanDialog"));
-    position_ = addChoice(QStringLiteral("position"), QStringLiteral("Position *"), QStringLiteral("Select position"),
-                          QStringLiteral("Please select a position"));
-    candidate_ = addChoice(QStringLiteral("candidate"), QStringLiteral("Successor Candidate *"),
-                           QStringLiteral("Select candidate"), QStringLiteral("Please select a candidate"));
-    status_ = addChoice(QStringLiteral("planStatus"), QStringLiteral("Status"), QString());
-    level_ = addChoice(QStringLiteral("readinessLevel"), QStringLiteral("Readiness Level"), QStringLiteral("Select level"));
-    score_ = addChoice(QStringLiteral("readinessScore"), QStringLiteral("Readiness Score"), QString());
-    hasDate_ = addCheck(QStringLiteral("hasTargetDate"), QStringLiteral("Target Readiness Date"),
-                        QStringLiteral("When the candidate should be ready"));
+    position_ = addChoice(QStringLiteral("position"), HrPageWords()("Position *", "الوظيفة *"), HrPageWords()("Select position", "اختر الوظيفة"),
+                          HrPageWords()("Please select a position", "يرجى اختيار وظيفة"));
+    candidate_ = addChoice(QStringLiteral("candidate"), HrPageWords()("Successor Candidate *", "المرشح الخلف *"),
+                           HrPageWords()("Select candidate", "اختر المرشح"), HrPageWords()("Please select a candidate", "يرجى اختيار مرشح"));
+    status_ = addChoice(QStringLiteral("planStatus"), HrPageWords()("Status", "الحالة"), QString());
+    level_ = addChoice(QStringLiteral("readinessLevel"), HrPageWords()("Readiness Level", "مستوى الجاهزية"), HrPageWords()("Select level", "اختر المستوى"));
+    score_ = addChoice(QStringLiteral("readinessScore"), HrPageWords()("Readiness Score", "درجة الجاهزية"), QString());
+    hasDate_ = addCheck(QStringLiteral("hasTargetDate"), HrPageWords()("Target Readiness Date", "تاريخ الجاهزية المستهدف"),
+                        HrPageWords()("When the candidate should be ready", "متى يجب أن يكون المرشح جاهزاً"));
     const QDate today = context_.now().toQDateTime().date();
     date_ = addDate(QStringLiteral("targetDate"), QString(), today, QDate(2100, 1, 1));
-    development_ = addTextArea(QStringLiteral("developmentPlan"), QStringLiteral("Development Plan"),
-                               QStringLiteral("Key development activities"), 2);
-    notes_ = addTextArea(QStringLiteral("planNotes"), QStringLiteral("Notes"), QStringLiteral("Additional notes"), 2);
+    development_ = addTextArea(QStringLiteral("developmentPlan"), HrPageWords()("Development Plan", "خطة التطوير"),
+                               HrPageWords()("Key development activities", "أنشطة التطوير الرئيسية"), 2);
+    notes_ = addTextArea(QStringLiteral("planNotes"), HrPageWords()("Notes", "ملاحظات"), HrPageWords()("Additional notes", "ملاحظات إضافية"), 2);
 
     const JobPositionService jobs(context_);
     // Live jobs only: a position whose job was deleted goes by its code.
@@ -75,10 +77,10 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
     for (const Employee& e : EmployeeService(context_).getAllEmployees()) employees.push_back({e.fullName(), e.id});
     candidate_->setChoices(employees);
     std::vector<HrChoice> statuses;
-    for (const QString& s : SuccessionPlan::statuses) statuses.push_back({SuccessionPlan::statusLabel(s), s});
+    for (const QString& s : SuccessionPlan::statuses) statuses.push_back({HrPageWords().label(SuccessionPlan::statusLabel(s)), s});
     status_->setChoices(statuses);
     std::vector<HrChoice> levels;
-    for (const QString& l : SuccessionPlan::readinessLevels) levels.push_back({l, l});
+    for (const QString& l : SuccessionPlan::readinessLevels) levels.push_back({HrPageWords().label(l), l});
     level_->setChoices(levels);
     std::vector<HrChoice> scores{{QStringLiteral("—"), std::nullopt}};
     for (int s = 0; s <= 100; s += 5) scores.push_back({scoreText(s), QString::number(s)});
@@ -87,8 +89,8 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
     // A new plan's picker opens a year ahead.
     dateValue_ = sql::DateTime::fromMicrosSinceEpoch(context_.now().toMicrosSinceEpoch() + 365LL * 86400 * 1000000);
     if (plan_) {
-        position_->select(plan_->positionId, QStringLiteral("Unknown Position"));
-        candidate_->select(plan_->candidateId, QStringLiteral("Unknown Candidate"));
+        position_->select(plan_->positionId, HrPageWords()("Unknown Position", "وظيفة غير معروفة"));
+        candidate_->select(plan_->candidateId, HrPageWords()("Unknown Candidate", "مرشح غير معروف"));
         status_->select(plan_->status, plan_->status);
         if (plan_->readinessLevel) level_->select(*plan_->readinessLevel, *plan_->readinessLevel);
         else level_->setCurrentIndex(-1);
@@ -138,10 +140,10 @@ QString SuccessionPlanDialog::savePlan()
     SuccessionService service(context_);
     if (p.id) {
         if (!service.updateSuccessionPlan(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Succession plan updated successfully");
+        return HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح");
     }
     (void)service.createSuccessionPlan(p);
-    return QStringLiteral("Succession plan added successfully");
+    return HrPageWords()("Succession plan added successfully", "تمت إضافة خطة التعاقب بنجاح");
 }
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/succession_plans_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -60,7 +62,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         std::vector<QVariant> records;
         for (SuccessionPlan& p : SuccessionService(here).getAllSuccessionPlans()) {
             PlanEntry entry{std::move(p), QString(), std::nullopt};
-            entry.positionName = positions.value(entry.plan.positionId, QStringLiteral("Unknown Position"));
+            entry.positionName = positions.value(entry.plan.positionId, HrPageWords()("Unknown Position", "وظيفة غير معروفة"));
             const auto it = names.constFind(entry.plan.candidateId);
             if (it != names.constEnd()) entry.candidateName = *it;
             records.push_back(QVariant::fromValue(entry));
@@ -78,34 +80,34 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
     family.groupOf = [](const QVariant& record) { return record.value<PlanEntry>().plan.positionId; };
     family.groupTitle = [](const QVariant& first, int count) {
         return first.value<PlanEntry>().positionName + QStringLiteral("   ·   ") + QString::number(count) +
-               (count == 1 ? QStringLiteral(" candidate") : QStringLiteral(" candidates"));
+               (count == 1 ? HrPageWords()(" candidate", " مرشح") : HrPageWords()(" candidates", " مرشحين"));
     };
     family.card = [](const QVariant& record) {
         const auto e = record.value<PlanEntry>();
         const SuccessionPlan& p = e.plan;
         const auto [icon, color] = planLook(p.status);
         HrCard card;
-        card.title = e.candidateName.value_or(QStringLiteral("Unknown Candidate"));
+        card.title = e.candidateName.value_or(HrPageWords()("Unknown Candidate", "مرشح غير معروف"));
         QStringList parts;
         if (p.readinessLevel) {
-            parts << *p.readinessLevel;
+            parts << HrPageWords().label(*p.readinessLevel);
             if (p.readinessScore) {
                 card.chips << QString::number(std::trunc(*p.readinessScore), 'f', 0) + QStringLiteral("%");
                 card.chipColor = scoreColor(*p.readinessScore);
             }
         }
-        if (p.targetDate) parts << QStringLiteral("Target: ") + TalentCardStyle::mediumDate(*p.targetDate);
+        if (p.targetDate) parts << HrPageWords()("Target: ", "الهدف: ") + TalentCardStyle::mediumDate(*p.targetDate);
         card.subtitle = parts.join(QStringLiteral("  ·  "));
         card.icon = icon;
         card.accent = color;
-        card.badge = SuccessionPlan::statusLabel(p.status);
+        card.badge = HrPageWords().label(SuccessionPlan::statusLabel(p.status));
         card.badgeColor = color;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No succession plans found");
-    family.emptyHint = QStringLiteral("Plan for key position transitions");
+    family.emptyTitle = HrPageWords()("No succession plans found", "لا توجد خطط تعاقب");
+    family.emptyHint = HrPageWords()("Plan for key position transitions", "خطط لانتقالات الوظائف الرئيسية");
     family.emptyIcon = 0xe8f9;  // work (briefcase)
-    family.emptyActionText = QStringLiteral("Add Succession Plan");
+    family.emptyActionText = HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         SuccessionPlanDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -117,11 +119,11 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Succession Plan"),
+        HrPageWords()("Delete Succession Plan", "حذف خطة التعاقب"),
         [](const QVariant& record) {
             const auto e = record.value<PlanEntry>();
             return QStringLiteral("Are you sure you want to delete the succession plan for \"") + e.positionName +
-                   QStringLiteral("\" with candidate \"") + e.candidateName.value_or(QStringLiteral("Unknown")) +
+                   QStringLiteral("\" with candidate \"") + e.candidateName.value_or(HrPageWords()("Unknown", "غير معروف")) +
                    QStringLiteral("\"?");
         },
         [context](const QVariant& record) {

@@ -3,6 +3,7 @@
 // thread (cards are made on a worker).
 #pragma once
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "base/sqlite/date_time.h"
 
 #include <QColor>
@@ -26,11 +27,10 @@ inline const QColor orange{0xEA, 0x58, 0x0C};
     return value.toLocal().toQDateTime().toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
 }
 
-// Mar 5, 2025, in English whatever the locale, as the cards are.
+// Mar 5, 2025 in English, 5 مارس، 2025 in Arabic, as the program's other dates.
 [[nodiscard]] inline QString mediumDate(const sql::DateTime& value)
 {
-    return QLocale(QLocale::English).toString(value.toLocal().toQDateTime().toLocalTime().date(),
-                                              QStringLiteral("MMM d, yyyy"));
+    return HrPageWords().day(value.toLocal().toQDateTime().toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
 }
 
 }  // namespace orvo::TalentCardStyle

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/talent_pool_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/services/talent_pool_service.h"
 
 #include "app/widgets/material_icons.h"
@@ -17,8 +19,8 @@ namespace {
 
 HrFormDialog::Texts poolTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Talent Pool") : QStringLiteral("Add Talent Pool"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("talent pool")};
+    return {editing ? HrPageWords()("Edit Talent Pool", "تعديل مجموعة المواهب") : HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب"), QString(),
+            editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("talent pool")};
 }
 
 // The blue box under the form, when adding and when editing.
@@ -34,7 +36,7 @@ QWidget* infoBox(QWidget* parent)
     auto* icon = new QLabel(box);
     icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, QColor(0x1E, 0x40, 0xAF), 20, parent->devicePixelRatioF()));
     row->addWidget(icon);
-    auto* text = new QLabel(QStringLiteral("Employees can be added to this pool after creation"), box);
+    auto* text = new QLabel(HrPageWords()("Employees can be added to this pool after creation", "يمكن إضافة الموظفين إلى هذه المجموعة بعد إنشائها"), box);
     text->setObjectName(QStringLiteral("poolInfoText"));
     text->setWordWrap(true);
     row->addWidget(text, 1);
@@ -53,17 +55,17 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
     : HrFormDialog(poolTexts(pool.has_value()), parent), context_(std::move(context)), pool_(std::move(pool))
 {
     setObjectName(QStringLiteral("talentPoolDialog"));
-    name_ = addLineField(QStringLiteral("poolName"), QStringLiteral("Pool Name *"),
-                         QStringLiteral("e.g., High Potentials, Leadership Pipeline"), [](const QString& text) {
-                             return text.trimmed().isEmpty() ? QStringLiteral("Please enter a pool name") : QString();
+    name_ = addLineField(QStringLiteral("poolName"), HrPageWords()("Pool Name *", "اسم المجموعة *"),
+                         HrPageWords()("e.g., High Potentials, Leadership Pipeline", "مثال: أصحاب الإمكانات العالية، مسار القيادة"), [](const QString& text) {
+                             return text.trimmed().isEmpty() ? HrPageWords()("Please enter a pool name", "يرجى إدخال اسم المجموعة") : QString();
                          });
-    description_ = addTextArea(QStringLiteral("poolDescription"), QStringLiteral("Description"),
-                               QStringLiteral("Describe the purpose of this pool"), 3);
-    criteria_ = addTextArea(QStringLiteral("poolCriteria"), QStringLiteral("Selection Criteria"),
-                            QStringLiteral("Define criteria for pool membership (optional)"), 2);
+    description_ = addTextArea(QStringLiteral("poolDescription"), HrPageWords()("Description", "الوصف"),
+                               HrPageWords()("Describe the purpose of this pool", "صف الغرض من هذه المجموعة"), 3);
+    criteria_ = addTextArea(QStringLiteral("poolCriteria"), HrPageWords()("Selection Criteria", "معايير الاختيار"),
+                            HrPageWords()("Define criteria for pool membership (optional)", "حدد معايير العضوية في المجموعة (اختياري)"), 2);
     // The example stands dimmed under its field; the information box ends the form.
     if (auto* form = qobject_cast<QBoxLayout*>(criteria_->parentWidget()->layout())) {
-        auto* example = new QLabel(QStringLiteral("e.g., Performance rating > 4, Tenure > 2 years"), criteria_->parentWidget());
+        auto* example = new QLabel(HrPageWords()("e.g., Performance rating > 4, Tenure > 2 years", "مثال: تقييم الأداء > 4، مدة الخدمة > سنتين"), criteria_->parentWidget());
         example->setObjectName(QStringLiteral("poolCriteriaExample"));
         example->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
         form->insertWidget(form->indexOf(criteria_) + 1, example);
@@ -97,10 +99,10 @@ QString TalentPoolDialog::savePool()
     TalentPoolService service(context_);
     if (pool_) {
         if (!service.updateTalentPool(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Talent pool updated successfully");
+        return HrPageWords()("Talent pool updated successfully", "تم تحديث مجموعة المواهب بنجاح");
     }
     (void)service.createTalentPool(p);
-    return QStringLiteral("Talent pool added successfully");
+    return HrPageWords()("Talent pool added successfully", "تمت إضافة مجموعة المواهب بنجاح");
 }
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/talent_pools_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/pages/talent_pool_dialog.h"
@@ -31,10 +33,10 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         card.accent = TalentCardStyle::blue;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No talent pools found");
-    family.emptyHint = QStringLiteral("Create pools to organize high-potential employees");
+    family.emptyTitle = HrPageWords()("No talent pools found", "لا توجد مجموعات مواهب");
+    family.emptyHint = HrPageWords()("Create pools to organize high-potential employees", "أنشئ مجموعات لتنظيم الموظفين ذوي الإمكانات العالية");
     family.emptyIcon = 0xe7ef;
-    family.emptyActionText = QStringLiteral("Add Talent Pool");
+    family.emptyActionText = HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         TalentPoolDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -46,11 +48,11 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Talent Pool"),
+        HrPageWords()("Delete Talent Pool", "حذف مجموعة المواهب"),
         [](const QVariant& record) {
             const auto p = record.value<TalentPool>();
             return QStringLiteral("Are you sure you want to delete \"") + p.name + QStringLiteral("\"?\n\nThis will remove ") +
-                   QString::number(p.employeeIdsList().size()) + QStringLiteral(" employee(s) from this pool.");
+                   QString::number(p.employeeIdsList().size()) + HrPageWords()(" employee(s) from this pool.", " موظف/موظفين من هذه المجموعة.");
         },
         [context](const QVariant& record) {
             const auto p = record.value<TalentPool>();

@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/talent_profiles_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
+
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -26,10 +28,10 @@ QString oneDecimalOrNa(std::optional<double> value)
 
 PotentialBand PotentialBand::of(std::optional<double> potential)
 {
-    if (!potential) return {QStringLiteral("Not Assessed"), TalentCardStyle::grey};
-    if (*potential >= 4.0) return {QStringLiteral("High Potential"), TalentCardStyle::green};
-    if (*potential >= 3.0) return {QStringLiteral("Medium Potential"), TalentCardStyle::amber};
-    return {QStringLiteral("Low Potential"), TalentCardStyle::red};
+    if (!potential) return {HrPageWords()("Not Assessed", "لم يُقيَّم"), TalentCardStyle::grey};
+    if (*potential >= 4.0) return {HrPageWords()("High Potential", "إمكانات عالية"), TalentCardStyle::green};
+    if (*potential >= 3.0) return {HrPageWords()("Medium Potential", "إمكانات متوسطة"), TalentCardStyle::amber};
+    return {HrPageWords()("Low Potential", "إمكانات منخفضة"), TalentCardStyle::red};
 }
 
 HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
@@ -69,10 +71,10 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
         const TalentProfile& p = e.profile;
         const PotentialBand band = PotentialBand::of(p.overallPotential);
         HrCard card;
-        card.title = e.employeeName.value_or(QStringLiteral("Unknown Employee"));
+        card.title = e.employeeName.value_or(HrPageWords()("Unknown Employee", "موظف غير معروف"));
         QStringList parts;
         if (p.summary) parts << *p.summary;
-        parts << band.label << QStringLiteral("Performance ") + oneDecimalOrNa(p.performanceRating);
+        parts << band.label << HrPageWords()("Performance ", "الأداء ") + oneDecimalOrNa(p.performanceRating);
         card.subtitle = parts.join(QStringLiteral("  ·  "));
         card.letter = e.initial;
         card.accent = TalentCardStyle::violet;
@@ -82,7 +84,7 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
         card.bars.emplace_back(p.performanceRating.value_or(0.0) / 5.0, TalentCardStyle::blue);
         return card;
     };
-    family.emptyTitle = QStringLiteral("No talent profiles found");
+    family.emptyTitle = HrPageWords()("No talent profiles found", "لا توجد ملفات مواهب");
     family.emptyIcon = 0xea67;
     family.inertButtons = true;
     auto* page = new HrRecordPage(std::move(family));

@@ -400,8 +400,10 @@ void HrFormDialog::submit()
     } catch (const std::exception& error) {
         if (!self) return;
         setSaving(false);
-        showMessage((failurePrefix_.isEmpty() ? QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ")
-                                              : failurePrefix_) +
+        // The form speaks its action's language; the record's name is English only.
+        const QString saving = actionLabel_.isRightToLeft() ? QStringLiteral("تعذر الحفظ: ")
+                                                            : QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ");
+        showMessage((failurePrefix_.isEmpty() ? saving : failurePrefix_) +
                     (errorText_ ? errorText_(error) : QString::fromUtf8(error.what())));
     }
 }

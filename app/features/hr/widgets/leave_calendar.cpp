@@ -1,6 +1,7 @@
 #include "app/features/hr/widgets/leave_calendar.h"
 
-#include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
+
 
 #include <QEvent>
 #include <QLocale>
@@ -23,10 +24,8 @@ LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(
 {
     setMinimumDate(QDate(2020, 1, 1));
     setMaximumDate(QDate(2030, 12, 31));
-    // Day names in the program's language; Arabic with Western digits, as
-    // the rest of the shell writes its days.
-    setLocale(AppLocalizations::of().localeName() == QLatin1String("en") ? QLocale(QLocale::English)
-                                                                         : QLocale(QLocale::Arabic, QLocale::Morocco));
+    // Day and month names in the program's language.
+    setLocale(calendarLocale());
     setFirstDayOfWeek(Qt::Sunday);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);

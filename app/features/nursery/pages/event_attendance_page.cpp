@@ -13,6 +13,7 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/pages/routes.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -384,7 +385,11 @@ QWidget* EventAttendancePage::buildPanel()
     calendar_->setObjectName(QStringLiteral("eventCalendar"));
     calendar_->setMinimumDate(QDate(2018, 1, 1));
     calendar_->setMaximumDate(QDateTime::currentDateTime().addSecs(157680000).date());
+    calendar_->setLocale(calendarLocale());  // before the first day: a locale brings its own
     calendar_->setFirstDayOfWeek(Qt::Monday);
+    // Arabic day names are long: one letter each keeps the month in the panel's width.
+    if (calendar_->locale().language() == QLocale::Arabic)
+        calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setSelectedDate(controller_->selectedDate());
     calendar_->setCurrentPage(controller_->focusedDay().year(), controller_->focusedDay().month());

@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/attendance_history_views.h"
+#include "app/l10n/calendar_locale.h"
+#include "app/l10n/program_language.h"
 
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/l10n/bidi_text.h"
@@ -69,7 +71,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor primary = palette().color(QPalette::Highlight);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(0, 2, width(), 18), Qt::AlignCenter, QLocale(QLocale::English).toString(day_, QStringLiteral("ddd")));
+        p.drawText(QRect(0, 2, width(), 18), Qt::AlignCenter, inCalendarLanguage(day_, QStringLiteral("ddd")));
         const QRectF circle(width() / 2.0 - 13, 22, 26, 26);
         QFont number = font();
         number.setBold(today_);
@@ -154,12 +156,12 @@ private:
 
 QString english(QDate day, const char* pattern)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QString::fromLatin1(pattern));
+    return inCalendarLanguage(day, QString::fromLatin1(pattern));
 }
 
 QString hourLabel(int hour)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(hour, 0), QStringLiteral("h AP"));
+    return inCalendarLanguage(QTime(hour, 0), QStringLiteral("h AP"));
 }
 
 // A tinted chip with a stronger bar on its leading edge.
@@ -253,7 +255,7 @@ QWidget* AttendanceHistoryViews::build(AttendanceHistoryController& controller, 
     const CalendarView view = controller.view();
     if ((view == CalendarView::day || view == CalendarView::week) && controller.records().empty() &&
         controller.pendingSessions().empty())
-        return emptyState(QStringLiteral("No attendance sessions for this period"), parent);
+        return emptyState(inProgramLanguage("No attendance sessions for this period", "لا توجد جلسات حضور في هذه الفترة"), parent);
     switch (view) {
     case CalendarView::year: return yearView(controller, today, parent);
     case CalendarView::month: return monthView(controller, actions, today, parent);
@@ -309,9 +311,9 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
     auto* grid = new QGridLayout(view);
     grid->setSpacing(2);
     const QDate first(c.selectedDate().year(), c.selectedDate().month(), 1);
-    const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const QDate monday(2024, 1, 1);
     for (int d = 0; d < 7; ++d) {
-        auto* header = new QLabel(QString::fromLatin1(names[d]), view);
+        auto* header = new QLabel(inCalendarLanguage(monday.addDays(d), QStringLiteral("ddd")), view);
         header->setAlignment(Qt::AlignCenter);
         grid->addWidget(header, 0, d);
     }
@@ -351,7 +353,7 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
         for (int i = 0; i < chips.pending; ++i) layout->addWidget(pendingChip(pending[i], actions, cell));
         for (int i = 0; i < chips.records; ++i) layout->addWidget(recordChip(c, records[i], actions, cell));
         if (chips.more > 0) {
-            auto* more = new QLabel(QStringLiteral("+%1 more").arg(chips.more), cell);
+            auto* more = new QLabel(inProgramLanguage("+%1 more", "+%1 أخرى").arg(chips.more), cell);
             more->setObjectName(QStringLiteral("moreLine"));
             more->setStyleSheet(QStringLiteral("color:%1;font-size:10px;").arg(primary.name()));
             layout->addWidget(more);
@@ -384,7 +386,7 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
         top->addWidget(header, 0, d + 1);
     }
     if (sessionsRow) {
-        auto* sessions = new QLabel(QStringLiteral("Sessions"), view);
+        auto* sessions = new QLabel(inProgramLanguage("Sessions", "الجلسات"), view);
         sessions->setFixedWidth(56);
         top->addWidget(sessions, 1, 0);
         for (int d = 0; d < 7; ++d) {
@@ -479,7 +481,7 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
         header->addWidget(badge);
     }
     if (!pending.empty()) {
-        auto* badge = new QLabel(QStringLiteral("%1 pending").arg(pending.size()), view);
+        auto* badge = new QLabel(inProgramLanguage("%1 pending", "%1 معلق").arg(pending.size()), view);
         badge->setObjectName(QStringLiteral("pendingBadge"));
         badge->setStyleSheet(QStringLiteral("color:%1;").arg(Fmt::pendingColor().name()));
         header->addWidget(badge);
@@ -517,7 +519,7 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     for (const auto& r : c.records()) sessions = sessions || !r.checkInTime;
     if (sessions) {
         const int row = Fmt::kLastHour - Fmt::kFirstHour + 1;
-        rows->addWidget(new QLabel(QStringLiteral("Sessions"), body), row, 0, 1, 2);
+        rows->addWidget(new QLabel(inProgramLanguage("Sessions", "الجلسات"), body), row, 0, 1, 2);
         int next = row + 1;
         for (const auto& p : pending) rows->addWidget(pendingChip(p, actions, body), next++, 1);
         for (const auto& r : c.records())

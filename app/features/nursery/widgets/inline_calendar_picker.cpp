@@ -5,6 +5,8 @@
 #include "app/widgets/text_look.h"
 
 #include <QAbstractItemView>
+#include "app/l10n/calendar_locale.h"
+
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -89,7 +91,8 @@ void InlineCalendarPicker::rebuildCalendar()
     calendar_->setGridVisible(false);
     calendar_->setFixedHeight(280);
     calendar_->setMinimumWidth(260);
-    calendar_->setLocale(QLocale(QLocale::English));
+    calendar_->setLocale(calendarLocale());
+    calendar_->setFirstDayOfWeek(Qt::Sunday);  // as before, whatever week the language's locale starts
     calendar_->setDateRange(first_, kLast);
     QDate open = shownDate().value_or(QDate::currentDate());
     if (open < first_) open = first_;

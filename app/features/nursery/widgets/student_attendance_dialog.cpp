@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/l10n/calendar_locale.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/widgets/deferred_delete.h"
@@ -23,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 namespace {
 
@@ -30,12 +34,12 @@ using HistoryFmt = AttendanceHistoryFormat;
 
 QString longDay(QDate day)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QStringLiteral("dddd, MMMM d, yyyy"));
+    return inCalendarLanguage(day, QStringLiteral("dddd, MMMM d, yyyy"));
 }
 
 QString clock(const QDateTime& at, const char* pattern)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at.time(), QString::fromLatin1(pattern));
+    return inCalendarLanguage(at.time(), QString::fromLatin1(pattern));
 }
 
 QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows)
@@ -57,7 +61,7 @@ QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows)
 void addClose(QDialog* d)
 {
     auto* buttons = new QDialogButtonBox(d);
-    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    buttons->addButton(inProgramLanguage("Close", "إغلاق"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     static_cast<QVBoxLayout*>(d->layout())->addWidget(buttons);
 }
@@ -79,7 +83,7 @@ StudentAttendanceDialog::StudentAttendanceDialog(AppDatabase& db, qint64 student
       today_(today)
 {
     setObjectName(QStringLiteral("studentAttendanceDialog"));
-    setWindowTitle(QStringLiteral("Attendance History"));
+    setWindowTitle(inProgramLanguage("Attendance History", "سجل الحضور"));
     setLayoutDirection(Qt::LeftToRight);  // English only
     AttendanceHistoryPerson person{studentId_, options_.isContact, options_.contactId};
     controller_ = std::make_unique<AttendanceHistoryController>(db_, person, today_, std::move(workerDatabase));
@@ -113,29 +117,29 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
                             .arg(bandColour.name()));
     auto* row = new QHBoxLayout(band);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(new QLabel(QStringLiteral("<b>Attendance History</b>"), band));
+    titles->addWidget(new QLabel(inProgramLanguage("<b>Attendance History</b>", "<b>سجل الحضور</b>"), band));
     auto* name = new QLabel(band);
     name->setObjectName(QStringLiteral("personName"));
     name->setText(name->fontMetrics().elidedText(studentName_, Qt::ElideRight, 220));
     titles->addWidget(name);
     row->addLayout(titles, 1);
     buildSwitcher(row);
-    const auto arrow = [band, row](const QString& text, const QString& tip) {
+    const auto arrow = [band, row](const QString& text, const char* name, const QString& tip) {
         auto* b = new QToolButton(band);
-        b->setObjectName(QStringLiteral("header") + tip);
+        b->setObjectName(QStringLiteral("header") + QLatin1String(name));
         b->setText(text);
         b->setToolTip(tip);
         row->addWidget(b);
         return b;
     };
-    connect(arrow(QStringLiteral("\u2039"), QStringLiteral("Previous")), &QToolButton::clicked, this,
+    connect(arrow(QStringLiteral("\u2039"), "Previous", inProgramLanguage("Previous", "السابق")), &QToolButton::clicked, this,
             [this] { controller_->navigatePrevious(); });
     periodLabel_ = new QLabel(band);
     periodLabel_->setObjectName(QStringLiteral("periodLabel"));
     row->addWidget(periodLabel_);
-    connect(arrow(QStringLiteral("\u203A"), QStringLiteral("Next")), &QToolButton::clicked, this,
+    connect(arrow(QStringLiteral("\u203A"), "Next", inProgramLanguage("Next", "التالي")), &QToolButton::clicked, this,
             [this] { controller_->navigateNext(); });
-    connect(arrow(QStringLiteral("\u2715"), QStringLiteral("Close")), &QToolButton::clicked, this, &QDialog::reject);
+    connect(arrow(QStringLiteral("\u2715"), "Close", inProgramLanguage("Close", "إغلاق")), &QToolButton::clicked, this, &QDialog::reject);
     layout->addWidget(band);
 }
 
@@ -146,10 +150,10 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("linkedStudents"));
         // The school symbol, the count, and the menu's own drop-down arrow.
-        button->setText(QStringLiteral("Linked Students  %1 ").arg(options_.linkedStudents->size()));
+        button->setText(inProgramLanguage("Linked Students  %1 ", "الطلاب المرتبطون  %1 ").arg(options_.linkedStudents->size()));
         button->setIcon(MaterialIcons::icon(0xe80c, Qt::white, 18));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setToolTip(QStringLiteral("View linked student attendance"));
+        button->setToolTip(inProgramLanguage("View linked student attendance", "عرض حضور الطلاب المرتبطين"));
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
         const QIcon school = MaterialIcons::icon(0xe80c, palette().color(QPalette::Text), 18);
@@ -175,10 +179,28 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
     }
 }
 
+// The period shown, as the controller names it, in the program's language.
+QString StudentAttendanceDialog::periodText(CalendarView view, QDate date)
+{
+    const auto day = [](QDate d, const char* pattern) { return inCalendarLanguage(d, QString::fromLatin1(pattern)); };
+    switch (view) {
+    case CalendarView::day: return day(date, "dddd, MMMM d, yyyy");
+    case CalendarView::week: {
+        const AttendancePeriod week = AttendanceHistoryController::periodOf(view, date);
+        return day(week.start, "MMM d") + QStringLiteral(" - ") + day(week.end, "MMM d, yyyy");
+    }
+    case CalendarView::month: return day(date, "MMMM yyyy");
+    case CalendarView::year: return QString::number(date.year());
+    }
+    return {};
+}
+
 void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
 {
     auto* row = new QHBoxLayout;
     const char* labels[] = {"Present", "Absent", "Late", "Rate"};
+    const QString captions[] = {inProgramLanguage("Present", "حاضر"), inProgramLanguage("Absent", "غائب"),
+                                inProgramLanguage("Late", "متأخر"), inProgramLanguage("Rate", "النسبة")};
     const QColor colours[] = {HistoryFmt::statusColor(QStringLiteral("present")), HistoryFmt::statusColor(QStringLiteral("absent")),
                               HistoryFmt::statusColor(QStringLiteral("late")), palette().color(QPalette::Highlight)};
     for (int i = 0; i < 4; ++i) {
@@ -189,8 +211,11 @@ void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
         // Each status keeps its hue, in a shade that reads on the dialog.
         figures_[i]->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:%1;")
                                        .arg(readableTone(colours[i], palette().color(QPalette::Window)).name()));
-        auto* caption = new QLabel(QString::fromLatin1(labels[i]), this);
+        auto* caption = new QLabel(captions[i], this);
         caption->setAlignment(Qt::AlignCenter);
+        // Arabic letters stand taller than Latin ones: the row keeps their height.
+        caption->setMinimumHeight(std::max(caption->sizeHint().height(),
+                                           caption->fontMetrics().tightBoundingRect(captions[i]).height() + 4));
         column->addWidget(figures_[i]);
         column->addWidget(caption);
         row->addLayout(column, 1);
@@ -206,7 +231,7 @@ void StudentAttendanceDialog::buildFilters(QVBoxLayout* layout)
     row->addLayout(chips_, 1);
     viewMenu_ = new QComboBox(this);
     viewMenu_->setObjectName(QStringLiteral("viewMenu"));
-    viewMenu_->addItems({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month"), QStringLiteral("Year")});
+    viewMenu_->addItems({inProgramLanguage("Day", "يوم"), inProgramLanguage("Week", "أسبوع"), inProgramLanguage("Month", "شهر"), inProgramLanguage("Year", "سنة")});
     viewMenu_->setCurrentIndex(int(CalendarView::month));
     connect(viewMenu_, &QComboBox::activated, this, [this](int index) { controller_->setView(CalendarView(index)); });
     row->addWidget(viewMenu_);
@@ -239,7 +264,7 @@ void StudentAttendanceDialog::refreshChips()
     const QString primary = palette().color(QPalette::Highlight).name();
     for (const int position : HistoryFmt::chipsOnPage(int(events.size()), filterPage_)) {
         const std::optional<qint64> id = position == 0 ? std::nullopt : events[position - 1].id;
-        const auto label = position == 0 ? HistoryFmt::ChipLabel{QStringLiteral("All"), {}}
+        const auto label = position == 0 ? HistoryFmt::ChipLabel{inProgramLanguage("All", "الكل"), {}}
                                          : HistoryFmt::chipLabel(events[position - 1].name);
         auto* chip = new QPushButton(label.text, this);
         chip->setObjectName(QStringLiteral("eventChip"));
@@ -258,7 +283,7 @@ void StudentAttendanceDialog::refreshChips()
 
 void StudentAttendanceDialog::refresh()
 {
-    periodLabel_->setText(controller_->navigationLabel());
+    periodLabel_->setText(periodText(controller_->view(), controller_->selectedDate()));
     const auto& stats = controller_->stats();
     figures_[0]->setText(QString::number(stats.value(QStringLiteral("present"))));
     figures_[1]->setText(QString::number(stats.value(QStringLiteral("absent"))));
@@ -268,7 +293,7 @@ void StudentAttendanceDialog::refresh()
     refreshChips();
     delete shown_.data();
     if (controller_->loading()) {
-        auto* busy = new QLabel(QStringLiteral("Loading..."), this);
+        auto* busy = new QLabel(inProgramLanguage("Loading...", "جارٍ التحميل..."), this);
         busy->setObjectName(QStringLiteral("historyLoading"));
         busy->setAlignment(Qt::AlignCenter);
         shown_ = busy;
@@ -296,7 +321,7 @@ QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
     d->setFixedWidth(400);
     for (const PendingSession& p : controller_->pendingSessions()) {
         if (p.date != day) continue;
-        auto* tile = new QPushButton(QStringLiteral("\u23F1 %1 \u2014 Not marked").arg(p.event.name), d);
+        auto* tile = new QPushButton(inProgramLanguage("\u23F1 %1 \u2014 Not marked", "\u23F1 %1 \u2014 غير مسجل").arg(p.event.name), d);
         tile->setObjectName(QStringLiteral("pendingTile"));
         tile->setStyleSheet(QStringLiteral("color:%1;text-align:left;").arg(HistoryFmt::pendingColor().name()));
         connect(tile, &QPushButton::clicked, this, [this, d, p] {
@@ -308,11 +333,11 @@ QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
     for (const AttendanceRecord& r : controller_->records()) {
         if (r.attendanceDate.date() != day) continue;
         QString text = HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') +
-                       AttendanceHistoryViews::eventName(*controller_, r.eventId, QStringLiteral("Unknown Event")) +
+                       AttendanceHistoryViews::eventName(*controller_, r.eventId, inProgramLanguage("Unknown Event", "حدث غير معروف")) +
                        QLatin1Char('\n') + r.status.toUpper();
-        if (r.checkInTime) text += QStringLiteral("\nCheck-in: ") + clock(*r.checkInTime, "HH:mm");
-        if (r.checkOutTime) text += QStringLiteral("\nCheck-out: ") + clock(*r.checkOutTime, "HH:mm");
-        if (r.notes && !r.notes->isEmpty()) text += QStringLiteral("\nNote: ") + *r.notes;
+        if (r.checkInTime) text += inProgramLanguage("\nCheck-in: ", "\nالدخول: ") + clock(*r.checkInTime, "HH:mm");
+        if (r.checkOutTime) text += inProgramLanguage("\nCheck-out: ", "\nالخروج: ") + clock(*r.checkOutTime, "HH:mm");
+        if (r.notes && !r.notes->isEmpty()) text += inProgramLanguage("\nNote: ", "\nملاحظة: ") + *r.notes;
         auto* tile = new QLabel(text, d);
         tile->setObjectName(QStringLiteral("recordTile"));
         tile->setStyleSheet(QStringLiteral("color:%1;").arg(HistoryFmt::statusColor(r.status).name()));
@@ -326,16 +351,16 @@ QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
 QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
 {
     QFormLayout* rows = nullptr;
-    const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, QStringLiteral("Attendance Record"));
+    const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, inProgramLanguage("Attendance Record", "سجل حضور"));
     QDialog* d = sheet(this, HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') + event, &rows);
-    rows->addRow(QStringLiteral("Status"), coloured(r.status.toUpper(), HistoryFmt::statusColor(r.status), d));
-    rows->addRow(QStringLiteral("Date"), new QLabel(longDay(r.attendanceDate.date()), d));
-    if (r.checkInTime) rows->addRow(QStringLiteral("Check-in"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
-    if (r.checkOutTime) rows->addRow(QStringLiteral("Check-out"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
+    rows->addRow(inProgramLanguage("Status", "الحالة"), coloured(r.status.toUpper(), HistoryFmt::statusColor(r.status), d));
+    rows->addRow(inProgramLanguage("Date", "التاريخ"), new QLabel(longDay(r.attendanceDate.date()), d));
+    if (r.checkInTime) rows->addRow(inProgramLanguage("Check-in", "تسجيل الدخول"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
+    if (r.checkOutTime) rows->addRow(inProgramLanguage("Check-out", "تسجيل الخروج"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
     if (r.checkInTime && r.checkOutTime)
-        rows->addRow(QStringLiteral("Duration"),
+        rows->addRow(inProgramLanguage("Duration", "المدة"),
                      new QLabel(HistoryFmt::durationText(r.checkInTime->secsTo(*r.checkOutTime) / 60), d));
-    if (r.notes && !r.notes->isEmpty()) rows->addRow(QStringLiteral("Notes"), new QLabel(*r.notes, d));
+    if (r.notes && !r.notes->isEmpty()) rows->addRow(inProgramLanguage("Notes", "ملاحظات"), new QLabel(*r.notes, d));
     addClose(d);
     d->open();
     return d;
@@ -345,16 +370,16 @@ QDialog* StudentAttendanceDialog::showPendingSessionDetails(const PendingSession
 {
     QFormLayout* rows = nullptr;
     QDialog* d = sheet(this, QStringLiteral("\u23F1 ") + session.event.name, &rows);
-    rows->addRow(QStringLiteral("Status"), coloured(QStringLiteral("NOT MARKED"), HistoryFmt::pendingColor(), d));
-    rows->addRow(QStringLiteral("Date"), new QLabel(longDay(session.date), d));
+    rows->addRow(inProgramLanguage("Status", "الحالة"), coloured(inProgramLanguage("NOT MARKED", "غير مسجل"), HistoryFmt::pendingColor(), d));
+    rows->addRow(inProgramLanguage("Date", "التاريخ"), new QLabel(longDay(session.date), d));
     if (const auto& hours = session.event.timeConstraint; hours && !hours->isOpenTime) {
         if (hours->startTime)
-            rows->addRow(QStringLiteral("Start Time"), new QLabel(clock(*hours->startTime, "h:mm AP"), d));
+            rows->addRow(inProgramLanguage("Start Time", "وقت البدء"), new QLabel(clock(*hours->startTime, "h:mm AP"), d));
         if (hours->endTime)
-            rows->addRow(QStringLiteral("End Time"), new QLabel(clock(*hours->endTime, "h:mm AP"), d));
+            rows->addRow(inProgramLanguage("End Time", "وقت الانتهاء"), new QLabel(clock(*hours->endTime, "h:mm AP"), d));
     }
     if (session.event.description && !session.event.description->isEmpty())
-        rows->addRow(QStringLiteral("Description"), new QLabel(*session.event.description, d));
+        rows->addRow(inProgramLanguage("Description", "الوصف"), new QLabel(*session.event.description, d));
     auto* buttons = new QHBoxLayout;
     const auto action = [this, d, session, buttons](const QString& text, const QString& status) {
         auto* b = new QPushButton(text, d);
@@ -363,8 +388,8 @@ QDialog* StudentAttendanceDialog::showPendingSessionDetails(const PendingSession
         connect(b, &QPushButton::clicked, this, [this, d, session, status] { mark(d, session, status); });
         buttons->addWidget(b, 1);
     };
-    action(QStringLiteral("\u2714 Present"), QStringLiteral("present"));
-    action(QStringLiteral("\u2716 Absent"), QStringLiteral("absent"));
+    action(inProgramLanguage("\u2714 Present", "\u2714 حاضر"), QStringLiteral("present"));
+    action(inProgramLanguage("\u2716 Absent", "\u2716 غائب"), QStringLiteral("absent"));
     static_cast<QVBoxLayout*>(d->layout())->addLayout(buttons);
     addClose(d);
     d->open();
@@ -381,7 +406,7 @@ void StudentAttendanceDialog::mark(QDialog* sheetDialog, const PendingSession& s
     sheetDialog->close();
     const bool present = status == QLatin1String("present");
     EnhancedSnackBar::showCustom(this, HistoryFmt::statusColor(status), QIcon(),
-                                 QStringLiteral("Marked as ") + (present ? QStringLiteral("Present") : QStringLiteral("Absent")),
+                                 inProgramLanguage("Marked as ", "تم التسجيل كـ ") + (present ? inProgramLanguage("Present", "حاضر") : inProgramLanguage("Absent", "غائب")),
                                  {}, {}, EnhancedSnackBar::Duration(2000));
 }
 

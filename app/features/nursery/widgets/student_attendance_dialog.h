@@ -76,6 +76,7 @@ public:
 private:
     void buildHeader(QVBoxLayout* layout);
     void buildSwitcher(QHBoxLayout* row);
+    [[nodiscard]] static QString periodText(CalendarView view, QDate date);
     void buildFigures(QVBoxLayout* layout);
     void buildFilters(QVBoxLayout* layout);
     void refresh();

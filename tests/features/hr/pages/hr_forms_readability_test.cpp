@@ -4,6 +4,12 @@
 // contrast), also after a refused save has added its messages, and the
 // shell's category cards show their whole names, every card in sight.
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
+#include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/pages/job_dialog.h"
+#include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/payroll_export_dialog.h"
+#include "app/features/hr/pages/holiday_dialog.h"
+#include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/career_path_dialog.h"
@@ -17,6 +23,7 @@
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
@@ -25,6 +32,7 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
+#include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -40,6 +48,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QAbstractButton>
+#include <QProgressBar>
 #include <QTest>
 
 #include <functional>
@@ -176,12 +185,33 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
     hala.id = QStringLiteral("c1");
     hala.name = QStringLiteral("Hala Nasser");
     const QStringList stored{QStringLiteral("Hala Nasser"), QStringLiteral("Fe1 Nasser"), QStringLiteral("USD"),
-                             QStringLiteral("Kitchen"), QStringLiteral("AL")};
+                             QStringLiteral("Kitchen"), QStringLiteral("AL"),
+                             // Currency codes, written so in every language.
+                             QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("LBP"),
+                             // Payroll services and file formats, by their own names.
+                             QStringLiteral("QuickBooks"), QStringLiteral("Paychex"), QStringLiteral("Workday"),
+                             QStringLiteral("Gusto"), QStringLiteral("ADP"), QStringLiteral("CSV"), QStringLiteral("JSON"),
+                             QStringLiteral("XML"), QStringLiteral("HR-MGR-001"), QStringLiteral("POS-001")};
     const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
         {"add employee, person", [&] { return new AddEmployeeStep1Dialog(context(), {}); }},
         {"add employee, details", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
         {"job requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
         {"request leave", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
+        {"application", [&] { return new ApplicationDialog(context(), std::nullopt); }},
+        {"interview", [&] { return new InterviewDialog(context(), std::nullopt); }},
+        {"offer", [&] { return new OfferDialog(context(), std::nullopt); }},
+        {"talent pool", [&] { return new TalentPoolDialog(context(), std::nullopt); }},
+        {"career path", [&] { return new CareerPathDialog(context(), std::nullopt); }},
+        {"succession plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
+        {"onboarding checklist", [&] { return new OnboardingChecklistDialog(context(), std::nullopt); }},
+        {"onboarding task", [&] { return new OnboardingTaskDialog(context()); }},
+        {"accrual rule", [&] { return new AccrualRuleDialog(context(), std::nullopt); }},
+        {"holiday", [&] { return new HolidayDialog(context(), std::nullopt); }},
+        {"payroll export", [&] { return new PayrollExportDialog(context(), std::nullopt); }},
+        {"department", [&] { return new DepartmentDialog(context(), std::nullopt); }},
+        {"job", [&] { return new JobDialog(context(), std::nullopt); }},
+        {"position", [&] { return new PositionDialog(context(), std::nullopt); }},
+        {"calibration session", [&] { return new CalibrationSessionDialog(context(), std::nullopt); }},
     };
     useLanguage(true);
     for (const auto& [name, make] : dialogs) {
@@ -271,6 +301,46 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
         EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
         test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1").arg(arabic ? "ar" : "en"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every tab of the people shell, opened in Arabic on a file with a person
+// in it, leaves no English but what the shell writes in English in both
+// languages and the stored values; each finding names the tab and the widget.
+TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
+{
+    useLanguage(true);
+    const QList<test::KeptText> kept{
+        {QStringLiteral("Fe1 Nasser"), "a stored name"},
+        {QStringLiteral("Nasser"), "a stored name"},
+        {QStringLiteral("Kitchen"), "a stored department"},
+        {QStringLiteral("Career Paths"), "the shell names this tab in English in both languages"},
+        {QStringLiteral("Add Career Path"), "the shell names this tab's button in English in both languages"},
+    };
+    HrMainPage page;
+    page.resize(1180, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto loading = [&] {
+        const auto bars = page.findChildren<QProgressBar*>();
+        return std::any_of(bars.begin(), bars.end(),
+                           [&](QProgressBar* b) { return b->isVisibleTo(&page) && b->maximum() == 0; });
+    };
+    QStringList findings;
+    const auto& categories = hrTabCategories();
+    for (int c = 0; c < int(categories.size()); ++c)
+        for (int t = 0; t < int(categories[c].items.size()); ++t) {
+            page.onItemSelected(c, t);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !loading(); }, 10000)) << c << "/" << t << " still loading";
+            const QString tab = categories[c].items[t].label.english;
+            for (const QString& finding : test::englishLeft(&page, kept))
+                findings << tab + QStringLiteral(": ") + finding;
+        }
+    findings.removeDuplicates();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/requisition_service.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +479,70 @@ TEST_F(RecruitingPages, OfferDialogRefusesAnUnreadableSalaryAndStoresEdits)
     const auto stored = OfferService(context()).getAllOffers().front();
     EXPECT_EQ(stored.salary, 52000);
     EXPECT_EQ(stored.expiresAt, sql::DateTime::fromLocal(2026, 7, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The recruiting cards in each language: the badge, the dates (Arabic month
+// names, Western digits), the move labels and the empty state; in Arabic no
+// English word is left but the stored names and codes.
+TEST_F(RecruitingPages, TheCardsInEachLanguage)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    seed();
+    setNumber("r1", QStringLiteral("REQ-260303-0007"));
+    db->connection().execute("UPDATE job_requisitions SET open_date = ? WHERE id = 'r1'",
+                             {sql::DateTime::fromLocal(2026, 3, 3)});
+    addApplication("a1", "interview");
+    addOffer("a1", 50000, "EUR", sql::DateTime::fromLocal(2026, 6, 15));
+    InterviewService(context()).scheduleInterview("a1", {"onsite", "e1", QStringLiteral("Room 4"),
+                                                         sql::DateTime::fromLocal(2026, 6, 18, 14, 30)});
+    struct Tab {
+        const char* name;
+        std::function<HrRecordPage*()> make;
+        QStringList en;  // fragments of the card and its moves in English
+        QStringList ar;  // the same in Arabic
+    };
+    const std::vector<Tab> tabs{
+        {"requisitions", [&] { return makeJobRequisitionsPage(signedInContext()); },
+         {"Opened: Mar 3, 2026", "Open", "Mark as Filled"},
+         {"فُتح: 3 مارس، 2026", "مفتوح", "تعيين كمشغول"}},
+        {"applications", [&] { return makeApplicationsPage(context()); },
+         {"Interview", "Move to Offer"},
+         {"مقابلة", "نقل إلى عرض"}},
+        {"interviews", [&] { return makeInterviewsPage(context()); },
+         {"Jun 18, 2026 at 2:30 PM", "On-site", "Scheduled", "Complete"},
+         {"18 يونيو، 2026 في 14:30", "حضوري", "مجدول", "إكمال"}},
+        {"offers", [&] { return makeOffersPage(context()); },
+         {"Full-time", "Expires: Jun 15, 2026", "Pending", "Accept", "Withdraw"},
+         {"دوام كامل", "ينتهي: 15 يونيو، 2026", "معلق", "قبول", "سحب"}},
+    };
+    // Stored as typed, or a code: they stay as they are in any language.
+    const QStringList stored{"REQ-260303-0007", "DEV-1", "Fe2 Candidate", "Fe1 Manager", "Room 4", "EUR", "keep me"};
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+    for (const bool arabic : {false, true}) {
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        for (const Tab& tab : tabs) {
+            SCOPED_TRACE(std::string(tab.name) + (arabic ? " ar" : " en"));
+            auto page = open(tab.make());
+            ASSERT_GE(page->listModel()->rowCount(), 1);
+            QStringList shown;
+            for (int row = 0; row < page->listModel()->rowCount(); ++row) {
+                const HrCard& card = page->listModel()->cardAt(row);
+                shown << card.title << card.subtitle << card.badge << card.chips << moveLabels(*page, row);
+            }
+            const QString all = shown.join(QLatin1Char('|'));
+            for (const QString& fragment : arabic ? tab.ar : tab.en)
+                EXPECT_TRUE(all.contains(fragment)) << fragment.toStdString() << " not in " << all.toStdString();
+            if (!arabic) continue;
+            for (QString text : shown) {
+                for (const QString& kept : stored) text.remove(kept);
+                EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace
