@@ -261,6 +261,7 @@ std::unique_ptr<pqxx::connection> PostgresService::getUserConnection(const QStri
     if (dbName.isEmpty()) throw std::invalid_argument("no account database name");
     auto connection = accountSettings(dbName).open();
     PgConnectionSettings::actAsDatabaseOwner(*connection);
+    PgConnectionSettings::endTableLockHolders(*connection);
     AppLogger::i(s("Connected to user database: ") + dbName);
     return connection;
 }

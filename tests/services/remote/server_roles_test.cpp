@@ -35,6 +35,9 @@ protected:
         env.addUser(QStringLiteral("real_ben"), PasswordHasher::hash(QStringLiteral("ben-pw")), bizDb);
         auto main = env.connectMain();
         EXPECT_EQ(orvo::test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 2);
+        // The administrator's step: the database and its tables kept from the users, the schema made by its owner.
+        env.keepDatabaseFromUsers(bizDb, business);
+        env.maintainAsOwner(bizDb, business);
         ann = userRole(QStringLiteral("real_ann"));
         ben = userRole(QStringLiteral("real_ben"));
         first = env.provisionInstallation();
@@ -139,9 +142,10 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
     ASSERT_NE(ann.name, ben.name);
     EXPECT_FALSE(admits(business, bizDb)) << "the business's own role admits nobody";
     pqxx::connection attacker(as(ann, bizDb));
-    // A session starts as the business's role: what it makes belongs to the business.
-    EXPECT_EQ(orvo::test::queryText(attacker, "SELECT current_user"), business.name);
-    run(attacker, "CREATE TABLE ann_made (id INT)");
+    // A session is her own role, with row rights only: the business's tables are not hers to change.
+    EXPECT_EQ(orvo::test::queryText(attacker, "SELECT current_user"), ann.name);
+    EXPECT_THROW(run(attacker, "CREATE TABLE ann_made (id INT)"), pqxx::insufficient_privilege);
+    run(attacker, "INSERT INTO public.products (name) VALUES ('ann made')");
 
     struct Attack {
         const char* what;
@@ -153,10 +157,10 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
         {"change another user's password", "ALTER ROLE " + ben.name.toStdString() + " PASSWORD 'x'", true},
         {"let the business's role log in", "ALTER ROLE " + business.name.toStdString() + " LOGIN", true},
         {"lift her own connection limit", "SET ROLE NONE; ALTER ROLE " + self + " CONNECTION LIMIT -1", true},
-        {"change the business's password", "SET ROLE " + business.name.toStdString() + "; ALTER ROLE " +
-                                               business.name.toStdString() + " PASSWORD 'x'", false},
+        {"act as the business's role", "SET ROLE " + business.name.toStdString(), true},
+        {"change the business's password", "ALTER ROLE " + business.name.toStdString() + " PASSWORD 'x'", true},
         {"a tiny time-out on the business's role",
-         "ALTER ROLE " + business.name.toStdString() + " SET statement_timeout = 1", false},
+         "ALTER ROLE " + business.name.toStdString() + " SET statement_timeout = 1", true},
         {"change her own password", "SET ROLE NONE; ALTER ROLE " + self + " PASSWORD 'changed'", false},
     };
     for (const Attack& attack : attacks) {
@@ -170,9 +174,12 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
     EXPECT_FALSE(admits(ann, bizDb)) << "her own password changed: she alone is out";
     EXPECT_FALSE(admits(ben, otherDb));
 
-    // Ben may change what Ann made, and holding every session he may have leaves Ann's new ones in.
+    // Ben may change the rows Ann wrote, and holding every session he may have leaves Ann's new ones in.
     pqxx::connection benConnection(as(ben, bizDb));
-    EXPECT_NO_THROW(run(benConnection, "ALTER TABLE ann_made ADD COLUMN note TEXT"));
+    EXPECT_EQ(orvo::test::queryNumber(benConnection,
+                                      "WITH c AS (UPDATE public.products SET name = 'ben changed' "
+                                      "WHERE name = 'ann made' RETURNING 1) SELECT count(*) FROM c"),
+              1);
     std::vector<std::unique_ptr<pqxx::connection>> held;
     EXPECT_LE(holdAll(ben, bizDb, held), 8 - 1);
     EXPECT_TRUE(admits(second, env.mainDatabase()));
@@ -181,8 +188,8 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
 // The sign-in hands out the user's own role; removing the user ends it at
 // once, open sessions included; a user added later gets his own.
 // A user may change what his own role starts with; the program's account
-// connections still act as the business and with their own time limits, so
-// what his desktop makes stays the business's, changeable by every other user.
+// connections still set their own time limits, and what his desktop writes
+// are rows of the business's tables, changeable by every other user.
 TEST_F(ServerRolesTest, AUsersChangedRoleDefaultsDoNotChangeHowTheProgramConnects)
 {
     {
@@ -198,11 +205,12 @@ TEST_F(ServerRolesTest, AUsersChangedRoleDefaultsDoNotChangeHowTheProgramConnect
     PostgresService::instance().setAccountCredentials({bizDb, ann.name, ann.password});
     auto connection = PostgresService::instance().getUserConnection(bizDb);
     EXPECT_EQ(orvo::test::queryText(*connection, "SELECT session_user"), ann.name);
-    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT current_user"), business.name);
+    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT current_user"), ann.name);
     EXPECT_EQ(orvo::test::queryText(*connection, "SHOW statement_timeout"), QStringLiteral("5min"));
-    run(*connection, "CREATE TABLE made_by_ann (id INT)");
+    run(*connection, "INSERT INTO public.products (name) VALUES ('made by ann')");
     pqxx::connection other(as(ben, bizDb));
-    EXPECT_NO_THROW(run(other, "ALTER TABLE made_by_ann ADD COLUMN note TEXT"));
+    EXPECT_NO_THROW(run(other, "UPDATE public.products SET name = 'changed by ben' WHERE name = 'made by ann'"));
+    EXPECT_EQ(orvo::test::queryNumber(other, "SELECT count(*) FROM public.products WHERE name = 'changed by ben'"), 1);
 }
 
 TEST_F(ServerRolesTest, ASignInGetsTheUsersOwnRoleAndARemovedUserIsRefused)
