@@ -1,36 +1,5 @@
 -- The sync's change marks, made by the owner of the business's tables for a
--- user who may only read and write their rows. The mark is the writing
--- transaction's id; an update that changes nothing keeps the old mark, so
--- re-sending an unchanged row is invisible to pulls. Named to fire after the
--- tables' updated_at triggers (alphabetical order).
-CREATE OR REPLACE FUNCTION public.sync_change_mark() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  IF TG_OP = 'INSERT' OR (to_jsonb(NEW) - 'sync_xid') IS DISTINCT FROM (to_jsonb(OLD) - 'sync_xid') THEN
-    NEW.sync_xid := pg_current_xact_id()::text::bigint;
-  ELSE
-    NEW.sync_xid := OLD.sync_xid;
-  END IF;
-  RETURN NEW;
-END;
-$$;
-
--- Where two devices changed one field of one row: kept on the server so the
--- device whose edit was replaced learns of it too.
-CREATE TABLE IF NOT EXISTS public.sync_conflicts (
-  id TEXT PRIMARY KEY,
-  table_name TEXT NOT NULL,
-  row_id TEXT NOT NULL,
-  column_name TEXT NOT NULL,
-  kept_value TEXT,
-  lost_value TEXT,
-  kept_device TEXT NOT NULL,
-  lost_device TEXT NOT NULL,
-  kept_at TIMESTAMPTZ,
-  lost_at TIMESTAMPTZ,
-  recorded_at TIMESTAMPTZ NOT NULL DEFAULT now()
-);
-CREATE INDEX IF NOT EXISTS sync_conflicts_recorded_idx ON public.sync_conflicts (table_name, recorded_at);
-
+-- user who may only read and write their rows.
 -- Adds one table's change marks (columns, index, trigger) when they are
 -- missing; the fixed form only, on a table of the owner's. Answers whether it
 -- made them. Rows written before the marks existed read as mark 0, so a first
@@ -54,6 +23,37 @@ BEGIN
     RETURN false;
   END IF;
   PERFORM pg_advisory_xact_lock(hashtext('sync_change_mark'));
+  -- The mark is the writing transaction's id; an update that changes nothing
+  -- keeps the old mark, so re-sending an unchanged row is invisible to pulls.
+  -- Named to fire after the tables' updated_at triggers (alphabetical order).
+  EXECUTE $mark$
+CREATE OR REPLACE FUNCTION public.sync_change_mark() RETURNS trigger LANGUAGE plpgsql AS $fn$
+BEGIN
+  IF TG_OP = 'INSERT' OR (to_jsonb(NEW) - 'sync_xid') IS DISTINCT FROM (to_jsonb(OLD) - 'sync_xid') THEN
+    NEW.sync_xid := pg_current_xact_id()::text::bigint;
+  ELSE
+    NEW.sync_xid := OLD.sync_xid;
+  END IF;
+  RETURN NEW;
+END;
+$fn$
+$mark$;
+  -- Where two devices changed one field of one row: kept on the server so the
+  -- device whose edit was replaced learns of it too.
+  CREATE TABLE IF NOT EXISTS public.sync_conflicts (
+    id TEXT PRIMARY KEY,
+    table_name TEXT NOT NULL,
+    row_id TEXT NOT NULL,
+    column_name TEXT NOT NULL,
+    kept_value TEXT,
+    lost_value TEXT,
+    kept_device TEXT NOT NULL,
+    lost_device TEXT NOT NULL,
+    kept_at TIMESTAMPTZ,
+    lost_at TIMESTAMPTZ,
+    recorded_at TIMESTAMPTZ NOT NULL DEFAULT now()
+  );
+  CREATE INDEX IF NOT EXISTS sync_conflicts_recorded_idx ON public.sync_conflicts (table_name, recorded_at);
   EXECUTE format('ALTER TABLE %s ADD COLUMN IF NOT EXISTS sync_xid BIGINT NOT NULL DEFAULT 0', target);
   EXECUTE format('ALTER TABLE %s ADD COLUMN IF NOT EXISTS sync_edits JSONB', target);
   EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON %s (sync_xid, id)', p_table || '_sync_xid_idx', target);
