@@ -134,6 +134,7 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
 #pragma GCC diagnostic pop
         PgConnectionSettings::actAsDatabaseOwner(*connection);
         PgConnectionSettings::endTableLockHolders(*connection);
+        ConnectionLimit::noteLimitsOf(*connection, false);
         noteServerClock(*connection);
         if (run) {
             run->trackRemoteConnection(connection);

@@ -3,7 +3,9 @@
 // attack is either refused or reaches only the attacker.
 #include "app/core/env_config.h"
 #include "app/services/remote/password_hasher.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/sync_connection.h"
 #include "tests/services/remote/remote_test_env.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,63 @@ TEST_F(ServerRolesTest, ASignInGetsTheUsersOwnRoleAndARemovedUserIsRefused)
     ASSERT_FALSE(cat.name.isEmpty());
     EXPECT_TRUE(admits(cat, bizDb));
     EXPECT_FALSE(admits(cat, otherDb));
+}
+
+// A limit reached names the server's figure, read when the program last
+// connected, whatever the provisioning gave: the login role's at sign-in, a
+// user's role's or the business database's at sync.
+TEST_F(ServerRolesTest, ALimitReachedTellsTheServersOwnFigure)
+{
+    const std::string db = "\"" + bizDb.toStdString() + "\"";
+    struct Case {
+        const char* what;
+        std::string limit;  // run by the administrator before, undone after
+        std::string undo;
+        const Role* holder;
+        QString heldDatabase;
+        bool atSignIn;  // else at the sync's connection
+        int figure;
+    };
+    const std::vector<Case> cases = {
+        {"the installation's login role at sign-in", "ALTER ROLE \"" + first.name.toStdString() + "\" CONNECTION LIMIT 2",
+         "ALTER ROLE \"" + first.name.toStdString() + "\" CONNECTION LIMIT 4", &first, env.mainDatabase(), true, 2},
+        {"a user's role at sync", "ALTER ROLE \"" + ann.name.toStdString() + "\" CONNECTION LIMIT 3",
+         "ALTER ROLE \"" + ann.name.toStdString() + "\" CONNECTION LIMIT 8", &ann, bizDb, false, 3},
+        {"the business database at sync", "ALTER DATABASE " + db + " CONNECTION LIMIT 2",
+         "ALTER DATABASE " + db + " CONNECTION LIMIT -1", &ben, bizDb, false, 2},
+    };
+    PostgresService& accounts = PostgresService::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orvo::ConnectionLimit::forgetForTesting();
+        auto admin = env.connect(QStringLiteral("postgres"));
+        run(*admin, c.limit);
+        EnvConfig::setCurrent(EnvConfig::fromText(env.envTextAs(first)));
+        accounts.logout();
+        // Ann's sign-in goes through while seats are free, and reads the limits.
+        const auto before = accounts.authenticateUserWithDetails(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+        ASSERT_TRUE(before.success) << before.error.value_or(QString()).toStdString();
+        std::vector<std::unique_ptr<pqxx::connection>> held;
+        for (int i = 0; i < c.figure; ++i) held.push_back(std::make_unique<pqxx::connection>(as(*c.holder, c.heldDatabase)));
+        QString told;
+        if (c.atSignIn) {
+            accounts.logout();
+            const auto refused = accounts.authenticateUserWithDetails(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+            EXPECT_FALSE(refused.success);
+            told = refused.error.value_or(QString());
+        } else {
+            try {
+                (void)orvo::SyncConnection::open();
+                ADD_FAILURE() << "the sync's connection was admitted";
+            } catch (const std::exception& error) {
+                told = QString::fromUtf8(error.what());
+            }
+        }
+        EXPECT_TRUE(told.contains(orvo::ConnectionLimit::englishMessage(c.figure))) << told.toStdString();
+        held.clear();
+        run(*admin, c.undo);
+        accounts.logout();
+    }
 }
 
 }  // namespace
