@@ -57,7 +57,8 @@ END $$;
 -- itself takes one only for the moment it adds a table's change marks, and
 -- then retries). It runs as `orvo_lock_warden`, a role nobody logs in as that
 -- may end other non-superuser sessions; it ends only sessions of this
--- database, never an administrator's.
+-- database, never an administrator's nor one acting with the rights of the
+-- table's owner (the schema steps).
 DO $$ BEGIN
   CREATE ROLE orvo_lock_warden NOLOGIN;
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
@@ -82,6 +83,8 @@ BEGIN
        AND l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock')
        AND n.nspname NOT LIKE 'pg\_%' AND n.nspname <> 'information_schema'
        AND l.pid <> pg_backend_pid() AND NOT r.rolsuper
+       -- The owner's own sessions (its schema steps) are left alone.
+       AND NOT pg_has_role(r.oid, c.relowner, 'USAGE')
   LOOP
     IF pg_terminate_backend(holder.pid, 5000) THEN
       ended := ended + 1;
