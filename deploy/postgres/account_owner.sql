@@ -63,7 +63,13 @@ DO $$ BEGIN
   CREATE ROLE orvo_lock_warden NOLOGIN;
 EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
 END $$;
-GRANT pg_signal_backend TO orvo_lock_warden;
+-- Roles are the cluster's: another account database's run may grant it at the same moment.
+DO $$ BEGIN
+  IF NOT pg_has_role('orvo_lock_warden', 'pg_signal_backend', 'MEMBER') THEN
+    GRANT pg_signal_backend TO orvo_lock_warden;
+  END IF;
+EXCEPTION WHEN unique_violation THEN NULL;
+END $$;
 CREATE SCHEMA IF NOT EXISTS orvo_warden AUTHORIZATION orvo_lock_warden;
 REVOKE ALL ON SCHEMA orvo_warden FROM PUBLIC;
 CREATE OR REPLACE FUNCTION orvo_warden.end_lock_holders() RETURNS INTEGER
