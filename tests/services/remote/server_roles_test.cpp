@@ -297,4 +297,40 @@ TEST_F(ServerRolesTest, ALimitReachedTellsTheServersOwnFigure)
     }
 }
 
+// A user's sync adds a table's change marks through the function the owner
+// defines: made on the business's tables, owned by the business; refused
+// for anything else.
+TEST_F(ServerRolesTest, AUsersSyncGetsChangeMarksOnlyOnTheBusinesssTables)
+{
+    struct Case {
+        const char* table;
+        bool made;
+    };
+    const std::vector<Case> cases = {
+        {"public.products", true},
+        {"hr.employees", true},
+        {"pg_catalog.pg_class", false},
+        {"public.no_such_table", false},
+    };
+    orvo::SyncConnection::resetChangeMarkCacheForTesting();
+    pqxx::connection own(as(ann, bizDb));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        if (!c.made) {
+            EXPECT_THROW(orvo::SyncConnection::ensureChangeMarks(own, QString::fromLatin1(c.table)), pqxx::sql_error);
+            continue;
+        }
+        orvo::SyncConnection::ensureChangeMarks(own, QString::fromLatin1(c.table));
+        const std::string table = c.table;
+        EXPECT_EQ(orvo::test::queryText(own, "SELECT r.rolname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                             "JOIN pg_roles r ON r.oid = c.relowner WHERE t.tgname = 'zz_sync_change_mark' "
+                                             "AND c.oid = '" + table + "'::regclass"),
+                  business.name);
+    }
+    // Her rows now carry a mark a pull can follow.
+    run(own, "INSERT INTO public.products (name) VALUES ('marked')");
+    EXPECT_GT(orvo::test::queryNumber(own, "SELECT sync_xid FROM public.products WHERE name = 'marked'"), 0);
+    orvo::SyncConnection::resetChangeMarkCacheForTesting();
+}
+
 }  // namespace
