@@ -96,13 +96,39 @@ BEGIN
   EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', p_role, l.idle_in_transaction);
 END $$;
 
--- A user's own login role in his business's role. Its session starts as the
--- business's role, so what it creates belongs to the business and every user
--- of it may change it; the business's role itself cannot log in.
+-- The group of a business's users: it may read and write the rows of the
+-- business's tables and nothing else (deploy/postgres/account_owner.sql gives
+-- it those rights in the account database). The business's role owns the
+-- tables and admits nobody; no user is a member of it.
+CREATE OR REPLACE FUNCTION orvo_rows_role(p_business TEXT) RETURNS TEXT
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+  SELECT p_business || '_rows'
+$$;
+
+CREATE OR REPLACE FUNCTION orvo_ensure_rows_role(p_business TEXT) RETURNS TEXT
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  rows_role TEXT := orvo_rows_role(p_business);
+BEGIN
+  IF length(rows_role) > 63 THEN
+    RAISE EXCEPTION 'the business role name % is too long for its users'' group', p_business USING ERRCODE = '22023';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = rows_role) THEN
+    EXECUTE format('CREATE ROLE %I NOLOGIN', rows_role);
+  END IF;
+  EXECUTE format('GRANT orvo_account TO %I', rows_role);
+  RETURN rows_role;
+END $$;
+
+-- A user's own login role, member of his business's users' group: his
+-- sessions may read and write the business's rows, never act as the owner of
+-- its tables (no DDL, no triggers, no ALTER or DROP). Safe to run again: a
+-- role made when users acted as the business is moved to the group.
 CREATE OR REPLACE FUNCTION orvo_provision_user_role(p_username TEXT) RETURNS TEXT
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 DECLARE
   business TEXT;
+  rows_role TEXT;
   own TEXT;
   l RECORD;
 BEGIN
@@ -111,6 +137,7 @@ BEGIN
   IF business IS NULL THEN
     RAISE EXCEPTION 'user % has no business role', p_username USING ERRCODE = '22023';
   END IF;
+  rows_role := orvo_ensure_rows_role(business);
   SELECT ur.role_name INTO own FROM user_roles ur WHERE ur.username = p_username;
   IF own IS NULL THEN
     SELECT * INTO l FROM orvo_role_limits('user');
@@ -119,19 +146,26 @@ BEGIN
     INSERT INTO user_roles (username, role_name, role_password)
       VALUES (p_username, own, replace(gen_random_uuid()::TEXT || gen_random_uuid()::TEXT, '-', ''));
     EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS'
-                   ' CONNECTION LIMIT %s PASSWORD %L IN ROLE %I', own, l.connections,
-                   (SELECT role_password FROM user_roles WHERE username = p_username), business);
-    EXECUTE format('ALTER ROLE %I SET role = %L', own, business);
+                   ' CONNECTION LIMIT %s PASSWORD %L', own, l.connections,
+                   (SELECT role_password FROM user_roles WHERE username = p_username));
     EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', own, l.statement_timeout);
     EXECUTE format('ALTER ROLE %I SET idle_session_timeout = %L', own, l.idle_session_timeout);
     EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', own, l.idle_in_transaction);
   END IF;
+  EXECUTE format('ALTER ROLE %I INHERIT', own);
+  EXECUTE format('GRANT %I TO %I', rows_role, own);
+  -- Made when users acted as the business: no longer its member, nor starting as it.
+  IF pg_has_role(own, business, 'MEMBER') THEN
+    EXECUTE format('REVOKE %I FROM %I', business, own);
+  END IF;
+  EXECUTE format('ALTER ROLE %I RESET role', own);
   RETURN own;
 END $$;
 
--- Moves a business to per-user roles: every user gets his own, then the
--- business's role stops admitting anyone (a changed password of it opens
--- nothing). Users added later get theirs from the trigger below.
+-- Moves a business to per-user roles: every user gets his own, in the
+-- business's users' group, then the business's role stops admitting anyone
+-- (a changed password of it opens nothing). Users added later get theirs from
+-- the trigger below. Safe to run again.
 CREATE OR REPLACE FUNCTION orvo_provision_business_users(p_db_name TEXT) RETURNS INTEGER
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 DECLARE
@@ -143,6 +177,7 @@ BEGIN
   IF business IS NULL THEN
     RAISE EXCEPTION 'no business role for %', p_db_name USING ERRCODE = '22023';
   END IF;
+  PERFORM orvo_ensure_rows_role(business);
   FOR u IN SELECT username FROM users WHERE db_name = p_db_name LOOP
     PERFORM orvo_provision_user_role(u.username);
     made := made + 1;
@@ -544,9 +579,20 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
     FROM users u
    WHERE u.db_name = p_db_name
      AND (EXISTS (SELECT 1 FROM account_roles r
-                   WHERE r.db_name = p_db_name AND pg_has_role(session_user, r.role_name, 'MEMBER'))
+                   WHERE r.db_name = p_db_name
+                     AND (pg_has_role(session_user, r.role_name, 'MEMBER')
+                          OR CASE WHEN to_regrole(orvo_rows_role(r.role_name)) IS NULL THEN false
+                                  ELSE pg_has_role(session_user, to_regrole(orvo_rows_role(r.role_name))::OID, 'MEMBER') END))
           OR EXISTS (SELECT 1 FROM pg_roles WHERE rolname = session_user AND rolsuper))
    ORDER BY u.created_at
+$$;
+
+-- The session limits that apply to the caller here (-1: none), so a device
+-- refused later for a limit can say which one.
+CREATE OR REPLACE FUNCTION orvo_session_limit(OUT role_limit INTEGER, OUT database_limit INTEGER)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT (SELECT r.rolconnlimit FROM pg_roles r WHERE r.rolname = session_user),
+         (SELECT d.datconnlimit FROM pg_database d WHERE d.datname = current_database())
 $$;
 
 REVOKE ALL ON FUNCTION orvo_proof_matches(TEXT, TEXT) FROM PUBLIC;
@@ -567,6 +613,9 @@ REVOKE ALL ON FUNCTION orvo_sign_in_check(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_installation(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_user_role(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_rows_role(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_ensure_rows_role(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_session_limit() FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_business_users(TEXT) FROM PUBLIC;
 -- The names of other databases and roles, their settings and sessions are no
 -- business of the client roles connected here: PostgreSQL lets every role
@@ -587,3 +636,17 @@ GRANT EXECUTE ON FUNCTION orvo_sign_in(TEXT, TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_user_exists(TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_account_users(TEXT) TO orvo_account;
+GRANT EXECUTE ON FUNCTION orvo_session_limit() TO orvo_sign_in, orvo_account;
+
+-- Users' roles made when they acted as their business are moved, once, into
+-- its users' group (their rights in each account database come with
+-- deploy/postgres/account_owner.sql, run next for every account database).
+DO $$
+DECLARE
+  u RECORD;
+BEGIN
+  FOR u IN SELECT ur.username FROM user_roles ur JOIN users us ON us.username = ur.username
+            JOIN account_roles r ON r.db_name = us.db_name LOOP
+    PERFORM orvo_provision_user_role(u.username);
+  END LOOP;
+END $$;

@@ -142,15 +142,21 @@ std::string PgConnectionSettings::connectionString() const
 
 std::string PgConnectionSettings::sessionStatements() const
 {
+    return sessionStatements(statementTimeoutMs_);
+}
+
+std::string PgConnectionSettings::sessionStatements(int statementTimeoutMs)
+{
     // Every setting how this program reads and writes depends on, so that a
     // default a role or database holder set (read-only, an empty search path,
-    // another date style, a tiny time-out) changes nothing here. Lock waits
-    // end with the statement; the connection may rest between runs.
+    // another date style, a tiny time-out) changes nothing here. A lock wait
+    // ends after kLockTimeoutMs (the next connection ends a table lock a user
+    // holds, endTableLockHolders); the connection may rest between runs.
     return "SET default_transaction_read_only = off; SET default_transaction_isolation = 'read committed'; "
            "SET search_path = public; SET DateStyle = 'ISO, MDY'; SET IntervalStyle = 'postgres'; "
            "SET TimeZone = 'UTC'; SET standard_conforming_strings = on; SET bytea_output = 'hex'; "
            "SET synchronous_commit = on; SET row_security = on; SET statement_timeout = " +
-           std::to_string(statementTimeoutMs_) + "; SET lock_timeout = 0; SET idle_in_transaction_session_timeout = " +
+           std::to_string(statementTimeoutMs) + "; SET lock_timeout = " + std::to_string(kLockTimeoutMs) + "; SET idle_in_transaction_session_timeout = " +
            std::to_string(kIdleInTransactionTimeoutMs) + "; SET idle_session_timeout = 0";
 }
 
@@ -173,6 +179,16 @@ void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
             " WHERE r.rolname NOT IN ('orvo_database_owner', 'pg_database_owner') ORDER BY b.rank LIMIT 1) w"
             " JOIN pg_roles o ON o.oid = w.oid"
             " WHERE o.rolname <> current_user AND pg_has_role(session_user, o.oid, 'MEMBER')");
+}
+
+void PgConnectionSettings::endTableLockHolders(pqxx::connection& connection)
+{
+    pqxx::nontransaction tx(connection);
+    // The administrator's step installs the function (deploy/postgres/account_owner.sql);
+    // a database without it is left as it is.
+    tx.exec0("DO $$ BEGIN IF to_regprocedure('orvo_warden.end_lock_holders()') IS NOT NULL "
+             "AND has_function_privilege('orvo_warden.end_lock_holders()', 'EXECUTE') THEN "
+             "PERFORM orvo_warden.end_lock_holders(); END IF; END $$");
 }
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const

@@ -38,6 +38,8 @@ public:
     static constexpr int kStatementTimeoutMs = 300000;
     // A transaction left open this long is a fault of ours: the server ends it.
     static constexpr int kIdleInTransactionTimeoutMs = 300000;
+    // How long a statement waits for a lock before it fails (and the run retries).
+    static constexpr int kLockTimeoutMs = 20000;
     // The only mode taken.
     static inline const QString kDefaultSslMode = QStringLiteral("verify-full");
 
@@ -79,11 +81,19 @@ public:
     // pooler refuses them as a startup parameter): a role's or database's
     // defaults, which their holders may change, never decide them.
     [[nodiscard]] std::string sessionStatements() const;
+    // The same with another statement time-out (0: none), for a connection
+    // opened otherwise (the administrator's maintenance).
+    [[nodiscard]] static std::string sessionStatements(int statementTimeoutMs);
     void applySession(pqxx::connection& connection) const;
     // On an account database: acts as its owner (the business's role) when the
     // connected role is a member of it, whatever the role's own `role` default
     // says, so what the session makes belongs to the business and not to one user.
     static void actAsDatabaseOwner(pqxx::connection& connection);
+    // On an account database: ends the other sessions that hold a lock of a
+    // whole table that blocks writers (a user's role may take one: PostgreSQL
+    // asks only for the right to write the table), through the function the
+    // administrator's step installs; nothing where it is missing.
+    static void endTableLockHolders(pqxx::connection& connection);
 
 private:
     QString host_;

@@ -219,6 +219,8 @@ std::unique_ptr<pqxx::connection> PostgresService::open(const QString& database)
 std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
 {
     auto connection = open({});
+    // The login role's own limit, for a sign-in refused later because every seat is taken.
+    ConnectionLimit::noteLimitsOf(*connection, true);
     AppLogger::i(s("Created fresh main PostgreSQL connection"));
     return connection;
 }
@@ -261,6 +263,8 @@ std::unique_ptr<pqxx::connection> PostgresService::getUserConnection(const QStri
     if (dbName.isEmpty()) throw std::invalid_argument("no account database name");
     auto connection = accountSettings(dbName).open();
     PgConnectionSettings::actAsDatabaseOwner(*connection);
+    PgConnectionSettings::endTableLockHolders(*connection);
+    ConnectionLimit::noteLimitsOf(*connection, false);
     AppLogger::i(s("Connected to user database: ") + dbName);
     return connection;
 }

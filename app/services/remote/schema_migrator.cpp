@@ -40,6 +40,24 @@ constexpr const char* kClaimTable =
     "CREATE SCHEMA IF NOT EXISTS orvo_maintenance; "
     "CREATE TABLE IF NOT EXISTS orvo_maintenance.claim ("
     "only_row BOOLEAN PRIMARY KEY DEFAULT true CHECK (only_row), holder TEXT, until TIMESTAMPTZ)";
+// Only the owner of the tables runs the maintenance: whoever else has rights
+// on tables by default (the users' group) gets none on its claim or its
+// version record (they may read them), so no user can hold it off or say
+// it is done.
+void keepForOwner(pqxx::transaction_base& tx, const char* table)
+{
+    // A DO block takes no parameters: the table's name goes by a setting of this transaction.
+    tx.exec_params("SELECT set_config('orvo.kept_table', $1, true)", std::string(table));
+    tx.exec0(
+        "DO $$ DECLARE g RECORD; BEGIN "
+        "FOR g IN SELECT DISTINCT a.grantee::regrole AS grantee FROM pg_class c, aclexplode(c.relacl) a "
+        "WHERE c.oid = current_setting('orvo.kept_table')::regclass AND a.grantee <> c.relowner "
+        "AND a.grantee <> 0 LOOP "
+        "EXECUTE format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER ON %s FROM %s', "
+        "current_setting('orvo.kept_table')::regclass, g.grantee); "
+        "END LOOP; END $$");
+}
+
 constexpr const char* kClaim =
     "UPDATE orvo_maintenance.claim SET holder = $1, until = clock_timestamp() + INTERVAL '10 minutes' "
     "WHERE until IS NULL OR until < clock_timestamp() OR until > clock_timestamp() + INTERVAL '10 minutes' "
@@ -63,6 +81,7 @@ bool tryClaim(pqxx::connection& connection, const std::string& token)
             // Orders two first runs' creation of the table; released with this transaction.
             tx.exec("SELECT pg_advisory_xact_lock(7201084)");
             tx.exec0(kClaimTable);
+            keepForOwner(tx, "orvo_maintenance.claim");
         }
         tx.exec0("INSERT INTO orvo_maintenance.claim DEFAULT VALUES ON CONFLICT DO NOTHING");
         const bool claimed = !tx.exec_params(kClaim, token).empty();
@@ -74,6 +93,17 @@ bool tryClaim(pqxx::connection& connection, const std::string& token)
             throw;
         return false;
     }
+}
+
+// Whether the connected role owns the database's tables (its public schema):
+// the business's role, or the administrator acting as it. A user's own role
+// holds row rights only.
+bool ownsSchema(pqxx::connection& connection)
+{
+    pqxx::nontransaction tx(connection);
+    const auto r = tx.exec("SELECT pg_has_role(current_user, n.nspowner, 'USAGE') FROM pg_namespace n "
+                           "WHERE n.nspname = 'public'");
+    return r.empty() || r[0][0].as<bool>();
 }
 
 // Gives the claim back when the run ends, however it ends.
@@ -192,6 +222,7 @@ void SchemaMigrator::setSchemaVersion(pqxx::transaction_base& tx, int version)
         tx.exec0("CREATE TABLE IF NOT EXISTS public.schema_version ("
                  "id BIGSERIAL PRIMARY KEY, version INTEGER NOT NULL, applied_at TIMESTAMPTZ NOT NULL DEFAULT now(), "
                  "creation_checksum TEXT, creation_objects TEXT[])");
+        keepForOwner(tx, "public.schema_version");
         NamedQuery(s("INSERT INTO public.schema_version (version) VALUES (@version)"))
             .bind(s("version"), version)
             .exec(tx);
@@ -296,6 +327,20 @@ void SchemaMigrator::bringUpToDate(pqxx::connection& connection) const
     std::optional<int> version;
     bool integerKeys = false;
     QString creationDue;
+    if (!ownsSchema(connection)) {
+        // A user's role may only read and write rows: the schema is the
+        // owner's, brought up to date by the administrator's step.
+        pqxx::nontransaction session(connection);
+        version = readSchemaVersion(session);
+        if (version == kTargetVersion) creationDue = creationDueReason(session, creationChecksum_);
+        if (version != kTargetVersion || !creationDue.isEmpty())
+            AppLogger::w(QStringLiteral("The schema of this database is at version %1 (this program's: %2)%3; its "
+                                        "maintenance is the administrator's step, run as the owner of its tables")
+                             .arg(version.value_or(0))
+                             .arg(kTargetVersion)
+                             .arg(creationDue.isEmpty() ? QString() : s(", ") + creationDue));
+        return;
+    }
     Claim claim{connection, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()};
     QElapsedTimer waited;
     waited.start();

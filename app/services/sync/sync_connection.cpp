@@ -133,6 +133,8 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         connection->inhibit_reactivation(true);
 #pragma GCC diagnostic pop
         PgConnectionSettings::actAsDatabaseOwner(*connection);
+        PgConnectionSettings::endTableLockHolders(*connection);
+        ConnectionLimit::noteLimitsOf(*connection, false);
         noteServerClock(*connection);
         if (run) {
             run->trackRemoteConnection(connection);
@@ -169,6 +171,14 @@ void SyncConnection::ensureChangeMarks(pqxx::connection& connection, const QStri
         }
     }
     pqxx::work tx(connection);
+    if (tx.exec1("SELECT to_regprocedure('public.orvo_ensure_change_marks(text,text)') IS NOT NULL")[0].as<bool>()) {
+        // Made by the owner of the tables: a user's role may only read and write their rows.
+        tx.exec_params("SELECT public.orvo_ensure_change_marks($1, $2)", schema, table);
+        tx.commit();
+        QMutexLocker lock(&markMutex);
+        markedTables.insert(key);
+        return;
+    }
     tx.exec0("SET LOCAL lock_timeout = '10s'");
     tx.exec("SELECT pg_advisory_xact_lock(hashtext('sync_change_mark'))");
     if (!marksPresent(tx, schema, table)) {

@@ -1,11 +1,12 @@
 // What one installation (its login role) and one user of a business (her own
-// role, acting as the business) can do to the others on the real server,
-// with the database kept from its users as the administrator's step leaves
-// it. Each attack is refused or harmless: after each, a colleague at another
+// role, which holds row rights only) can do to the others on the real server,
+// with the database and its tables kept from its users as the administrator's
+// step leaves them. Each attack is refused or harmless: after each, a colleague at another
 // installation still signs in (the schema maintenance included) and writes a
 // row through the sync's own connection, within a deadline.
 #include "app/core/env_config.h"
 #include "app/services/remote/password_hasher.h"
+#include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/remote/remote_test_env.h"
@@ -42,10 +43,11 @@ protected:
         auto main = env.connectMain();
         ASSERT_EQ(orvo::test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 2);
         env.keepDatabaseFromUsers(bizDb, business);
+        env.maintainAsOwner(bizDb, business);
         attackerInstallation = env.provisionInstallation();
         colleagueInstallation = env.provisionInstallation();
         ann = userRole(QStringLiteral("real_ann"));
-        // Ann's first sign-in makes the business's schema, as the business.
+        // The administrator's step made the schema; Ann's first sign-in finds it current.
         ASSERT_TRUE(colleagueWorks(QStringLiteral("ann"), QStringLiteral("ann-pw")));
     }
     void TearDown() override { PostgresService::instance().logout(); }
@@ -136,18 +138,37 @@ TEST_F(BusinessAttacksTest, EveryAttackIsRefusedOrHarmlessAndColleaguesStillWork
         {"taking the database", "ALTER DATABASE " + db + " OWNER TO " + self, From::user, true},
         {"dropping the database while nobody is connected", "DROP DATABASE " + db, From::userElsewhere, true},
         {"revoking connect", "REVOKE CONNECT ON DATABASE " + db + " FROM PUBLIC, " + biz, From::user, false},
+        {"acting as the business's role", "SET ROLE " + biz, From::user, true},
         {"a read-only default on the business's role",
-         "ALTER ROLE " + biz + " SET default_transaction_read_only = on", From::user, false},
+         "ALTER ROLE " + biz + " SET default_transaction_read_only = on", From::user, true},
         {"an empty search path and a 1 ms time-out on the business's role",
-         "ALTER ROLE " + biz + " SET search_path = ''; ALTER ROLE " + biz + " SET statement_timeout = 1", From::user, false},
+         "ALTER ROLE " + biz + " SET search_path = ''; ALTER ROLE " + biz + " SET statement_timeout = 1", From::user, true},
+        {"a failing trigger",
+         "CREATE FUNCTION public.refuse_rows() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'no'; "
+         "END $f$; CREATE TRIGGER a_refuse BEFORE INSERT ON public.products FOR EACH ROW "
+         "EXECUTE FUNCTION public.refuse_rows()", From::user, true},
+        {"a trigger of the business's own function that fails on that table",
+         "CREATE TRIGGER a_refuse BEFORE INSERT ON public.products FOR EACH ROW "
+         "EXECUTE FUNCTION public.product_stock_from_rows()", From::user, true},
+        {"a check that refuses every row", "ALTER TABLE public.products ADD CONSTRAINT none CHECK (false) NOT VALID",
+         From::user, true},
+        {"a policy that refuses every row",
+         "CREATE POLICY none ON public.products AS RESTRICTIVE FOR INSERT WITH CHECK (false)", From::user, true},
+        {"dropping a table", "DROP TABLE public.products CASCADE", From::user, true},
+        {"emptying a table", "TRUNCATE public.products CASCADE", From::user, true},
+        {"a forged schema version", "INSERT INTO public.schema_version (version) VALUES (999)", From::user, true},
+        {"locking a table, with her own time-outs lifted",
+         "SET statement_timeout = 0; SET idle_in_transaction_session_timeout = 0; BEGIN; "
+         "LOCK TABLE public.products IN ACCESS EXCLUSIVE MODE", From::user, false},
+        {"locking a table against writers", "BEGIN; LOCK TABLE public.products IN SHARE MODE", From::user, false},
         {"the business role's connection limit", "ALTER ROLE " + biz + " CONNECTION LIMIT 0", From::user, true},
         {"making herself an administrator of the business's role", "GRANT " + biz + " TO " + self + " WITH ADMIN OPTION",
          From::user, true},
         {"holding the earlier maintenance lock", "SELECT pg_advisory_lock(7201084)", From::user, false},
         {"keeping the maintenance claim for ever",
-         "UPDATE orvo_maintenance.claim SET holder = 'ann', until = 'infinity'", From::user, false},
+         "UPDATE orvo_maintenance.claim SET holder = 'ann', until = 'infinity'", From::user, true},
         {"holding the maintenance claim's row",
-         "BEGIN; SELECT * FROM orvo_maintenance.claim FOR UPDATE", From::user, false},
+         "BEGIN; SELECT * FROM orvo_maintenance.claim FOR UPDATE", From::user, true},
         {"holding the earlier database-creation lock", "SELECT pg_advisory_lock(7201085, hashtext('" +
                                                            bizDb.toStdString() + "'))", From::installation, false},
         {"a read-only default on the main database",
@@ -172,9 +193,6 @@ TEST_F(BusinessAttacksTest, EveryAttackIsRefusedOrHarmlessAndColleaguesStillWork
                                  : attack.from == From::userElsewhere ? QStringLiteral("postgres")
                                                                       : env.mainDatabase();
         attacker = std::make_unique<pqxx::connection>(as(role, database));
-        // Elsewhere her session is her own role: she becomes the business first
-        // (a statement of its own: DROP DATABASE runs outside any transaction).
-        if (attack.from == From::userElsewhere) pqxx::nontransaction(*attacker).exec0("SET ROLE " + biz);
         bool refused = false;
         try {
             pqxx::nontransaction(*attacker).exec(attack.sql);
@@ -192,6 +210,51 @@ TEST_F(BusinessAttacksTest, EveryAttackIsRefusedOrHarmlessAndColleaguesStillWork
     // Ann herself still works as well, whatever defaults she gave her own role.
     std::string why;
     EXPECT_TRUE(colleagueWorks(QStringLiteral("ann"), QStringLiteral("ann-pw"), &why)) << why;
+}
+
+}  // namespace
+
+namespace {
+
+// What a device's connection ends (a lock of a whole table that blocks
+// writers) and what it leaves alone (another device's ordinary work, an
+// administrator's lock).
+TEST_F(BusinessAttacksTest, AConnectionEndsTableLocksAgainstWritersOnly)
+{
+    struct Holder {
+        const char* what;
+        std::string sql;
+        bool administrator;
+        bool ended;
+    };
+    const std::vector<Holder> holders = {
+        {"a writer's open transaction", "BEGIN; INSERT INTO public.products (name) VALUES ('unsent')", false, false},
+        {"a reader's open transaction", "BEGIN; SELECT count(*) FROM public.products", false, false},
+        {"rows held for update", "BEGIN; SELECT * FROM public.products FOR UPDATE", false, false},
+        {"a share lock", "BEGIN; LOCK TABLE public.products IN SHARE MODE", false, true},
+        {"an exclusive lock on another table", "BEGIN; LOCK TABLE public.contacts IN EXCLUSIVE MODE",
+         false, true},
+        {"an administrator's lock", "BEGIN; LOCK TABLE public.products IN SHARE MODE", true, false},
+    };
+    const Role ben = userRole(QStringLiteral("real_ben"));
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        std::unique_ptr<pqxx::connection> held =
+            holder.administrator ? env.connect(bizDb) : std::make_unique<pqxx::connection>(as(ann, bizDb));
+        pqxx::nontransaction(*held).exec(holder.sql);
+        {
+            pqxx::connection colleague(as(ben, bizDb));
+            orvo::PgConnectionSettings::endTableLockHolders(colleague);
+        }
+        bool alive = true;
+        try {
+            pqxx::nontransaction(*held).exec("SELECT 1");
+        } catch (const pqxx::broken_connection&) {
+            alive = false;
+        }
+        EXPECT_EQ(alive, !holder.ended);
+        held.reset();
+    }
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
             "current_setting('DateStyle'), current_setting('IntervalStyle'), current_setting('transaction_isolation'), "
             "current_setting('synchronous_commit'), '2024-03-05 10:00'::timestamp::text, INTERVAL '90 minutes'::text");
         EXPECT_STREQ(row[0].c_str(), c.statementTimeout);
-        EXPECT_STREQ(row[1].c_str(), "0");
+        EXPECT_STREQ(row[1].c_str(), "20s");
         EXPECT_STREQ(row[2].c_str(), "5min");
         EXPECT_STREQ(row[3].c_str(), "0");
         EXPECT_STREQ(row[4].c_str(), "UTC");

@@ -1,6 +1,7 @@
 #include "tests/services/remote/remote_test_env.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/remote/owner_maintenance.h"
 #include "tests/services/remote/schema_template.h"
 
 #include <QCryptographicHash>
@@ -86,7 +87,11 @@ RemoteTestEnv::~RemoteTestEnv()
         pqxx::nontransaction tx(*admin);
         for (const QString& name : databases_)
             tx.exec0("DROP DATABASE IF EXISTS " + tx.quote_name(name.toStdString()) + " WITH (FORCE)");
-        for (const QString& role : userRoles + roles_) tx.exec0("DROP ROLE IF EXISTS " + tx.quote_name(role.toStdString()));
+        // A business's users' group goes before the business's role.
+        QStringList groups;
+        for (const QString& role : roles_) groups << role + QStringLiteral("_rows");
+        for (const QString& role : userRoles + groups + roles_)
+            tx.exec0("DROP ROLE IF EXISTS " + tx.quote_name(role.toStdString()));
     } catch (const std::exception& error) {
         ADD_FAILURE() << "cleaning up the test databases: " << error.what();
     }
@@ -231,6 +236,12 @@ void RemoteTestEnv::keepDatabaseFromUsers(const QString& dbName, const Role& acc
     tx.exec_params("SELECT set_config('orvo.account_role', $1, true)", account.name.toStdString());
     tx.exec0(file.readAll().toStdString());
     tx.commit();
+}
+
+void RemoteTestEnv::maintainAsOwner(const QString& dbName, const Role& account) const
+{
+    auto admin = connect(dbName);
+    OwnerMaintenance::run(*admin, account.name);
 }
 
 QString RemoteTestEnv::envTextAs(const Role& role) const

@@ -77,6 +77,9 @@ public:
     // its users (deploy/postgres/account_owner.sql); the account's role keeps
     // what is in it.
     void keepDatabaseFromUsers(const QString& dbName, const Role& account) const;
+    // The administrator's schema maintenance, acting as the owner of the
+    // account's tables (OwnerMaintenance, as orvo-account-schema runs it).
+    void maintainAsOwner(const QString& dbName, const Role& account) const;
     // An installation's own login role made by the provisioning function
     // (connection limit and time limits included), dropped at the end of the test.
     [[nodiscard]] Role provisionInstallation();

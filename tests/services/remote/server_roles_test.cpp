@@ -3,7 +3,9 @@
 // attack is either refused or reaches only the attacker.
 #include "app/core/env_config.h"
 #include "app/services/remote/password_hasher.h"
+#include "app/services/remote/connection_limit.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/sync_connection.h"
 #include "tests/services/remote/remote_test_env.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,9 @@ protected:
         env.addUser(QStringLiteral("real_ben"), PasswordHasher::hash(QStringLiteral("ben-pw")), bizDb);
         auto main = env.connectMain();
         EXPECT_EQ(orvo::test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 2);
+        // The administrator's step: the database and its tables kept from the users, the schema made by its owner.
+        env.keepDatabaseFromUsers(bizDb, business);
+        env.maintainAsOwner(bizDb, business);
         ann = userRole(QStringLiteral("real_ann"));
         ben = userRole(QStringLiteral("real_ben"));
         first = env.provisionInstallation();
@@ -139,9 +144,10 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
     ASSERT_NE(ann.name, ben.name);
     EXPECT_FALSE(admits(business, bizDb)) << "the business's own role admits nobody";
     pqxx::connection attacker(as(ann, bizDb));
-    // A session starts as the business's role: what it makes belongs to the business.
-    EXPECT_EQ(orvo::test::queryText(attacker, "SELECT current_user"), business.name);
-    run(attacker, "CREATE TABLE ann_made (id INT)");
+    // A session is her own role, with row rights only: the business's tables are not hers to change.
+    EXPECT_EQ(orvo::test::queryText(attacker, "SELECT current_user"), ann.name);
+    EXPECT_THROW(run(attacker, "CREATE TABLE ann_made (id INT)"), pqxx::insufficient_privilege);
+    run(attacker, "INSERT INTO public.products (name) VALUES ('ann made')");
 
     struct Attack {
         const char* what;
@@ -153,10 +159,10 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
         {"change another user's password", "ALTER ROLE " + ben.name.toStdString() + " PASSWORD 'x'", true},
         {"let the business's role log in", "ALTER ROLE " + business.name.toStdString() + " LOGIN", true},
         {"lift her own connection limit", "SET ROLE NONE; ALTER ROLE " + self + " CONNECTION LIMIT -1", true},
-        {"change the business's password", "SET ROLE " + business.name.toStdString() + "; ALTER ROLE " +
-                                               business.name.toStdString() + " PASSWORD 'x'", false},
+        {"act as the business's role", "SET ROLE " + business.name.toStdString(), true},
+        {"change the business's password", "ALTER ROLE " + business.name.toStdString() + " PASSWORD 'x'", true},
         {"a tiny time-out on the business's role",
-         "ALTER ROLE " + business.name.toStdString() + " SET statement_timeout = 1", false},
+         "ALTER ROLE " + business.name.toStdString() + " SET statement_timeout = 1", true},
         {"change her own password", "SET ROLE NONE; ALTER ROLE " + self + " PASSWORD 'changed'", false},
     };
     for (const Attack& attack : attacks) {
@@ -170,9 +176,12 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
     EXPECT_FALSE(admits(ann, bizDb)) << "her own password changed: she alone is out";
     EXPECT_FALSE(admits(ben, otherDb));
 
-    // Ben may change what Ann made, and holding every session he may have leaves Ann's new ones in.
+    // Ben may change the rows Ann wrote, and holding every session he may have leaves Ann's new ones in.
     pqxx::connection benConnection(as(ben, bizDb));
-    EXPECT_NO_THROW(run(benConnection, "ALTER TABLE ann_made ADD COLUMN note TEXT"));
+    EXPECT_EQ(orvo::test::queryNumber(benConnection,
+                                      "WITH c AS (UPDATE public.products SET name = 'ben changed' "
+                                      "WHERE name = 'ann made' RETURNING 1) SELECT count(*) FROM c"),
+              1);
     std::vector<std::unique_ptr<pqxx::connection>> held;
     EXPECT_LE(holdAll(ben, bizDb, held), 8 - 1);
     EXPECT_TRUE(admits(second, env.mainDatabase()));
@@ -181,8 +190,8 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
 // The sign-in hands out the user's own role; removing the user ends it at
 // once, open sessions included; a user added later gets his own.
 // A user may change what his own role starts with; the program's account
-// connections still act as the business and with their own time limits, so
-// what his desktop makes stays the business's, changeable by every other user.
+// connections still set their own time limits, and what his desktop writes
+// are rows of the business's tables, changeable by every other user.
 TEST_F(ServerRolesTest, AUsersChangedRoleDefaultsDoNotChangeHowTheProgramConnects)
 {
     {
@@ -198,11 +207,12 @@ TEST_F(ServerRolesTest, AUsersChangedRoleDefaultsDoNotChangeHowTheProgramConnect
     PostgresService::instance().setAccountCredentials({bizDb, ann.name, ann.password});
     auto connection = PostgresService::instance().getUserConnection(bizDb);
     EXPECT_EQ(orvo::test::queryText(*connection, "SELECT session_user"), ann.name);
-    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT current_user"), business.name);
+    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT current_user"), ann.name);
     EXPECT_EQ(orvo::test::queryText(*connection, "SHOW statement_timeout"), QStringLiteral("5min"));
-    run(*connection, "CREATE TABLE made_by_ann (id INT)");
+    run(*connection, "INSERT INTO public.products (name) VALUES ('made by ann')");
     pqxx::connection other(as(ben, bizDb));
-    EXPECT_NO_THROW(run(other, "ALTER TABLE made_by_ann ADD COLUMN note TEXT"));
+    EXPECT_NO_THROW(run(other, "UPDATE public.products SET name = 'changed by ben' WHERE name = 'made by ann'"));
+    EXPECT_EQ(orvo::test::queryNumber(other, "SELECT count(*) FROM public.products WHERE name = 'changed by ben'"), 1);
 }
 
 TEST_F(ServerRolesTest, ASignInGetsTheUsersOwnRoleAndARemovedUserIsRefused)
@@ -228,6 +238,99 @@ TEST_F(ServerRolesTest, ASignInGetsTheUsersOwnRoleAndARemovedUserIsRefused)
     ASSERT_FALSE(cat.name.isEmpty());
     EXPECT_TRUE(admits(cat, bizDb));
     EXPECT_FALSE(admits(cat, otherDb));
+}
+
+// A limit reached names the server's figure, read when the program last
+// connected, whatever the provisioning gave: the login role's at sign-in, a
+// user's role's or the business database's at sync.
+TEST_F(ServerRolesTest, ALimitReachedTellsTheServersOwnFigure)
+{
+    const std::string db = "\"" + bizDb.toStdString() + "\"";
+    struct Case {
+        const char* what;
+        std::string limit;  // run by the administrator before, undone after
+        std::string undo;
+        const Role* holder;
+        QString heldDatabase;
+        bool atSignIn;  // else at the sync's connection
+        int figure;
+    };
+    const std::vector<Case> cases = {
+        {"the installation's login role at sign-in", "ALTER ROLE \"" + first.name.toStdString() + "\" CONNECTION LIMIT 2",
+         "ALTER ROLE \"" + first.name.toStdString() + "\" CONNECTION LIMIT 4", &first, env.mainDatabase(), true, 2},
+        {"a user's role at sync", "ALTER ROLE \"" + ann.name.toStdString() + "\" CONNECTION LIMIT 3",
+         "ALTER ROLE \"" + ann.name.toStdString() + "\" CONNECTION LIMIT 8", &ann, bizDb, false, 3},
+        {"the business database at sync", "ALTER DATABASE " + db + " CONNECTION LIMIT 2",
+         "ALTER DATABASE " + db + " CONNECTION LIMIT -1", &ben, bizDb, false, 2},
+    };
+    PostgresService& accounts = PostgresService::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orvo::ConnectionLimit::forgetForTesting();
+        auto admin = env.connect(QStringLiteral("postgres"));
+        run(*admin, c.limit);
+        EnvConfig::setCurrent(EnvConfig::fromText(env.envTextAs(first)));
+        accounts.logout();
+        // Ann's sign-in goes through while seats are free, and reads the limits.
+        const auto before = accounts.authenticateUserWithDetails(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+        ASSERT_TRUE(before.success) << before.error.value_or(QString()).toStdString();
+        std::vector<std::unique_ptr<pqxx::connection>> held;
+        for (int i = 0; i < c.figure; ++i) held.push_back(std::make_unique<pqxx::connection>(as(*c.holder, c.heldDatabase)));
+        QString told;
+        if (c.atSignIn) {
+            accounts.logout();
+            const auto refused = accounts.authenticateUserWithDetails(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+            EXPECT_FALSE(refused.success);
+            told = refused.error.value_or(QString());
+        } else {
+            try {
+                (void)orvo::SyncConnection::open();
+                ADD_FAILURE() << "the sync's connection was admitted";
+            } catch (const std::exception& error) {
+                told = QString::fromUtf8(error.what());
+            }
+        }
+        EXPECT_TRUE(told.contains(orvo::ConnectionLimit::englishMessage(c.figure))) << told.toStdString();
+        held.clear();
+        run(*admin, c.undo);
+        accounts.logout();
+    }
+}
+
+// A user's sync adds a table's change marks through the function the owner
+// defines: made on the business's tables, owned by the business; refused
+// for anything else.
+TEST_F(ServerRolesTest, AUsersSyncGetsChangeMarksOnlyOnTheBusinesssTables)
+{
+    struct Case {
+        const char* table;
+        bool made;
+    };
+    const std::vector<Case> cases = {
+        {"public.products", true},
+        {"hr.employees", true},
+        {"pg_catalog.pg_class", false},
+        {"public.no_such_table", false},
+    };
+    orvo::SyncConnection::resetChangeMarkCacheForTesting();
+    pqxx::connection own(as(ann, bizDb));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        if (!c.made) {
+            EXPECT_THROW(orvo::SyncConnection::ensureChangeMarks(own, QString::fromLatin1(c.table)), pqxx::sql_error);
+            continue;
+        }
+        orvo::SyncConnection::ensureChangeMarks(own, QString::fromLatin1(c.table));
+        const std::string table = c.table;
+        EXPECT_EQ(orvo::test::queryText(own, "SELECT r.rolname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                             "JOIN pg_roles r ON r.oid = c.relowner WHERE t.tgname = 'zz_sync_change_mark' "
+                                             "AND c.oid = '" + table + "'::regclass"),
+                  business.name);
+    }
+    // Her rows now carry a mark a pull can follow.
+    run(own, "INSERT INTO public.products (name) VALUES ('marked')");
+    EXPECT_GT(orvo::test::queryNumber(own, "SELECT sync_xid FROM public.products WHERE name = 'marked'"), 0);
+    orvo::SyncConnection::resetChangeMarkCacheForTesting();
 }
 
 }  // namespace
