@@ -108,7 +108,7 @@ void BM_Import(benchmark::State& state, FileFormat format, bool older = false)
         state.ResumeTiming();
         QElapsedTimer transaction;
         steps = 0;
-        const ImportReport report = TableImportJob::run(db->connection(), request, [&](qint64 done, qint64 total) {
+        const ImportReport report = TableImportJob::run(*db, request, [&](qint64 done, qint64 total) {
             ++steps;
             if (done == 0) transaction.start();  // the write pass begins
             if (done == total) longestTransactionMs = std::max(longestTransactionMs, transaction.nsecsElapsed() / 1e6);

@@ -408,9 +408,13 @@ void AutoSyncService::triggerSyncAfterImport(const QString& table)
     const bool products = table == QLatin1String("products");
     const bool contacts = table == QLatin1String("contacts");
     const Type type = products ? Type::productChange : contacts ? Type::contactChange : Type::periodic;
-    if (isTypeQueued(type)) return;
     AppLogger::i(QStringLiteral("Import of %1 finished - syncing now").arg(table));
-    queueSync({type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
+    if (!isTypeQueued(type))
+        queueSync({type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
+    // Imported stock waits as moves under adjustment documents, which go up with the invoices.
+    if (products && !isTypeQueued(Type::invoiceChange))
+        queueSync({Type::invoiceChange, SyncPriority::high, QStringLiteral("Sync of the imported stock moves"),
+                   std::nullopt});
 }
 
 void AutoSyncService::cancelAll()

@@ -1,5 +1,7 @@
 #include "app/services/sync/field_guard.h"
 
+#include "app/services/sync/return_limits.h"
+
 #include "app/services/sync/sync_merge_rules.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
@@ -34,6 +36,49 @@ bool sameOnServer(const pqxx::field& server, const std::optional<std::string>& s
     return std::fabs(x - y) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::max(1.0, std::fabs(x));
 }
 
+// A field several devices add to, with the column it may not pass and the
+// status column that follows it.
+struct SummedField {
+    const char* table;
+    const char* column;
+    const char* limit;
+    const char* status;
+};
+constexpr SummedField kSummedFields[] = {{"public.invoices", "amount_paid", "total", "payment_status"}};
+
+const SummedField* summedField(const QString& table, const QString& column)
+{
+    for (const SummedField& f : kSummedFields)
+        if (table == QLatin1String(f.table) && column == QLatin1String(f.column)) return &f;
+    return nullptr;
+}
+
+double summedNumber(const QVariant& value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+// A paid amount's status by the same rule the documents use ("unpaid", "partiallyPaid", "paid").
+QString paidStatus(double paid, double total)
+{
+    if (paid <= 0.01) return QStringLiteral("'unpaid'");
+    return paid >= total - 0.01 ? QStringLiteral("'paid'") : QStringLiteral("'partiallyPaid'");
+}
+
+void addTo(FieldGuard::Plan& plan, const SummedField& field, double theirs, double added, double limit)
+{
+    const double sum = theirs + added;
+    if (sum > limit + 0.005)
+        throw HeldDocument(QStringLiteral("Payments of other devices already paid %1 of %2: this device's %3 would "
+                                          "pay %4")
+                               .arg(QString::number(theirs, 'f', 2), QString::number(limit, 'f', 2),
+                                    QString::number(added, 'f', 2), QString::number(sum, 'f', 2))
+                               .toStdString());
+    plan.write << QString::fromLatin1(field.column) << QString::fromLatin1(field.status);
+    plan.merged.emplace_back(QString::fromLatin1(field.column), QString::number(sum, 'f', 6));
+    plan.merged.emplace_back(QString::fromLatin1(field.status), paidStatus(sum, limit));
+}
+
 }  // namespace
 
 FieldGuard::FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields)
@@ -61,6 +106,10 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
     QStringList select{QStringLiteral("sync_edits::text"),
                        QStringLiteral("(extract(epoch FROM updated_at) * 1000)::bigint")};
     sync_sql::RemoteParams params{remoteId};
+    // The limit of a summed field, read with the row.
+    const SummedField* summed = nullptr;
+    for (const GuardedField* f : changed)
+        if (!summed) summed = summedField(remoteTable_, f->remote);
     for (const GuardedField* f : changed) {
         const FieldChange& change = pending.fields[f->local];
         params.push_back(f->toRemote(sync_values::fromLocal(change.base)));
@@ -69,27 +118,49 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
         select << QStringLiteral("(%1 IS NOT DISTINCT FROM $%2)").arg(f->remote).arg(params.size());
         select << f->remote + QStringLiteral("::text");
     }
+    if (summed) select << QString::fromLatin1(summed->limit) + QStringLiteral("::text");
     const pqxx::result r = sync_sql::exec(
         tx, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1 FOR UPDATE").arg(select.join(QStringLiteral(", ")), remoteTable_),
         params);
     if (r.empty()) return plan;
+    const int limitAt = 2 + int(changed.size()) * 3;
     plan.whole = false;
     if (!device_) device_ = SyncDevice::of(local_);
     const QJsonObject edits =
         r[0][0].is_null() ? QJsonObject() : QJsonDocument::fromJson(QByteArray(r[0][0].c_str())).object();
     const qint64 updatedMs = r[0][1].is_null() ? 0 : r[0][1].as<long long>();
     QJsonObject newEdits;
+    const auto sameAs = [&](std::size_t i, bool base) {
+        const GuardedField& f = *changed[i];
+        const int at = 2 + int(i) * 3;
+        const QVariant value = base ? sync_values::fromLocal(pending.fields[f.local].base) : localRow.value(f.local);
+        return r[0][at + (base ? 0 : 1)].as<bool>() || sameOnServer(r[0][at + 2], f.toRemote(value));
+    };
+    // Another device added to a summed field too: it is added up, and its
+    // status follows the sum. What this device sent itself is never added again.
+    bool summing = false;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        if (summed && changed[i]->remote == QLatin1String(summed->column))
+            summing = !sameAs(i, true) && editOf(edits, changed[i]->remote).by != device_->id;
     for (std::size_t i = 0; i < changed.size(); ++i) {
         const GuardedField& f = *changed[i];
         const int at = 2 + int(i) * 3;
-        const FieldChange& base = pending.fields[f.local];
-        const bool sameAsBase = r[0][at].as<bool>() || sameOnServer(r[0][at + 2], f.toRemote(sync_values::fromLocal(base.base)));
-        const bool sameAsMine = r[0][at + 1].as<bool>() || sameOnServer(r[0][at + 2], f.toRemote(localRow.value(f.local)));
+        const bool sameAsBase = sameAs(i, true);
+        const bool sameAsMine = sameAs(i, false);
+        if (summing && f.remote == QLatin1String(summed->status)) continue;
         const QString theirs = r[0][at + 2].is_null() ? QString() : QString::fromUtf8(r[0][at + 2].c_str());
-        if (sameAsMine) continue;
         const FieldChange& change = pending.fields[f.local];
         const FieldEdit edit = editOf(edits, f.remote);
         const qint64 mineAt = onServerMs(change.changedAt);
+        // Summed even when the two sums are equal: two payments of 60 are 120.
+        if (summing && f.remote == QLatin1String(summed->column)) {
+            const double added = summedNumber(localRow.value(f.local)) - summedNumber(sync_values::fromLocal(change.base));
+            addTo(plan, *summed, theirs.toDouble(), added,
+                  r[0][limitAt].is_null() ? 0.0 : QString::fromUtf8(r[0][limitAt].c_str()).toDouble());
+            newEdits.insert(f.remote, editBy(mineAt, device_->id, device_->name));
+            continue;
+        }
+        if (sameAsMine) continue;
         bool write = true;
         if (!sameAsBase && !(edit.by == device_->id && !edit.by.isEmpty())) {
             const qint64 theirsAt = edit.at.value_or(updatedMs);
@@ -114,10 +185,10 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
         plan.write << f.remote;
         newEdits.insert(f.remote, editBy(mineAt, device_->id, device_->name));
     }
-    // A field this device lost still changes the row (a row the server does
-    // not see change keeps its mark): the new mark brings the server's value
-    // back to this device at its next pull.
-    if (!plan.conflicts.empty())
+    // A field this device lost (or one summed) still changes the row (a row
+    // the server does not see change keeps its mark): the new mark brings the
+    // server's value back to this device at its next pull.
+    if (!plan.conflicts.empty() || !plan.merged.empty())
         newEdits.insert(QStringLiteral("_merged"), editBy(serverNowMs(), device_->id, device_->name));
     if (!newEdits.isEmpty()) plan.edits = QJsonDocument(newEdits).toJson(QJsonDocument::Compact).toStdString();
     return plan;
@@ -136,8 +207,11 @@ QStringList FieldGuard::assignments(const Plan& plan, const QStringList& names, 
                                     const QString& editsParam)
 {
     QStringList sets;
-    for (const QString& n : names)
-        if (plan.whole || plan.write.contains(n)) sets << n + QStringLiteral(" = EXCLUDED.") + n;
+    for (const QString& n : names) {
+        if (!plan.whole && !plan.write.contains(n)) continue;
+        const auto merged = std::find_if(plan.merged.begin(), plan.merged.end(), [&](const auto& m) { return m.first == n; });
+        sets << n + QStringLiteral(" = ") + (merged != plan.merged.end() ? merged->second : QStringLiteral("EXCLUDED.") + n);
+    }
     if (!plan.edits.empty())
         sets << QStringLiteral("sync_edits = coalesce(%1.sync_edits, '{}'::jsonb) || %2::jsonb").arg(table, editsParam);
     return sets;

@@ -2,9 +2,14 @@
 // the fields this device changed since the version it was based on are
 // written, so another device's edit of another field stays; where both
 // changed one field the later edit (server clock) is written or kept, and the
-// other value lands in a conflict record. A row the server lacks, or one of
-// whose changes nothing was recorded, goes whole as before. Works on the
-// local connection given, on its thread.
+// other value lands in a conflict record. A field that is a sum several
+// devices add to (a document's paid amount: each payment adds to it) is
+// merged by adding instead: the server's value plus what this device added
+// since its base, so two devices' payments both count; a sum over the row's
+// limit (the document's total) holds the row (HeldDocument) instead of
+// going up as an overpayment. A row the server lacks, or one of whose
+// changes nothing was recorded, goes whole as before. Works on the local
+// connection given, on its thread.
 #pragma once
 
 #include "app/services/sync/change_tracking.h"
@@ -20,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -43,6 +49,9 @@ public:
         QStringList write;   // otherwise the remote columns the push may overwrite
         std::string edits;   // JSON merged into the row's sync_edits; empty for none
         std::vector<SyncConflict> conflicts;
+        // Remote columns set to a value the merge worked out (a summed paid
+        // amount and the status that follows it), as SQL literals.
+        std::vector<std::pair<QString, QString>> merged;
     };
     // Locks the server row in `tx` and weighs each field changed here against it;
     // the conflict records go to the server in `tx` too.

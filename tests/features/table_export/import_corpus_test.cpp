@@ -46,7 +46,7 @@ protected:
             request.format = format;
             request.headers = TableImportJob::readHeaders(path, format);
             request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
-            const ImportReport report = TableImportJob::run(db_->connection(), request);
+            const ImportReport report = TableImportJob::run(*db_, request);
             result.outcome = Outcome::read;
             result.imported = report.imported;
             EXPECT_EQ(products(), report.imported) << path.toStdString();

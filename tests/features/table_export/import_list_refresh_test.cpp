@@ -85,13 +85,14 @@ TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
     EXPECT_EQ(lines.count("Products refreshed after CSV import: 5 imported, 2 skipped"), 1) << lines.toStdString();
     EXPECT_EQ(lines.count("Contacts refreshed after CSV import: 3 imported, 0 skipped"), 1);
     EXPECT_EQ(lines.count("refreshed after CSV import"), 2);
-    EXPECT_EQ(queued(), (QStringList{"Sync after the import of products", "Sync after the import of contacts"}))
-        << "the imported rows go up now, not at the next periodic run";
+    EXPECT_EQ(queued(), (QStringList{"Sync after the import of products", "Sync of the imported stock moves",
+                                     "Sync after the import of contacts"}))
+        << "the imported rows and their stock moves go up now, not at the next periodic run";
 
     delete window;
     announce("products", 4, 0);
     EXPECT_EQ(changed_.size(), 2);
-    EXPECT_EQ(queued().size(), 2);
+    EXPECT_EQ(queued().size(), 3);
 }
 
 }  // namespace

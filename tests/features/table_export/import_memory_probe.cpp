@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     try {
         request.headers = TableImportJob::readHeaders(request.path, request.format);
         request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
-        const ImportReport report = TableImportJob::run(db->connection(), request);
+        const ImportReport report = TableImportJob::run(*db, request);
         std::printf("imported %lld\n", static_cast<long long>(report.imported));
     } catch (const std::exception& error) {
         std::printf("refused: %s\n", error.what());

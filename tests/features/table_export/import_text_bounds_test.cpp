@@ -94,7 +94,7 @@ protected:
         request.headers = {QStringLiteral("name"), QStringLiteral("barcode")};
         request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
         try {
-            (void)TableImportJob::run(db_->connection(), request, {}, {}, limits);
+            (void)TableImportJob::run(*db_, request, {}, {}, limits);
             return QStringLiteral("imported");
         } catch (const SpreadsheetReadError& e) {
             return QString::fromUtf8(e.what());

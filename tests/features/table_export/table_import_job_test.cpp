@@ -58,7 +58,7 @@ protected:
 TEST_F(TableImportJobTest, ProgressMovesByThePercentAndEndsAtTheTotal)
 {
     QList<QPair<qint64, qint64>> seen;
-    const ImportReport report = TableImportJob::run(db_->connection(), request(productsFile(250)),
+    const ImportReport report = TableImportJob::run(*db_, request(productsFile(250)),
                                                     [&](qint64 done, qint64 total) { seen.append({done, total}); });
     EXPECT_EQ(report.imported, 250);
     EXPECT_EQ(products(), 250);
@@ -76,7 +76,7 @@ TEST_F(TableImportJobTest, AFileBadAtItsEndWritesNothing)
     const QString path = productsFile(50, "\"never closed,9\n");
     int progressCalls = 0;
     try {
-        (void)TableImportJob::run(db_->connection(), request(path), [&](qint64, qint64) { ++progressCalls; });
+        (void)TableImportJob::run(*db_, request(path), [&](qint64, qint64) { ++progressCalls; });
         FAIL() << "the file was taken";
     } catch (const SpreadsheetReadError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("51")) << e.what();
@@ -97,7 +97,7 @@ TEST_F(TableImportJobTest, HeadersOfEmptyAndUnreadableFiles)
 TEST_F(TableImportJobTest, ACancelInTheCheckPassWritesNothing)
 {
     int asked = 0;
-    EXPECT_THROW((void)TableImportJob::run(db_->connection(), request(productsFile(3000)), {}, [&] { return ++asked > 1; }),
+    EXPECT_THROW((void)TableImportJob::run(*db_, request(productsFile(3000)), {}, [&] { return ++asked > 1; }),
                  ImportCancelled);
     EXPECT_EQ(products(), 0);
 }
@@ -110,7 +110,7 @@ TEST_F(TableImportJobTest, AFullBusinessFileRollsTheWholeFileBack)
     const qint64 pages = c.queryValue("PRAGMA page_count")->integer();
     c.exec("PRAGMA max_page_count = " + std::to_string(pages + 300));
     try {
-        (void)TableImportJob::run(c, request(productsFile(40'000)));
+        (void)TableImportJob::run(*db_, request(productsFile(40'000)));
         FAIL() << "the file fitted";
     } catch (const sql::SqlError& e) {
         EXPECT_EQ(e.code(), SQLITE_FULL) << e.what();
@@ -127,7 +127,7 @@ TEST_F(TableImportJobTest, XlsWorkbooksImportOrWriteNothing)
     const auto sample = [](const char* name) { return QStringLiteral(ORVO_TABLE_SAMPLES "/") + QLatin1String(name); };
     ImportFileRequest items = request(sample("products.xls"), FileFormat::excel);
     items.mapping.insert("stockqty", "Stock");
-    const ImportReport goods = TableImportJob::run(db_->connection(), items);
+    const ImportReport goods = TableImportJob::run(*db_, items);
     EXPECT_EQ(goods.imported, 3);
     EXPECT_EQ(goods.blankNames, 1);
     EXPECT_EQ(text("SELECT group_concat(name || '|' || ifnull(barcode, '') || '|' || ifnull(price, '-') || '|' || "
@@ -141,20 +141,21 @@ TEST_F(TableImportJobTest, XlsWorkbooksImportOrWriteNothing)
     people.headers = TableImportJob::readHeaders(people.path, people.format);
     people.mapping = ColumnMapping::preselect(people.headers, ColumnMapping::fields(ImportKind::contacts));
     people.mapping.insert("phonenumber", "Phone Number");
-    EXPECT_EQ(TableImportJob::run(db_->connection(), people).imported, 2);
+    EXPECT_EQ(TableImportJob::run(*db_, people).imported, 2);
     EXPECT_EQ(text("SELECT group_concat(name || '|' || phone_number, ';') FROM (SELECT * FROM contacts ORDER BY name)"),
               "Karim Saleh|+9613123456;Rana Haddad|03123456");
 
     QFile whole(sample("products.xls"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     for (const QString& bad : {sample("products_biff5.xls"), write("cut_products.xls", whole.read(2000))}) {
-        db_->connection().exec("DELETE FROM products");
+        // The first file's stock moved in under an adjustment document that names its products.
+        db_->connection().exec("DELETE FROM invoice_lines; DELETE FROM invoices; DELETE FROM products");
         ImportFileRequest refused;
         refused.path = bad;
         refused.format = FileFormat::excel;
         refused.mapping = items.mapping;
         refused.headers = items.headers;
-        EXPECT_THROW((void)TableImportJob::run(db_->connection(), refused), SpreadsheetReadError) << bad.toStdString();
+        EXPECT_THROW((void)TableImportJob::run(*db_, refused), SpreadsheetReadError) << bad.toStdString();
         EXPECT_EQ(products(), 0);
     }
 }

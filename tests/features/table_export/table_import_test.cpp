@@ -26,7 +26,7 @@ protected:
     {
         qsizetype at = 1;
         const QStringList headers = rows.value(0);
-        return TableImport::importRows(db_->connection(), kind, headers,
+        return TableImport::importRows(*db_, kind, headers,
                                        ColumnMapping::preselect(headers, ColumnMapping::fields(kind)),
                                        [&](QStringList& row) {
                                            if (at >= rows.size()) return false;
@@ -126,7 +126,7 @@ TEST_F(TableImportTest, ABadFileOrACancelWritesNothing)
         row = {QStringLiteral("P%1").arg(given), QString::number(given)};
         return true;
     };
-    EXPECT_THROW((void)TableImport::importRows(db_->connection(), ImportKind::products, headers, mapping,
+    EXPECT_THROW((void)TableImport::importRows(*db_, ImportKind::products, headers, mapping,
                                                brokenAtThird),
                  SpreadsheetReadError);
     given = 0;
@@ -134,7 +134,7 @@ TEST_F(TableImportTest, ABadFileOrACancelWritesNothing)
         row = {QStringLiteral("P%1").arg(++given), QString::number(given)};
         return true;
     };
-    EXPECT_THROW((void)TableImport::importRows(db_->connection(), ImportKind::products, headers, mapping, endless, {},
+    EXPECT_THROW((void)TableImport::importRows(*db_, ImportKind::products, headers, mapping, endless, {},
                                                [&] { return given >= 5; }),
                  ImportCancelled);
     EXPECT_EQ(value("SELECT count(*) FROM products"), "0");
@@ -209,10 +209,16 @@ TEST_F(TableImportTest, LiveProductsMergeByIdThenBarcodeAndSayWhatChanged)
                     "is_pushed, ';') FROM (SELECT * FROM products ORDER BY id)").toStdString(),
               "a:Tea|A1|1.75|1.0|0;b:Soap|B2|2.0|1.0|0;c:Brown Rice|C1|3.0|2.0|0;d:Salt|D1|4.0|2.5|0;"
               "e:Oil|E1|5.0|3.0|1;f:Same|F1|6.0|3.0|1");
-    // The stock's difference lands in the default warehouse; the other keeps its own.
+    // The stock's difference lands in the default warehouse as a move that
+    // waits for its adjustment document's push (the row is never sent as a
+    // figure); the other warehouse keeps its own.
     EXPECT_EQ(value("SELECT group_concat(warehouse_id || '=' || display_stock_quantity || '/' || is_pushed, ';') FROM "
                     "(SELECT * FROM warehouse_stock WHERE product_id = 'e' ORDER BY warehouse_id)"),
-              "w1=12/0;w2=4/1");
+              "w1=12/1;w2=4/1");
+    EXPECT_EQ(value("SELECT group_concat(u.warehouse_id || ':' || u.product_id || ':' || u.quantity || ':' || "
+                    "i.order_type || ':' || l.quantity || ':' || l.notes, ';') FROM sync_unbooked_stock u "
+                    "JOIN invoices i ON u.document = 'invoices:' || i.id JOIN invoice_lines l ON l.invoice_id = i.id"),
+              "w1:e:2:stockAdjustment:2:Stock imported");
     EXPECT_EQ(value("SELECT count(*) FROM products"), "6") << "nothing added";
 }
 
@@ -260,7 +266,7 @@ book.save(path)
     request.headers = TableImportJob::readHeaders(workbook, FileFormat::excel);
     request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
     EXPECT_EQ(request.mapping.value(QStringLiteral("id")), QStringLiteral("id"));
-    const ImportReport report = TableImportJob::run(c, request);
+    const ImportReport report = TableImportJob::run(*db_, request);
     EXPECT_EQ(report.imported, 0);
     EXPECT_EQ(report.updated, 1);
     EXPECT_EQ(report.unchanged, 2);

@@ -46,7 +46,7 @@ protected:
         request.headers = {QStringLiteral("Name"), QStringLiteral("Barcode")};
         request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
         try {
-            return QStringLiteral("imported %1").arg(TableImportJob::run(db_->connection(), request).imported);
+            return QStringLiteral("imported %1").arg(TableImportJob::run(*db_, request).imported);
         } catch (const SpreadsheetReadError& error) {
             return QString::fromUtf8(error.what());
         }

@@ -56,7 +56,7 @@ protected:
                                                  {QStringLiteral("price"), headers[1]},
                                                  {QStringLiteral("stockqty"), headers[2]}};
             bool given = false;
-            const auto report = TableImport::importRows(db->connection(), ImportKind::products, headers, mapping,
+            const auto report = TableImport::importRows(*db, ImportKind::products, headers, mapping,
                                                         [&](QStringList& row) {
                                                             if (given) return false;
                                                             row = {name, QStringLiteral("4"), QStringLiteral("50")};

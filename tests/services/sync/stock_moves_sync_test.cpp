@@ -5,7 +5,8 @@
 // conflict record; a new product's opening stock and a transfer reach the
 // server and the other device as moves into warehouses; and a product made in
 // the inventory with an opening stock and sold once at the till reads the
-// same on every screen's reading, on the other device and on the server.
+// same on every screen's reading, on the other device and on the server;
+// stock brought in by the data import moves like any other device's stock.
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
@@ -14,6 +15,7 @@
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/till_catalogue.h"
+#include "app/features/table_export/services/table_import.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/services/money/money_settings_loader.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
@@ -201,6 +203,48 @@ TEST_F(StockMovesSyncTest, ATransferMovesStockBetweenWarehousesOnTheServerAndThe
     for (const Device* d : {&a, &b}) {
         EXPECT_EQ(shelf(*d), "17/29");
         EXPECT_EQ(shelf(*d, product_, backRoom_), "12/29");
+    }
+}
+
+// The import's stock is a move: a new product's stock is its opening stock
+// and a product already there moves by the difference from the total the
+// file replaces, so another device's move made meanwhile still counts. Before,
+// the import set the figures on this device only, and neither the server
+// nor the other device saw them.
+TEST_F(StockMovesSyncTest, ImportedStockReachesTheServerAndTheOtherDeviceAsMoves)
+{
+    const Device a = ready();
+    const Device b = ready();
+    const QList<QStringList> rows{{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("price"),
+                                   QStringLiteral("cost"), QStringLiteral("stockqty")},
+                                  {product_, QStringLiteral("Soap"), QStringLiteral("1"), QStringLiteral("1"),
+                                   QStringLiteral("35")},
+                                  {QString(), QStringLiteral("Rice"), QStringLiteral("2"), QStringLiteral("1"),
+                                   QStringLiteral("12")}};
+    a.run([&](AppDatabase& db) {
+        qsizetype at = 1;
+        const ImportReport report = TableImport::importRows(
+            db, ImportKind::products, rows[0], ColumnMapping::preselect(rows[0], ColumnMapping::fields(ImportKind::products)),
+            [&](QStringList& row) {
+                if (at >= rows.size()) return false;
+                row = rows[at++];
+                return true;
+            });
+        ASSERT_TRUE(report.refused.isEmpty()) << report.refused.value(0).reason.toStdString();
+        ASSERT_EQ(report.imported, 1);
+        ASSERT_EQ(report.updated, 1);
+    });
+    const QString rice = localText(a, "SELECT id FROM products WHERE name = 'Rice'");
+    EXPECT_EQ(shelf(a), "35/35");
+    EXPECT_EQ(shelf(a, rice, warehouse_), "12/12");
+    adjust(b, -3);
+    for (const Device* d : {&a, &b, &a}) sync(*d);
+    EXPECT_EQ(server(), "32/32");
+    EXPECT_EQ(server(rice, warehouse_), "12/12");
+    for (const Device* d : {&a, &b}) {
+        EXPECT_EQ(shelf(*d), "32/32");
+        EXPECT_EQ(shelf(*d, rice, warehouse_), "12/12");
+        EXPECT_EQ(localText(*d, "SELECT count(*) FROM sync_unbooked_stock"), QStringLiteral("0"));
     }
 }
 

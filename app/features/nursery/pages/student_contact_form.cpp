@@ -3,11 +3,11 @@
 #include "app/l10n/bidi_text.h"
 
 #include "app/data/app_database.h"
-#include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/contacts/widgets/country_picker.h"
+#include "app/features/nursery/services/parent_contact_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_details_values.h"
@@ -623,8 +623,9 @@ void StudentContactForm::saveStudentContact()
     try {
         // The parent typed on the form becomes (or finds) a contact and is linked as the primary parent.
         if (!parentContactId_) {
-            parentContactId_ = parentContactFor(text(QStringLiteral("parentName")), phoneOr(QStringLiteral("parentPhone")),
-                                                optional("parentEmail"), optional("parentAddress"));
+            parentContactId_ = ParentContactService(db_).contactFor(text(QStringLiteral("parentName")),
+                                                                    phoneOr(QStringLiteral("parentPhone")),
+                                                                    optional("parentEmail"), optional("parentAddress"));
             if (parentContactId_ && !std::any_of(contacts_.begin(), contacts_.end(),
                                                  [this](const Contact& c) { return c.id == parentContactId_; })) {
                 if (auto made = db_.contacts().findByKey(*parentContactId_)) contacts_.push_back(convert::contact(*made));
@@ -702,28 +703,6 @@ void StudentContactForm::saveStudentContact()
     saved_ = true;  // a second click must not enrol the student again
     changed_ = false;
     close(true);
-}
-
-std::optional<QString> StudentContactForm::parentContactFor(const QString& name, const QString& phone,
-                                                            const std::optional<QString>& email,
-                                                            const std::optional<QString>& address)
-{
-    if (name.trimmed().isEmpty()) return std::nullopt;
-    auto& c = db_.connection();
-    if (!phone.trimmed().isEmpty()) {
-        const auto found = c.queryValue("SELECT id FROM contacts WHERE phone_number = ? AND deleted_at IS NULL LIMIT 1",
-                                        {phone});
-        if (found && found->type() == sql::SqlValue::Type::text) return found->text();
-    }
-    Contact parent;
-    parent.name = name.trimmed();
-    parent.email = email;
-    parent.address = address;
-    parent.isCustomer = true;
-    ContactDataService contacts(db_);
-    // A number kept by a deleted contact stays with it; the parent is made without it.
-    if (!phone.trimmed().isEmpty() && contacts.isPhoneNumberAvailable(phone)) parent.phoneNumber = phone;
-    return contacts.addContact(parent);
 }
 
 void StudentContactForm::handleBackPress()

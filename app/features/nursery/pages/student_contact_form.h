@@ -83,10 +83,6 @@ private:
     // Brings the first field whose check failed into view, on its tab.
     void showFailedFields();
     void close(bool saved);
-    // The contact of the parent typed on the form: a live contact with that phone, else a new one.
-    [[nodiscard]] std::optional<QString> parentContactFor(const QString& name, const QString& phone,
-                                                          const std::optional<QString>& email,
-                                                          const std::optional<QString>& address);
 
     AppDatabase& db_;
     std::optional<db::Student> student_;

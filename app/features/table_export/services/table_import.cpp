@@ -4,7 +4,10 @@
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/stock_adjustment_recorder.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
 #include "app/features/table_export/spreadsheet/import_cell_text.h"
 
@@ -117,9 +120,13 @@ struct Assignment {
     ImportedChange said;
 };
 
+// Imported stock is moved, never set: a new product's stock is its opening
+// stock and a changed figure the move of the difference, each a line of one
+// stockAdjustment document in the default warehouse (written by finish()),
+// which the server books like any other device's moves.
 class ProductWriter {
 public:
-    ProductWriter(sql::Connection& c, const ImportCurrency& currency) : c_(c), currency_(currency)
+    ProductWriter(AppDatabase& db, const ImportCurrency& currency) : db_(db), c_(db.connection()), currency_(currency)
     {
         auto all = c_.prepare("SELECT id, barcode, name, deleted_at IS NOT NULL FROM products");
         while (all->step()) {
@@ -171,7 +178,23 @@ public:
         writtenAt_.insert(id, row);
     }
 
+    // The documents of the file's stock moves, inside the import's transaction.
+    void finish()
+    {
+        if (!defaultWarehouse_) return;
+        (void)StockAdjustmentRecorder(db_).record(*defaultWarehouse_, opening_, QStringLiteral("Opening stock"));
+        (void)StockAdjustmentRecorder(db_).record(*defaultWarehouse_, changes_, QStringLiteral("Stock imported"));
+    }
+
 private:
+    // The warehouse the file's stock moves into, made when there is none
+    // yet (as a product saved with an opening stock does).
+    const QString& stockWarehouse()
+    {
+        if (!defaultWarehouse_) defaultWarehouse_ = WarehouseQueries(db_).getDefaultWarehouse().id;
+        return *defaultWarehouse_;
+    }
+
     // The row's id first (a file exported here names its products), then its
     // barcode, then, without one, its name.
     std::optional<Existing> lookup(const Record& record, const ProductValues& v) const
@@ -188,7 +211,10 @@ private:
 
     void insert(const QString& id, const Record& record, const ProductValues& v)
     {
-        // The imported stock is the stock on hand: both figures, and the default warehouse's row.
+        // The imported stock is the stock on hand: the default warehouse's
+        // row starts from nothing and the stock moves into it; the product's
+        // own figures mirror it.
+        if (v.stock != 0 || defaultWarehouse_) StockQueries(c_).ensureWarehouseStockRow(stockWarehouse(), id);
         auto st = c_.prepare("INSERT INTO products (id, barcode, qr_code, name, price, cost, stock_qty, image, "
                              "category_name, is_active, vendor_ids, display_stock_qty) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '[]', ?7)");
@@ -204,13 +230,21 @@ private:
         st->bind(10, v.active);
         (void)st->step();
         st->reset();
-        StockQueries(c_).setDefaultWarehouseFigures(id, v.stock, v.stock);
+        if (v.stock != 0) opening_.push_back({id, v.stock});
         remember(v, Existing{id, false});
     }
 
     // The imported columns only; what the file does not speak of stays.
     void restore(const QString& id, const Record& record, const ProductValues& v)
     {
+        // The default warehouse's figure becomes the file's: the move from
+        // what the pair counted before the product's own figures change.
+        std::optional<qint64> before;
+        if (record.mapped("stockqty")) {
+            StockQueries stock(c_);
+            stock.ensureWarehouseStockRow(stockWarehouse(), id);
+            before = stock.getWarehouseStock(id, stockWarehouse());
+        }
         std::string sql = "UPDATE products SET name = ?1, barcode = ?2, deleted_at = NULL, is_pushed = 0, "
                           "updated_at = CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)";
         if (record.mapped("qrcode")) sql += ", qr_code = ?3";
@@ -234,7 +268,7 @@ private:
         st->bind(10, id);
         (void)st->step();
         st->reset();
-        if (record.mapped("stockqty")) StockQueries(c_).setDefaultWarehouseFigures(id, v.stock, v.stock);
+        if (before && v.stock != *before) changes_.push_back({id, v.stock - *before});
         forget(id);
         remember(v, Existing{id, false});
     }
@@ -308,12 +342,8 @@ private:
         if (stockChanged) {
             // The difference goes to the default warehouse, so the total the
             // file showed is the total on hand and the other warehouses keep theirs.
-            if (defaultWarehouse_) {
-                StockQueries(c_).addDisplayStock(id, *defaultWarehouse_, v.stock - stock);
-            } else {
-                c_.execute("UPDATE products SET display_stock_qty = ?, stock_qty = ?, is_pushed = 0 WHERE id = ?",
-                           {v.stock, v.stock, id});
-            }
+            (void)stockWarehouse();
+            changes_.push_back({id, v.stock - stock});
             shownStock_.insert(id, v.stock);
             changed.changes << ImportedChange{QStringLiteral("Stock"), ImportedChange::Kind::number, QString::number(stock),
                                            QString::number(v.stock)};
@@ -344,6 +374,7 @@ private:
         keyOf_.insert(row.id, {v.barcode.has_value(), v.barcode.value_or(v.name)});
     }
 
+    AppDatabase& db_;
     sql::Connection& c_;
     ImportCurrency currency_;
     QHash<QString, Existing> byId_;
@@ -353,6 +384,8 @@ private:
     QHash<QString, qint64> shownStock_;
     QHash<QString, qint64> writtenAt_;  // product id -> the row of this file that wrote it
     std::optional<QString> defaultWarehouse_;
+    std::vector<StockAdjustmentRecorder::Move> opening_;  // new products' stock
+    std::vector<StockAdjustmentRecorder::Move> changes_;  // differences from the figures before
 };
 
 void writeContact(sql::Connection& c, const Record& record, ImportReport& report)
@@ -415,15 +448,16 @@ QStringList ChangedRow::describe(bool arabic) const
     return out;
 }
 
-ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kind, const QStringList& headers,
+ImportReport TableImport::importRows(AppDatabase& db, ImportKind kind, const QStringList& headers,
                                      const ColumnMapping::Mapping& mapping, const NextRow& next,
                                      const ImportCurrency& currency, const Cancelled& cancelled)
 {
     ImportReport report;
     report.kind = kind;
+    sql::Connection& connection = db.connection();
     sql::Transaction transaction(connection);
     std::optional<ProductWriter> products;
-    if (kind == ImportKind::products) products.emplace(connection, currency);
+    if (kind == ImportKind::products) products.emplace(db, currency);
     const Record::Columns columns = Record::columns(headers, mapping);
     QStringList row;
     for (qint64 number = 1; next(row); ++number) {
@@ -443,6 +477,7 @@ ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kin
             report.refused.append({number, QString::fromUtf8(error.what())});
         }
     }
+    if (products) products->finish();
     transaction.commit();
     return report;
 }

@@ -10,7 +10,10 @@
 // change is reported by row), a deleted one is restored under its id with the
 // imported columns only (its remote id, custom fields and the rest stay); both
 // are marked for the next sync. A second row of one file for one product is
-// refused: which of them is meant is not known. Runs on a worker's connection.
+// refused: which of them is meant is not known. Imported stock is moved into
+// the default warehouse as stockAdjustment documents (an opening stock, or the
+// difference from the figure before), so it reaches the server as moves.
+// Runs on a worker's own database object.
 #pragma once
 
 #include "app/features/table_export/services/column_mapping.h"
@@ -22,11 +25,9 @@
 #include <functional>
 #include <optional>
 
-namespace orvo::sql {
-class Connection;
-}
-
 namespace orvo {
+
+class AppDatabase;
 
 struct RefusedRow {
     qint64 row = 0;  // the header row is row 0
@@ -85,7 +86,7 @@ public:
     using Cancelled = std::function<bool()>;
 
     // Throws on a bad file, a cancel or a failed write; then nothing is written.
-    [[nodiscard]] static ImportReport importRows(sql::Connection& connection, ImportKind kind,
+    [[nodiscard]] static ImportReport importRows(AppDatabase& db, ImportKind kind,
                                                  const QStringList& headers, const ColumnMapping::Mapping& mapping,
                                                  const NextRow& next, const ImportCurrency& currency = {},
                                                  const Cancelled& cancelled = {});

@@ -12,7 +12,7 @@ QStringList TableImportJob::readHeaders(const QString& path, FileFormat format, 
     return headers;
 }
 
-ImportReport TableImportJob::run(sql::Connection& connection, const ImportFileRequest& request,
+ImportReport TableImportJob::run(AppDatabase& db, const ImportFileRequest& request,
                                  const Progress& progress, const TableImport::Cancelled& cancelled,
                                  const SpreadsheetLimits& limits)
 {
@@ -48,7 +48,7 @@ ImportReport TableImportJob::run(sql::Connection& connection, const ImportFileRe
         ++done;
         return true;
     };
-    ImportReport report = TableImport::importRows(connection, request.kind, request.headers, request.mapping, next,
+    ImportReport report = TableImport::importRows(db, request.kind, request.headers, request.mapping, next,
                                                   request.currency, cancelled);
     if (progress) progress(total, total);
     return report;

@@ -1,7 +1,7 @@
 // Imports one picked file on a worker: its rows are first read and checked
 // whole, so a file the reader refuses writes nothing, then written in one
 // transaction by TableImport, with progress every 1 % of rows. A cancel
-// between rows, in either pass, writes nothing. Any thread; the connection
+// between rows, in either pass, writes nothing. Any thread; the database object
 // is the worker's own.
 #pragma once
 
@@ -15,11 +15,9 @@
 
 #include <functional>
 
-namespace orvo::sql {
-class Connection;
-}
-
 namespace orvo {
+
+class AppDatabase;
 
 struct ImportFileRequest {
     QString path;
@@ -41,7 +39,7 @@ public:
                                                  const SpreadsheetLimits& limits = {});
     // Throws SpreadsheetReadError, ImportCancelled or a database error; then
     // nothing is written.
-    [[nodiscard]] static ImportReport run(sql::Connection& connection, const ImportFileRequest& request,
+    [[nodiscard]] static ImportReport run(AppDatabase& db, const ImportFileRequest& request,
                                           const Progress& progress = {}, const TableImport::Cancelled& cancelled = {},
                                           const SpreadsheetLimits& limits = {});
 };

@@ -218,7 +218,7 @@ void TableImportFlow::runImport(ImportFileRequest request)
         bool cancelled = false;
         try {
             std::unique_ptr<AppDatabase> db = AppDatabase::open(databasePath);
-            report = TableImportJob::run(db->connection(), request, relay, [cancel] { return cancel->load(); });
+            report = TableImportJob::run(*db, request, relay, [cancel] { return cancel->load(); });
             db->connection().close();
         } catch (const ImportCancelled&) {
             cancelled = true;
