@@ -338,7 +338,7 @@ PushErrorAction PostgresContactsSyncService::_handleContactPushError(pqxx::conne
         const ContactConflictResolutionResult& result = *parsed;
         if (result.resolution == ContactConflictResolution::cancelled) return PushErrorAction::skip;
         if (!present(row.value(QStringLiteral("id")))) return PushErrorAction::skip;
-        applyResolution(remote, row, field(0), result, phone, username);
+        if (!applyResolution(remote, row, field(0), result, phone, username)) return PushErrorAction::skip;
         return PushErrorAction::retry;
     } catch (const SyncRunEnded&) {
         throw;
@@ -348,7 +348,7 @@ PushErrorAction PostgresContactsSyncService::_handleContactPushError(pqxx::conne
     }
 }
 
-void PostgresContactsSyncService::applyResolution(pqxx::connection& remote, const SyncRow& row,
+bool PostgresContactsSyncService::applyResolution(pqxx::connection& remote, const SyncRow& row,
                                                   const QVariant& remoteId,
                                                   const ContactConflictResolutionResult& result,
                                                   const std::optional<QString>& phone,
@@ -378,17 +378,45 @@ void PostgresContactsSyncService::applyResolution(pqxx::connection& remote, cons
     if (result.newRemoteUsername)
         send(QStringLiteral("UPDATE public.contacts\nSET username = @username, updated_at = now()\nWHERE id = @id"),
              {{QStringLiteral("username"), *result.newRemoteUsername}, {QStringLiteral("id"), remoteId}});
-    if (r == R::keepBoth) {
-        // Only the values that clash leave the other contact: a phone-only
-        // clash keeps its username.
+    if (r != R::keepBoth) return true;
+    // Only the values that clash leave a contact (a phone-only clash keeps
+    // its username), and they leave the one no pupil is linked to: a pupil's
+    // parent keeps the number the school reaches them on.
+    const QVariant phoneValue = phone ? QVariant(*phone) : QVariant();
+    const QVariant usernameValue = username ? QVariant(*username) : QVariant();
+    if (!hasPupil(remote, remoteId)) {
         send(QStringLiteral("UPDATE public.contacts\n"
                             "SET phone_number = CASE WHEN phone_number = @phone THEN NULL ELSE phone_number END,\n"
                             "username = CASE WHEN username = @username THEN NULL ELSE username END,\n"
                             "updated_at = now()\nWHERE id = @id"),
-             {{QStringLiteral("phone"), phone ? QVariant(*phone) : QVariant()},
-              {QStringLiteral("username"), username ? QVariant(*username) : QVariant()},
-              {QStringLiteral("id"), remoteId}});
+             {{QStringLiteral("phone"), phoneValue}, {QStringLiteral("username"), usernameValue}, {QStringLiteral("id"), remoteId}});
+        return true;
     }
+    if (hasPupil(remote, row.value(QStringLiteral("id")))) {
+        AppLogger::w(QStringLiteral("Keep Both left the clash as it is: pupils are linked to both contacts, and neither "
+                                    "gives up the number"));
+        return false;
+    }
+    local.execute("UPDATE contacts SET phone_number = CASE WHEN phone_number = ? THEN NULL ELSE phone_number END, "
+                  "username = CASE WHEN username = ? THEN NULL ELSE username END, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {phone ? sql::SqlValue(*phone) : sql::SqlValue(), username ? sql::SqlValue(*username) : sql::SqlValue(),
+                   sql::SqlValue(now), id});
+    return true;
+}
+
+bool PostgresContactsSyncService::hasPupil(pqxx::connection& remote, const QVariant& contactId)
+{
+    const QString contact = contactId.toString();
+    if (contact.isEmpty()) return false;
+    const auto here = db().connection().queryValue(
+        "SELECT count(*) FROM students WHERE deleted_at IS NULL AND (parent_contact_id = ? OR contact_id = ?)",
+        {contact, contact});
+    if (here && here->integer() > 0) return true;
+    pqxx::read_transaction tx(remote);
+    return tx.exec_params1("SELECT EXISTS (SELECT 1 FROM public.students WHERE deleted_at IS NULL AND "
+                           "(parent_contact_id::text = $1 OR contact_id::text = $1))",
+                           contact.toStdString())[0]
+        .as<bool>();
 }
 
 }  // namespace orvo

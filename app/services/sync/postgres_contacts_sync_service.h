@@ -47,7 +47,12 @@ private:
     [[nodiscard]] static SyncTableConfig makeConfig(PostgresContactsSyncService* self);
     [[nodiscard]] std::optional<SyncRow> mapPulledGroup(const SyncRow& row);
     [[nodiscard]] std::optional<qint64> localGroupFor(qint64 remoteGroupId);
-    void applyResolution(pqxx::connection& remote, const SyncRow& row, const QVariant& remoteId,
+    // False when the answer cannot be carried out (the row stays unsent and
+    // the clash is asked again).
+    // Whether a live pupil names the contact as its parent or its own contact,
+    // here or on the server.
+    [[nodiscard]] bool hasPupil(pqxx::connection& remote, const QVariant& contactId);
+    [[nodiscard]] bool applyResolution(pqxx::connection& remote, const SyncRow& row, const QVariant& remoteId,
                          const ContactConflictResolutionResult& result, const std::optional<QString>& phone,
                          const std::optional<QString>& username);
 

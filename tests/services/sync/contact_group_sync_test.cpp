@@ -195,6 +195,53 @@ TEST_F(ContactGroupSyncTest, KeepBothOnAPhoneOnlyClashKeepsTheOtherUsername)
               QStringLiteral("555"));
 }
 
+// Keep Both takes the clashing number from the contact no pupil is linked to:
+// a pupil's parent keeps the number the school reaches them on.
+TEST_F(ContactGroupSyncTest, KeepBothLeavesAPupilsParentItsNumber)
+{
+    struct Case {
+        const char* what;
+        bool pupilOfTheOther;  // on the server
+        bool pupilOfThisOne;   // here
+        const char* localPhoneAfter;
+        const char* remotePhoneAfter;
+        bool sentNextPush;
+    };
+    const Case cases[] = {
+        {"the other is a parent: this one gives up the number", true, false, "<null>", "111", true},
+        {"both are parents: nothing changes and it is asked again", true, true, "111", "111", false},
+    };
+    const auto pupilOf = [](const char* table, const QString& contact) {
+        return std::string("INSERT INTO ") + table +
+               " (first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+               "emergency_contact_phone, parent_contact_id, updated_at) VALUES ('Sami', 'Haddad', " +
+               (std::string(table) == "students" ? "0" : "now()") + ", 'P', '111', 'E', '222', '" +
+               contact.toStdString() + "', " + (std::string(table) == "students" ? "0" : "now()") + ")";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account_->resetCatalogue();
+        const QString other = newUuid();
+        remoteExec("INSERT INTO public.contacts (id, name, phone_number) VALUES ('" + other.toStdString() +
+                   "', 'Parent Rana', '111')");
+        if (c.pupilOfTheOther) remoteExec(pupilOf("public.students", other));
+        const Device a = account_->newDevice();
+        const QString mine = newUuid();
+        addContact(a, mine, QStringLiteral("Lina"), QStringLiteral("111"), QVariant());
+        if (c.pupilOfThisOne) localExec(a, pupilOf("students", mine));
+        ScriptedResolver script;
+        script.answers = {ContactConflictResolutionResult{ContactConflictResolution::keepBoth}.toVariantMap()};
+        syncContacts(a, script.resolver());
+        syncContacts(a, script.resolver());
+        EXPECT_EQ(localText(a, "SELECT coalesce(phone_number, '<null>') FROM contacts WHERE id = ?", {mine}),
+                  QLatin1String(c.localPhoneAfter));
+        EXPECT_EQ(remote("SELECT coalesce(phone_number, '<null>') FROM public.contacts WHERE id = '" + other.toStdString() + "'"),
+                  QLatin1String(c.remotePhoneAfter));
+        EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE id = '" + mine.toStdString() + "'"),
+                  QLatin1String(c.sentNextPush ? "1" : "0"));
+    }
+}
+
 // Contacts made here go up many to a server transaction; one the server
 // refuses is rolled back alone, stays unsent and goes once it is accepted;
 // one whose group cannot reach the server goes alone without it, unsent.
