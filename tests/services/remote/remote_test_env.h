@@ -77,6 +77,9 @@ public:
     // its users (deploy/postgres/account_owner.sql); the account's role keeps
     // what is in it.
     void keepDatabaseFromUsers(const QString& dbName, const Role& account) const;
+    // The administrator's session settings as the database's own defaults
+    // (deploy/postgres/settings.sql); provisionAccount runs it.
+    void applyDatabaseSettings(const QString& dbName) const;
     // An installation's own login role made by the provisioning function
     // (connection limit and time limits included), dropped at the end of the test.
     [[nodiscard]] Role provisionInstallation();
