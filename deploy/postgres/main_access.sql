@@ -41,30 +41,54 @@ REVOKE ALL ON user_roles FROM PUBLIC;
 
 -- How many sessions each kind of login role may hold, and their time limits
 -- (a user's sync may keep its connection idle between runs: no idle limit).
--- The sum over all limited login roles stays below what the server admits, so
--- no credential holder can take the slots another one needs.
+-- A user holds fewer than his business's database admits (its CONNECTION
+-- LIMIT, which the administrator sets), so no user takes all of them.
 CREATE OR REPLACE FUNCTION orvo_role_limits(p_kind TEXT)
 RETURNS TABLE(connections INTEGER, statement_timeout TEXT, idle_session_timeout TEXT, idle_in_transaction TEXT)
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
   SELECT t.c, t.s, t.i, t.t FROM (VALUES ('installation', 4, '30s', '10min', '30s'),
-                        ('user', 8, '10min', '0', '5min')) AS t(kind, c, s, i, t)
+                        ('user', 3, '10min', '0', '5min')) AS t(kind, c, s, i, t)
    WHERE t.kind = p_kind
 $$;
 
 -- Refuses a new limit that would let the limited login roles together take the
 -- slots left once the superuser's reserve and a margin for maintenance are kept.
-CREATE OR REPLACE FUNCTION orvo_check_connection_budget(p_role TEXT, p_limit INTEGER) RETURNS VOID
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+-- The client roles reach only their own databases, so what they can hold is
+-- counted per database: the installations in the main database, the users
+-- (and a business role that still logs in) in their business's, each at most
+-- what that database's own CONNECTION LIMIT admits. A business's users share
+-- its limit, as a pooler shares its server connections among them; a
+-- database without a limit counts every one of its roles' limits in full.
+-- `p_business` names the business role of a new user's role (NULL: an
+-- installation's role).
+DROP FUNCTION IF EXISTS orvo_check_connection_budget(TEXT, INTEGER);  -- the form before businesses shared a limit
+CREATE OR REPLACE FUNCTION orvo_check_connection_budget(p_role TEXT, p_limit INTEGER, p_business TEXT DEFAULT NULL)
+RETURNS VOID LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
 DECLARE
   taken BIGINT;
   room BIGINT := current_setting('max_connections')::BIGINT - current_setting('superuser_reserved_connections')::BIGINT - 10;
 BEGIN
-  SELECT coalesce(sum(r.rolconnlimit), 0) INTO taken FROM pg_roles r
-   WHERE r.rolcanlogin AND r.rolconnlimit > 0 AND r.rolname <> p_role
-     AND (pg_has_role(r.oid, 'orvo_sign_in', 'MEMBER') OR pg_has_role(r.oid, 'orvo_account', 'MEMBER'));
-  IF taken + p_limit > room THEN
-    RAISE EXCEPTION 'the login roles would hold % sessions, the server admits % for them', taken + p_limit, room
-      USING ERRCODE = '53400', HINT = 'raise max_connections or remove unused login roles';
+  WITH logins AS (
+    SELECT r.oid, r.rolconnlimit AS lim FROM pg_roles r
+     WHERE r.rolcanlogin AND r.rolconnlimit > 0 AND r.rolname <> p_role),
+  sign_in AS (SELECT oid FROM pg_roles WHERE rolname = 'orvo_sign_in'),
+  installations AS (
+    SELECT coalesce(sum(l.lim), 0) + CASE WHEN p_business IS NULL THEN p_limit ELSE 0 END AS n
+      FROM logins l WHERE EXISTS (SELECT 1 FROM pg_auth_members m, sign_in s WHERE m.member = l.oid AND m.roleid = s.oid)),
+  businesses AS (
+    SELECT d.datconnlimit AS db_limit,
+           (SELECT coalesce(sum(l.lim), 0) FROM logins l
+             WHERE l.oid = b.oid OR EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.member = l.oid AND m.roleid = b.oid))
+           + CASE WHEN a.role_name = p_business THEN p_limit ELSE 0 END AS users
+      FROM account_roles a JOIN pg_roles b ON b.rolname = a.role_name
+      LEFT JOIN pg_database d ON d.datname = a.db_name)
+  SELECT CASE WHEN d.datconnlimit >= 0 THEN least(d.datconnlimit, i.n) ELSE i.n END
+       + coalesce((SELECT sum(CASE WHEN b.db_limit >= 0 THEN least(b.db_limit, b.users) ELSE b.users END)
+                     FROM businesses b), 0)
+    INTO taken FROM installations i LEFT JOIN pg_database d ON d.datname = current_database();
+  IF taken > room THEN
+    RAISE EXCEPTION 'the login roles would hold % sessions, the server admits % for them', taken, room
+      USING ERRCODE = '53400', HINT = 'raise max_connections, set the databases'' connection limits or remove unused login roles';
   END IF;
 END $$;
 
@@ -142,7 +166,7 @@ BEGIN
   IF own IS NULL THEN
     SELECT * INTO l FROM orvo_role_limits('user');
     own := 'orvo_user_' || replace(gen_random_uuid()::TEXT, '-', '');
-    PERFORM orvo_check_connection_budget(own, l.connections);
+    PERFORM orvo_check_connection_budget(own, l.connections, business);
     INSERT INTO user_roles (username, role_name, role_password)
       VALUES (p_username, own, replace(gen_random_uuid()::TEXT || gen_random_uuid()::TEXT, '-', ''));
     EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS'
@@ -610,7 +634,7 @@ REVOKE ALL ON FUNCTION orvo_sign_in_clear(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_note(TEXT, TEXT, TEXT, TIMESTAMPTZ) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_begin(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_sign_in_check(TEXT, TEXT) FROM PUBLIC;
-REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_installation(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_user_role(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_rows_role(TEXT) FROM PUBLIC;

@@ -10,6 +10,8 @@
 #   pg_cluster.sh release STATE_DIR  stop the cluster only when `ensure` started it
 #   pg_cluster.sh dev STATE_DIR      a lasting cluster kept in STATE_DIR/data:
 #                                    made on first use, started again later
+#
+# ORVO_PG_MAX_CONNECTIONS sets a throw-away cluster's max_connections (300).
 set -euo pipefail
 
 cmd=${1:?command}
@@ -148,7 +150,7 @@ start() {
   data=$(mktemp -d /tmp/orvo-pg.XXXXXX)
   chmod 755 "$data"
   create "$data" "$(free_port)" fast
-  launch_on_free_port "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
+  launch_on_free_port "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=${ORVO_PG_MAX_CONNECTIONS:-300}"
 }
 
 dev() {

@@ -12,6 +12,7 @@
 # cluster's own secrets (auth_query as the cluster's superuser, SCRAM passed
 # through to the server), and COMMAND runs with ORVO_TEST_PG_PORT naming it.
 # Its exit code is the command's; PgBouncer stops with it.
+# ORVO_PGBOUNCER_MAX_CLIENTS sets how many clients it admits (500).
 set -euo pipefail
 mode=${1:?mode}
 cluster_env=${2:?cluster env file}
@@ -78,7 +79,7 @@ client_tls_cert_file = $state/server.crt
 client_tls_key_file = $state/server.key
 server_tls_sslmode = verify-full
 server_tls_ca_file = $root_cert
-max_client_conn = 500
+max_client_conn = ${ORVO_PGBOUNCER_MAX_CLIENTS:-500}
 default_pool_size = 20
 # A failed server log-in (a database not made yet) is tried again at the next
 # client, as the program retries, instead of refused for 15 s.

@@ -35,7 +35,8 @@ target_link_libraries(orvo_remote_test_env PUBLIC orvo_test_support orvo_core or
 orvo_target(orvo_remote_test_env)
 target_compile_definitions(orvo_remote_test_env PRIVATE
   ORVO_MAIN_ACCESS_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/main_access.sql"
-  ORVO_ACCOUNT_OWNER_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/account_owner.sql")
+  ORVO_ACCOUNT_OWNER_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/account_owner.sql"
+  ORVO_SETTINGS_SQL="${PROJECT_SOURCE_DIR}/deploy/postgres/settings.sql")
 
 add_library(orvo_sync_test_env ${ORVO_LIBRARY_TYPE}
   ${ORVO_TESTS_DIR}/services/sync/sync_test_env.cpp ${ORVO_TESTS_DIR}/services/sync/sync_test_env.h)

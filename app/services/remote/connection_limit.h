@@ -19,7 +19,7 @@ class ConnectionLimit {
 public:
     // Sessions the provisioning gives one installation's login role and one user's role.
     static constexpr int kInstallationSessions = 4;
-    static constexpr int kUserSessions = 8;
+    static constexpr int kUserSessions = 3;
 
     // The limit reached when `error` says the server refused a session for
     // one: the figure it names ("(limit N)"), else the limit last read for

@@ -140,30 +140,84 @@ std::string PgConnectionSettings::connectionString() const
     return text;
 }
 
-std::string PgConnectionSettings::sessionStatements() const
-{
-    return sessionStatements(statementTimeoutMs_);
-}
-
-std::string PgConnectionSettings::sessionStatements(int statementTimeoutMs)
+std::vector<PgConnectionSettings::SessionSetting> PgConnectionSettings::sessionSettings() const
 {
     // Every setting how this program reads and writes depends on, so that a
     // default a role or database holder set (read-only, an empty search path,
     // another date style, a tiny time-out) changes nothing here. A lock wait
     // ends after kLockTimeoutMs (the next connection ends a table lock a user
     // holds, endTableLockHolders); the connection may rest between runs.
-    return "SET default_transaction_read_only = off; SET default_transaction_isolation = 'read committed'; "
-           "SET search_path = public; SET DateStyle = 'ISO, MDY'; SET IntervalStyle = 'postgres'; "
-           "SET TimeZone = 'UTC'; SET standard_conforming_strings = on; SET bytea_output = 'hex'; "
-           "SET synchronous_commit = on; SET row_security = on; SET statement_timeout = " +
-           std::to_string(statementTimeoutMs) + "; SET lock_timeout = " + std::to_string(kLockTimeoutMs) + "; SET idle_in_transaction_session_timeout = " +
-           std::to_string(kIdleInTransactionTimeoutMs) + "; SET idle_session_timeout = 0";
+    return {
+        {"default_transaction_read_only", "off"},
+        {"default_transaction_isolation", "read committed"},
+        {"search_path", "public"},
+        {"datestyle", "ISO, MDY"},
+        {"intervalstyle", "postgres"},
+        {"timezone", "UTC"},
+        {"standard_conforming_strings", "on"},
+        {"bytea_output", "hex"},
+        {"synchronous_commit", "on"},
+        {"row_security", "on"},
+        {"lock_timeout", std::to_string(kLockTimeoutMs)},
+        {"idle_session_timeout", "0"},
+        {"statement_timeout", std::to_string(statementTimeoutMs_), true},
+        {"idle_in_transaction_session_timeout", std::to_string(kIdleInTransactionTimeoutMs), true},
+    };
 }
 
-void PgConnectionSettings::applySession(pqxx::connection& connection) const
+std::string PgConnectionSettings::sessionStatements(int statementTimeoutMs)
+{
+    PgConnectionSettings settings;
+    settings.setStatementTimeoutMs(statementTimeoutMs);
+    return settings.sessionStatements();
+}
+
+std::string PgConnectionSettings::sessionStatements() const
+{
+    std::string text;
+    for (const SessionSetting& setting : sessionSettings())
+        text += std::string(text.empty() ? "" : "; ") + "SET " + setting.name + " = '" + setting.value + "'";
+    return text;
+}
+
+std::string PgConnectionSettings::sessionCheck() const
+{
+    // One statement string, one round trip and one transaction: a role's tiny
+    // idle limit gets no pause to end the session in, and its tiny time-outs
+    // do not apply (the local limits end with the transaction). The session's
+    // own value is its reset value; set_config keeps a changed one for the
+    // session. The values are the program's own constants, never input.
+    std::string wanted;
+    int rank = 0;
+    for (const SessionSetting& setting : sessionSettings())
+        wanted += std::string(wanted.empty() ? "" : ", ") + "(" + std::to_string(++rank) + ", '" + setting.name +
+                  "', '" + setting.value + "', " + (setting.atLeast ? "true" : "false") + ")";
+    return "SET LOCAL statement_timeout = '" + std::to_string(kStatementTimeoutMs) + "'; SET LOCAL lock_timeout = 0; "
+        "SELECT w.name, set_config(w.name, w.value, false) FROM (VALUES " + wanted + ") AS w(rank, name, value, at_least) "
+        "LEFT JOIN pg_settings s ON lower(s.name) = w.name "
+        // A longer limit holds too; 0 (none) does not, where a limit is asked.
+        "WHERE NOT CASE WHEN w.at_least AND s.reset_val ~ '^[0-9]+$' "
+        "THEN s.reset_val <> '0' AND s.reset_val::bigint >= w.value::bigint "
+        "ELSE s.reset_val IS NOT DISTINCT FROM w.value END ORDER BY w.rank";
+}
+
+std::vector<std::string> PgConnectionSettings::applySession(pqxx::connection& connection, const std::string& check) const
 {
     pqxx::nontransaction tx(connection);
-    tx.exec0(sessionStatements());
+    const auto rows = tx.exec(check.empty() ? sessionCheck() : check);
+    std::vector<std::string> differing;
+    for (const auto& row : rows) differing.emplace_back(row[0].c_str());
+    return differing;
+}
+
+std::string PgConnectionSettings::databaseDefaultsStatements(const std::string& quotedDatabase)
+{
+    std::string text;
+    for (const SessionSetting& setting : PgConnectionSettings().sessionSettings()) {
+        if (!text.empty()) text += "; ";
+        text += "ALTER DATABASE " + quotedDatabase + " SET " + setting.name + " = '" + setting.value + "'";
+    }
+    return text;
 }
 
 void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
@@ -195,8 +249,10 @@ std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
     releaseCryptoStateWhenThreadFinishes();
     try {
+        // Made before connecting: nothing keeps the new session waiting.
+        const std::string check = sessionCheck();
         auto connection = std::make_unique<pqxx::connection>(connectionString());
-        applySession(*connection);
+        applySession(*connection, check);
         return connection;
     } catch (const pqxx::broken_connection& error) {
         throw pqxx::broken_connection(redact(QString::fromUtf8(error.what())).toStdString());

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <pqxx/connection>
 
@@ -77,14 +78,33 @@ public:
     void setConnectTimeoutSeconds(int seconds) { connectTimeoutSeconds_ = seconds; }
     // A longer statement time-out for work that needs it (a sync run).
     void setStatementTimeoutMs(int ms) { statementTimeoutMs_ = ms; }
-    // The session's settings, set by statements right after connecting (a
-    // pooler refuses them as a startup parameter): a role's or database's
-    // defaults, which their holders may change, never decide them.
+    // One setting how the program reads and writes depends on. A limit
+    // (`atLeast`) holds when the server's value is at least this one.
+    struct SessionSetting {
+        std::string name;  // as pg_settings names it
+        std::string value;  // as pg_settings shows it (milliseconds for limits)
+        bool atLeast = false;
+    };
+    [[nodiscard]] std::vector<SessionSetting> sessionSettings() const;
+    // The SET statements of all of them.
     [[nodiscard]] std::string sessionStatements() const;
     // The same with another statement time-out (0: none), for a connection
     // opened otherwise (the administrator's maintenance).
     [[nodiscard]] static std::string sessionStatements(int statementTimeoutMs);
-    void applySession(pqxx::connection& connection) const;
+    // Checks the settings right after connecting and sets, by statements (a
+    // pooler refuses them as a startup parameter), only those the session
+    // does not already hold. The administrator's set-up makes them the
+    // database's own defaults, which no user may change, so behind a pooler in
+    // transaction mode, where a SET reaches one server connection only, every
+    // transaction still has them; a role's or database's changed default never
+    // decides them on a direct connection. Returns the names it had to set.
+    // `check` is sessionCheck(), made before connecting (empty: made here).
+    std::vector<std::string> applySession(pqxx::connection& connection, const std::string& check = {}) const;
+    [[nodiscard]] std::string sessionCheck() const;
+    // The ALTER DATABASE statements that make these settings the defaults of
+    // `quotedDatabase` (quoted by the caller's client library), with the
+    // general statement time-out.
+    [[nodiscard]] static std::string databaseDefaultsStatements(const std::string& quotedDatabase);
     // On an account database: acts as its owner (the business's role) when the
     // connected role is a member of it, whatever the role's own `role` default
     // says, so what the session makes belongs to the business and not to one user.

@@ -424,6 +424,9 @@ void PostgresService::createUserDatabase(const QString& dbName) const
             try {
                 tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) +
                          (owned ? " OWNER " + tx.quote_name(account->role.toStdString()) : std::string()));
+                // The settings every session relies on become the database's
+                // own, so a pooler's server connections start with them.
+                tx.exec0(PgConnectionSettings::databaseDefaultsStatements(tx.quote_name(dbName.toStdString())));
                 if (owned)
                     tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) +
                              " FROM PUBLIC");

@@ -90,9 +90,8 @@ public:
     [[nodiscard]] bool checkDatabaseExists(const QString& dbName) const;
     [[nodiscard]] bool recreateUserDatabase(const QString& dbName) const;
     // Creates the database when it is missing and brings its schema up to
-    // date; throws on failure. Devices signing in first at the same time wait
-    // for each other (a session advisory lock on the main database), so the
-    // later one finds the database made.
+    // date; throws on failure. Of two devices signing in first at the same
+    // time one makes it; the other is told it exists and goes on.
     void createUserDatabase(const QString& dbName) const;
     // Brings an account database up to date; logs and never throws.
     void runSchemaMigrations(const QString& dbName) const;

@@ -56,7 +56,7 @@ public:
     int runChain(pqxx::connection& connection, int from) const;
 
     // The whole sign-in maintenance of one account database, one run at a
-    // time per database (a session advisory lock on `connection`). Throws
+    // time per database (an advisory lock of its own transaction). Throws
     // when the version cannot be read, a required creation part fails or the
     // connection fails.
     void bringUpToDate(pqxx::connection& connection) const;

@@ -123,8 +123,9 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
     const PgConnectionSettings settings = SyncConnection::settings(*database);
     try {
         ++opened;
+        const std::string check = settings.sessionCheck();
         auto connection = std::make_shared<pqxx::connection>(connectionString(*database));
-        settings.applySession(*connection);
+        settings.applySession(*connection, check);
         // A cut connection stays cut, so the run ends and the next one starts
         // clean: libpqxx 6 would reconnect at the next transaction, silently,
         // and a batch it broke would go on row by row as if refused.

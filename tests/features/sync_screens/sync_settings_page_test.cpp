@@ -220,11 +220,11 @@ TEST(SyncSettingsPageTexts, ALimitReachedIsToldAsTheLimitNotAsAnUnreachableServe
         const char* headline;
     };
     const Case cases[] = {
-        {"Too many devices are signed in for this business right now (limit 8); try again in a minute "
+        {"Too many devices are signed in for this business right now (limit 3); try again in a minute "
          "(FATAL:  too many connections for role \"orvo_user_1\")", false,
-         "Too many devices are signed in for this business right now (limit 8); try again in a minute · 2 rows not sent"},
+         "Too many devices are signed in for this business right now (limit 3); try again in a minute · 2 rows not sent"},
         {"FATAL:  too many connections for role \"orvo_user_1\"", true,
-         "عدد الأجهزة المسجّلة الدخول لهذا النشاط التجاري كبير جدًا الآن (الحد 8)؛ حاول مرة أخرى بعد دقيقة · لم يُرسل: صفان"},
+         "عدد الأجهزة المسجّلة الدخول لهذا النشاط التجاري كبير جدًا الآن (الحد 3)؛ حاول مرة أخرى بعد دقيقة · لم يُرسل: صفان"},
         {"connection to server at \"db\" failed: Connection refused", false,
          "The server could not be reached · 2 rows not sent"},
     };

@@ -27,7 +27,7 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << settings.redact(QString::fromStdString(text)).toStdString();
     // A pooler refuses the `options` startup parameter: the session's settings are statements.
     EXPECT_EQ(text.find("options"), std::string::npos) << text;
-    EXPECT_NE(settings.sessionStatements().find("SET statement_timeout = 300000"), std::string::npos);
+    EXPECT_NE(settings.sessionStatements().find("SET statement_timeout = '300000'"), std::string::npos);
     // Without a root certificate named, the system's authorities verify the server.
     EXPECT_FALSE(settings.sslRootCert().isEmpty());
     EXPECT_NE(text.find("sslrootcert='" + settings.sslRootCert().toStdString() + "'"), std::string::npos);
@@ -209,6 +209,50 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         EXPECT_STREQ(row[11].c_str(), "2024-03-05 10:00:00");
         EXPECT_STREQ(row[12].c_str(), "01:30:00");
         tx.commit();
+    }
+}
+
+// Behind a pooler in transaction mode a SET reaches one server connection
+// only: with the administrator's database defaults the program sets nothing
+// at connect, and only what a role's own default changed otherwise.
+TEST(PgConnectionSettings, ADatabaseWithTheSetUpsDefaultsNeedsNoStatementAtConnect)
+{
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    struct Case {
+        const char* label;
+        const char* roleDefault;  // ALTER ROLE … SET, or empty
+        int statementTimeoutMs;   // 0: the default
+        std::vector<std::string> set;
+    };
+    const Case cases[] = {
+        {"the set-up's defaults", "", 0, {}},
+        {"a sync run's longer limit", "", 1800000, {"statement_timeout"}},
+        {"a longer limit of the role's own", "statement_timeout = '20min'", 0, {}},
+        {"no limit of the role's own", "statement_timeout = 0", 0, {"statement_timeout"}},
+        {"another time zone of the role's own", "TimeZone = 'Asia/Tokyo'", 0, {"timezone"}},
+        {"a read-only default of the role's own", "default_transaction_read_only = on", 0,
+         {"default_transaction_read_only"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString db = env.newDatabaseName();
+        const auto account = env.provisionAccount(db);
+        if (*c.roleDefault) {
+            auto admin = env.connect(QStringLiteral("postgres"));
+            pqxx::nontransaction tx(*admin);
+            tx.exec0("ALTER ROLE " + tx.quote_name(account.name.toStdString()) + " SET " + c.roleDefault);
+        }
+        PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(env.envTextAs(account)), db);
+        if (c.statementTimeoutMs) settings.setStatementTimeoutMs(c.statementTimeoutMs);
+        pqxx::connection connection(settings.connectionString());
+        EXPECT_EQ(settings.applySession(connection), c.set);
+        pqxx::work tx(connection);
+        const auto row = tx.exec1("SELECT current_setting('TimeZone'), current_setting('transaction_read_only'), "
+                                  "current_setting('statement_timeout') <> '0'");
+        EXPECT_STREQ(row[0].c_str(), "UTC");
+        EXPECT_STREQ(row[1].c_str(), "off");
+        EXPECT_TRUE(row[2].as<bool>());
     }
 }
 

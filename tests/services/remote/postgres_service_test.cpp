@@ -2,6 +2,7 @@
 #include "app/services/remote/postgres_service.h"
 
 #include "app/services/remote/password_hasher.h"
+#include "app/services/remote/pg_connection_settings.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
 
@@ -135,6 +136,11 @@ TEST_F(PostgresServiceTest, MissingAccountDatabaseIsCreatedAtTheCurrentVersion)
     ASSERT_TRUE(env.databaseExists(db));
     auto account = env.connect(db);
     EXPECT_EQ(orvo::test::queryNumber(*account, "SELECT version FROM public.schema_version ORDER BY id DESC LIMIT 1"), 85);
+    // The session settings are the new database's own defaults: a pooler's
+    // server connections start with them, and a new session needs none set.
+    const auto settings = orvo::PgConnectionSettings::fromConfig(orvo::EnvConfig::current(), db);
+    pqxx::connection fresh(settings.connectionString());
+    EXPECT_EQ(settings.applySession(fresh), std::vector<std::string>{});
 
     EXPECT_EQ(service().username(), QStringLiteral("alice"));
     EXPECT_EQ(service().dbname(), db);

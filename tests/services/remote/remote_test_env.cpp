@@ -219,6 +219,7 @@ RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
         tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) + " FROM PUBLIC");
     }
     if (!databases_.contains(dbName)) databases_ << dbName;
+    applyDatabaseSettings(dbName);
     auto main = connectMain();
     pqxx::work tx(*main);
     tx.exec_params("INSERT INTO account_roles (db_name, role_name, role_password) VALUES ($1, $2, $3)",
@@ -242,6 +243,15 @@ void RemoteTestEnv::maintainAsOwner(const QString& dbName, const Role& account) 
 {
     auto admin = connect(dbName);
     OwnerMaintenance::run(*admin, account.name);
+}
+
+void RemoteTestEnv::applyDatabaseSettings(const QString& dbName) const
+{
+    QFile file(QStringLiteral(ORVO_SETTINGS_SQL));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " ORVO_SETTINGS_SQL);
+    auto admin = connect(dbName);
+    pqxx::nontransaction tx(*admin);
+    tx.exec0(file.readAll().toStdString());
 }
 
 QString RemoteTestEnv::envTextAs(const Role& role) const

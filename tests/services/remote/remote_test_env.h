@@ -80,6 +80,9 @@ public:
     // The administrator's schema maintenance, acting as the owner of the
     // account's tables (OwnerMaintenance, as orvo-account-schema runs it).
     void maintainAsOwner(const QString& dbName, const Role& account) const;
+    // The administrator's session settings as the database's own defaults
+    // (deploy/postgres/settings.sql); provisionAccount runs it.
+    void applyDatabaseSettings(const QString& dbName) const;
     // An installation's own login role made by the provisioning function
     // (connection limit and time limits included), dropped at the end of the test.
     [[nodiscard]] Role provisionInstallation();

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# deploy/orvo-server against a throw-away PostgreSQL 15 cluster: the set-up, a
+# business and its users, the sign-in as an installation does it, what a
+# user's session starts with, the upgrade run again, the pooler's files and
+# the connection budget's refusal.
+#
+#   deploy_command_test.sh SOURCE_DIR SCRATCH_DIR
+set -euo pipefail
+src=${1:?source folder}
+scratch=${2:?scratch folder}
+mkdir -p "$scratch"
+work=$(mktemp -d "$scratch/run.XXXXXX")
+cluster="$work/pg"
+cleanup() { "$src/tests/support/pg_cluster.sh" stop "$cluster" >/dev/null 2>&1 || true; rm -rf "$work"; }
+trap cleanup EXIT
+"$src/tests/support/pg_cluster.sh" start "$cluster" >/dev/null
+value() { sed -n "s/^$1=//p" "$cluster/env"; }
+export PGHOST=localhost PGPORT=$(value ORVO_TEST_PG_PORT) PGUSER=$(value ORVO_TEST_PG_USER)
+export PGPASSWORD=$(value ORVO_TEST_PG_PASSWORD) PGSSLMODE=verify-full PGSSLROOTCERT=$(value ORVO_TEST_PG_SSLROOTCERT)
+export ORVO_MAIN_DB=orvo_main ORVO_PUBLIC_PORT=$PGPORT ORVO_SSLROOTCERT=$PGSSLROOTCERT
+admin_pw=$PGPASSWORD
+command=$src/deploy/orvo-server
+failures=0
+check() {  # label, expected, actual
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected [$2], got [$3]" >&2; failures=$((failures + 1)); fi
+}
+q() { psql -X -tA -v ON_ERROR_STOP=1 "$@"; }
+
+"$command" setup till_one >"$work/env"
+"$command" add-business acme >/dev/null
+echo 'alice-password-1' | "$command" add-user acme alice >/dev/null
+"$command" add-user acme bob </dev/null >"$work/bob"
+check "a user without a given password is told the one made" 1 "$(grep -c '^user bob of acme: password ' "$work/bob")"
+check "a second user of one name is refused" 1 \
+  "$(echo 'x-password-2' | "$command" add-user acme bob 2>&1 >/dev/null | grep -c 'user bob exists')"
+
+env_value() { sed -n "s/^$1=//p" "$work/env"; }
+check "the env file names the main database" orvo_main "$(env_value DB_NAME)"
+check "the env file verifies the server's name" verify-full "$(env_value DB_SSLMODE)"
+
+# The sign-in as the installation's role: the form of the stored hash, the
+# proof derived from the typed password, the user's own role handed back.
+export PGUSER=$(env_value DB_USERNAME) PGPASSWORD=$(env_value DB_PASSWORD)
+params=$(q -d orvo_main -F ' ' -c "SELECT form, iterations, salt, hash_bytes FROM orvo_sign_in_params('real_alice')")
+read -r form rounds salt length <<<"$params"
+check "the stored hash is the PBKDF2 form" pbkdf2_sha256 "$form"
+proof=$(python3 -c 'import base64, hashlib, sys
+print(base64.b64encode(hashlib.pbkdf2_hmac("sha256", b"alice-password-1", base64.b64decode(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]))).decode())' \
+  "$salt" "$rounds" "$length")
+answer=$(q -d orvo_main -F ' ' -c "SELECT db_name, account_role, account_password FROM orvo_sign_in('real_alice', '$proof')")
+read -r db role password <<<"$answer"
+check "the sign-in names the business's database" real_acme_db "$db"
+check "the installation's role reaches no account database" 1 \
+  "$(q -d real_acme_db -c 'SELECT 1' 2>&1 | grep -c 'permission denied')"
+
+# The user's own session: acting as the business, with the database's
+# defaults the program relies on.
+export PGUSER=$role PGPASSWORD=$password
+session=$(q -d real_acme_db -F ' ' -c "SELECT current_user, current_setting('TimeZone'), current_setting('DateStyle') = 'ISO, MDY', current_setting('statement_timeout')")
+check "a user's session acts as the business and starts as the program needs" "orvo_account_acme UTC t 10min" "$session"
+q -d real_acme_db -c "CREATE TABLE made_by_alice (id INT)" >/dev/null
+check "the maintenance databases admit no client role" 1 "$(q -d postgres -c 'SELECT 1' 2>&1 | grep -c 'permission denied')"
+
+export PGUSER=$(value ORVO_TEST_PG_USER) PGPASSWORD=$admin_pw
+check "what a user makes belongs to the business" orvo_account_acme \
+  "$(q -d real_acme_db -c "SELECT tableowner FROM pg_tables WHERE tablename = 'made_by_alice'")"
+check "the business's users share its database's limit" 4 \
+  "$(q -d postgres -c "SELECT datconnlimit FROM pg_database WHERE datname = 'real_acme_db'")"
+check "each user holds fewer sessions than his business" "3 3" \
+  "$(q -d orvo_main -c "SELECT string_agg(r.rolconnlimit::text, ' ') FROM user_roles u JOIN pg_roles r ON r.rolname = u.role_name")"
+
+# Run again, the upgrade changes nothing that works.
+"$command" upgrade >/dev/null
+"$command" upgrade >/dev/null
+check "an upgrade keeps the users" 2 "$(q -d orvo_main -c "SELECT count(*) FROM users")"
+check "an upgrade keeps the business's tables" 1 "$(q -d real_acme_db -c "SELECT count(*) FROM pg_tables WHERE tablename = 'made_by_alice'")"
+
+"$command" pooler-config "$work/pooler" >/dev/null
+check "the pooler pools transactions" 1 "$(grep -c '^pool_mode = transaction$' "$work/pooler/pgbouncer.ini")"
+check "the pooler's files are private" "600 600" "$(stat -c %a "$work/pooler/pgbouncer.ini" "$work/pooler/userlist.txt" | tr '\n' ' ' | sed 's/ $//')"
+
+# The budget: a business database without a limit counts each user's in
+# full, and the server's slots run out; one with a limit shares it.
+room=$(q -d postgres -c "SELECT current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - 10")
+"$command" add-business wide >/dev/null
+q -d postgres -c "ALTER DATABASE real_wide_db CONNECTION LIMIT -1" >/dev/null
+users=$(( room / 3 + 1 ))
+q -d orvo_main -c "INSERT INTO users (username, db_name, password_hash)
+  SELECT 'real_wide_' || g, 'real_wide_db', repeat('0', 64) FROM generate_series(1, $users) g" 2>"$work/refusal" >/dev/null || true
+check "users past the server's slots are refused" 1 "$(grep -c 'the login roles would hold' "$work/refusal")"
+q -d postgres -c "ALTER DATABASE real_wide_db CONNECTION LIMIT 4" >/dev/null
+q -d orvo_main -c "INSERT INTO users (username, db_name, password_hash)
+  SELECT 'real_wide_' || g, 'real_wide_db', repeat('0', 64) FROM generate_series(1, $users) g" >/dev/null
+check "as many users share a limited database" "$users" \
+  "$(q -d orvo_main -c "SELECT count(*) FROM user_roles WHERE username LIKE 'real_wide_%'")"
+
+[ $failures -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
