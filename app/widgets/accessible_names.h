@@ -1,0 +1,39 @@
+// Gives every control a name assistive tools can read, in the language the
+// program shows. Qt names a button by its text and a field by the label
+// linked to it (its buddy); what it leaves unnamed is named here as a person
+// sees it: a field from the label set just before it in its layout (linked
+// as its buddy, so the name follows the label's text), an icon button from
+// its tooltip, a field that shows only a placeholder from the placeholder.
+// A name the code set itself is left alone. Names given here are given
+// again when the tooltip changes and after a language switch. Installed
+// once on the application; UI thread.
+#pragma once
+
+#include <QObject>
+
+class QApplication;
+class QWidget;
+
+namespace orvo {
+
+class AccessibleNames : public QObject {
+public:
+    // Installs the naming on `app` once; later calls do nothing.
+    static void install(QApplication& app);
+    // Names `widget` again (a label linked, a name derived) where needed.
+    static void refresh(QWidget* widget);
+    // Names every widget of the application again (after a language switch).
+    static void refreshAll();
+    // Whether assistive tools meet `widget` as a control a person works.
+    [[nodiscard]] static bool isControl(const QWidget* widget);
+    // The name assistive tools read for `widget` (empty when it has none).
+    [[nodiscard]] static QString readName(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+}  // namespace orvo
