@@ -5,8 +5,11 @@
 // as its buddy, so the name follows the label's text), an icon button from
 // its tooltip, a field that shows only a placeholder from the placeholder.
 // A name the code set itself is left alone. Names given here are given
-// again when the tooltip changes and after a language switch. Installed
-// once on the application; UI thread.
+// again when the tooltip changes and after a language switch. A widget of
+// the program's own that paints itself and takes clicks (it shows the
+// pointing hand) is read as a button named by its texts, reached by Tab and
+// pressed by Enter or Space as a click would. Installed once on the
+// application; UI thread.
 #pragma once
 
 #include <QObject>
@@ -26,6 +29,10 @@ public:
     static void refreshAll();
     // Whether assistive tools meet `widget` as a control a person works.
     [[nodiscard]] static bool isControl(const QWidget* widget);
+    // Whether `widget` is a painted widget that takes clicks (see above).
+    [[nodiscard]] static bool isClickable(const QWidget* widget);
+    // Presses `widget` as a click in its middle does.
+    static void click(QWidget* widget);
     // The name assistive tools read for `widget` (empty when it has none).
     [[nodiscard]] static QString readName(QWidget* widget);
 

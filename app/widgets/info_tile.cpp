@@ -5,11 +5,8 @@
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/material_icons.h"
 
-#include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -40,34 +37,6 @@ QString css(const QColor& color)
     return ThemeStyleSheet::color(color);
 }
 
-// A tile that starts editing is read as a button that presses as a tap does.
-class TileAccessible : public QAccessibleWidget {
-public:
-    explicit TileAccessible(InfoTile* tile) : QAccessibleWidget(tile, QAccessible::Button) {}
-    QAccessible::Role role() const override
-    {
-        return static_cast<InfoTile*>(widget())->isEditable() ? QAccessible::Button : QAccessible::Grouping;
-    }
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (static_cast<InfoTile*>(widget())->isEditable()) names.prepend(pressAction());
-        return names;
-    }
-    void doAction(const QString& name) override
-    {
-        if (name != pressAction()) return QAccessibleWidget::doAction(name);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QCoreApplication::sendEvent(widget(), &press);
-    }
-};
-
-QAccessibleInterface* tileAccessible(const QString& key, QObject* object)
-{
-    auto* tile = qobject_cast<InfoTile*>(object);
-    return key == QLatin1String("orvo::InfoTile") && tile ? new TileAccessible(tile) : nullptr;
-}
-
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
@@ -94,11 +63,6 @@ void InfoTileFocusManager::clearFocus(const QObject* controller)
 InfoTile::InfoTile(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
 {
     setObjectName(QStringLiteral("infoTile"));
-    static const bool readable = [] {
-        QAccessible::installFactory(tileAccessible);
-        return true;
-    }();
-    static_cast<void>(readable);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover, true);
     auto* column = new QVBoxLayout(this);
@@ -255,7 +219,7 @@ void InfoTile::refresh()
                               .arg(css(theme.text.bodyLarge.color)));
     body_->setCurrentWidget(editing_ ? static_cast<QWidget*>(field_) : valueBox_);
     setCursor(isEditable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    // A tile that starts editing is a button to the keyboard and to assistive tools.
+    // A tile that starts editing is reached by Tab (pressed by Enter or Space: AccessibleNames).
     setFocusPolicy(isEditable() ? Qt::StrongFocus : Qt::NoFocus);
     setAccessibleName(isEditable() ? options_.label + QStringLiteral(": ") + shownValue() : QString());
     update();
@@ -291,13 +255,6 @@ void InfoTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) handleTap();
     QFrame::mouseReleaseEvent(event);
-}
-
-void InfoTile::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (isEditable() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) return handleTap();
-    QFrame::keyPressEvent(event);
 }
 
 void InfoTile::changeEvent(QEvent* event)

@@ -22,6 +22,7 @@
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "tests/startup/composed_screens.h"
+#include "tests/support/accessibility_check.h"
 #include "tests/support/readability.h"
 
 #include <QAbstractAnimation>
@@ -262,6 +263,8 @@ private:
         findings << popupsLettingKeysThrough(screen, where);
         findings << movingUnderThePointer(screen);
         keepCrops(screen, shot, findings, where);
+        // Read by assistive tools and walked by Tab after the pixels: the walk moves the focus.
+        findings << accessibilityFindings(&screen);
         // The dialogs and the way back last: they change what is shown.
         findings << dialogsOpened(screen, shot);
         if (page.pushed && !hasWayBack(screen)) findings << QStringLiteral("pushed page with no back arrow, Escape or Alt+Left");
@@ -495,6 +498,7 @@ private:
                          << unreadableComboTexts(dialog, &where) << unreadablePaintedRows(dialog, &where);
                     read << beyondSmallScreen(*dialog) << keysLeakingFromPopups(*dialog, screen);
                     keepCrops(*dialog, shot + QStringLiteral("_dialog%1").arg(findings.size()), read, where);
+                    read << accessibilityFindings(dialog);
                     for (QString& finding : read) finding.prepend(name + QStringLiteral(": "));
                     seen = read.join(QLatin1Char('\n'));
                     dialog->reject();

@@ -29,9 +29,16 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
                                              QStringLiteral("wrong role"), QStringLiteral("no ring"),
                                              QStringLiteral("order")};
 
+// The widget's class and name, and for one without a name the nearest named widget around it.
 [[nodiscard]] inline QString widgetName(const QWidget* widget)
 {
-    return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    QString name = QStringLiteral("%1 '%2'").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    if (!widget->objectName().isEmpty()) return name;
+    for (const QWidget* around = widget->parentWidget(); around; around = around->parentWidget())
+        if (!around->objectName().isEmpty())
+            return name + QStringLiteral(" in %1 '%2'").arg(QString::fromLatin1(around->metaObject()->className()),
+                                                            around->objectName());
+    return name;
 }
 
 [[nodiscard]] inline bool shownIn(const QWidget* widget, const QWidget* window)
@@ -86,7 +93,9 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
         } else if (control && !qobject_cast<QTabBar*>(w) && AccessibleNames::readName(w).isEmpty()) {
             findings << QStringLiteral("unnamed: %1").arg(widgetName(w));
         }
-        const bool clickable = w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
+        // A viewport's rows are read through its view.
+        const bool clickable = w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor &&
+                               !qobject_cast<QAbstractScrollArea*>(w->parentWidget());
         if (clickable && !control && (isDecorationRole(face->role()) || AccessibleNames::readName(w).isEmpty()))
             findings << QStringLiteral("not exposed: clickable %1 reads as no control").arg(widgetName(w));
         QAccessibleInterface* parent = face->parent();
@@ -125,8 +134,11 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
 }
 
 // Whether Tab from `from` to `to` goes against reading order: back up a
-// row, or back along a row against the language's direction. Stops far
-// apart in the tree (the rail and the page) are regions of their own.
+// row, or back along a row against the language's direction. Stops in
+// different groups are judged by their groups (the branches under the
+// widget holding both), so a group is read whole before the next: a column
+// of its own reads down, then the column beside it. Stops far apart in the
+// tree (the rail and the page) are regions of their own.
 [[nodiscard]] inline bool againstReading(const QWidget* from, const QWidget* to, const QWidget* window)
 {
     const auto depth = [](const QWidget* w) {
@@ -137,12 +149,19 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     const QWidget* common = from->parentWidget();
     while (common && !common->isAncestorOf(to)) common = common->parentWidget();
     if (!common || depth(from) - depth(common) > 3 || depth(to) - depth(common) > 3) return false;
-    const QRect a(from->mapTo(window, QPoint(0, 0)), from->size());
-    const QRect b(to->mapTo(window, QPoint(0, 0)), to->size());
+    const auto branch = [common](const QWidget* w) {
+        while (w->parentWidget() != common) w = w->parentWidget();
+        return w;
+    };
+    const QWidget* fromGroup = branch(from);
+    const QWidget* toGroup = branch(to);
+    const QRect a(fromGroup->mapTo(window, QPoint(0, 0)), fromGroup->size());
+    const QRect b(toGroup->mapTo(window, QPoint(0, 0)), toGroup->size());
     if (b.bottom() < a.top()) return true;
     const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
     if (!sameRow) return false;
-    return window->isRightToLeft() ? b.left() > a.right() : b.right() < a.left();
+    // The direction of the part both sit in (a part laid out left to right on purpose reads so).
+    return common->isRightToLeft() ? b.left() > a.right() : b.right() < a.left();
 }
 
 // Each Tab stop in turn: its role, its ring and the step to the next.
@@ -151,9 +170,11 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     QStringList findings;
     window->activateWindow();
     static_cast<void>(QTest::qWaitForWindowActive(window, 2000));
-    const QList<QWidget*> stops = tabStops(window);
+    // Guarded: a stop that takes the focus may remove others.
+    QList<QPointer<QWidget>> stops;
+    for (QWidget* stop : tabStops(window)) stops << stop;
     QPointer<QWidget> previous;
-    for (const QPointer<QWidget> stop : stops) {
+    for (const QPointer<QWidget>& stop : stops) {
         if (!stop || !shownIn(stop, window)) continue;
         if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
             face && isDecorationRole(face->role()) && !qobject_cast<QAbstractScrollArea*>(stop.data()))

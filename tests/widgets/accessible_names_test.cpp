@@ -1,6 +1,7 @@
 // The names assistive tools read (given by the program-wide naming) and the
 // check that reads them and walks the Tab chain, on small windows offscreen:
 // each case is a fault the check must name, or its mended form it must pass.
+#include "app/theme/app_theme.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/language_change.h"
@@ -73,10 +74,19 @@ protected:
 
 };
 
-// A focusable frame that paints itself and takes clicks, as a tile or a cart line would.
+// A frame that paints itself and takes clicks, as a tile or a card would.
 class PaintedTile : public QFrame {
 public:
-    using QFrame::QFrame;
+    explicit PaintedTile(QWidget* parent, const QString& text = {}) : QFrame(parent)
+    {
+        setMinimumHeight(40);
+        setCursor(Qt::PointingHandCursor);
+        if (!text.isEmpty()) (new QVBoxLayout(this))->addWidget(new QLabel(text, this));
+    }
+    int clicks = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { ++clicks; }
 };
 
 struct CheckCase {
@@ -114,14 +124,12 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
         {"a field with no label, placeholder or tooltip",
          [](QWidget& w, QVBoxLayout& c) { c.addWidget(new QLineEdit(&w)); },
          {QStringLiteral("unnamed")}},
-        {"a painted tile that takes clicks and reads as nothing",
-         [](QWidget& w, QVBoxLayout& c) {
-             auto* tile = new PaintedTile(&w);
-             tile->setMinimumHeight(40);
-             tile->setCursor(Qt::PointingHandCursor);
-             c.addWidget(tile);
-         },
+        {"a painted tile that takes clicks and shows no text",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new PaintedTile(&w)); },
          {QStringLiteral("not exposed")}},
+        {"a painted tile read as a button by its text",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new PaintedTile(&w, QStringLiteral("Coffee Beans"))); },
+         {}},
         {"a decorative frame in the Tab chain",
          [](QWidget& w, QVBoxLayout& c) {
              auto* frame = new QFrame(&w);
@@ -140,13 +148,16 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              QWidget::setTabOrder(lower, middle);
          },
          {QStringLiteral("order")}},
-        {"a ring the colour of what is around it",
+        {"a ring over a header painted in the focus colour itself",
          [](QWidget& w, QVBoxLayout& c) {
-             w.setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"
-                                            " QFrame#focusRing { background: transparent; border: 2px solid #fafafa; }"));
-             c.addWidget(new QPushButton(QStringLiteral("Save"), &w));
+             auto* header = new QFrame(&w);
+             header->setObjectName(QStringLiteral("header"));
+             header->setStyleSheet(QStringLiteral("QFrame#header { background: %1; }")
+                                       .arg(orvo::AppTheme::current().scheme.primary.name()));
+             (new QVBoxLayout(header))->addWidget(new QPushButton(QStringLiteral("Save"), header));
+             c.addWidget(header);
          },
-         {QStringLiteral("no ring")}},
+         {}},
     };
     for (const CheckCase& c : cases) {
         fresh();
@@ -154,6 +165,27 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
         show();
         EXPECT_EQ(kinds(), c.kinds) << c.what << "\n"
                                     << accessibilityFindings(&window()).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The ring's measure: a stroke that barely differs from what is around it
+// is too faint, a dark one on white is not, whatever a page's sheet says.
+TEST(AccessibilityCheck, MeasuresTheRingAgainstWhatIsAroundIt)
+{
+    const struct {
+        const char* stroke;
+        bool readable;
+    } cases[]{{"#fafafa", false}, {"#9e9e9e", false}, {"#1a56c4", true}, {"#000000", true}};
+    for (const auto& c : cases) {
+        QWidget parent;
+        parent.setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"));
+        parent.resize(200, 100);
+        QFrame ring(&parent);
+        ring.setObjectName(QStringLiteral("focusRing"));
+        ring.setStyleSheet(QStringLiteral("QFrame#focusRing { background: transparent; border: 2px solid %1; }")
+                               .arg(QLatin1String(c.stroke)));
+        ring.setGeometry(40, 30, 100, 40);
+        EXPECT_EQ(orvo::test::ringContrast(ring) >= 3.0, c.readable) << c.stroke << " " << orvo::test::ringContrast(ring);
     }
 }
 
@@ -178,6 +210,28 @@ TEST_F(AccessibleNamesTest, ReadingOrderFollowsTheLanguagesDirection)
         QWidget::setTabOrder(third, second);
         EXPECT_EQ(kinds(), QStringList{QStringLiteral("order")}) << "direction " << direction;
     }
+}
+
+// A painted tile is a button to assistive tools and to the keyboard:
+// reached by Tab, pressed by Enter, Space or the tools' press action.
+TEST_F(AccessibleNamesTest, APaintedTileIsPressedByKeyAndByAssistiveTools)
+{
+    auto* tile = new PaintedTile(&window(), QStringLiteral("Coffee Beans"));
+    column_->addWidget(tile);
+    show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tile);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Coffee Beans"));
+    ASSERT_TRUE(orvo::test::tabStops(&window()).contains(tile));
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Return);
+    QTest::keyClick(tile, Qt::Key_Space);
+    ASSERT_TRUE(face->actionInterface());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tile->clicks, 3);
+    tile->setCursor(Qt::ArrowCursor);
+    EXPECT_NE(face->role(), QAccessible::Button) << "no longer taking clicks";
 }
 
 // A derived name follows its source when the tooltip changes and after a
