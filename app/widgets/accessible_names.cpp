@@ -21,10 +21,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -274,6 +277,13 @@ bool AccessibleNames::isControl(const QWidget* widget)
 void AccessibleNames::refresh(QWidget* widget)
 {
     if (isClickable(widget) && widget->focusPolicy() == Qt::NoFocus) widget->setFocusPolicy(Qt::StrongFocus);
+    // A scroll area whose content has stops of its own is no stop: it reads
+    // as an empty frame, and it scrolls to whichever of its stops Tab reaches.
+    if (auto* scroll = qobject_cast<QScrollArea*>(widget); scroll && scroll->widget() && (scroll->focusPolicy() & Qt::TabFocus)) {
+        const auto inner = scroll->widget()->findChildren<QWidget*>();
+        if (std::any_of(inner.begin(), inner.end(), [](const QWidget* w) { return w->focusPolicy() & Qt::TabFocus; }))
+            scroll->setFocusPolicy(Qt::NoFocus);
+    }
     if (!isControl(widget)) return;
     const QString given = widget->property(kDerived).toString();
     const QString current = widget->accessibleName();
