@@ -86,6 +86,8 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("drawerScroll"));
+    // Its entries are the stops; the column holding them is none.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

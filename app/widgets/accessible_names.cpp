@@ -21,13 +21,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace orvo {
 
@@ -220,12 +217,21 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     return nullptr;
 }
 
+// The mark of a widget whose Enter and Space are pressed here.
+constexpr char kPressedByKeys[] = "orvoPressedByKeys";
+
+// Only a plain Enter or Space, only on a widget marked so: one with keys of
+// its own (the till's order button) handles them itself.
 bool pressesByKey(QObject* watched, QEvent* event)
 {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+    if ((keyEvent->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget != QApplication::focusWidget() || !AccessibleNames::isClickable(widget)) return false;
+    if (!widget || widget != QApplication::focusWidget() || !widget->property(kPressedByKeys).toBool() ||
+        !AccessibleNames::isClickable(widget))
+        return false;
     AccessibleNames::click(widget);
     return true;
 }
@@ -239,6 +245,11 @@ bool AccessibleNames::isClickable(const QWidget* widget)
     // A view's viewport: its rows are read through the view.
     return !qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()) &&
            !qobject_cast<const QAbstractScrollArea*>(widget);
+}
+
+void AccessibleNames::pressByKeys(QWidget* widget)
+{
+    widget->setProperty(kPressedByKeys, true);
 }
 
 void AccessibleNames::click(QWidget* widget)
@@ -276,13 +287,9 @@ bool AccessibleNames::isControl(const QWidget* widget)
 
 void AccessibleNames::refresh(QWidget* widget)
 {
-    if (isClickable(widget) && widget->focusPolicy() == Qt::NoFocus) widget->setFocusPolicy(Qt::StrongFocus);
-    // A scroll area whose content has stops of its own is no stop: it reads
-    // as an empty frame, and it scrolls to whichever of its stops Tab reaches.
-    if (auto* scroll = qobject_cast<QScrollArea*>(widget); scroll && scroll->widget() && (scroll->focusPolicy() & Qt::TabFocus)) {
-        const auto inner = scroll->widget()->findChildren<QWidget*>();
-        if (std::any_of(inner.begin(), inner.end(), [](const QWidget* w) { return w->focusPolicy() & Qt::TabFocus; }))
-            scroll->setFocusPolicy(Qt::NoFocus);
+    if (isClickable(widget) && widget->focusPolicy() == Qt::NoFocus) {
+        widget->setFocusPolicy(Qt::StrongFocus);
+        pressByKeys(widget);
     }
     if (!isControl(widget)) return;
     const QString given = widget->property(kDerived).toString();

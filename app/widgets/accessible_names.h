@@ -31,6 +31,10 @@ public:
     [[nodiscard]] static bool isControl(const QWidget* widget);
     // Whether `widget` is a painted widget that takes clicks (see above).
     [[nodiscard]] static bool isClickable(const QWidget* widget);
+    // Enter and Space on `widget`, while it takes clicks, press it as a click
+    // does (given to the painted widgets made Tab stops here; a widget that
+    // is a stop of its own asks for it).
+    static void pressByKeys(QWidget* widget);
     // Presses `widget` as a click in its middle does.
     static void click(QWidget* widget);
     // The name assistive tools read for `widget` (empty when it has none).

@@ -2,6 +2,7 @@
 #include "app/theme/readable_tone.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/material_icons.h"
 
@@ -221,6 +222,7 @@ void InfoTile::refresh()
     setCursor(isEditable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // A tile that starts editing is reached by Tab (pressed by Enter or Space: AccessibleNames).
     setFocusPolicy(isEditable() ? Qt::StrongFocus : Qt::NoFocus);
+    AccessibleNames::pressByKeys(this);
     setAccessibleName(isEditable() ? options_.label + QStringLiteral(": ") + shownValue() : QString());
     update();
 }
