@@ -201,6 +201,7 @@ public:
         column->addStretch(1);
         row->addLayout(column, 1);
         switch_ = new SwitchToggle(info.accent, on, std::move(onSwitch), this);
+        switch_->setAccessibleName(info.name);
         row->addWidget(switch_, 0, Qt::AlignVCenter);
         applyLook();
     }

@@ -1,5 +1,6 @@
 #include "app/pages/home_drawer_navigation.h"
 
+#include "app/l10n/program_language.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
 #include "app/pages/update_status_button.h"
@@ -57,6 +58,7 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
 
     auto* toggle = new QPushButton(this);
     toggle->setObjectName(QStringLiteral("drawerToggle"));
+    toggle->setAccessibleName(inProgramLanguage("Navigation", "التنقل"));
     toggle->setFixedHeight(40);
     toggle->setCursor(Qt::PointingHandCursor);
     toggle->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
@@ -84,6 +86,8 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("drawerScroll"));
+    // Its entries are the stops; the column holding them is none.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

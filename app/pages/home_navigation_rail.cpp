@@ -180,6 +180,8 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     layout->addWidget(profile_);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("railScroll"));
+    // Its entries are the stops; the column holding them is none.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,7 @@
 #include "app/pages/login_page.h"
 
+#include "app/l10n/program_language.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/app_version.h"
 #include "app/l10n/app_localizations.h"
@@ -19,6 +21,7 @@
 #include "app/widgets/text_look.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDate>
@@ -203,11 +206,18 @@ QWidget* LoginPage::buildLoginCard()
     const QColor iconColor = AppTheme::current().colors.textSecondary;
     auto* eye = password_->addAction(MaterialIcons::icon(MaterialIcons::visibility, iconColor, 20),
                                      QLineEdit::TrailingPosition);
+    eye_ = eye;
+    // The eye is reached by Tab after the password and pressed by Space.
+    const QList<QToolButton*> icons = password_->findChildren<QToolButton*>();
+    for (QToolButton* button : icons)
+        if (button->defaultAction() == eye || (!button->defaultAction() && button == icons.last()))
+            button->setFocusPolicy(Qt::TabFocus);
     connect(eye, &QAction::triggered, this, [this, eye, iconColor] {
         passwordHidden_ = !passwordHidden_;
         password_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
         eye->setIcon(MaterialIcons::icon(passwordHidden_ ? MaterialIcons::visibility : MaterialIcons::visibilityOff,
                                          iconColor, 20));
+        nameEye();
     });
     column->addWidget(passwordLabel_);
     column->addWidget(password_);
@@ -276,7 +286,16 @@ void LoginPage::retranslate()
     username_->setPlaceholderText(t.username());
     password_->setPlaceholderText(t.password());
     signIn_->setText(t.signIn());
+    nameEye();
     showBanner();
+}
+
+void LoginPage::nameEye()
+{
+    if (!eye_) return;
+    eye_->setText(passwordHidden_ ? inProgramLanguage("Show password", "إظهار كلمة المرور")
+                                  : inProgramLanguage("Hide password", "إخفاء كلمة المرور"));
+    eye_->setToolTip(eye_->text());
 }
 
 void LoginPage::checkConnectivity()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QFrame;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,6 +62,8 @@ private:
     QWidget* buildBanner(QWidget* parent);
     QLineEdit* buildField(char16_t icon, QWidget* parent);
     void retranslate();
+    // The eye is named by what a press does: show or hide the password.
+    void nameEye();
     void updateLayoutForWidth(int width);
     void checkConnectivity();
     void showBanner();
@@ -109,6 +112,7 @@ private:
     bool offline_ = false;
     bool certificateRefused_ = false;
     bool passwordHidden_ = true;
+    QAction* eye_ = nullptr;
     bool shownLogged_ = false;
 };
 

@@ -74,6 +74,7 @@
 #include "app/startup/wheel_focus_filter.h"
 #include "app/widgets/button_tone_filter.h"
 #include "app/widgets/dialog_screen_fit.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/focus_ring.h"
 
 #include "chat/services/active_chat_manager.h"
@@ -339,6 +340,7 @@ void Composition::build(const CompositionServices& services)
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
         FocusRing::install(*app);
+        AccessibleNames::install(*app);
         DialogScreenFit::install(*app);
     }
     // The sync runs a module's tables only while it is switched on, and hands

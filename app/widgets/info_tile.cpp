@@ -2,6 +2,7 @@
 #include "app/theme/readable_tone.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/material_icons.h"
 
@@ -132,6 +133,8 @@ void InfoTile::buildBody()
     });
     body_->addWidget(valueBox_);
     body_->addWidget(field_);
+    // The field is read by its label's name; a label with "&" would make a shortcut of it.
+    if (!label_->text().contains(QLatin1Char('&'))) label_->setBuddy(field_);
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
 }
 
@@ -217,6 +220,10 @@ void InfoTile::refresh()
                               .arg(css(theme.text.bodyLarge.color)));
     body_->setCurrentWidget(editing_ ? static_cast<QWidget*>(field_) : valueBox_);
     setCursor(isEditable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A tile that starts editing is reached by Tab (pressed by Enter or Space: AccessibleNames).
+    setFocusPolicy(isEditable() ? Qt::StrongFocus : Qt::NoFocus);
+    AccessibleNames::pressByKeys(this);
+    setAccessibleName(isEditable() ? options_.label + QStringLiteral(": ") + shownValue() : QString());
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "app/widgets/language_change.h"
 
+#include "app/widgets/accessible_names.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QList>
@@ -17,6 +19,8 @@ void announceLanguageChange()
     QEvent change(QEvent::LanguageChange);
     for (const QPointer<QWidget>& widget : widgets)
         if (widget) QCoreApplication::sendEvent(widget, &change);
+    // Names taken from tooltips and placeholders follow the texts just set.
+    AccessibleNames::refreshAll();
 }
 
 }  // namespace orvo

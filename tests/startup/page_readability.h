@@ -23,6 +23,7 @@
 #include "base/sqlite/connection.h"
 #include "tests/startup/composed_screens.h"
 #include "tests/support/english_left.h"
+#include "tests/support/accessibility_check.h"
 #include "tests/support/readability.h"
 
 #include <QAbstractAnimation>
@@ -266,6 +267,8 @@ private:
         findings << movingUnderThePointer(screen);
         keepCrops(screen, shot, findings, where);
         if (kept) findings << englishLeft(&screen, *kept);
+        // Read by assistive tools and walked by Tab after the pixels: the walk moves the focus.
+        findings << accessibilityFindings(&screen);
         // The dialogs and the way back last: they change what is shown.
         findings << dialogsOpened(screen, shot, kept);
         if (page.pushed && !hasWayBack(screen)) findings << QStringLiteral("pushed page with no back arrow, Escape or Alt+Left");
@@ -500,6 +503,7 @@ private:
                     if (kept) read << englishLeft(dialog, *kept);
                     read << beyondSmallScreen(*dialog) << keysLeakingFromPopups(*dialog, screen);
                     keepCrops(*dialog, shot + QStringLiteral("_dialog%1").arg(findings.size()), read, where);
+                    read << accessibilityFindings(dialog);
                     for (QString& finding : read) finding.prepend(name + QStringLiteral(": "));
                     seen = read.join(QLatin1Char('\n'));
                     dialog->reject();

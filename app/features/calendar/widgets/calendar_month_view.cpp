@@ -1,5 +1,6 @@
 #include "app/features/calendar/widgets/calendar_month_view.h"
 
+#include "app/l10n/program_language.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 
@@ -32,6 +33,8 @@ QToolButton* monthChevron(bool back, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(back ? QStringLiteral("previousMonth") : QStringLiteral("nextMonth"));
+    button->setToolTip(back ? inProgramLanguage("Previous month", "الشهر السابق")
+                            : inProgramLanguage("Next month", "الشهر التالي"));
     button->setAutoRaise(true);
     const bool rtl = parent->isRightToLeft();
     button->setArrowType(back != rtl ? Qt::LeftArrow : Qt::RightArrow);

@@ -171,12 +171,14 @@ void TaskAssigneeCards::refresh()
                                    : QString::number(n) + t(" selected", " محدد");
     fillCard(contactCard_, kCardPerson, n > 0, t("Contacts", "جهات الاتصال"), value);
     contactEnd_->setIcon(n ? MaterialIcons::icon(MaterialIcons::close, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
+    contactEnd_->setToolTip(n ? t("Remove contacts", "إزالة جهات الاتصال") : t("Add contacts", "إضافة جهات اتصال"));
     if (!studentCard_) return;
     const db::Student* chosen = chosenStudent();
     fillCard(studentCard_, kCardSchool, chosen != nullptr, t("Student", "طالب"),
              chosen ? TaskAssignees::displayName(*chosen) : t("None", "لا شيء"));
     studentEnd_->setIcon(chosen ? MaterialIcons::icon(MaterialIcons::close, kCardRed)
                                 : MaterialIcons::icon(kCardPlus, kCardGrey));
+    studentEnd_->setToolTip(chosen ? t("Remove student", "إزالة الطالب") : t("Choose student", "اختيار طالب"));
 }
 
 void TaskAssigneeCards::resizeEvent(QResizeEvent* event)

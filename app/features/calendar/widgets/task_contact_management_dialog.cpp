@@ -47,6 +47,7 @@ QWidget* TaskContactManagementDialog::row(const Contact& contact)
     auto* tick = new QCheckBox;
     tick->setObjectName(QStringLiteral("contact:") + id);
     tick->setChecked(assigned(id));
+    tick->setAccessibleName(contact.name);
     connect(tick, &QCheckBox::toggled, this, [this, id](bool on) { setTicked(id, on); });
     h->addWidget(tick);
     auto* texts = new QVBoxLayout;

@@ -226,6 +226,8 @@ QWidget* TaskCreationDialog::buildHeader()
     texts->addWidget(chip, 0, Qt::AlignLeading);
     h->addLayout(texts, 1);
     auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setToolTip(t("Close", "إغلاق"));
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, QColor(0xFF757575)));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
@@ -241,6 +243,7 @@ QWidget* TaskCreationDialog::buildSchedule()
     auto* row = new QHBoxLayout;
     startEdit_ = new QDateTimeEdit(start_);
     startEdit_->setObjectName(QStringLiteral("start"));
+    startEdit_->setAccessibleName(t("Start", "البداية"));
     startEdit_->setCalendarPopup(true);
     startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
@@ -413,6 +416,7 @@ QWidget* TaskCreationDialog::buildDetails()
     for (QRgb c : kColours) {
         auto* dot = new QToolButton;
         dot->setObjectName(QStringLiteral("colour"));
+        dot->setAccessibleName(t("Color", "اللون") + QLatin1Char(' ') + QString::number(colours->count() + 1));
         dot->setCheckable(true);
         dot->setChecked(c == color_);
         dot->setFixedSize(30, 30);

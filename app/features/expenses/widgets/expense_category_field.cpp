@@ -146,6 +146,8 @@ void ExpenseCategoryField::refresh()
     create_->setText((english_ ? QStringLiteral("Create: \"%1\"") : QStringLiteral("إنشاء: \"%1\"")).arg(typed));
     create_->setVisible(open && picker_.offersCreate());
     trailing_->setIcon(MaterialIcons::icon(typed.isEmpty() ? 0xe5c5 : 0xe14c, palette().color(QPalette::Text), 18));
+    trailing_->setToolTip(typed.isEmpty() ? (english_ ? QStringLiteral("Show categories") : QStringLiteral("عرض الفئات"))
+                                          : (english_ ? QStringLiteral("Clear") : QStringLiteral("مسح")));
 }
 
 void ExpenseCategoryField::scrollHighlightedIntoView()

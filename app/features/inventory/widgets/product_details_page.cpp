@@ -303,6 +303,7 @@ void ProductDetailsPage::buildLayout()
 
     image_ = new QToolButton(this);
     image_->setObjectName(QStringLiteral("product_image"));
+    image_->setToolTip(productText("Product image", "صورة المنتج"));
     image_->setFixedSize(160, 160);
     image_->setIconSize(QSize(150, 150));
     connect(image_, &QToolButton::clicked, this, [this] {
@@ -567,7 +568,8 @@ void ProductDetailsPage::refreshNameAndImage()
         image_->setIcon(QIcon(picture.scaled(150, 150, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
         image_->setIconSize(QSize(150, 150));
     }
-    image_->setToolTip(state_.isEditing_ ? productText("Pick a picture", "اختر صورة") : QString());
+    image_->setToolTip(state_.isEditing_ ? productText("Pick a picture", "اختر صورة")
+                                         : productText("Product image", "صورة المنتج"));
 }
 
 void ProductDetailsPage::enableEditing()

@@ -58,14 +58,15 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     priceColumn->addWidget(recurringRow_);
     priceColumn->addStretch(1);
     cost_ = addTile(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), 0xe227, &t.cost);
-    openingStock_ = addTile(QStringLiteral("product_opening_stock"), productText("Opening Stock", "المخزون الافتتاحي"),
-                            0xe1db, &t.stock);
     QWidget* categoryCard = nullptr;
     QWidget* subcategoryCard = nullptr;
     category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category,
                           categoryCard);
     subcategory_ = addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"),
                              &t.subcategory, subcategoryCard);
+    // Made after the categories above it, so Tab reaches it after them.
+    openingStock_ = addTile(QStringLiteral("product_opening_stock"), productText("Opening Stock", "المخزون الافتتاحي"),
+                            0xe1db, &t.stock);
     grid->addWidget(sku_, 1, 0, Qt::AlignTop);
     grid->addWidget(qr_, 1, 1, Qt::AlignTop);
     grid->addLayout(priceColumn, 2, 0);

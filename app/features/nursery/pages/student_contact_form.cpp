@@ -204,7 +204,8 @@ QPlainTextEdit* StudentContactForm::lines(const QString& key, const QString& lab
 
 QWidget* StudentContactForm::phoneRow(const QString& key, const QString& label, QVBoxLayout* column)
 {
-    column->addWidget(new QLabel(label, this));
+    auto* title = new QLabel(label, this);
+    column->addWidget(title);
     auto* box = new QWidget(this);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -213,6 +214,7 @@ QWidget* StudentContactForm::phoneRow(const QString& key, const QString& label, 
     picker->setIsoCode(phones_[key].isoCode());
     auto* edit = new QLineEdit(box);
     edit->setObjectName(key);
+    title->setBuddy(edit);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d+ ]*")), edit));
     connect(edit, &QLineEdit::textEdited, this, [this, key, edit, picker](const QString& typed) {
         StudentPhoneValue& value = phones_[key];

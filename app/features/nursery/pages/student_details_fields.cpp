@@ -2,6 +2,7 @@
 // narrow layout and the sidebar of the wide one.
 #include "app/features/nursery/pages/student_details_page.h"
 
+#include "app/l10n/program_language.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_text.h"
@@ -244,6 +245,7 @@ QWidget* StudentDetailsPage::buildProfileCard()
     circle->setFixedSize(100, 100);
     auto* photo = new QToolButton(circle);
     photo->setObjectName(QStringLiteral("profilePhoto"));
+    photo->setToolTip(inProgramLanguage("Student photo", "صورة الطالب"));
     photo->setAutoRaise(true);
     photo->setGeometry(0, 0, 100, 100);
     photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));

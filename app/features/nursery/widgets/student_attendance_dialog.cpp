@@ -4,6 +4,7 @@
 #include "app/theme/readable_tone.h"
 
 #include "app/widgets/deferred_delete.h"
+#include "app/widgets/tab_place.h"
 #include "app/data/app_database.h"
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/attendance_history_views.h"
@@ -279,6 +280,11 @@ void StudentAttendanceDialog::refreshChips()
     }
     if (pages > 1) arrow(QStringLiteral("chipsDown"), QStringLiteral("\u25BC"), filterPage_ < pages - 1, filterPage_ + 1);
     chips_->addStretch();
+    // Made anew, the chips stay before the view choice beside them.
+    QList<QWidget*> made;
+    for (int i = 0; i < chips_->count(); ++i)
+        if (QWidget* w = chips_->itemAt(i)->widget()) made << w;
+    placeTabStopsBefore(made, viewMenu_);
 }
 
 void StudentAttendanceDialog::refresh()

@@ -3,6 +3,7 @@
 
 #include "app/features/nursery/models/time_constraint.h"
 #include "app/features/nursery/widgets/inline_time_input.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -83,6 +84,11 @@ QWidget* TimePickerField::buildWheel(int wheel, int bound)
     }, box);
     column->addWidget(input, 0, Qt::AlignHCenter);
     down_[wheel] = arrow(kArrowDown);
+    input->setAccessibleName(wheel == 0 ? inProgramLanguage("Hour", "الساعة") : inProgramLanguage("Minute", "الدقيقة"));
+    up_[wheel]->setToolTip(wheel == 0 ? inProgramLanguage("Next hour", "الساعة التالية")
+                                      : inProgramLanguage("Next minute", "الدقيقة التالية"));
+    down_[wheel]->setToolTip(wheel == 0 ? inProgramLanguage("Previous hour", "الساعة السابقة")
+                                        : inProgramLanguage("Previous minute", "الدقيقة السابقة"));
     connect(up_[wheel], &QToolButton::clicked, this, [step] { step(1); });
     connect(down_[wheel], &QToolButton::clicked, this, [step, bound] { step(bound - 1); });
     (wheel == 0 ? hour_ : minute_) = input;

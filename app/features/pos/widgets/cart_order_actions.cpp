@@ -12,6 +12,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QBoxLayout>
 #include <QMessageBox>
@@ -144,6 +145,8 @@ void CartOrderActions::rebuild()
         trigger->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: %2px; }")
                                    .arg(actionsFill(primary, menuOpen_ ? 0.24 : 0.06))
                                    .arg(trigger->width() / 2));
+        trigger->setToolTip(menuOpen_ ? tillText("Close order actions", "إغلاق إجراءات الطلب")
+                                      : tillText("Order actions", "إجراءات الطلب"));
         connect(trigger, &QToolButton::clicked, this, [this] { setMenuOpen(!menuOpen_); });
         row_->addWidget(trigger);
     }
@@ -166,6 +169,8 @@ void CartOrderActions::rebuild()
         row_->addWidget(b);
     }
     if (activeCount() == 3) menuOpen_ = false;
+    // Made anew, the buttons go back before the order button beside them.
+    keepTabPlace(this);
     rebuildMenu();
     shown_ = shownState();
 }

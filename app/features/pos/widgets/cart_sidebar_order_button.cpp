@@ -40,7 +40,8 @@ void CartSidebarOrderButton::setState(bool enabled, bool compact, bool showTotal
     text_ = text;
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFixedHeight(compact ? 40 : 48);
-    setAccessibleName(enabled ? QStringLiteral("Place order") : QStringLiteral("Place order (unavailable)"));
+    setAccessibleName(enabled ? tillText("Place order", "تنفيذ الطلب")
+                              : tillText("Place order (unavailable)", "تنفيذ الطلب (غير متاح)"));
     setToolTip(TillKeysHelp::hint(tillText("Checkout", "الدفع"), QStringLiteral("F12")));
     update();
 }

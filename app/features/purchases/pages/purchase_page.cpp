@@ -7,6 +7,7 @@
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/sales_orders/widgets/orders_filter_popup.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,6 +156,8 @@ void PurchasePage::rebuildTabs()
         connect(tab, &QToolButton::clicked, this, [this, type] { selectTab(type); });
         tabs_->addWidget(tab);
     }
+    // Made anew, the tabs stay before the list under them.
+    keepTabPlace(tabRow_);
 }
 
 QString PurchasePage::emptyStateText() const

@@ -8,6 +8,7 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,6 +206,8 @@ void SalesOrdersPage::rebuildTabs()
     returns_->setCompact(compact);
     tabs_->addWidget(returns_);
     tabs_->addStretch();
+    // Made anew, the tabs stay before the list under them, the returns card after them.
+    keepTabPlace(tabs_->parentWidget());
 }
 
 void SalesOrdersPage::resizeEvent(QResizeEvent* event)

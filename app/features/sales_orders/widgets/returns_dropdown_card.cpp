@@ -51,11 +51,26 @@ ReturnsDropdownCard::ReturnsDropdownCard(QWidget* parent) : QWidget(parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setToolTip(QString());
+    nameForAssistiveTools();
+}
+
+// Read as the card shows it: "Returns", or the return kind chosen.
+void ReturnsDropdownCard::nameForAssistiveTools()
+{
+    const QString chosen = selectedItemName();
+    setAccessibleName(chosen.isEmpty() ? caption() : chosen);
+}
+
+void ReturnsDropdownCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) nameForAssistiveTools();
+    QWidget::changeEvent(event);
 }
 
 void ReturnsDropdownCard::setSelectedType(std::optional<OrderType> type)
 {
     selectedType_ = type;
+    nameForAssistiveTools();
     updateGeometry();
     update();
 }

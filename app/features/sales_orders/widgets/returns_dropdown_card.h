@@ -39,11 +39,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    void nameForAssistiveTools();
     [[nodiscard]] QColor accent() const;
 
     std::optional<OrderType> selectedType_;

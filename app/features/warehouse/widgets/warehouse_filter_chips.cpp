@@ -60,6 +60,8 @@ WarehouseFilterChips::WarehouseFilterChips(AppDatabase& db, std::optional<QStrin
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The chips are the stops; the strip holding them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("warehouseChipsRow"));
     row_ = new QHBoxLayout(inner);

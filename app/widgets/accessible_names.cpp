@@ -1,0 +1,331 @@
+#include "app/widgets/accessible_names.h"
+
+#include "app/l10n/program_language.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace orvo {
+
+namespace {
+
+QPointer<AccessibleNames> installedNames;
+
+// The name this class gave, kept so a name the code set is told apart.
+constexpr char kDerived[] = "orvoDerivedAccessibleName";
+
+bool isNamedField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+QString plainName(QString text)
+{
+    if (Qt::mightBeRichText(text)) text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    // A mnemonic's "&" is not read; "&&" stands for one.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text.simplified();
+}
+
+// The layout under `root` that holds `widget` itself, else nullptr.
+QLayout* layoutHolding(QLayout* root, const QWidget* widget)
+{
+    if (!root) return nullptr;
+    if (root->indexOf(widget) >= 0) return root;
+    for (int i = 0; i < root->count(); ++i)
+        if (QLayout* found = layoutHolding(root->itemAt(i)->layout(), widget)) return found;
+    return nullptr;
+}
+
+QLabel* asFreeLabel(QLayoutItem* item)
+{
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    // A label whose text holds "&" would turn it into a shortcut once linked.
+    if (!label || label->buddy() || label->text().trimmed().isEmpty() || label->text().contains(QLatin1Char('&')))
+        return nullptr;
+    return label;
+}
+
+// The label laid just before `field` in its layout (its form row, the cell
+// before or above it in a grid, the item before it in a row or column).
+QLabel* labelBefore(QWidget* field)
+{
+    QWidget* parent = field->parentWidget();
+    QLayout* layout = parent ? layoutHolding(parent->layout(), field) : nullptr;
+    if (!layout) return nullptr;
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) return qobject_cast<QLabel*>(form->labelForField(field));
+    const int index = layout->indexOf(field);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (QLabel* left = column > 0 ? asFreeLabel(grid->itemAtPosition(row, column - 1)) : nullptr) return left;
+        return row > 0 ? asFreeLabel(grid->itemAtPosition(row - 1, column)) : nullptr;
+    }
+    return index > 0 ? asFreeLabel(layout->itemAt(index - 1)) : nullptr;
+}
+
+// The label linked to `field`, near it (a sibling, or inside its parent's parent).
+QLabel* linkedLabel(QWidget* field)
+{
+    QWidget* parent = field->parentWidget();
+    for (QWidget* within : {parent, parent ? parent->parentWidget() : nullptr}) {
+        if (!within) continue;
+        for (QLabel* label : within->findChildren<QLabel*>())
+            if (label->buddy() == field) return label;
+    }
+    return nullptr;
+}
+
+QString placeholderOf(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return line->placeholderText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->lineEdit() ? combo->lineEdit()->placeholderText() : combo->placeholderText();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return text->placeholderText();
+    if (const auto* plainText = qobject_cast<const QPlainTextEdit*>(widget)) return plainText->placeholderText();
+    return {};
+}
+
+// The texts a painted widget shows, in reading order of its labels.
+QString shownTexts(const QWidget* widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        if (label->isVisibleTo(widget) && !plainName(label->text()).isEmpty()) texts << plainName(label->text());
+    return texts.join(QLatin1Char(' '));
+}
+
+QString derivedName(QWidget* widget);
+
+// The parts Qt's own widgets leave unnamed: a text field's clear button,
+// the calendar's month arrows.
+QString qtPartName(const QWidget* widget)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(widget->parentWidget()); line && qobject_cast<const QToolButton*>(widget)) {
+        // Its clear button at the trailing end; an icon at the leading end stands for the field.
+        const bool trailing = (widget->x() + widget->width() / 2 > line->width() / 2) != line->isRightToLeft();
+        if (line->isClearButtonEnabled() && trailing) return inProgramLanguage("Clear", "مسح");
+        return line->accessibleName().isEmpty() ? derivedName(line) : line->accessibleName();
+    }
+    if (widget->objectName() == QLatin1String("qt_calendar_prevmonth"))
+        return inProgramLanguage("Previous month", "الشهر السابق");
+    if (widget->objectName() == QLatin1String("qt_calendar_nextmonth"))
+        return inProgramLanguage("Next month", "الشهر التالي");
+    // The program names its icon-only close and back buttons so.
+    const QString name = widget->objectName();
+    if (name.contains(QLatin1String("close"), Qt::CaseInsensitive)) return inProgramLanguage("Close", "إغلاق");
+    if (name.compare(QLatin1String("back"), Qt::CaseInsensitive) == 0 || name.endsWith(QLatin1String("Back")) ||
+        name.startsWith(QLatin1String("back")))
+        return inProgramLanguage("Back", "رجوع");
+    return {};
+}
+
+// What `widget` is named by here, or empty where its own text names it.
+QString derivedName(QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QToolButton*>(widget); button && button->defaultAction()) {
+        // A text field's own icon (its clear button): named by its action.
+        const QAction* action = button->defaultAction();
+        if (const QString text = plainName(action->text()); !text.isEmpty()) return text;
+        if (const QString tip = plainName(action->toolTip()); !tip.isEmpty()) return tip;
+        if (action->objectName() == QLatin1String("_q_qlineeditclearaction")) return inProgramLanguage("Clear", "مسح");
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!plainName(button->text()).isEmpty()) return {};
+        if (const QString tip = plainName(widget->toolTip()); !tip.isEmpty()) return tip;
+        // A button that shows its caption in labels of its own.
+        if (const QString shown = shownTexts(widget); !shown.isEmpty()) return shown;
+        return qtPartName(widget);
+    }
+    if (isNamedField(widget)) {
+        QLabel* label = linkedLabel(widget);
+        if (!label && (label = labelBefore(widget))) label->setBuddy(widget);
+        if (label) return plainName(label->text());
+        if (const QString placeholder = plainName(placeholderOf(widget)); !placeholder.isEmpty()) return placeholder;
+    }
+    return plainName(widget->toolTip());
+}
+
+// A widget of the program's own, painted on a plain QWidget or QFrame:
+// read as a button while it takes clicks, as the plain widget otherwise.
+class ClickableAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    // A named Tab stop of its own painting is a button too, pressed or not.
+    QAccessible::Role role() const override
+    {
+        const QWidget* w = widget();
+        const bool namedStop = (w->focusPolicy() & Qt::TabFocus) && !w->accessibleName().isEmpty();
+        return AccessibleNames::isClickable(w) || namedStop ? QAccessible::Button : QAccessibleWidget::role();
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !text.isEmpty() || !AccessibleNames::isClickable(widget())) return text;
+        text = shownTexts(widget());
+        return text.isEmpty() ? plainName(widget()->toolTip()) : text;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (AccessibleNames::isClickable(widget())) names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && AccessibleNames::isClickable(widget())) return AccessibleNames::click(widget());
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+// Answers for a class of the program's own whose nearest Qt class is QWidget
+// or QFrame (Qt reads every other one itself), and for those two.
+QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
+{
+    if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
+    const QMetaObject* meta = object->metaObject();
+    while (meta && !QByteArray(meta->className()).startsWith('Q')) meta = meta->superClass();
+    if (!meta) return nullptr;
+    const QByteArray base(meta->className());
+    if (base == "QWidget") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Client);
+    if (base == "QFrame") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Border);
+    return nullptr;
+}
+
+// The mark of a widget whose Enter and Space are pressed here.
+constexpr char kPressedByKeys[] = "orvoPressedByKeys";
+
+// Only a plain Enter or Space, only on a widget marked so: one with keys of
+// its own (the till's order button) handles them itself.
+bool pressesByKey(QObject* watched, QEvent* event)
+{
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+    if ((keyEvent->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget != QApplication::focusWidget() || !widget->property(kPressedByKeys).toBool() ||
+        !AccessibleNames::isClickable(widget))
+        return false;
+    AccessibleNames::click(widget);
+    return true;
+}
+
+}  // namespace
+
+bool AccessibleNames::isClickable(const QWidget* widget)
+{
+    if (!widget || isControl(widget) || qobject_cast<const QLabel*>(widget) || !widget->isEnabled()) return false;
+    if (!widget->testAttribute(Qt::WA_SetCursor) || widget->cursor().shape() != Qt::PointingHandCursor) return false;
+    // A view's viewport: its rows are read through the view.
+    return !qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()) &&
+           !qobject_cast<const QAbstractScrollArea*>(widget);
+}
+
+void AccessibleNames::pressByKeys(QWidget* widget)
+{
+    widget->setProperty(kPressedByKeys, true);
+}
+
+void AccessibleNames::click(QWidget* widget)
+{
+    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(middle);
+    QPointer<QWidget> guarded(widget);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    if (!guarded) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void AccessibleNames::install(QApplication& app)
+{
+    if (installedNames) return;
+    QAccessible::installFactory(clickableFactory);
+    installedNames = new AccessibleNames(&app);
+    app.installEventFilter(installedNames);
+}
+
+bool AccessibleNames::isControl(const QWidget* widget)
+{
+    if (!widget) return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        // The text part of a choice list or a number box is named with its box.
+        const QWidget* parent = line->parentWidget();
+        return !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent);
+    }
+    return qobject_cast<const QAbstractButton*>(widget) || isNamedField(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget);
+}
+
+void AccessibleNames::refresh(QWidget* widget)
+{
+    if (isClickable(widget) && widget->focusPolicy() == Qt::NoFocus) {
+        widget->setFocusPolicy(Qt::StrongFocus);
+        pressByKeys(widget);
+    }
+    if (!isControl(widget)) return;
+    const QString given = widget->property(kDerived).toString();
+    const QString current = widget->accessibleName();
+    if (!current.isEmpty() && current != given) return;
+    const QString name = derivedName(widget);
+    if (name == current) return;
+    widget->setAccessibleName(name);
+    widget->setProperty(kDerived, name);
+}
+
+void AccessibleNames::refreshAll()
+{
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget* widget : QApplication::allWidgets()) widgets.append(widget);
+    for (const QPointer<QWidget>& widget : widgets)
+        if (widget) refresh(widget);
+}
+
+QString AccessibleNames::readName(QWidget* widget)
+{
+    QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+bool AccessibleNames::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: return pressesByKey(watched, event);
+    case QEvent::Show:
+    case QEvent::ToolTipChange:
+        if (watched->isWidgetType()) refresh(static_cast<QWidget*>(watched));
+        break;
+    default: break;
+    }
+    return false;
+}
+
+}  // namespace orvo

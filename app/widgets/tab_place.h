@@ -1,0 +1,18 @@
+// Puts the Tab stops inside a container back where the container stands in
+// the Tab chain. Widgets made anew join the chain at its end, so a row of
+// buttons rebuilt after the page was built would be reached last; called
+// after such a rebuild, it moves them, in the order they were made, right
+// after the last stop before the container. UI thread.
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace orvo {
+
+void keepTabPlace(QWidget* container);
+// Puts `stops`, in their order, right before `next` in the Tab chain.
+void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next);
+
+}  // namespace orvo

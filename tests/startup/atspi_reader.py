@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Reads a running program through the desktop's accessibility bus (AT-SPI).
+
+  atspi_reader.py focused APP   the focused object: "role<TAB>name"
+  atspi_reader.py tree APP      every showing object: "depth role<TAB>name"
+
+APP is the application's name on the bus. Exits 2 when the bus or the
+application is not there, 3 when nothing has the focus.
+"""
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def application(name):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_name() == name:
+            return app
+    return None
+
+
+def walk(node, depth, visit):
+    if node is None:
+        return
+    states = node.get_state_set()
+    if depth > 0 and not states.contains(Atspi.StateType.SHOWING):
+        return
+    if visit(node, depth, states):
+        return True
+    for i in range(node.get_child_count()):
+        if walk(node.get_child_at_index(i), depth + 1, visit):
+            return True
+    return False
+
+
+def describe(node):
+    return "%s\t%s" % (node.get_role_name(), (node.get_name() or "").replace("\n", " "))
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 64
+    app = application(argv[2])
+    if app is None:
+        return 2
+    if argv[1] == "focused":
+        found = []
+        walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and not found.append(n) and True)
+        if not found:
+            return 3
+        print(describe(found[0]))
+        return 0
+    if argv[1] == "tree":
+        walk(app, 0, lambda n, d, s: print("%d %s" % (d, describe(n))) and False)
+        return 0
+    return 64
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,264 @@
+// The names assistive tools read (given by the program-wide naming) and the
+// check that reads them and walks the Tab chain, on small windows offscreen:
+// each case is a fault the check must name, or its mended form it must pass.
+#include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
+#include "app/widgets/focus_ring.h"
+#include "app/widgets/language_change.h"
+#include "tests/support/accessibility_check.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using orvo::AccessibleNames;
+using orvo::test::accessibilityFindings;
+
+QApplication& app()
+{
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+class AccessibleNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AccessibleNames::install(app());
+        orvo::FocusRing::install(app());
+        fresh();
+    }
+
+    // A new empty window, white, with a ring of a dark blue.
+    void fresh()
+    {
+        owned_ = std::make_unique<QWidget>();
+        owned_->setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"
+                                             " QFrame#focusRing { background: transparent; border: 2px solid #1a56c4; }"));
+        column_ = new QVBoxLayout(owned_.get());
+    }
+
+    QWidget& window() { return *owned_; }
+
+    void show()
+    {
+        window().resize(400, 300);
+        window().show();
+        QApplication::setActiveWindow(&window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+
+    // The kinds of finding the check reports on the window.
+    QStringList kinds()
+    {
+        QStringList found;
+        for (const QString& finding : accessibilityFindings(&window()))
+            for (const QString& kind : orvo::test::kAccessibilityKinds)
+                if (finding.startsWith(kind + QLatin1Char(':')) && !found.contains(kind)) found << kind;
+        return found;
+    }
+
+    std::unique_ptr<QWidget> owned_;
+    QVBoxLayout* column_ = nullptr;
+
+};
+
+// A frame that paints itself and takes clicks, as a tile or a card would.
+class PaintedTile : public QFrame {
+public:
+    explicit PaintedTile(QWidget* parent, const QString& text = {}) : QFrame(parent)
+    {
+        setMinimumHeight(40);
+        setCursor(Qt::PointingHandCursor);
+        if (!text.isEmpty()) (new QVBoxLayout(this))->addWidget(new QLabel(text, this));
+    }
+    int clicks = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { ++clicks; }
+};
+
+struct CheckCase {
+    const char* what;
+    std::function<void(QWidget&, QVBoxLayout&)> build;
+    QStringList kinds;  // what the check must report, and nothing else
+};
+
+TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
+{
+    const QList<CheckCase> cases{
+        {"an icon button stripped of its name",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new QToolButton(&w)); },
+         {QStringLiteral("unnamed")}},
+        {"an icon button named by its tooltip",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* button = new QToolButton(&w);
+             button->setToolTip(QStringLiteral("Delete"));
+             c.addWidget(button);
+         },
+         {}},
+        {"a field with only a placeholder",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* field = new QLineEdit(&w);
+             field->setPlaceholderText(QStringLiteral("Search products"));
+             c.addWidget(field);
+         },
+         {}},
+        {"a field under its label",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(new QLabel(QStringLiteral("Price"), &w));
+             c.addWidget(new QLineEdit(&w));
+         },
+         {}},
+        {"a field with no label, placeholder or tooltip",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new QLineEdit(&w)); },
+         {QStringLiteral("unnamed")}},
+        {"a painted tile that takes clicks and shows no text",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new PaintedTile(&w)); },
+         {QStringLiteral("not exposed")}},
+        {"a painted tile read as a button by its text",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new PaintedTile(&w, QStringLiteral("Coffee Beans"))); },
+         {}},
+        {"a decorative frame in the Tab chain",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* frame = new QFrame(&w);
+             frame->setMinimumHeight(40);
+             frame->setFocusPolicy(Qt::StrongFocus);
+             c.addWidget(frame);
+         },
+         {QStringLiteral("wrong role")}},
+        {"Tab going up from the lowest button to the middle one",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* upper = new QPushButton(QStringLiteral("Upper"), &w);
+             auto* middle = new QPushButton(QStringLiteral("Middle"), &w);
+             auto* lower = new QPushButton(QStringLiteral("Lower"), &w);
+             for (QWidget* button : std::initializer_list<QWidget*>{upper, middle, lower}) c.addWidget(button);
+             QWidget::setTabOrder(upper, lower);
+             QWidget::setTabOrder(lower, middle);
+         },
+         {QStringLiteral("order")}},
+        {"a ring over a header painted in the focus colour itself",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* header = new QFrame(&w);
+             header->setObjectName(QStringLiteral("header"));
+             header->setStyleSheet(QStringLiteral("QFrame#header { background: %1; }")
+                                       .arg(orvo::AppTheme::current().scheme.primary.name()));
+             (new QVBoxLayout(header))->addWidget(new QPushButton(QStringLiteral("Save"), header));
+             c.addWidget(header);
+         },
+         {}},
+    };
+    for (const CheckCase& c : cases) {
+        fresh();
+        c.build(window(), *column_);
+        show();
+        EXPECT_EQ(kinds(), c.kinds) << c.what << "\n"
+                                    << accessibilityFindings(&window()).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The ring's measure: a stroke that barely differs from what is around it
+// is too faint, a dark one on white is not, whatever a page's sheet says.
+TEST(AccessibilityCheck, MeasuresTheRingAgainstWhatIsAroundIt)
+{
+    const struct {
+        const char* stroke;
+        bool readable;
+    } cases[]{{"#fafafa", false}, {"#9e9e9e", false}, {"#1a56c4", true}, {"#000000", true}};
+    for (const auto& c : cases) {
+        QWidget parent;
+        parent.setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"));
+        parent.resize(200, 100);
+        QFrame ring(&parent);
+        ring.setObjectName(QStringLiteral("focusRing"));
+        ring.setStyleSheet(QStringLiteral("QFrame#focusRing { background: transparent; border: 2px solid %1; }")
+                               .arg(QLatin1String(c.stroke)));
+        ring.setGeometry(40, 30, 100, 40);
+        EXPECT_EQ(orvo::test::ringContrast(ring) >= 3.0, c.readable) << c.stroke << " " << orvo::test::ringContrast(ring);
+    }
+}
+
+// Arabic mirrors the rows: Tab that follows the row from its start reads
+// well in both directions; Tab that runs against it is named in both.
+TEST_F(AccessibleNamesTest, ReadingOrderFollowsTheLanguagesDirection)
+{
+    auto* row = new QHBoxLayout;
+    auto* first = new QPushButton(QStringLiteral("First"), &window());
+    auto* second = new QPushButton(QStringLiteral("Second"), &window());
+    auto* third = new QPushButton(QStringLiteral("Third"), &window());
+    for (QWidget* button : std::initializer_list<QWidget*>{first, second, third}) row->addWidget(button);
+    column_->addLayout(row);
+    show();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        window().setLayoutDirection(direction);
+        QWidget::setTabOrder(first, second);
+        QWidget::setTabOrder(second, third);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(kinds().isEmpty()) << "direction " << direction;
+        QWidget::setTabOrder(first, third);
+        QWidget::setTabOrder(third, second);
+        EXPECT_EQ(kinds(), QStringList{QStringLiteral("order")}) << "direction " << direction;
+    }
+}
+
+// A painted tile is a button to assistive tools and to the keyboard:
+// reached by Tab, pressed by Enter, Space or the tools' press action.
+TEST_F(AccessibleNamesTest, APaintedTileIsPressedByKeyAndByAssistiveTools)
+{
+    auto* tile = new PaintedTile(&window(), QStringLiteral("Coffee Beans"));
+    column_->addWidget(tile);
+    show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tile);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Coffee Beans"));
+    ASSERT_TRUE(orvo::test::tabStops(&window()).contains(tile));
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Return);
+    QTest::keyClick(tile, Qt::Key_Space);
+    ASSERT_TRUE(face->actionInterface());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tile->clicks, 3);
+    tile->setCursor(Qt::ArrowCursor);
+    EXPECT_NE(face->role(), QAccessible::Button) << "no longer taking clicks";
+}
+
+// A derived name follows its source when the tooltip changes and after a
+// language switch; a name the code set stays.
+TEST_F(AccessibleNamesTest, DerivedNamesFollowTheirTextsAndNamesSetByCodeStay)
+{
+    auto* icon = new QToolButton(&window());
+    icon->setToolTip(QStringLiteral("Delete"));
+    auto* search = new QLineEdit(&window());
+    search->setPlaceholderText(QStringLiteral("Search"));
+    auto* named = new QToolButton(&window());
+    named->setAccessibleName(QStringLiteral("Close the cart"));
+    named->setToolTip(QStringLiteral("Close"));
+    for (QWidget* w : std::initializer_list<QWidget*>{icon, search, named}) column_->addWidget(w);
+    show();
+    EXPECT_EQ(AccessibleNames::readName(icon), QStringLiteral("Delete"));
+    EXPECT_EQ(AccessibleNames::readName(search), QStringLiteral("Search"));
+    EXPECT_EQ(AccessibleNames::readName(named), QStringLiteral("Close the cart"));
+
+    icon->setToolTip(QStringLiteral("حذف"));
+    EXPECT_EQ(AccessibleNames::readName(icon), QStringLiteral("حذف"));
+    search->setPlaceholderText(QStringLiteral("بحث"));
+    orvo::announceLanguageChange();
+    EXPECT_EQ(AccessibleNames::readName(search), QStringLiteral("بحث"));
+    EXPECT_EQ(AccessibleNames::readName(named), QStringLiteral("Close the cart"));
+    icon->setToolTip({});
+    EXPECT_TRUE(AccessibleNames::readName(icon).isEmpty()) << "a name whose source went is not kept";
+}
+
+}  // namespace
