@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
@@ -51,6 +52,16 @@ constexpr char16_t kChevronLeft = 0xe5cb;
 constexpr char16_t kChevronRight = 0xe5cc;
 constexpr char16_t kCameraIcon = 0xe412;
 constexpr char16_t kBagIcon = 0xf1cc;
+constexpr char16_t kPageSaveIcon = 0xe161;
+constexpr char16_t kPageEditIcon = 0xe3c9;
+constexpr char16_t kPageAddIcon = 0xe145;
+constexpr char16_t kActiveIcon = 0xe86c;    // check_circle
+constexpr char16_t kInactiveIcon = 0xe5c9;  // cancel
+constexpr char16_t kProductIcon = 0xe1a1;   // inventory box
+constexpr char16_t kServiceIcon = 0xe869;   // build
+constexpr char16_t kConsumableIcon = 0xe544;  // local_drink
+constexpr char16_t kStockIcon = 0xe8d1;     // store
+constexpr char16_t kMoreIcon = 0xe5d4;      // more_vert
 
 QString productTypeLabel(ProductType type)
 {
@@ -259,6 +270,29 @@ void ProductDetailsPage::changeEvent(QEvent* event)
     if (event->type() == QEvent::LayoutDirectionChange && tabs_) applyTabStripLook();
 }
 
+void ProductDetailsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyHeaderWidth();
+}
+
+void ProductDetailsPage::applyHeaderWidth()
+{
+    // The bar and the strip share the page's width inside its margins.
+    const int available = contentsRect().width() - 48;
+    const bool compact = available < kCompactHeaderWidth;
+    title_->setText(available < kShortTitleWidth ? productText("Details", "التفاصيل")
+                                                 : productText("Product Details", "تفاصيل المنتج"));
+    QFont titleFont = font();
+    titleFont = AppFonts::scaled(titleFont, compact ? 1.15 : 1.4);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    if (compact == compactHeader_) return;
+    compactHeader_ = compact;
+    refreshTopBar();
+    refreshHeader();
+}
+
 void ProductDetailsPage::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
@@ -329,6 +363,7 @@ QWidget* ProductDetailsPage::buildTopBar()
     connect(back, &QToolButton::clicked, this, &ProductDetailsPage::handleBackPress);
     row->addWidget(back);
     title_ = new QLabel(productText("Product Details", "تفاصيل المنتج"), bar);
+    title_->setObjectName(QStringLiteral("product_title"));
     QFont titleFont = title_->font();
     titleFont = AppFonts::scaled(titleFont, 1.4);
     titleFont.setBold(true);
@@ -503,8 +538,15 @@ void ProductDetailsPage::refreshTopBar()
         next_->setEnabled(index < int(products_.size()) - 1);
         counter_->setText(productText("%1 / %2", "\u2066%1 / %2\u2069").arg(index + 1).arg(products_.size()));
     }
-    saveOrEdit_->setText(state_.isEditing_ ? productText("Save", "حفظ") : productText("Edit", "تعديل"));
-    saveOrEdit_->setToolTip(saveOrEdit_->text());
+    const QString saveOrEdit = state_.isEditing_ ? productText("Save", "حفظ") : productText("Edit", "تعديل");
+    const QColor onPrimary = AppTheme::current().scheme.onPrimary;
+    saveOrEdit_->setIcon(MaterialIcons::icon(state_.isEditing_ ? kPageSaveIcon : kPageEditIcon, onPrimary, 18));
+    saveOrEdit_->setText(compactHeader_ ? QString() : saveOrEdit);
+    saveOrEdit_->setToolTip(saveOrEdit);
+    saveOrEdit_->setAccessibleName(saveOrEdit);
+    newButton_->setIcon(MaterialIcons::icon(kPageAddIcon, AppTheme::current().scheme.primary, 18));
+    newButton_->setText(compactHeader_ ? QString() : productText("New", "جديد"));
+    newButton_->setAccessibleName(productText("New", "جديد"));
 }
 
 void ProductDetailsPage::refreshHeader()
@@ -545,6 +587,31 @@ void ProductDetailsPage::refreshHeader()
                                      .arg(stock)
                                : productText("Warehouse Stock: %1", "مخزون المستودع: \u2066%1\u2069").arg(stock));
     actions_->setEnabled(!state_.currentProduct_.id.isEmpty());
+    refreshChipIcons();
+}
+
+void ProductDetailsPage::refreshChipIcons()
+{
+    const auto& theme = AppTheme::current();
+    const QColor active = theme.colors.success;
+    const QColor inactive = theme.colors.error;
+    statusChip_->setIcon(MaterialIcons::icon(state_.statusActive_ ? kActiveIcon : kInactiveIcon,
+                                             state_.statusActive_ ? active : inactive, 20));
+    const char16_t typeIcon = state_.productType_ == ProductType::service      ? kServiceIcon
+                              : state_.productType_ == ProductType::consumable ? kConsumableIcon
+                                                                               : kProductIcon;
+    typeChip_->setIcon(MaterialIcons::icon(typeIcon, theme.scheme.primary, 20));
+    stockChip_->setIcon(MaterialIcons::icon(kStockIcon, theme.scheme.primary, 20));
+    const Qt::ToolButtonStyle style = compactHeader_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    for (QToolButton* chip : {statusChip_, typeChip_, stockChip_}) {
+        chip->setToolButtonStyle(style);
+        chip->setAccessibleName(chip->text());
+    }
+    for (QLabel* words : {recurringCaption_, recurringState_, recurringTrailing_}) words->setVisible(!compactHeader_);
+    recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
+    actions_->setIcon(compactHeader_ ? MaterialIcons::icon(kMoreIcon, palette().color(QPalette::WindowText), 20)
+                                     : QIcon());
+    actions_->setToolButtonStyle(compactHeader_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
 }
 
 void ProductDetailsPage::refreshNameAndImage()
