@@ -29,8 +29,10 @@ constexpr char16_t kAttrEditIcon = 0xe3c9;
 constexpr char16_t kAttrRemoveIcon = 0xe15d;  // remove_circle_outline
 constexpr char16_t kAttrDeleteIcon = 0xe872;
 constexpr char16_t kAttrAddIcon = 0xe145;
-constexpr char16_t kAttrClosedIcon = 0xe5cc;  // chevron pointing on
-constexpr char16_t kAttrOpenIcon = 0xe5cf;    // chevron pointing down
+constexpr char16_t kAttrClosedIcon = 0xe5cc;  // chevron_right
+constexpr char16_t kAttrOpenIcon = 0xe5c5;    // arrow_drop_down
+// A closed group's chevron points the way the page reads.
+constexpr char16_t kAttrClosedRtlIcon = 0xe5cb;  // chevron_left
 constexpr char16_t kAttrEmptyOptionsIcon = 0xe03b;  // playlist_add
 
 // A small rounded word in `tone` on a pale tint of it.
@@ -217,7 +219,8 @@ QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& gro
                                  [this, id = group.id] { unassignGroup(id); }));
     auto* chevron = new QLabel(card);
     chevron->setObjectName(QStringLiteral("attribute_chevron"));
-    chevron->setPixmap(MaterialIcons::pixmap(open ? kAttrOpenIcon : kAttrClosedIcon, ink, 22));
+    const char16_t closed = layoutDirection() == Qt::RightToLeft ? kAttrClosedRtlIcon : kAttrClosedIcon;
+    chevron->setPixmap(MaterialIcons::pixmap(open ? kAttrOpenIcon : closed, ink, 22));
     header->addWidget(chevron);
     column->addLayout(header);
     if (open) addOptionsPanel(column, group.id, card);

@@ -544,7 +544,7 @@ void ProductDetailsPage::refreshTopBar()
     saveOrEdit_->setText(compactHeader_ ? QString() : saveOrEdit);
     saveOrEdit_->setToolTip(saveOrEdit);
     saveOrEdit_->setAccessibleName(saveOrEdit);
-    newButton_->setIcon(MaterialIcons::icon(kPageAddIcon, AppTheme::current().scheme.primary, 18));
+    newButton_->setIcon(MaterialIcons::icon(kPageAddIcon, onPrimary, 18));
     newButton_->setText(compactHeader_ ? QString() : productText("New", "جديد"));
     newButton_->setAccessibleName(productText("New", "جديد"));
 }
