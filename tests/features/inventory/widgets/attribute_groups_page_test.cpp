@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace orvo;
 
@@ -124,7 +125,42 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
         shown.show();
         shown.toggleGroupExpansion(size);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         orvo::test::grabToPng(&shown, QStringLiteral("attribute_groups_page_%1").arg(QString::fromLatin1(locale)));
+        // Drawn symbols, not stand-in characters, and buttons that name themselves in the page's language.
+        const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+        for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron"}) {
+            const QList<QLabel*> icons = shown.findChildren<QLabel*>(QString::fromLatin1(name));
+            ASSERT_FALSE(icons.isEmpty()) << name;
+            for (QLabel* icon : icons) {
+                EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull()) << name;
+                EXPECT_TRUE(icon->text().isEmpty()) << name << icon->text().toStdString();
+            }
+        }
+        const struct {
+            const char* name;
+            qsizetype count;
+            QString tip;
+        } buttons[] = {
+            {"attribute_group_edit", 2, arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")},
+            {"attribute_option_edit", 4, arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")},
+            {"attribute_option_delete", 4, arabic ? QStringLiteral("حذف") : QStringLiteral("Delete")},
+        };
+        for (const auto& b : buttons) {
+            const QList<QToolButton*> found = shown.findChildren<QToolButton*>(QString::fromLatin1(b.name));
+            EXPECT_EQ(found.size(), b.count) << b.name;
+            for (QToolButton* button : found) {
+                EXPECT_FALSE(button->icon().isNull()) << b.name;
+                EXPECT_TRUE(button->text().isEmpty()) << b.name;
+                EXPECT_EQ(button->toolTip(), b.tip) << b.name;
+            }
+        }
+        for (const char* name : {"new_attribute_group", "new_attribute_option"}) {
+            auto* button = shown.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            EXPECT_FALSE(button->text().startsWith(QLatin1Char('+'))) << name;
+        }
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 
