@@ -192,6 +192,20 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     QStringList shown;
     for (auto* l : page.findChildren<QLabel*>(QStringLiteral("detail_adjustment"))) shown << l->text();
     EXPECT_EQ(shown, (QStringList{"+5.00", "-2.00"}));
+    // Drawn symbols on every card, and buttons that name themselves.
+    for (auto* icon : page.findChildren<QLabel*>(QStringLiteral("detail_option_icon")))
+        EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull());
+    for (const auto& [name, tip] :
+         {std::pair{"detail_edit_option", "Edit"}, std::pair{"detail_delete_option", "Delete"}}) {
+        const QList<QToolButton*> buttons = page.findChildren<QToolButton*>(QString::fromLatin1(name));
+        EXPECT_EQ(buttons.size(), 3) << name;
+        for (QToolButton* button : buttons) {
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            EXPECT_TRUE(button->text().isEmpty()) << name;
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(tip)) << name;
+        }
+    }
+    EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("detail_new_option"))->icon().isNull());
     EXPECT_EQ(AttributeGroupDetailPage::adjustmentSubtitle(2.5), QStringLiteral("+2.50"));
 
     page.addOption();
