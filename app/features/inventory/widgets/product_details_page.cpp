@@ -22,6 +22,7 @@
 #include "base/sqlite/connection.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,10 +38,12 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -274,6 +277,27 @@ void ProductDetailsPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyHeaderWidth();
+    // The strip's width is known once the layout has placed it.
+    QTimer::singleShot(0, this, [self = QPointer<ProductDetailsPage>(this)] {
+        if (self) self->refreshNameAndImage();
+    });
+}
+
+QString ProductDetailsPage::nameInTwoLines(const QString& name) const
+{
+    // Inside the strip's padding, beside its icon.
+    const int width = std::max(40, nameStrip_->width() - nameStrip_->iconSize().width() - 40);
+    const QFontMetrics metrics(nameStrip_->font());
+    QTextLayout layout(name, nameStrip_->font());
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    layout.endLayout();
+    if (!second.isValid()) return name;
+    const QString rest = name.mid(second.textStart());
+    return name.mid(first.textStart(), first.textLength()).trimmed() + QLatin1Char('\n') +
+           metrics.elidedText(rest.trimmed(), Qt::ElideRight, width);
 }
 
 void ProductDetailsPage::applyHeaderWidth()
@@ -486,6 +510,9 @@ QWidget* ProductDetailsPage::buildNameBlock()
     nameStrip_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; background: transparent; "
                                              "color: palette(window-text); border: 1px solid palette(mid); "
                                              "border-radius: 8px; }"));
+    // A long name wraps within the strip instead of widening the page.
+    nameStrip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameStrip_->setMinimumWidth(120);
     connect(nameStrip_, &QPushButton::clicked, this, &ProductDetailsPage::enableEditing);
     auto* editor = new QWidget(nameStack_);
     auto* column = new QVBoxLayout(editor);
@@ -620,7 +647,7 @@ void ProductDetailsPage::refreshNameAndImage()
     if (nameField_->text() != state_.texts_.name) nameField_->setText(state_.texts_.name);
     const QString name = state_.texts_.name;
     nameStrip_->setText(productText("Product Name", "اسم المنتج") + QLatin1Char('\n') +
-                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : name));
+                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : nameInTwoLines(name)));
     QPixmap picture;
     if (state_.selectedImage_)
         picture.load(*state_.selectedImage_);

@@ -149,6 +149,8 @@ private:
     void applyHeaderWidth();
     void refreshChipIcons();
     void refreshNameAndImage();
+    // The name as the view strip shows it: at most two lines, the second cut with an ellipsis.
+    [[nodiscard]] QString nameInTwoLines(const QString& name) const;
     void startLoads(bool opening);
     void loadCustomFields();
     void loadVendors();

@@ -1775,3 +1775,48 @@ TEST(WarehouseStockDialog, ShowsEachStateAndColoursEachWarehouseByItsStock)
         dialog->reject();
     }
 }
+
+// The view-mode name strip: "No name set" for an empty name, a short name as
+// it is, and a long one on at most two lines, the second cut with an ellipsis,
+// without widening the page.
+TEST_F(ProductPageTest, NameStripShowsTheNameOnAtMostTwoLines)
+{
+    const QString longName = QStringLiteral("Extra large family pack of sparkling orange lemonade with real fruit "
+                                            "pieces and no added sugar, bottled at the source in the mountains")
+                                 .repeated(3);
+    struct Case {
+        const char* state;
+        QString name;
+        QStringList shownLines;  // empty: the two lines are checked for fit and ellipsis only
+    };
+    const Case cases[] = {
+        {"empty", QString(), {QStringLiteral("Product Name"), QStringLiteral("No name set")}},
+        {"short", QStringLiteral("Cola"), {QStringLiteral("Product Name"), QStringLiteral("Cola")}},
+        {"long", longName, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const QString id = addProductRow(c.name.isEmpty() ? QStringLiteral("placeholder") : c.name, 1.0);
+        Product product = *ProductEditorService(*db).loadProduct(id);
+        product.name = c.name;
+        ProductDetailsOptions options;
+        options.product = product;
+        auto page = open(options);
+        auto* strip = page->findChild<QPushButton*>(QStringLiteral("product_name_strip"));
+        ASSERT_TRUE(strip);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->width(), 1100) << "the name never widens the page";
+        const QStringList lines = strip->text().split(QLatin1Char('\n'));
+        if (!c.shownLines.isEmpty()) {
+            EXPECT_EQ(lines, c.shownLines);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 3) << strip->text().toStdString();
+        EXPECT_TRUE(lines[2].endsWith(QChar(0x2026))) << lines[2].toStdString();
+        const QFontMetrics metrics(strip->font());
+        for (int i = 1; i < 3; ++i)
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), strip->width()) << lines[i].toStdString();
+        EXPECT_TRUE(longName.startsWith(lines[1])) << lines[1].toStdString();
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_name_strip_long"));
+    }
+}
