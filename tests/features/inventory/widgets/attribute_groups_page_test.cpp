@@ -224,4 +224,45 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     EXPECT_TRUE(page.options()[3].defaultSelected) << "the value shown last is stored";
 }
 
+// The option form's head and its switch's meaning, adding and editing, in
+// both languages: the head's symbol and title, the line under the switch,
+// and Save with its symbol.
+TEST(AttributeOptionForm, ShowsItsHeadAndTheSwitchMeaning)
+{
+    struct Case {
+        const char* locale;
+        bool editing;
+        QString title;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"en", false, QStringLiteral("New option"), QStringLiteral("Pre-selected when viewing product")},
+        {"en", true, QStringLiteral("Edit"), QStringLiteral("Pre-selected when viewing product")},
+        {"ar", false, QStringLiteral("خيار جديد"), QStringLiteral("محدد مسبقاً عند عرض المنتج")},
+        {"ar", true, QStringLiteral("تعديل"), QStringLiteral("محدد مسبقاً عند عرض المنتج")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.editing ? " editing" : " adding"));
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QWidget window;
+        window.show();
+        ProductAttributeOption option;
+        option.name = QStringLiteral("Large");
+        auto* dialog = new AttributeOptionDialog(option, c.editing, [](const std::optional<ProductAttributeOption>&) {},
+                                                 &window);
+        dialog->show();
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("option_dialog_title"))->text(), c.title);
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("option_dialog_icon"))->pixmap(Qt::ReturnByValue).isNull());
+        auto* hint = dialog->findChild<QLabel*>(QStringLiteral("option_default_hint"));
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text(), c.hint);
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("option_save"));
+        ASSERT_TRUE(save);
+        EXPECT_FALSE(save->icon().isNull());
+        dialog->reject();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 }  // namespace
