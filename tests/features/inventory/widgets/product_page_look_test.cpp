@@ -11,7 +11,9 @@
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -294,6 +296,60 @@ TEST_F(ProductPageTest, NameStripShowsTheNameOnAtMostTwoLines)
         EXPECT_TRUE(longName.startsWith(lines[1])) << lines[1].toStdString();
         orvo::test::grabToPng(page.get(), QStringLiteral("product_name_strip_long"));
     }
+}
+
+// The create row under each picker: offered while the typed name (trimmed)
+// matches no choice in any letter case, also when a listed name contains it;
+// a press makes the name the field's and a choice. A subcategory is offered
+// only once a category is chosen.
+TEST_F(ProductPageTest, PickersOfferACreateRowForANameNotYetAmongTheChoices)
+{
+    const QString bread = addProductRow(QStringLiteral("Bread"), 2.0);
+    db->connection().execute("UPDATE products SET category_name = 'Food', subcategory_name = 'Bakery' WHERE id = ?",
+                             {bread});
+    struct Case {
+        const char* typed;
+        QString offered;  // empty: no create row
+    };
+    const Case cases[] = {
+        {"Foo", QStringLiteral("Create: \"Foo\"")},
+        {"FOOD", {}},
+        {"  Tea  ", QStringLiteral("Create: \"Tea\"")},
+        {"   ", {}},
+    };
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.categories = {QStringLiteral("Seafood"), QStringLiteral("Food")};
+    auto page = open(options);
+    auto* category = page->findChild<QComboBox*>(QStringLiteral("product_category"));
+    auto* subcategory = page->findChild<QComboBox*>(QStringLiteral("product_subcategory"));
+    auto* createCategory = page->findChild<QPushButton*>(QStringLiteral("product_category_create"));
+    auto* createSubcategory = page->findChild<QPushButton*>(QStringLiteral("product_subcategory_create"));
+    ASSERT_TRUE(category && subcategory && createCategory && createSubcategory);
+    subcategory->lineEdit()->setText(QStringLiteral("Loose"));
+    EXPECT_FALSE(createSubcategory->isVisibleTo(page.get())) << "no subcategory without a category";
+    subcategory->lineEdit()->clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        category->lineEdit()->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(createCategory->isVisibleTo(page.get()), !c.offered.isEmpty());
+        if (!c.offered.isEmpty()) EXPECT_EQ(createCategory->text(), c.offered);
+    }
+    category->lineEdit()->setText(QStringLiteral("Foo"));
+    createCategory->click();
+    EXPECT_EQ(page->state().texts_.category, QStringLiteral("Foo"));
+    EXPECT_EQ(page->categories().count(QStringLiteral("Foo")), 1);
+    EXPECT_TRUE(page->categories().contains(QStringLiteral("Food"))) << "the name containing it stays a choice";
+    EXPECT_FALSE(createCategory->isVisibleTo(page.get()));
+    subcategory->lineEdit()->setText(QStringLiteral(" Loose "));
+    ASSERT_TRUE(createSubcategory->isVisibleTo(page.get()));
+    EXPECT_EQ(createSubcategory->text(), QStringLiteral("Create: \"Loose\""));
+    QCoreApplication::processEvents();
+    orvo::test::grabToPng(page.get(), QStringLiteral("product_picker_create_row"));
+    createSubcategory->click();
+    EXPECT_EQ(page->state().texts_.subcategory, QStringLiteral("Loose"));
+    EXPECT_GE(subcategory->findText(QStringLiteral("Loose")), 0);
+    EXPECT_FALSE(createSubcategory->isVisibleTo(page.get())) << "the name is a choice now";
 }
 
 }  // namespace
