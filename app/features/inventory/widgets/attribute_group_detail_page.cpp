@@ -6,6 +6,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -45,7 +46,8 @@ AttributeGroupDetailPage::AttributeGroupDetailPage(AppDatabase& db, QString grou
     column_ = new QVBoxLayout(list_);
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
-    auto* add = new QPushButton(QStringLiteral("+ ") + productText("New option", "خيار جديد"), this);
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.onPrimary, 18),
+                                productText("New option", "خيار جديد"), this);
     add->setObjectName(QStringLiteral("detail_new_option"));
     connect(add, &QPushButton::clicked, this, &AttributeGroupDetailPage::addOption);
     column->addWidget(add, 0, Qt::AlignRight);
@@ -86,7 +88,10 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
     auto* card = new QFrame(list_);
     card->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(card);
-    row->addWidget(new QLabel(QStringLiteral("\u2690"), card));
+    auto* icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("detail_option_icon"));
+    icon->setPixmap(MaterialIcons::pixmap(0xe892 /* label */, AppTheme::current().scheme.primary, 20));
+    row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     QString title = option.name.toHtmlEscaped();
     if (option.defaultSelected)
@@ -101,11 +106,17 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
     }
     row->addLayout(texts, 1);
     auto* edit = new QToolButton(card);
-    edit->setText(QStringLiteral("\u270E"));
+    edit->setObjectName(QStringLiteral("detail_edit_option"));
+    edit->setIcon(MaterialIcons::icon(0xe3c9 /* edit */, colours.info, 18));
     edit->setToolTip(productText("Edit", "تعديل"));
+    edit->setAccessibleName(edit->toolTip());
+    edit->setAutoRaise(true);
     auto* remove = new QToolButton(card);
-    remove->setText(QStringLiteral("\u2715"));
+    remove->setObjectName(QStringLiteral("detail_delete_option"));
+    remove->setIcon(MaterialIcons::icon(0xe872 /* delete */, colours.error, 18));
     remove->setToolTip(productText("Delete", "حذف"));
+    remove->setAccessibleName(remove->toolTip());
+    remove->setAutoRaise(true);
     connect(edit, &QToolButton::clicked, this, [this, option] { editOption(option); });
     connect(remove, &QToolButton::clicked, this, [this, option] { deleteOption(option); });
     row->addWidget(edit);

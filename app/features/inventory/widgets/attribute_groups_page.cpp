@@ -7,6 +7,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -22,6 +23,28 @@
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kGroupsTuneIcon = 0xe429;
+constexpr char16_t kGroupsAddIcon = 0xe145;
+constexpr char16_t kGroupsVariantIcon = 0xe1a1;   // inventory box
+constexpr char16_t kGroupsModifierIcon = 0xe146;  // add_box
+constexpr char16_t kGroupsEditIcon = 0xe3c9;
+constexpr char16_t kGroupsDeleteIcon = 0xe872;
+constexpr char16_t kGroupsClosedIcon = 0xe5cc;  // chevron_right
+constexpr char16_t kGroupsOpenIcon = 0xe5c5;    // arrow_drop_down
+// A closed group's chevron points the way the page reads.
+constexpr char16_t kGroupsClosedRtlIcon = 0xe5cb;  // chevron_left
+
+QToolButton* groupSymbolButton(char16_t icon, const QColor& tone, const QString& tip, const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(MaterialIcons::icon(icon, tone, 18));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
 
 QLabel* groupBadge(const QString& text, const QColor& colour, QWidget* parent)
 {
@@ -47,14 +70,19 @@ AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWi
     setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("\u2637  ") + productText("Attribute groups", "مجموعات الخصائص"), this);
+    auto* titleIcon = new QLabel(this);
+    titleIcon->setObjectName(QStringLiteral("attribute_groups_title_icon"));
+    titleIcon->setPixmap(MaterialIcons::pixmap(kGroupsTuneIcon, AppTheme::current().scheme.primary, 22));
+    auto* title = new QLabel(productText("Attribute groups", "مجموعات الخصائص"), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold = AppFonts::scaled(bold, 1.2);
     title->setFont(bold);
-    headerAdd_ = new QPushButton(QStringLiteral("+ ") + productText("New attribute group", "مجموعة خصائص جديدة"), this);
+    headerAdd_ = new QPushButton(MaterialIcons::icon(kGroupsAddIcon, AppTheme::current().scheme.onPrimary, 18),
+                                 productText("New attribute group", "مجموعة خصائص جديدة"), this);
     headerAdd_->setObjectName(QStringLiteral("new_attribute_group"));
     connect(headerAdd_, &QPushButton::clicked, this, &AttributeGroupsPage::addGroup);
+    header->addWidget(titleIcon);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(headerAdd_);
@@ -155,9 +183,10 @@ QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupF
     card->installEventFilter(this);
     auto* row = new QHBoxLayout(card);
     const bool variant = group.type == QLatin1String("variant");
-    auto* icon = new QLabel(variant ? QStringLiteral("\u25A3") : QStringLiteral("\u229E"), card);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;")
-                            .arg((variant ? colours.info : colours.accentOrange).name()));
+    auto* icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("attribute_group_type_icon"));
+    icon->setPixmap(MaterialIcons::pixmap(variant ? kGroupsVariantIcon : kGroupsModifierIcon,
+                                          variant ? colours.info : colours.accentOrange, 22));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     auto* top = new QHBoxLayout;
@@ -179,13 +208,15 @@ QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupF
     badges->addStretch();
     texts->addLayout(badges);
     row->addLayout(texts, 1);
-    auto* edit = new QToolButton(card);
-    edit->setText(QStringLiteral("\u270E"));
-    edit->setToolTip(productText("Edit", "تعديل"));
-    edit->setAutoRaise(true);
+    auto* edit = groupSymbolButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_group_edit", card);
     connect(edit, &QToolButton::clicked, this, [this, id] { editGroup(id); });
     row->addWidget(edit);
-    row->addWidget(new QLabel(expandedGroupId_ == id ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"), card));
+    auto* chevron = new QLabel(card);
+    chevron->setObjectName(QStringLiteral("attribute_group_chevron"));
+    const char16_t closed = layoutDirection() == Qt::RightToLeft ? kGroupsClosedRtlIcon : kGroupsClosedIcon;
+    chevron->setPixmap(MaterialIcons::pixmap(expandedGroupId_ == id ? kGroupsOpenIcon : closed,
+                                             palette().color(QPalette::WindowText), 22));
+    row->addWidget(chevron);
     return card;
 }
 
@@ -199,7 +230,8 @@ QWidget* AttributeGroupsPage::buildOptions(const QString& groupId)
     if (expandedOptions_.empty())
         column->addWidget(new QLabel(
             productText("No options. Add options for this group.", "لا توجد خيارات. أضف خيارات لهذه المجموعة."), panel));
-    auto* add = new QPushButton(QStringLiteral("+ ") + productText("New option", "خيار جديد"), panel);
+    auto* add = new QPushButton(MaterialIcons::icon(kGroupsAddIcon, AppTheme::current().scheme.onPrimary, 18),
+                                productText("New option", "خيار جديد"), panel);
     add->setObjectName(QStringLiteral("new_attribute_option"));
     connect(add, &QPushButton::clicked, this, [this, groupId] { addOptionToGroup(groupId); });
     column->addWidget(add);
@@ -226,14 +258,9 @@ QWidget* AttributeGroupsPage::buildOptionRow(const ProductAttributeOption& optio
         line->addWidget(badge);
     }
     line->addStretch();
-    auto* edit = new QToolButton(row);
-    edit->setText(QStringLiteral("\u270E"));
-    edit->setToolTip(productText("Edit", "تعديل"));
-    edit->setAutoRaise(true);
-    auto* remove = new QToolButton(row);
-    remove->setText(QStringLiteral("\u2715"));
-    remove->setToolTip(productText("Delete", "حذف"));
-    remove->setAutoRaise(true);
+    auto* edit = groupSymbolButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_option_edit", row);
+    auto* remove =
+        groupSymbolButton(kGroupsDeleteIcon, colours.error, productText("Delete", "حذف"), "attribute_option_delete", row);
     connect(edit, &QToolButton::clicked, this, [this, option, groupId] { editOption(option, groupId); });
     connect(remove, &QToolButton::clicked, this, [this, option, groupId] { deleteOption(option, groupId); });
     line->addWidget(edit);

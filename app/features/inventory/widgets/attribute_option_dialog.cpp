@@ -1,6 +1,8 @@
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QCheckBox>
@@ -31,11 +33,19 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     setWindowTitle(editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));
     resize(420, 360);
     auto* column = new QVBoxLayout(this);
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* head = new QHBoxLayout;
+    auto* headIcon = new QLabel(this);
+    headIcon->setObjectName(QStringLiteral("option_dialog_icon"));
+    headIcon->setPixmap(MaterialIcons::pixmap(editing ? 0xe3c9 /* edit */ : 0xe147 /* add_circle */, primary, 22));
+    head->addWidget(headIcon);
     auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("option_dialog_title"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    column->addWidget(title);
+    head->addWidget(title, 1);
+    column->addLayout(head);
     auto* form = new QFormLayout;
     name_ = new QLineEdit(option.name, this);
     name_->setObjectName(QStringLiteral("option_name"));
@@ -47,18 +57,25 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     default_ = new QCheckBox(productText("Default selected", "محدد افتراضياً"), this);
     default_->setObjectName(QStringLiteral("option_default"));
     default_->setChecked(option.defaultSelected);
-    default_->setToolTip(productText("Pre-selected when viewing product", "محدد مسبقاً عند عرض المنتج"));
+    // The switch's meaning in a line under it, not only on hover.
+    auto* defaultHint = new QLabel(productText("Pre-selected when viewing product", "محدد مسبقاً عند عرض المنتج"), this);
+    defaultHint->setObjectName(QStringLiteral("option_default_hint"));
+    defaultHint->setWordWrap(true);
+    defaultHint->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(AppTheme::current().colors.textSecondary.name()));
     order_ = new QLineEdit(option.displayOrder > 0 ? QString::number(option.displayOrder) : QString(), this);
     order_->setObjectName(QStringLiteral("option_order"));
     order_->setPlaceholderText(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"));
     form->addRow(productText("Option name", "اسم الخيار"), name_);
     form->addRow(productText("Price adjustment", "تعديل السعر"), price_);
     form->addRow(QString(), default_);
+    form->addRow(QString(), defaultHint);
     form->addRow(productText("Display order", "ترتيب العرض"), order_);
     column->addLayout(form);
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
-    auto* store = new QPushButton(productText("Save", "حفظ"), this);
+    auto* store = new QPushButton(MaterialIcons::icon(editing ? 0xe5ca /* check */ : 0xe145 /* add */,
+                                                      AppTheme::current().scheme.onPrimary, 18),
+                                  productText("Save", "حفظ"), this);
     store->setObjectName(QStringLiteral("option_save"));
     store->setDefault(true);
     actions->addWidget(cancel, 1);

@@ -6,15 +6,73 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace orvo {
+
+namespace {
+
+constexpr char16_t kAttrVariantIcon = 0xe1a1;   // inventory box
+constexpr char16_t kAttrModifierIcon = 0xe146;  // add_box
+constexpr char16_t kAttrEditIcon = 0xe3c9;
+constexpr char16_t kAttrRemoveIcon = 0xe15d;  // remove_circle_outline
+constexpr char16_t kAttrDeleteIcon = 0xe872;
+constexpr char16_t kAttrAddIcon = 0xe145;
+constexpr char16_t kAttrClosedIcon = 0xe5cc;  // chevron_right
+constexpr char16_t kAttrOpenIcon = 0xe5c5;    // arrow_drop_down
+// A closed group's chevron points the way the page reads.
+constexpr char16_t kAttrClosedRtlIcon = 0xe5cb;  // chevron_left
+constexpr char16_t kAttrEmptyOptionsIcon = 0xe03b;  // playlist_add
+
+// A small rounded word in `tone` on a pale tint of it.
+QLabel* attributeChip(const QString& text, const QColor& tone, QWidget* parent, const char* name)
+{
+    auto* chip = new QLabel(text, parent);
+    chip->setObjectName(QString::fromLatin1(name));
+    QColor tint = tone;
+    tint.setAlpha(36);
+    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; }")
+                            .arg(tone.darker(130).name(), tint.name(QColor::HexArgb)));
+    return chip;
+}
+
+QToolButton* iconButton(char16_t icon, const QColor& tone, const QString& tip, QWidget* parent, const char* name,
+                        std::function<void()> pressed)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(MaterialIcons::icon(icon, tone, 18));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QToolButton::clicked, parent, std::move(pressed));
+    return button;
+}
+
+}  // namespace
+
+// While a list loads: a running bar, not words.
+QProgressBar* ProductAttributesTab::runningBar(QWidget* parent, const char* name)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
+}
 
 ProductAttributesTab::ProductAttributesTab(ProductDetailsPage& page) : page_(page)
 {
@@ -28,7 +86,10 @@ ProductAttributesTab::ProductAttributesTab(ProductDetailsPage& page) : page_(pag
     title->setFont(bold);
     header->addWidget(title);
     header->addStretch(1);
-    createGroup_ = new QPushButton(productText("Create new group", "إنشاء مجموعة جديدة"), this);
+    const QColor primary = AppTheme::current().scheme.primary;
+    createGroup_ = new QPushButton(MaterialIcons::icon(kAttrAddIcon, primary, 18),
+                                   productText("Create new group", "إنشاء مجموعة جديدة"), this);
+    createGroup_->setFlat(true);
     createGroup_->setObjectName(QStringLiteral("attribute_create_group"));
     connect(createGroup_, &QPushButton::clicked, this, &ProductAttributesTab::showCreateNewAttributeGroup);
     header->addWidget(createGroup_);
@@ -36,9 +97,13 @@ ProductAttributesTab::ProductAttributesTab(ProductDetailsPage& page) : page_(pag
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     column->addWidget(message_);
+    loading_ = runningBar(this, "attribute_groups_loading");
+    column->addWidget(loading_);
     cards_ = new QVBoxLayout;
     column->addLayout(cards_);
-    addAttribute_ = new QPushButton(productText("Add Attribute", "إضافة صفة"), this);
+    addAttribute_ = new QPushButton(MaterialIcons::icon(kAttrAddIcon, primary, 18), productText("Add Attribute", "إضافة صفة"),
+                                    this);
+    addAttribute_->setFlat(true);
     addAttribute_->setObjectName(QStringLiteral("attribute_add"));
     connect(addAttribute_, &QPushButton::clicked, this, &ProductAttributesTab::showAddAttributeDialog);
     column->addWidget(addAttribute_, 0, Qt::AlignLeft);
@@ -95,7 +160,7 @@ void ProductAttributesTab::refresh()
         message_->setText(productText("Save the product first to assign attribute groups.",
                                       "احفظ المنتج أولاً لتعيين مجموعات الخصائص."));
     } else if (isLoadingAttributeGroups_) {
-        message_->setText(productText("Loading...", "جار التحميل..."));
+        message_->clear();
     } else if (assigned_.empty()) {
         message_->setText(productText("No attribute groups assigned to this product.",
                                       "لا توجد مجموعات خصائص معينة لهذا المنتج."));
@@ -103,78 +168,117 @@ void ProductAttributesTab::refresh()
         message_->clear();
     }
     message_->setVisible(!message_->text().isEmpty());
+    loading_->setVisible(stored && isLoadingAttributeGroups_);
     if (!stored || isLoadingAttributeGroups_) return;
     for (const auto& g : assigned_) cards_->addWidget(groupCard(g));
 }
 
 QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& group)
 {
+    const AppColors& colors = AppTheme::current().colors;
+    const QColor ink = palette().color(QPalette::WindowText);
+    const bool variant = group.type != QLatin1String("modifier");
+    const bool open = expandedAttributeGroupId_ == group.id;
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("attribute_group_card"));
     card->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(card);
     auto* header = new QHBoxLayout;
-    auto* open = new QPushButton(group.name, card);
-    open->setFlat(true);
-    open->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: bold; background: transparent; "
-                                       "color: palette(window-text); border: none; }"));
-    connect(open, &QPushButton::clicked, this, [this, id = group.id] { toggleGroup(id); });
-    header->addWidget(open, 1);
-    const QString type = group.type == QLatin1String("variant") ? productText("Variant", "متغير")
-                                                                 : productText("Modifier", "إضافة");
+    auto* typeIcon = new QLabel(card);
+    typeIcon->setObjectName(QStringLiteral("attribute_type_icon"));
+    typeIcon->setPixmap(MaterialIcons::pixmap(variant ? kAttrVariantIcon : kAttrModifierIcon,
+                                              variant ? colors.info : colors.warning, 22));
+    header->addWidget(typeIcon);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    auto* toggle = new QPushButton(group.name, card);
+    toggle->setObjectName(QStringLiteral("attribute_group_toggle"));
+    toggle->setFlat(true);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: bold; background: transparent; "
+                                         "color: palette(window-text); border: none; padding: 0; }"));
+    connect(toggle, &QPushButton::clicked, this, [this, id = group.id] { toggleGroup(id); });
+    nameRow->addWidget(toggle);
+    if (group.required)
+        nameRow->addWidget(attributeChip(productText("Required", "مطلوب"), colors.error, card, "attribute_required_chip"));
+    nameRow->addStretch(1);
+    words->addLayout(nameRow);
+    const QString type = variant ? productText("Variant", "متغير") : productText("Modifier", "إضافة");
     // The open group counts the options it shows, so an option just added counts.
-    const qsizetype count = expandedAttributeGroupId_ == group.id ? qsizetype(expandedGroupOptions_.size())
-                                                                  : qsizetype(group.optionCount);
-    QString details = type + (count == 1 ? productText(" · 1 option", " · خيار واحد")
-                                         : productText(" · %1 options", " · \u2066%1\u2069 خيارات").arg(count));
-    if (group.required) details += QStringLiteral(" · ") + productText("Required", "مطلوب");
-    header->addWidget(new QLabel(details, card));
-    auto* edit = new QPushButton(productText("Edit", "تعديل"), card);
-    connect(edit, &QPushButton::clicked, this, [this, id = group.id] { editGroup(id); });
-    auto* remove = new QPushButton(productText("Remove", "إزالة"), card);
-    remove->setObjectName(QStringLiteral("attribute_remove"));
-    connect(remove, &QPushButton::clicked, this, [this, id = group.id] { unassignGroup(id); });
-    header->addWidget(edit);
-    header->addWidget(remove);
+    const qsizetype count = open ? qsizetype(expandedGroupOptions_.size()) : qsizetype(group.optionCount);
+    auto* details = new QLabel(type + (count == 1 ? productText(" · 1 option", " · خيار واحد")
+                                                  : productText(" · %1 options", " · \u2066%1\u2069 خيارات").arg(count)),
+                               card);
+    details->setObjectName(QStringLiteral("attribute_group_details"));
+    words->addWidget(details);
+    header->addLayout(words, 1);
+    header->addWidget(iconButton(kAttrEditIcon, colors.info, productText("Edit", "تعديل"), card, "attribute_edit_group",
+                                 [this, id = group.id] { editGroup(id); }));
+    header->addWidget(iconButton(kAttrRemoveIcon, colors.error, productText("Remove", "إزالة"), card, "attribute_remove",
+                                 [this, id = group.id] { unassignGroup(id); }));
+    auto* chevron = new QLabel(card);
+    chevron->setObjectName(QStringLiteral("attribute_chevron"));
+    const char16_t closed = layoutDirection() == Qt::RightToLeft ? kAttrClosedRtlIcon : kAttrClosedIcon;
+    chevron->setPixmap(MaterialIcons::pixmap(open ? kAttrOpenIcon : closed, ink, 22));
+    header->addWidget(chevron);
     column->addLayout(header);
-    if (expandedAttributeGroupId_ == group.id) {
-        for (const auto& option : expandedGroupOptions_) column->addWidget(optionRow(option, group.id, card));
-        if (expandedGroupOptions_.empty())
-            column->addWidget(new QLabel(productText("No options. Add options for this group.",
-                                                     "لا توجد خيارات. أضف خيارات لهذه المجموعة."),
-                                         card));
-        auto* add = new QPushButton(productText("New option", "خيار جديد"), card);
-        add->setObjectName(QStringLiteral("attribute_new_option"));
-        connect(add, &QPushButton::clicked, this, [this, id = group.id] { addOption(id); });
-        column->addWidget(add, 0, Qt::AlignLeft);
-    }
+    if (open) addOptionsPanel(column, group.id, card);
     return card;
+}
+
+void ProductAttributesTab::addOptionsPanel(QVBoxLayout* column, const QString& groupId, QWidget* card)
+{
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    for (const auto& option : expandedGroupOptions_) column->addWidget(optionRow(option, groupId, card));
+    if (expandedGroupOptions_.empty()) {
+        auto* empty = new QHBoxLayout;
+        auto* icon = new QLabel(card);
+        icon->setPixmap(MaterialIcons::pixmap(kAttrEmptyOptionsIcon, palette().color(QPalette::PlaceholderText), 22));
+        empty->addWidget(icon);
+        empty->addWidget(new QLabel(productText("No options. Add options for this group.",
+                                                "لا توجد خيارات. أضف خيارات لهذه المجموعة."),
+                                    card), 1);
+        column->addLayout(empty);
+    }
+    auto* add = new QPushButton(MaterialIcons::icon(kAttrAddIcon, AppTheme::current().scheme.primary, 18),
+                                productText("New option", "خيار جديد"), card);
+    add->setObjectName(QStringLiteral("attribute_new_option"));
+    add->setFlat(true);
+    connect(add, &QPushButton::clicked, this, [this, groupId] { addOption(groupId); });
+    column->addWidget(add, 0, Qt::AlignLeft);
 }
 
 QWidget* ProductAttributesTab::optionRow(const ProductAttributeOption& option, const QString& groupId,
                                          QWidget* parent)
 {
+    const AppColors& colors = AppTheme::current().colors;
     auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("attribute_option_row"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 0, 0, 0);
-    line->addWidget(new QLabel(QString::number(option.displayOrder), row));
-    QString text = option.name;
-    if (option.defaultSelected) text += productText("  [Default]", "  [افتراضي]");
-    line->addWidget(new QLabel(text, row), 1);
+    auto* order = new QLabel(QString::number(option.displayOrder), row);
+    order->setObjectName(QStringLiteral("attribute_option_order"));
+    order->setAlignment(Qt::AlignCenter);
+    order->setMinimumSize(24, 24);
+    order->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 4px; }"));
+    line->addWidget(order);
+    line->addWidget(new QLabel(option.name, row));
+    if (option.defaultSelected)
+        line->addWidget(attributeChip(productText("Default", "افتراضي"), colors.success, row, "attribute_default_chip"));
+    line->addStretch(1);
     if (option.priceAdjustment != 0.0) {
-        auto* chip = new QLabel(option.priceAdjustment > 0 ? QStringLiteral("+$%1").arg(option.priceAdjustment, 0, 'f', 2)
-                                                           : QStringLiteral("$%1").arg(option.priceAdjustment, 0, 'f', 2),
-                                row);
-        chip->setStyleSheet(option.priceAdjustment > 0 ? QStringLiteral("color: #2e7d32;")
-                                                       : QStringLiteral("color: #c62828;"));
-        line->addWidget(chip);
+        const bool up = option.priceAdjustment > 0;
+        line->addWidget(attributeChip(up ? QStringLiteral("+$%1").arg(option.priceAdjustment, 0, 'f', 2)
+                                         : QStringLiteral("$%1").arg(option.priceAdjustment, 0, 'f', 2),
+                                      up ? colors.success : colors.error, row, "attribute_price_chip"));
     }
-    auto* edit = new QPushButton(productText("Edit", "تعديل"), row);
-    connect(edit, &QPushButton::clicked, this, [this, option, groupId] { editOption(option, groupId); });
-    auto* remove = new QPushButton(productText("Delete", "حذف"), row);
-    connect(remove, &QPushButton::clicked, this, [this, id = option.id, groupId] { deleteOption(id, groupId); });
-    line->addWidget(edit);
-    line->addWidget(remove);
+    line->addWidget(iconButton(kAttrEditIcon, colors.info, productText("Edit", "تعديل"), row, "attribute_edit_option",
+                               [this, option, groupId] { editOption(option, groupId); }));
+    line->addWidget(iconButton(kAttrDeleteIcon, colors.error, productText("Delete", "حذف"), row, "attribute_delete_option",
+                               [this, id = option.id, groupId] { deleteOption(id, groupId); }));
     return row;
 }
 

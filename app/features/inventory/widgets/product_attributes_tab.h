@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,6 +44,8 @@ public:
 
 private:
     QWidget* groupCard(const ProductAttributeGroupSummary& group);
+    void addOptionsPanel(QVBoxLayout* column, const QString& groupId, QWidget* card);
+    [[nodiscard]] static QProgressBar* runningBar(QWidget* parent, const char* name);
     QWidget* optionRow(const ProductAttributeOption& option, const QString& groupId, QWidget* parent);
     void loadOptions(const QString& groupId);
     void reportError(const std::exception& error);
@@ -55,6 +58,7 @@ private:
     std::optional<QString> expandedAttributeGroupId_;
     std::vector<ProductAttributeOption> expandedGroupOptions_;
     QLabel* message_ = nullptr;
+    QProgressBar* loading_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
     QPushButton* createGroup_ = nullptr;
     QPushButton* addAttribute_ = nullptr;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -44,31 +45,55 @@ QDialog* productDialog(QWidget* page, const QString& title)
     return dialog;
 }
 
-// The warehouse row's edit button: closes the stock dialog, then adjusts.
-void addAdjustButton(QDialog* dialog, QListWidget* list, QListWidgetItem* item, const QString& warehouseId,
+// A warehouse's row: its store symbol and count in the colour of its stock,
+// and the edit button that closes the stock dialog, then adjusts.
+void addWarehouseRow(QDialog* dialog, QListWidget* list, const WarehouseStockInfo& stock,
                      const std::function<void(const QString&)>& adjust)
 {
+    const AppColors& colors = AppTheme::current().colors;
+    const QColor tone = stock.displayStockQuantity < 0    ? colors.error
+                        : stock.displayStockQuantity == 0 ? colors.warning
+                                                          : colors.success;
+    auto* item = new QListWidgetItem(list);
     auto* row = new QWidget(list);
+    row->setObjectName(QStringLiteral("warehouse_stock_row"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 4, 0);
-    layout->addStretch(1);
-    // A labelled button: an icon alone that shows only on hover was the one way in and went unseen.
-    auto* button = new QToolButton(row);
-    button->setObjectName(QStringLiteral("adjustStock"));
-    button->setIcon(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18));
-    button->setText(productText("Adjust Stock", "تعديل المخزون"));
-    button->setToolTip(productText("Adjust Stock", "تعديل المخزون"));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(button);
+    layout->setContentsMargins(8, 4, 4, 4);
+    auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("warehouse_stock_icon"));
+    icon->setPixmap(MaterialIcons::pixmap(0xe8d1 /* store */, tone, 20));
+    layout->addWidget(icon);
+    auto* name = new QLabel(stock.warehouseName, row);
+    name->setObjectName(QStringLiteral("warehouse_stock_name"));
+    layout->addWidget(name, 1);
+    auto* badge = new QLabel(QString::number(stock.displayStockQuantity), row);
+    badge->setObjectName(QStringLiteral("warehouse_stock_badge"));
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = tone;
+    tint.setAlpha(36);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 1px 8px; "
+                                        "font-weight: bold; }")
+                             .arg(tone.darker(130).name(), tint.name(QColor::HexArgb)));
+    layout->addWidget(badge);
+    if (adjust) {
+        // A labelled button: an icon alone that shows only on hover was the one way in and went unseen.
+        auto* button = new QToolButton(row);
+        button->setObjectName(QStringLiteral("adjustStock"));
+        button->setIcon(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18));
+        button->setText(productText("Adjust Stock", "تعديل المخزون"));
+        button->setToolTip(productText("Adjust Stock", "تعديل المخزون"));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, dialog, [dialog, warehouseId = stock.warehouseId, adjust] {
+            dialog->close();
+            adjust(warehouseId);
+        });
+    }
     // An item's own size hint is invalid (-1 wide), so a height given with it was dropped and the row
     // clipped its button; the row's layout gives the height the button needs.
     item->setSizeHint(QSize(0, std::max(36, row->sizeHint().height())));
     list->setItemWidget(item, row);
-    QObject::connect(button, &QToolButton::clicked, dialog, [dialog, warehouseId, adjust] {
-        dialog->close();
-        adjust(warehouseId);
-    });
 }
 
 QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
@@ -483,30 +508,63 @@ void ProductDetailsDialogs::editOption(QWidget* page, const OptionForm& initial,
 void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<WarehouseStockInfo>& breakdown,
                                                bool loading, std::function<void(const QString& warehouseId)> adjust)
 {
-    QDialog* dialog = productDialog(page, productText("Warehouse Stock", "مخزون المستودع"));
+    const QColor primary = AppTheme::current().scheme.primary;
+    const QString title = productText("Warehouse Stock", "مخزون المستودع");
+    QDialog* dialog = productDialog(page, title);
+    dialog->setObjectName(QStringLiteral("warehouse_stock_dialog"));
     dialog->resize(500, 400);
+    dialog->setMaximumHeight(600);
     auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QHBoxLayout;
+    auto* headingIcon = new QLabel(dialog);
+    headingIcon->setPixmap(MaterialIcons::pixmap(0xe8d1 /* store */, primary, 22));
+    heading->addWidget(headingIcon);
+    auto* headingText = new QLabel(title, dialog);
+    headingText->setObjectName(QStringLiteral("warehouse_stock_title"));
+    QFont bold = headingText->font();
+    bold.setBold(true);
+    headingText->setFont(bold);
+    heading->addWidget(headingText, 1);
+    column->addLayout(heading);
     qint64 total = 0;
     for (const auto& w : breakdown) total += w.displayStockQuantity;
-    column->addWidget(new QLabel(productText("Total Stock: %1", "إجمالي المخزون: \u2066%1\u2069").arg(total), dialog));
+    auto* totalBox = new QFrame(dialog);
+    totalBox->setObjectName(QStringLiteral("warehouse_stock_total_box"));
+    QColor tint = primary;
+    tint.setAlpha(24);
+    totalBox->setStyleSheet(QStringLiteral("QFrame#warehouse_stock_total_box { background: %1; border-radius: 8px; }")
+                                .arg(tint.name(QColor::HexArgb)));
+    auto* totalRow = new QHBoxLayout(totalBox);
+    auto* totalIcon = new QLabel(totalBox);
+    totalIcon->setPixmap(MaterialIcons::pixmap(0xe1a1 /* inventory */, primary, 20));
+    totalRow->addWidget(totalIcon);
+    auto* totalText = new QLabel(productText("Total Stock: %1", "إجمالي المخزون: \u2066%1\u2069").arg(total), totalBox);
+    totalText->setObjectName(QStringLiteral("warehouse_stock_total"));
+    totalRow->addWidget(totalText, 1);
+    column->addWidget(totalBox);
     if (loading) {
-        column->addWidget(new QLabel(productText("Loading...", "جار التحميل..."), dialog));
+        // While the breakdown loads: a running bar, not words.
+        auto* bar = new QProgressBar(dialog);
+        bar->setObjectName(QStringLiteral("warehouse_stock_loading"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumHeight(4);
+        column->addWidget(bar);
+        column->addStretch(1);
     } else if (breakdown.empty()) {
-        column->addWidget(new QLabel(productText("No warehouse stock data available",
-                                                 "لا توجد بيانات مخزون للمستودعات"), dialog));
+        auto* empty = new QLabel(productText("No warehouse stock data available", "لا توجد بيانات مخزون للمستودعات"),
+                                 dialog);
+        empty->setObjectName(QStringLiteral("warehouse_stock_empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        column->addWidget(empty, 1);
     } else {
         auto* list = new QListWidget(dialog);
-        for (const auto& w : breakdown) {
-            auto* item = new QListWidgetItem(QStringLiteral("%1    %2").arg(w.warehouseName).arg(w.displayStockQuantity),
-                                             list);
-            item->setForeground(w.displayStockQuantity < 0    ? QColor(0xc6, 0x28, 0x28)
-                                : w.displayStockQuantity == 0 ? QColor(0xef, 0x6c, 0x00)
-                                                              : QColor(0x2e, 0x7d, 0x32));
-            if (adjust) addAdjustButton(dialog, list, item, w.warehouseId, adjust);
-        }
+        list->setObjectName(QStringLiteral("warehouse_stock_list"));
+        for (const auto& w : breakdown) addWarehouseRow(dialog, list, w, adjust);
         column->addWidget(list, 1);
     }
     auto* close = new QPushButton(productText("Close", "إغلاق"), dialog);
+    close->setObjectName(QStringLiteral("warehouse_stock_close"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
     dialog->open();

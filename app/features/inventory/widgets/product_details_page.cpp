@@ -22,45 +22,35 @@
 #include "base/sqlite/connection.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
 
 namespace {
 
-constexpr char16_t kBackIcon = 0xe5c4;
-constexpr char16_t kChevronLeft = 0xe5cb;
-constexpr char16_t kChevronRight = 0xe5cc;
 constexpr char16_t kCameraIcon = 0xe412;
 constexpr char16_t kBagIcon = 0xf1cc;
-
-QString productTypeLabel(ProductType type)
-{
-    switch (type) {
-    case ProductType::service: return productText("Service", "خدمة");
-    case ProductType::consumable: return productText("Consumable", "مستهلك");
-    case ProductType::product: break;
-    }
-    return productText("Product", "منتج");
-}
 
 }  // namespace
 
@@ -259,6 +249,33 @@ void ProductDetailsPage::changeEvent(QEvent* event)
     if (event->type() == QEvent::LayoutDirectionChange && tabs_) applyTabStripLook();
 }
 
+void ProductDetailsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyHeaderWidth();
+    // The strip's width is known once the layout has placed it.
+    QTimer::singleShot(0, this, [self = QPointer<ProductDetailsPage>(this)] {
+        if (self) self->refreshNameAndImage();
+    });
+}
+
+QString ProductDetailsPage::nameInTwoLines(const QString& name) const
+{
+    // Inside the strip's padding, beside its icon.
+    const int width = std::max(40, nameStrip_->width() - nameStrip_->iconSize().width() - 40);
+    const QFontMetrics metrics(nameStrip_->font());
+    QTextLayout layout(name, nameStrip_->font());
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    layout.endLayout();
+    if (!second.isValid()) return name;
+    const QString rest = name.mid(second.textStart());
+    return name.mid(first.textStart(), first.textLength()).trimmed() + QLatin1Char('\n') +
+           metrics.elidedText(rest.trimmed(), Qt::ElideRight, width);
+}
+
 void ProductDetailsPage::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
@@ -317,131 +334,6 @@ void ProductDetailsPage::buildLayout()
     root->addLayout(main, 1);
 }
 
-QWidget* ProductDetailsPage::buildTopBar()
-{
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    const QColor ink = palette().color(QPalette::WindowText);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("product_back"));
-    back->setIcon(MaterialIcons::icon(kBackIcon, ink, 22));
-    back->setToolTip(productText("Back", "رجوع"));
-    connect(back, &QToolButton::clicked, this, &ProductDetailsPage::handleBackPress);
-    row->addWidget(back);
-    title_ = new QLabel(productText("Product Details", "تفاصيل المنتج"), bar);
-    QFont titleFont = title_->font();
-    titleFont = AppFonts::scaled(titleFont, 1.4);
-    titleFont.setBold(true);
-    title_->setFont(titleFont);
-    row->addWidget(title_);
-    previous_ = new QToolButton(bar);
-    previous_->setObjectName(QStringLiteral("product_previous"));
-    previous_->setIcon(MaterialIcons::icon(kChevronLeft, ink, 22));
-    previous_->setToolTip(productText("Previous Product", "المنتج السابق"));
-    connect(previous_, &QToolButton::clicked, this, &ProductDetailsPage::navigateToPreviousProduct);
-    next_ = new QToolButton(bar);
-    next_->setObjectName(QStringLiteral("product_next"));
-    next_->setIcon(MaterialIcons::icon(kChevronRight, ink, 22));
-    next_->setToolTip(productText("Next Product", "المنتج التالي"));
-    connect(next_, &QToolButton::clicked, this, &ProductDetailsPage::navigateToNextProduct);
-    counter_ = new QLabel(bar);
-    counter_->setObjectName(QStringLiteral("product_position"));
-    row->addWidget(previous_);
-    row->addWidget(next_);
-    row->addWidget(counter_);
-    row->addStretch(1);
-    saveOrEdit_ = new QPushButton(bar);
-    saveOrEdit_->setObjectName(QStringLiteral("product_save_or_edit"));
-    connect(saveOrEdit_, &QPushButton::clicked, this, &ProductDetailsPage::handleSaveOrEdit);
-    row->addWidget(saveOrEdit_);
-    row->addSpacing(12);
-    newButton_ = new QPushButton(productText("New", "جديد"), bar);
-    newButton_->setObjectName(QStringLiteral("product_new"));
-    newButton_->setToolTip(productText("New Product", "منتج جديد"));
-    connect(newButton_, &QPushButton::clicked, this, &ProductDetailsPage::createNewProduct);
-    row->addWidget(newButton_);
-    return bar;
-}
-
-QWidget* ProductDetailsPage::buildHeader()
-{
-    auto* strip = new QFrame(this);
-    strip->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(strip);
-    auto chip = [strip](const char* name) {
-        auto* b = new QToolButton(strip);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        return b;
-    };
-    statusChip_ = chip("product_status_chip");
-    connect(statusChip_, &QToolButton::clicked, this, &ProductDetailsPage::showStatusChangeDialog);
-    typeChip_ = chip("product_type_chip");
-    connect(typeChip_, &QToolButton::clicked, this, &ProductDetailsPage::showProductTypeDialog);
-    stockChip_ = chip("product_stock_chip");
-    connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
-    recurringChip_ = chip("product_recurring_chip");
-    {
-        // Its own row of labels: a bold state word under the caption and a
-        // trailing symbol, which a tool button's single text cannot hold.
-        auto* inner = new QHBoxLayout(recurringChip_);
-        inner->setContentsMargins(8, 4, 8, 4);
-        inner->setSpacing(8);
-        auto label = [this](const char* name) {
-            auto* l = new QLabel(recurringChip_);
-            l->setObjectName(QString::fromLatin1(name));
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            return l;
-        };
-        recurringIcon_ = label("product_recurring_icon");
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(0);
-        recurringCaption_ = label("product_recurring_caption");
-        recurringState_ = label("product_recurring_state");
-        QFont bold = recurringState_->font();
-        bold.setBold(true);
-        recurringState_->setFont(bold);
-        lines->addWidget(recurringCaption_);
-        lines->addWidget(recurringState_);
-        recurringTrailing_ = label("product_recurring_trailing");
-        inner->addWidget(recurringIcon_);
-        inner->addLayout(lines);
-        inner->addWidget(recurringTrailing_);
-    }
-    connect(recurringChip_, &QToolButton::clicked, this, [this] { showRecurringSettings(false); });
-    actions_ = chip("product_actions");
-    actions_->setText(productText("Actions", "الإجراءات"));
-    actions_->setToolTip(actions_->text());
-    actions_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(actions_);
-    // Built anew on every opening, so it follows the archive state.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
-        if (state_.currentProduct_.id.isEmpty()) return;
-        menu->addAction(productText("Print Label", "طباعة الملصق"), this, &ProductDetailsPage::printLabel);
-        menu->addSeparator();
-        if (!state_.currentProduct_.deletedAt) {
-            menu->addAction(productText("Archive Product", "أرشفة المنتج"), this,
-                            &ProductDetailsPage::handleArchiveProduct);
-        } else {
-            menu->addAction(productText("Unarchive Product", "إلغاء أرشفة المنتج"), this,
-                            &ProductDetailsPage::handleRestoreProduct);
-        }
-    });
-    actions_->setMenu(menu);
-    row->addWidget(statusChip_);
-    row->addStretch(1);
-    row->addWidget(typeChip_);
-    row->addSpacing(12);
-    row->addWidget(stockChip_);
-    row->addWidget(recurringChip_);
-    row->addSpacing(12);
-    row->addWidget(actions_);
-    return strip;
-}
-
 QWidget* ProductDetailsPage::buildNameBlock()
 {
     nameStack_ = new QStackedWidget(this);
@@ -452,6 +344,9 @@ QWidget* ProductDetailsPage::buildNameBlock()
     nameStrip_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; background: transparent; "
                                              "color: palette(window-text); border: 1px solid palette(mid); "
                                              "border-radius: 8px; }"));
+    // A long name wraps within the strip instead of widening the page.
+    nameStrip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameStrip_->setMinimumWidth(120);
     connect(nameStrip_, &QPushButton::clicked, this, &ProductDetailsPage::enableEditing);
     auto* editor = new QWidget(nameStack_);
     auto* column = new QVBoxLayout(editor);
@@ -492,69 +387,13 @@ void ProductDetailsPage::textsEdited()
     refreshHeader();
 }
 
-void ProductDetailsPage::refreshTopBar()
-{
-    const bool navigable = !products_.empty() && state_.currentIndex_.has_value();
-    previous_->setVisible(navigable);
-    next_->setVisible(navigable);
-    counter_->setVisible(navigable);
-    if (navigable) {
-        const int index = *state_.currentIndex_;
-        previous_->setEnabled(index > 0);
-        next_->setEnabled(index < int(products_.size()) - 1);
-        counter_->setText(productText("%1 / %2", "\u2066%1 / %2\u2069").arg(index + 1).arg(products_.size()));
-    }
-    saveOrEdit_->setText(state_.isEditing_ ? productText("Save", "حفظ") : productText("Edit", "تعديل"));
-    saveOrEdit_->setToolTip(saveOrEdit_->text());
-}
-
-void ProductDetailsPage::refreshHeader()
-{
-    const QString status = state_.statusActive_ ? productText("Active", "نشط") : productText("Inactive", "غير نشط");
-    statusChip_->setText(productText("Status", "الحالة") + QStringLiteral(": ") + status);
-    statusChip_->setToolTip(state_.statusActive_ ? productText("Active - Click to change", "نشط - انقر للتغيير")
-                                                 : productText("Inactive - Click to change", "غير نشط - انقر للتغيير"));
-    typeChip_->setText(productText("Type", "النوع") + QStringLiteral(": ") + productTypeLabel(state_.productType_));
-    typeChip_->setToolTip(productText("Type: ", "النوع: ") + productTypeLabel(state_.productType_));
-    const bool service = state_.productType_ == ProductType::service;
-    stockChip_->setVisible(!service);
-    recurringChip_->setVisible(service);
-    const QString recurringState =
-        state_.isRecurring_ ? productText("Enabled", "مفعّل") : productText("Disabled", "معطّل");
-    recurringCaption_->setText(productText("Recurring Product", "منتج متكرر"));
-    recurringState_->setText(recurringState);
-    recurringChip_->setToolTip(productText("Recurring Product", "منتج متكرر") + QStringLiteral(": ") + recurringState);
-    const QColor accent = AppTheme::current().colors.accentPurple;
-    const QColor symbol = state_.isRecurring_ ? accent : palette().color(QPalette::PlaceholderText);
-    recurringIcon_->setPixmap(MaterialIcons::icon(0xe040, symbol, 20).pixmap(20, 20));  // repeat
-    // A check while on, the settings gear while off.
-    recurringTrailing_->setPixmap(MaterialIcons::icon(state_.isRecurring_ ? 0xe86c : 0xe8b8, symbol, 18).pixmap(18, 18));
-    // A tool button sizes itself by its own text, which it has none of.
-    recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
-    recurringChip_->setStyleSheet(
-        state_.isRecurring_
-            ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                  .arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb), accent.name())
-            : QString());
-    const int stock = displayStockQuantity();
-    stockChip_->setText(productText("Stock Qty: %1", "كمية المخزون: \u2066%1\u2069").arg(stock));
-    stockChip_->setToolTip(state_.packageRelation_
-                               ? productText("Package product quantity is calculated automatically from base "
-                                             "product (%1 packages)",
-                                             "يتم حساب كمية منتج العبوة تلقائياً من المنتج الأساسي "
-                                             "(\u2066%1\u2069 عبوات)")
-                                     .arg(stock)
-                               : productText("Warehouse Stock: %1", "مخزون المستودع: \u2066%1\u2069").arg(stock));
-    actions_->setEnabled(!state_.currentProduct_.id.isEmpty());
-}
-
 void ProductDetailsPage::refreshNameAndImage()
 {
     nameStack_->setCurrentIndex(state_.isEditing_ ? 1 : 0);
     if (nameField_->text() != state_.texts_.name) nameField_->setText(state_.texts_.name);
     const QString name = state_.texts_.name;
     nameStrip_->setText(productText("Product Name", "اسم المنتج") + QLatin1Char('\n') +
-                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : name));
+                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : nameInTwoLines(name)));
     QPixmap picture;
     if (state_.selectedImage_)
         picture.load(*state_.selectedImage_);

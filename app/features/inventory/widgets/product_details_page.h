@@ -123,8 +123,14 @@ public:
     [[nodiscard]] bool hasUnsavedChanges() const override;
     void saveChanges(std::function<void(bool saved)> done) override;
 
+    // Below this width the top bar and the header show their buttons and chips by icon alone.
+    static constexpr int kCompactHeaderWidth = 700;
+    // Below this width the title shortens to one word.
+    static constexpr int kShortTitleWidth = 450;
+
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class SaveKind { saveOrEdit, beforeMoving, andClose };
@@ -139,7 +145,12 @@ private:
     QWidget* buildNameBlock();
     void refreshTopBar();
     void refreshHeader();
+    // Icons and words of the top bar and the header for the width they have.
+    void applyHeaderWidth();
+    void refreshChipIcons();
     void refreshNameAndImage();
+    // The name as the view strip shows it: at most two lines, the second cut with an ellipsis.
+    [[nodiscard]] QString nameInTwoLines(const QString& name) const;
     void startLoads(bool opening);
     void loadCustomFields();
     void loadVendors();
@@ -173,6 +184,7 @@ private:
     ChangedElsewhere changedElsewhere_ = ChangedElsewhere::ask;  // the user's answer for the next save
     std::unique_ptr<sql::ChangeSubscription> storedChanges_;
     bool storedChangePending_ = false;
+    bool compactHeader_ = false;
 
     QLabel* title_ = nullptr;
     QFrame* conflictNotice_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,61 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     });
     connect(category_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitCategory(); });
     connect(subcategory_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitSubcategory(); });
+    createCategory_ = addCreateRow(categoryCard, QStringLiteral("product_category_create"));
+    createSubcategory_ = addCreateRow(subcategoryCard, QStringLiteral("product_subcategory_create"));
+    connect(createCategory_, &QPushButton::clicked, this, [this] { createTyped(true); });
+    connect(createSubcategory_, &QPushButton::clicked, this, [this] { createTyped(false); });
+    for (QComboBox* box : {category_, subcategory_})
+        connect(box->lineEdit(), &QLineEdit::textChanged, this, [this] { refreshCreateRows(); });
+}
+
+// Under a picker: makes the typed name a new choice, also when a listed name contains it.
+QPushButton* ProductInformationTab::addCreateRow(QWidget* card, const QString& objectName)
+{
+    auto* row = new QPushButton(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.primary, 18), QString(),
+                                card);
+    row->setObjectName(objectName);
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; }"));
+    row->hide();
+    card->layout()->addWidget(row);
+    return row;
+}
+
+void ProductInformationTab::refreshCreateRows()
+{
+    const bool editing = page_.state().isEditing_;
+    auto offer = [editing](QPushButton* row, const QString& typed, const QStringList& choices, bool allowed) {
+        const QString name = typed.trimmed();
+        const bool known = std::any_of(choices.begin(), choices.end(), [&name](const QString& c) {
+            return c.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        row->setVisible(editing && allowed && !name.isEmpty() && !known);
+        row->setText(productText("Create: \"%1\"", "إنشاء: \"\u2068%1\u2069\"").arg(name));
+    };
+    offer(createCategory_, category_->lineEdit()->text(), page_.categories(), true);
+    // A subcategory belongs to a category: with none chosen nothing is offered.
+    offer(createSubcategory_, subcategory_->lineEdit()->text(), subcategories_,
+          !page_.state().texts_.category.trimmed().isEmpty());
+}
+
+void ProductInformationTab::createTyped(bool category)
+{
+    QComboBox* box = category ? category_ : subcategory_;
+    const QString name = box->lineEdit()->text().trimmed();
+    if (name.isEmpty()) return;
+    if (category) {
+        page_.addCategory(name);
+        fill(category_, pickerOptions(page_.categories(), {}), page_.state().texts_.category);
+    } else {
+        if (page_.state().texts_.category.trimmed().isEmpty()) return;
+        if (!subcategories_.contains(name)) subcategories_ << name;
+        fill(subcategory_, pickerOptions(subcategories_, {}), page_.state().texts_.subcategory);
+    }
+    box->setEditText(name);
+    if (category) loadSubcategories();
+    refreshCreateRows();
 }
 
 // While the product is recurring its price lives in its plans: a badge opens them.
@@ -309,6 +365,7 @@ void ProductInformationTab::refresh()
     recurringRow_->setVisible(s.isRecurring_);
     fill(category_, pickerOptions(page_.categories(), {}), s.texts_.category);
     fill(subcategory_, pickerOptions(subcategories_, {}), s.texts_.subcategory);
+    refreshCreateRows();
 }
 
 }  // namespace orvo

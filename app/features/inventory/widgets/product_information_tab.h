@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace orvo {
@@ -53,6 +54,10 @@ private:
     // Enter in a picker's field: takes the accepted name, adding a new one to the choices.
     void submitCategory();
     void submitSubcategory();
+    QPushButton* addCreateRow(QWidget* card, const QString& objectName);
+    // The create rows follow the typed names: shown while no choice equals one, ignoring case.
+    void refreshCreateRows();
+    void createTyped(bool category);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ProductDetailsPage& page_;
@@ -67,6 +72,8 @@ private:
     InfoTile* openingStock_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* subcategory_ = nullptr;
+    QPushButton* createCategory_ = nullptr;
+    QPushButton* createSubcategory_ = nullptr;
     QWidget* recurringRow_ = nullptr;
     QToolButton* recurringBadge_ = nullptr;
     QStringList subcategories_;

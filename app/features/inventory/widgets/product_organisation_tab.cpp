@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +48,17 @@ QLabel* organisationSection(const QString& title, QWidget* parent)
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     label->setFont(f);
     return label;
+}
+
+// While a load runs: a running bar, not words.
+QProgressBar* runningBar(const QString& objectName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    return bar;
 }
 
 }  // namespace
@@ -95,8 +107,10 @@ QWidget* ProductOrganisationTab::buildVendors()
     new FlowLayout(chips_, 8);
     vendorState_ = new QLabel(vendorBox_);
     vendorState_->setObjectName(QStringLiteral("product_vendor_state"));
+    vendorsLoading_ = runningBar(QStringLiteral("product_vendors_loading"), vendorBox_);
     boxColumn->addWidget(chips_);
     boxColumn->addWidget(vendorState_);
+    boxColumn->addWidget(vendorsLoading_);
 
     search_ = new QLineEdit(box);
     search_->setObjectName(QStringLiteral("product_vendor_search"));
@@ -166,7 +180,7 @@ QWidget* ProductOrganisationTab::buildCustomFields()
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    fieldsLoading_ = new QLabel(productText("Loading...", "جار التحميل..."), box);
+    fieldsLoading_ = runningBar(QStringLiteral("product_custom_fields_loading"), box);
     fields_ = new CustomFieldsManager(
         [this](const std::vector<CustomField>& fields) {
             page_.state().customFields_ = fields;
@@ -270,8 +284,9 @@ void ProductOrganisationTab::refreshVendors()
     vendorBox_->setStyleSheet(
         QStringLiteral("QFrame#product_vendor_box { border: 1px solid %1; border-radius: 8px; }")
             .arg(s.isEditing_ ? primary.name() : palette().color(QPalette::Mid).name()));
+    vendorsLoading_->setVisible(s.isLoadingVendors_);
     if (s.isLoadingVendors_) {
-        vendorState_->setText(productText("Loading...", "جار التحميل..."));
+        vendorState_->clear();
     } else {
         vendorState_->setText(s.vendorIds_.isEmpty() && !s.isEditing_ ? productText("No vendors assigned",
                                                                                     "لا يوجد موردون معينون")

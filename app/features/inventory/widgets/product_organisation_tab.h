@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace orvo {
@@ -56,7 +57,8 @@ private:
     QLineEdit* search_ = nullptr;
     QListWidget* suggestions_ = nullptr;
     CustomFieldsManager* fields_ = nullptr;
-    QLabel* fieldsLoading_ = nullptr;
+    QProgressBar* vendorsLoading_ = nullptr;
+    QProgressBar* fieldsLoading_ = nullptr;
 };
 
 }  // namespace orvo

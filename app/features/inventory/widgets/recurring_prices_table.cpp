@@ -11,12 +11,14 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -46,10 +48,10 @@ QWidget* emptyPlansBox(QWidget* parent)
     box->setStyleSheet(QStringLiteral("#recurring_prices_empty { background: %1; border-radius: 8px; }")
                            .arg(AppTheme::current().colors.surfaceVariant.name()));
     auto* column = new QVBoxLayout(box);
-    auto* icon = centredNote(QStringLiteral("$"), box);
-    QFont big = icon->font();
-    big = AppFonts::scaled(big, 2.4);
-    icon->setFont(big);
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("recurring_prices_empty_icon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(MaterialIcons::pixmap(0xe54e /* sell */, AppTheme::current().colors.textSecondary, 48));
     column->addWidget(icon);
     column->addWidget(centredNote(productText("No recurring prices configured", "لا توجد أسعار تكرار مهيأة"), box));
     auto* hint = centredNote(productText("Add price entries for different periods and price lists",
@@ -84,7 +86,8 @@ RecurringPricesTable::RecurringPricesTable(AppDatabase& db, RecurringPricesTable
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto* add = new QPushButton(productText("+ Add Price", "+ إضافة سعر"), this);
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145 /* add */, AppTheme::current().scheme.primary, 18),
+                                productText("Add Price", "إضافة سعر"), this);
     add->setObjectName(QStringLiteral("add_recurring_price"));
     add->setFlat(true);
     connect(add, &QPushButton::clicked, this, &RecurringPricesTable::addPrice);
@@ -94,7 +97,17 @@ RecurringPricesTable::RecurringPricesTable(AppDatabase& db, RecurringPricesTable
     column->addLayout(header);
 
     stack_ = new QStackedWidget(this);
-    stack_->addWidget(centredNote(productText("Loading...", "جار التحميل..."), stack_));
+    // While the plans load: a running bar, not words.
+    auto* loading = new QWidget(stack_);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* bar = new QProgressBar(loading);
+    bar->setObjectName(QStringLiteral("recurring_prices_loading"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(4);
+    loadingColumn->addWidget(bar);
+    loadingColumn->addStretch(1);
+    stack_->addWidget(loading);
     stack_->addWidget(emptyPlansBox(stack_));
     table_ = new QTableWidget(0, 6, stack_);
     table_->setObjectName(QStringLiteral("recurring_prices_rows"));

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace orvo;
 
@@ -124,7 +125,42 @@ TEST_F(AttributeGroupsPageTest, AnOpenGroupListsItsOptionsAndTheFormRefusesWhatI
         shown.show();
         shown.toggleGroupExpansion(size);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         orvo::test::grabToPng(&shown, QStringLiteral("attribute_groups_page_%1").arg(QString::fromLatin1(locale)));
+        // Drawn symbols, not stand-in characters, and buttons that name themselves in the page's language.
+        const bool arabic = QString::fromLatin1(locale) == QLatin1String("ar");
+        for (const char* name : {"attribute_groups_title_icon", "attribute_group_type_icon", "attribute_group_chevron"}) {
+            const QList<QLabel*> icons = shown.findChildren<QLabel*>(QString::fromLatin1(name));
+            ASSERT_FALSE(icons.isEmpty()) << name;
+            for (QLabel* icon : icons) {
+                EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull()) << name;
+                EXPECT_TRUE(icon->text().isEmpty()) << name << icon->text().toStdString();
+            }
+        }
+        const struct {
+            const char* name;
+            qsizetype count;
+            QString tip;
+        } buttons[] = {
+            {"attribute_group_edit", 2, arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")},
+            {"attribute_option_edit", 4, arabic ? QStringLiteral("تعديل") : QStringLiteral("Edit")},
+            {"attribute_option_delete", 4, arabic ? QStringLiteral("حذف") : QStringLiteral("Delete")},
+        };
+        for (const auto& b : buttons) {
+            const QList<QToolButton*> found = shown.findChildren<QToolButton*>(QString::fromLatin1(b.name));
+            EXPECT_EQ(found.size(), b.count) << b.name;
+            for (QToolButton* button : found) {
+                EXPECT_FALSE(button->icon().isNull()) << b.name;
+                EXPECT_TRUE(button->text().isEmpty()) << b.name;
+                EXPECT_EQ(button->toolTip(), b.tip) << b.name;
+            }
+        }
+        for (const char* name : {"new_attribute_group", "new_attribute_option"}) {
+            auto* button = shown.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            EXPECT_FALSE(button->text().startsWith(QLatin1Char('+'))) << name;
+        }
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 
@@ -156,6 +192,20 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     QStringList shown;
     for (auto* l : page.findChildren<QLabel*>(QStringLiteral("detail_adjustment"))) shown << l->text();
     EXPECT_EQ(shown, (QStringList{"+5.00", "-2.00"}));
+    // Drawn symbols on every card, and buttons that name themselves.
+    for (auto* icon : page.findChildren<QLabel*>(QStringLiteral("detail_option_icon")))
+        EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull());
+    for (const auto& [name, tip] :
+         {std::pair{"detail_edit_option", "Edit"}, std::pair{"detail_delete_option", "Delete"}}) {
+        const QList<QToolButton*> buttons = page.findChildren<QToolButton*>(QString::fromLatin1(name));
+        EXPECT_EQ(buttons.size(), 3) << name;
+        for (QToolButton* button : buttons) {
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            EXPECT_TRUE(button->text().isEmpty()) << name;
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(tip)) << name;
+        }
+    }
+    EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("detail_new_option"))->icon().isNull());
     EXPECT_EQ(AttributeGroupDetailPage::adjustmentSubtitle(2.5), QStringLiteral("+2.50"));
 
     page.addOption();
@@ -172,6 +222,47 @@ TEST_F(AttributeGroupsPageTest, TheOptionsPageShowsAdjustmentsWithoutACurrencySi
     ASSERT_EQ(page.options().size(), 4u);
     EXPECT_DOUBLE_EQ(page.options()[3].priceAdjustment, 2.5);
     EXPECT_TRUE(page.options()[3].defaultSelected) << "the value shown last is stored";
+}
+
+// The option form's head and its switch's meaning, adding and editing, in
+// both languages: the head's symbol and title, the line under the switch,
+// and Save with its symbol.
+TEST(AttributeOptionForm, ShowsItsHeadAndTheSwitchMeaning)
+{
+    struct Case {
+        const char* locale;
+        bool editing;
+        QString title;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"en", false, QStringLiteral("New option"), QStringLiteral("Pre-selected when viewing product")},
+        {"en", true, QStringLiteral("Edit"), QStringLiteral("Pre-selected when viewing product")},
+        {"ar", false, QStringLiteral("خيار جديد"), QStringLiteral("محدد مسبقاً عند عرض المنتج")},
+        {"ar", true, QStringLiteral("تعديل"), QStringLiteral("محدد مسبقاً عند عرض المنتج")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.editing ? " editing" : " adding"));
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QWidget window;
+        window.show();
+        ProductAttributeOption option;
+        option.name = QStringLiteral("Large");
+        auto* dialog = new AttributeOptionDialog(option, c.editing, [](const std::optional<ProductAttributeOption>&) {},
+                                                 &window);
+        dialog->show();
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("option_dialog_title"))->text(), c.title);
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("option_dialog_icon"))->pixmap(Qt::ReturnByValue).isNull());
+        auto* hint = dialog->findChild<QLabel*>(QStringLiteral("option_default_hint"));
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text(), c.hint);
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("option_save"));
+        ASSERT_TRUE(save);
+        EXPECT_FALSE(save->icon().isNull());
+        dialog->reject();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace

@@ -1556,3 +1556,4 @@ TEST_F(ProductPageTest, APriceOrCostThatIsNotAnAmountIsRefused)
     EXPECT_DOUBLE_EQ(stored().price, 10.0);
     EXPECT_DOUBLE_EQ(stored().cost, 6.0);
 }
+

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -232,3 +233,32 @@ TEST_F(RecurringPricesTest, AnEditClearsTheLimitAndARefusedEditStaysOpen)
 }
 
 }  // namespace
+
+// The table of a service without plans: a running bar until its first load,
+// then the empty box under its price symbol, and an add button with its plus
+// symbol rather than a typed one.
+TEST_F(RecurringPricesTest, ABarRunsUntilThePlansArriveThenTheEmptyBoxShows)
+{
+    const QString gym = storedService();
+    RecurringPricesTableInputs inputs;
+    inputs.productId = gym;
+    RecurringPricesTable table(*db, inputs);
+    table.resize(700, 400);
+    table.show();
+    auto* bar = table.findChild<QProgressBar*>(QStringLiteral("recurring_prices_loading"));
+    auto* empty = table.findChild<QWidget*>(QStringLiteral("recurring_prices_empty"));
+    ASSERT_TRUE(bar && empty);
+    ASSERT_TRUE(table.isLoading());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(empty->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&table] { return !table.isLoading(); }, 30000));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(empty->isVisible());
+    auto* icon = empty->findChild<QLabel*>(QStringLiteral("recurring_prices_empty_icon"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap(Qt::ReturnByValue).isNull());
+    auto* add = table.findChild<QPushButton*>(QStringLiteral("add_recurring_price"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), QStringLiteral("Add Price"));
+    EXPECT_FALSE(add->icon().isNull());
+}

@@ -1,0 +1,355 @@
+// How the product page and its dialogs look while they load and at each
+// width: running bars instead of words, the header by its width, the
+// attribute cards and the warehouse stock dialog, and the name strip.
+#include "app/features/inventory/services/product_attribute_service.h"
+#include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/product_attributes_tab.h"
+#include "app/features/inventory/widgets/product_details_dialogs.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "tests/features/inventory/widgets/product_page_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
+#include <vector>
+
+using namespace orvo;
+
+namespace {
+
+using ProductPageTest = orvo::test::ProductPageFixture;
+// While the vendors and the custom fields load, the organisation tab shows a
+// running bar in each place, not a word; once they are in, the bars go.
+TEST_F(ProductPageTest, OrganisationTabShowsRunningBarsWhileItsListsLoad)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(cola);
+        ProductDetailsPage page(*db, options, prompts);
+        page.resize(1100, 760);
+        page.tabs()->setCurrentIndex(1);
+        page.show();
+        ASSERT_TRUE(page.state().isLoadingVendors_ && page.state().isLoadingCustomFields_);
+        auto* vendors = page.findChild<QProgressBar*>(QStringLiteral("product_vendors_loading"));
+        auto* fields = page.findChild<QProgressBar*>(QStringLiteral("product_custom_fields_loading"));
+        auto* state = page.findChild<QLabel*>(QStringLiteral("product_vendor_state"));
+        ASSERT_TRUE(vendors && fields && state);
+        EXPECT_TRUE(vendors->isVisibleTo(&page));
+        EXPECT_TRUE(fields->isVisibleTo(&page));
+        EXPECT_FALSE(state->isVisibleTo(&page)) << state->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&page] { return !page.state().isLoadingVendors_ && !page.state().isLoadingCustomFields_; }, 30000));
+        EXPECT_FALSE(vendors->isVisibleTo(&page));
+        EXPECT_FALSE(fields->isVisibleTo(&page));
+        EXPECT_TRUE(state->isVisibleTo(&page));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The top bar and the header by the width they have: words beside icons when
+// wide, icons alone (words kept in the tooltips) below 700, and the short
+// title below 450. Every chip carries its icon in both layouts.
+TEST_F(ProductPageTest, HeaderShowsIconsAloneWhenNarrow)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    struct Case {
+        int barWidth;  // the width the bar and the strip get, inside the page's margins
+        bool compact;
+        const char* title;
+    };
+    const Case cases[] = {
+        {1000, false, "Product Details"},
+        {ProductDetailsPage::kCompactHeaderWidth, false, "Product Details"},
+        {ProductDetailsPage::kCompactHeaderWidth - 1, true, "Product Details"},
+        {ProductDetailsPage::kShortTitleWidth - 1, true, "Details"},
+    };
+    auto* title = page->findChild<QLabel*>(QStringLiteral("product_title"));
+    auto* edit = page->findChild<QPushButton*>(QStringLiteral("product_save_or_edit"));
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("product_new"));
+    ASSERT_TRUE(title && edit && add);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barWidth);
+        page->setMinimumWidth(0);
+        page->resize(c.barWidth + 48, 760);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page->width(), c.barWidth + 48) << "the page did not take the width";
+        EXPECT_EQ(title->text(), QString::fromLatin1(c.title));
+        EXPECT_EQ(edit->text().isEmpty(), c.compact) << edit->text().toStdString();
+        EXPECT_EQ(edit->toolTip(), QStringLiteral("Edit"));
+        EXPECT_FALSE(edit->icon().isNull());
+        EXPECT_EQ(add->text().isEmpty(), c.compact);
+        EXPECT_EQ(add->toolTip(), QStringLiteral("New Product"));
+        for (const char* name : {"product_status_chip", "product_type_chip", "product_stock_chip"}) {
+            auto* chip = page->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(chip) << name;
+            EXPECT_FALSE(chip->icon().isNull()) << name;
+            EXPECT_EQ(chip->toolButtonStyle() == Qt::ToolButtonIconOnly, c.compact) << name;
+            EXPECT_FALSE(chip->toolTip().isEmpty()) << name;
+        }
+        auto* actions = page->findChild<QToolButton*>(QStringLiteral("product_actions"));
+        ASSERT_TRUE(actions);
+        EXPECT_EQ(actions->toolButtonStyle() == Qt::ToolButtonIconOnly, c.compact);
+        EXPECT_EQ(actions->toolTip(), QStringLiteral("Actions"));
+    }
+}
+
+// An assigned group's card and its open options, as the user reads them: the
+// type's symbol, the required chip beside the name, the type and count line,
+// symbol buttons that name themselves, and per option its order, the default
+// chip and a price chip signed and coloured by its direction.
+TEST_F(ProductPageTest, AttributeCardsShowChipsAndSymbolButtons)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductAttributeService service(*db);
+    AttributeGroupFormData form;
+    form.name = QStringLiteral("Extras");
+    form.type = QStringLiteral("modifier");
+    form.required = true;
+    const QString group = service.createAttributeGroup(form);
+    service.assignGroupToProduct(cola, group);
+    struct OptionCase {
+        const char* name;
+        double price;
+        bool byDefault;
+        int order;
+        QString priceChip;  // empty: no chip
+    };
+    const OptionCase options[] = {
+        {"Cheese", 1.5, true, 1, QStringLiteral("+$1.50")},
+        {"No onion", -2.0, false, 2, QStringLiteral("$-2.00")},
+        {"Napkin", 0.0, false, 3, {}},
+    };
+    for (const OptionCase& o : options) {
+        ProductAttributeOption option;
+        option.name = QString::fromLatin1(o.name);
+        option.priceAdjustment = o.price;
+        option.defaultSelected = o.byDefault;
+        option.displayOrder = o.order;
+        (void)service.addOption(group, option);
+    }
+    ProductDetailsOptions opening;
+    opening.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(opening);
+    auto* tab = page->findChild<ProductAttributesTab*>();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(QTest::qWaitFor([tab] { return tab->assignedGroups().size() == 1; }, 30000));
+    page->tabs()->setCurrentIndex(page->tabs()->count() - 1);
+    auto* card = tab->findChild<QFrame*>(QStringLiteral("attribute_group_card"));
+    ASSERT_TRUE(card);
+    auto* chip = card->findChild<QLabel*>(QStringLiteral("attribute_required_chip"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->text(), QStringLiteral("Required"));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("attribute_group_details"))->text(),
+              QStringLiteral("Modifier · 3 options"));
+    EXPECT_FALSE(card->findChild<QLabel*>(QStringLiteral("attribute_type_icon"))->pixmap(Qt::ReturnByValue).isNull());
+    for (const auto& [name, tip] : {std::pair{"attribute_edit_group", "Edit"}, std::pair{"attribute_remove", "Remove"}}) {
+        auto* button = card->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(tip)) << name;
+    }
+    EXPECT_FALSE(tab->findChild<QProgressBar*>(QStringLiteral("attribute_groups_loading"))->isVisibleTo(tab));
+    tab->toggleGroup(group);
+    card = tab->findChild<QFrame*>(QStringLiteral("attribute_group_card"));
+    ASSERT_TRUE(card);
+    const QList<QWidget*> rows = card->findChildren<QWidget*>(QStringLiteral("attribute_option_row"));
+    ASSERT_EQ(rows.size(), qsizetype(std::size(options)));
+    for (std::size_t i = 0; i < std::size(options); ++i) {
+        const OptionCase& o = options[i];
+        SCOPED_TRACE(o.name);
+        QWidget* row = rows[qsizetype(i)];
+        EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("attribute_option_order"))->text(), QString::number(o.order));
+        auto* byDefault = row->findChild<QLabel*>(QStringLiteral("attribute_default_chip"));
+        EXPECT_EQ(byDefault != nullptr, o.byDefault);
+        if (byDefault) EXPECT_EQ(byDefault->text(), QStringLiteral("Default"));
+        auto* price = row->findChild<QLabel*>(QStringLiteral("attribute_price_chip"));
+        EXPECT_EQ(price ? price->text() : QString(), o.priceChip);
+        for (const auto& [name, tip] :
+             {std::pair{"attribute_edit_option", "Edit"}, std::pair{"attribute_delete_option", "Delete"}}) {
+            auto* button = row->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(tip)) << name;
+        }
+    }
+}
+
+// The warehouse stock dialog in each of its states: a running bar while the
+// breakdown loads, the centred notice for none, and otherwise one row per
+// warehouse whose symbol and count take the colour of its stock.
+TEST(WarehouseStockDialog, ShowsEachStateAndColoursEachWarehouseByItsStock)
+{
+    const AppColors& colors = AppTheme::current().colors;
+    struct Case {
+        const char* state;
+        std::vector<WarehouseStockInfo> breakdown;
+        bool loading;
+        QString total;
+        std::vector<std::pair<QString, QColor>> badges;  // count shown, its colour
+    };
+    auto stock = [](const char* name, qint64 display) {
+        WarehouseStockInfo w;
+        w.warehouseId = QString::fromLatin1(name).toLower();
+        w.warehouseName = QString::fromLatin1(name);
+        w.stockQuantity = display + 10;
+        w.displayStockQuantity = display;
+        return w;
+    };
+    const Case cases[] = {
+        {"loading", {}, true, QStringLiteral("Total Stock: 0"), {}},
+        {"none", {}, false, QStringLiteral("Total Stock: 0"), {}},
+        {"three warehouses",
+         {stock("Main", 5), stock("Van", 0), stock("Back", -1)},
+         false,
+         QStringLiteral("Total Stock: 4"),
+         {{QStringLiteral("5"), colors.success}, {QStringLiteral("0"), colors.warning}, {QStringLiteral("-1"), colors.error}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        QWidget page;
+        page.show();
+        ProductDetailsDialogs::showWarehouseStock(&page, c.breakdown, c.loading, [](const QString&) {});
+        auto* dialog = page.findChild<QDialog*>(QStringLiteral("warehouse_stock_dialog"));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("warehouse_stock_title"))->text(),
+                  QStringLiteral("Warehouse Stock"));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("warehouse_stock_total"))->text(), c.total);
+        EXPECT_EQ(dialog->findChild<QProgressBar*>(QStringLiteral("warehouse_stock_loading")) != nullptr, c.loading);
+        auto* empty = dialog->findChild<QLabel*>(QStringLiteral("warehouse_stock_empty"));
+        EXPECT_EQ(empty != nullptr, !c.loading && c.breakdown.empty());
+        if (empty) EXPECT_EQ(empty->text(), QStringLiteral("No warehouse stock data available"));
+        const QList<QLabel*> badges = dialog->findChildren<QLabel*>(QStringLiteral("warehouse_stock_badge"));
+        ASSERT_EQ(badges.size(), qsizetype(c.badges.size()));
+        for (std::size_t i = 0; i < c.badges.size(); ++i) {
+            EXPECT_EQ(badges[qsizetype(i)]->text(), c.badges[i].first);
+            EXPECT_TRUE(badges[qsizetype(i)]->styleSheet().contains(c.badges[i].second.darker(130).name()))
+                << badges[qsizetype(i)]->styleSheet().toStdString();
+        }
+        EXPECT_EQ(dialog->findChildren<QToolButton*>(QStringLiteral("adjustStock")).size(), qsizetype(c.badges.size()));
+        dialog->reject();
+    }
+}
+
+// The view-mode name strip: "No name set" for an empty name, a short name as
+// it is, and a long one on at most two lines, the second cut with an ellipsis,
+// without widening the page.
+TEST_F(ProductPageTest, NameStripShowsTheNameOnAtMostTwoLines)
+{
+    const QString longName = QStringLiteral("Extra large family pack of sparkling orange lemonade with real fruit "
+                                            "pieces and no added sugar, bottled at the source in the mountains")
+                                 .repeated(3);
+    struct Case {
+        const char* state;
+        QString name;
+        QStringList shownLines;  // empty: the two lines are checked for fit and ellipsis only
+    };
+    const Case cases[] = {
+        {"empty", QString(), {QStringLiteral("Product Name"), QStringLiteral("No name set")}},
+        {"short", QStringLiteral("Cola"), {QStringLiteral("Product Name"), QStringLiteral("Cola")}},
+        {"long", longName, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const QString id = addProductRow(c.name.isEmpty() ? QStringLiteral("placeholder") : c.name, 1.0);
+        Product product = *ProductEditorService(*db).loadProduct(id);
+        product.name = c.name;
+        ProductDetailsOptions options;
+        options.product = product;
+        auto page = open(options);
+        auto* strip = page->findChild<QPushButton*>(QStringLiteral("product_name_strip"));
+        ASSERT_TRUE(strip);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->width(), 1100) << "the name never widens the page";
+        const QStringList lines = strip->text().split(QLatin1Char('\n'));
+        if (!c.shownLines.isEmpty()) {
+            EXPECT_EQ(lines, c.shownLines);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 3) << strip->text().toStdString();
+        EXPECT_TRUE(lines[2].endsWith(QChar(0x2026))) << lines[2].toStdString();
+        const QFontMetrics metrics(strip->font());
+        for (int i = 1; i < 3; ++i)
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), strip->width()) << lines[i].toStdString();
+        EXPECT_TRUE(longName.startsWith(lines[1])) << lines[1].toStdString();
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_name_strip_long"));
+    }
+}
+
+// The create row under each picker: offered while the typed name (trimmed)
+// matches no choice in any letter case, also when a listed name contains it;
+// a press makes the name the field's and a choice. A subcategory is offered
+// only once a category is chosen.
+TEST_F(ProductPageTest, PickersOfferACreateRowForANameNotYetAmongTheChoices)
+{
+    const QString bread = addProductRow(QStringLiteral("Bread"), 2.0);
+    db->connection().execute("UPDATE products SET category_name = 'Food', subcategory_name = 'Bakery' WHERE id = ?",
+                             {bread});
+    struct Case {
+        const char* typed;
+        QString offered;  // empty: no create row
+    };
+    const Case cases[] = {
+        {"Foo", QStringLiteral("Create: \"Foo\"")},
+        {"FOOD", {}},
+        {"  Tea  ", QStringLiteral("Create: \"Tea\"")},
+        {"   ", {}},
+    };
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.categories = {QStringLiteral("Seafood"), QStringLiteral("Food")};
+    auto page = open(options);
+    auto* category = page->findChild<QComboBox*>(QStringLiteral("product_category"));
+    auto* subcategory = page->findChild<QComboBox*>(QStringLiteral("product_subcategory"));
+    auto* createCategory = page->findChild<QPushButton*>(QStringLiteral("product_category_create"));
+    auto* createSubcategory = page->findChild<QPushButton*>(QStringLiteral("product_subcategory_create"));
+    ASSERT_TRUE(category && subcategory && createCategory && createSubcategory);
+    subcategory->lineEdit()->setText(QStringLiteral("Loose"));
+    EXPECT_FALSE(createSubcategory->isVisibleTo(page.get())) << "no subcategory without a category";
+    subcategory->lineEdit()->clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        category->lineEdit()->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(createCategory->isVisibleTo(page.get()), !c.offered.isEmpty());
+        if (!c.offered.isEmpty()) EXPECT_EQ(createCategory->text(), c.offered);
+    }
+    category->lineEdit()->setText(QStringLiteral("Foo"));
+    createCategory->click();
+    EXPECT_EQ(page->state().texts_.category, QStringLiteral("Foo"));
+    EXPECT_EQ(page->categories().count(QStringLiteral("Foo")), 1);
+    EXPECT_TRUE(page->categories().contains(QStringLiteral("Food"))) << "the name containing it stays a choice";
+    EXPECT_FALSE(createCategory->isVisibleTo(page.get()));
+    subcategory->lineEdit()->setText(QStringLiteral(" Loose "));
+    ASSERT_TRUE(createSubcategory->isVisibleTo(page.get()));
+    EXPECT_EQ(createSubcategory->text(), QStringLiteral("Create: \"Loose\""));
+    QCoreApplication::processEvents();
+    orvo::test::grabToPng(page.get(), QStringLiteral("product_picker_create_row"));
+    createSubcategory->click();
+    EXPECT_EQ(page->state().texts_.subcategory, QStringLiteral("Loose"));
+    EXPECT_GE(subcategory->findText(QStringLiteral("Loose")), 0);
+    EXPECT_FALSE(createSubcategory->isVisibleTo(page.get())) << "the name is a choice now";
+}
+
+}  // namespace
