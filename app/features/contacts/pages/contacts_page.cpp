@@ -189,9 +189,13 @@ QWidget* ContactsPage::buildHeader()
     filterButton_->setToolTip(contactText("Filter", "تصفية"));
     deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u2715"), header_);
     deletedChip_->setObjectName(QStringLiteral("deletedChip"));
-    deletedChip_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; "
-                                               "padding: 2px 10px; }")
-                                    .arg(AppTheme::current().scheme.error.name()));
+    // A pill tinted in the error colour, its text deepened until it reads on the tint.
+    const QColor error = AppTheme::current().scheme.error;
+    const QColor chipTint = fadedTone(error, 0.12);
+    const QColor chipText = readableTone(error, toneOver(chipTint, palette().color(QPalette::Window)));
+    deletedChip_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                                               "border-radius: 12px; padding: 2px 10px; }")
+                                    .arg(chipText.name(), chipTint.name(QColor::HexArgb), error.name()));
     add_ = new QPushButton(header_);
     add_->setObjectName(QStringLiteral("addButton"));
     const auto& s = AppTheme::current().scheme;
@@ -507,7 +511,7 @@ bool ContactsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == this || watched == list_)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (tabs_->currentIndex() == 0 && !search_->hasFocus() && !fullDetails_ &&
+        if (tabs_->currentIndex() == 0 && !search_->hasFocus() && !fullDetails_ && !model_->filtered().empty() &&
             (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
             navigate(key->key() == Qt::Key_Down ? 1 : -1);
             return true;
@@ -609,10 +613,12 @@ void ContactsPage::openFullDetails(const Contact& contact, int initialTab)
     o.contact = contact;
     o.initialTabIndex = initialTab;
     o.contacts = contacts_;
+    // -1 for a contact the list does not hold (a deleted one): the details
+    // page then counts it as before the first entry, and Next shows that entry.
     int index = -1;
     for (int i = 0; i < int(contacts_.size()); ++i)
         if (contacts_[std::size_t(i)].id == contact.id) index = i;
-    o.currentIndex = index < 0 ? 0 : index;
+    o.currentIndex = index;
     o.onContactUpdated = [self = QPointer<ContactsPage>(this)](const Contact& saved) {
         if (!self) return;
         if (self->selected_ && self->selected_->id == saved.id) {

@@ -328,7 +328,7 @@ void InvoiceDetailsPage::confirmQuotation()
                             "This will create a new sales order and update inventory.",
                             "هل أنت متأكد من تأكيد عرض السعر #%1؟\n\n"
                             "سيؤدي ذلك إلى إنشاء طلب مبيعات جديد وتحديث المخزون.")
-                    .arg(figureInLine(QString::number(current_.id.value_or(0)), isRightToLeft())));
+                    .arg(figureInLine(current_.number(), isRightToLeft())));  // the number the title shows
     box.addButton(detailsText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* confirm = box.addButton(detailsText("Confirm", "تأكيد"), QMessageBox::AcceptRole);
     confirm->setStyleSheet(QStringLiteral("background: #9C27B0; color: white; padding: 6px 14px; border-radius: 6px;"));

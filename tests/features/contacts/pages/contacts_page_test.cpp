@@ -8,6 +8,7 @@
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"
 #include "app/models/invoice.h"
@@ -24,6 +25,7 @@
 #include "app/widgets/notification_card.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHelpEvent>
@@ -151,6 +153,7 @@ protected:
     {
         ContactsPageOptions o{.chatRoad = std::move(road)};
         o.contacts = std::move(contacts);
+        if (withFile) o.db = db.get();
         o.clock = [this] { return now; };
         o.loadDeletedContacts = loadDeleted;
         o.figures = [this](const QString& id, std::function<void(ContactFigures)> done) {
@@ -163,6 +166,8 @@ protected:
     }
 
     qint64 now = 1000;
+    // The business file behind the contact form and the details page.
+    bool withFile = false;
     std::vector<PendingFigures> pending;
     std::function<std::vector<Contact>()> loadDeleted;
 };
@@ -279,6 +284,67 @@ TEST_F(ContactsPageTest, ArrowKeysStopAtTheEnds)
     QTest::keyClick(page.get(), Qt::Key_Down);
     QTest::keyClick(page.get(), Qt::Key_Down);
     EXPECT_EQ(page->selectedContact()->id, QStringLiteral("3"));
+}
+
+// With nothing listed the arrows are not the page's: they go on to whoever
+// holds the page.
+TEST_F(ContactsPageTest, ArrowKeysPassOnWhenNothingIsListed)
+{
+    struct KeyCatcher : QWidget {
+        int arrows = 0;
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) ++arrows;
+        }
+    };
+    struct Case {
+        std::vector<Contact> contacts;
+        int passedOn;
+    };
+    const Case cases[] = {{{}, 2}, {many(2), 0}};
+    for (const Case& c : cases) {
+        KeyCatcher holder;
+        auto page = makePage(c.contacts);
+        page->setParent(&holder);
+        holder.resize(1100, 700);
+        holder.show();
+        QTest::keyClick(page.get(), Qt::Key_Down);
+        QTest::keyClick(page.get(), Qt::Key_Up);
+        EXPECT_EQ(holder.arrows, c.passedOn) << c.contacts.size();
+        page->setParent(nullptr);
+    }
+}
+
+// The details page steps through the listed contacts from the opened one's
+// place; a contact the list does not hold (a deleted one) stands before the
+// first, so Next shows the first listed contact.
+TEST_F(ContactsPageTest, TheDetailsPageCountsFromTheOpenedContactsPlace)
+{
+    withFile = true;
+    loadDeleted = [] { return std::vector<Contact>{person("d1", "Gone")}; };
+    struct Case {
+        const char* filter;
+        int tapped;  // row of the filtered list
+        QString chip;
+        QString afterNext;
+    };
+    const Case cases[] = {{"all", 1, QStringLiteral("2 / 3"), QStringLiteral("3")},
+                          {"deleted", 0, QStringLiteral("0 / 3"), QStringLiteral("1")}};
+    for (const Case& c : cases) {
+        auto page = makePage(many(3));
+        page->chooseFilter(QString::fromLatin1(c.filter));
+        const Contact tapped = *page->model().filtered()[std::size_t(c.tapped)];
+        page->handleCardTap(tapped);
+        now += 100;
+        page->handleCardTap(tapped);
+        ASSERT_TRUE(page->fullDetailsShown()) << c.filter;
+        auto* details = page->findChild<ContactDetailsPage*>();
+        ASSERT_TRUE(details) << c.filter;
+        EXPECT_EQ(details->positionText(), c.chip) << c.filter;
+        details->navigateToNext();
+        EXPECT_EQ(details->currentContact().id, c.afterNext) << c.filter;
+        now += 1000;
+    }
 }
 
 TEST_F(ContactsPageTest, TapsOpenDetailsOnlyWithin300Ms)
@@ -825,6 +891,15 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
 
     choose("deleted");
     EXPECT_EQ(deletedLoads, 2);  // read again at every choice
+    {
+        // The chip is a pill tinted in the error colour, not only outlined.
+        QApplication::processEvents();
+        const QImage face = chip->grab().toImage();
+        const QColor fill = face.pixelColor(QPointF(QPointF(6, chip->height() / 2.0) * face.devicePixelRatio()).toPoint());
+        const QColor ground = page->palette().color(QPalette::Window);
+        EXPECT_NE(fill.rgb(), ground.rgb());
+        EXPECT_GT(fill.red() - fill.blue(), ground.red() - ground.blue());
+    }
     page->showTab(1);
     QApplication::processEvents();
     EXPECT_TRUE(chip->isVisible());

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -163,6 +165,22 @@ TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfir
     ASSERT_NE(EnhancedSnackBar::current(), nullptr);
     EXPECT_EQ(EnhancedSnackBar::current()->message(),
               QStringLiteral("Error confirming quotation: Quotation #%1 has already been confirmed").arg(id));
+
+    // The question names the quotation by the number its title shows, also
+    // when the number is not the row's id; a Cancel confirms nothing.
+    Invoice numbered = quotation;
+    numbered.orderNumber = QStringLiteral("Q-2-0042");
+    auto* asking = new InvoiceDetailsPage(*db, {.invoice = numbered}, &window);
+    EXPECT_EQ(asking->titleText(), QStringLiteral("Quotation #Q-2-0042"));
+    QString question;
+    QTimer::singleShot(0, asking, [&question] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        box->reject();
+    });
+    asking->confirmQuotation();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Are you sure you want to confirm this quotation #Q-2-0042?"))) << question.toStdString();
 
     const Invoice confirmed = *DocumentReader(*db).loadInvoiceWithPayments(id);
     const InvoiceDetailsPage done(*db, {.invoice = confirmed, .onEditQuotation = editor});
