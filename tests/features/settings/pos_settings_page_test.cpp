@@ -23,6 +23,7 @@
 #include "tests/support/print_test_tools.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
+#include "app/theme/readable_tone.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -412,6 +413,43 @@ TEST_F(PosSettingsPageTest, TabsAndGrabsInBothLanguages)
     // A search result on the first tab brings that tab back.
     notifier.highlightSection(QStringLiteral("إعدادات الضريبة"));
     EXPECT_EQ(page->currentTab(), 0);
+}
+
+// What a tab's label paints reads on the tab: its most contrasting pixel
+// against the card colour behind it.
+double labelContrast(QWidget* tab, const QColor& behind)
+{
+    QLabel* text = nullptr;
+    for (QLabel* label : tab->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) text = label;
+    }
+    if (!text) return 0;
+    const QImage face = tab->grab(text->geometry()).toImage();
+    double best = 0;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) best = std::max(best, toneContrast(QColor(face.pixel(x, y)), behind));
+    }
+    return best;
+}
+
+TEST_F(PosSettingsPageTest, TheSelectedTabReadsInItsAccentUnderEveryTheme)
+{
+    const struct {
+        const char* name;
+        ThemeData theme;
+    } themes[] = {{"light", AppTheme::lightTheme()}, {"ocean", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& t : themes) {
+        applyTheme(t.theme);
+        open();
+        const QList<QWidget*> tabs = page->tabBar()->findChildren<QWidget*>(QStringLiteral("posCardTab"));
+        ASSERT_EQ(tabs.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            page->selectTab(i);
+            QCoreApplication::processEvents();
+            EXPECT_GE(labelContrast(tabs.at(i), t.theme.cardColor), 4.5) << t.name << " tab " << i;
+        }
+    }
+    applyTheme();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/features/kitchen_display/pages/kitchen_orders_model.h"
 #include "app/features/kitchen_display/services/kitchen_texts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ QRect customerTextRect(const QRect& pill) { return pill.adjusted(26, 0, -8, 0); 
 
 // Rectangles of the card's parts, left to right within a card at (0, 0).
 struct CardLayout {
-    QRect handle, checkBox, number, table, customer, badge, time;
+    QRect handle, checkBox, number, table, customer, badge, time, note;
     QList<QPair<KitchenOrderCardDelegate::Hit, QRect>> actions;
 
     CardLayout(const KitchenOrder& order, bool multiSelect, int width, int height)
@@ -90,6 +91,10 @@ struct CardLayout {
             customer = QRect(x, kPad + 5, std::max(0, std::min(wanted, badge.left() - 8 - x)), 22);
         }
         time = QRect(kPad, kPad + kHeaderRow, width - 2 * kPad, kTimeRow);
+        if (!order.notes.isEmpty()) {
+            const int top = kPad + kHeaderRow + (order.date.type() == sql::SqlValue::Type::integer ? kTimeRow : 0);
+            note = QRect(kPad, top + 3, width - 2 * kPad, kNoteBox);
+        }
         if (!multiSelect) {
             int right = width - kPad;
             const QFontMetrics button(font(13, QFont::DemiBold));
@@ -110,6 +115,16 @@ QString KitchenOrderCardDelegate::shownCustomerName(const KitchenOrder& order, b
     if (layout.customer.width() <= 30) return {};
     return QFontMetrics(font(12, QFont::Medium))
         .elidedText(*order.customerName, Qt::ElideRight, customerTextRect(layout.customer).width());
+}
+
+QRect KitchenOrderCardDelegate::badgeRect(const KitchenOrder& order, bool multiSelect, int cardWidth)
+{
+    return CardLayout(order, multiSelect, cardWidth, cardHeight(order, multiSelect)).badge;
+}
+
+QRect KitchenOrderCardDelegate::noteRect(const KitchenOrder& order, bool multiSelect, int cardWidth)
+{
+    return CardLayout(order, multiSelect, cardWidth, cardHeight(order, multiSelect)).note;
 }
 
 QList<KitchenOrderCardDelegate::Hit> KitchenOrderCardDelegate::actionsFor(const QString& status)
@@ -201,6 +216,13 @@ QColor alpha(QColor c, double a)
     return c;
 }
 
+// A tone's text on its own tint keeps the hue but is shaded to read (orange on
+// its 15 % tint was about 2:1).
+QColor inkOnTint(const QColor& tone, double tint, const QColor& behind)
+{
+    return readableTone(tone, toneOver(alpha(tone, tint), behind));
+}
+
 }  // namespace
 
 void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -219,7 +241,8 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(option.direction);
     painter->setPen(selected ? QPen(theme.scheme.primary, 2) : QPen(option.palette.color(QPalette::Mid), 1));
-    painter->setBrush(selected ? alpha(theme.scheme.primary, 0.08) : QBrush(theme.cardColor));
+    const QColor behind = selected ? toneOver(alpha(theme.scheme.primary, 0.08), theme.cardColor) : theme.cardColor;
+    painter->setBrush(behind);
     painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
 
     const QColor onSurface = theme.scheme.onSurface;
@@ -239,7 +262,8 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     }
     const QColor statusColor = kitchen_text::statusColor(order.status);
     cp.pill(layout.badge, alpha(statusColor, 0.15));
-    cp.text(layout.badge, kitchen_text::badge(order.status), font(12, QFont::DemiBold), statusColor, Qt::AlignCenter);
+    cp.text(layout.badge, kitchen_text::badge(order.status), font(12, QFont::DemiBold), inkOnTint(statusColor, 0.15, behind),
+            Qt::AlignCenter);
 
     int y = kPad + kHeaderRow;
     const int inner = card.width() - 2 * kPad;
@@ -249,12 +273,13 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         y += kTimeRow;
     }
     if (!order.notes.isEmpty()) {
-        const QRect box(kPad, y + 3, inner, kNoteBox);
+        const QRect& box = layout.note;
+        const QColor ink = inkOnTint(kAmber, 0.1, behind);
         painter->setPen(QPen(alpha(kAmber, 0.4), 1));
         painter->setBrush(alpha(kAmber, 0.1));
         painter->drawRoundedRect(QRectF(cp.place(box)), 8, 8);
-        cp.icon(QRect(kPad + 8, y + 10, 16, 16), kNoteIcon, kAmber);
-        cp.text(box.adjusted(30, 0, -8, 0), order.notes, font(13, QFont::Medium), kAmber);
+        cp.icon(QRect(kPad + 8, y + 10, 16, 16), kNoteIcon, ink);
+        cp.text(box.adjusted(30, 0, -8, 0), order.notes, font(13, QFont::Medium), ink);
         y += kNoteBox + 6;
     }
     painter->setPen(QPen(option.palette.color(QPalette::Mid), 1));
@@ -281,8 +306,9 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
             painter->setPen(Qt::NoPen);
             painter->setBrush(alpha(kOrange, 0.1));
             painter->drawRoundedRect(QRectF(cp.place(box)), 6, 6);
-            cp.icon(QRect(textX + 6, y + 6, 14, 14), kEditNoteIcon, kOrange);
-            cp.text(box.adjusted(24, 0, -6, 0), line.notes, font(12), kOrange);
+            const QColor ink = inkOnTint(kOrange, 0.1, behind);
+            cp.icon(QRect(textX + 6, y + 6, 14, 14), kEditNoteIcon, ink);
+            cp.text(box.adjusted(24, 0, -6, 0), line.notes, font(12), ink);
             y += kLineNote + 2;
         }
     }
@@ -293,7 +319,7 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->setPen(QPen(color, 1.2));
         painter->setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
         painter->drawRoundedRect(QRectF(cp.place(rect)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        cp.text(rect, actionText(hit), font(13, QFont::DemiBold), filled ? theme.scheme.onPrimary : color,
+        cp.text(rect, actionText(hit), font(13, QFont::DemiBold), filled ? theme.scheme.onPrimary : readableTone(color, behind),
                 Qt::AlignCenter);
     }
     painter->restore();

@@ -27,6 +27,9 @@ public:
     [[nodiscard]] static int cardHeight(const KitchenOrder& order, bool multiSelect);
     // The customer name as the card paints it in its pill (elided when the row is short of room).
     [[nodiscard]] static QString shownCustomerName(const KitchenOrder& order, bool multiSelect, int cardWidth);
+    // Where the status badge and the order's note box sit on a card, left to right (the note's is empty without a note).
+    [[nodiscard]] static QRect badgeRect(const KitchenOrder& order, bool multiSelect, int cardWidth);
+    [[nodiscard]] static QRect noteRect(const KitchenOrder& order, bool multiSelect, int cardWidth);
     // The action buttons a status offers outside selection mode, in order from the end.
     [[nodiscard]] static QList<Hit> actionsFor(const QString& status);
 };

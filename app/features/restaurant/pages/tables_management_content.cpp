@@ -32,6 +32,23 @@ using Action = TableDetailPanel::Action;
 
 namespace {
 
+// A label of a name or a dash starts on the reading side: a label takes the
+// direction of its own text, so a Latin floor name or a lone dash would sit
+// on the left of an Arabic page.
+void alignToReadingStart(QLabel* label)
+{
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (tables_text::arabic() ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+QLabel* emptyDash(QWidget* parent)
+{
+    auto* dash = new QLabel(QStringLiteral("—"), parent);
+    dash->setObjectName(QStringLiteral("emptyDash"));
+    dash->setStyleSheet(QStringLiteral("color: #757575; font-size: 12pt;"));
+    alignToReadingStart(dash);
+    return dash;
+}
+
 constexpr char16_t kTablesGlyph = 0xeac6;  // table_restaurant
 
 QColor chipDot(const QString& status)
@@ -304,7 +321,9 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     auto* column = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
     auto* name = new QLabel(QStringLiteral("▤ ") + floor.name, card);
+    name->setObjectName(QStringLiteral("floorName"));
     name->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: 600;"));
+    alignToReadingStart(name);
     auto* addSection = new QPushButton(QStringLiteral("+ ") + pick("Add section", "إضافة قسم"), card);
     addSection->setFlat(true);
     connect(addSection, &QPushButton::clicked, this, [this, id = floor.id] { showAddSectionDialog(id); });
@@ -312,7 +331,7 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     top->addWidget(addSection);
     column->addLayout(top);
     const auto sections = controller_->plan().sectionsByFloor.value(floor.id);
-    if (sections.empty()) column->addWidget(new QLabel(QStringLiteral("—"), card));
+    if (sections.empty()) column->addWidget(emptyDash(card));
     for (const db::Section& section : sections) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(section.name, card);
@@ -326,9 +345,7 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
         column->addLayout(row);
         const auto tables = controller_->plan().tablesBySection.value(section.id);
         if (tables.empty()) {
-            auto* dash = new QLabel(QStringLiteral("—"), card);
-            dash->setStyleSheet(QStringLiteral("color: #757575; font-size: 12pt;"));
-            column->addWidget(dash);
+            column->addWidget(emptyDash(card));
             continue;
         }
         // Chips wrap onto further lines rather than widen the card past the view.

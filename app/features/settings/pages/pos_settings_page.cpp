@@ -16,6 +16,7 @@
 #include "app/services/printing/printer_service.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -60,7 +61,8 @@ public:
     void setSelected(bool selected)
     {
         const ThemeData& theme = AppTheme::current();
-        const QColor ink = selected ? accent_ : theme.colors.textSecondary;
+        // The accent keeps its hue but is shaded to read on the tab (amber on white did not).
+        const QColor ink = selected ? readableTone(accent_, theme.cardColor) : theme.colors.textSecondary;
         icon_->setPixmap(MaterialIcons::pixmap(iconCode_, ink, 20));
         // Its own sheet: the frame's sheet would otherwise keep the label's old colour.
         label_->setStyleSheet(QStringLiteral("color:%1; font-size:14px; font-weight:%2; background:transparent; border:none;")

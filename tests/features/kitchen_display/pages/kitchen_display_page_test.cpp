@@ -8,6 +8,7 @@
 #include "app/features/kitchen_display/pages/kitchen_orders_model.h"
 #include "app/features/kitchen_display/services/kitchen_texts.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/navigator.h"
 #include "tests/features/kitchen_display/services/kitchen_orders_fixture.h"
@@ -270,6 +271,69 @@ TEST_F(KitchenDisplayPageTest, FilterPopupPlacement)
         EXPECT_EQ(r.width(), 320);
         EXPECT_EQ(r.top(), c.button.top() + c.button.height() + 4);
     }
+}
+
+// The most contrasting pixel of `area` of the board against `behind`: what
+// the text painted there reads as.
+double bestContrast(QWidget* viewport, const QRect& area, const QColor& behind)
+{
+    const QImage face = viewport->grab(area).toImage();
+    double best = 0;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) best = std::max(best, toneContrast(QColor(face.pixel(x, y)), behind));
+    }
+    return best;
+}
+
+QColor over(QColor tone, double share, const QColor& behind)
+{
+    tone.setAlphaF(float(share));
+    return toneOver(tone, behind);
+}
+
+TEST_F(KitchenDisplayPageTest, ColouredTextsReadOnTheirTintsUnderEveryTheme)
+{
+    addKitchen();
+    const struct {
+        const char* name;
+        ThemeData theme;
+    } themes[] = {{"light", AppTheme::lightTheme()}, {"ocean", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto& t : themes) {
+        test::applyTheme(t.theme);
+        openPage();
+        const QColor card = t.theme.cardColor;
+        const auto* model = static_cast<const KitchenOrdersModel*>(list()->model());
+        auto* delegate = static_cast<KitchenOrderCardDelegate*>(list()->itemDelegate());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const KitchenOrder& order = model->orderAt(row);
+            const QRect rect = cardRect(row);
+            const QString status = order.status;
+            const QRect badge = KitchenOrderCardDelegate::badgeRect(order, false, rect.width()).translated(rect.topLeft());
+            EXPECT_GE(bestContrast(list()->viewport(), badge, over(kitchen_text::statusColor(status), 0.15, card)), 4.5)
+                << t.name << " badge of " << status.toStdString();
+            const QRect note = KitchenOrderCardDelegate::noteRect(order, false, rect.width());
+            if (note.isValid()) {
+                EXPECT_GE(bestContrast(list()->viewport(), note.translated(rect.topLeft()), over(QColor(0xFF8F00), 0.1, card)),
+                          4.5)
+                    << t.name << " note of " << status.toStdString();
+            }
+            // The outlined buttons: their label against the card.
+            const QModelIndex index = model->index(row, 0);
+            for (const Hit hit : {Hit::preparing, Hit::ready}) {
+                // The buttons sit in the card's last 50 pixels; every other pixel is enough to find one.
+                QRect button;
+                for (int y = rect.bottom() - 50; y <= rect.bottom(); y += 2)
+                    for (int x = rect.left(); x <= rect.right(); x += 2)
+                        if (delegate->hitTest(index, rect, {x, y}, Qt::LeftToRight) == hit) button |= QRect(x, y, 2, 2);
+                if (button.isValid()) {
+                    EXPECT_GE(bestContrast(list()->viewport(), button, card), 4.5)
+                        << t.name << " button " << int(hit) << " of " << status.toStdString();
+                }
+            }
+        }
+        page.reset();
+    }
+    test::applyTheme();
 }
 
 TEST_F(KitchenDisplayPageTest, BoardInEnglishAndArabic)

@@ -257,6 +257,50 @@ TEST_F(TablesContentTest, EmptyStateNamesTheScreenAndAsksForAFirstFloor)
     }
 }
 
+// The columns of a label's grab that its text paints (pixels unlike its top-left corner).
+std::pair<int, int> inkColumns(QLabel* label)
+{
+    const QImage face = label->grab().toImage();
+    const QColor ground(face.pixel(0, 0));
+    int first = face.width(), last = -1;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor c(face.pixel(x, y));
+            if (std::abs(c.lightness() - ground.lightness()) > 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(TablesContentTest, FloorNamesAndEmptyDashesStartOnTheReadingSide)
+{
+    addLayout();
+    exec("INSERT INTO floors (id, name, display_order, updated_at) VALUES ('roof', 'Roof', 1, 0)");
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        const bool arabic = QLatin1String(locale) == QLatin1String("ar");
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = TablesViewMode::list;
+        auto content = make(options);
+        QCoreApplication::processEvents();
+        const QList<QLabel*> names = content->findChildren<QLabel*>(QStringLiteral("floorName"));
+        const QList<QLabel*> dashes = content->findChildren<QLabel*>(QStringLiteral("emptyDash"));
+        EXPECT_EQ(names.size(), 2) << locale;
+        EXPECT_EQ(dashes.size(), 2) << locale << ": the roof without sections and the terrace without tables";
+        for (QLabel* label : names + dashes) {
+            const auto [first, last] = inkColumns(label);
+            ASSERT_GE(last, 0) << locale << " " << label->text().toStdString();
+            // Within a few pixels of the start: the left edge in English, the right edge in Arabic.
+            const int fromStart = arabic ? label->width() - 1 - last : first;
+            EXPECT_LE(fromStart, 6) << locale << " " << label->text().toStdString() << " " << label->width();
+        }
+    }
+}
+
 TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
 {
     addLayout();
