@@ -55,7 +55,8 @@ $$;
 -- slots left once the superuser's reserve and a margin for maintenance are kept.
 -- The client roles reach only their own databases, so what they can hold is
 -- counted per database: the installations in the main database, the users
--- (and a business role that still logs in) in their business's, each at most
+-- (members of its users' group, and a business role that still logs in) in
+-- their business's, each at most
 -- what that database's own CONNECTION LIMIT admits. A business's users share
 -- its limit, as a pooler shares its server connections among them; a
 -- database without a limit counts every one of its roles' limits in full.
@@ -78,7 +79,9 @@ BEGIN
   businesses AS (
     SELECT d.datconnlimit AS db_limit,
            (SELECT coalesce(sum(l.lim), 0) FROM logins l
-             WHERE l.oid = b.oid OR EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.member = l.oid AND m.roleid = b.oid))
+             WHERE l.oid = b.oid OR EXISTS (
+               SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+                WHERE m.member = l.oid AND (g.oid = b.oid OR g.rolname = b.rolname || '_rows')))
            + CASE WHEN a.role_name = p_business THEN p_limit ELSE 0 END AS users
       FROM account_roles a JOIN pg_roles b ON b.rolname = a.role_name
       LEFT JOIN pg_database d ON d.datname = a.db_name)

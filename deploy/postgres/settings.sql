@@ -21,7 +21,7 @@ BEGIN
       ('bytea_output', 'hex'),
       ('synchronous_commit', 'on'),
       ('row_security', 'on'),
-      ('lock_timeout', '0'),
+      ('lock_timeout', '20s'),
       ('idle_session_timeout', '0'),
       ('statement_timeout', '300000'),
       ('idle_in_transaction_session_timeout', '300000')) AS v(name, value)

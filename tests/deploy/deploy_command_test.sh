@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # deploy/orvo-server against a throw-away PostgreSQL 15 cluster: the set-up, a
-# business and its users, the sign-in as an installation does it, what a
-# user's session starts with, the upgrade run again, the pooler's files and
-# the connection budget's refusal.
+# business with its schema made as its owner, its users, the sign-in as an
+# installation does it, what a user's session starts with and may do, the
+# upgrade run again, the pooler's files and the connection budget's refusal.
 #
 #   deploy_command_test.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
@@ -53,17 +53,19 @@ check "the sign-in names the business's database" real_acme_db "$db"
 check "the installation's role reaches no account database" 1 \
   "$(q -d real_acme_db -c 'SELECT 1' 2>&1 | grep -c 'permission denied')"
 
-# The user's own session: acting as the business, with the database's
-# defaults the program relies on.
+# The user's own session: her own role with the database's defaults the
+# program relies on, writing the business's rows and making nothing.
 export PGUSER=$role PGPASSWORD=$password
-session=$(q -d real_acme_db -F ' ' -c "SELECT current_user, current_setting('TimeZone'), current_setting('DateStyle') = 'ISO, MDY', current_setting('statement_timeout')")
-check "a user's session acts as the business and starts as the program needs" "orvo_account_acme UTC t 10min" "$session"
-q -d real_acme_db -c "CREATE TABLE made_by_alice (id INT)" >/dev/null
+session=$(q -d real_acme_db -F ' ' -c "SELECT current_user = '$role', current_user <> 'orvo_account_acme', current_setting('TimeZone'), current_setting('DateStyle') = 'ISO, MDY', current_setting('statement_timeout')")
+check "a user's session is her own and starts as the program needs" "t t UTC t 10min" "$session"
+q -d real_acme_db -c "INSERT INTO contacts (id, name) VALUES ('0f6f3c1e-6d1a-4c5e-9a43-3c2b1a000001', 'Rana')" >/dev/null
+check "a user writes the business's rows" 1 "$(q -d real_acme_db -c "SELECT count(*) FROM contacts")"
+check "a user makes no table" 1 "$(q -d real_acme_db -c "CREATE TABLE made_by_alice (id INT)" 2>&1 | grep -c 'permission denied')"
 check "the maintenance databases admit no client role" 1 "$(q -d postgres -c 'SELECT 1' 2>&1 | grep -c 'permission denied')"
 
 export PGUSER=$(value ORVO_TEST_PG_USER) PGPASSWORD=$admin_pw
-check "what a user makes belongs to the business" orvo_account_acme \
-  "$(q -d real_acme_db -c "SELECT tableowner FROM pg_tables WHERE tablename = 'made_by_alice'")"
+check "the schema the administrator's step made belongs to the business" "t 0" \
+  "$(q -d real_acme_db -F ' ' -c "SELECT count(*) > 20, count(*) FILTER (WHERE tableowner <> 'orvo_account_acme') FROM pg_tables WHERE schemaname = 'public'")"
 check "the business's users share its database's limit" 4 \
   "$(q -d postgres -c "SELECT datconnlimit FROM pg_database WHERE datname = 'real_acme_db'")"
 check "each user holds fewer sessions than his business" "3 3" \
@@ -73,7 +75,7 @@ check "each user holds fewer sessions than his business" "3 3" \
 "$command" upgrade >/dev/null
 "$command" upgrade >/dev/null
 check "an upgrade keeps the users" 2 "$(q -d orvo_main -c "SELECT count(*) FROM users")"
-check "an upgrade keeps the business's tables" 1 "$(q -d real_acme_db -c "SELECT count(*) FROM pg_tables WHERE tablename = 'made_by_alice'")"
+check "an upgrade keeps the business's rows" 1 "$(q -d real_acme_db -c "SELECT count(*) FROM contacts")"
 
 "$command" pooler-config "$work/pooler" >/dev/null
 check "the pooler pools transactions" 1 "$(grep -c '^pool_mode = transaction$' "$work/pooler/pgbouncer.ini")"
