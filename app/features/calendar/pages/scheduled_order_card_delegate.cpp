@@ -46,17 +46,7 @@ QColor actionColor(ScheduledOrderCardDelegate::Action a)
     return pal::error();
 }
 
-QColor badgeColor(ScheduledOrderFormats::Badge b)
-{
-    switch (b) {
-    case ScheduledOrderFormats::Badge::overdue:
-    case ScheduledOrderFormats::Badge::cancelled: return pal::error();
-    case ScheduledOrderFormats::Badge::done: return pal::success();
-    case ScheduledOrderFormats::Badge::later: return pal::warning();
-    case ScheduledOrderFormats::Badge::pending: break;
-    }
-    return pal::secondaryText();
-}
+constexpr int kBadgeIcon = 11;
 
 void drawIcon(QPainter* p, const QRect& r, char16_t code, const QColor& color, int size)
 {
@@ -287,7 +277,7 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     const auto badge = ScheduledOrderFormats::badge(order, at);
     const QString badgeText = ScheduledOrderFormats::badgeText(badge, rtl);
     p->setFont(pixelSized(p->font(), 10, QFont::Bold));
-    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14;
+    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14 + kBadgeIcon + 3;
     p->setFont(pixelSized(p->font(), 14, QFont::DemiBold));
     const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
                                                       middleWidth - badgeWidth - 8);
@@ -296,13 +286,18 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->drawText(place(middleWidth, 12, 22), start | Qt::AlignVCenter, title);
     const QRect badgeRect = rtl ? QRect(card.right() - x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
                                 : QRect(card.left() + x + titleWidth + 8, card.top() + 14, badgeWidth, 18);
-    const QColor bc = badgeColor(badge);
+    const QColor bc = pal::badgeColor(badge);
     p->setPen(QPen(pal::tint(bc, 0.5), 1));
     p->setBrush(pal::tint(bc, 0.1));
     p->drawRoundedRect(badgeRect, 9, 9);
     p->setPen(bc);
+    // The status icon leads, then the text.
+    const QRect badgeIconRect = rtl ? QRect(badgeRect.right() - 6 - kBadgeIcon, badgeRect.top(), kBadgeIcon, badgeRect.height())
+                                    : QRect(badgeRect.left() + 6, badgeRect.top(), kBadgeIcon, badgeRect.height());
+    drawIcon(p, badgeIconRect, pal::badgeIcon(badge), bc, kBadgeIcon);
     p->setFont(pixelSized(p->font(), 10, QFont::Bold));
-    p->drawText(badgeRect, Qt::AlignCenter, badgeText);
+    p->drawText(rtl ? badgeRect.adjusted(0, 0, -(kBadgeIcon + 3), 0) : badgeRect.adjusted(kBadgeIcon + 3, 0, 0, 0), Qt::AlignCenter,
+                badgeText);
 
     p->setFont(pixelSized(p->font(), 12));
     p->setPen(pal::secondaryText());
