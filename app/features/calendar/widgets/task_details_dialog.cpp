@@ -147,9 +147,9 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
     root_->setSpacing(0);
     setLayoutDirection(AppLocalizations::of(parent).localeName() == QLatin1String("en") ? Qt::LeftToRight
                                                                                        : Qt::RightToLeft);
-    prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm) {
+    prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm, const QString& refuse) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-        box.addButton(taskText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+        box.addButton(refuse, QMessageBox::RejectRole);
         QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
         box.exec();
         return box.clickedButton() == yes;
@@ -362,7 +362,7 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
         if (!prompts_.confirm(taskText("Cancel Task", "إلغاء المهمة"),
                               taskText("Are you sure you want to cancel \"%1\"? This will mark the task as cancelled.", "هل أنت متأكد أنك تريد إلغاء \"%1\"؟ سيتم تعليم المهمة كملغاة.")
                                   .arg(title),
-                              taskText("Cancel Task", "إلغاء المهمة")))
+                              taskText("Cancel Task", "إلغاء المهمة"), taskText("Keep Task", "الإبقاء على المهمة")))
             return;
         try {
             finish(actions.cancel(task_), kWarning);
@@ -377,7 +377,7 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
             if (choice == QLatin1String("series")) scope = TaskActions::DeleteScope::series;
         } else if (!prompts_.confirm(taskText("Delete Task", "حذف المهمة"),
                                      taskText("Are you sure you want to delete \"%1\"?", "هل أنت متأكد أنك تريد حذف \"%1\"؟").arg(title),
-                                     taskText("Delete", "حذف"))) {
+                                     taskText("Delete", "حذف"), taskText("Cancel", "إلغاء"))) {
             return;
         }
         try {
@@ -388,11 +388,16 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
     } else if (tooltip == QLatin1String("Postpone Task")) {
         const QDateTime when = prompts_.newStart(task_.dateTime);
         if (!when.isValid()) return;
-        const QString to = when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") +
-                           QLocale(QLocale::English, QLocale::UnitedStates).toString(when.time(), QStringLiteral("h:mm AP"));
+        const auto shown = [](const QDateTime& at) {
+            return at.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") +
+                   QLocale(QLocale::English, QLocale::UnitedStates).toString(at.time(), QStringLiteral("h:mm AP"));
+        };
+        const QString to = shown(when);
         if (!prompts_.confirm(taskText("Postpone Task", "تأجيل المهمة"),
-                              taskText("Are you sure you want to postpone \"%1\"?\nTo: %2", "هل أنت متأكد أنك تريد تأجيل \"%1\"؟\nإلى: %2").arg(title, to),
-                              taskText("Postpone", "تأجيل")))
+                              taskText("Are you sure you want to postpone \"%1\"?\nFrom: %2\nTo: %3",
+                                       "هل أنت متأكد أنك تريد تأجيل \"%1\"؟\nمن: %2\nإلى: %3")
+                                  .arg(title, shown(task_.dateTime), to),
+                              taskText("Postpone", "تأجيل"), taskText("Cancel", "إلغاء")))
             return;
         try {
             (void)TaskService(db_).postponeTask(task_.id, when);

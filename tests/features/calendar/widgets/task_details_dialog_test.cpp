@@ -90,7 +90,7 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
 
     // A series member asks for the scope; dismissing deletes nothing and keeps the dialog.
     QString scope;
-    dialog.setPrompts({[](const QString&, const QString&, const QString&) { return true; }, [&] { return scope; },
+    dialog.setPrompts({[](const QString&, const QString&, const QString&, const QString&) { return true; }, [&] { return scope; },
                        [](const QDateTime&) { return QDateTime(); }});
     dialog.runAction(QStringLiteral("Delete Task"));
     EXPECT_EQ(changed, 0);
@@ -100,6 +100,48 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
+}
+
+// Each confirmation names its own two buttons; postponing shows where the
+// task stands and where it goes. A refusal changes nothing.
+TEST_F(TaskDetailsDialogTest, ConfirmationsNameTheirButtonsAndThePostponementBothTimes)
+{
+    Task task = stored();
+    task.recurringParentId.reset();  // asked alone, not as a series member
+    const QDateTime to(QDate::currentDate().addDays(2), QTime(15, 30));
+    struct Case {
+        const char* action;
+        const char* confirm;
+        const char* refuse;
+        QStringList lines;  // what the question carries
+    };
+    const Case cases[] = {
+        {"Cancel Task", "Cancel Task", "Keep Task", {"This will mark the task as cancelled."}},
+        {"Postpone Task", "Postpone", "Cancel",
+         {QStringLiteral("From: ") + task.dateTime.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at "),
+          QStringLiteral("To: ") + to.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at 3:30 PM")}},
+        {"Delete Task", "Delete", "Cancel", {QStringLiteral("Are you sure you want to delete \"%1\"?").arg(task.title)}},
+    };
+    for (const Case& c : cases) {
+        int changed = 0;
+        TaskDetailsDialog dialog(*db, task, [&] { ++changed; });
+        QString text, confirm, refuse;
+        dialog.setPrompts({[&](const QString&, const QString& t, const QString& yes, const QString& no) {
+                               text = t;
+                               confirm = yes;
+                               refuse = no;
+                               return false;
+                           },
+                           [] { return QString(); }, [&](const QDateTime&) { return to; }});
+        dialog.runAction(QString::fromLatin1(c.action));
+        EXPECT_EQ(confirm, QString::fromLatin1(c.confirm)) << c.action;
+        EXPECT_EQ(refuse, QString::fromLatin1(c.refuse)) << c.action;
+        for (const QString& line : c.lines) EXPECT_TRUE(text.contains(line)) << c.action << ": " << text.toStdString();
+        EXPECT_EQ(changed, 0) << c.action;
+        const Task kept = *TaskService(*db).getTask(task.id);
+        EXPECT_FALSE(kept.isCancelled) << c.action;
+        EXPECT_EQ(kept.dateTime, task.dateTime) << c.action;
+    }
 }
 
 TEST_F(TaskDetailsDialogTest, CompletedTaskOffersOnlyDeleteAndIncomplete)
