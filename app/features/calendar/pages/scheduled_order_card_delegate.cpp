@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <vector>
+
 namespace orvo {
 
 namespace pal = scheduled_palette;
@@ -47,6 +49,9 @@ QColor actionColor(ScheduledOrderCardDelegate::Action a)
 }
 
 constexpr int kBadgeIcon = 11;
+constexpr char16_t kCalendarIcon = 0xe916;  // event
+constexpr char16_t kBagIcon = 0xe54c;       // local mall
+constexpr char16_t kNoteIcon = 0xe06f;      // note
 
 void drawIcon(QPainter* p, const QRect& r, char16_t code, const QColor& color, int size)
 {
@@ -299,18 +304,32 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->drawText(rtl ? badgeRect.adjusted(0, 0, -(kBadgeIcon + 3), 0) : badgeRect.adjusted(kBadgeIcon + 3, 0, 0, 0), Qt::AlignCenter,
                 badgeText);
 
+    // The customer, then the date and the item count each after its icon.
     p->setFont(pixelSized(p->font(), 12));
     p->setPen(pal::secondaryText());
-    QStringList info;
-    if (order.customer) info << order.customer->name;
-    info << ScheduledOrderFormats::shortDate(order.dateTime, at, rtl)
-         << ScheduledOrderFormats::itemCount(int(order.items.size()), rtl);
-    p->drawText(place(middleWidth, 40, 20), start | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(info.join(QStringLiteral("  ·  ")), Qt::ElideRight, middleWidth));
+    std::vector<std::pair<char16_t, QString>> info;
+    if (order.customer) info.emplace_back(0, order.customer->name);
+    info.emplace_back(kCalendarIcon, ScheduledOrderFormats::shortDate(order.dateTime, at, rtl));
+    info.emplace_back(kBagIcon, ScheduledOrderFormats::itemCount(int(order.items.size()), rtl));
+    int used = 0;
+    for (const auto& [icon, text] : info) {
+        const int left = middleWidth - used;
+        if (left < 24) break;
+        if (icon != 0) {
+            const QRect r = place(14, 40, 20).translated(rtl ? -used : used, 0);
+            drawIcon(p, r, icon, pal::secondaryText(), 14);
+            used += 18;
+        }
+        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, middleWidth - used));
+        const int width = p->fontMetrics().horizontalAdvance(shown);
+        p->drawText(place(width + 1, 40, 20).translated(rtl ? -used : used, 0), start | Qt::AlignVCenter, shown);
+        used += width + 14;
+    }
     if (order.notes && !order.notes->isEmpty()) {
+        drawIcon(p, place(14, 64, 20), kNoteIcon, pal::secondaryText(), 14);
         p->setFont(pixelSized(p->font(), 12, QFont::Normal, true));
-        p->drawText(place(middleWidth, 64, 20), start | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(QStringLiteral("✎ ") + *order.notes, Qt::ElideRight, middleWidth));
+        p->drawText(place(middleWidth - 18, 64, 20).translated(rtl ? -18 : 18, 0), start | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(*order.notes, Qt::ElideRight, middleWidth - 18));
     }
 }
 
