@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
+#include "app/features/calendar/widgets/task_delete_scope_dialog.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/readable_tone.h"
 
@@ -154,18 +155,7 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
         box.exec();
         return box.clickedButton() == yes;
     };
-    prompts_.deleteScope = [this] {
-        QMessageBox box(QMessageBox::Warning, taskText("Delete Recurring Task", "حذف مهمة متكررة"),
-                        taskText("This is part of a recurring task series.\nWhat would you like to delete?", "هذه المهمة جزء من سلسلة مهام متكررة.\nما الذي تريد حذفه؟"),
-                        QMessageBox::NoButton, this);
-        QPushButton* single = box.addButton(taskText("This Task Only", "هذه المهمة فقط"), QMessageBox::AcceptRole);
-        QPushButton* series = box.addButton(taskText("Entire Series", "السلسلة كاملة"), QMessageBox::DestructiveRole);
-        box.addButton(taskText("Cancel", "إلغاء"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == single   ? QStringLiteral("single")
-               : box.clickedButton() == series ? QStringLiteral("series")
-                                               : QString();
-    };
+    prompts_.deleteScope = [this] { return TaskDeleteScopeDialog::ask(this); };
     prompts_.newStart = [this](const QDateTime& initial) {
         QDialog picker(this);
         picker.setWindowTitle(taskText("Postpone Task", "تأجيل المهمة"));

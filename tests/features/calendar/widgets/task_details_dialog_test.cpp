@@ -3,14 +3,18 @@
 // runs, and attachments saved twice as two files.
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_assignee_pill.h"
+#include "app/features/calendar/widgets/task_delete_scope_dialog.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvo;
@@ -141,6 +145,41 @@ TEST_F(TaskDetailsDialogTest, ConfirmationsNameTheirButtonsAndThePostponementBot
         const Task kept = *TaskService(*db).getTask(task.id);
         EXPECT_FALSE(kept.isCancelled) << c.action;
         EXPECT_EQ(kept.dateTime, task.dateTime) << c.action;
+    }
+}
+
+// The program's own question for a series member: a notice, two cards that
+// say what each deletes, and Cancel; each answers its scope.
+TEST_F(TaskDetailsDialogTest, TheSeriesQuestionOffersTwoCardsThatSayWhatTheyDelete)
+{
+    struct Case {
+        const char* press;  // object name of the button pressed
+        const char* answer;
+        const char* singleSubtitle;
+        const char* seriesSubtitle;
+    };
+    const Case cases[] = {
+        {"deleteSingle", "single", "Delete only this instance", "Delete all tasks in this recurring series"},
+        {"deleteSeries", "series", "Delete only this instance", "Delete all tasks in this recurring series"},
+        {"deleteScopeCancel", "", "Delete only this instance", "Delete all tasks in this recurring series"},
+    };
+    QWidget parent;
+    for (const Case& c : cases) {
+        QStringList subtitles;
+        bool notice = false;
+        QTimer::singleShot(0, &parent, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            notice = dialog->findChild<QFrame*>(QStringLiteral("seriesNotice")) != nullptr;
+            for (const char* name : {"deleteSingleSubtitle", "deleteSeriesSubtitle"})
+                if (auto* l = dialog->findChild<QLabel*>(QString::fromLatin1(name))) subtitles << l->text();
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(c.press));
+            ASSERT_NE(button, nullptr) << c.press;
+            button->click();
+        });
+        EXPECT_EQ(TaskDeleteScopeDialog::ask(&parent), QString::fromUtf8(c.answer)) << c.press;
+        EXPECT_TRUE(notice);
+        EXPECT_EQ(subtitles, (QStringList{QString::fromUtf8(c.singleSubtitle), QString::fromUtf8(c.seriesSubtitle)})) << c.press;
     }
 }
 
