@@ -248,9 +248,16 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
                 p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, at, rtl), Qt::ElideRight, 68));
     p->setFont(pixelSized(p->font(), 16, QFont::Bold));
     p->drawText(block.adjusted(0, 28, 0, 0), Qt::AlignHCenter | Qt::AlignTop, order.formattedTime());
+    // The half of the day as a small chip under the time.
     p->setFont(pixelSized(p->font(), 10, QFont::DemiBold));
-    p->drawText(block.adjusted(0, 54, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    const QString half = order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    const int halfWidth = p->fontMetrics().horizontalAdvance(half) + 10;
+    const QRect halfChip(block.center().x() - halfWidth / 2, block.top() + 53, halfWidth, 15);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal::tint(blockColor, 0.16));
+    p->drawRoundedRect(halfChip, 7, 7);
+    p->setPen(blockColor);
+    p->drawText(halfChip, Qt::AlignCenter, half);
     x += 84;
 
     // End column: total chip over the buttons.
