@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <vector>
+
 namespace orvo {
 
 namespace pal = scheduled_palette;
@@ -46,17 +48,10 @@ QColor actionColor(ScheduledOrderCardDelegate::Action a)
     return pal::error();
 }
 
-QColor badgeColor(ScheduledOrderFormats::Badge b)
-{
-    switch (b) {
-    case ScheduledOrderFormats::Badge::overdue:
-    case ScheduledOrderFormats::Badge::cancelled: return pal::error();
-    case ScheduledOrderFormats::Badge::done: return pal::success();
-    case ScheduledOrderFormats::Badge::later: return pal::warning();
-    case ScheduledOrderFormats::Badge::pending: break;
-    }
-    return pal::secondaryText();
-}
+constexpr int kBadgeIcon = 11;
+constexpr char16_t kCalendarIcon = 0xe916;  // event
+constexpr char16_t kBagIcon = 0xe54c;       // local mall
+constexpr char16_t kNoteIcon = 0xe06f;      // note
 
 void drawIcon(QPainter* p, const QRect& r, char16_t code, const QColor& color, int size)
 {
@@ -253,9 +248,16 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
                 p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, at, rtl), Qt::ElideRight, 68));
     p->setFont(pixelSized(p->font(), 16, QFont::Bold));
     p->drawText(block.adjusted(0, 28, 0, 0), Qt::AlignHCenter | Qt::AlignTop, order.formattedTime());
+    // The half of the day as a small chip under the time.
     p->setFont(pixelSized(p->font(), 10, QFont::DemiBold));
-    p->drawText(block.adjusted(0, 54, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    const QString half = order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    const int halfWidth = p->fontMetrics().horizontalAdvance(half) + 10;
+    const QRect halfChip(block.center().x() - halfWidth / 2, block.top() + 53, halfWidth, 15);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal::tint(blockColor, 0.16));
+    p->drawRoundedRect(halfChip, 7, 7);
+    p->setPen(blockColor);
+    p->drawText(halfChip, Qt::AlignCenter, half);
     x += 84;
 
     // End column: total chip over the buttons.
@@ -287,7 +289,7 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     const auto badge = ScheduledOrderFormats::badge(order, at);
     const QString badgeText = ScheduledOrderFormats::badgeText(badge, rtl);
     p->setFont(pixelSized(p->font(), 10, QFont::Bold));
-    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14;
+    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14 + kBadgeIcon + 3;
     p->setFont(pixelSized(p->font(), 14, QFont::DemiBold));
     const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
                                                       middleWidth - badgeWidth - 8);
@@ -296,26 +298,45 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->drawText(place(middleWidth, 12, 22), start | Qt::AlignVCenter, title);
     const QRect badgeRect = rtl ? QRect(card.right() - x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
                                 : QRect(card.left() + x + titleWidth + 8, card.top() + 14, badgeWidth, 18);
-    const QColor bc = badgeColor(badge);
+    const QColor bc = pal::badgeColor(badge);
     p->setPen(QPen(pal::tint(bc, 0.5), 1));
     p->setBrush(pal::tint(bc, 0.1));
     p->drawRoundedRect(badgeRect, 9, 9);
     p->setPen(bc);
+    // The status icon leads, then the text.
+    const QRect badgeIconRect = rtl ? QRect(badgeRect.right() - 6 - kBadgeIcon, badgeRect.top(), kBadgeIcon, badgeRect.height())
+                                    : QRect(badgeRect.left() + 6, badgeRect.top(), kBadgeIcon, badgeRect.height());
+    drawIcon(p, badgeIconRect, pal::badgeIcon(badge), bc, kBadgeIcon);
     p->setFont(pixelSized(p->font(), 10, QFont::Bold));
-    p->drawText(badgeRect, Qt::AlignCenter, badgeText);
+    p->drawText(rtl ? badgeRect.adjusted(0, 0, -(kBadgeIcon + 3), 0) : badgeRect.adjusted(kBadgeIcon + 3, 0, 0, 0), Qt::AlignCenter,
+                badgeText);
 
+    // The customer, then the date and the item count each after its icon.
     p->setFont(pixelSized(p->font(), 12));
     p->setPen(pal::secondaryText());
-    QStringList info;
-    if (order.customer) info << order.customer->name;
-    info << ScheduledOrderFormats::shortDate(order.dateTime, at, rtl)
-         << ScheduledOrderFormats::itemCount(int(order.items.size()), rtl);
-    p->drawText(place(middleWidth, 40, 20), start | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(info.join(QStringLiteral("  ·  ")), Qt::ElideRight, middleWidth));
+    std::vector<std::pair<char16_t, QString>> info;
+    if (order.customer) info.emplace_back(0, order.customer->name);
+    info.emplace_back(kCalendarIcon, ScheduledOrderFormats::shortDate(order.dateTime, at, rtl));
+    info.emplace_back(kBagIcon, ScheduledOrderFormats::itemCount(int(order.items.size()), rtl));
+    int used = 0;
+    for (const auto& [icon, text] : info) {
+        const int left = middleWidth - used;
+        if (left < 24) break;
+        if (icon != 0) {
+            const QRect r = place(14, 40, 20).translated(rtl ? -used : used, 0);
+            drawIcon(p, r, icon, pal::secondaryText(), 14);
+            used += 18;
+        }
+        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, middleWidth - used));
+        const int width = p->fontMetrics().horizontalAdvance(shown);
+        p->drawText(place(width + 1, 40, 20).translated(rtl ? -used : used, 0), start | Qt::AlignVCenter, shown);
+        used += width + 14;
+    }
     if (order.notes && !order.notes->isEmpty()) {
+        drawIcon(p, place(14, 64, 20), kNoteIcon, pal::secondaryText(), 14);
         p->setFont(pixelSized(p->font(), 12, QFont::Normal, true));
-        p->drawText(place(middleWidth, 64, 20), start | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(QStringLiteral("✎ ") + *order.notes, Qt::ElideRight, middleWidth));
+        p->drawText(place(middleWidth - 18, 64, 20).translated(rtl ? -18 : 18, 0), start | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(*order.notes, Qt::ElideRight, middleWidth - 18));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/features/calendar/services/scheduled_order_formats.h"
 #include "app/features/calendar/services/scheduled_order_totals.h"
 #include "app/services/money/currency_service.h"
+#include "app/widgets/material_icons.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -24,6 +25,12 @@ namespace pal = scheduled_palette;
 
 namespace {
 
+constexpr char16_t kSchedule = 0xe8b5;
+constexpr char16_t kPayments = 0xe227;
+constexpr char16_t kBag = 0xe54c;
+constexpr char16_t kReceipt = 0xe8b0;
+constexpr char16_t kNote = 0xe06f;
+
 QString tx(bool ar, const char* en, const char* arabic) { return ar ? QString::fromUtf8(arabic) : QString::fromUtf8(en); }
 
 QLabel* label(const QString& text, const QString& style = {})
@@ -34,7 +41,7 @@ QLabel* label(const QString& text, const QString& style = {})
     return l;
 }
 
-QFrame* section(const QString& title, QWidget* content)
+QFrame* section(const QString& title, QWidget* content, char16_t icon = 0, const QColor& iconColor = {})
 {
     auto* f = new QFrame;
     f->setObjectName(QStringLiteral("detailSection"));
@@ -43,9 +50,61 @@ QFrame* section(const QString& title, QWidget* content)
     f->setStyleSheet(QStringLiteral("#detailSection { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"
                                     " #detailSection QLabel { color: #212121; }"));
     auto* l = new QVBoxLayout(f);
-    l->addWidget(label(title, QStringLiteral("font-weight: 600; color: #424242;")));
+    auto* head = new QHBoxLayout;
+    if (icon != 0) {
+        // The section's icon on a light tint of its colour.
+        const QColor c = iconColor.isValid() ? iconColor : pal::primary();
+        auto* mark = new QLabel;
+        mark->setObjectName(QStringLiteral("sectionIcon"));
+        mark->setPixmap(MaterialIcons::pixmap(icon, c, 16));
+        mark->setFixedSize(26, 26);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(pal::tint(c, 0.1).name(QColor::HexArgb)));
+        head->addWidget(mark);
+    }
+    head->addWidget(label(title, QStringLiteral("font-weight: 600; color: #424242;")), 1);
+    l->addLayout(head);
     l->addWidget(content);
     return f;
+}
+
+// The colour at `alpha` over white: a light fill that stays light in the dark theme.
+QColor onWhite(const QColor& c, double alpha)
+{
+    const auto mix = [alpha](int v) { return int(std::lround(255 * (1 - alpha) + v * alpha)); };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+// The status as a framed chip in its colour: icon, then text.
+QWidget* badgeChip(ScheduledOrderFormats::Badge badge, bool arabic)
+{
+    const QColor c = pal::badgeColor(badge);
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("statusBadge"));
+    chip->setStyleSheet(QStringLiteral("#statusBadge { border: 1px solid %1; border-radius: 9px; background: %2; }"
+                                       " #statusBadge QLabel { color: %3; font-size: 10px; font-weight: 700; }")
+                            .arg(pal::tint(c, 0.5).name(QColor::HexArgb), onWhite(c, 0.1).name(),
+                                 c.darker(160).name()));  // the plain green and orange are too pale for small text
+    auto* h = new QHBoxLayout(chip);
+    h->setContentsMargins(6, 1, 7, 1);
+    h->setSpacing(3);
+    auto* icon = new QLabel;
+    icon->setPixmap(MaterialIcons::pixmap(pal::badgeIcon(badge), c, 12));
+    h->addWidget(icon);
+    auto* text = new QLabel(ScheduledOrderFormats::badgeText(badge, arabic));
+    text->setObjectName(QStringLiteral("statusBadgeText"));
+    h->addWidget(text);
+    return chip;
+}
+
+// A small rounded chip, as the quantity and the line discount show.
+QLabel* chipLabel(const QString& text, const QColor& color, const QString& objectName)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setStyleSheet(QStringLiteral("#%1 { color: %2; background: %3; border-radius: 6px; padding: 1px 6px; font-weight: 600; }")
+                         .arg(objectName, color.name(), onWhite(color, 0.12).name()));
+    return l;
 }
 
 QWidget* summaryRow(const QString& name, double amount, bool bold = false, const QColor& color = {})
@@ -57,7 +116,9 @@ QWidget* summaryRow(const QString& name, double amount, bool bold = false, const
     l->addWidget(label(name, weight + (bold ? QStringLiteral("color: #1976D2;") : QString())));
     l->addStretch();
     auto* value = new QLabel(CurrencyService::formatMainCurrency(amount));
-    value->setStyleSheet(weight + (color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString()));
+    // The total row is bold and in the primary colour on both sides.
+    const QColor shown = color.isValid() ? color : bold ? pal::primary() : QColor();
+    value->setStyleSheet(weight + (shown.isValid() ? QStringLiteral("color: %1;").arg(shown.name()) : QString()));
     l->addWidget(value);
     return w;
 }
@@ -120,10 +181,14 @@ QWidget* ScheduledOrderDetailsPanel::buildHead(bool arabic, const QDateTime& now
         connect(chip, &QPushButton::clicked, this, &ScheduledOrderDetailsPanel::customerRequested);
         l->addWidget(chip, 0, arabic ? Qt::AlignRight : Qt::AlignLeft);
     }
-    const auto badge = ScheduledOrderFormats::badge(order_, now);
-    l->addWidget(label(ScheduledOrderFormats::displayTitle(order_.title) + QStringLiteral("   ") +
-                           ScheduledOrderFormats::badgeText(badge, arabic),
-                       QStringLiteral("font-size: 15px; font-weight: 700;")));
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(ScheduledOrderFormats::displayTitle(order_.title));
+    title->setObjectName(QStringLiteral("panelTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    titleRow->addWidget(title);
+    titleRow->addWidget(badgeChip(ScheduledOrderFormats::badge(order_, now), arabic));
+    titleRow->addStretch();
+    l->addLayout(titleRow);
     return w;
 }
 
@@ -143,11 +208,14 @@ QWidget* ScheduledOrderDetailsPanel::buildSchedule(bool arabic, const QDateTime&
         wl->addWidget(label(ScheduledOrderFormats::timeUntil(order_.dateTime, now, arabic),
                             QStringLiteral("color: %1;").arg(overdue ? pal::error().name() : pal::info().name())));
     }
-    l->addWidget(section(tx(arabic, "Scheduled Date & Time", "التاريخ والوقت المجدول"), when), 1);
+    l->addWidget(section(tx(arabic, "Scheduled Date & Time", "التاريخ والوقت المجدول"), when, kSchedule,
+                         QColor::fromRgba(orderTypeColor(order_.effectiveOrderType()))),
+                 1);
     const double total = ScheduledOrderTotals::of(order_, money).grandTotal;
     l->addWidget(section(tx(arabic, "Total Amount", "المبلغ الإجمالي"),
                          label(CurrencyService::formatMainCurrency(total),
-                               QStringLiteral("font-size: 20px; font-weight: 700; color: #1976D2;"))),
+                               QStringLiteral("font-size: 20px; font-weight: 700; color: #1976D2;")),
+                         kPayments, pal::success()),
                  1);
     return w;
 }
@@ -169,9 +237,18 @@ QWidget* ScheduledOrderDetailsPanel::buildItems(bool arabic, const MoneySettings
         auto* rl = new QHBoxLayout(row);
         auto* text = new QVBoxLayout;
         text->addWidget(label(item.product.name, QStringLiteral("font-weight: 600;")));
-        QString line = QStringLiteral("×%1   %2").arg(item.quantity).arg(CurrencyService::formatMainCurrency(unit));
-        if (discounted) line += QStringLiteral("   -%1%").arg(std::lround(*item.discountPercent));
-        text->addWidget(label(line, QStringLiteral("color: #757575;")));
+        auto* chips = new QHBoxLayout;
+        chips->addWidget(chipLabel(QStringLiteral("×%1").arg(item.quantity), QColor(0x42, 0x42, 0x42), QStringLiteral("quantityChip")));
+        auto* price = new QLabel(CurrencyService::formatMainCurrency(unit));
+        price->setObjectName(QStringLiteral("unitPrice"));
+        price->setStyleSheet(QStringLiteral("color: #616161;"));
+        chips->addWidget(price);
+        if (discounted) {
+            chips->addWidget(chipLabel(QStringLiteral("-%1%").arg(std::lround(*item.discountPercent)), QColor(0xBF, 0x36, 0x0C),
+                                       QStringLiteral("discountChip")));
+        }
+        chips->addStretch();
+        text->addLayout(chips);
         if (item.notes && !item.notes->isEmpty())
             text->addWidget(label(*item.notes, QStringLiteral("color: #757575; font-style: italic;")));
         rl->addLayout(text, 1);
@@ -179,7 +256,7 @@ QWidget* ScheduledOrderDetailsPanel::buildItems(bool arabic, const MoneySettings
         if (order_.isPending()) row->installEventFilter(this);
         l->addWidget(row);
     }
-    return section(tx(arabic, "Order Items (%1)", "عناصر الطلب (%1)").arg(order_.items.size()), list);
+    return section(tx(arabic, "Order Items (%1)", "عناصر الطلب (%1)").arg(order_.items.size()), list, kBag, pal::info());
 }
 
 QWidget* ScheduledOrderDetailsPanel::buildSummary(bool arabic, const MoneySettings& money)
@@ -207,7 +284,7 @@ QWidget* ScheduledOrderDetailsPanel::buildSummary(bool arabic, const MoneySettin
     l->addWidget(line);
     l->addWidget(summaryRow(both ? tx(arabic, "Total (Tax Included)", "الإجمالي (شامل الضريبة)") : tx(arabic, "Total", "الإجمالي"),
                             t.grandTotal, true));
-    return section(tx(arabic, "Order Summary", "ملخص الطلب"), w);
+    return section(tx(arabic, "Order Summary", "ملخص الطلب"), w, kReceipt, pal::purple());
 }
 
 QWidget* ScheduledOrderDetailsPanel::buildNote(bool arabic)
@@ -224,7 +301,7 @@ QWidget* ScheduledOrderDetailsPanel::buildNote(bool arabic)
         connect(edit, &QPushButton::clicked, this, &ScheduledOrderDetailsPanel::editOrderNoteRequested);
         l->addWidget(edit, 0, arabic ? Qt::AlignLeft : Qt::AlignRight);
     }
-    return section(tx(arabic, "Order Note", "ملاحظة الطلب"), w);
+    return section(tx(arabic, "Order Note", "ملاحظة الطلب"), w, kNote, pal::warning());
 }
 
 bool ScheduledOrderDetailsPanel::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,8 @@
 // values). UI thread.
 #pragma once
 
+#include "app/features/calendar/services/scheduled_order_formats.h"
+
 #include <QColor>
 
 namespace orvo::scheduled_palette {
@@ -21,6 +23,30 @@ inline QColor tint(QColor c, double alpha)
 {
     c.setAlphaF(alpha);
     return c;
+}
+
+// A status badge's colour and its Material icon.
+inline QColor badgeColor(ScheduledOrderFormats::Badge b)
+{
+    switch (b) {
+    case ScheduledOrderFormats::Badge::overdue:
+    case ScheduledOrderFormats::Badge::cancelled: return error();
+    case ScheduledOrderFormats::Badge::done: return success();
+    case ScheduledOrderFormats::Badge::later: return warning();
+    case ScheduledOrderFormats::Badge::pending: break;
+    }
+    return secondaryText();
+}
+inline char16_t badgeIcon(ScheduledOrderFormats::Badge b)
+{
+    switch (b) {
+    case ScheduledOrderFormats::Badge::overdue: return 0xe002;    // warning
+    case ScheduledOrderFormats::Badge::cancelled: return 0xe5c9;  // cancel
+    case ScheduledOrderFormats::Badge::done: return 0xe86c;       // check circle
+    case ScheduledOrderFormats::Badge::later: return 0xe8b5;      // schedule
+    case ScheduledOrderFormats::Badge::pending: break;
+    }
+    return 0xe88b;  // hourglass
 }
 
 }  // namespace orvo::scheduled_palette

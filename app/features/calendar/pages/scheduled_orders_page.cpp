@@ -5,6 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
+#include "app/features/calendar/pages/scheduled_order_customer_dialog.h"
 #include "app/features/calendar/pages/scheduled_order_details_panel.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
@@ -160,6 +161,10 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     connect(panel_, &ScheduledOrderDetailsPanel::editOrderNoteRequested, this, [this] { editOrderNote(panel_->order()); });
     connect(panel_, &ScheduledOrderDetailsPanel::editItemNoteRequested, this,
             [this](int index) { editItemNote(panel_->order(), index); });
+    connect(panel_, &ScheduledOrderDetailsPanel::customerRequested, this, [this] {
+        if (!panel_->order().customer) return;
+        (new ScheduledOrderCustomerDialog(*panel_->order().customer, arabic(), this))->open();
+    });
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] {
         refreshChrome();
         QTimer::singleShot(0, this, &ScheduledOrdersPage::updatePinnedHeader);

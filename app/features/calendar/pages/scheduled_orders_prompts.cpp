@@ -106,7 +106,10 @@ void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, con
     }
     auto* field = new QPlainTextEdit(text);
     field->setPlaceholderText(hint);
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    // An item's note (headed by its product) is two lines high, the order's three.
+    const int lines = heading.isEmpty() ? 3 : 2;
+    field->setObjectName(QStringLiteral("noteField"));
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 16);
     layout->addWidget(field);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(ScheduledOrdersPrompts::text(ar, QStringLiteral("Cancel"), QStringLiteral("إلغاء")),

@@ -240,7 +240,13 @@ QWidget* TaskCreationDialog::buildSchedule()
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    // The start on one side, the duration above the Repeat switch on the
+    // other, from 400 pixels; narrower, all three stacked (eventFilter).
+    scheduleRow_ = new QWidget;
+    scheduleRow_->setObjectName(QStringLiteral("scheduleRow"));
+    auto* row = new QBoxLayout(QBoxLayout::TopToBottom, scheduleRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    scheduleRow_->installEventFilter(this);
     startEdit_ = new QDateTimeEdit(start_);
     startEdit_->setObjectName(QStringLiteral("start"));
     startEdit_->setAccessibleName(t("Start", "البداية"));
@@ -248,7 +254,8 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
     connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
-    v->addWidget(startEdit_);
+    row->addWidget(startEdit_, 0, Qt::AlignTop);
+    auto* side = new QVBoxLayout;
     auto* durationColumn = new QVBoxLayout;
     durationColumn->setSpacing(2);
     durationColumn->addWidget(caption(t("Duration", "المدة")));
@@ -259,15 +266,16 @@ QWidget* TaskCreationDialog::buildSchedule()
     duration_->setCurrentIndex(1);
     connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
     durationColumn->addWidget(duration_);
-    row->addLayout(durationColumn);
+    side->addLayout(durationColumn);
     repeat_ = new QCheckBox(t("Repeat", "تكرار"));
     repeat_->setObjectName(QStringLiteral("repeat"));
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
         periodic_ = on;
         refresh();
     });
-    row->addWidget(repeat_, 0, Qt::AlignBottom);
-    v->addLayout(row);
+    side->addWidget(repeat_);
+    row->addLayout(side);
+    v->addWidget(scheduleRow_);
     auto* c = new QHBoxLayout;
     c->setContentsMargins(0, 0, 0, 0);
     hours_ = new QLineEdit;
@@ -472,9 +480,14 @@ QWidget* TaskCreationDialog::buildFooter()
 
 bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && (watched == lists_ || watched == footer_)) {
+    if (event->type() == QEvent::Resize && (watched == lists_ || watched == footer_ || watched == scheduleRow_)) {
         auto* box = static_cast<QBoxLayout*>(static_cast<QWidget*>(watched)->layout());
-        if (watched == lists_) {
+        if (watched == scheduleRow_) {
+            const bool row = scheduleRow_->width() >= 400;
+            box->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+            box->setStretch(0, row ? 1 : 0);
+            box->setStretch(1, row ? 1 : 0);
+        } else if (watched == lists_) {
             // Priority and category side by side from 400 pixels, else stacked.
             box->setDirection(lists_->width() >= 400 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         } else {

@@ -106,6 +106,7 @@ private:
     QWidget* lists_ = nullptr;
     QWidget* footer_ = nullptr;
     QDateTimeEdit* startEdit_ = nullptr;
+    QWidget* scheduleRow_ = nullptr;
     QComboBox* duration_ = nullptr;
     QWidget* customBox_ = nullptr;
     QLineEdit* hours_ = nullptr;

@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
+#include "app/features/calendar/widgets/task_delete_scope_dialog.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/readable_tone.h"
 
@@ -147,25 +148,14 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
     root_->setSpacing(0);
     setLayoutDirection(AppLocalizations::of(parent).localeName() == QLatin1String("en") ? Qt::LeftToRight
                                                                                        : Qt::RightToLeft);
-    prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm) {
+    prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm, const QString& refuse) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-        box.addButton(taskText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+        box.addButton(refuse, QMessageBox::RejectRole);
         QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
         box.exec();
         return box.clickedButton() == yes;
     };
-    prompts_.deleteScope = [this] {
-        QMessageBox box(QMessageBox::Warning, taskText("Delete Recurring Task", "حذف مهمة متكررة"),
-                        taskText("This is part of a recurring task series.\nWhat would you like to delete?", "هذه المهمة جزء من سلسلة مهام متكررة.\nما الذي تريد حذفه؟"),
-                        QMessageBox::NoButton, this);
-        QPushButton* single = box.addButton(taskText("This Task Only", "هذه المهمة فقط"), QMessageBox::AcceptRole);
-        QPushButton* series = box.addButton(taskText("Entire Series", "السلسلة كاملة"), QMessageBox::DestructiveRole);
-        box.addButton(taskText("Cancel", "إلغاء"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == single   ? QStringLiteral("single")
-               : box.clickedButton() == series ? QStringLiteral("series")
-                                               : QString();
-    };
+    prompts_.deleteScope = [this] { return TaskDeleteScopeDialog::ask(this); };
     prompts_.newStart = [this](const QDateTime& initial) {
         QDialog picker(this);
         picker.setWindowTitle(taskText("Postpone Task", "تأجيل المهمة"));
@@ -362,7 +352,7 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
         if (!prompts_.confirm(taskText("Cancel Task", "إلغاء المهمة"),
                               taskText("Are you sure you want to cancel \"%1\"? This will mark the task as cancelled.", "هل أنت متأكد أنك تريد إلغاء \"%1\"؟ سيتم تعليم المهمة كملغاة.")
                                   .arg(title),
-                              taskText("Cancel Task", "إلغاء المهمة")))
+                              taskText("Cancel Task", "إلغاء المهمة"), taskText("Keep Task", "الإبقاء على المهمة")))
             return;
         try {
             finish(actions.cancel(task_), kWarning);
@@ -377,7 +367,7 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
             if (choice == QLatin1String("series")) scope = TaskActions::DeleteScope::series;
         } else if (!prompts_.confirm(taskText("Delete Task", "حذف المهمة"),
                                      taskText("Are you sure you want to delete \"%1\"?", "هل أنت متأكد أنك تريد حذف \"%1\"؟").arg(title),
-                                     taskText("Delete", "حذف"))) {
+                                     taskText("Delete", "حذف"), taskText("Cancel", "إلغاء"))) {
             return;
         }
         try {
@@ -388,11 +378,16 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
     } else if (tooltip == QLatin1String("Postpone Task")) {
         const QDateTime when = prompts_.newStart(task_.dateTime);
         if (!when.isValid()) return;
-        const QString to = when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") +
-                           QLocale(QLocale::English, QLocale::UnitedStates).toString(when.time(), QStringLiteral("h:mm AP"));
+        const auto shown = [](const QDateTime& at) {
+            return at.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") +
+                   QLocale(QLocale::English, QLocale::UnitedStates).toString(at.time(), QStringLiteral("h:mm AP"));
+        };
+        const QString to = shown(when);
         if (!prompts_.confirm(taskText("Postpone Task", "تأجيل المهمة"),
-                              taskText("Are you sure you want to postpone \"%1\"?\nTo: %2", "هل أنت متأكد أنك تريد تأجيل \"%1\"؟\nإلى: %2").arg(title, to),
-                              taskText("Postpone", "تأجيل")))
+                              taskText("Are you sure you want to postpone \"%1\"?\nFrom: %2\nTo: %3",
+                                       "هل أنت متأكد أنك تريد تأجيل \"%1\"؟\nمن: %2\nإلى: %3")
+                                  .arg(title, shown(task_.dateTime), to),
+                              taskText("Postpone", "تأجيل"), taskText("Cancel", "إلغاء")))
             return;
         try {
             (void)TaskService(db_).postponeTask(task_.id, when);

@@ -28,8 +28,8 @@ class TaskDetailsDialog : public QDialog {
 public:
     // The questions the actions ask; tests answer them directly.
     struct Prompts {
-        // Title, text, confirming button: true when confirmed.
-        std::function<bool(const QString&, const QString&, const QString&)> confirm;
+        // Title, text, confirming button, refusing button: true when confirmed.
+        std::function<bool(const QString&, const QString&, const QString&, const QString&)> confirm;
         // "single", "series" or empty when dismissed.
         std::function<QString()> deleteScope;
         // The new start, or an invalid one when dismissed.

@@ -15,6 +15,7 @@
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -27,6 +28,11 @@
 #include <QPainter>
 #include <QListView>
 #include <QPushButton>
+#include <QLabel>
+#include <QDialog>
+#include <QTimer>
+#include <QPointer>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
@@ -655,6 +661,142 @@ TEST_F(ScheduledOrdersPageTest, PrintAndCompletePrintsTheStoredNumberAndNothingW
     ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
     EXPECT_EQ(prompts->printed, 1);
     EXPECT_EQ(colour, scheduled_palette::error());
+}
+
+// The panel's head shows the status as its own chip with the badge's word, its
+// sections lead with their icons; an
+// item line shows its quantity and, when discounted, its percent as chips; the
+// summary's total amount is in the primary colour like its label.
+TEST_F(ScheduledOrdersPageTest, ThePanelShowsTheStatusChipLineChipsAndAPrimaryTotal)
+{
+    struct Case {
+        const char* language;
+        int hoursAhead;
+        const char* state;  // "", "completed" or "cancelled"
+        const char* badge;
+    };
+    const Case cases[] = {
+        {"en", -3, "", "OVERDUE"},     {"en", 3, "", "PENDING"},         {"en", -3, "completed", "DONE"},
+        {"en", 3, "cancelled", "CANCELLED"}, {"ar", -3, "", "متأخر"}, {"ar", 3, "completed", "مكتمل"},
+    };
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 %2 %3").arg(QLatin1String(c.language), QString::number(c.hoursAhead), QLatin1String(c.state));
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        db->connection().execute("DELETE FROM order_events");
+        const qint64 id = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(c.hoursAhead * 3600));
+        if (QLatin1String(c.state) == QLatin1String("completed")) CalendarService(*db).markOrderAsCompleted(id);
+        if (QLatin1String(c.state) == QLatin1String("cancelled")) CalendarService(*db).markOrderAsCancelled(id);
+        open();
+        page->openOrder(listed(id));
+        QApplication::processEvents();
+        const auto* badge = page->findChild<QLabel*>(QStringLiteral("statusBadgeText"));
+        ASSERT_NE(badge, nullptr) << what.toStdString();
+        EXPECT_EQ(badge->text(), QString::fromUtf8(c.badge)) << what.toStdString();
+        // schedule, total, items, summary and note each lead with their icon
+        EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("sectionIcon")).size(), 5) << what.toStdString();
+        const auto* title = page->findChild<QLabel*>(QStringLiteral("panelTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_FALSE(title->text().contains(QString::fromUtf8(c.badge))) << what.toStdString();
+        // tea 2 at 10 % off, cake 1 without a discount
+        QStringList quantities, discounts;
+        for (const QLabel* l : page->findChildren<QLabel*>(QStringLiteral("quantityChip"))) quantities << l->text();
+        for (const QLabel* l : page->findChildren<QLabel*>(QStringLiteral("discountChip"))) discounts << l->text();
+        EXPECT_EQ(quantities, (QStringList{QStringLiteral("×2"), QStringLiteral("×1")})) << what.toStdString();
+        EXPECT_EQ(discounts, QStringList{QStringLiteral("-10%")}) << what.toStdString();
+        const QString total = CurrencyService::formatMainCurrency(page->proxy().grandTotal(listed(id)));
+        const QLabel* shownTotal = nullptr;
+        for (const QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == total && l->styleSheet().contains(QLatin1String("font-weight: 700"))) shownTotal = l;
+        ASSERT_NE(shownTotal, nullptr) << what.toStdString();
+        EXPECT_EQ(shownTotal->palette().color(QPalette::WindowText), scheduled_palette::primary()) << what.toStdString();
+        page.reset();
+    }
+}
+
+// The customer chip of the panel opens the stored customer: name, position,
+// phone and address, "-" for what the order did not keep; it only shows.
+TEST_F(ScheduledOrdersPageTest, TheCustomerChipOpensTheStoredCustomerWithDashesForWhatIsMissing)
+{
+    struct Case {
+        const char* language;
+        std::optional<QString> address;
+        QStringList labels;  // position, phone, address
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Hamra Street 12"), {"Position", "Phone", "Address"}},
+        {"en", std::nullopt, {"Position", "Phone", "Address"}},
+        {"ar", std::nullopt, {"المنصب", "الهاتف", "العنوان"}},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        db->connection().execute("DELETE FROM order_events");
+        Contact who;
+        who.name = QStringLiteral("Sara Haddad");
+        who.phoneNumber = QStringLiteral("+961 3 456 %1").arg(++contacts, 3, 10, QLatin1Char('0'));
+        who.address = c.address;
+        who.id = ds().contacts().addContact(who);
+        OrderEvent o;
+        o.title = QStringLiteral("POS Order #001 - Sara Haddad");
+        o.dateTime = QDateTime::currentDateTime().addSecs(3600);
+        o.items = {CartItem::make(tea, 1)};
+        o.customer = who;
+        const qint64 id = CalendarService(*db).addOrderEvent(o).id;
+        const qint64 rowsBefore = scalar("SELECT COUNT(*) FROM order_events");
+        open();
+        page->openOrder(listed(id));
+        QApplication::processEvents();
+        auto* chip = page->findChild<QPushButton*>(QStringLiteral("customerChip"));
+        ASSERT_NE(chip, nullptr);
+        chip->click();
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = page->findChild<QDialog*>(QStringLiteral("scheduledOrderCustomerDialog"));
+            return dialog && dialog->isVisible();
+        }, 5000)) << c.language;
+        const auto text = [&](const char* name) { return dialog->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+        EXPECT_EQ(text("customerName"), QStringLiteral("Sara Haddad"));
+        EXPECT_EQ(text("customerPosition"), QStringLiteral("-"));
+        EXPECT_EQ(text("customerPhone"), *who.phoneNumber);
+        EXPECT_EQ(text("customerAddress"), c.address.value_or(QStringLiteral("-"))) << c.language;
+        QStringList shown;
+        for (const QLabel* l : dialog->findChildren<QLabel*>()) shown << l->text();
+        for (const QString& label : c.labels) EXPECT_TRUE(shown.contains(label)) << label.toStdString();
+        const QPointer<QDialog> guard(dialog);
+        dialog->findChild<QToolButton*>(QStringLiteral("closeCustomer"))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), rowsBefore);
+        page.reset();
+    }
+}
+
+// The note dialogs of the program: the order's field is three lines high,
+// an item's (headed by its product) two; Save gives the text back.
+TEST_F(ScheduledOrdersPageTest, TheItemNoteFieldIsTwoLinesAndTheOrderNoteThree)
+{
+    struct Case {
+        QString heading;
+        int lines;
+    };
+    const Case cases[] = {{QString(), 3}, {QStringLiteral("tea"), 2}};
+    QWidget parent;
+    for (const Case& c : cases) {
+        int height = 0, lineSpacing = 0;
+        QTimer::singleShot(0, &parent, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* field = dialog->findChild<QPlainTextEdit*>(QStringLiteral("noteField"));
+            ASSERT_NE(field, nullptr);
+            height = field->height();
+            lineSpacing = field->fontMetrics().lineSpacing();
+            field->setPlainText(QStringLiteral("no onions"));
+            dialog->accept();
+        });
+        std::optional<QString> answer;
+        ScheduledOrdersPrompts().noteText(&parent, QStringLiteral("Item Note"), c.heading, QStringLiteral("hint"), QString(),
+                                          [&](std::optional<QString> text) { answer = text; });
+        EXPECT_EQ(height, lineSpacing * c.lines + 16) << c.lines;
+        EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("no onions")));
+    }
 }
 
 }  // namespace

@@ -179,6 +179,12 @@ TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)
     field<QRadioButton>(ar, "dateRange")->setChecked(true);
     ar.resize(520, 900);
     ar.show();
+    // The start stands beside the duration once the panel is laid out
+    QWidget* start = field<QWidget>(ar, "start");
+    QWidget* durationList = field<QWidget>(ar, "duration");
+    // (on the right, the screen reading from right to left).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return start->mapTo(&ar, QPoint()).x() >= durationList->mapTo(&ar, QPoint(durationList->width(), 0)).x(); },
+                                5000));
     test::grabToPng(&ar, QStringLiteral("task_creation_arabic"));
     EXPECT_EQ(ar.layoutDirection(), Qt::RightToLeft);
 }
@@ -371,8 +377,9 @@ TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
 
 TEST_F(TaskCreationDialogTest, LayoutFollowsTheWidthAndARefusedTitleComesBack)
 {
-    // Lists side by side from 400 pixels; footer in one row from 300, else
-    // "Create Task" above "Cancel".
+    // Lists side by side from 400 pixels, and so the start beside the
+    // duration over the Repeat switch (else the three stacked); footer in one
+    // row from 300, else "Create Task" above "Cancel".
     struct Case {
         int width;
         bool listsInRow;
@@ -398,6 +405,17 @@ TEST_F(TaskCreationDialogTest, LayoutFollowsTheWidthAndARefusedTitleComesBack)
         }
         if (!c.listsInRow) {
             EXPECT_LT(y(priority), y(category)) << c.width;
+        }
+        QWidget* start = field<QWidget>(d, "start");
+        QWidget* duration = field<QWidget>(d, "duration");
+        QWidget* repeatSwitch = field<QWidget>(d, "repeat");
+        const auto x = [](QWidget* w) { return w->mapTo(w->window(), w->rect().center()).x(); };
+        EXPECT_LT(y(duration), y(repeatSwitch)) << c.width;
+        EXPECT_EQ(x(duration) == x(start), !c.listsInRow) << c.width;
+        if (c.listsInRow) {
+            EXPECT_LT(start->mapTo(&d, QPoint(start->width(), 0)).x(), duration->mapTo(&d, QPoint(0, 0)).x()) << c.width;
+        } else {
+            EXPECT_LT(y(start), y(duration)) << c.width;
         }
     }
 

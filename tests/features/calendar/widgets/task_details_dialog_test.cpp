@@ -3,14 +3,18 @@
 // runs, and attachments saved twice as two files.
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_assignee_pill.h"
+#include "app/features/calendar/widgets/task_delete_scope_dialog.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace orvo;
@@ -90,7 +94,7 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
 
     // A series member asks for the scope; dismissing deletes nothing and keeps the dialog.
     QString scope;
-    dialog.setPrompts({[](const QString&, const QString&, const QString&) { return true; }, [&] { return scope; },
+    dialog.setPrompts({[](const QString&, const QString&, const QString&, const QString&) { return true; }, [&] { return scope; },
                        [](const QDateTime&) { return QDateTime(); }});
     dialog.runAction(QStringLiteral("Delete Task"));
     EXPECT_EQ(changed, 0);
@@ -100,6 +104,83 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
+}
+
+// Each confirmation names its own two buttons; postponing shows where the
+// task stands and where it goes. A refusal changes nothing.
+TEST_F(TaskDetailsDialogTest, ConfirmationsNameTheirButtonsAndThePostponementBothTimes)
+{
+    Task task = stored();
+    task.recurringParentId.reset();  // asked alone, not as a series member
+    const QDateTime to(QDate::currentDate().addDays(2), QTime(15, 30));
+    struct Case {
+        const char* action;
+        const char* confirm;
+        const char* refuse;
+        QStringList lines;  // what the question carries
+    };
+    const Case cases[] = {
+        {"Cancel Task", "Cancel Task", "Keep Task", {"This will mark the task as cancelled."}},
+        {"Postpone Task", "Postpone", "Cancel",
+         {QStringLiteral("From: ") + task.dateTime.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at "),
+          QStringLiteral("To: ") + to.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at 3:30 PM")}},
+        {"Delete Task", "Delete", "Cancel", {QStringLiteral("Are you sure you want to delete \"%1\"?").arg(task.title)}},
+    };
+    for (const Case& c : cases) {
+        int changed = 0;
+        TaskDetailsDialog dialog(*db, task, [&] { ++changed; });
+        QString text, confirm, refuse;
+        dialog.setPrompts({[&](const QString&, const QString& t, const QString& yes, const QString& no) {
+                               text = t;
+                               confirm = yes;
+                               refuse = no;
+                               return false;
+                           },
+                           [] { return QString(); }, [&](const QDateTime&) { return to; }});
+        dialog.runAction(QString::fromLatin1(c.action));
+        EXPECT_EQ(confirm, QString::fromLatin1(c.confirm)) << c.action;
+        EXPECT_EQ(refuse, QString::fromLatin1(c.refuse)) << c.action;
+        for (const QString& line : c.lines) EXPECT_TRUE(text.contains(line)) << c.action << ": " << text.toStdString();
+        EXPECT_EQ(changed, 0) << c.action;
+        const Task kept = *TaskService(*db).getTask(task.id);
+        EXPECT_FALSE(kept.isCancelled) << c.action;
+        EXPECT_EQ(kept.dateTime, task.dateTime) << c.action;
+    }
+}
+
+// The program's own question for a series member: a notice, two cards that
+// say what each deletes, and Cancel; each answers its scope.
+TEST_F(TaskDetailsDialogTest, TheSeriesQuestionOffersTwoCardsThatSayWhatTheyDelete)
+{
+    struct Case {
+        const char* press;  // object name of the button pressed
+        const char* answer;
+        const char* singleSubtitle;
+        const char* seriesSubtitle;
+    };
+    const Case cases[] = {
+        {"deleteSingle", "single", "Delete only this instance", "Delete all tasks in this recurring series"},
+        {"deleteSeries", "series", "Delete only this instance", "Delete all tasks in this recurring series"},
+        {"deleteScopeCancel", "", "Delete only this instance", "Delete all tasks in this recurring series"},
+    };
+    QWidget parent;
+    for (const Case& c : cases) {
+        QStringList subtitles;
+        bool notice = false;
+        QTimer::singleShot(0, &parent, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            notice = dialog->findChild<QFrame*>(QStringLiteral("seriesNotice")) != nullptr;
+            for (const char* name : {"deleteSingleSubtitle", "deleteSeriesSubtitle"})
+                if (auto* l = dialog->findChild<QLabel*>(QString::fromLatin1(name))) subtitles << l->text();
+            auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(c.press));
+            ASSERT_NE(button, nullptr) << c.press;
+            button->click();
+        });
+        EXPECT_EQ(TaskDeleteScopeDialog::ask(&parent), QString::fromUtf8(c.answer)) << c.press;
+        EXPECT_TRUE(notice);
+        EXPECT_EQ(subtitles, (QStringList{QString::fromUtf8(c.singleSubtitle), QString::fromUtf8(c.seriesSubtitle)})) << c.press;
+    }
 }
 
 TEST_F(TaskDetailsDialogTest, CompletedTaskOffersOnlyDeleteAndIncomplete)
