@@ -274,6 +274,7 @@ TEST_F(WarehouseStockExportFlowTest, ExportWritesTheFileShowsItAndReenables)
     ASSERT_NE(openFolder, nullptr);
     EXPECT_EQ(openFolder->text(), "Open Folder");
     NotificationCard* card = EnhancedSnackBar::current();
+    EXPECT_GE(card->durationMs(), 60 * 60 * 1000) << "the message stays until it is dismissed or used";
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return page_.rect().contains(QRect(card->mapTo(&page_, QPoint(0, 0)), card->size()));
     }));
