@@ -141,6 +141,35 @@ TEST_F(ExpenseCreationDialogTest, ADoubleClickOnSaveStoresOneTrimmedExpenseWithA
     EXPECT_EQ(row.title, QStringLiteral("Lunch"));
 }
 
+// A refused write keeps the dialog open with its input and names the failure
+// in the dialog's language after its prefix.
+TEST_F(ExpenseCreationDialogTest, AFailedSaveShowsItsPrefixInEitherLanguageAndKeepsTheInput)
+{
+    const struct {
+        const char* locale;
+        const char* prefix;
+    } cases[] = {{"en", "Failed to save expense: "}, {"ar", "فشل حفظ المصروف: "}};
+    for (const auto& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        CurrencyService::updateSettings(QStringLiteral("LBP"), 0);  // no rate: the write is refused
+        open();
+        fill(QStringLiteral("Rent"), QStringLiteral("250"));
+        dialog->save();
+        EXPECT_FALSE(dialog->result().has_value()) << c.locale;
+        EXPECT_TRUE(dialog->isVisible()) << c.locale;
+        EXPECT_TRUE(dialog->saveButton()->isEnabled()) << c.locale;
+        EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("Rent")) << c.locale;
+        EXPECT_EQ(db().expenses().count(), 0) << c.locale;
+        ASSERT_NE(EnhancedSnackBar::current(), nullptr) << c.locale;
+        EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QString::fromUtf8(c.prefix)))
+            << EnhancedSnackBar::current()->message().toStdString();
+        EXPECT_TRUE(EnhancedSnackBar::current()->message().contains(QStringLiteral("exchange rate")));
+        EnhancedSnackBar::current()->dismiss();
+        dialog.reset();
+    }
+    CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+}
+
 TEST_F(ExpenseCreationDialogTest, EditModeShowsTheAmountWithADecimalAndKeepsTheId)
 {
     Expense e = expense(QStringLiteral("Rent"), 250, when, QStringLiteral("Rent"));

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
@@ -427,6 +428,43 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogOffersTheCustomersChildren)
     EXPECT_EQ(all[0].endDate, QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59)));
     EXPECT_EQ(all[0].status(QDateTime(QDate(2025, 6, 30), QTime(18, 0))), QStringLiteral("active"));
     EXPECT_EQ(all[0].status(QDateTime(QDate(2025, 7, 1), QTime(0, 0, 1))), QStringLiteral("expired"));
+}
+
+// The current tab's card carries its accent bar before the icon (on the
+// right in Arabic) and a shadow; the other card has neither.
+TEST_F(RecurringProductsPageTest, TheCurrentTabCardAloneCarriesTheAccentBarAndAShadow)
+{
+    const struct {
+        const char* locale;
+        Qt::LayoutDirection direction;
+    } cases[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+    for (const auto& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(c.direction);
+        open();
+        QPushButton* cards[] = {page->findChild<QPushButton*>(QStringLiteral("tab0")),
+                                page->findChild<QPushButton*>(QStringLiteral("tab1"))};
+        ASSERT_TRUE(cards[0] && cards[1]);
+        for (int current : {1, 0}) {
+            cards[current]->click();
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(std::string(c.locale) + " current " + std::to_string(current) + " card " + std::to_string(i));
+                const QImage icon = cards[i]->icon().pixmap(cards[i]->iconSize()).toImage();
+                const int barX = c.direction == Qt::RightToLeft ? icon.width() - 2 : 1;
+                const QColor bar = icon.pixelColor(barX, icon.height() / 2);
+                const QColor accent = cards[i]->property("accent").value<QColor>();
+                if (i == current) {
+                    EXPECT_EQ(bar.rgb(), accent.rgb());
+                    EXPECT_NE(qobject_cast<QGraphicsDropShadowEffect*>(cards[i]->graphicsEffect()), nullptr);
+                } else {
+                    EXPECT_EQ(bar.alpha(), 0);
+                    EXPECT_EQ(cards[i]->graphicsEffect(), nullptr);
+                }
+            }
+        }
+        delete page;
+        page = nullptr;
+    }
 }
 
 TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)

@@ -3,6 +3,7 @@
 #include "base/sqlite/connection.h"
 #include "app/features/table_export/services/export_preferences_service.h"
 #include "app/features/table_export/widgets/export_field_selection_dialog.h"
+#include "app/features/table_export/widgets/readable_text.h"
 #include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/services/printing/file_opener.h"
@@ -74,6 +75,48 @@ TEST(ExportFieldSelectionDialogTest, StartsFromAllOrTheStoredChoiceAndKeepsTheRe
     again.show();
     EXPECT_EQ(ticked(&again), QSet<QString>({"id", "name", "price"}));
     test::grabToPng(&again, "stock_fields_picker_ar");
+}
+
+TEST(ExportFieldSelectionDialogTest, ShowsItsTitleAndMarksOnlyTheRequiredInTheErrorColour)
+{
+    test::TempPreferences preferences;
+    const QString error = readableOnDialog(AppTheme::current().scheme.error);
+    for (const auto& [title, arabic] : {std::pair{"Select Fields to Export", false},
+                                        std::pair{"تحديد حقول التصدير", true}}) {
+        ExportFieldSelectionDialog dialog(nullptr, StockFieldCatalogue::groups(), StockFieldCatalogue::requiredKeys(),
+                                          QString::fromUtf8(title), arabic);
+        dialog.show();
+        auto* heading = dialog.findChild<QLabel*>("fieldsTitle");
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QString::fromUtf8(title));
+        EXPECT_TRUE(heading->isVisible());
+        for (const QString& key : StockFieldCatalogue::keys()) {
+            auto* box = dialog.findChild<QCheckBox*>(key);
+            ASSERT_TRUE(box) << key.toStdString();
+            EXPECT_EQ(box->text(), StockFieldCatalogue::label(key)) << key.toStdString();
+            auto* mark = dialog.findChild<QLabel*>(QStringLiteral("requiredMark_") + key);
+            EXPECT_EQ(mark != nullptr, StockFieldCatalogue::requiredKeys().contains(key)) << key.toStdString();
+            if (!mark) continue;
+            EXPECT_EQ(mark->text(), "*");
+            EXPECT_TRUE(mark->styleSheet().contains(error)) << mark->styleSheet().toStdString();
+            EXPECT_TRUE(mark->styleSheet().contains("font-weight: 700"));
+        }
+    }
+}
+
+TEST(ExportFieldSelectionDialogTest, SelectAllGivesExactlyTheOfferedKeys)
+{
+    test::TempPreferences preferences;
+    // A key kept from an older program stays in the choice until the user picks anew.
+    ExportPreferencesService::saveSelectedFields({"id", "name", "price", "retiredColumn"});
+    ExportFieldSelectionDialog dialog(nullptr, StockFieldCatalogue::groups(), StockFieldCatalogue::requiredKeys(),
+                                      "Select Fields to Export", false);
+    dialog.show();
+    EXPECT_TRUE(dialog.selection().contains("retiredColumn"));
+    dialog.findChild<QPushButton*>("selectAll")->click();
+    const QStringList keys = StockFieldCatalogue::keys();
+    EXPECT_EQ(dialog.selection(), QSet<QString>(keys.begin(), keys.end()));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("selectAll")->isEnabled());
 }
 
 TEST(ExportFieldSelectionDialogTest, GroupHeadingsInBothLanguages)
@@ -231,6 +274,7 @@ TEST_F(WarehouseStockExportFlowTest, ExportWritesTheFileShowsItAndReenables)
     ASSERT_NE(openFolder, nullptr);
     EXPECT_EQ(openFolder->text(), "Open Folder");
     NotificationCard* card = EnhancedSnackBar::current();
+    EXPECT_GE(card->durationMs(), 60 * 60 * 1000) << "the message stays until it is dismissed or used";
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return page_.rect().contains(QRect(card->mapTo(&page_, QPoint(0, 0)), card->size()));
     }));

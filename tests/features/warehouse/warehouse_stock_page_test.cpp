@@ -398,6 +398,36 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// The search group ends in a thin line just before the filter button, on
+// either side in either direction.
+TEST_F(WarehouseStockPageTest, ASeparatorStandsBetweenTheSearchBoxAndTheFilterButton)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product oil = addProduct(QStringLiteral("Oil"), 1);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        auto page = open({oil});
+        page->setLayoutDirection(direction);
+        settle(*page);
+        auto* search = page->findChild<QLineEdit*>(QStringLiteral("stockSearch"));
+        auto* separator = page->findChild<QFrame*>(QStringLiteral("searchSeparator"));
+        auto* filter = page->findChild<QWidget*>(QStringLiteral("filterButton"));
+        ASSERT_TRUE(search && separator && filter);
+        EXPECT_TRUE(separator->isVisible());
+        const QRect s = search->geometry();
+        const QRect line = separator->geometry();
+        const QRect f = filter->geometry();
+        if (direction == Qt::LeftToRight) {
+            EXPECT_LE(s.right(), line.left());
+            EXPECT_LE(line.right(), f.left());
+        } else {
+            EXPECT_LE(line.right(), s.left());
+            EXPECT_LE(f.right(), line.left());
+        }
+        EXPECT_LE(line.width(), 2);
+    }
+}
+
 // A click on a card's button, found through the delegate's own hit test.
 TEST_F(WarehouseStockPageTest, TheCardButtonsOpenTheirDialogsForTheirProductAndATransferReloads)
 {

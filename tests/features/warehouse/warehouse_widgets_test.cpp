@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -341,6 +342,36 @@ TEST_F(HistoryPageTest, FiltersAndSearchesTheCards)
     arabic->setLayoutDirection(Qt::RightToLeft);
     arabic->setFilterType(QStringLiteral("increase"));
     test::grabToPng(arabic.get(), QStringLiteral("stock_adjustments_history_ar"));
+}
+
+// A thin line parts the search field from the filter button inside the
+// toolbar box, in either direction.
+TEST_F(HistoryPageTest, AThinLinePartsTheSearchFromTheFilterButton)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        auto page = open();
+        page->setLayoutDirection(direction);
+        page->show();
+        QCoreApplication::processEvents();
+        auto* search = page->findChild<QLineEdit*>(QStringLiteral("historySearch"));
+        auto* divider = page->findChild<QFrame*>(QStringLiteral("historyDivider"));
+        auto* filter = page->findChild<QWidget*>(QStringLiteral("filterButton"));
+        ASSERT_TRUE(search && divider && filter);
+        EXPECT_TRUE(divider->isVisible());
+        EXPECT_EQ(divider->parentWidget(), search->parentWidget()) << "inside the toolbar box";
+        const QRect s = search->geometry();
+        const QRect line = divider->geometry();
+        const QRect f = filter->geometry();
+        if (direction == Qt::LeftToRight) {
+            EXPECT_LE(s.right(), line.left());
+            EXPECT_LE(line.right(), f.left());
+        } else {
+            EXPECT_LE(line.right(), s.left());
+            EXPECT_LE(f.right(), line.left());
+        }
+        EXPECT_LE(line.width(), 2);
+    }
 }
 
 class ManagementPageTest : public WarehouseWidgetsTest {};

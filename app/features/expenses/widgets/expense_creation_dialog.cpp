@@ -363,7 +363,7 @@ void ExpenseCreationDialog::store()
         accept();  // the save button stays disabled: the dialog is done
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to save expense"), error);
-        EnhancedSnackBar::showError(this, QStringLiteral("Failed to save expense: ") + QString::fromUtf8(error.what()),
+        EnhancedSnackBar::showError(this, t("Failed to save expense: ", "فشل حفظ المصروف: ") + QString::fromUtf8(error.what()),
                                     std::chrono::milliseconds(4000));
         saving_ = false;
         save_->setEnabled(true);

@@ -17,6 +17,8 @@
 #include "app/widgets/material_icons.h"
 
 #include <QFutureWatcher>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +124,32 @@ bool RecurringProductsPage::english() const
     return AppLocalizations::of(this).localeName() == QLatin1String("en");
 }
 
+namespace {
+
+constexpr int kTabIcon = 22;
+constexpr int kTabBar = 4;
+constexpr int kTabGap = 6;
+
+// A tab card's icon, led by the accent bar while its tab is current; the
+// bar's room stays empty otherwise so the label does not move.
+QIcon tabIcon(char16_t code, const QColor& accent, bool current, bool rightToLeft, qreal dpr)
+{
+    QPixmap canvas(QSize(kTabBar + kTabGap + kTabIcon, kTabIcon) * dpr);
+    canvas.setDevicePixelRatio(dpr);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (current) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawRoundedRect(QRectF(rightToLeft ? kTabGap + kTabIcon : 0, 2, kTabBar, kTabIcon - 4), 2, 2);
+    }
+    p.drawPixmap(QPointF(rightToLeft ? 0 : kTabBar + kTabGap, 0), MaterialIcons::pixmap(code, accent, kTabIcon, dpr));
+    return QIcon(canvas);
+}
+
+}  // namespace
+
 void RecurringProductsPage::buildTabBar(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
@@ -141,6 +169,8 @@ void RecurringProductsPage::buildTabBar(QVBoxLayout* column)
         card->setCursor(Qt::PointingHandCursor);
         card->setMinimumHeight(52);
         card->setProperty("accent", tabs[i].accent);
+        card->setProperty("iconCode", int(tabs[i].icon));
+        card->setIconSize(QSize(kTabBar + kTabGap + kTabIcon, kTabIcon));
         connect(card, &QPushButton::clicked, this, [this, i] { setTab(Tab(i)); });
         tabButtons_[i] = card;
         row->addWidget(card, 1);
@@ -354,6 +384,22 @@ void RecurringProductsPage::redrawHeader()
                                      current ? QStringLiteral("600") : QStringLiteral("400"),
                                      layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
                                      palette().color(QPalette::WindowText).name()));
+        card->setIcon(tabIcon(char16_t(card->property("iconCode").toInt()), accent, current,
+                              layoutDirection() == Qt::RightToLeft, devicePixelRatioF()));
+        if (!current) {
+            card->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card->graphicsEffect());
+        if (!shadow) {
+            shadow = new QGraphicsDropShadowEffect(card);
+            card->setGraphicsEffect(shadow);
+        }
+        QColor glow = accent;
+        glow.setAlpha(70);
+        shadow->setColor(glow);
+        shadow->setBlurRadius(12);
+        shadow->setOffset(0, 2);
     }
     subscriptionSearch_->setVisible(searchOpen_ && tab_ == kSubscriptionsTab);
     productSearch_->setVisible(searchOpen_ && tab_ == kProductsTab);

@@ -68,6 +68,10 @@ void ExportFieldSelectionDialog::loadPreferences()
 void ExportFieldSelectionDialog::buildContent()
 {
     auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(windowTitle(), this);
+    heading->setObjectName(QStringLiteral("fieldsTitle"));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    column->addWidget(heading);
     auto* bar = new QHBoxLayout;
     selectAll_ = new QPushButton(arabic_ ? QStringLiteral("تحديد الكل") : QStringLiteral("Select All"), this);
     selectAll_->setObjectName(QStringLiteral("selectAll"));
@@ -82,6 +86,8 @@ void ExportFieldSelectionDialog::buildContent()
     column->addWidget(line);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // The rows are short labels: only the vertical bar is ever needed.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     for (const FieldGroup& g : groups_) {
@@ -91,10 +97,22 @@ void ExportFieldSelectionDialog::buildContent()
         rows->addWidget(heading);
         for (const FieldInfo& f : g.fields) {
             const bool required = required_.contains(f.key);
-            auto* box = new QCheckBox(f.label + (required ? QStringLiteral(" *") : QString()), list);
+            auto* line = new QHBoxLayout;
+            line->setSpacing(2);
+            auto* box = new QCheckBox(f.label, list);
             box->setObjectName(f.key);
             box->setEnabled(!required);
-            rows->addWidget(box);
+            line->addWidget(box);
+            if (required) {
+                // The mark stays in the error colour although its box is disabled.
+                auto* mark = new QLabel(QStringLiteral("*"), list);
+                mark->setObjectName(QStringLiteral("requiredMark_") + f.key);
+                mark->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
+                                        .arg(readableOnDialog(AppTheme::current().scheme.error)));
+                line->addWidget(mark);
+            }
+            line->addStretch(1);
+            rows->addLayout(line);
             connect(box, &QCheckBox::clicked, this, [this, key = f.key] { toggleField(key); });
             boxes_.append({f.key, box});
             if (!f.description.isEmpty()) {
@@ -119,7 +137,7 @@ void ExportFieldSelectionDialog::buildContent()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(export_, &QPushButton::clicked, this, [this] { confirm(); });
     connect(selectAll_, &QPushButton::clicked, this, [this] {
-        selection_ = allFieldKeys() | selection_;
+        selection_ = allFieldKeys() | required_;
         render();
     });
     connect(deselectAll_, &QPushButton::clicked, this, [this] {

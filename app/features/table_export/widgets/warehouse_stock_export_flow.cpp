@@ -87,7 +87,9 @@ void WarehouseStockExportFlow::run(int format, const QSet<QString>& keys)
                 EnhancedSnackBar::showSuccess(self->page_, self->tr2("Warehouse stock exported successfully to: ",
                                                                      "تم تصدير مخزون المستودع بنجاح إلى: ") + path,
                                               QStringLiteral("Open Folder"),
-                                              [path] { UnifiedImportExportService::openFolderAndSelectFile(path); });
+                                              [path] { UnifiedImportExportService::openFolderAndSelectFile(path); },
+                                              // Stays until dismissed or used: the path is the message.
+                                              std::chrono::hours(24));
             }
             self->setExporting(false);
         });

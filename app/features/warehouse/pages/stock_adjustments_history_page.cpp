@@ -123,6 +123,11 @@ void StockAdjustmentsHistoryPage::buildHeader()
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, model_, &StockAdjustmentListModel::setSearchQuery);
     tools->addWidget(search_);
+    auto* divider = new QFrame(toolbar);
+    divider->setObjectName(QStringLiteral("historyDivider"));
+    divider->setFixedSize(1, 20);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().border.name()));
+    tools->addWidget(divider);
     filterButton_ = historyIconButton(toolbar, 0xe429, ar ? QStringLiteral("تصفية") : QStringLiteral("Filter"));
     filterButton_->setObjectName(QStringLiteral("filterButton"));
     connect(filterButton_, &QToolButton::clicked, this, &StockAdjustmentsHistoryPage::showFilterMenu);

@@ -92,6 +92,12 @@ void WarehouseStockPage::buildHeader(QWidget* content)
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &WarehouseStockPage::setSearchText);
     row->addWidget(search_);
+    // A thin line closes the search group before its filter button.
+    auto* separator = new QFrame(header_);
+    separator->setObjectName(QStringLiteral("searchSeparator"));
+    separator->setFixedSize(1, 24);
+    separator->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name()));
+    row->addWidget(separator);
     filterButton_ = headerButton(header_, "filterButton", 0xe152, text("Filter", "تصفية"));
     filterMenu_ = new QMenu(filterButton_);
     connect(filterMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillFilterMenu);
