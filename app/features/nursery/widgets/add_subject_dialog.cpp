@@ -11,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -27,6 +28,8 @@
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kCalendarIcon = 0xe935;  // calendar_today
 
 // Dates read in the page's language: Arabic month and day names on an Arabic page.
 QLocale pageLocale(bool english)
@@ -271,29 +274,69 @@ void AddSubjectDialog::refreshLists()
     filling_ = false;
 }
 
+QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
+{
+    const bool en = controller_.options().english;
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("startingDatePanel"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    datePanel_ = frame;
+    auto* dateRow = new QHBoxLayout(datePanel_);
+    dateRow->setContentsMargins(8, 4, 4, 4);
+    auto* symbol = new QLabel(datePanel_);
+    symbol->setPixmap(MaterialIcons::icon(kCalendarIcon, palette().color(QPalette::Highlight), 18).pixmap(18, 18));
+    dateRow->addWidget(symbol);
+    auto* label = new QLabel(en ? QStringLiteral("Starting date for attendance tracking")
+                                : QStringLiteral("تاريخ بدء تتبع الحضور"),
+                             datePanel_);
+    TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
+    startingDate_ = new QLabel(datePanel_);
+    startingDate_->setObjectName(QStringLiteral("startingDate"));
+    auto* change = new QToolButton(datePanel_);
+    change->setObjectName(QStringLiteral("startingDateButton"));
+    change->setText(QStringLiteral("…"));
+    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
+    auto* hide = new QToolButton(datePanel_);
+    hide->setObjectName(QStringLiteral("hideStartingDateButton"));
+    hide->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18));
+    hide->setToolTip(en ? QStringLiteral("Hide starting date picker") : QStringLiteral("إخفاء اختيار تاريخ البدء"));
+    hide->setAccessibleName(hide->toolTip());
+    connect(hide, &QToolButton::clicked, this, [this] { showStartingDatePicker(false); });
+    auto* labels = new QVBoxLayout;
+    labels->addWidget(label);
+    labels->addWidget(startingDate_);
+    dateRow->addLayout(labels, 1);
+    dateRow->addWidget(change);
+    dateRow->addWidget(hide);
+    return datePanel_;
+}
+
+void AddSubjectDialog::showStartingDatePicker(bool shown)
+{
+    datePanel_->setVisible(shown);
+    dateLine_->setVisible(!shown);
+    refreshFooter();
+}
+
+bool AddSubjectDialog::startingDatePickerShown() const { return !datePanel_->isHidden(); }
+
+QString AddSubjectDialog::startingDateLineText() const { return dateLine_->text(); }
+
 QWidget* AddSubjectDialog::buildFooter()
 {
     const bool en = controller_.options().english;
     auto* footer = new QWidget(this);
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(12, 4, 12, 0);
-    auto* dateRow = new QHBoxLayout;
-    auto* label = new QLabel(en ? QStringLiteral("Starting date for attendance tracking")
-                                : QStringLiteral("تاريخ بدء تتبع الحضور"),
-                             footer);
-    TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
-    startingDate_ = new QLabel(footer);
-    startingDate_->setObjectName(QStringLiteral("startingDate"));
-    auto* change = new QToolButton(footer);
-    change->setObjectName(QStringLiteral("startingDateButton"));
-    change->setText(QStringLiteral("…"));
-    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
-    auto* labels = new QVBoxLayout;
-    labels->addWidget(label);
-    labels->addWidget(startingDate_);
-    dateRow->addLayout(labels, 1);
-    dateRow->addWidget(change);
-    column->addLayout(dateRow);
+    column->addWidget(buildDatePanel(footer));
+    // Folded away, the chosen day still shows on one line that unfolds it.
+    dateLine_ = new QPushButton(footer);
+    dateLine_->setObjectName(QStringLiteral("startingDateLine"));
+    dateLine_->setFlat(true);
+    dateLine_->setIcon(MaterialIcons::icon(kCalendarIcon, palette().color(QPalette::Highlight), 18));
+    connect(dateLine_, &QPushButton::clicked, this, [this] { showStartingDatePicker(true); });
+    column->addWidget(dateLine_, 0, en ? Qt::AlignLeft : Qt::AlignRight);
+    dateLine_->hide();
 
     auto* row = new QHBoxLayout;
     selected_ = new QLabel(footer);
@@ -330,6 +373,11 @@ void AddSubjectDialog::refreshFooter()
                                   ? (en ? QStringLiteral("This date is before the auto-calculated starting date")
                                         : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"))
                                   : QString());
+    const QString shortPattern = en ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d MMM yyyy");
+    dateLine_->setText(date ? (en ? QStringLiteral("Starting date for attendance tracking: %1")
+                                  : QStringLiteral("تاريخ بدء تتبع الحضور: %1"))
+                                  .arg(pageLocale(en).toString(*date, shortPattern))
+                            : (en ? QStringLiteral("Set starting date") : QStringLiteral("تعيين تاريخ البدء")));
     add_->setEnabled(!controller_.adding());
 }
 

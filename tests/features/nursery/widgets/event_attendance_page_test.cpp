@@ -638,4 +638,43 @@ TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 }
 
 }  // namespace
+TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)
+{
+    const qint64 swim = event(today);
+    struct Case {
+        bool english;
+        QLocale locale;
+        const char* linePattern;
+        const char* lineLabel;
+        const char* hideTip;
+    };
+    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates), "MMM d, yyyy",
+                           "Starting date for attendance tracking: ", "Hide starting date picker"},
+                          {false, QLocale(QLocale::Arabic, QLocale::Lebanon), "d MMM yyyy", "تاريخ بدء تتبع الحضور: ",
+                           "إخفاء اختيار تاريخ البدء"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english ? "en" : "ar");
+        AddSubjectController::Options o;
+        o.english = c.english;
+        o.today = today;
+        AddSubjectDialog dialog(*db, swim, {}, o, {});
+        dialog.show();
+        // Opens unfolded, with the day in full.
+        EXPECT_TRUE(dialog.startingDatePickerShown());
+        auto* hide = dialog.findChild<QToolButton*>(QStringLiteral("hideStartingDateButton"));
+        auto* line = dialog.findChild<QPushButton*>(QStringLiteral("startingDateLine"));
+        ASSERT_TRUE(hide && line);
+        EXPECT_EQ(hide->toolTip(), QString::fromUtf8(c.hideTip));
+        EXPECT_FALSE(line->isVisible());
+        hide->click();
+        EXPECT_FALSE(dialog.startingDatePickerShown());
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(dialog.startingDateLineText(),
+                  QString::fromUtf8(c.lineLabel) + c.locale.toString(today, QString::fromUtf8(c.linePattern)));
+        line->click();
+        EXPECT_TRUE(dialog.startingDatePickerShown());
+        EXPECT_FALSE(line->isVisible());
+    }
+}
+
 }  // namespace orvo
