@@ -8,6 +8,7 @@
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/material_icons.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
@@ -38,6 +39,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace orvo {
 namespace {
@@ -481,6 +485,49 @@ TEST(SubjectAttendanceCardText, TheStatusCarriesTheCheckInAndCheckOutTimes)
         SubjectAttendanceCard card(data);
         EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), QString::fromUtf8(c.shown)) << c.shown;
     }
+}
+
+// The chips show what they say: the kind's icon (a person or a group) and,
+// once there is a record, the status's icon before its word.
+TEST(SubjectAttendanceCardText, ChipsCarryTheIconOfTheirKindAndStatus)
+{
+    MaterialIcons::ensureLoaded();
+    struct Case {
+        SubjectType type;
+        const char* status;  // none: no record yet
+    };
+    const Case cases[] = {{SubjectType::individual, nullptr},
+                          {SubjectType::individual, "present"},
+                          {SubjectType::group, "present"},
+                          {SubjectType::group, "absent"}};
+    std::map<int, QImage> kindIcons;
+    std::map<std::string, QImage> statusIcons;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status ? c.status : "no record");
+        SubjectAttendanceCard::Data data;
+        data.subject.type = c.type;
+        if (c.status) {
+            data.record = AttendanceRecord{};
+            data.record->status = QString::fromLatin1(c.status);
+        }
+        SubjectAttendanceCard card(data);
+        auto* kind = card.findChild<QLabel*>("kindChipIcon");
+        ASSERT_TRUE(kind);
+        ASSERT_FALSE(kind->pixmap().isNull());
+        const QImage kindImage = kind->pixmap().toImage();
+        const auto [k, fresh] = kindIcons.emplace(static_cast<int>(c.type), kindImage);
+        if (!fresh) EXPECT_EQ(k->second, kindImage);
+        auto* status = card.findChild<QLabel*>("statusChipIcon");
+        ASSERT_EQ(status != nullptr, c.status != nullptr);
+        if (status) {
+            ASSERT_FALSE(status->pixmap().isNull());
+            statusIcons.emplace(c.status, status->pixmap().toImage());
+        }
+    }
+    EXPECT_NE(kindIcons.at(static_cast<int>(SubjectType::individual)), kindIcons.at(static_cast<int>(SubjectType::group)));
+    // Present and absent differ in shape, not only in colour.
+    const auto alpha = [](QImage image) { return image.convertToFormat(QImage::Format_Alpha8); };
+    EXPECT_NE(alpha(statusIcons.at("present")), alpha(statusIcons.at("absent")));
 }
 
 class SessionLimitDialogTest : public test::AttendanceDayFixture {};
