@@ -30,6 +30,7 @@ namespace orvo {
 namespace {
 
 constexpr char16_t kCalendarIcon = 0xe935;  // calendar_today
+constexpr char16_t kHistoryIcon = 0xe889;   // history
 
 // Dates read in the page's language: Arabic month and day names on an Arabic page.
 QLocale pageLocale(bool english)
@@ -302,9 +303,20 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     hide->setToolTip(en ? QStringLiteral("Hide starting date picker") : QStringLiteral("إخفاء اختيار تاريخ البدء"));
     hide->setAccessibleName(hide->toolTip());
     connect(hide, &QToolButton::clicked, this, [this] { showStartingDatePicker(false); });
+    // A day before the calculated one is marked before the date itself.
+    backdatedMark_ = new QLabel(datePanel_);
+    backdatedMark_->setObjectName(QStringLiteral("backdatedMark"));
+    backdatedMark_->setPixmap(MaterialIcons::icon(kHistoryIcon, appColors().warningDark, 16).pixmap(16, 16));
+    backdatedMark_->setToolTip(en ? QStringLiteral("This date is before the auto-calculated starting date")
+                                  : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"));
+    backdatedMark_->hide();
+    auto* dateLine = new QHBoxLayout;
+    dateLine->setSpacing(4);
+    dateLine->addWidget(backdatedMark_);
+    dateLine->addWidget(startingDate_, 1);
     auto* labels = new QVBoxLayout;
     labels->addWidget(label);
-    labels->addWidget(startingDate_);
+    labels->addLayout(dateLine);
     dateRow->addLayout(labels, 1);
     dateRow->addWidget(change);
     dateRow->addWidget(hide);
@@ -369,6 +381,7 @@ void AddSubjectDialog::refreshFooter()
                                 : (en ? QStringLiteral("Select date") : QStringLiteral("اختر التاريخ")));
     const QColor color = controller_.isBackdated() ? appColors().warningDark : palette().color(QPalette::Highlight);
     TextLook::apply(startingDate_, 13, QFont::DemiBold, color);
+    backdatedMark_->setVisible(controller_.isBackdated());
     startingDate_->setToolTip(controller_.isBackdated()
                                   ? (en ? QStringLiteral("This date is before the auto-calculated starting date")
                                         : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"))

@@ -73,6 +73,7 @@ private:
     QWidget* datePanel_ = nullptr;
     QPushButton* dateLine_ = nullptr;
     QLabel* startingDate_ = nullptr;
+    QLabel* backdatedMark_ = nullptr;
     QLabel* selected_ = nullptr;
     QPushButton* add_ = nullptr;
     bool filling_ = false;

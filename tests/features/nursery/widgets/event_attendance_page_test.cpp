@@ -685,6 +685,36 @@ TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 }
 
 }  // namespace
+TEST_F(AddSubjectDialogTest, ABackdatedStartingDateIsMarkedBeforeTheDate)
+{
+    const qint64 swim = event(today);
+    struct Case {
+        const char* name;
+        int daysFromDefault;
+        std::optional<QString> reason;
+        bool marked;
+    };
+    const Case cases[] = {{"earlier, with a reason", -3, QStringLiteral("late"), true},
+                          {"earlier, reason cancelled", -3, std::nullopt, false},
+                          {"later", 2, std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddSubjectController::Options o;
+        o.today = today;
+        AddSubjectDialog::Prompts prompts;
+        prompts.pickDate = [&](QDate) { return std::optional<QDate>(today.addDays(c.daysFromDefault)); };
+        prompts.askReason = [&] { return c.reason; };
+        AddSubjectDialog dialog(*db, swim, {}, o, prompts);
+        dialog.show();
+        auto* mark = dialog.findChild<QLabel*>(QStringLiteral("backdatedMark"));
+        ASSERT_TRUE(mark);
+        EXPECT_FALSE(mark->isVisible());
+        dialog.chooseStartingDate();
+        EXPECT_EQ(mark->isVisible(), c.marked);
+        EXPECT_EQ(mark->toolTip(), QStringLiteral("This date is before the auto-calculated starting date"));
+    }
+}
+
 TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)
 {
     const qint64 swim = event(today);
