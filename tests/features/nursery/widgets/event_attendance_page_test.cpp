@@ -20,6 +20,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -591,6 +592,10 @@ TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
     EXPECT_EQ(dialog.choice().minimumCountThreshold, 7);
     dialog.setThresholdType("both");
     EXPECT_EQ(dialog.previewText(), "Group is marked present if 80% AND 7 members attend");
+    EXPECT_EQ(dialog.slider()->toolTip(), "80%");
+    // The count field leads with a people icon.
+    ASSERT_EQ(dialog.countField()->actions().size(), 1);
+    EXPECT_FALSE(dialog.countField()->actions().front()->icon().isNull());
     dialog.recurringBox()->setChecked(true);
     dialog.show();
     test::grabToPng(&dialog, QStringLiteral("group_threshold_dialog"));
