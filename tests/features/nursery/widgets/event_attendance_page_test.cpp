@@ -655,6 +655,45 @@ TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
     EXPECT_EQ(count("SELECT COUNT(*) FROM event_subject_links WHERE event_id = ? AND deleted_at IS NULL", {swim}), 2);
 }
 
+TEST_F(AddSubjectDialogTest, EveryRowCarriesAnAvatarAndHeadingsAndEmptyLinesNone)
+{
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    const qint64 club = contactGroup("Club");
+    db->connection().execute("UPDATE contacts SET group_id = ? WHERE id = 'c1'", {club});
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    AddSubjectDialog dialog(*db, swim, {}, o, {});
+    for (const char* name : {"contactsList", "groupsList", "studentsList"}) {
+        SCOPED_TRACE(name);
+        QListWidget* list = dialog.list(QString::fromLatin1(name));
+        ASSERT_TRUE(list);
+        int rows = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const bool row = item->flags() & Qt::ItemIsUserCheckable;
+            rows += row;
+            EXPECT_EQ(item->icon().isNull(), !row) << item->text().toStdString();
+        }
+        EXPECT_GT(rows, 0);
+    }
+    // The student's avatar is its initial, not the contact's person symbol.
+    const QImage contactAvatar = dialog.list("contactsList")->item(0)->icon().pixmap(32).toImage();
+    const QImage studentAvatar = dialog.list("studentsList")->item(0)->icon().pixmap(32).toImage();
+    EXPECT_NE(contactAvatar, studentAvatar);
+    dialog.searchField()->setText("zzz");
+    EXPECT_TRUE(dialog.list("contactsList")->item(0)->icon().isNull());
+    // The search field leads with its symbol, the title with a person-add one.
+    ASSERT_EQ(dialog.searchField()->actions().size(), 1);
+    EXPECT_FALSE(dialog.searchField()->actions().front()->icon().isNull());
+    auto* headerIcon = dialog.findChild<QLabel*>(QStringLiteral("headerIcon"));
+    ASSERT_TRUE(headerIcon);
+    EXPECT_FALSE(headerIcon->pixmap().isNull());
+}
+
 TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 {
     const qint64 swim = event(today);
