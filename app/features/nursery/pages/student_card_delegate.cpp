@@ -8,12 +8,15 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_layout_cache.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -275,7 +278,11 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     if (s.contactId && !s.contactId->isEmpty()) {
         // Linked to a contact: a face, drawn from the icon font (the UI font has no such glyph).
         const int size = 13;
-        p->drawPixmap(rtl ? x - size - 3 : x + 3, lineY - size / 2, MaterialIcons::cachedPixmap(0xe87c, scheme.primary, size));
+        const QRect face(rtl ? x - size - 3 : x + 3, lineY - size / 2, size, size);
+        p->drawPixmap(face.topLeft(), MaterialIcons::cachedPixmap(0xe87c, scheme.primary, size));
+        profileFaces_.insert(s.id, face.adjusted(-2, -2, 2, 2).translated(-card.topLeft()));
+    } else {
+        profileFaces_.remove(s.id);
     }
 
     p->setFont(cache.small);
@@ -335,6 +342,45 @@ bool StudentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
     if (a == Action::none) return false;
     // Every press counts once, on release; a double click is two taps.
     if (event->type() == QEvent::MouseButtonRelease) emit actionPressed(s->id, a);
+    return true;
+}
+
+QString StudentCardDelegate::tooltipAt(const QRect& card, const db::Student& s, bool deletedFilter, const QPoint& pos,
+                                       Qt::LayoutDirection direction) const
+{
+    switch (actionAt(card, deletedFilter, pos, direction)) {
+    case Action::edit:
+        return contactText("Edit", "تعديل");
+    case Action::restore:
+        return contactText("Restore", "استعادة");
+    case Action::remove:
+        return contactText("Delete", "حذف");
+    case Action::tap:
+    case Action::none:
+        break;
+    }
+    const auto face = profileFaces_.constFind(s.id);
+    if (s.contactId && !s.contactId->isEmpty() && face != profileFaces_.cend() &&
+        face->translated(card.topLeft()).contains(pos))
+        return contactText("Has customer profile", "لديه ملف عميل");
+    return {};
+}
+
+bool StudentCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto* list = qobject_cast<const StudentListModel*>(index.model());
+    const db::Student* s = list ? list->studentAt(index.row()) : nullptr;
+    const QString tip = s ? tooltipAt(option.rect.adjusted(8, kGap / 2, -8, -kGap / 2), *s,
+                                      list->statusFilter() == QLatin1String("deleted"), event->pos(), option.direction)
+                          : QString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
     return true;
 }
 

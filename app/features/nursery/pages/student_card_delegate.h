@@ -48,6 +48,13 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // What a card says under the pointer: the buttons' names and, over the
+    // face drawn for a student linked to a contact, that profile. Empty
+    // elsewhere, and over the face before the card was first painted.
+    [[nodiscard]] QString tooltipAt(const QRect& card, const db::Student& student, bool deletedFilter,
+                                    const QPoint& pos, Qt::LayoutDirection direction) const;
 
 signals:
     void actionPressed(qint64 studentId, StudentCardDelegate::Action action);
@@ -61,6 +68,8 @@ private:
     [[nodiscard]] QImage cachedPhoto(PaintCache& cache, const db::Student& s, const QSize& size) const;
 
     mutable std::unique_ptr<PaintCache> cache_;
+    // Where the last paint put each student's profile face, from its card's corner.
+    mutable QHash<qint64, QRect> profileFaces_;
 };
 
 }  // namespace orvo

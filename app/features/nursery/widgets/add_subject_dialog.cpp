@@ -11,12 +11,16 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -28,20 +32,73 @@ namespace orvo {
 
 namespace {
 
+constexpr char16_t kStartingDateIcon = 0xe935;  // calendar_today
+constexpr char16_t kBackdatedIcon = 0xe889;   // history
+constexpr char16_t kRowPersonIcon = 0xe7fd;    // person
+constexpr char16_t kRowGroupIcon = 0xe7ef;     // group
+constexpr char16_t kRowSchoolIcon = 0xe80c;    // school
+constexpr char16_t kRowSubscriptionIcon = 0xe064;  // subscriptions
+constexpr char16_t kSubjectAddIcon = 0xe7fe;        // person_add
+constexpr char16_t kSubjectSearchIcon = 0xe8b6;           // search
+
 // Dates read in the page's language: Arabic month and day names on an Arabic page.
 QLocale pageLocale(bool english)
 {
     return english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
 }
 
-QListWidgetItem* checkItem(QListWidget* list, const QString& title, const QString& subtitle, bool checked,
-                           const QVariant& key)
+QListWidgetItem* checkItem(QListWidget* list, const QIcon& avatar, const QString& title, const QString& subtitle,
+                           bool checked, const QVariant& key)
 {
-    auto* item = new QListWidgetItem(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle, list);
+    auto* item = new QListWidgetItem(avatar, subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle, list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     item->setData(Qt::UserRole, key);
     return item;
+}
+
+constexpr int kRowAvatar = 32;
+
+// A round avatar: a symbol or a letter on a pale circle, or a picture.
+QIcon rowAvatar(const QImage& picture, char16_t symbol, const QString& letter)
+{
+    const qreal dpr = 2;
+    QPixmap pixmap(QSize(kRowAvatar, kRowAvatar) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0, 0, kRowAvatar, kRowAvatar);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    if (!picture.isNull()) {
+        p.setClipPath(clip);
+        p.drawImage(circle, picture.scaled(QSize(kRowAvatar, kRowAvatar) * dpr, Qt::KeepAspectRatioByExpanding,
+                                           Qt::SmoothTransformation));
+        return QIcon(pixmap);
+    }
+    const AppColors& colors = appColors();
+    p.fillPath(clip, colors.surfaceContainer);
+    if (!letter.isEmpty()) {
+        QFont f = p.font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(colors.textStrong);
+        p.drawText(circle, Qt::AlignCenter, letter);
+    } else {
+        const int size = 18;
+        p.drawPixmap(QPointF((kRowAvatar - size) / 2.0, (kRowAvatar - size) / 2.0),
+                     MaterialIcons::icon(symbol, colors.textSecondary, size).pixmap(size, size));
+    }
+    return QIcon(pixmap);
+}
+
+QImage rowPicture(const std::optional<QByteArray>& bytes)
+{
+    QImage picture;
+    if (bytes && !bytes->isEmpty()) picture.loadFromData(*bytes);
+    return picture;
 }
 
 void heading(QListWidget* list, const QString& text)
@@ -137,6 +194,10 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     header->setStyleSheet(QStringLiteral("#dialogHeader { background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px; }")
                               .arg(palette().color(QPalette::Highlight).name()));
     auto* headRow = new QHBoxLayout(header);
+    auto* symbol = new QLabel(header);
+    symbol->setObjectName(QStringLiteral("headerIcon"));
+    symbol->setPixmap(MaterialIcons::icon(kSubjectAddIcon, Qt::white, 22).pixmap(22, 22));
+    headRow->addWidget(symbol);
     auto* title = new QLabel(pick("Add Subjects to Event", "إضافة مشتركين للفعالية"), header);
     TextLook::apply(title, 16, QFont::Bold, Qt::white);
     auto* close = new QToolButton(header);
@@ -152,6 +213,7 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setPlaceholderText(pick("Search", "بحث"));
     search_->setClearButtonEnabled(true);
+    search_->addAction(MaterialIcons::icon(kSubjectSearchIcon, appColors().textSecondary, 18), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         controller_.setSearchQuery(text);
         refreshLists();
@@ -189,6 +251,7 @@ QListWidget* AddSubjectDialog::newList(const char* name)
 {
     auto* list = new QListWidget(this);
     list->setObjectName(QLatin1String(name));
+    list->setIconSize(QSize(kRowAvatar, kRowAvatar));
     connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* item) {
         if (filling_ || !(item->flags() & Qt::ItemIsUserCheckable)) return;
         const QVariant key = item->data(Qt::UserRole);
@@ -224,7 +287,8 @@ void AddSubjectDialog::refreshLists()
 
     contacts_->clear();
     for (const Contact& c : controller_.filteredContacts())
-        checkItem(contacts_, c.name, c.position.value_or(QString()), controller_.contactTicked(c.id.value_or(QString())),
+        checkItem(contacts_, rowAvatar(rowPicture(c.image), kRowPersonIcon, {}), c.name, c.position.value_or(QString()),
+                  controller_.contactTicked(c.id.value_or(QString())),
                   key("contact", c.id.value_or(QString())));
     if (contacts_->count() == 0)
         emptyLine(contacts_, searching ? pick("No contacts found", "لم يتم العثور على جهات اتصال")
@@ -235,11 +299,13 @@ void AddSubjectDialog::refreshLists()
     const auto classes = controller_.filteredStudentGroups();
     if (!groups.empty()) heading(groups_, pick("Contact Groups", "مجموعات جهات الاتصال"));
     for (const Group& g : groups)
-        checkItem(groups_, g.name, g.description.value_or(QString()), controller_.groupTicked(g.id.value_or(0)),
+        checkItem(groups_, rowAvatar({}, kRowGroupIcon, {}), g.name, g.description.value_or(QString()),
+                  controller_.groupTicked(g.id.value_or(0)),
                   key("group", g.id.value_or(0)));
     if (!classes.empty()) heading(groups_, pick("Student Groups", "مجموعات الطلاب"));
     for (const StudentGroup& g : classes)
-        checkItem(groups_, g.name, g.description.value_or(QString()), controller_.studentGroupTicked(g.id),
+        checkItem(groups_, rowAvatar({}, kRowSchoolIcon, {}), g.name, g.description.value_or(QString()),
+                  controller_.studentGroupTicked(g.id),
                   key("studentGroup", g.id));
     if (groups.empty() && classes.empty())
         emptyLine(groups_, searching ? pick("No groups found", "لم يتم العثور على مجموعات")
@@ -249,7 +315,7 @@ void AddSubjectDialog::refreshLists()
         students_->clear();
         for (const CandidateStudent& s : controller_.filteredStudents()) {
             const auto parent = controller_.contactNameForStudent(s.parentContactId);
-            checkItem(students_, s.fullName(),
+            checkItem(students_, rowAvatar({}, kRowPersonIcon, s.firstName.left(1).toUpper()), s.fullName(),
                       parent ? pick("Parent: ", "ولي الأمر: ") + *parent : pick("No parent linked", "لا يوجد ولي أمر مرتبط"),
                       controller_.studentTicked(s.id), key("student", s.id));
         }
@@ -260,7 +326,8 @@ void AddSubjectDialog::refreshLists()
     if (subscriptions_) {
         subscriptions_->clear();
         for (const Subscription& s : controller_.filteredSubscriptions())
-            checkItem(subscriptions_, pick("Subscription #", "اشتراك #") + QString::number(s.id),
+            checkItem(subscriptions_, rowAvatar({}, kRowSubscriptionIcon, {}),
+                      pick("Subscription #", "اشتراك #") + QString::number(s.id),
                       en ? QStringLiteral("Customer ID: %1, Product ID: %2").arg(s.customerId, s.productId)
                          : QStringLiteral("رقم العميل: %1، رقم المنتج: %2").arg(s.customerId, s.productId),
                       controller_.subscriptionTicked(s.id), key("subscription", s.id));
@@ -271,29 +338,80 @@ void AddSubjectDialog::refreshLists()
     filling_ = false;
 }
 
+QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
+{
+    const bool en = controller_.options().english;
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("startingDatePanel"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    datePanel_ = frame;
+    auto* dateRow = new QHBoxLayout(datePanel_);
+    dateRow->setContentsMargins(8, 4, 4, 4);
+    auto* symbol = new QLabel(datePanel_);
+    symbol->setPixmap(MaterialIcons::icon(kStartingDateIcon, palette().color(QPalette::Highlight), 18).pixmap(18, 18));
+    dateRow->addWidget(symbol);
+    auto* label = new QLabel(en ? QStringLiteral("Starting date for attendance tracking")
+                                : QStringLiteral("تاريخ بدء تتبع الحضور"),
+                             datePanel_);
+    TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
+    startingDate_ = new QLabel(datePanel_);
+    startingDate_->setObjectName(QStringLiteral("startingDate"));
+    auto* change = new QToolButton(datePanel_);
+    change->setObjectName(QStringLiteral("startingDateButton"));
+    change->setText(QStringLiteral("…"));
+    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
+    auto* hide = new QToolButton(datePanel_);
+    hide->setObjectName(QStringLiteral("hideStartingDateButton"));
+    hide->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18));
+    hide->setToolTip(en ? QStringLiteral("Hide starting date picker") : QStringLiteral("إخفاء اختيار تاريخ البدء"));
+    hide->setAccessibleName(hide->toolTip());
+    connect(hide, &QToolButton::clicked, this, [this] { showStartingDatePicker(false); });
+    // A day before the calculated one is marked before the date itself.
+    backdatedMark_ = new QLabel(datePanel_);
+    backdatedMark_->setObjectName(QStringLiteral("backdatedMark"));
+    backdatedMark_->setPixmap(MaterialIcons::icon(kBackdatedIcon, appColors().warningDark, 16).pixmap(16, 16));
+    backdatedMark_->setToolTip(en ? QStringLiteral("This date is before the auto-calculated starting date")
+                                  : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"));
+    backdatedMark_->hide();
+    auto* dateLine = new QHBoxLayout;
+    dateLine->setSpacing(4);
+    dateLine->addWidget(backdatedMark_);
+    dateLine->addWidget(startingDate_, 1);
+    auto* labels = new QVBoxLayout;
+    labels->addWidget(label);
+    labels->addLayout(dateLine);
+    dateRow->addLayout(labels, 1);
+    dateRow->addWidget(change);
+    dateRow->addWidget(hide);
+    return datePanel_;
+}
+
+void AddSubjectDialog::showStartingDatePicker(bool shown)
+{
+    datePanel_->setVisible(shown);
+    dateLine_->setVisible(!shown);
+    refreshFooter();
+}
+
+bool AddSubjectDialog::startingDatePickerShown() const { return !datePanel_->isHidden(); }
+
+QString AddSubjectDialog::startingDateLineText() const { return dateLine_->text(); }
+
 QWidget* AddSubjectDialog::buildFooter()
 {
     const bool en = controller_.options().english;
     auto* footer = new QWidget(this);
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(12, 4, 12, 0);
-    auto* dateRow = new QHBoxLayout;
-    auto* label = new QLabel(en ? QStringLiteral("Starting date for attendance tracking")
-                                : QStringLiteral("تاريخ بدء تتبع الحضور"),
-                             footer);
-    TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
-    startingDate_ = new QLabel(footer);
-    startingDate_->setObjectName(QStringLiteral("startingDate"));
-    auto* change = new QToolButton(footer);
-    change->setObjectName(QStringLiteral("startingDateButton"));
-    change->setText(QStringLiteral("…"));
-    connect(change, &QToolButton::clicked, this, [this] { chooseStartingDate(); });
-    auto* labels = new QVBoxLayout;
-    labels->addWidget(label);
-    labels->addWidget(startingDate_);
-    dateRow->addLayout(labels, 1);
-    dateRow->addWidget(change);
-    column->addLayout(dateRow);
+    column->addWidget(buildDatePanel(footer));
+    // Folded away, the chosen day still shows on one line that unfolds it.
+    dateLine_ = new QPushButton(footer);
+    dateLine_->setObjectName(QStringLiteral("startingDateLine"));
+    dateLine_->setFlat(true);
+    dateLine_->setIcon(MaterialIcons::icon(kStartingDateIcon, palette().color(QPalette::Highlight), 18));
+    connect(dateLine_, &QPushButton::clicked, this, [this] { showStartingDatePicker(true); });
+    column->addWidget(dateLine_, 0, en ? Qt::AlignLeft : Qt::AlignRight);
+    dateLine_->hide();
 
     auto* row = new QHBoxLayout;
     selected_ = new QLabel(footer);
@@ -326,10 +444,16 @@ void AddSubjectDialog::refreshFooter()
                                 : (en ? QStringLiteral("Select date") : QStringLiteral("اختر التاريخ")));
     const QColor color = controller_.isBackdated() ? appColors().warningDark : palette().color(QPalette::Highlight);
     TextLook::apply(startingDate_, 13, QFont::DemiBold, color);
+    backdatedMark_->setVisible(controller_.isBackdated());
     startingDate_->setToolTip(controller_.isBackdated()
                                   ? (en ? QStringLiteral("This date is before the auto-calculated starting date")
                                         : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"))
                                   : QString());
+    const QString shortPattern = en ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d MMM yyyy");
+    dateLine_->setText(date ? (en ? QStringLiteral("Starting date for attendance tracking: %1")
+                                  : QStringLiteral("تاريخ بدء تتبع الحضور: %1"))
+                                  .arg(pageLocale(en).toString(*date, shortPattern))
+                            : (en ? QStringLiteral("Set starting date") : QStringLiteral("تعيين تاريخ البدء")));
     add_->setEnabled(!controller_.adding());
 }
 

@@ -43,6 +43,10 @@ public:
     [[nodiscard]] QListWidget* list(const QString& name) const;
     [[nodiscard]] QString selectedText() const;
     [[nodiscard]] QString startingDateText() const;
+    // The starting-date panel folds into one line that names the day.
+    [[nodiscard]] bool startingDatePickerShown() const;
+    [[nodiscard]] QString startingDateLineText() const;
+    void showStartingDatePicker(bool shown);
 
     void chooseStartingDate();
     void addSelected();
@@ -52,6 +56,7 @@ public:
 
 private:
     QWidget* buildFooter();
+    QWidget* buildDatePanel(QWidget* parent);
     QListWidget* newList(const char* name);
     void refreshLists();
     void refreshFooter();
@@ -65,7 +70,10 @@ private:
     QListWidget* groups_ = nullptr;
     QListWidget* students_ = nullptr;
     QListWidget* subscriptions_ = nullptr;
+    QWidget* datePanel_ = nullptr;
+    QPushButton* dateLine_ = nullptr;
     QLabel* startingDate_ = nullptr;
+    QLabel* backdatedMark_ = nullptr;
     QLabel* selected_ = nullptr;
     QPushButton* add_ = nullptr;
     bool filling_ = false;

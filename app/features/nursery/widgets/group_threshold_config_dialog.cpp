@@ -37,6 +37,9 @@ constexpr TypeChoice kTypes[] = {
 bool hasPercentage(const QString& type) { return type == QLatin1String("percentage") || type == QLatin1String("both"); }
 bool hasCount(const QString& type) { return type == QLatin1String("minimum_count") || type == QLatin1String("both"); }
 
+constexpr char16_t kSettingsIcon = 0xe8b8;  // settings
+constexpr char16_t kPeopleIcon = 0xe7fb;    // people
+
 }  // namespace
 
 GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName, QWidget* parent) : QDialog(parent)
@@ -48,7 +51,8 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
 
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, colors.info, 24));
+    icon->setObjectName(QStringLiteral("titleIcon"));
+    icon->setPixmap(MaterialIcons::pixmap(kSettingsIcon, colors.info, 24));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Group Attendance Threshold"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
@@ -145,6 +149,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     count_->setObjectName(QStringLiteral("countField"));
     count_->setPlaceholderText(QStringLiteral("Enter minimum count"));
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
+    count_->addAction(MaterialIcons::icon(kPeopleIcon, colors.textSecondary, 18), QLineEdit::LeadingPosition);
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), count_));
     connect(count_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;

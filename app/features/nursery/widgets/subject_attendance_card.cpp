@@ -7,6 +7,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,8 @@ constexpr char16_t kLogout = 0xe9ba;
 constexpr char16_t kCancel = 0xe5c9;
 constexpr char16_t kCalendar = 0xe916;
 constexpr char16_t kPersonRemove = 0xef66;
+constexpr char16_t kPerson = 0xe7fd;
+constexpr char16_t kGroup = 0xe7ef;
 
 QString statusLetter(const std::optional<AttendanceRecord>& record)
 {
@@ -216,21 +219,37 @@ QWidget* SubjectAttendanceCard::buildChips()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     const bool group = data_.subject.type == SubjectType::group;
-    auto* kind = new QLabel(group ? pick("Group", "مجموعة") : pick("Individual", "فردي"), box);
-    kind->setObjectName(QStringLiteral("kindChip"));
-    kind->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(colors.surfaceContainer.name()));
-    row->addWidget(kind);
+    row->addWidget(chip(box, "kindChip", group ? kGroup : kPerson, group ? pick("Group", "مجموعة") : pick("Individual", "فردي"),
+                        AppTheme::current().scheme.onSurface, colors.surfaceContainer));
     if (data_.record) {
         const QColor color = statusColor(data_.record);
-        auto* status = new QLabel(statusText(*data_.record), box);
-        status->setObjectName(QStringLiteral("statusChip"));
-        status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                                  .arg(readableTone(color, toneOver(QColor(tintOf(color, 26)), Qt::white)).name(),
-                                       tintOf(color, 26)));
-        row->addWidget(status);
+        row->addWidget(chip(box, "statusChip", statusIcon(data_.record), statusText(*data_.record),
+                            readableTone(color, toneOver(QColor(tintOf(color, 26)), Qt::white)), QColor(tintOf(color, 26))));
     }
     row->addStretch();
     return box;
+}
+
+// A rounded chip: its icon, then its text (the label named `name`).
+QWidget* SubjectAttendanceCard::chip(QWidget* parent, const char* name, char16_t icon, const QString& text,
+                                     const QColor& ink, const QColor& fill)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name) + QStringLiteral("Box"));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
+                             .arg(frame->objectName(), fill.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(6, 2, 8, 2);
+    row->setSpacing(4);
+    auto* symbol = new QLabel(frame);
+    symbol->setObjectName(QLatin1String(name) + QStringLiteral("Icon"));
+    symbol->setPixmap(MaterialIcons::pixmap(icon, ink, 14));
+    row->addWidget(symbol);
+    auto* label = new QLabel(text, frame);
+    label->setObjectName(QLatin1String(name));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    row->addWidget(label);
+    return frame;
 }
 
 QWidget* SubjectAttendanceCard::buildButtons()

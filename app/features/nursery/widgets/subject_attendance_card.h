@@ -49,6 +49,8 @@ private:
     QWidget* buildNames();
     QWidget* buildChips();
     QWidget* buildButtons();
+    static QWidget* chip(QWidget* parent, const char* name, char16_t icon, const QString& text, const QColor& ink,
+                         const QColor& fill);
     QToolButton* actionButton(const char* name, char16_t icon, const QColor& color, const QString& tooltip,
                               bool enabled);
     // "PRESENT · in 08:02 · out 15:30", in the card's language.

@@ -30,6 +30,8 @@
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -258,6 +260,52 @@ TEST_F(StudentsPageScreenTest, DeleteOffersUndoOnlyWhenTheStudentWasDeleted)
     db->connection().execute("DELETE FROM students WHERE id = ?", {bea});
     page->deleteStudent(bea);
     EXPECT_EQ(snack(), QStringLiteral("Error deleting student"));
+}
+
+TEST_F(StudentsPageScreenTest, CardTooltipsNameTheButtonsAndTheCustomerProfile)
+{
+    const Contact own = customer(QStringLiteral("Lina account"));
+    const qint64 lina = enrol(QStringLiteral("Lina"));
+    const qint64 omar = enrol(QStringLiteral("Omar"));
+    db->connection().execute("UPDATE students SET contact_id = ? WHERE id = ?", {*own.id, lina});
+    struct Case {
+        const char* locale;
+        const char* edit;
+        const char* remove;
+        const char* profile;
+    };
+    const Case cases[] = {{"en", "Edit", "Delete", "Has customer profile"}, {"ar", "تعديل", "حذف", "لديه ملف عميل"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        open();
+        auto* view = page->listView();
+        auto* delegate = qobject_cast<StudentCardDelegate*>(view->itemDelegate());
+        ASSERT_TRUE(delegate);
+        (void)view->viewport()->grab();  // the faces are placed where they are painted
+        const Qt::LayoutDirection direction = view->layoutDirection();
+        for (int row = 0; row < page->model().rowCount(); ++row) {
+            const db::Student& student = page->model().students()[row];
+            const QRect card = view->visualRect(page->model().index(row, 0)).adjusted(8, StudentCardDelegate::kGap / 2, -8,
+                                                                                       -StudentCardDelegate::kGap / 2);
+            // The buttons: Edit, then Delete, at the card's end.
+            QStringList buttons;
+            for (int x = card.left(); x <= card.right(); ++x) {
+                const QString tip = delegate->tooltipAt(card, student, false, QPoint(x, card.center().y()), direction);
+                if (!tip.isEmpty() && (buttons.isEmpty() || buttons.back() != tip)) buttons << tip;
+            }
+            if (direction == Qt::RightToLeft) std::reverse(buttons.begin(), buttons.end());
+            EXPECT_EQ(buttons, (QStringList{QString::fromUtf8(c.edit), QString::fromUtf8(c.remove)}));
+            // The face on the name line of a linked student only.
+            bool profile = false;
+            for (int y = card.top(); y < card.top() + 40 && !profile; ++y)
+                for (int x = card.left(); x <= card.right() && !profile; ++x)
+                    profile = delegate->tooltipAt(card, student, false, QPoint(x, y), direction) ==
+                              QString::fromUtf8(c.profile);
+            EXPECT_EQ(profile, student.id == lina) << student.firstName.toStdString();
+            EXPECT_TRUE(student.id == lina || student.id == omar);
+        }
+    }
 }
 
 TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndOpensThem)

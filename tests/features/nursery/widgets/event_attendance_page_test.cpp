@@ -8,6 +8,7 @@
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/material_icons.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
@@ -19,6 +20,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -38,6 +40,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace orvo {
 namespace {
@@ -483,6 +488,49 @@ TEST(SubjectAttendanceCardText, TheStatusCarriesTheCheckInAndCheckOutTimes)
     }
 }
 
+// The chips show what they say: the kind's icon (a person or a group) and,
+// once there is a record, the status's icon before its word.
+TEST(SubjectAttendanceCardText, ChipsCarryTheIconOfTheirKindAndStatus)
+{
+    MaterialIcons::ensureLoaded();
+    struct Case {
+        SubjectType type;
+        const char* status;  // none: no record yet
+    };
+    const Case cases[] = {{SubjectType::individual, nullptr},
+                          {SubjectType::individual, "present"},
+                          {SubjectType::group, "present"},
+                          {SubjectType::group, "absent"}};
+    std::map<int, QImage> kindIcons;
+    std::map<std::string, QImage> statusIcons;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status ? c.status : "no record");
+        SubjectAttendanceCard::Data data;
+        data.subject.type = c.type;
+        if (c.status) {
+            data.record = AttendanceRecord{};
+            data.record->status = QString::fromLatin1(c.status);
+        }
+        SubjectAttendanceCard card(data);
+        auto* kind = card.findChild<QLabel*>("kindChipIcon");
+        ASSERT_TRUE(kind);
+        ASSERT_FALSE(kind->pixmap().isNull());
+        const QImage kindImage = kind->pixmap().toImage();
+        const auto [k, fresh] = kindIcons.emplace(static_cast<int>(c.type), kindImage);
+        if (!fresh) EXPECT_EQ(k->second, kindImage);
+        auto* status = card.findChild<QLabel*>("statusChipIcon");
+        ASSERT_EQ(status != nullptr, c.status != nullptr);
+        if (status) {
+            ASSERT_FALSE(status->pixmap().isNull());
+            statusIcons.emplace(c.status, status->pixmap().toImage());
+        }
+    }
+    EXPECT_NE(kindIcons.at(static_cast<int>(SubjectType::individual)), kindIcons.at(static_cast<int>(SubjectType::group)));
+    // Present and absent differ in shape, not only in colour.
+    const auto alpha = [](QImage image) { return image.convertToFormat(QImage::Format_Alpha8); };
+    EXPECT_NE(alpha(statusIcons.at("present")), alpha(statusIcons.at("absent")));
+}
+
 class SessionLimitDialogTest : public test::AttendanceDayFixture {};
 
 TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUncounted)
@@ -544,6 +592,10 @@ TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
     EXPECT_EQ(dialog.choice().minimumCountThreshold, 7);
     dialog.setThresholdType("both");
     EXPECT_EQ(dialog.previewText(), "Group is marked present if 80% AND 7 members attend");
+    EXPECT_EQ(dialog.slider()->toolTip(), "80%");
+    // The count field leads with a people icon.
+    ASSERT_EQ(dialog.countField()->actions().size(), 1);
+    EXPECT_FALSE(dialog.countField()->actions().front()->icon().isNull());
     dialog.recurringBox()->setChecked(true);
     dialog.show();
     test::grabToPng(&dialog, QStringLiteral("group_threshold_dialog"));
@@ -603,6 +655,45 @@ TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
     EXPECT_EQ(count("SELECT COUNT(*) FROM event_subject_links WHERE event_id = ? AND deleted_at IS NULL", {swim}), 2);
 }
 
+TEST_F(AddSubjectDialogTest, EveryRowCarriesAnAvatarAndHeadingsAndEmptyLinesNone)
+{
+    const qint64 swim = event(today);
+    contact("c1", "Ann");
+    student("Joanne", "Smith", QStringLiteral("c1"));
+    const qint64 club = contactGroup("Club");
+    db->connection().execute("UPDATE contacts SET group_id = ? WHERE id = 'c1'", {club});
+    AddSubjectController::Options o;
+    o.nursery = true;
+    o.recurring = false;
+    o.today = today;
+    AddSubjectDialog dialog(*db, swim, {}, o, {});
+    for (const char* name : {"contactsList", "groupsList", "studentsList"}) {
+        SCOPED_TRACE(name);
+        QListWidget* list = dialog.list(QString::fromLatin1(name));
+        ASSERT_TRUE(list);
+        int rows = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const bool row = item->flags() & Qt::ItemIsUserCheckable;
+            rows += row;
+            EXPECT_EQ(item->icon().isNull(), !row) << item->text().toStdString();
+        }
+        EXPECT_GT(rows, 0);
+    }
+    // The student's avatar is its initial, not the contact's person symbol.
+    const QImage contactAvatar = dialog.list("contactsList")->item(0)->icon().pixmap(32).toImage();
+    const QImage studentAvatar = dialog.list("studentsList")->item(0)->icon().pixmap(32).toImage();
+    EXPECT_NE(contactAvatar, studentAvatar);
+    dialog.searchField()->setText("zzz");
+    EXPECT_TRUE(dialog.list("contactsList")->item(0)->icon().isNull());
+    // The search field leads with its symbol, the title with a person-add one.
+    ASSERT_EQ(dialog.searchField()->actions().size(), 1);
+    EXPECT_FALSE(dialog.searchField()->actions().front()->icon().isNull());
+    auto* headerIcon = dialog.findChild<QLabel*>(QStringLiteral("headerIcon"));
+    ASSERT_TRUE(headerIcon);
+    EXPECT_FALSE(headerIcon->pixmap().isNull());
+}
+
 TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 {
     const qint64 swim = event(today);
@@ -638,4 +729,73 @@ TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
 }
 
 }  // namespace
+TEST_F(AddSubjectDialogTest, ABackdatedStartingDateIsMarkedBeforeTheDate)
+{
+    const qint64 swim = event(today);
+    struct Case {
+        const char* name;
+        int daysFromDefault;
+        std::optional<QString> reason;
+        bool marked;
+    };
+    const Case cases[] = {{"earlier, with a reason", -3, QStringLiteral("late"), true},
+                          {"earlier, reason cancelled", -3, std::nullopt, false},
+                          {"later", 2, std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddSubjectController::Options o;
+        o.today = today;
+        AddSubjectDialog::Prompts prompts;
+        prompts.pickDate = [&](QDate) { return std::optional<QDate>(today.addDays(c.daysFromDefault)); };
+        prompts.askReason = [&] { return c.reason; };
+        AddSubjectDialog dialog(*db, swim, {}, o, prompts);
+        dialog.show();
+        auto* mark = dialog.findChild<QLabel*>(QStringLiteral("backdatedMark"));
+        ASSERT_TRUE(mark);
+        EXPECT_FALSE(mark->isVisible());
+        dialog.chooseStartingDate();
+        EXPECT_EQ(mark->isVisible(), c.marked);
+        EXPECT_EQ(mark->toolTip(), QStringLiteral("This date is before the auto-calculated starting date"));
+    }
+}
+
+TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)
+{
+    const qint64 swim = event(today);
+    struct Case {
+        bool english;
+        QLocale locale;
+        const char* linePattern;
+        const char* lineLabel;
+        const char* hideTip;
+    };
+    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates), "MMM d, yyyy",
+                           "Starting date for attendance tracking: ", "Hide starting date picker"},
+                          {false, QLocale(QLocale::Arabic, QLocale::Lebanon), "d MMM yyyy", "تاريخ بدء تتبع الحضور: ",
+                           "إخفاء اختيار تاريخ البدء"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english ? "en" : "ar");
+        AddSubjectController::Options o;
+        o.english = c.english;
+        o.today = today;
+        AddSubjectDialog dialog(*db, swim, {}, o, {});
+        dialog.show();
+        // Opens unfolded, with the day in full.
+        EXPECT_TRUE(dialog.startingDatePickerShown());
+        auto* hide = dialog.findChild<QToolButton*>(QStringLiteral("hideStartingDateButton"));
+        auto* line = dialog.findChild<QPushButton*>(QStringLiteral("startingDateLine"));
+        ASSERT_TRUE(hide && line);
+        EXPECT_EQ(hide->toolTip(), QString::fromUtf8(c.hideTip));
+        EXPECT_FALSE(line->isVisible());
+        hide->click();
+        EXPECT_FALSE(dialog.startingDatePickerShown());
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(dialog.startingDateLineText(),
+                  QString::fromUtf8(c.lineLabel) + c.locale.toString(today, QString::fromUtf8(c.linePattern)));
+        line->click();
+        EXPECT_TRUE(dialog.startingDatePickerShown());
+        EXPECT_FALSE(line->isVisible());
+    }
+}
+
 }  // namespace orvo
