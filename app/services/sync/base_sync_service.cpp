@@ -460,6 +460,14 @@ std::optional<BaseSyncService::ApplyOutcome> BaseSyncService::keepUnsent(const S
     if (pullingIntoEmpty_ || !localRowUnsent(id)) return std::nullopt;
     // The fields changed here stay as they are; the rest takes the server's.
     if (rebaseUnsent(pulled)) return ApplyOutcome::stored;
+    // A row this device made and never sent (a new row meeting the server's
+    // of its id or key): every field it holds is this device's edit, so it
+    // stays unsent and the push weighs each one against the server's, the
+    // later kept and the other recorded. Taking the server's whole row here
+    // would drop it without a trace, or not, by whether this pull saw it.
+    if (!db_.connection().queryValue("SELECT 1 FROM sync_row_marks WHERE table_name = ? AND row_id = ?",
+                                     {ChangeTracking::plainName(config_->localTableName), id.toString()}))
+        return ApplyOutcome::skipped;
     // Nothing known of which fields changed (an edit from before the
     // tracking): the whole row as the later of the two, on the server's clock.
     if (remoteDate && sync_values::unsentLocalEditWins(getLocalUpdatedAt(id), remoteDate)) return ApplyOutcome::skipped;

@@ -53,17 +53,20 @@ TEST_F(ParentContactSyncTest, OneParentSavedOnTwoDevicesIsOneContactEverywhere)
 {
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
-    // Each device types what it knows of the parent.
-    const QString onA = savePupil(a, {"Lina", "Rima Haddad", "+96170123456", "rima@example.com", ""});
+    // Each device types what it knows of the parent, B first: A's save is
+    // the later edit, or one of the same second, which leaves the row A
+    // sent first as it is. Saved the other way round, the second the clock
+    // was in when each save ran would decide.
     const QString onB = savePupil(b, {"Omar", "Rima Haddad", " +96170123456 ", "", "Hamra Street"});
+    const QString onA = savePupil(a, {"Lina", "Rima Haddad", "+96170123456", "rima@example.com", ""});
     EXPECT_EQ(onA, onB) << "the parent's contact has the same id on both devices";
     for (const Device* d : {&a, &b, &a}) {
         sync(*d, "contacts");
         sync(*d, "students");
     }
     EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QStringLiteral("1"));
-    // The two new rows met as one row: the later push's fields are the
-    // server's, and what B typed that differs is kept in B's conflict records.
+    // The two new rows met as one row: A's fields are the server's, and
+    // what B typed that differs is kept in B's conflict records.
     EXPECT_EQ(remote("SELECT id || '|' || name || '|' || phone_number || '|' || coalesce(email, '-') || '|' || "
                      "coalesce(address, '-') FROM public.contacts")
                   .toStdString(),
