@@ -169,9 +169,7 @@ TEST_F(AttendanceLinksSyncTest, PairLinkedElsewhereDuringThePush)
     const qint64 subject = addSubject(a, "student_group", {});
     sync(a, "attendance_events");
     const qint64 event = addEvent(a, QStringLiteral("Drama"));
-    // A's edit a minute before the other device's: within one second the two
-    // clocks' reading would decide which is later.
-    addLink(a, event, subject, QDate(2025, 4, 1), nowSecs() - 60);
+    addLink(a, event, subject, QDate(2025, 4, 1));
     AttendanceEventSyncService::setAfterRemoteWriteForTesting([] {
         remoteExec("INSERT INTO public.event_subject_links (event_id, subject_id, starting_date) SELECT e.id, s.id, "
                    "'2020-01-01' FROM public.attendance_events e, public.attendance_subjects s");
