@@ -36,22 +36,6 @@ bool filled(const QVariant& v)
     return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-SyncTableConfig tableConfig(const char* table, const sql::TableInfo& info, QList<SyncColumn> columns,
-                            std::initializer_list<const char*> dates)
-{
-    SyncTableConfig c;
-    c.localTableName = QString::fromLatin1(table);
-    c.remoteTable = QStringLiteral("public.") + c.localTableName;
-    c.localTable = &info;
-    c.columns = std::move(columns);
-    QSet<QString> d;
-    for (const char* name : dates) d.insert(QString::fromLatin1(name));
-    c.dateColumns = d;
-    // One row the server refuses is set aside; the rest of the sync goes on.
-    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
-    return c;
-}
-
 // A reference to a table synced outside the engine: its row's server id is its `remote_id`, `push` sends it.
 ForeignKeyRef handWrittenReference(AppDatabase& db, const char* entity, const char* table,
                                    std::function<bool(qint64 localId)> push)
@@ -133,7 +117,7 @@ std::function<void()>& afterEventWrite()
 
 SyncTableConfig eventConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = tableConfig(
+    SyncTableConfig c = SyncRefusals::engineTable(
         "attendance_events", db::AttendanceEventsTable::info(),
         syncColumns({"id=remote_id", "name", "description", "event_type", "location_type", "location_name",
                    "location_address", "location_url", "start_time", "end_time", "is_open_time", "capacity",
@@ -200,7 +184,7 @@ std::optional<SyncRow> subjectHere(AppDatabase& db, SyncRow row)
 
 SyncTableConfig subjectConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = tableConfig("attendance_subjects", db::AttendanceSubjectsTable::info(),
+    SyncTableConfig c = SyncRefusals::engineTable("attendance_subjects", db::AttendanceSubjectsTable::info(),
                                     syncColumns({"id=remote_id", "subject_type", "individual_contact_id", "student_id",
                                                "group_id", "student_group_id", "subscription_id", "created_at",
                                                "updated_at", "deleted_at"}),
@@ -260,7 +244,7 @@ SyncTableConfig namingConfig(AppDatabase& db, BaseSyncService* self, SyncTableCo
 SyncTableConfig linkConfig(AppDatabase& db, BaseSyncService* self)
 {
     return namingConfig(db, self,
-                        tableConfig("event_subject_links", db::EventSubjectLinksTable::info(),
+                        SyncRefusals::engineTable("event_subject_links", db::EventSubjectLinksTable::info(),
                                     syncColumns({"id=remote_id", "event_id", "subject_id", "starting_date", "created_at",
                                                "updated_at", "deleted_at"}),
                                     {"created_at", "updated_at", "deleted_at"}),
@@ -271,7 +255,7 @@ SyncTableConfig recordConfig(AppDatabase& db, BaseSyncService* self)
 {
     return namingConfig(
         db, self,
-        tableConfig("attendance_records", db::AttendanceRecordsTable::info(),
+        SyncRefusals::engineTable("attendance_records", db::AttendanceRecordsTable::info(),
                     syncColumns({"id=remote_id", "event_id", "subject_id", "attendance_date", "check_in_time",
                                "check_out_time", "status", "notes", "checked_in_by", "checked_out_by", "is_bonus_session",
                                "created_at", "updated_at", "deleted_at"}),

@@ -23,41 +23,6 @@ namespace orvo {
 
 namespace {
 
-QList<SyncColumn> orderColumns(std::initializer_list<const char*> names)
-{
-    QList<SyncColumn> out;
-    for (const char* name : names) {
-        const QString text = QString::fromLatin1(name);
-        const int at = text.indexOf(QLatin1Char('='));
-        out << (at < 0 ? SyncColumn{text, text} : SyncColumn{text.left(at), text.mid(at + 1)});
-    }
-    return out;
-}
-
-SyncTableConfig orderTable(const char* table, const sql::TableInfo& info, QList<SyncColumn> columns,
-                            std::initializer_list<const char*> dates)
-{
-    SyncTableConfig c;
-    c.localTableName = QString::fromLatin1(table);
-    c.remoteTable = QStringLiteral("public.") + c.localTableName;
-    c.localTable = &info;
-    c.columns = std::move(columns);
-    QSet<QString> d;
-    for (const char* name : dates) d.insert(QString::fromLatin1(name));
-    c.dateColumns = d;
-    // One row the server refuses is set aside; the rest of the sync goes on.
-    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
-    return c;
-}
-
-ForeignKeyRef orderReference(const char* entity, const char* key)
-{
-    ForeignKeyRef ref;
-    ref.entityName = QString::fromLatin1(entity);
-    ref.fkEntityKey = QString::fromLatin1(key);
-    return ref;
-}
-
 bool valueGiven(const QVariant& v)
 {
     return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
@@ -83,17 +48,17 @@ std::optional<SyncRow> waitForRows(sql::Connection& c, const char* waiting, cons
 
 SyncTableConfig subscriptionConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = orderTable(
+    SyncTableConfig c = SyncRefusals::engineTable(
         "subscriptions", db::SubscriptionsTable::info(),
-        orderColumns({"id=remote_id", "customer_id", "product_id", "start_date", "end_date", "is_active", "paused_at",
+        syncColumns({"id=remote_id", "customer_id", "product_id", "start_date", "end_date", "is_active", "paused_at",
                    "cancelled_at", "last_invoice_date", "next_invoice_date", "quantity", "notes", "recurring_price_id",
                    "student_id", "session_limit_override", "updated_at", "deleted_at"}),
         {"start_date", "end_date", "paused_at", "cancelled_at", "last_invoice_date", "next_invoice_date", "updated_at",
          "deleted_at"});
-    c.foreignKeys.emplace(QStringLiteral("customer_id"), orderReference("customer", "contacts"));
-    c.foreignKeys.emplace(QStringLiteral("product_id"), orderReference("product", "products"));
-    c.foreignKeys.emplace(QStringLiteral("recurring_price_id"), orderReference("recurring price", "recurring_prices"));
-    c.foreignKeys.emplace(QStringLiteral("student_id"), orderReference("student", "students"));
+    c.foreignKeys.emplace(QStringLiteral("customer_id"), foreignKeyRef("customer", "contacts"));
+    c.foreignKeys.emplace(QStringLiteral("product_id"), foreignKeyRef("product", "products"));
+    c.foreignKeys.emplace(QStringLiteral("recurring_price_id"), foreignKeyRef("recurring price", "recurring_prices"));
+    c.foreignKeys.emplace(QStringLiteral("student_id"), foreignKeyRef("student", "students"));
     AppDatabase* database = &db;
     integer_ids::apply(c, db, {c.remoteTable, c.localTableName, {}, {}, {{QStringLiteral("student_id"), QStringLiteral("students")}}},
                        [database](const SyncRow& row) {
@@ -113,12 +78,12 @@ SyncTableConfig subscriptionConfig(AppDatabase& db, BaseSyncService* self)
 
 SyncTableConfig packageConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = orderTable("product_packages", db::ProductPackagesTable::info(),
-                                    orderColumns({"id=remote_id", "package_product_id", "base_product_id", "quantity",
+    SyncTableConfig c = SyncRefusals::engineTable("product_packages", db::ProductPackagesTable::info(),
+                                    syncColumns({"id=remote_id", "package_product_id", "base_product_id", "quantity",
                                                "package_barcode", "created_at", "updated_at", "deleted_at"}),
                                     {"created_at", "updated_at", "deleted_at"});
-    c.foreignKeys.emplace(QStringLiteral("package_product_id"), orderReference("package product", "products"));
-    c.foreignKeys.emplace(QStringLiteral("base_product_id"), orderReference("base product", "products"));
+    c.foreignKeys.emplace(QStringLiteral("package_product_id"), foreignKeyRef("package product", "products"));
+    c.foreignKeys.emplace(QStringLiteral("base_product_id"), foreignKeyRef("base product", "products"));
     AppDatabase* database = &db;
     // A relation is one row by its pair of products, here as on the server.
     integer_ids::apply(c, db,
@@ -180,15 +145,15 @@ void fetchMissingInvoice(AppDatabase& db, const QVariant& serverId)
 
 SyncTableConfig deliveryConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = orderTable("delivery_orders", db::DeliveryOrdersTable::info(),
-                                    orderColumns({"id=remote_id", "invoice_id", "order_barcode", "address2", "custom_request",
+    SyncTableConfig c = SyncRefusals::engineTable("delivery_orders", db::DeliveryOrdersTable::info(),
+                                    syncColumns({"id=remote_id", "invoice_id", "order_barcode", "address2", "custom_request",
                                                "delivery_type", "delivery_date_time_window", "attentions", "number_of_bags",
                                                "delivery_status", "phone_number2", "time_to_receive", "notes",
                                                "updated_at", "deleted_at"}),
                                     {"updated_at", "deleted_at"});
     AppDatabase* database = &db;
     // Documents sync by hand still: the reference reads the document's server id and sends it first.
-    ForeignKeyRef invoice = orderReference("invoice", "");
+    ForeignKeyRef invoice = foreignKeyRef("invoice", "");
     invoice.fkEntityKey.reset();
     invoice.fkTableName = QStringLiteral("invoices");
     invoice.getId = [](const SyncRow& r) { return r.value(QStringLiteral("remote_id")); };
@@ -251,14 +216,14 @@ std::optional<SyncRow> linksAsLocalIds(sql::Connection& c, SyncRow row)
 
 SyncTableConfig orderEventConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = orderTable("order_events", db::OrderEventsTable::info(),
-                                   orderColumns({"id=remote_id", "title", "event_date_time", "total", "customer_name",
+    SyncTableConfig c = SyncRefusals::engineTable("order_events", db::OrderEventsTable::info(),
+                                   syncColumns({"id=remote_id", "title", "event_date_time", "total", "customer_name",
                                                  "customer_id", "items", "details", "is_completed", "is_cancelled",
                                                  "payment_status", "is_postponed", "original_order_id",
                                                  "postponed_from_order_id", "notes", "order_discount_percent",
                                                  "order_number", "created_at", "updated_at", "deleted_at"}),
                                    {"event_date_time", "created_at", "updated_at", "deleted_at"});
-    c.foreignKeys.emplace(QStringLiteral("customer_id"), orderReference("customer", "contacts"));
+    c.foreignKeys.emplace(QStringLiteral("customer_id"), foreignKeyRef("customer", "contacts"));
     AppDatabase* database = &db;
     integer_ids::apply(c, db, {c.remoteTable, c.localTableName},
                        [database](const SyncRow& row) -> std::optional<SyncRow> {

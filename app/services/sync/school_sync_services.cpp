@@ -18,22 +18,6 @@ namespace orvo {
 
 namespace {
 
-SyncTableConfig tableConfig(const char* table, const sql::TableInfo& info, QList<SyncColumn> columns,
-                            std::initializer_list<const char*> dates)
-{
-    SyncTableConfig c;
-    c.localTableName = QString::fromLatin1(table);
-    c.remoteTable = QStringLiteral("public.") + c.localTableName;
-    c.localTable = &info;
-    c.columns = std::move(columns);
-    QSet<QString> d;
-    for (const char* name : dates) d.insert(QString::fromLatin1(name));
-    c.dateColumns = d;
-    // One row the server refuses is set aside; the rest of the sync goes on.
-    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
-    return c;
-}
-
 std::function<void()>& afterRemoteWrite()
 {
     static std::function<void()> hook;
@@ -42,7 +26,7 @@ std::function<void()>& afterRemoteWrite()
 
 SyncTableConfig groupConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = tableConfig("student_groups", db::StudentGroupsTable::info(),
+    SyncTableConfig c = SyncRefusals::engineTable("student_groups", db::StudentGroupsTable::info(),
                                     syncColumns({"id=remote_id", "name", "description", "teacher_name", "coach_user_id",
                                                "capacity", "age_range", "schedule", "is_active", "image_b64=image",
                                                "updated_at", "deleted_at"}),
@@ -85,7 +69,7 @@ std::optional<SyncRow> keepWhatThePullLacks(sql::Connection& c, SyncRow row)
 
 SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = tableConfig(
+    SyncTableConfig c = SyncRefusals::engineTable(
         "students", db::StudentsTable::info(),
         syncColumns({"id=remote_id", "student_id", "first_name", "last_name", "date_of_birth", "gender", "blood_type",
                    "nationality", "photo_b64=photo", "parent_contact_id", "contact_id", "parent_name", "parent_phone",
@@ -112,7 +96,7 @@ SyncTableConfig studentConfig(AppDatabase& db, BaseSyncService* self)
 
 SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = tableConfig("student_notes", db::StudentNotesTable::info(),
+    SyncTableConfig c = SyncRefusals::engineTable("student_notes", db::StudentNotesTable::info(),
                                     syncColumns({"id=remote_id", "student_id", "note", "created_at", "updated_at",
                                                "created_by", "attachment_names", "attachment_data", "attachment_types",
                                                "deleted_at"}),
@@ -128,7 +112,7 @@ SyncTableConfig notesConfig(AppDatabase& db, BaseSyncService* self)
 
 SyncTableConfig attendanceConfig(AppDatabase& db, BaseSyncService* self)
 {
-    SyncTableConfig c = tableConfig("student_attendance", db::StudentAttendanceTable::info(),
+    SyncTableConfig c = SyncRefusals::engineTable("student_attendance", db::StudentAttendanceTable::info(),
                                     syncColumns({"id=remote_id", "student_id", "attendance_date", "check_in_time",
                                                "check_out_time", "status", "notes", "checked_in_by", "checked_out_by",
                                                "updated_at", "deleted_at"}),

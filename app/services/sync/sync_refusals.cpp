@@ -52,4 +52,19 @@ QString SyncRefusals::describe(const std::vector<SyncRefusal>& refusals)
     return parts.join(QStringLiteral("; "));
 }
 
+SyncTableConfig SyncRefusals::engineTable(const char* table, const sql::TableInfo& info, QList<SyncColumn> columns,
+                                          std::initializer_list<const char*> dates)
+{
+    SyncTableConfig c;
+    c.localTableName = QString::fromLatin1(table);
+    c.remoteTable = QStringLiteral("public.") + c.localTableName;
+    c.localTable = &info;
+    c.columns = std::move(columns);
+    QSet<QString> d;
+    for (const char* name : dates) d.insert(QString::fromLatin1(name));
+    c.dateColumns = d;
+    c.onPushRecordError = setAsideHook(c.localTableName);
+    return c;
+}
+
 }  // namespace orvo

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 namespace orvo {
@@ -28,6 +29,11 @@ public:
     [[nodiscard]] static SyncTableConfig::PushErrorHook setAsideHook(const QString& entity);
     // Records the refusal of `row` and answers skip.
     static PushErrorAction setAside(const QString& entity, const SyncRow& row, const std::exception& error);
+    // An engine table of the same name in the server's public schema: the
+    // local columns `columns` (syncColumns), `dates` read as dates, and a
+    // refused row set aside.
+    [[nodiscard]] static SyncTableConfig engineTable(const char* table, const sql::TableInfo& info,
+                                                     QList<SyncColumn> columns, std::initializer_list<const char*> dates);
 };
 
 }  // namespace orvo
