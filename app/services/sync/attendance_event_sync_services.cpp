@@ -315,20 +315,20 @@ void AttendanceSubjectSyncService::pull()
 
 EventSubjectLinkSyncService::EventSubjectLinkSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("event_subject_links"), attendance_engine::linkConfig(db, this),
-                      [this](const QString& key) { return serviceFor(key); })
+                      [this](const QString& key) { return parents_.serviceFor(this->db(), key); })
 {
 }
 
 EventSubjectLinkSyncService::~EventSubjectLinkSyncService() = default;
 
-BaseSyncService* EventSubjectLinkSyncService::serviceFor(const QString& entityKey)
+BaseSyncService* AttendanceParents::serviceFor(AppDatabase& db, const QString& entityKey)
 {
     if (entityKey == QLatin1String("attendance_events")) {
-        if (!events_) events_ = std::make_unique<AttendanceEventSyncService>(db());
+        if (!events_) events_ = std::make_unique<AttendanceEventSyncService>(db);
         return events_.get();
     }
     if (entityKey == QLatin1String("attendance_subjects")) {
-        if (!subjects_) subjects_ = std::make_unique<AttendanceSubjectSyncService>(db());
+        if (!subjects_) subjects_ = std::make_unique<AttendanceSubjectSyncService>(db);
         return subjects_.get();
     }
     return nullptr;
@@ -336,24 +336,11 @@ BaseSyncService* EventSubjectLinkSyncService::serviceFor(const QString& entityKe
 
 AttendanceRecordSyncService::AttendanceRecordSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("attendance_records"), attendance_engine::recordConfig(db, this),
-                      [this](const QString& key) { return serviceFor(key); })
+                      [this](const QString& key) { return parents_.serviceFor(this->db(), key); })
 {
 }
 
 AttendanceRecordSyncService::~AttendanceRecordSyncService() = default;
-
-BaseSyncService* AttendanceRecordSyncService::serviceFor(const QString& entityKey)
-{
-    if (entityKey == QLatin1String("attendance_events")) {
-        if (!events_) events_ = std::make_unique<AttendanceEventSyncService>(db());
-        return events_.get();
-    }
-    if (entityKey == QLatin1String("attendance_subjects")) {
-        if (!subjects_) subjects_ = std::make_unique<AttendanceSubjectSyncService>(db());
-        return subjects_.get();
-    }
-    return nullptr;
-}
 
 void syncAttendanceEvents(AppDatabase& db)
 {

@@ -55,7 +55,17 @@ private:
     std::unique_ptr<CatalogueSyncServices> catalogue_;
 };
 
-// Links and records name an event and a subject, sent first when not on the server.
+// Links and records name an event and a subject, sent first when not on the
+// server: the services of those two, made at first use.
+class AttendanceParents {
+public:
+    [[nodiscard]] BaseSyncService* serviceFor(AppDatabase& db, const QString& entityKey);
+
+private:
+    std::unique_ptr<AttendanceEventSyncService> events_;
+    std::unique_ptr<AttendanceSubjectSyncService> subjects_;
+};
+
 class EventSubjectLinkSyncService : public BaseSyncService {
     Q_OBJECT
 public:
@@ -63,10 +73,7 @@ public:
     ~EventSubjectLinkSyncService() override;
 
 private:
-    [[nodiscard]] BaseSyncService* serviceFor(const QString& entityKey);
-
-    std::unique_ptr<AttendanceEventSyncService> events_;
-    std::unique_ptr<AttendanceSubjectSyncService> subjects_;
+    AttendanceParents parents_;
 };
 
 class AttendanceRecordSyncService : public BaseSyncService {
@@ -76,10 +83,7 @@ public:
     ~AttendanceRecordSyncService() override;
 
 private:
-    [[nodiscard]] BaseSyncService* serviceFor(const QString& entityKey);
-
-    std::unique_ptr<AttendanceEventSyncService> events_;
-    std::unique_ptr<AttendanceSubjectSyncService> subjects_;
+    AttendanceParents parents_;
 };
 
 // One run of the four, each pulled then pushed, the referenced ones first.
