@@ -33,6 +33,8 @@
 #include "tests/features/inventory/widgets/scripted_prompts.h"
 #include "tests/services/sync/sync_test_env.h"
 #include "tests/startup/composition_fixture.h"
+#include "app/services/remote/pg_connection_settings.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
@@ -310,6 +312,26 @@ TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsTh
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 60000));
         test::settleCompositionLoads();
     }
+    stopSync(sync);
+}
+
+// A full run reaches the account's database over one server session, its
+// version check included: through a pooler every extra session is a client
+// connection, and straight to the server a backend started and ended.
+TEST_F(SyncRefresh, AFullRunOpensOneServerSessionItsVersionCheckIncluded)
+{
+    AutoSyncService& sync = AutoSyncService::instance();
+    sync.resetForTesting(10);
+    sync.setExecutor(makeDefaultSyncExecutor());
+    bool idle = false;
+    const auto watch = QObject::connect(&sync, &AutoSyncService::queueIdle, [&idle] { idle = true; });
+    test::LogCapture log;
+    const long long before = PgConnectionSettings::sessionsStarted();
+    ASSERT_TRUE(sync.triggerManualSync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle; }, 120000)) << "the run never ended";
+    QObject::disconnect(watch);
+    EXPECT_EQ(PgConnectionSettings::sessionsStarted() - before, 1);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("App version sync completed successfully"))) << log.text().toStdString();
     stopSync(sync);
 }
 

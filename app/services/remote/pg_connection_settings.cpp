@@ -10,6 +10,8 @@
 
 #include <openssl/x509.h>
 
+#include <atomic>
+
 #include <pqxx/connection>
 #include <pqxx/nontransaction>
 #include <pqxx/except>
@@ -201,8 +203,18 @@ std::string PgConnectionSettings::sessionCheck() const
         "ELSE s.reset_val IS NOT DISTINCT FROM w.value END ORDER BY w.rank";
 }
 
+namespace {
+std::atomic<long long> sessionsSetUp{0};
+}  // namespace
+
+long long PgConnectionSettings::sessionsStarted()
+{
+    return sessionsSetUp.load();
+}
+
 std::vector<std::string> PgConnectionSettings::applySession(pqxx::connection& connection, const std::string& check) const
 {
+    ++sessionsSetUp;
     pqxx::nontransaction tx(connection);
     const auto rows = tx.exec(check.empty() ? sessionCheck() : check);
     std::vector<std::string> differing;

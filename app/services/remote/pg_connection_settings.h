@@ -101,6 +101,9 @@ public:
     // `check` is sessionCheck(), made before connecting (empty: made here).
     std::vector<std::string> applySession(pqxx::connection& connection, const std::string& check = {}) const;
     [[nodiscard]] std::string sessionCheck() const;
+    // Server sessions the program set up since the process started (every
+    // connection it opens passes applySession); tests and benchmarks.
+    [[nodiscard]] static long long sessionsStarted();
     // The ALTER DATABASE statements that make these settings the defaults of
     // `quotedDatabase` (quoted by the caller's client library), with the
     // general statement time-out.

@@ -110,6 +110,8 @@ public:
     [[nodiscard]] bool isUserMainUser(const QString& username) const;
     // Throws only VersionMismatchException; other failures are logged.
     void syncAppVersion() const;
+    // The same on the caller's connection to the signed-in account's database.
+    void syncAppVersion(pqxx::connection& connection) const;
 
     // Whether a name may be given to CREATE DATABASE (1 to 63 bytes, no
     // control characters).

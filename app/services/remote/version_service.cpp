@@ -14,6 +14,8 @@
 #include <pqxx/connection>
 #include <pqxx/transaction>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace orvo {
@@ -139,15 +141,28 @@ void VersionService::syncVersionWithPostgres() { syncVersionWithPostgres(getCurr
 
 void VersionService::syncVersionWithPostgres(const QString& current)
 {
-    AppLogger::i(s("Current app version: ") + current);
     const auto dbname = PostgresService::instance().dbname();
     if (!dbname) {
+        AppLogger::i(s("Current app version: ") + current);
         AppLogger::w(s("Cannot get version from PostgreSQL: no user logged in"));
         return;
     }
+    std::unique_ptr<pqxx::connection> connection;
     try {
-        auto connection = PostgresService::instance().getUserConnection(*dbname);
-        pqxx::work tx(*connection);
+        connection = PostgresService::instance().getUserConnection(*dbname);
+    } catch (const std::exception& error) {
+        AppLogger::i(s("Current app version: ") + current);
+        AppLogger::e(s("Error syncing version with PostgreSQL: ") + PostgresService::redactedError(error));
+        throw;
+    }
+    syncVersionWithPostgres(*connection, current);
+}
+
+void VersionService::syncVersionWithPostgres(pqxx::connection& connection, const QString& current)
+{
+    AppLogger::i(s("Current app version: ") + current);
+    try {
+        pqxx::work tx(connection);
         // Two programs checking at once must not lower each other's record.
         tx.exec("SELECT pg_advisory_xact_lock(7201110)");
         const VersionRecord record = readRecord(tx, true);
@@ -176,23 +191,39 @@ void VersionService::syncVersionWithPostgres(const QString& current)
     }
 }
 
-// The service's start step that checks this build against the account's version.
+namespace {
+
+// The start step and the sync run's check: a mismatch goes on, any other failure is logged.
+void checkVersion(const std::function<void()>& check)
+{
+    AppLogger::i(s("Syncing app version with PostgreSQL..."));
+    try {
+        check();
+        AppLogger::i(s("App version sync completed successfully"));
+    } catch (const VersionMismatchException& mismatch) {
+        AppLogger::e(s("Version mismatch detected: ") + mismatch.message());
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error syncing app version: ") + PostgresService::redactedError(error));
+    }
+}
+
+}  // namespace
+
 void PostgresService::syncAppVersion() const
 {
     if (!dbname()) {
         AppLogger::w(s("Cannot sync app version: no user logged in"));
         return;
     }
-    AppLogger::i(s("Syncing app version with PostgreSQL..."));
-    try {
-        VersionService::syncVersionWithPostgres();
-        AppLogger::i(s("App version sync completed successfully"));
-    } catch (const VersionMismatchException& mismatch) {
-        AppLogger::e(s("Version mismatch detected: ") + mismatch.message());
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(s("Error syncing app version: ") + redactedError(error));
-    }
+    checkVersion([] { VersionService::syncVersionWithPostgres(); });
+}
+
+void PostgresService::syncAppVersion(pqxx::connection& connection) const
+{
+    checkVersion([&connection] {
+        VersionService::syncVersionWithPostgres(connection, VersionService::getCurrentAppVersion());
+    });
 }
 
 }  // namespace orvo

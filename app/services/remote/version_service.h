@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <pqxx/connection>
+
 #include <optional>
 
 namespace orvo {
@@ -35,6 +37,9 @@ public:
     // read writes nothing.
     static void syncVersionWithPostgres();
     static void syncVersionWithPostgres(const QString& currentVersion);
+    // The same on a connection of the caller's to the account database (a sync
+    // run's own), so the check opens none of its own.
+    static void syncVersionWithPostgres(pqxx::connection& connection, const QString& currentVersion);
 };
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/ui_call.h"
 #include "base/sqlite/connection.h"
@@ -111,10 +112,21 @@ public:
 
     void checkAppVersion() override
     {
-        if (worker_.options_.versionCheck)
+        if (worker_.options_.versionCheck) {
             worker_.options_.versionCheck();
-        else
-            PostgresService::instance().syncAppVersion();
+            return;
+        }
+        // On the run's own connection: a run opens one, the check included.
+        std::shared_ptr<pqxx::connection> connection;
+        try {
+            connection = SyncConnection::open();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error syncing app version: ") + PostgresService::redactedError(error));
+            return;
+        }
+        PostgresService::instance().syncAppVersion(*connection);
     }
     bool isFeatureEnabled(const QString& featureId) override
     {
