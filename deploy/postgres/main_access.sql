@@ -321,6 +321,15 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
          + coalesce((SELECT shift FROM sign_in_clock), '0')
 $$;
 
+-- Where an attempt comes from: the client's address and the installation's
+-- login role. Behind a pooler every installation has the pooler's address, so
+-- the address alone would let one installation's failures hold back every
+-- other one's sign-ins.
+CREATE OR REPLACE FUNCTION orvo_sign_in_source() RETURNS TEXT
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+  SELECT coalesce(host(inet_client_addr()), 'local') || ' ' || session_user
+$$;
+
 -- Free failures, then the delay doubles from one second up to a quarter of an
 -- hour; at the lock threshold the subject is locked for an hour. An address
 -- may carry many users (one office): its figures are ten times the pair's.
@@ -419,7 +428,7 @@ CREATE OR REPLACE FUNCTION orvo_sign_in_begin(p_username TEXT, OUT outcome TEXT,
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 DECLARE
   now_at TIMESTAMPTZ := orvo_sign_in_now();
-  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  addr TEXT := orvo_sign_in_source();
   pair_subject TEXT := 'pair:' || p_username || '|' || addr;
   by_pair RECORD;
   by_addr RECORD;
@@ -504,7 +513,7 @@ END $$;
 CREATE OR REPLACE FUNCTION orvo_sign_in_check(p_username TEXT, p_proof TEXT) RETURNS BOOLEAN
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 DECLARE
-  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  addr TEXT := orvo_sign_in_source();
   attempt BIGINT;
   matched BOOLEAN;
 BEGIN
@@ -574,7 +583,7 @@ CREATE FUNCTION orvo_user_exists(p_username TEXT) RETURNS BOOLEAN
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public SET lock_timeout = '100ms' AS $$
 DECLARE
   now_at TIMESTAMPTZ := orvo_sign_in_now();
-  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  addr TEXT := orvo_sign_in_source();
   checks INTEGER;
   window_end TIMESTAMPTZ;
 BEGIN

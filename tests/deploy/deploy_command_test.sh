@@ -77,9 +77,61 @@ check "each user holds fewer sessions than his business" "3 3" \
 check "an upgrade keeps the users" 2 "$(q -d orvo_main -c "SELECT count(*) FROM users")"
 check "an upgrade keeps the business's rows" 1 "$(q -d real_acme_db -c "SELECT count(*) FROM contacts")"
 
-"$command" pooler-config "$work/pooler" >/dev/null
+# The pooler's files as written, with the cluster's certificate where the
+# administrator puts the server's.
+mkdir -p "$work/tls"
+cp "$(value ORVO_TEST_PG_DATA)/tls/server.crt" "$(value ORVO_TEST_PG_DATA)/tls/server.key" "$work/tls/"
+cp "$PGSSLROOTCERT" "$work/tls/server-root.crt"
+pooler_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+ORVO_PUBLIC_PORT=$pooler_port ORVO_POOLER_TLS_DIR=$work/tls "$command" pooler-config "$work/pooler" >/dev/null
 check "the pooler pools transactions" 1 "$(grep -c '^pool_mode = transaction$' "$work/pooler/pgbouncer.ini")"
 check "the pooler's files are private" "600 600" "$(stat -c %a "$work/pooler/pgbouncer.ini" "$work/pooler/userlist.txt" | tr '\n' ' ' | sed 's/ $//')"
+
+# Debian's PgBouncer runs those files, only held to the loopback and without
+# a socket file: the installation's sign-in and the user's writes go through
+# it in transaction mode, its look-up role finding the client roles' secrets.
+bouncer=$(command -v pgbouncer || echo /usr/sbin/pgbouncer)
+sed -e 's/^listen_addr = \*$/listen_addr = 127.0.0.1/' \
+  -e "/^\\[pgbouncer\\]\$/a unix_socket_dir =\\npidfile = $work/pooler/pid\\nlogfile = $work/pooler/log" \
+  "$work/pooler/pgbouncer.ini" >"$work/pooler/loopback.ini"
+chmod 600 "$work/pooler/loopback.ini"
+as_bouncer() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$work/pooler" "$work/tls"; chmod 755 "$work"; fi
+as_bouncer "$bouncer" -d -q "$work/pooler/loopback.ini"
+stop_bouncer() {
+  [ -f "$work/pooler/pid" ] && kill "$(cat "$work/pooler/pid")" 2>/dev/null || true
+  for _ in $(seq 1 50); do [ -f "$work/pooler/pid" ] && kill -0 "$(cat "$work/pooler/pid")" 2>/dev/null || break; sleep 0.1; done
+}
+trap 'stop_bouncer; cleanup' EXIT
+for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$pooler_port") 2>/dev/null && break; sleep 0.1; done
+pooled() {  # role, password, database, statement
+  PGHOST=127.0.0.1 PGPORT=$pooler_port PGUSER=$1 PGPASSWORD=$2 PGSSLMODE=require q -q -d "$3" -c "$4"
+}
+# An attempt is begun and answered from one address: here the pooler's.
+pooled "$(env_value DB_USERNAME)" "$(env_value DB_PASSWORD)" orvo_main "SELECT 1 FROM orvo_sign_in_params('real_alice')" >/dev/null
+check "an installation's sign-in goes through the pooler" real_acme_db \
+  "$(pooled "$(env_value DB_USERNAME)" "$(env_value DB_PASSWORD)" orvo_main "SELECT db_name FROM orvo_sign_in('real_alice', '$proof')")"
+check "a user writes through the pooler in a transaction of its own" "2 UTC" \
+  "$(pooled "$role" "$password" real_acme_db "INSERT INTO contacts (id, name) VALUES ('0f6f3c1e-6d1a-4c5e-9a43-3c2b1a000002', 'Omar');
+     SELECT count(*) || ' ' || current_setting('TimeZone') FROM contacts")"
+check "a wrong password is refused by the pooler" 1 \
+  "$(pooled "$role" not-her-password real_acme_db "SELECT 1" 2>&1 | grep -c 'authentication failed')"
+# Behind the pooler every installation has the pooler's address: another
+# installation's many failures (past the address's free ones) hold back its
+# own sign-ins only.
+"$command" add-installation till_two >"$work/env_two"
+guesses=()
+for i in $(seq 1 55); do
+  guesses+=(-c "SELECT 1 FROM orvo_sign_in_params('real_guess_$i')")
+done
+PGHOST=127.0.0.1 PGPORT=$pooler_port PGUSER=$(sed -n 's/^DB_USERNAME=//p' "$work/env_two") \
+  PGPASSWORD=$(sed -n 's/^DB_PASSWORD=//p' "$work/env_two") PGSSLMODE=require q -q -d orvo_main "${guesses[@]}" >/dev/null
+check "another installation's guesses behind the pooler are held back" waiting \
+  "$(pooled "$(sed -n 's/^DB_USERNAME=//p' "$work/env_two")" "$(sed -n 's/^DB_PASSWORD=//p' "$work/env_two")" orvo_main \
+     "SELECT form FROM orvo_sign_in_params('real_zoe')")"
+check "an installation behind the same pooler signs in meanwhile" pbkdf2_sha256 \
+  "$(pooled "$(env_value DB_USERNAME)" "$(env_value DB_PASSWORD)" orvo_main "SELECT form FROM orvo_sign_in_params('real_alice')")"
+[ $failures -eq 0 ] || { echo "--- pgbouncer log" >&2; tail -n 30 "$work/pooler/log" >&2; }
 
 # The budget: a business database without a limit counts each user's in
 # full, and the server's slots run out; one with a limit shares it.
