@@ -751,6 +751,63 @@ TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// The profile menu's head: the initial in a circle, the name on its own line
+// above "Profile", in either language; a click on it leaves the menu open.
+TEST_F(PosHomePageTest, TheProfileMenuHeadShowsTheInitialAndTheNameAboveProfile)
+{
+    const QString longName = QStringLiteral("administrator_of_the_northern_branch");
+    const struct {
+        QString username;
+        const char* language;
+        QString initial;
+        QString caption;
+    } cases[] = {
+        {QStringLiteral("demo"), "en", QStringLiteral("D"), QStringLiteral("Profile")},
+        {QString(), "en", QStringLiteral("U"), QStringLiteral("Profile")},
+        {QStringLiteral("élodie"), "ar", QStringLiteral("É"), QStringLiteral("الملف الشخصي")},
+        {longName, "en", QStringLiteral("A"), QStringLiteral("Profile")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.username.toStdString() + " " + c.language);
+        const auto restore = speak(QString::fromLatin1(c.language));
+        QWidget anchor;
+        anchor.resize(56, 60);
+        anchor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+        QPointer<QMenu> menu = orvo::HomeProfileMenu::open(&anchor, false, {c.username, nullptr, nullptr, {}, {}, {}});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        auto* name = menu->findChild<QLabel*>(QStringLiteral("profileHeaderName"));
+        auto* caption = menu->findChild<QLabel*>(QStringLiteral("profileHeaderCaption"));
+        auto* avatar = menu->findChild<QWidget*>(QStringLiteral("profileHeaderAvatar"));
+        ASSERT_TRUE(name && caption && avatar);
+        EXPECT_TRUE(name->isVisible() && caption->isVisible() && avatar->isVisible());
+        EXPECT_EQ(avatar->property("initial").toString(), c.initial);
+        EXPECT_EQ(caption->text(), c.caption);
+        if (c.username == longName) {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+            EXPECT_EQ(name->toolTip(), longName);
+        } else {
+            EXPECT_EQ(name->text(), c.username);
+        }
+        const QRect nameBox(name->mapTo(menu, QPoint(0, 0)), name->size());
+        const QRect captionBox(caption->mapTo(menu, QPoint(0, 0)), caption->size());
+        EXPECT_LE(nameBox.bottom(), captionBox.top()) << "the name stands above the caption";
+        // Both start on the reading side: a Latin name on an Arabic page too.
+        const bool rtl = QLatin1String(c.language) == QLatin1String("ar");
+        EXPECT_EQ(name->alignment() & (Qt::AlignLeft | Qt::AlignRight), rtl ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(caption->alignment() & (Qt::AlignLeft | Qt::AlignRight), rtl ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_LE(nameBox.right(), menu->width()) << "the name fits the panel";
+        const QStringList unreadable = orvo::test::unreadableTexts(menu);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        if (c.username == QLatin1String("demo")) orvo::test::grabToPng(menu, QStringLiteral("profile_menu_head"));
+        QTest::mouseClick(name, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu && menu->isVisible()) << "a click on the head closed the menu";
+        if (menu) menu->close();
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 TEST_F(PosHomePageTest, SplitViewShowsTwoPagesSideBySideAndTheShortcutsDriveIt)
 {
     open(SidebarStyle::drawer, {1280, 720});
