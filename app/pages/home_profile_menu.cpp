@@ -199,15 +199,17 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
 
     // Beside the sidebar view (mirrored right to left); under the header
     // avatar, right edges aligned and kept 8 pixels inside the window.
+    // Placed by the width it is drawn at: its rows may make it wider than 220.
+    const int width = std::max(kPanelWidth, menu->sizeHint().width());
     const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
     QPoint at;
     if (fromHeader) {
         const QPoint corner = anchor->mapTo(window, QPoint(0, anchor->height() + 8));
-        int left = rtl ? corner.x() : corner.x() + anchor->width() - kPanelWidth;
-        left = std::clamp(left, 8, std::max(8, window->width() - kPanelWidth - 8));
+        int left = rtl ? corner.x() : corner.x() + anchor->width() - width;
+        left = std::clamp(left, 8, std::max(8, window->width() - width - 8));
         at = window->mapToGlobal(QPoint(left, corner.y()));
     } else {
-        at = anchor->mapToGlobal(rtl ? QPoint(-kPanelWidth - 8, 0) : QPoint(anchor->width() + 8, 0));
+        at = anchor->mapToGlobal(rtl ? QPoint(-width - 8, 0) : QPoint(anchor->width() + 8, 0));
     }
     menu->popup(at);
     return menu;

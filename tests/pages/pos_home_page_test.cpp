@@ -156,6 +156,8 @@ protected:
         sidebar = std::make_unique<orvo::SidebarSettingsService>(style);
         orvo::HomeServices services;
         services.sidebar = sidebar.get();
+        services.theme = theme;
+        services.locale = locale;
         services.readFlags = [] { return mainModulesOn(); };
         services.version = QStringLiteral("1.0.19");
         services.makeUpdateCheck = makeUpdateCheck;
@@ -169,6 +171,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return home;
     }
+
+    // The profile menu's theme and language rows; none unless a test sets them.
+    orvo::ThemeManager* theme = nullptr;
+    orvo::LocaleService* locale = nullptr;
 
     [[nodiscard]] HomeController* state() const { return home->controller(); }
     [[nodiscard]] QString shownPage() const
@@ -804,6 +810,64 @@ TEST_F(PosHomePageTest, TheProfileMenuHeadShowsTheInitialAndTheNameAboveProfile)
         QCoreApplication::processEvents();
         EXPECT_TRUE(menu && menu->isVisible()) << "a click on the head closed the menu";
         if (menu) menu->close();
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The profile panel is placed by the width it is drawn at (its rows make it
+// wider than 220): under the header avatar its end lines up with the avatar's
+// and stays 8 px inside the window; beside the drawer it keeps 8 px from it,
+// on the left of a right-to-left drawer too.
+TEST_F(PosHomePageTest, TheProfilePanelKeepsItsPlaceWhateverItsWidth)
+{
+    const struct {
+        SidebarStyle style;
+        const char* language;
+    } cases[] = {
+        {SidebarStyle::grid, "en"},
+        {SidebarStyle::grid, "ar"},
+        {SidebarStyle::drawer, "en"},
+        {SidebarStyle::drawer, "ar"},
+    };
+    for (const auto& c : cases) {
+        const bool rtl = QLatin1String(c.language) == QLatin1String("ar");
+        SCOPED_TRACE(std::string(c.style == SidebarStyle::grid ? "grid " : "drawer ") + c.language);
+        const auto restore = speak(QString::fromLatin1(c.language));
+        orvo::ThemeManager themes;
+        theme = &themes;
+        locale = &orvo::LocaleService::instance();
+        const auto unset = qScopeGuard([this] { theme = nullptr, locale = nullptr; });
+        // Within the offscreen screen, so the menu is never moved to fit it.
+        open(c.style, {700, 500});
+        const bool fromHeader = c.style == SidebarStyle::grid;
+        QWidget* anchor = fromHeader ? static_cast<QWidget*>(home->headerAvatar())
+                                     : qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())->profileButton();
+        ASSERT_TRUE(anchor);
+        home->openProfileMenu(anchor, fromHeader);
+        QPointer<QMenu> menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QRect panel = menu->geometry();
+        const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_GT(panel.width(), 220) << "the theme row widens the panel";
+        if (fromHeader) {
+            EXPECT_EQ(panel.top(), at.bottom() + 1 + 8);
+            if (rtl)
+                EXPECT_EQ(panel.left(), std::max(at.left(), inside.left() + 8));
+            else
+                EXPECT_EQ(panel.right(), std::min(at.right(), inside.right() - 8));
+            EXPECT_GE(panel.left(), inside.left() + 8);
+            EXPECT_LE(panel.right(), inside.right() - 8);
+        } else {
+            EXPECT_EQ(panel.top(), at.top());
+            if (rtl)
+                EXPECT_EQ(panel.right() + 1 + 8, at.left()) << "the panel lies 8 px clear of the drawer";
+            else
+                EXPECT_EQ(panel.left(), at.right() + 1 + 8);
+        }
+        if (menu) menu->close();
+        delete std::exchange(window, nullptr);
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
