@@ -10,6 +10,7 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -76,7 +77,11 @@ protected:
             hide();
             break;
         case QEvent::Leave:
-            if (*pressed_ == entry_->objectName()) pressed_->clear();
+            // An entry that goes away under the resting pointer (the rail
+            // rebuilt after the press) is told Leave too: only a pointer
+            // that moved off the square lets the name come back.
+            if (*pressed_ == entry_->objectName() && !entry_->rect().contains(entry_->mapFromGlobal(QCursor::pos())))
+                pressed_->clear();
             hovered_ = false;
             hide();
             break;
@@ -123,8 +128,14 @@ private:
     void hide()
     {
         timer_.stop();
+        if (!bubble_) return;
+        // The shadow reaches past the label: that margin is repainted too.
+        QWidget* window = bubble_->parentWidget();
+        const QRect drawn = bubble_->geometry().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
         delete bubble_;
+        if (window) window->update(drawn);
     }
+    static constexpr int kShadowReach = 12;
 
     QToolButton* entry_;
     bool compact_;

@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +394,59 @@ TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
                 QApplication::sendEvent(entry, &leave);
             }
         }
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// On a real display the pressed entry is also told Leave while the pointer
+// still rests on it (the press's grab, the entry going away as the rail is
+// rebuilt): its name stays away on the rebuilt entry all the same, and comes
+// back only once the pointer has moved off and on again.
+TEST_F(PosHomePageTest, APressedRailEntryStaysUnnamedWhileThePointerRestsOnIt)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.height());
+        open(SidebarStyle::rail, size);
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        const bool compact = rail->isCompact();
+        if (!compact) rail->entry(QStringLiteral("apps_menu"))->click();
+        QCoreApplication::sendPostedEvents();
+        QPointer<QToolButton> entry = rail->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(entry);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("railHoverLabel"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        const auto waiting = [](QWidget* on) {
+            for (const QTimer* timer : on->findChildren<QTimer*>())
+                if (timer->isActive()) return true;
+            return false;
+        };
+        const QPoint centre = entry->rect().center();
+        QCursor::setPos(entry->mapToGlobal(centre));
+        QEnterEvent enter(centre, centre, entry->mapToGlobal(centre));
+        QApplication::sendEvent(entry, &enter);
+        QTest::mousePress(entry, Qt::LeftButton, {}, centre);
+        EXPECT_FALSE(bubble());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(entry, &leave);
+        QTest::mouseRelease(entry, Qt::LeftButton, {}, centre);
+        EXPECT_EQ(state()->currentPage(), QStringLiteral("contacts"));
+        QToolButton* rebuilt = rail->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(rebuilt);
+        QApplication::sendEvent(rebuilt, &enter);
+        EXPECT_FALSE(bubble()) << "the name came back under the resting pointer";
+        EXPECT_FALSE(waiting(rebuilt)) << "the name is on its way back under the resting pointer";
+        // Off the entry and on again: the name shows as before.
+        QCursor::setPos(window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2)));
+        QApplication::sendEvent(rebuilt, &leave);
+        QCursor::setPos(rebuilt->mapToGlobal(centre));
+        QApplication::sendEvent(rebuilt, &enter);
+        if (compact)
+            EXPECT_TRUE(bubble()) << "a compact square names itself at once";
+        else
+            EXPECT_TRUE(waiting(rebuilt)) << "the tall icon's name is on its way after the rest";
         delete std::exchange(window, nullptr);
     }
 }
