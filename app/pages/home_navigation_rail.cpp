@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/nav_hover_bubble.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
@@ -12,7 +13,6 @@
 
 #include <QCursor>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -100,18 +100,7 @@ private:
         hide();
         QWidget* window = entry_->window();
         if (!hovered_ || !entry_->isVisible() || entry_->width() <= 0 || !window) return;
-        bubble_ = new QLabel(entry_->toolTip(), window);
-        bubble_->setObjectName(QStringLiteral("railHoverLabel"));
-        bubble_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        bubble_->setStyleSheet(QStringLiteral("QLabel { background-color: #424242; color: white; border-radius: 4px;"
-                                              " padding: 0 8px; font-size: 12px; }"));
-        bubble_->setFixedHeight(HomeNavigationRail::kHoverLabelHeight);
-        auto* shadow = new QGraphicsDropShadowEffect(bubble_);
-        shadow->setBlurRadius(8);
-        shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 60));
-        bubble_->setGraphicsEffect(shadow);
-        bubble_->adjustSize();
+        bubble_ = NavHoverBubble::make(window, entry_->toolTip(), QStringLiteral("railHoverLabel"));
         // Tall: 40 px from the icon's left edge; compact: 4 px past the square.
         const int iconSide = HomeNavigationRail::kGlyphSize;
         const QRect icon(entry_->mapTo(window, QPoint((entry_->width() - iconSide) / 2, (entry_->height() - iconSide) / 2)),
@@ -128,14 +117,8 @@ private:
     void hide()
     {
         timer_.stop();
-        if (!bubble_) return;
-        // The shadow reaches past the label: that margin is repainted too.
-        QWidget* window = bubble_->parentWidget();
-        const QRect drawn = bubble_->geometry().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
-        delete bubble_;
-        if (window) window->update(drawn);
+        NavHoverBubble::remove(bubble_);
     }
-    static constexpr int kShadowReach = 12;
 
     QToolButton* entry_;
     bool compact_;

@@ -447,6 +447,55 @@ TEST_F(PosHomePageTest, APressedRailEntryStaysUnnamedWhileThePointerRestsOnIt)
             EXPECT_TRUE(bubble()) << "a compact square names itself at once";
         else
             EXPECT_TRUE(waiting(rebuilt)) << "the tall icon's name is on its way after the rest";
+        QCursor::setPos(QPoint(640, 360));
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// A collapsed drawer square names itself at once in the rail's dark bubble,
+// 8 px past its side (the other side right to left); a press leaves the
+// name, leaving takes it away. The system tooltip is not shown beside it.
+TEST_F(PosHomePageTest, CollapsedDrawerSquaresNameThemselvesInTheRailsBubble)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "ltr" : "rtl");
+        // The pointer away from the navigation, in either direction.
+        QCursor::setPos(QPoint(640, 360));
+        open(SidebarStyle::drawer, {1280, 720});
+        window->setLayoutDirection(direction);
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        ASSERT_TRUE(drawer);
+        ASSERT_FALSE(drawer->isWideForm());
+        QAbstractButton* square = drawer->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(square);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("drawerHoverLabel"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        EXPECT_FALSE(bubble());
+        const QPoint centre = square->rect().center();
+        QEnterEvent enter(centre, centre, square->mapToGlobal(centre));
+        QApplication::sendEvent(square, &enter);
+        QLabel* label = bubble();
+        ASSERT_TRUE(label) << "the name shows at once";
+        EXPECT_EQ(label->text(), QStringLiteral("Contacts"));
+        EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+        const QRect box(square->mapTo(window, QPoint(0, 0)), square->size());
+        EXPECT_EQ(at.center().y(), box.center().y());
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(at.left(), box.right() + 1 + 8);
+        else
+            EXPECT_EQ(at.right() + 1 + 8, box.left());
+        const QStringList unreadable = orvo::test::unreadableTexts(label);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        QHelpEvent tip(QEvent::ToolTip, centre, square->mapToGlobal(centre));
+        EXPECT_TRUE(QApplication::sendEvent(square, &tip)) << "the system tooltip would show too";
+        QTest::mousePress(square, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(bubble()) << "a press leaves the name";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(square, &leave);
+        EXPECT_FALSE(bubble()) << "leaving takes the name away";
         delete std::exchange(window, nullptr);
     }
 }
