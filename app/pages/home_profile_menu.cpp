@@ -32,6 +32,9 @@ constexpr char16_t kLanguage = 0xe894;
 constexpr char16_t kSettings = 0xe8b8;
 constexpr char16_t kSystemUpdate = 0xe62a;
 constexpr char16_t kLogout = 0xe9ba;
+constexpr char16_t kLightMode = 0xe518;
+constexpr char16_t kWaterDrop = 0xe798;
+constexpr char16_t kDarkMode = 0xe51c;
 constexpr int kPanelWidth = 220;
 
 constexpr int kHeaderAvatar = 40;
@@ -137,20 +140,28 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     if (actions.theme) {
         const AppThemeOption current = actions.theme->currentTheme();
         // The names the settings page gives them, in the program's language.
-        const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح"},
-                                std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح"},
-                                std::tuple{AppThemeOption::dark, "Dark", "داكن"}};
+        const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح", kLightMode},
+                                std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح", kWaterDrop},
+                                std::tuple{AppThemeOption::dark, "Dark", "داكن", kDarkMode}};
         QString currentName;
-        for (const auto& [option, name, arabic] : themes)
+        for (const auto& [option, name, arabic, icon] : themes)
             if (option == current) currentName = tr2(name, arabic);
         QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
         themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
         ThemeManager* manager = actions.theme;
-        for (const auto& [option, name, arabic] : themes) {
-            QAction* item = themeMenu->addAction(tr2(name, arabic));
+        for (const auto& [option, name, arabic, icon] : themes) {
+            // The chosen one's glyph in the primary colour, the others' in the secondary.
+            const QColor tone = option == current ? AppTheme::current().scheme.primary : AppTheme::current().colors.textSecondary;
+            QAction* item = themeMenu->addAction(MaterialIcons::icon(icon, tone, 20), tr2(name, arabic));
             item->setObjectName(QStringLiteral("theme_") + QString::fromLatin1(name));
             item->setCheckable(true);
             item->setChecked(option == current);
+            // Its glyph stands where the check mark would: the chosen one also reads semi-bold.
+            if (option == current) {
+                QFont font = themeMenu->font();
+                font.setWeight(QFont::DemiBold);
+                item->setFont(font);
+            }
             const AppThemeOption chosen = option;
             QObject::connect(item, &QAction::triggered, manager, [manager, chosen] { manager->setTheme(chosen); });
         }

@@ -917,6 +917,32 @@ TEST_F(PosHomePageTest, TheProfileMenuHeadShowsTheInitialAndTheNameAboveProfile)
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// The theme choices carry their glyphs (sun, drop, moon); the chosen one is
+// checked and reads semi-bold, in either language.
+TEST_F(PosHomePageTest, TheThemeChoicesCarryTheirGlyphsAndMarkTheChosenOne)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        orvo::ThemeManager themes;
+        QWidget anchor;
+        QPointer<QMenu> menu =
+            orvo::HomeProfileMenu::open(&anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+        auto* choices = menu->findChild<QMenu*>(QStringLiteral("profileThemeMenu"));
+        ASSERT_TRUE(choices);
+        QStringList checked;
+        for (QAction* choice : choices->actions()) {
+            EXPECT_FALSE(choice->icon().isNull()) << choice->objectName().toStdString();
+            EXPECT_EQ(choice->font().weight() == QFont::DemiBold, choice->isChecked()) << choice->objectName().toStdString();
+            if (choice->isChecked()) checked << choice->objectName();
+        }
+        EXPECT_EQ(choices->actions().size(), 3);
+        EXPECT_EQ(checked, QStringList{QStringLiteral("theme_Light Ocean Blue")});
+        menu->close();
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 // The profile panel is placed by the width it is drawn at (its rows make it
 // wider than 220): under the header avatar its end lines up with the avatar's
 // and stays 8 px inside the window; beside the drawer it keeps 8 px from it,
