@@ -3,6 +3,7 @@
 #include "app/l10n/program_language.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/nav_hover_bubble.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -10,9 +11,11 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +37,47 @@ QString rgba(QColor color, double alpha)
         .arg(color.blue())
         .arg(alpha, 0, 'f', 2);
 }
+
+// A collapsed square's name: the rail's dark bubble, at once while the
+// pointer is on the square, 8 px past its side (mirrored right to left). A
+// press leaves it; leaving takes it away. Lives on the square (UI thread).
+class DrawerHoverLabel : public QObject {
+public:
+    explicit DrawerHoverLabel(QWidget* square) : QObject(square), square_(square) { square->installEventFilter(this); }
+    ~DrawerHoverLabel() override { NavHoverBubble::remove(bubble_); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        // The bubble stands in for the system tooltip.
+        case QEvent::ToolTip: return true;
+        case QEvent::Enter: show(); break;
+        case QEvent::Leave:
+        case QEvent::Hide: NavHoverBubble::remove(bubble_); break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show()
+    {
+        NavHoverBubble::remove(bubble_);
+        QWidget* window = square_->window();
+        if (!square_->isVisible() || square_->width() <= 0 || !window) return;
+        bubble_ = NavHoverBubble::make(window, square_->toolTip(), QStringLiteral("drawerHoverLabel"));
+        const QPoint at = square_->mapTo(window, QPoint(0, 0));
+        const bool rtl = square_->layoutDirection() == Qt::RightToLeft;
+        const int x = rtl ? at.x() - 8 - bubble_->width() : at.x() + square_->width() + 8;
+        bubble_->move(x, at.y() + square_->height() / 2 - bubble_->height() / 2);
+        bubble_->show();
+        bubble_->raise();
+    }
+
+    QWidget* square_;
+    QPointer<QLabel> bubble_;
+};
 }  // namespace
 
 HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
@@ -213,6 +257,7 @@ void HomeDrawerNavigation::rebuild()
                 square->setFixedSize(36, 32);
                 square->setToolTip(label);
                 square->setAccessibleName(label);
+                new DrawerHoverLabel(square);
                 square->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;background:%1}"
                                                      "QToolButton:hover{background:%2}")
                                           .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),

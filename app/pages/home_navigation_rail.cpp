@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/nav_hover_bubble.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
@@ -10,8 +11,8 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QCursor>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -76,7 +77,11 @@ protected:
             hide();
             break;
         case QEvent::Leave:
-            if (*pressed_ == entry_->objectName()) pressed_->clear();
+            // An entry that goes away under the resting pointer (the rail
+            // rebuilt after the press) is told Leave too: only a pointer
+            // that moved off the square lets the name come back.
+            if (*pressed_ == entry_->objectName() && !entry_->rect().contains(entry_->mapFromGlobal(QCursor::pos())))
+                pressed_->clear();
             hovered_ = false;
             hide();
             break;
@@ -95,18 +100,7 @@ private:
         hide();
         QWidget* window = entry_->window();
         if (!hovered_ || !entry_->isVisible() || entry_->width() <= 0 || !window) return;
-        bubble_ = new QLabel(entry_->toolTip(), window);
-        bubble_->setObjectName(QStringLiteral("railHoverLabel"));
-        bubble_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        bubble_->setStyleSheet(QStringLiteral("QLabel { background-color: #424242; color: white; border-radius: 4px;"
-                                              " padding: 0 8px; font-size: 12px; }"));
-        bubble_->setFixedHeight(HomeNavigationRail::kHoverLabelHeight);
-        auto* shadow = new QGraphicsDropShadowEffect(bubble_);
-        shadow->setBlurRadius(8);
-        shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 60));
-        bubble_->setGraphicsEffect(shadow);
-        bubble_->adjustSize();
+        bubble_ = NavHoverBubble::make(window, entry_->toolTip(), QStringLiteral("railHoverLabel"));
         // Tall: 40 px from the icon's left edge; compact: 4 px past the square.
         const int iconSide = HomeNavigationRail::kGlyphSize;
         const QRect icon(entry_->mapTo(window, QPoint((entry_->width() - iconSide) / 2, (entry_->height() - iconSide) / 2)),
@@ -123,7 +117,7 @@ private:
     void hide()
     {
         timer_.stop();
-        delete bubble_;
+        NavHoverBubble::remove(bubble_);
     }
 
     QToolButton* entry_;

@@ -5,6 +5,8 @@
 // at the bottom. A tap goes to HomeController::tapRail. UI thread; owned by the home page.
 #pragma once
 
+#include "app/pages/nav_hover_bubble.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -31,7 +33,7 @@ public:
     static constexpr int kMenuLineOverhang = 8;
     // The hover label: after this rest on a tall entry's icon, this tall.
     static constexpr int kHoverDelayMs = 500;
-    static constexpr int kHoverLabelHeight = 28;
+    static constexpr int kHoverLabelHeight = NavHoverBubble::kHeight;
     // The compact list's fades at its top and bottom edges.
     static constexpr int kTopFade = 20;
     static constexpr int kBottomFade = 30;

@@ -4,17 +4,23 @@
 
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
+#include "app/pages/home_profile_button.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 #include "app/theme/app_theme.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -26,12 +32,85 @@ constexpr char16_t kLanguage = 0xe894;
 constexpr char16_t kSettings = 0xe8b8;
 constexpr char16_t kSystemUpdate = 0xe62a;
 constexpr char16_t kLogout = 0xe9ba;
+constexpr char16_t kLightMode = 0xe518;
+constexpr char16_t kWaterDrop = 0xe798;
+constexpr char16_t kDarkMode = 0xe51c;
 constexpr int kPanelWidth = 220;
+
+constexpr int kHeaderAvatar = 40;
 
 QIcon glyph(char16_t code)
 {
     return MaterialIcons::icon(code, AppTheme::current().colors.textSecondary, 20);
 }
+
+// The initial in a circle tinted with the primary colour.
+class HeaderAvatar : public QWidget {
+public:
+    HeaderAvatar(const QString& initial, QWidget* parent) : QWidget(parent), initial_(initial)
+    {
+        setObjectName(QStringLiteral("profileHeaderAvatar"));
+        setFixedSize(kHeaderAvatar, kHeaderAvatar);
+        setProperty("initial", initial);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor primary = AppTheme::current().scheme.primary;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = primary;
+        fill.setAlphaF(0.12);
+        QColor border = primary;
+        border.setAlphaF(0.3);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QFont font = AppFonts::uiFont();
+        font.setPixelSize(18);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(primary);
+        painter.drawText(rect(), Qt::AlignCenter, initial_);
+    }
+
+private:
+    QString initial_;
+};
+
+// The panel's head: the avatar, and the name on one line above "Profile".
+class ProfileHeader : public QWidget {
+public:
+    ProfileHeader(const QString& username, const QString& caption, int width, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("profileHeaderView"));
+        const ThemeData& theme = AppTheme::current();
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        row->addWidget(new HeaderAvatar(HomeProfileButton::initialOf(username), this));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        auto* name = new QLabel(this);
+        name->setObjectName(QStringLiteral("profileHeaderName"));
+        TextLook::apply(name, 15, QFont::DemiBold, theme.scheme.onSurface);
+        const int nameWidth = width - 24 - 12 - kHeaderAvatar;
+        name->setText(name->fontMetrics().elidedText(username, Qt::ElideRight, nameWidth));
+        name->setToolTip(username);
+        auto* under = new QLabel(caption, this);
+        under->setObjectName(QStringLiteral("profileHeaderCaption"));
+        TextLook::apply(under, 12, QFont::Normal, theme.colors.textSecondary);
+        // Both on the reading side, a Latin name on an Arabic page too.
+        const Qt::Alignment side =
+            (parent && parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        name->setAlignment(side | Qt::AlignVCenter);
+        under->setAlignment(side | Qt::AlignVCenter);
+        column->addWidget(name);
+        column->addWidget(under);
+        row->addLayout(column, 1);
+    }
+};
 }  // namespace
 
 QString HomeProfileMenu::languageValue(const LocaleService& locale)
@@ -47,28 +126,42 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(kPanelWidth);
     const auto tr2 = HomePageCatalog::tr2;
-    auto* header = menu->addAction(actions.username + QLatin1Char('\n') + tr2("Profile", "الملف الشخصي"));
+    // A menu entry draws its text on one line: the head is a view of its own
+    // (disabled, like a caption: a click on it does nothing).
+    const QString caption = tr2("Profile", "الملف الشخصي");
+    auto* header = new QWidgetAction(menu);
+    header->setText(actions.username + QLatin1Char('\n') + caption);
     header->setObjectName(QStringLiteral("profileHeader"));
+    header->setDefaultWidget(new ProfileHeader(actions.username, caption, kPanelWidth, menu));
     header->setEnabled(false);
+    menu->addAction(header);
     menu->addSeparator();
 
     if (actions.theme) {
         const AppThemeOption current = actions.theme->currentTheme();
         // The names the settings page gives them, in the program's language.
-        const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح"},
-                                std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح"},
-                                std::tuple{AppThemeOption::dark, "Dark", "داكن"}};
+        const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح", kLightMode},
+                                std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح", kWaterDrop},
+                                std::tuple{AppThemeOption::dark, "Dark", "داكن", kDarkMode}};
         QString currentName;
-        for (const auto& [option, name, arabic] : themes)
+        for (const auto& [option, name, arabic, icon] : themes)
             if (option == current) currentName = tr2(name, arabic);
         QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
         themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
         ThemeManager* manager = actions.theme;
-        for (const auto& [option, name, arabic] : themes) {
-            QAction* item = themeMenu->addAction(tr2(name, arabic));
+        for (const auto& [option, name, arabic, icon] : themes) {
+            // The chosen one's glyph in the primary colour, the others' in the secondary.
+            const QColor tone = option == current ? AppTheme::current().scheme.primary : AppTheme::current().colors.textSecondary;
+            QAction* item = themeMenu->addAction(MaterialIcons::icon(icon, tone, 20), tr2(name, arabic));
             item->setObjectName(QStringLiteral("theme_") + QString::fromLatin1(name));
             item->setCheckable(true);
             item->setChecked(option == current);
+            // Its glyph stands where the check mark would: the chosen one also reads semi-bold.
+            if (option == current) {
+                QFont font = themeMenu->font();
+                font.setWeight(QFont::DemiBold);
+                item->setFont(font);
+            }
             const AppThemeOption chosen = option;
             QObject::connect(item, &QAction::triggered, manager, [manager, chosen] { manager->setTheme(chosen); });
         }
@@ -117,15 +210,17 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
 
     // Beside the sidebar view (mirrored right to left); under the header
     // avatar, right edges aligned and kept 8 pixels inside the window.
+    // Placed by the width it is drawn at: its rows may make it wider than 220.
+    const int width = std::max(kPanelWidth, menu->sizeHint().width());
     const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
     QPoint at;
     if (fromHeader) {
         const QPoint corner = anchor->mapTo(window, QPoint(0, anchor->height() + 8));
-        int left = rtl ? corner.x() : corner.x() + anchor->width() - kPanelWidth;
-        left = std::clamp(left, 8, std::max(8, window->width() - kPanelWidth - 8));
+        int left = rtl ? corner.x() : corner.x() + anchor->width() - width;
+        left = std::clamp(left, 8, std::max(8, window->width() - width - 8));
         at = window->mapToGlobal(QPoint(left, corner.y()));
     } else {
-        at = anchor->mapToGlobal(rtl ? QPoint(-kPanelWidth - 8, 0) : QPoint(anchor->width() + 8, 0));
+        at = anchor->mapToGlobal(rtl ? QPoint(-width - 8, 0) : QPoint(anchor->width() + 8, 0));
     }
     menu->popup(at);
     return menu;

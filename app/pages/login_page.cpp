@@ -5,7 +5,6 @@
 #include "app/core/app_logger.h"
 #include "app/core/app_version.h"
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/sync_texts.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/login_error_box.h"
 #include "app/pages/login_failure_dialog.h"
@@ -330,7 +329,8 @@ void LoginPage::showBanner()
     bannerIcon_->setPixmap(MaterialIcons::pixmap(offline_ ? MaterialIcons::wifiOff : MaterialIcons::wifi, tone, 20,
                                                  devicePixelRatioF()));
     const AppLocalizations& t = AppLocalizations::of(this);
-    QString text = !offline_ ? t.sync().connected()
+    // "Connected" is the same word in both languages on this banner.
+    QString text = !offline_ ? QStringLiteral("Connected")
                    : certificateRefused_ ? t.serverCertificateNotVerified()
                                          : t.noInternetConnection();
     bannerText_->setText(text);

@@ -1,4 +1,5 @@
 #include "app/pages/login_page.h"
+#include "app/l10n/app_localizations.h"
 #include "app/core/env_config.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "tests/pages/page_test_theme.h"
@@ -76,7 +77,7 @@ TEST(LoginPage, VersionCornerAndReachabilityBanner)
     EXPECT_FALSE(banner->isVisible()) << "no offline word before the server has answered";
     const QRect cardBefore = w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->geometry();
     for (const auto& [up, text] :
-         {std::pair{true, "Connected to the server"},
+         {std::pair{true, "Connected"},
           std::pair{false, "No internet connection. Please check your network and try again."}}) {
         reachable = up;
         if (up) answer.set_value();
@@ -87,9 +88,17 @@ TEST(LoginPage, VersionCornerAndReachabilityBanner)
         EXPECT_EQ(w.page->bannerText(), QString::fromLatin1(text));
         EXPECT_EQ(w.page->isOffline(), !up);
         QCoreApplication::sendPostedEvents();
-        if (up)
+        if (up) {
             EXPECT_EQ(w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->geometry(), cardBefore)
                 << "the banner's place was kept while it waited";
+            // The same word on an Arabic page.
+            orvo::AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(w.page, &change);
+            EXPECT_EQ(w.page->bannerText(), QStringLiteral("Connected"));
+            orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+            QCoreApplication::sendEvent(w.page, &change);
+        }
     }
     connectivity.resetForTesting();
     const QString version = w.page->findChild<QLabel*>(QStringLiteral("versionLabel"))->text();

@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,8 @@ protected:
         sidebar = std::make_unique<orvo::SidebarSettingsService>(style);
         orvo::HomeServices services;
         services.sidebar = sidebar.get();
+        services.theme = theme;
+        services.locale = locale;
         services.readFlags = [] { return mainModulesOn(); };
         services.version = QStringLiteral("1.0.19");
         services.makeUpdateCheck = makeUpdateCheck;
@@ -169,6 +172,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return home;
     }
+
+    // The profile menu's theme and language rows; none unless a test sets them.
+    orvo::ThemeManager* theme = nullptr;
+    orvo::LocaleService* locale = nullptr;
 
     [[nodiscard]] HomeController* state() const { return home->controller(); }
     [[nodiscard]] QString shownPage() const
@@ -387,6 +394,108 @@ TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
                 QApplication::sendEvent(entry, &leave);
             }
         }
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// On a real display the pressed entry is also told Leave while the pointer
+// still rests on it (the press's grab, the entry going away as the rail is
+// rebuilt): its name stays away on the rebuilt entry all the same, and comes
+// back only once the pointer has moved off and on again.
+TEST_F(PosHomePageTest, APressedRailEntryStaysUnnamedWhileThePointerRestsOnIt)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.height());
+        open(SidebarStyle::rail, size);
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        const bool compact = rail->isCompact();
+        if (!compact) rail->entry(QStringLiteral("apps_menu"))->click();
+        QCoreApplication::sendPostedEvents();
+        QPointer<QToolButton> entry = rail->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(entry);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("railHoverLabel"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        const auto waiting = [](QWidget* on) {
+            for (const QTimer* timer : on->findChildren<QTimer*>())
+                if (timer->isActive()) return true;
+            return false;
+        };
+        const QPoint centre = entry->rect().center();
+        QCursor::setPos(entry->mapToGlobal(centre));
+        QEnterEvent enter(centre, centre, entry->mapToGlobal(centre));
+        QApplication::sendEvent(entry, &enter);
+        QTest::mousePress(entry, Qt::LeftButton, {}, centre);
+        EXPECT_FALSE(bubble());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(entry, &leave);
+        QTest::mouseRelease(entry, Qt::LeftButton, {}, centre);
+        EXPECT_EQ(state()->currentPage(), QStringLiteral("contacts"));
+        QToolButton* rebuilt = rail->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(rebuilt);
+        QApplication::sendEvent(rebuilt, &enter);
+        EXPECT_FALSE(bubble()) << "the name came back under the resting pointer";
+        EXPECT_FALSE(waiting(rebuilt)) << "the name is on its way back under the resting pointer";
+        // Off the entry and on again: the name shows as before.
+        QCursor::setPos(window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2)));
+        QApplication::sendEvent(rebuilt, &leave);
+        QCursor::setPos(rebuilt->mapToGlobal(centre));
+        QApplication::sendEvent(rebuilt, &enter);
+        if (compact)
+            EXPECT_TRUE(bubble()) << "a compact square names itself at once";
+        else
+            EXPECT_TRUE(waiting(rebuilt)) << "the tall icon's name is on its way after the rest";
+        QCursor::setPos(QPoint(640, 360));
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// A collapsed drawer square names itself at once in the rail's dark bubble,
+// 8 px past its side (the other side right to left); a press leaves the
+// name, leaving takes it away. The system tooltip is not shown beside it.
+TEST_F(PosHomePageTest, CollapsedDrawerSquaresNameThemselvesInTheRailsBubble)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "ltr" : "rtl");
+        // The pointer away from the navigation, in either direction.
+        QCursor::setPos(QPoint(640, 360));
+        open(SidebarStyle::drawer, {1280, 720});
+        window->setLayoutDirection(direction);
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        ASSERT_TRUE(drawer);
+        ASSERT_FALSE(drawer->isWideForm());
+        QAbstractButton* square = drawer->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(square);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("drawerHoverLabel"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        EXPECT_FALSE(bubble());
+        const QPoint centre = square->rect().center();
+        QEnterEvent enter(centre, centre, square->mapToGlobal(centre));
+        QApplication::sendEvent(square, &enter);
+        QLabel* label = bubble();
+        ASSERT_TRUE(label) << "the name shows at once";
+        EXPECT_EQ(label->text(), QStringLiteral("Contacts"));
+        EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+        const QRect box(square->mapTo(window, QPoint(0, 0)), square->size());
+        EXPECT_EQ(at.center().y(), box.center().y());
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(at.left(), box.right() + 1 + 8);
+        else
+            EXPECT_EQ(at.right() + 1 + 8, box.left());
+        const QStringList unreadable = orvo::test::unreadableTexts(label);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        QHelpEvent tip(QEvent::ToolTip, centre, square->mapToGlobal(centre));
+        EXPECT_TRUE(QApplication::sendEvent(square, &tip)) << "the system tooltip would show too";
+        QTest::mousePress(square, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(bubble()) << "a press leaves the name";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(square, &leave);
+        EXPECT_FALSE(bubble()) << "leaving takes the name away";
         delete std::exchange(window, nullptr);
     }
 }
@@ -746,6 +855,147 @@ TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
         orvo::test::grabToPng(box, QStringLiteral("logout_question_") + language);
         cancel->click();
         EXPECT_TRUE(home);
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The profile menu's head: the initial in a circle, the name on its own line
+// above "Profile", in either language; a click on it leaves the menu open.
+TEST_F(PosHomePageTest, TheProfileMenuHeadShowsTheInitialAndTheNameAboveProfile)
+{
+    const QString longName = QStringLiteral("administrator_of_the_northern_branch");
+    const struct {
+        QString username;
+        const char* language;
+        QString initial;
+        QString caption;
+    } cases[] = {
+        {QStringLiteral("demo"), "en", QStringLiteral("D"), QStringLiteral("Profile")},
+        {QString(), "en", QStringLiteral("U"), QStringLiteral("Profile")},
+        {QStringLiteral("élodie"), "ar", QStringLiteral("É"), QStringLiteral("الملف الشخصي")},
+        {longName, "en", QStringLiteral("A"), QStringLiteral("Profile")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.username.toStdString() + " " + c.language);
+        const auto restore = speak(QString::fromLatin1(c.language));
+        QWidget anchor;
+        anchor.resize(56, 60);
+        anchor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+        QPointer<QMenu> menu = orvo::HomeProfileMenu::open(&anchor, false, {c.username, nullptr, nullptr, {}, {}, {}});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        auto* name = menu->findChild<QLabel*>(QStringLiteral("profileHeaderName"));
+        auto* caption = menu->findChild<QLabel*>(QStringLiteral("profileHeaderCaption"));
+        auto* avatar = menu->findChild<QWidget*>(QStringLiteral("profileHeaderAvatar"));
+        ASSERT_TRUE(name && caption && avatar);
+        EXPECT_TRUE(name->isVisible() && caption->isVisible() && avatar->isVisible());
+        EXPECT_EQ(avatar->property("initial").toString(), c.initial);
+        EXPECT_EQ(caption->text(), c.caption);
+        if (c.username == longName) {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+            EXPECT_EQ(name->toolTip(), longName);
+        } else {
+            EXPECT_EQ(name->text(), c.username);
+        }
+        const QRect nameBox(name->mapTo(menu, QPoint(0, 0)), name->size());
+        const QRect captionBox(caption->mapTo(menu, QPoint(0, 0)), caption->size());
+        EXPECT_LE(nameBox.bottom(), captionBox.top()) << "the name stands above the caption";
+        // Both start on the reading side: a Latin name on an Arabic page too.
+        const bool rtl = QLatin1String(c.language) == QLatin1String("ar");
+        EXPECT_EQ(name->alignment() & (Qt::AlignLeft | Qt::AlignRight), rtl ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(caption->alignment() & (Qt::AlignLeft | Qt::AlignRight), rtl ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_LE(nameBox.right(), menu->width()) << "the name fits the panel";
+        const QStringList unreadable = orvo::test::unreadableTexts(menu);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        if (c.username == QLatin1String("demo")) orvo::test::grabToPng(menu, QStringLiteral("profile_menu_head"));
+        QTest::mouseClick(name, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu && menu->isVisible()) << "a click on the head closed the menu";
+        if (menu) menu->close();
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The theme choices carry their glyphs (sun, drop, moon); the chosen one is
+// checked and reads semi-bold, in either language.
+TEST_F(PosHomePageTest, TheThemeChoicesCarryTheirGlyphsAndMarkTheChosenOne)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const auto restore = speak(QString::fromLatin1(language));
+        orvo::ThemeManager themes;
+        QWidget anchor;
+        QPointer<QMenu> menu =
+            orvo::HomeProfileMenu::open(&anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+        auto* choices = menu->findChild<QMenu*>(QStringLiteral("profileThemeMenu"));
+        ASSERT_TRUE(choices);
+        QStringList checked;
+        for (QAction* choice : choices->actions()) {
+            EXPECT_FALSE(choice->icon().isNull()) << choice->objectName().toStdString();
+            EXPECT_EQ(choice->font().weight() == QFont::DemiBold, choice->isChecked()) << choice->objectName().toStdString();
+            if (choice->isChecked()) checked << choice->objectName();
+        }
+        EXPECT_EQ(choices->actions().size(), 3);
+        EXPECT_EQ(checked, QStringList{QStringLiteral("theme_Light Ocean Blue")});
+        menu->close();
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The profile panel is placed by the width it is drawn at (its rows make it
+// wider than 220): under the header avatar its end lines up with the avatar's
+// and stays 8 px inside the window; beside the drawer it keeps 8 px from it,
+// on the left of a right-to-left drawer too.
+TEST_F(PosHomePageTest, TheProfilePanelKeepsItsPlaceWhateverItsWidth)
+{
+    const struct {
+        SidebarStyle style;
+        const char* language;
+    } cases[] = {
+        {SidebarStyle::grid, "en"},
+        {SidebarStyle::grid, "ar"},
+        {SidebarStyle::drawer, "en"},
+        {SidebarStyle::drawer, "ar"},
+    };
+    for (const auto& c : cases) {
+        const bool rtl = QLatin1String(c.language) == QLatin1String("ar");
+        SCOPED_TRACE(std::string(c.style == SidebarStyle::grid ? "grid " : "drawer ") + c.language);
+        const auto restore = speak(QString::fromLatin1(c.language));
+        orvo::ThemeManager themes;
+        theme = &themes;
+        locale = &orvo::LocaleService::instance();
+        const auto unset = qScopeGuard([this] { theme = nullptr, locale = nullptr; });
+        // Within the offscreen screen, so the menu is never moved to fit it.
+        open(c.style, {700, 500});
+        const bool fromHeader = c.style == SidebarStyle::grid;
+        QWidget* anchor = fromHeader ? static_cast<QWidget*>(home->headerAvatar())
+                                     : qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())->profileButton();
+        ASSERT_TRUE(anchor);
+        home->openProfileMenu(anchor, fromHeader);
+        QPointer<QMenu> menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QRect panel = menu->geometry();
+        const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_GT(panel.width(), 220) << "the theme row widens the panel";
+        if (fromHeader) {
+            EXPECT_EQ(panel.top(), at.bottom() + 1 + 8);
+            if (rtl)
+                EXPECT_EQ(panel.left(), std::max(at.left(), inside.left() + 8));
+            else
+                EXPECT_EQ(panel.right(), std::min(at.right(), inside.right() - 8));
+            EXPECT_GE(panel.left(), inside.left() + 8);
+            EXPECT_LE(panel.right(), inside.right() - 8);
+        } else {
+            EXPECT_EQ(panel.top(), at.top());
+            if (rtl)
+                EXPECT_EQ(panel.right() + 1 + 8, at.left()) << "the panel lies 8 px clear of the drawer";
+            else
+                EXPECT_EQ(panel.left(), at.right() + 1 + 8);
+        }
+        if (menu) menu->close();
         delete std::exchange(window, nullptr);
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));

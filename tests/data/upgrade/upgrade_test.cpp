@@ -143,6 +143,27 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
     }
 }
 
+// A derived id is the standard name-based UUID (version 5, the OID namespace)
+// of the prefix and the remote id: every installation, and any other
+// program that derives it, arrives at the same text for the same remote row.
+TEST(IdConversionTest, DerivedIdsAreTheStandardNameBasedUuids)
+{
+    const struct {
+        const char* prefix;
+        qint64 remoteId;
+        const char* id;
+    } cases[] = {
+        {"expense_remote_id_", 900, "d222a236-456b-55fe-aaaa-6b5f0cee6c51"},
+        {"warehouse_remote_id_", 41, "6a2b8318-5540-58a1-9f3a-cdafdce9d8d8"},
+        {"transfer_order_remote_id_", 7, "53f50b9e-a606-5b0e-b946-127dad5ade53"},
+        {"warehouse_stock_remote_id_", 77, "a71eb566-0a4f-550b-8125-8432b63e6fb0"},
+        {"contact_remote_id_", 501, "159ffd1e-9f8d-54ed-bb93-d7aa4963a5ec"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IdConversion::derivedId(QString::fromLatin1(c.prefix), c.remoteId), QString::fromLatin1(c.id))
+            << c.prefix << c.remoteId;
+}
+
 TEST_F(UpgradeTest, Version111ContactsProductsAndTheirReferencesMoveToTextIds)
 {
     const QString file = path(QStringLiteral("v111.db"));
