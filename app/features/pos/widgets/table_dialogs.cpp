@@ -169,7 +169,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
             }
             std::vector<QWidget*> cards;
             for (const db::RestaurantTable& table : tables) {
-                auto* card = new QPushButton(literalAmpersands(QStringLiteral("%1\n%2p").arg(table.name).arg(table.capacity)), list);
+                auto* card = new QPushButton(literalAmpersands(QStringLiteral("%1\n%2p").arg(table.name, QString::number(table.capacity))), list);
                 card->setObjectName(QStringLiteral("tablePickerCard"));
                 card->setProperty("tableId", table.id);
                 card->setCursor(Qt::PointingHandCursor);

@@ -497,6 +497,22 @@ TEST(TableChangeCard, NamesStandAsWritten)
     EXPECT_EQ(orvo::TableChangeDialog::cardText(std::nullopt, QStringLiteral("From")), QStringLiteral("—"));
 }
 
+// The picker's cards list the tables by name (plain text order) with their
+// seats; a name holding "%1" stands as written.
+TEST_F(TillTablesTest, ThePickersCardsNameTablesAsWritten)
+{
+    db->connection().exec(
+        "INSERT INTO restaurant_tables (id, section_id, name, capacity, updated_at) VALUES ('c', 's1', 'T10 %1', 6, 0)");
+    auto page = shownPage();
+    page->tables().setEnabled(true);
+    auto* picker = page->tables().showPicker();
+    ASSERT_TRUE(picker);
+    QStringList cards;
+    for (const auto* card : picker->findChildren<QPushButton*>(QStringLiteral("tablePickerCard"))) cards << card->text();
+    EXPECT_EQ(cards, (QStringList{"T1\n4p", "T10 %1\n6p", "T2\n2p"}));
+    picker->reject();
+}
+
 TEST_F(TillTablesTest, WithTheModuleOffNothingIsWritten)
 {
     auto page = shownPage();
