@@ -50,7 +50,8 @@ TEST(ReportGroupingKeys, OrderAndOtherConditionsMatchTheirDocuments)
     const Case cases[] = {
         {ReportGroupBy::order, "#12", true},          {ReportGroupBy::order, "12", true},
         {ReportGroupBy::order, "a12", false},         {ReportGroupBy::order, "#120", false},
-        {ReportGroupBy::order, "#1", false},          {ReportGroupBy::date, "2025-05", true},
+        {ReportGroupBy::order, "#1", false},          {ReportGroupBy::order, "order_12", true},
+        {ReportGroupBy::order, "order_1", false},     {ReportGroupBy::date, "2025-05", true},
         {ReportGroupBy::date, "2025-05-03", true},    {ReportGroupBy::date, "2025-05-04", false},
         {ReportGroupBy::orderType, "salesOrder", true}, {ReportGroupBy::orderType, "Sales Order", true},
         {ReportGroupBy::paymentMethod, "Unknown", true}, {ReportGroupBy::category, "Uncategorized", true},
@@ -143,6 +144,41 @@ TEST_F(ReportGroupingTest, TheGroupingsOfTheMainReport)
     ASSERT_EQ(uncategorized.size(), 1u);
     EXPECT_EQ(uncategorized[0].label, QStringLiteral("Old"));
     EXPECT_EQ(uncategorized[0].key, QStringLiteral("product_Old"));
+}
+
+// Order numbers start again each day: two days' "#001" are two orders, and
+// opening one (from the report or from a nested order item) shows only its own
+// lines. Before, both opened onto the lines of the two documents together.
+TEST_F(ReportGroupingTest, OrdersOfOneNumberOnTwoDaysOpenApart)
+{
+    const LineSpec tea{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10};
+    const LineSpec cake{QStringLiteral("p-cake"), QStringLiteral("Cake"), 2, 15};
+    const qint64 first = addDocument(on(QDate(2025, 5, 3), 10), {tea});
+    const qint64 second = addDocument(on(QDate(2025, 5, 4), 30), {cake});
+    exec("UPDATE invoices SET order_number = '001'");
+
+    SalesReportFilters byOrder;
+    byOrder.groupBy = ReportGroupBy::order;
+    const auto data = answer(SalesReportService::getAllReportData(byOrder));
+    ASSERT_EQ(data.report.dataPoints.size(), 2u);
+    const SalesDataPoint& newest = data.report.dataPoints[0];
+    EXPECT_EQ(newest.label, QStringLiteral("#001")) << "the number the customer was given";
+    EXPECT_EQ(newest.documentId, second);
+    EXPECT_EQ(data.report.dataPoints[1].documentId, first);
+
+    const auto products = open(ReportGroupBy::order, ReportGrouping::drillValue(newest), ReportGroupBy::product);
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].label, QStringLiteral("Cake"));
+    EXPECT_EQ(products[0].quantity, 2);
+
+    // A nested order item under the 3 May opens onto that day's order alone.
+    const auto orders = open(ReportGroupBy::date, QStringLiteral("2025-05-03"), ReportGroupBy::order);
+    ASSERT_EQ(orders.size(), 1u);
+    const auto inner = open(orders[0].groupBy, ReportGrouping::drillValue(orders[0]), ReportGroupBy::product,
+                            {{ReportGroupBy::date, QStringLiteral("2025-05-03")}});
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].label, QStringLiteral("Tea"));
+    EXPECT_DOUBLE_EQ(inner[0].value, 10);
 }
 
 // A returned unit is no unit sold: quantities are signed like the amounts in

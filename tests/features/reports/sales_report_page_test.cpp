@@ -509,6 +509,46 @@ TEST_F(SalesReportPageTest, ANestedSectionShowsTenThenAllAndKeepsWhatItReceived)
     EXPECT_TRUE(loaded(page));
 }
 
+// Two days' orders both numbered 001: opening the first entry opens that
+// order alone, onto its own lines (the entries once shared one expansion and
+// one breakdown of both documents).
+TEST_F(SalesReportPageTest, TwoOrdersOfOneNumberOpenApart)
+{
+    DocumentSpec may3;
+    may3.date = QDateTime(QDate(2025, 5, 3), QTime(9, 0));
+    may3.total = 10;
+    addDocument(may3, {LineSpec{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10}});
+    DocumentSpec may4 = may3;
+    may4.date = may3.date.addDays(1);
+    may4.total = 30;
+    addDocument(may4, {LineSpec{QStringLiteral("p-cake"), QStringLiteral("Cake"), 2, 15}});
+    exec("UPDATE invoices SET order_number = '001'");
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    page->chooseGroupBy(ReportGroupBy::order);
+    ASSERT_TRUE(loaded(page));
+    ASSERT_EQ(page->state().report->dataPoints.size(), 2u);
+
+    auto buttons = named<QToolButton>(page, QStringLiteral("expandMenuButton"));
+    ASSERT_EQ(buttons.size(), 2);
+    buttons[0]->click();  // the newest entry: 4 May
+    auto* menu = buttons[0]->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const auto actions = menu->actions();
+    const auto products = std::find_if(actions.begin(), actions.end(),
+                                       [](QAction* a) { return a->data().toString() == QLatin1String("product"); });
+    ASSERT_NE(products, actions.end());
+    (*products)->trigger();
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named(page, QStringLiteral("nestedItem")).size() > 0; }, 10000));
+    EXPECT_EQ(page->state().nested.expandedItems.size(), 1) << "one entry open, not both";
+    EXPECT_EQ(named<QToolButton>(page, QStringLiteral("expandMenuButton")).size(), 2) << "the other entry and the cake";
+    const auto items = named(page, QStringLiteral("nestedItem"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(shows(page, QStringLiteral("Cake")));
+    EXPECT_FALSE(shows(page, QStringLiteral("Tea")));
+}
+
 // The spinner's stage reads in the screen's language while the state keeps the English stage.
 TEST_F(SalesReportPageTest, LoadingStageFollowsTheLanguage)
 {

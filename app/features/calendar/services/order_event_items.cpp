@@ -117,7 +117,7 @@ CartLines OrderEventItems::read(const QString& text)
 }
 
 CartLines OrderEventItems::linesForCompletion(const QString& text, const std::vector<Product>& catalogue,
-                                              const MoneySettings& money)
+                                              const MoneySettings& money, OrderType type)
 {
     QHash<QString, const Product*> byId;
     for (const Product& p : catalogue) byId.insert(p.id, &p);
@@ -136,7 +136,12 @@ CartLines OrderEventItems::linesForCompletion(const QString& text, const std::ve
         if (line) {
             // The catalogue's product carries today's price: the customer was
             // given the one stored with the order.
-            if (!line->overridePrice) line->overridePrice = fromUsd(money, stored->product.price);
+            // The stored unit price holds the options' surcharges (not on a
+            // purchase): the line adds its options again itself.
+            if (!line->overridePrice) {
+                const double surcharge = type == OrderType::purchaseOrder ? 0.0 : line->optionSurcharge(money);
+                line->overridePrice = fromUsd(money, stored->product.price) - surcharge;
+            }
         } else {
             if (auto product = catalogueMatch(*stored, catalogue, byId)) {
                 // The catalogue product carries the stock; the price is the one

@@ -38,9 +38,10 @@ public:
     // catalogue product (by stored id, else by barcode) at the stored unit
     // price, or a free-standing line at that price when no product matches;
     // a hand-set price is kept (converted from USD into today's main
-    // currency). Throws on a malformed text.
+    // currency). `type` is the order's: its stored unit prices hold the
+    // options' surcharges except on a purchase. Throws on a malformed text.
     [[nodiscard]] static CartLines linesForCompletion(const QString& text, const std::vector<Product>& catalogue,
-                                                      const MoneySettings& money);
+                                                      const MoneySettings& money, OrderType type);
 
     [[nodiscard]] static double toUsd(const MoneySettings& money, double amount);
     [[nodiscard]] static double fromUsd(const MoneySettings& money, double usd);

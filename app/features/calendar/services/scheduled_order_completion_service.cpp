@@ -43,11 +43,11 @@ void ScheduledOrderCompletionService::claimPending(qint64 id, bool completed)
     if (changed != 1) throw BusinessRuleError(QStringLiteral("This scheduled order was already completed or cancelled"));
 }
 
-CartLines ScheduledOrderCompletionService::linesOf(qint64 id, const MoneySettings& money) const
+CartLines ScheduledOrderCompletionService::linesOf(qint64 id, const MoneySettings& money, OrderType type) const
 {
     try {
         const auto row = db_.orderEvents().findByKey(id);
-        return OrderEventItems::linesForCompletion(row->items, ProductDataService(db_).loadProducts(), money);
+        return OrderEventItems::linesForCompletion(row->items, ProductDataService(db_).loadProducts(), money, type);
     } catch (const JsonTypeError& error) {
         AppLogger::e(QStringLiteral("Error parsing order event items"), error);
         return {};
@@ -84,7 +84,7 @@ ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::comp
     const OrderEvent order = pendingOrder(id);
     done.type = order.effectiveOrderType();
     const MoneySettings money = MoneySettings::current();
-    const CartLines lines = linesOf(id, money);
+    const CartLines lines = linesOf(id, money, done.type);
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Cannot complete order with no items"));
 
     std::vector<InvoiceLine> documentLines;
@@ -141,7 +141,7 @@ std::optional<qint64> ScheduledOrderCompletionService::cancel(qint64 id, const Q
         const MoneySettings money = MoneySettings::current();
         const OrderType type = order.effectiveOrderType();
         std::vector<InvoiceLine> documentLines;
-        for (const CartLine& line : linesOf(id, money)) documentLines.push_back(line->toInvoiceLine(type, money));
+        for (const CartLine& line : linesOf(id, money, type)) documentLines.push_back(line->toInvoiceLine(type, money));
         // Nothing to record for an order without lines.
         if (!documentLines.empty()) {
             documentId = DocumentDataService(db_).addCancelledInvoice(order.dateTime, customerOf(order), documentLines,

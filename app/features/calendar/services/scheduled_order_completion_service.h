@@ -57,7 +57,7 @@ public:
 
 private:
     [[nodiscard]] OrderEvent pendingOrder(qint64 id) const;
-    [[nodiscard]] CartLines linesOf(qint64 id, const MoneySettings& money) const;
+    [[nodiscard]] CartLines linesOf(qint64 id, const MoneySettings& money, OrderType type) const;
     [[nodiscard]] Contact customerOf(const OrderEvent& order);
     [[nodiscard]] QString documentNumber(const OrderEvent& order, qint64 id) const;
     // Marks the row, which must still be pending, and throws when another

@@ -60,9 +60,12 @@ QString CartItem::displayName() const
     if (units < 0) units += n < 0 ? -n : n;
     const QString packWord = packs == 1 ? QStringLiteral("pack") : QStringLiteral("packs");
     const QString unitWord = units == 1 ? QStringLiteral("unit") : QStringLiteral("units");
-    if (packs == 0 && units >= 1) return QStringLiteral("%1 (%2 %3)").arg(product.name).arg(units).arg(unitWord);
-    if (packs >= 1 && units == 0) return QStringLiteral("%1 (%2 %3)").arg(product.name).arg(packs).arg(packWord);
-    return QStringLiteral("%1 (%2 %3 + %4 %5)").arg(product.name).arg(packs).arg(packWord).arg(units).arg(unitWord);
+    // One substitution each: a name holding "%1" stands as written.
+    const QString packText = QString::number(packs);
+    const QString unitText = QString::number(units);
+    if (packs == 0 && units >= 1) return QStringLiteral("%1 (%2 %3)").arg(product.name, unitText, unitWord);
+    if (packs >= 1 && units == 0) return QStringLiteral("%1 (%2 %3)").arg(product.name, packText, packWord);
+    return QStringLiteral("%1 (%2 %3 + %4 %5)").arg(product.name, packText, packWord, unitText, unitWord);
 }
 
 CartLine CartItem::asCustomLine(const MoneySettings& money) const

@@ -169,7 +169,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
             }
             std::vector<QWidget*> cards;
             for (const db::RestaurantTable& table : tables) {
-                auto* card = new QPushButton(literalAmpersands(QStringLiteral("%1\n%2p").arg(table.name).arg(table.capacity)), list);
+                auto* card = new QPushButton(literalAmpersands(QStringLiteral("%1\n%2p").arg(table.name, QString::number(table.capacity))), list);
                 card->setObjectName(QStringLiteral("tablePickerCard"));
                 card->setProperty("tableId", table.id);
                 card->setCursor(Qt::PointingHandCursor);
@@ -254,11 +254,11 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
 QString TableChangeDialog::cardText(const std::optional<RestaurantTableDetails>& details, const QString& label)
 {
     if (!details) return QStringLiteral("—");
+    // One substitution: a name holding "%1" stays as written.
     return QStringLiteral("<b>%1: %2</b><br>%3 › %4 • %5 %6")
         .arg(label.toHtmlEscaped(), details->name.toHtmlEscaped(), details->floor.toHtmlEscaped(),
-             details->section.toHtmlEscaped())
-        .arg(details->capacity)
-        .arg(tillText("Guests", "الضيوف").toLower());
+             details->section.toHtmlEscaped(), QString::number(details->capacity),
+             tillText("Guests", "الضيوف").toLower());
 }
 
 }  // namespace orvo

@@ -94,7 +94,7 @@ SalesReport orderReport(const std::vector<ReportDocument>& documents)
         for (const auto& line : d->lines) cost += d->signedLineCostUsd(line);
         report.dataPoints.push_back(SalesDataPoint{QStringLiteral("#") + d->number(), d->signedNetUsd(),
                                                    d->lineQuantitySum() * static_cast<qint64>(d->sign()),
-                                                   subtitleOf(*d), cost});
+                                                   subtitleOf(*d), cost, d->id});
     }
     return report;
 }
@@ -114,6 +114,21 @@ bool lineSatisfies(const ReportLine& line, const std::vector<ParentFilter>& path
 }
 
 }  // namespace
+
+QString ReportGrouping::orderValue(qint64 documentId)
+{
+    return QStringLiteral("order_%1").arg(documentId);
+}
+
+QString ReportGrouping::drillValue(const SalesDataPoint& point)
+{
+    return point.documentId ? orderValue(*point.documentId) : point.label;
+}
+
+QString ReportGrouping::drillValue(const NestedBreakdownItem& item)
+{
+    return item.groupBy == ReportGroupBy::order ? item.key : item.label;
+}
 
 QString ReportGrouping::orderTypeLabel(OrderType type)
 {
@@ -227,6 +242,9 @@ bool ReportGrouping::matches(const ReportDocument& d, ReportGroupBy groupBy, con
     case ReportGroupBy::orderType: return value == orderTypeName(d.kind) || value == orderTypeLabel(d.kind);
     case ReportGroupBy::order: break;
     }
+    // An order's drill-down value names the document (its number may be
+    // another day's order's too); a typed "#12" or "12" is a number or an id.
+    if (value.startsWith(QLatin1String("order_"))) return value == orderValue(d.id);
     if (value == QStringLiteral("#") + d.number() || value == d.number()) return true;
     static const QRegularExpression orderNumber(QStringLiteral("^#?(\\d+)$"));
     const auto match = orderNumber.match(value);
@@ -316,7 +334,7 @@ std::vector<NestedBreakdownItem> orderItems(const std::vector<const ReportDocume
     std::vector<NestedBreakdownItem> items;
     for (const ReportDocument* d : documents) {
         NestedBreakdownItem item;
-        item.key = QStringLiteral("order_%1").arg(d->id);
+        item.key = ReportGrouping::orderValue(d->id);
         item.label = QStringLiteral("#") + d->number();
         item.count = 1;
         item.subtitle = subtitleOf(*d);

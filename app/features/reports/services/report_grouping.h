@@ -28,6 +28,12 @@ public:
     [[nodiscard]] static int weekNumber(const QDate& weekStart);
     // "POS Order", "Sales Order" ...
     [[nodiscard]] static QString orderTypeLabel(OrderType type);
+    // "order_<id>": the value that opens one document's order group.
+    [[nodiscard]] static QString orderValue(qint64 documentId);
+    // The value a report point or a nested item is opened by: its label, or
+    // for an order the document's own value (numbers repeat across days).
+    [[nodiscard]] static QString drillValue(const SalesDataPoint& point);
+    [[nodiscard]] static QString drillValue(const NestedBreakdownItem& item);
 
     [[nodiscard]] static SalesReport groupedReport(const std::vector<ReportDocument>& documents,
                                                    const SalesReportFilters& filters);

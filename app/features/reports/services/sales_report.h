@@ -19,6 +19,9 @@ struct SalesDataPoint {
     qint64 count = 0;
     std::optional<QString> subtitle;  // orders only: "<customer> • <YYYY-MM-DD>"
     std::optional<double> cost;       // orders only: cost of goods
+    // Orders only: the document. Its number is shown, but numbers start
+    // again each day, so the drill-down names the document itself.
+    std::optional<qint64> documentId;
     bool operator==(const SalesDataPoint&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "app/features/reports/widgets/report_distribution.h"
 
+#include "app/features/reports/services/report_grouping.h"
+
 #include "app/features/reports/widgets/distribution_entry_face.h"
 #include "app/features/reports/widgets/report_drill_downs.h"
 #include "app/features/reports/widgets/report_tabs.h"
@@ -141,7 +143,7 @@ QWidget* ReportDistribution::entryCard(const SalesDataPoint& point, double share
     }
     column->addWidget(new DistributionEntryFooter(share, accent, std::move(margin)));
     QWidget* card = ReportUi::card(column, AppTheme::current().colors.border, 0, QStringLiteral("distributionEntry"));
-    page_.drillDowns().attach(page_, 0, card, first, column, groupBy, point.label);
+    page_.drillDowns().attach(page_, 0, card, first, column, groupBy, ReportGrouping::drillValue(point));
     return card;
 }
 

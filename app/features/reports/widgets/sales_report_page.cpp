@@ -1,5 +1,6 @@
 #include "app/features/reports/widgets/sales_report_page.h"
 
+#include "app/features/reports/services/report_grouping.h"
 #include "app/features/reports/services/sales_report_service.h"
 #include "app/features/reports/widgets/report_date_range.h"
 #include "app/features/reports/widgets/report_distribution.h"
@@ -381,7 +382,8 @@ void SalesReportPage::loadNestedNestedBreakdown(const NestedBreakdownItem& item,
     updateView();
     const quint64 epoch = nestedEpoch_;
     const std::vector<ParentFilter> parents{ParentFilter{parentGroupBy, parentValue}};
-    answerTo(SalesReportService::getNestedBreakdown(reportDocuments_, state_.filters, item.groupBy, item.label, third,
+    answerTo(SalesReportService::getNestedBreakdown(reportDocuments_, state_.filters, item.groupBy,
+                                                    ReportGrouping::drillValue(item), third,
                                                     parents),
              this,
              [this, epoch, itemKey = item.key, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {

@@ -149,6 +149,46 @@ TEST_F(ScheduledOrderActionsTest, AnOrderIsInvoicedAtThePriceItWasTakenAt)
     }
 }
 
+TEST_F(ScheduledOrderActionsTest, AnOptionsSurchargeIsInvoicedOnce)
+{
+    // The stored unit price already holds the options; the line's options
+    // must not add them a second time.
+    const SelectedAttributeOption large{QStringLiteral("o-large"), QStringLiteral("Large"), 1.0};
+    struct Case {
+        const char* name;
+        OrderType type;
+        const char* label;
+        std::vector<SelectedAttributeOption> options;
+        std::optional<double> discount;
+        std::optional<double> overridePrice;
+        double price;
+    };
+    const Case cases[] = {
+        {"plain", OrderType::posOrder, "POS Order", {}, std::nullopt, std::nullopt, 4.5},
+        {"one option", OrderType::posOrder, "POS Order", {large}, std::nullopt, std::nullopt, 5.5},
+        {"option and discount", OrderType::posOrder, "POS Order", {large}, 10.0, std::nullopt, 5.5},
+        {"option over a typed price", OrderType::salesOrder, "Sales Order", {large}, std::nullopt, 7.0, 8.0},
+        {"purchase at its cost", OrderType::purchaseOrder, "Purchase Order", {large}, std::nullopt, 3.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        OrderEvent order;
+        order.title = QStringLiteral("%1 #001 - Rana").arg(QString::fromLatin1(c.label));
+        order.dateTime = QDateTime::currentDateTime().addDays(1);
+        auto line = CartItem::make(tea, 2, c.options);
+        line->discountPercent = c.discount;
+        line->overridePrice = c.overridePrice;
+        order.items = {line};
+        order.customer = rana;
+        order.orderType = c.type;
+        const qint64 id = CalendarService(*db).addOrderEvent(order).id;
+        const auto done = ScheduledOrderCompletionService(*db).complete(id, QStringLiteral("Cash"));
+        const auto lines = db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {done.invoiceId});
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(lines[0].price, c.price) << c.name;
+        EXPECT_DOUBLE_EQ(lines[0].discountPercent.value_or(0.0), c.discount.value_or(0.0)) << c.name;
+    }
+}
+
 TEST_F(ScheduledOrderActionsTest, AnOrderCompletedOrCancelledMeanwhileIsNotPostponed)
 {
     // The page still shows both as pending; the file knows better.

@@ -80,6 +80,17 @@ TEST(CartItemTest, PackageLinesNameTheirPacksAndUnits)
         line.quantityPerPack = c.perPack;
         EXPECT_EQ(line.displayName(), QString::fromLatin1(c.expected)) << c.quantity;
     }
+    // A name holding "%1" stands as written before the packs and units.
+    Product odd = product(QStringLiteral("p2"), 1.0);
+    odd.name = QStringLiteral("Mix %1 %2");
+    CartItem line(odd, 7);
+    line.packageProductId = QStringLiteral("pack");
+    line.quantityPerPack = 6;
+    EXPECT_EQ(line.displayName(), QStringLiteral("Mix %1 %2 (1 pack + 1 unit)"));
+    line.quantity = 6;
+    EXPECT_EQ(line.displayName(), QStringLiteral("Mix %1 %2 (1 pack)"));
+    line.quantity = 1;
+    EXPECT_EQ(line.displayName(), QStringLiteral("Mix %1 %2 (1 unit)"));
 }
 
 TEST(CartItemTest, StoredDocumentLineCarriesTheOptionInclusivePrice)

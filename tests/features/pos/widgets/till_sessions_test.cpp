@@ -477,6 +477,42 @@ TEST_F(TillTablesTest, ATabWithLinesAsksBeforeChangingTables)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE is_pushed = 0"), 2);
 }
 
+// The change question's cards show names as written, percent signs and
+// markup included, and the guests after the capacity.
+TEST(TableChangeCard, NamesStandAsWritten)
+{
+    struct Case {
+        orvo::RestaurantTableDetails details;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{4, QStringLiteral("Main"), QStringLiteral("T1"), QStringLiteral("Terrace")},
+         "<b>From: T1</b><br>Main › Terrace • 4 guests"},
+        {{2, QStringLiteral("Floor %2"), QStringLiteral("Bar %1"), QStringLiteral("<i>")},
+         "<b>From: Bar %1</b><br>Floor %2 › &lt;i&gt; • 2 guests"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvo::TableChangeDialog::cardText(c.details, QStringLiteral("From")), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(orvo::TableChangeDialog::cardText(std::nullopt, QStringLiteral("From")), QStringLiteral("—"));
+}
+
+// The picker's cards list the tables by name (plain text order) with their
+// seats; a name holding "%1" stands as written.
+TEST_F(TillTablesTest, ThePickersCardsNameTablesAsWritten)
+{
+    db->connection().exec(
+        "INSERT INTO restaurant_tables (id, section_id, name, capacity, updated_at) VALUES ('c', 's1', 'T10 %1', 6, 0)");
+    auto page = shownPage();
+    page->tables().setEnabled(true);
+    auto* picker = page->tables().showPicker();
+    ASSERT_TRUE(picker);
+    QStringList cards;
+    for (const auto* card : picker->findChildren<QPushButton*>(QStringLiteral("tablePickerCard"))) cards << card->text();
+    EXPECT_EQ(cards, (QStringList{"T1\n4p", "T10 %1\n6p", "T2\n2p"}));
+    picker->reject();
+}
+
 TEST_F(TillTablesTest, WithTheModuleOffNothingIsWritten)
 {
     auto page = shownPage();
