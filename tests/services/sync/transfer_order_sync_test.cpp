@@ -1,8 +1,9 @@
 // Transfer orders between two devices of one account on the test cluster,
 // with the server's real stock triggers: shipped and received stock booked
-// once, a re-send that changes nothing, a line the server refuses, lines
-// kept back for a missing product, newer local orders, the server's whole
-// quantities and orders re-keyed from an older integer key.
+// once, a re-send that changes nothing, a line the server refuses, moves an
+// earlier release kept under their order, lines kept back for a missing
+// product, newer local orders, the server's whole quantities and orders
+// re-keyed from an older integer key.
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/transfer_order_sync_services.h"
@@ -48,6 +49,15 @@ protected:
                       {id, products_[i], 10 * (i + 1), 10 * (i + 1), sql::SqlValue(at)});
     }
     void stepOrders(const Device& d) const { runStep(d, "transfer_orders"); }
+    // The server refuses lines noted "boom" until allowLines().
+    static void refuseNotedLines()
+    {
+        account_->remoteExec("CREATE OR REPLACE FUNCTION public.test_fail_line() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                             "BEGIN IF NEW.notes = 'boom' THEN RAISE EXCEPTION 'line refused'; END IF; RETURN NEW; END $$");
+        account_->remoteExec("CREATE TRIGGER test_fail_line BEFORE INSERT OR UPDATE ON public.transfer_order_lines "
+                             "FOR EACH ROW EXECUTE FUNCTION public.test_fail_line()");
+    }
+    static void allowLines() { account_->remoteExec("DROP TRIGGER IF EXISTS test_fail_line ON public.transfer_order_lines"); }
     static QString serverStock(const QString& warehouse)
     {
         return account_->remote("SELECT coalesce(string_agg(stock_quantity::text, ',' ORDER BY product_id), '') FROM "
@@ -144,10 +154,7 @@ TEST_F(TransferOrderSyncTest, ALineTheServerRefusesWaitsWithItsOwnStockMoveAndGo
         (void)transfers.updateTransferOrderStatus(order, QStringLiteral("in_transit"));
     });
     localExec(a, "UPDATE transfer_order_lines SET notes = 'boom' WHERE quantity = 20");
-    account_->remoteExec("CREATE OR REPLACE FUNCTION public.test_fail_line() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                         "BEGIN IF NEW.notes = 'boom' THEN RAISE EXCEPTION 'line refused'; END IF; RETURN NEW; END $$");
-    account_->remoteExec("CREATE TRIGGER test_fail_line BEFORE INSERT OR UPDATE ON public.transfer_order_lines "
-                         "FOR EACH ROW EXECUTE FUNCTION public.test_fail_line()");
+    refuseNotedLines();
     (void)SyncRefusals::take();
     stepOrders(a);
     QStringList refused;
@@ -175,7 +182,7 @@ TEST_F(TransferOrderSyncTest, ALineTheServerRefusesWaitsWithItsOwnStockMoveAndGo
     EXPECT_EQ(localText(a, "SELECT is_pushed FROM transfer_order_lines WHERE quantity = 20"), QStringLiteral("0"));
     runStep(a, "warehouses");
     EXPECT_EQ(shown(), QStringLiteral("90,80,70"));
-    account_->remoteExec("DROP TRIGGER test_fail_line ON public.transfer_order_lines");
+    allowLines();
     stepOrders(a);
     runStep(a, "warehouses");
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_order_lines"), QStringLiteral("3"));
@@ -184,6 +191,29 @@ TEST_F(TransferOrderSyncTest, ALineTheServerRefusesWaitsWithItsOwnStockMoveAndGo
     EXPECT_EQ(localText(a, "SELECT (SELECT count(*) FROM sync_unbooked_stock) + (SELECT count(*) FROM "
                            "transfer_order_lines WHERE is_pushed = 0)"),
               QStringLiteral("0"));
+}
+
+// A file of an earlier release keeps a transfer's waiting moves under its
+// order: they stay while any line of it is unsent (the server has not booked
+// it whole), and leave once the order and all its lines are on the server.
+TEST_F(TransferOrderSyncTest, MovesWaitingUnderTheirOrderLeaveOnceTheOrderAndAllItsLinesAreSent)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    const QString order = newUuid();
+    addOrder(a, order, "in_transit");
+    localExec(a, "UPDATE transfer_order_lines SET notes = 'boom' WHERE quantity = 20");
+    localExec(a, "INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) VALUES (?, ?, ?, -60)",
+              {QStringLiteral("transfer_orders:") + order, source_, products_[0]});
+    const auto waiting = [&] { return localText(a, "SELECT count(*) FROM sync_unbooked_stock"); };
+    refuseNotedLines();
+    stepOrders(a);
+    allowLines();
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM transfer_orders"), QStringLiteral("1"));
+    EXPECT_EQ(waiting(), QStringLiteral("1")) << "one line is not on the server yet";
+    stepOrders(a);
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_order_lines"), QStringLiteral("3"));
+    EXPECT_EQ(waiting(), QStringLiteral("0"));
 }
 
 TEST_F(TransferOrderSyncTest, APackageLineBooksItsBaseProductThroughTheRelationSentFirst)
