@@ -116,6 +116,7 @@ table(
     indexes=[
         "CREATE INDEX idx_transfer_order_lines_transfer ON transfer_order_lines (transfer_order_id)",
         "CREATE INDEX idx_transfer_order_lines_product ON transfer_order_lines (product_id)",
+        "CREATE INDEX idx_transfer_order_lines_remote_id ON transfer_order_lines (remote_id)",
         "CREATE INDEX idx_transfer_order_lines_is_pushed ON transfer_order_lines (is_pushed)",
         "CREATE INDEX idx_transfer_order_lines_sync_updated ON transfer_order_lines (updated_at, deleted_at)",
     ],

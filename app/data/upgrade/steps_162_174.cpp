@@ -235,6 +235,14 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                      }});
     // One stock figure per product and warehouse (StockFiguresRepair says which wins).
     steps.push_back({182, [](UpgradeContext& ctx) { StockFiguresRepair::run(ctx.c); }});
+    // Step 183 belongs to another change and comes with it.
+    steps.push_back({183, [](UpgradeContext&) {}});
+    // A pulled transfer line finds its row by its server id.
+    steps.push_back({184, [](UpgradeContext& ctx) {
+                         if (LegacySchema::hasTable(ctx.c, QStringLiteral("transfer_order_lines")))
+                             ctx.c.exec("CREATE INDEX IF NOT EXISTS idx_transfer_order_lines_remote_id ON "
+                                        "transfer_order_lines (remote_id)");
+                     }});
 }
 
 }  // namespace orvo

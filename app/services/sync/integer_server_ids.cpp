@@ -9,6 +9,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 
 #include <pqxx/transaction>
 
@@ -76,6 +77,21 @@ std::optional<qint64> serverRowOfKey(pqxx::connection& remote, sql::Connection& 
     return id;
 }
 
+// `count` ids reserved from the table's sequence in one round trip.
+std::vector<qint64> reserveIds(pqxx::connection& remote, const QString& remoteTable, std::size_t count)
+{
+    pqxx::work tx(remote);
+    std::vector<qint64> ids;
+    for (const auto& row : sync_sql::exec(tx,
+                                          QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM "
+                                                         "generate_series(1, $2::int)"),
+                                          {remoteTable.toStdString(), std::to_string(count)}))
+        ids.push_back(row[0].as<long long>());
+    tx.commit();
+    if (ids.size() != count) throw std::runtime_error("the server reserved fewer ids than asked");
+    return ids;
+}
+
 // Each unsent row without a server id gets one; one deleted before it was ever sent has nothing to send.
 void assignIds(AppDatabase& db, const Keys& k, const std::optional<QVariant>& only)
 {
@@ -88,12 +104,18 @@ void assignIds(AppDatabase& db, const Keys& k, const std::optional<QVariant>& on
     }
     const auto rows = c.query(sql, args);
     std::shared_ptr<pqxx::connection> remote;
+    // Rows of a table without a natural key match no server row: their ids come in one round trip.
+    std::vector<qint64> unkeyed;
     for (const auto& row : rows) {
         const qint64 localId = row.value(QStringLiteral("id")).integer();
         if (row.value(QStringLiteral("deleted_at")).type() != sql::SqlValue::Type::null) {
             c.execute("UPDATE " + k.localTable.toStdString() + " SET is_pushed = 1 WHERE id = ?", {sql::SqlValue(localId)});
             c.execute("DELETE FROM sync_changes WHERE table_name = ? AND row_id = ?",
                       {ChangeTracking::plainName(k.localTable), QString::number(localId)});
+            continue;
+        }
+        if (k.naturalKey.isEmpty()) {
+            unkeyed.push_back(localId);
             continue;
         }
         if (!remote) remote = SyncConnection::open();
@@ -103,6 +125,18 @@ void assignIds(AppDatabase& db, const Keys& k, const std::optional<QVariant>& on
         storeServerId(c, k, localId, *serverId);
         AppLogger::i(QStringLiteral("%1 %2 takes server id %3").arg(k.localTable).arg(localId).arg(*serverId));
     }
+    if (unkeyed.empty()) return;
+    if (!remote) remote = SyncConnection::open();
+    const std::vector<qint64> ids = reserveIds(*remote, k.remoteTable, unkeyed.size());
+    // Stored before the rows go, all or none.
+    sql::Transaction tx(c);
+    for (std::size_t i = 0; i < unkeyed.size(); ++i) storeServerId(c, k, unkeyed[i], ids[i]);
+    tx.commit();
+    AppLogger::i(QStringLiteral("%1: %2 rows take server ids %3..%4")
+                     .arg(k.localTable)
+                     .arg(unkeyed.size())
+                     .arg(ids.front())
+                     .arg(ids.back()));
 }
 
 // A local row holding a pulled row's natural key that is not yet that server row becomes it.

@@ -1,10 +1,10 @@
 #include "app/services/sync/stock_sync_steps.h"
 
 #include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/postgres_transfer_order_sync_service.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/transfer_order_sync_services.h"
 
 namespace orvo {
 
@@ -18,11 +18,10 @@ void addStockSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("product_packages"),
                  engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                  [](AppDatabase& db) { ProductPackageSyncService(db).pullThenPush(); }));
+    // A transfer's lines follow their order.
     registry.add(QStringLiteral("transfer_orders"),
-                 runDatabaseStep(QStringLiteral("Skipping transfer order sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresTransferOrderSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping transfer order sync: no user logged in"),
+                                 [](AppDatabase& db) { TransferOrderSyncService::syncOrdersAndLines(db); }));
 }
 
 }  // namespace orvo

@@ -1,10 +1,12 @@
 // Transfer orders between two devices of one account on the test cluster,
 // with the server's real stock triggers: shipped and received stock booked
-// once, a re-send that changes nothing, a failure part-way through the lines,
-// orders kept back for a missing product, newer local orders, remote values
-// of odd kinds and orders re-keyed from an older integer key.
-#include "app/services/sync/postgres_transfer_order_sync_service.h"
-#include "app/services/sync/sync_connection.h"
+// once, a re-send that changes nothing, a line the server refuses, moves an
+// earlier release kept under their order, lines kept back for a missing
+// product, newer local orders, the server's whole quantities and orders
+// re-keyed from an older integer key.
+#include "app/features/warehouse/services/transfer_service.h"
+#include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/transfer_order_sync_services.h"
 #include "tests/services/sync/stock_test_support.h"
 
 namespace orvo::test {
@@ -47,6 +49,15 @@ protected:
                       {id, products_[i], 10 * (i + 1), 10 * (i + 1), sql::SqlValue(at)});
     }
     void stepOrders(const Device& d) const { runStep(d, "transfer_orders"); }
+    // The server refuses lines noted "boom" until allowLines().
+    static void refuseNotedLines()
+    {
+        account_->remoteExec("CREATE OR REPLACE FUNCTION public.test_fail_line() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                             "BEGIN IF NEW.notes = 'boom' THEN RAISE EXCEPTION 'line refused'; END IF; RETURN NEW; END $$");
+        account_->remoteExec("CREATE TRIGGER test_fail_line BEFORE INSERT OR UPDATE ON public.transfer_order_lines "
+                             "FOR EACH ROW EXECUTE FUNCTION public.test_fail_line()");
+    }
+    static void allowLines() { account_->remoteExec("DROP TRIGGER IF EXISTS test_fail_line ON public.transfer_order_lines"); }
     static QString serverStock(const QString& warehouse)
     {
         return account_->remote("SELECT coalesce(string_agg(stock_quantity::text, ',' ORDER BY product_id), '') FROM "
@@ -123,28 +134,86 @@ TEST_F(TransferOrderSyncTest, ATransferMadeHereAndReceivedThereBooksStockOnceEve
     }
 }
 
-TEST_F(TransferOrderSyncTest, AFailureBetweenTwoLinesLeavesTheServerAsItWasAndTheOrderToSend)
+// A transfer shipped here whose middle line the server refuses: the order and
+// the other lines go up and the server books them; the refused line waits
+// unsent and named, its stock move waiting here with it (so this device
+// counts it once, over the server's figure); once the server takes the line
+// it is booked there once and nothing waits.
+TEST_F(TransferOrderSyncTest, ALineTheServerRefusesWaitsWithItsOwnStockMoveAndGoesLater)
 {
     const Device a = account_->newDevice();
     prepare(a);
-    addOrder(a, newUuid(), "in_transit");
+    QString order;
+    a.run([&](AppDatabase& db) {
+        std::vector<db::TransferOrderLinesCompanion> lines;
+        for (int i = 0; i < 3; ++i)
+            lines.push_back(db::TransferOrderLinesCompanion::insert(QString(), products_[i], 10 * (i + 1)));
+        TransferService transfers(db);
+        order = transfers.createTransferOrderWithLines(
+            db::TransferOrdersCompanion::insert(QString(), QString(), source_, destination_), lines);
+        (void)transfers.updateTransferOrderStatus(order, QStringLiteral("in_transit"));
+    });
     localExec(a, "UPDATE transfer_order_lines SET notes = 'boom' WHERE quantity = 20");
-    account_->remoteExec("CREATE OR REPLACE FUNCTION public.test_fail_line() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                         "BEGIN IF NEW.notes = 'boom' THEN RAISE EXCEPTION 'line refused'; END IF; RETURN NEW; END $$");
-    account_->remoteExec("CREATE TRIGGER test_fail_line BEFORE INSERT OR UPDATE ON public.transfer_order_lines "
-                         "FOR EACH ROW EXECUTE FUNCTION public.test_fail_line()");
-    const QString before = serverStock(source_);
+    refuseNotedLines();
+    (void)SyncRefusals::take();
     stepOrders(a);
-    account_->remoteExec("DROP TRIGGER test_fail_line ON public.transfer_order_lines");
-    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_orders"), QStringLiteral("0"));
-    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_order_lines"), QStringLiteral("0"));
-    EXPECT_EQ(serverStock(source_), before);
-    EXPECT_EQ(localText(a, "SELECT is_pushed FROM transfer_orders"), QStringLiteral("0"));
+    QStringList refused;
+    for (const SyncRefusal& r : SyncRefusals::take()) refused << r.entity;
+    EXPECT_EQ(refused, QStringList{QStringLiteral("transfer_order_lines")});
+    const auto shown = [&] {
+        QStringList out;
+        for (const QString& p : products_)
+            out << localText(a, "SELECT display_stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND "
+                                "product_id = ?",
+                             {source_, p});
+        return out.join(QLatin1Char(','));
+    };
+    const auto onServer = [&] {
+        QStringList out;
+        for (const QString& p : products_)
+            out << account_->remote("SELECT stock_quantity FROM public.warehouse_stock WHERE warehouse_id = " + q(source_) +
+                                    " AND product_id = " + q(p));
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_orders"), QStringLiteral("1"));
+    EXPECT_EQ(account_->remote("SELECT string_agg(quantity::text, ',' ORDER BY quantity) FROM public.transfer_order_lines"),
+              QStringLiteral("10,30"));
+    EXPECT_EQ(onServer(), QStringLiteral("90,100,70"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM transfer_order_lines WHERE quantity = 20"), QStringLiteral("0"));
+    runStep(a, "warehouses");
+    EXPECT_EQ(shown(), QStringLiteral("90,80,70"));
+    allowLines();
+    stepOrders(a);
+    runStep(a, "warehouses");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_order_lines"), QStringLiteral("3"));
+    EXPECT_EQ(onServer(), QStringLiteral("90,80,70"));
+    EXPECT_EQ(shown(), QStringLiteral("90,80,70"));
+    EXPECT_EQ(localText(a, "SELECT (SELECT count(*) FROM sync_unbooked_stock) + (SELECT count(*) FROM "
+                           "transfer_order_lines WHERE is_pushed = 0)"),
+              QStringLiteral("0"));
+}
+
+// A file of an earlier release keeps a transfer's waiting moves under its
+// order: they stay while any line of it is unsent (the server has not booked
+// it whole), and leave once the order and all its lines are on the server.
+TEST_F(TransferOrderSyncTest, MovesWaitingUnderTheirOrderLeaveOnceTheOrderAndAllItsLinesAreSent)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    const QString order = newUuid();
+    addOrder(a, order, "in_transit");
+    localExec(a, "UPDATE transfer_order_lines SET notes = 'boom' WHERE quantity = 20");
+    localExec(a, "INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) VALUES (?, ?, ?, -60)",
+              {QStringLiteral("transfer_orders:") + order, source_, products_[0]});
+    const auto waiting = [&] { return localText(a, "SELECT count(*) FROM sync_unbooked_stock"); };
+    refuseNotedLines();
+    stepOrders(a);
+    allowLines();
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM transfer_orders"), QStringLiteral("1"));
+    EXPECT_EQ(waiting(), QStringLiteral("1")) << "one line is not on the server yet";
     stepOrders(a);
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_order_lines"), QStringLiteral("3"));
-    EXPECT_EQ(account_->remote("SELECT sum(stock_quantity) FROM public.warehouse_stock WHERE warehouse_id = " +
-                               q(source_)),
-              QStringLiteral("240"));
+    EXPECT_EQ(waiting(), QStringLiteral("0"));
 }
 
 TEST_F(TransferOrderSyncTest, APackageLineBooksItsBaseProductThroughTheRelationSentFirst)
@@ -193,8 +262,7 @@ TEST_F(TransferOrderSyncTest, PulledOrdersMeetTheLocalFile)
                          q(destination_) + ", 'cancelled')");
     d.run([](AppDatabase& db) {
         const SyncRun run(&db, {});
-        PostgresTransferOrderSyncService service(db);
-        service.pullThenPush();
+        TransferOrderSyncService::syncOrdersAndLines(db);
     });
     EXPECT_EQ(localText(d, "SELECT transfer_type || '/' || created_at FROM transfer_orders WHERE id = ?", {fresh}),
               QStringLiteral("standard/") + QString::number(QDateTime::fromString(QStringLiteral("2026-01-02T03:04:05Z"),
@@ -213,7 +281,10 @@ TEST_F(TransferOrderSyncTest, PulledOrdersMeetTheLocalFile)
               QStringLiteral("urgent/n"));
 }
 
-TEST_F(TransferOrderSyncTest, AnOrderWaitsWholeForAProductTheServerCannotGiveYet)
+// A pulled line whose product is not here fetches it; one whose product the
+// server cannot give yet waits (its order and the other line are stored) and
+// is stored once the product is there.
+TEST_F(TransferOrderSyncTest, ALineWaitsForAProductTheServerCannotGiveYet)
 {
     const Device d = account_->newDevice();
     prepare(d);
@@ -228,22 +299,41 @@ TEST_F(TransferOrderSyncTest, AnOrderWaitsWholeForAProductTheServerCannotGiveYet
                          ", 1), (" + q(order) + ", " + q(ghost) + ", 2)");
     localExec(d, "DELETE FROM products WHERE id = ?", {products_[0]});
     runStep(d, "transfer_orders");
-    EXPECT_EQ(localText(d, "SELECT count(*) FROM transfer_orders"), QStringLiteral("0"));
     EXPECT_EQ(localText(d, "SELECT count(*) FROM products WHERE id = ?", {products_[0]}), QStringLiteral("1"));
+    EXPECT_EQ(localText(d, "SELECT group_concat(product_id) FROM transfer_order_lines WHERE transfer_order_id = ?", {order}),
+              products_[0]);
     account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(ghost) + ", 'ghost')");
     runStep(d, "transfer_orders");
     EXPECT_EQ(localText(d, "SELECT count(*) FROM transfer_order_lines WHERE transfer_order_id = ?", {order}),
               QStringLiteral("2"));
 }
 
-TEST_F(TransferOrderSyncTest, RemoteQuantitiesOfOddKinds)
+// The server's whole quantities, from its smallest to its largest, arrive as
+// the same whole numbers (stored as integers, never as text or reals).
+TEST_F(TransferOrderSyncTest, RemoteQuantitiesArriveAsTheSameWholeNumbers)
 {
-    const std::pair<QVariant, qint64> cases[] = {{QStringLiteral("12"), 12}, {QStringLiteral("x"), 0},
-                                                 {QVariant(12.7), 12},       {QVariant(), 0},
-                                                 {QVariant(qint64(5)), 5},   {QStringLiteral("1e30"), 0},
-                                                 {QStringLiteral("NaN"), 0}};
-    for (const auto& [value, expected] : cases)
-        EXPECT_EQ(PostgresTransferOrderSyncService::_parseQuantity(value), expected) << value.toString().toStdString();
+    const Device d = account_->newDevice();
+    prepare(d);
+    const QString order = newUuid();
+    account_->remoteExec("INSERT INTO public.transfer_orders (id, transfer_number, source_warehouse_id, "
+                         "destination_warehouse_id) VALUES (" + q(order) + ", 'R-3', " + q(source_) + ", " +
+                         q(destination_) + ")");
+    const char* cases[][3] = {{"2147483647", "0", "-2147483648"}, {"12", "5", "0"}, {"-3", "1", "1"}};
+    for (const auto& c : cases)
+        account_->remoteExec(std::string("INSERT INTO public.transfer_order_lines (transfer_order_id, product_id, quantity, "
+                                         "quantity_shipped, quantity_received) VALUES (") +
+                             q(order) + ", " + q(products_[0]) + ", " + c[0] + ", " + c[1] + ", " + c[2] + ")");
+    runStep(d, "transfer_orders");
+    for (const auto& c : cases) {
+        const QString figures = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]),
+                                                                QString::fromLatin1(c[2]));
+        EXPECT_EQ(localText(d, "SELECT count(*) FROM transfer_order_lines WHERE quantity || '/' || quantity_shipped || "
+                               "'/' || quantity_received = ? AND typeof(quantity) = 'integer' AND "
+                               "typeof(quantity_shipped) = 'integer' AND typeof(quantity_received) = 'integer'",
+                            {figures}),
+                  QStringLiteral("1"))
+            << figures.toStdString();
+    }
 }
 
 TEST_F(TransferOrderSyncTest, AnOrderKnownByItsOlderKeyTakesTheServersId)
@@ -259,11 +349,11 @@ TEST_F(TransferOrderSyncTest, AnOrderKnownByItsOlderKeyTakesTheServersId)
     addOrder(d, local, "draft", nowSecs() - 7200);
     localExec(d, "UPDATE transfer_orders SET remote_id = 7, is_pushed = 1");
     d.run([](AppDatabase& db) {
-        PostgresTransferOrderSyncService service(db);
-        const auto remote = SyncConnection::open();
-        EXPECT_FALSE(service.verifyUuidMatching(*remote));
-        service.syncUuidsFromCloud(*remote);
-        EXPECT_TRUE(service.verifyUuidMatching(*remote));
+        const SyncRun run(&db, {});
+        TransferOrderSyncService service(db);
+        EXPECT_FALSE(service.verifyUuidMatching());
+        service.syncUuidsFromCloud();
+        EXPECT_TRUE(service.verifyUuidMatching());
     });
     EXPECT_EQ(localText(d, "SELECT group_concat(id) FROM transfer_orders"), cloud);
     EXPECT_EQ(localText(d, "SELECT count(*) FROM transfer_order_lines WHERE transfer_order_id = ?", {cloud}),

@@ -2,6 +2,7 @@
 // through the steps a run registers: edits of different fields are both kept
 // on the server and both devices; edits of one field keep the later one and
 // leave a conflict record of the other on both devices.
+#include "app/features/warehouse/services/transfer_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "tests/services/sync/school_test_support.h"
 
@@ -159,23 +160,49 @@ const TableKind kAttendanceRecord{
     "strftime('%s','now') - 600, 0)",
     "remote_id"};
 
+// A transfer between two warehouses of A with one line of flour, all made on A
+// (the warehouses and the product go up first). Its key is the same UUID on every side.
+const char* const kTransferOrderRows =
+    "INSERT INTO warehouses (id, name, code, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000e001', "
+    "'Shop', 'SH', strftime('%s','now') - 600, 0); "
+    "INSERT INTO warehouses (id, name, code, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000e002', "
+    "'Store', 'ST', strftime('%s','now') - 600, 0); "
+    "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000d005', 'Flour', 3, 0, strftime('%s','now') - 600, 0); "
+    "INSERT INTO transfer_orders (id, transfer_number, source_warehouse_id, destination_warehouse_id, status, "
+    "created_at, updated_at, is_pushed) VALUES ('5b0c1d2e-0000-4000-8000-00000000f001', 'TRF-1', "
+    "'5b0c1d2e-0000-4000-8000-00000000e001', '5b0c1d2e-0000-4000-8000-00000000e002', 'draft', "
+    "strftime('%s','now') - 600, strftime('%s','now') - 600, 0); "
+    "INSERT INTO transfer_order_lines (transfer_order_id, product_id, quantity, updated_at, is_pushed) VALUES "
+    "('5b0c1d2e-0000-4000-8000-00000000f001', '5b0c1d2e-0000-4000-8000-00000000d005', 4, strftime('%s','now') - 600, 0)";
+const TableKind kTransferOrder{"transfer_orders", "products,warehouses,transfer_orders", kTransferOrderRows, "id",
+                               "SELECT id::text FROM public.transfer_orders"};
+const TableKind kTransferOrderLine{"transfer_order_lines", "products,warehouses,transfer_orders", kTransferOrderRows,
+                                   "remote_id"};
+
 class TwoDeviceTableMergeTest : public SchoolSyncTest, public ::testing::WithParamInterface<TableMergeCase> {
 protected:
     void SetUp() override
     {
         SchoolSyncTest::SetUp();
         remoteExec("TRUNCATE public.settings, public.calendars, public.products, public.attendance_events, "
-                   "public.attendance_subjects CASCADE");
+                   "public.attendance_subjects, public.warehouses CASCADE");
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
     // The business's settings row is left to no other test: a device's first run would adopt it.
     void TearDown() override { remoteExec("TRUNCATE public.settings"); }
+    // A row key as the local file holds it: a number, or a UUID's text.
+    static sql::SqlValue key(const QString& id)
+    {
+        bool number = false;
+        const qint64 n = id.toLongLong(&number);
+        return number ? sql::SqlValue(n) : sql::SqlValue(id);
+    }
     // The local id of the server row `remoteId` on `d`.
     static QString localId(const Device& d, const TableKind& k, const QString& remoteId)
     {
-        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE " + k.serverKey + " = ?",
-                         {remoteId.toLongLong()});
+        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE " + k.serverKey + " = ?", {key(remoteId)});
     }
     static void edit(const Device& d, const TableKind& k, const QString& id, const TableFieldEdit& e, qint64 at)
     {
@@ -183,7 +210,7 @@ protected:
         localExec(d,
                   std::string("UPDATE ") + k.table + " SET " + e.column + (day ? " = strftime('%s', ?, 'utc')" : " = ?") +
                       ", updated_at = ?, is_pushed = 0 WHERE id = ?",
-                  {QString::fromLatin1(e.value), sql::SqlValue(at), id.toLongLong()});
+                  {QString::fromLatin1(e.value), sql::SqlValue(at), key(id)});
     }
     static QString conflictsOn(const Device& d, const TableKind& k, const QString& id)
     {
@@ -236,9 +263,10 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
         const std::string name = column.toStdString();
         const std::string select = "SELECT " + (day ? "date(" + name + ", 'unixepoch', 'localtime')" : name) + " FROM ";
         const std::string remoteSelect = "SELECT " + (day ? name + "::text" : name) + " FROM ";
-        EXPECT_EQ(remote(remoteSelect + "public." + k.table + " WHERE id = " + remoteId.toStdString()), value) << name;
-        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {idA.toLongLong()}), value) << "A " << name;
-        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {idB.toLongLong()}), value) << "B " << name;
+        EXPECT_EQ(remote(remoteSelect + "public." + k.table + " WHERE id::text = '" + remoteId.toStdString() + "'"), value)
+            << name;
+        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {key(idA)}), value) << "A " << name;
+        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {key(idB)}), value) << "B " << name;
     }
     EXPECT_EQ(localText(a, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
     EXPECT_EQ(localText(b, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
@@ -303,7 +331,15 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"attendance_record_fields", &kAttendanceRecord, {"status", "late"}, {"notes", "Came with a cold"},
                        "status=late,notes=Came with a cold", ""},
         TableMergeCase{"attendance_record_one_field", &kAttendanceRecord, {"status", "late"}, {"status", "absent"},
-                       "status=absent", "status:absent>late"}),
+                       "status=absent", "status:absent>late"},
+        TableMergeCase{"transfer_order_fields", &kTransferOrder, {"notes", "Fragile"}, {"reason", "Restock"},
+                       "notes=Fragile,reason=Restock", ""},
+        TableMergeCase{"transfer_order_one_field", &kTransferOrder, {"notes", "Fragile"}, {"notes", "Keep dry"},
+                       "notes=Keep dry", "notes:Keep dry>Fragile"},
+        TableMergeCase{"transfer_order_line_fields", &kTransferOrderLine, {"notes", "Top shelf"}, {"quantity", "6"},
+                       "notes=Top shelf,quantity=6", ""},
+        TableMergeCase{"transfer_order_line_one_field", &kTransferOrderLine, {"quantity", "6"}, {"quantity", "8"},
+                       "quantity=8", "quantity:8>6"}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 // A completes a task while B, offline, names a pupil on it and links a contact
@@ -358,6 +394,77 @@ TEST_F(TwoDeviceTableMergeTest, APupilAndAContactLinkedToATaskTheOtherDeviceComp
                   QStringLiteral("0"))
             << name;
         EXPECT_EQ(conflictsOn(*d, kTask, id), QString()) << name;
+    }
+}
+
+// Offline, each device adds a line to one transfer (A sugar, B more flour);
+// then A ships it. The server and both devices end with the three lines, the
+// source warehouse gives each line's quantity once (on the server, and on
+// both devices once they pull the stock: no move of A's left waiting to count
+// again), and nothing is left unsent or in conflict.
+TEST_F(TwoDeviceTableMergeTest, ALineAddedOnEachDeviceOfflineIsKeptAndItsStockMovesOnce)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString order = QStringLiteral("5b0c1d2e-0000-4000-8000-00000000f001");
+    const QString shop = QStringLiteral("5b0c1d2e-0000-4000-8000-00000000e001");
+    const QString flour = QStringLiteral("5b0c1d2e-0000-4000-8000-00000000d005");
+    const QString sugar = QStringLiteral("5b0c1d2e-0000-4000-8000-00000000d006");
+    for (const QString& statement : QString::fromLatin1(kTransferOrder.insert).split(QStringLiteral("; ")))
+        localExec(a, statement.toStdString());
+    localExec(a, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Sugar', 2, 0, "
+                 "strftime('%s','now') - 600, 0)",
+              {sugar});
+    const auto syncAll = [](const Device& d) {
+        for (const char* step : {"products", "warehouses", "transfer_orders", "warehouses"}) sync(d, step);
+    };
+    syncAll(a);
+    syncAll(b);
+    ASSERT_EQ(localText(b, "SELECT count(*) FROM transfer_order_lines WHERE transfer_order_id = ?", {order}),
+              QStringLiteral("1"));
+    const auto addLine = [&order](const Device& d, const QString& product, qint64 quantity) {
+        d.run([&](AppDatabase& db) {
+            auto line = db::TransferOrderLinesCompanion::insert(order, product, quantity);
+            (void)TransferService(db).addTransferOrderLine(line);
+        });
+    };
+    addLine(a, sugar, 5);
+    addLine(b, flour, 7);
+    for (int round = 0; round < 2; ++round) {
+        syncAll(a);
+        syncAll(b);
+    }
+    a.run([&](AppDatabase& db) { (void)TransferService(db).updateTransferOrderStatus(order, QStringLiteral("in_transit")); });
+    for (int round = 0; round < 2; ++round) {
+        syncAll(a);
+        syncAll(b);
+    }
+
+    // Texts compared as they print: a failure shows both.
+    const auto text = [](const QString& s) { return s.toStdString(); };
+    EXPECT_EQ(text(remote("SELECT string_agg(product_id || ':' || quantity || '/' || quantity_shipped, ',' ORDER BY "
+                          "quantity) FROM public.transfer_order_lines WHERE deleted_at IS NULL")),
+              text(QStringLiteral("%1:4/4,%2:5/5,%1:7/7").arg(flour, sugar)));
+    EXPECT_EQ(text(remote("SELECT string_agg(product_id || '=' || stock_quantity, ',' ORDER BY product_id) FROM "
+                          "public.warehouse_stock WHERE warehouse_id = '" + shop.toStdString() + "'")),
+              text(QStringLiteral("%1=-11,%2=-5").arg(flour, sugar)));
+    for (const Device* d : {&a, &b}) {
+        const char* name = d == &a ? "A" : "B";
+        EXPECT_EQ(text(localText(*d, "SELECT group_concat(product_id || ':' || quantity_shipped, ',') FROM (SELECT * "
+                                     "FROM transfer_order_lines WHERE transfer_order_id = ? ORDER BY quantity)",
+                                 {order})),
+                  text(QStringLiteral("%1:4,%2:5,%1:7").arg(flour, sugar)))
+            << name;
+        EXPECT_EQ(text(localText(*d, "SELECT group_concat(product_id || '=' || display_stock_quantity, ',') FROM "
+                                     "(SELECT * FROM warehouse_stock WHERE warehouse_id = ? ORDER BY product_id)",
+                                 {shop})),
+                  text(QStringLiteral("%1=-11,%2=-5").arg(flour, sugar)))
+            << name;
+        EXPECT_EQ(localText(*d, "SELECT (SELECT count(*) FROM sync_unbooked_stock) + (SELECT count(*) FROM transfer_orders "
+                                "WHERE is_pushed = 0) + (SELECT count(*) FROM transfer_order_lines WHERE is_pushed = 0)"),
+                  QStringLiteral("0"))
+            << name;
+        EXPECT_EQ(conflictsOn(*d, kTransferOrder, order), QString()) << name;
     }
 }
 

@@ -18,6 +18,14 @@ namespace {
 const char* const kLiveOrder = "WHERE id = ? AND deleted_at IS NULL";
 const char* const kLiveLines = "WHERE transfer_order_id = ? AND deleted_at IS NULL ORDER BY id";
 
+// A line's moves are named by the line: the server books each line (with its
+// order's status) as it arrives, so each line's moves are its own once the
+// line and its order are on the server.
+StockQueries& movesOf(StockQueries& stock, qint64 lineId)
+{
+    return stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_order_lines"), QString::number(lineId)));
+}
+
 }  // namespace
 
 
@@ -140,14 +148,13 @@ void TransferService::applyStatus(const db::TransferOrder& order, const QString&
 void TransferService::_decreaseSourceWarehouseStock(const db::TransferOrder& order)
 {
     StockQueries stock(db_);
-    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), order.id));
     for (const auto& line : db_.transferOrderLines().select(QString::fromLatin1(kLiveLines), {order.id})) {
         qint64 shipped = line.quantityShipped;
         if (shipped == 0) {
             shipped = line.quantity;
             setLineFigures(line.id, shipped, std::nullopt);
         }
-        if (shipped >= 1) stock.addDisplayStock(line.productId, order.sourceWarehouseId, -shipped);
+        if (shipped >= 1) movesOf(stock, line.id).addDisplayStock(line.productId, order.sourceWarehouseId, -shipped);
     }
 }
 
@@ -156,7 +163,6 @@ void TransferService::_increaseDestinationWarehouseStock(const db::TransferOrder
 {
     using Step = TransferStatusTable::StockStep;
     StockQueries stock(db_);
-    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), order.id));
     for (const auto& line : db_.transferOrderLines().select(QString::fromLatin1(kLiveLines), {order.id})) {
         qint64 arriving = line.quantityReceived;
         if (step == Step::receiveRemainder) {
@@ -167,7 +173,7 @@ void TransferService::_increaseDestinationWarehouseStock(const db::TransferOrder
             arriving = line.quantityShipped >= 1 ? line.quantityShipped : line.quantity;
             setLineFigures(line.id, std::nullopt, arriving);
         }
-        if (arriving >= 1) stock.addDisplayStock(line.productId, order.destinationWarehouseId, arriving);
+        if (arriving >= 1) movesOf(stock, line.id).addDisplayStock(line.productId, order.destinationWarehouseId, arriving);
     }
 }
 
@@ -177,8 +183,8 @@ void TransferService::_reverseStockChanges(const db::TransferOrder& order, const
     const bool takeBack = TransferStatusTable::receivedIn(oldStatus);
     if (!giveBack && !takeBack) return;
     StockQueries stock(db_);
-    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), order.id));
     for (const auto& line : db_.transferOrderLines().select(QString::fromLatin1(kLiveLines), {order.id})) {
+        movesOf(stock, line.id);
         if (giveBack && line.quantityShipped >= 1) {
             stock.addDisplayStock(line.productId, order.sourceWarehouseId, line.quantityShipped);
         }
@@ -195,6 +201,7 @@ void TransferService::setLineFigures(qint64 lineId, std::optional<qint64> shippe
     if (shipped) change.quantityShipped = *shipped;
     if (received) change.quantityReceived = *received;
     change.updatedAt = sql::DateTime::currentDateTime();
+    change.isPushed = false;
     (void)db_.transferOrderLines().updateByKey(change);
 }
 
@@ -254,7 +261,10 @@ QString TransferService::quickTransfer(const QString& sourceWarehouseId, const Q
 bool TransferService::updateTransferOrderLine(const db::TransferOrderLinesCompanion& line)
 {
     if (!line.id.present()) throw BusinessRuleError(QStringLiteral("Transfer order line id is required"));
-    (void)db_.transferOrderLines().updateByKey(line);
+    db::TransferOrderLinesCompanion change = line;
+    // An edit here waits to be sent.
+    change.isPushed = false;
+    (void)db_.transferOrderLines().updateByKey(change);
     requestSync();
     return true;
 }
@@ -280,6 +290,7 @@ bool TransferService::receiveTransferOrder(const QString& orderId,
             db::TransferOrderLinesCompanion change;
             change.quantityReceived = received;
             change.updatedAt = sql::DateTime::currentDateTime();
+            change.isPushed = false;
             (void)db_.transferOrderLines().update(change, QStringLiteral("id = ? AND transfer_order_id = ?"),
                                                   {lineId, orderId});
         }
