@@ -8,7 +8,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -235,7 +235,7 @@ bool PostgresTransferOrderSyncService::ensureWarehouse(const QString& id)
         warehousesFetched_ = true;
         AppLogger::w(QStringLiteral("Transfer order warehouse %1 not found locally - triggering warehouse sync...").arg(id));
         try {
-            PostgresWarehouseSyncService(db()).pullThenPush();
+            WarehouseSyncService(db()).pullThenPush();
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {

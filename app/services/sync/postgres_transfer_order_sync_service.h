@@ -22,7 +22,6 @@
 namespace orvo {
 
 class BaseSyncService;
-class PostgresWarehouseSyncService;
 
 class PostgresTransferOrderSyncService : public HandWrittenSyncService {
     Q_OBJECT
