@@ -29,13 +29,12 @@ QSet<QString> serverFeatures()
     return names;
 }
 
-// Unsent switches that are off and have no server id yet ("pos" aside: the
-// business always keeps a row of it), by id, with their feature.
+// Unsent switches that are off and have no server id yet, by id, with their feature.
 QHash<QString, QString> unsentOffSwitches(sql::Connection& c)
 {
     QHash<QString, QString> out;
     for (const auto& row : c.query("SELECT id, feature_name FROM schema_features WHERE is_pushed = 0 AND is_enabled = 0 "
-                                   "AND remote_id IS NULL AND feature_name <> 'pos'"))
+                                   "AND remote_id IS NULL AND feature_name IS NOT NULL"))
         out.insert(QString::number(row.valueAt(0).integer()), row.valueAt(1).text());
     return out;
 }
@@ -98,8 +97,10 @@ SyncTableConfig switchesConfig(AppDatabase& db, BaseSyncService* self)
     c.beforePush = [database, assign = c.beforePush](const std::optional<QVariant>& only) {
         auto& local = database->connection();
         keepOneRowPerFeature(local);
-        // Turned off here and never on the server: the business has no row of it to turn off.
-        const auto off = unsentOffSwitches(local);
+        // Turned off here and never on the server: the business has no row of
+        // it to turn off ("pos" aside: the business always keeps a row of it).
+        auto off = unsentOffSwitches(local);
+        off.removeIf([](const auto& feature) { return feature.value() == QLatin1String("pos"); });
         if (!off.isEmpty()) settleUnsent(local, off, false);
         assign(only);
     };

@@ -194,7 +194,7 @@ TEST_F(SettingsSyncTest, DuplicateSwitchesLeaveOneAndEveryPullReadsTheSwitchesAg
 TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDoNot)
 {
     remote("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES "
-           "('warehouse', true, now()), ('nursery', true, now())");
+           "('warehouse', true, now()), ('nursery', true, now()), ('pos', true, now())");
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     syncSwitches(a);
@@ -202,12 +202,12 @@ TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDo
 
     // A new device whose modules are all off, stamped later than the business's switches.
     const Device fresh = account_->newDevice();
-    for (const char* feature : {"warehouse", "nursery"})
+    for (const char* feature : {"warehouse", "nursery", "pos"})
         exec(fresh, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES (?, 0, ?, 0)",
              {feature, QDateTime::currentSecsSinceEpoch() + 60});
     syncSwitches(fresh);
-    EXPECT_EQ(remoteText("SELECT count(*)::text FROM public.schema_features WHERE is_enabled"), "2");
-    EXPECT_EQ(local(fresh, "SELECT count(*) FROM schema_features WHERE is_enabled = 1").integer(), 2);
+    EXPECT_EQ(remoteText("SELECT count(*)::text FROM public.schema_features WHERE is_enabled"), "3");
+    EXPECT_EQ(local(fresh, "SELECT count(*) FROM schema_features WHERE is_enabled = 1").integer(), 3);
 
     exec(a, "UPDATE schema_features SET is_enabled = 0, enabled_at = NULL, updated_at = ?, is_pushed = 0 "
             "WHERE feature_name = 'nursery'",
