@@ -191,6 +191,25 @@ TEST_F(SettingsSyncTest, DuplicateSwitchesLeaveOneAndEveryPullReadsTheSwitchesAg
     EXPECT_EQ(refreshed, 2) << "an empty pull re-reads the switches too";
 }
 
+// Repeated rows of one module (older files): the one the screens read, the
+// latest, is what stays and goes up, in the lowest row.
+TEST_F(SettingsSyncTest, DuplicateSwitchesKeepWhatTheLatestSaid)
+{
+    const Device device = account_->newDevice();
+    syncSwitches(device);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    exec(device, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES "
+                 "('nursery', 0, ?, 1), ('nursery', 1, ?, 0), ('nursery', 0, ?, 1)",
+         {now - 30, now - 10, now - 20});
+    const qint64 first = local(device, "SELECT min(id) FROM schema_features").integer();
+    syncSwitches(device);
+    EXPECT_EQ(local(device, "SELECT group_concat(id || '/' || is_enabled || '/' || is_pushed) FROM schema_features "
+                            "WHERE feature_name = 'nursery'")
+                  .text(),
+              QStringLiteral("%1/1/1").arg(first));
+    EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'"), "true");
+}
+
 TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDoNot)
 {
     remote("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES "
