@@ -4,7 +4,7 @@
 // and the expenses (a declared service); the other steps have no service in
 // this build and are passed over.
 #include "app/data/app_database.h"
-#include "app/services/sync/postgres_schema_features_sync_service.h"
+#include "app/services/sync/schema_features_sync_service.h"
 #include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_connection.h"
@@ -51,8 +51,8 @@ SyncServiceRegistry& registry()
         out.add(QStringLiteral("settings"), onRunDb([](AppDatabase& db, const SyncProgressCallback&) {
                     SettingsSyncService(db).pullThenPush();
                 }));
-        out.add(QStringLiteral("schema_features"), onRunDb([](AppDatabase& db, const SyncProgressCallback& p) {
-                    PostgresSchemaFeaturesSyncService(db).pullThenPush(p);
+        out.add(QStringLiteral("schema_features"), onRunDb([](AppDatabase& db, const SyncProgressCallback&) {
+                    SchemaFeaturesSyncService(db).pullThenPush();
                 }));
         out.add(QStringLiteral("expenses"), onRunDb([](AppDatabase& db, const SyncProgressCallback&) {
                     BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pullThenPush();

@@ -6,7 +6,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/warehouse_stock_sync_service.h"
 #include "bench/sync_bench_support.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -72,7 +72,7 @@ void BM_StockPull(benchmark::State& state)
     fillRemote();
     for (auto _ : state) {
         const test::Device device = newDevice(state, "stock.db");
-        device.run([](AppDatabase& db) { PostgresWarehouseStockSyncService(db).pull(); });
+        device.run([](AppDatabase& db) { WarehouseStockSyncService(db).pull(); });
         state.PauseTiming();
         device.run([](AppDatabase& db) {
             if (db.connection().queryValue("SELECT count(*) FROM warehouse_stock")->integer() != kSide * kSide)
@@ -88,7 +88,7 @@ void BM_EnginePlainPull(benchmark::State& state)
     for (auto _ : state) {
         const test::Device device = newDevice(state, "plain.db");
         device.run([](AppDatabase& db) {
-            SyncTableConfig c = *PostgresWarehouseStockSyncService(db).config();
+            SyncTableConfig c = *WarehouseStockSyncService(db).config();
             c.columns = c.columns.mid(0, 9);
             c.mapRemoteRow = {};
             c.buildPushSql = {};

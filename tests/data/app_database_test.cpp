@@ -68,7 +68,7 @@ const std::vector<IndexGroup> kIndexes = {
     {"warehouse_stock", "idx_warehouse_stock_", {"warehouse:warehouse_id", "product:product_id", "updated:updated_at", "is_pushed", "sync_updated"}},
     {"transfer_orders", "idx_transfer_orders_", {"source:source_warehouse_id", "dest:destination_warehouse_id", "status", "is_pushed", "sync_updated"}},
     {"transfer_order_lines", "idx_transfer_order_lines_", {"transfer:transfer_order_id", "product:product_id", "remote_id", "is_pushed", "sync_updated"}},
-    {"schema_features", "idx_schema_features_", {"is_enabled", "is_pushed"}},
+    {"schema_features", "idx_schema_features_", {"is_enabled", "is_pushed", "remote_id"}},
     {"preparation_printers", "idx_preparation_printers_", {"is_pushed", "sync_updated"}},
     {"order_events", "idx_order_events_", {"remote_id", "customer_id", "event_date_time", "is_completed", "is_cancelled", "payment_status", "is_pushed", "updated_at", "sync_updated"}},
     {"recurring_prices", "idx_recurring_prices_", {"product_id", "period:period_value, period_unit", "price_list", "is_active", "is_pushed", "sync_updated"}},
@@ -218,11 +218,11 @@ TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtTheCurrentVersion)
     EXPECT_EQ(tables.size(), 93);
     EXPECT_EQ(tables, db::AppDatabaseBase::entityListTables());
 
-    // Indexes: exactly the 412 statements, in list order.
+    // Indexes: exactly the 413 statements, in list order.
     QStringList indexes;
     for (const auto& r : c.query("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"))
         indexes << r.value("sql").text();
-    EXPECT_EQ(indexes.size(), 412);
+    EXPECT_EQ(indexes.size(), 413);
     EXPECT_EQ(indexes, expectedIndexStatements());
 
     const auto calendars = c.query("SELECT * FROM calendars");
@@ -350,7 +350,7 @@ TEST_F(AppDatabaseFileTest, HalfMadeVersionZeroFileOfAnOlderReleaseIsCompleted)
     EXPECT_EQ(db->connection().userVersion(), AppDatabase::schemaVersion);
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
                   ->integer(),
-              412);
+              413);
 }
 
 struct NameCase {

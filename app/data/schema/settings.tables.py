@@ -49,6 +49,7 @@ table(
     aliased=True,
     columns=[
         col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("remote_id", INTEGER, null=True),
         col("feature_name", TEXT),
         col("is_enabled", BOOL, default=False),
         col("enabled_at", DATETIME, null=True),
@@ -59,6 +60,7 @@ table(
     indexes=[
         "CREATE INDEX idx_schema_features_is_enabled ON schema_features (is_enabled)",
         "CREATE INDEX idx_schema_features_is_pushed ON schema_features (is_pushed)",
+        "CREATE INDEX idx_schema_features_remote_id ON schema_features (remote_id)",
     ],
 )
 

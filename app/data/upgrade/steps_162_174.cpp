@@ -235,8 +235,20 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                      }});
     // One stock figure per product and warehouse (StockFiguresRepair says which wins).
     steps.push_back({182, [](UpgradeContext& ctx) { StockFiguresRepair::run(ctx.c); }});
-    // Step 183 belongs to another change and comes with it.
-    steps.push_back({183, [](UpgradeContext&) {}});
+    // Module switches travel by the server's own ids, kept in remote_id: the
+    // switches' pull starts again from the beginning (a device that pulled
+    // them stays one that did), so each switch here finds its server row.
+    // Warehouses sent whole by earlier releases left their field records
+    // behind: a sent row's changes are on the server.
+    steps.push_back({183, [](UpgradeContext& ctx) {
+                         TableRebuild::toCurrent(ctx.c, QStringLiteral("schema_features"));
+                         if (LegacySchema::hasTable(ctx.c, QStringLiteral("sync_states")))
+                             ctx.c.exec("UPDATE sync_states SET last_pulled_at = 'cursor:0' "
+                                        "WHERE entity = 'schema_features' AND last_pulled_at IS NOT NULL");
+                         if (LegacySchema::hasTable(ctx.c, QStringLiteral("sync_changes")))
+                             ctx.c.exec("DELETE FROM sync_changes WHERE table_name = 'warehouses' AND row_id IN "
+                                        "(SELECT id FROM warehouses WHERE is_pushed = 1)");
+                     }});
     // A pulled transfer line finds its row by its server id.
     steps.push_back({184, [](UpgradeContext& ctx) {
                          if (LegacySchema::hasTable(ctx.c, QStringLiteral("transfer_order_lines")))

@@ -15,7 +15,7 @@
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/invoice_sync_columns.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_refusals.h"
@@ -258,7 +258,7 @@ bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const ch
     else if (t == "products") (void)catalogue().products().pushSingle(id);
     else if (!triedThisRun_.contains(QStringLiteral("push:warehouses"))) {
         triedThisRun_.insert(QStringLiteral("push:warehouses"));
-        PostgresWarehouseSyncService(db()).pullThenPush();
+        WarehouseSyncService(db()).pullThenPush();
     }
     if (!there()) return false;
     triedThisRun_.insert(seen);

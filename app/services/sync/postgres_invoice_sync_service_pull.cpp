@@ -13,7 +13,7 @@
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -117,7 +117,7 @@ std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table
     else if (t == "products") (void)catalogue().products().pullSingle(id);
     else if (!triedThisRun_.contains(QStringLiteral("pull:warehouses"))) {
         triedThisRun_.insert(QStringLiteral("pull:warehouses"));
-        PostgresWarehouseSyncService(db()).pullThenPush();
+        WarehouseSyncService(db()).pullThenPush();
     }
     return here() ? std::optional<QString>(id) : std::nullopt;
 }

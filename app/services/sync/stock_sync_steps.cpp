@@ -1,20 +1,18 @@
 #include "app/services/sync/stock_sync_steps.h"
 
 #include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/transfer_order_sync_services.h"
+#include "app/services/sync/warehouse_sync_service.h"
 
 namespace orvo {
 
 void addStockSyncSteps(SyncServiceRegistry& registry)
 {
     registry.add(QStringLiteral("warehouses"),
-                 runDatabaseStep(QStringLiteral("Skipping warehouse sync: no user logged in"),
-                                 [](AppDatabase& db, const SyncProgressCallback& p) {
-                                     PostgresWarehouseSyncService(db).pullThenPush(p);
-                                 }));
+                 engineTableStep(QStringLiteral("Skipping warehouse sync: no user logged in"),
+                                 [](AppDatabase& db) { WarehouseSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("product_packages"),
                  engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                  [](AppDatabase& db) { ProductPackageSyncService(db).pullThenPush(); }));

@@ -6,8 +6,8 @@
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/document_sync_steps.h"
 #include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/run_database_step.h"
+#include "app/services/sync/schema_features_sync_service.h"
 #include "app/services/sync/school_sync_steps.h"
 #include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/stock_sync_steps.h"
@@ -19,29 +19,6 @@
 namespace orvo {
 
 namespace {
-
-// A hand-written service made for each run over the run's database object.
-class RunDatabaseStep : public SyncStep {
-public:
-    using Factory = std::function<std::unique_ptr<HandWrittenSyncService>(AppDatabase&)>;
-    RunDatabaseStep(Factory factory, QString signedOutWarning)
-        : factory_(std::move(factory)), signedOutWarning_(std::move(signedOutWarning))
-    {
-    }
-    void pullThenPush(const SyncProgressCallback& onProgress, const SyncClashResolver&) override
-    {
-        SyncRun* run = SyncRun::current();
-        if (!run || !run->database()) {
-            AppLogger::w(signedOutWarning_);
-            return;
-        }
-        factory_(*run->database())->pullThenPush(onProgress);
-    }
-
-private:
-    Factory factory_;
-    QString signedOutWarning_;
-};
 
 void afterSwitchPull()
 {
@@ -60,11 +37,9 @@ void addTableSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("settings"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                                              [](AppDatabase& db) { SettingsSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("schema_features"),
-                 std::make_unique<RunDatabaseStep>(
-                     [](AppDatabase& db) {
-                         return std::make_unique<PostgresSchemaFeaturesSyncService>(db, &afterSwitchPull);
-                     },
-                     QStringLiteral("Skipping schema features sync: no user logged in")));
+                 engineTableStep(QStringLiteral("Skipping schema features sync: no user logged in"), [](AppDatabase& db) {
+                     SchemaFeaturesSyncService(db, &afterSwitchPull).pullThenPush();
+                 }));
     addCatalogueSyncSteps(registry);
     registry.add(QStringLiteral("calendars"), engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                                               [](AppDatabase& db) { CalendarSyncService(db).pullThenPush(); }));

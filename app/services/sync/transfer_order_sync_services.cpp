@@ -8,7 +8,7 @@
 #include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_run.h"
@@ -55,9 +55,9 @@ TransferOrderSyncService::TransferOrderSyncService(AppDatabase& db)
 
 TransferOrderSyncService::~TransferOrderSyncService() = default;
 
-PostgresWarehouseSyncService& TransferOrderSyncService::warehouses()
+WarehouseSyncService& TransferOrderSyncService::warehouses()
 {
-    if (!warehouses_) warehouses_ = std::make_unique<PostgresWarehouseSyncService>(db());
+    if (!warehouses_) warehouses_ = std::make_unique<WarehouseSyncService>(db());
     return *warehouses_;
 }
 

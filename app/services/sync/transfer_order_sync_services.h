@@ -22,7 +22,7 @@
 namespace orvo {
 
 class CatalogueSyncServices;
-class PostgresWarehouseSyncService;
+class WarehouseSyncService;
 
 class TransferOrderSyncService : public BaseSyncService {
     Q_OBJECT
@@ -44,11 +44,11 @@ public:
 
 private:
     [[nodiscard]] static SyncTableConfig makeConfig(TransferOrderSyncService* self, AppDatabase& db);
-    [[nodiscard]] PostgresWarehouseSyncService& warehouses();
+    [[nodiscard]] WarehouseSyncService& warehouses();
     // True when the warehouse is here, the warehouses pulled once per run to find it.
     [[nodiscard]] bool warehouseHere(const QString& id);
 
-    std::unique_ptr<PostgresWarehouseSyncService> warehouses_;
+    std::unique_ptr<WarehouseSyncService> warehouses_;
     bool warehousesPulled_ = false;
 };
 

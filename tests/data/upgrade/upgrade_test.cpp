@@ -684,4 +684,48 @@ TEST_F(UpgradeTest, ScheduledOrdersStoredBeforeTaxTakeTheirTotalWithTaxOnce)
         << "a second run finds nothing to change";
 }
 
+// Step 183: the module switches gain the column of their server ids and keep
+// their rows; their pull starts again from the beginning, so each finds its
+// server row (a device that had pulled them stays one that did, so its own
+// switches are not taken for a new device's); the field records an earlier
+// whole-row push of warehouses left behind go, those of unsent rows stay.
+TEST_F(UpgradeTest, SwitchesGainTheirServerIdsAndArePulledAgainFromTheBeginning)
+{
+    const QString file = path(QStringLiteral("v182.db"));
+    {
+        auto made = AppDatabase::open(file);
+        made->connection().open();
+    }
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("DROP INDEX idx_schema_features_remote_id; ALTER TABLE schema_features DROP COLUMN remote_id; "
+                 "DELETE FROM schema_features; DELETE FROM sync_states;");
+        raw.exec("INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES "
+                 "('nursery', 1, 5, 1), ('restaurant', 0, 6, 0)");
+        raw.exec("INSERT INTO sync_states (entity, last_pulled_at) VALUES ('schema_features', 'cursor:42'), "
+                 "('products', 'cursor:42')");
+        raw.exec("INSERT INTO warehouses (id, name, code, is_pushed) VALUES ('w-sent', 'Shop', 'SHOP', 1), "
+                 "('w-unsent', 'Back', 'BACK', 0)");
+        raw.exec("INSERT INTO sync_changes (table_name, row_id, column_name, base_value, changed_at) VALUES "
+                 "('warehouses', 'w-sent', 'name', 'Old', 5), ('warehouses', 'w-unsent', 'name', 'Old', 5), "
+                 "('products', 'w-sent', 'name', 'Old', 5)");
+        raw.setUserVersion(182);
+    }
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+    EXPECT_EQ(valueOf(c, "SELECT count(*) FROM pragma_table_info('schema_features') WHERE name = 'remote_id'").integer(), 1);
+    EXPECT_EQ(valueOf(c, "SELECT group_concat(feature_name || '/' || is_enabled || '/' || is_pushed || '/' || "
+                         "coalesce(remote_id, '-'), ',') FROM (SELECT * FROM schema_features ORDER BY id)")
+                  .text(),
+              QStringLiteral("nursery/1/1/-,restaurant/0/0/-"));
+    EXPECT_EQ(valueOf(c, "SELECT group_concat(entity || '=' || last_pulled_at, ',') FROM "
+                         "(SELECT * FROM sync_states ORDER BY entity)")
+                  .text(),
+              QStringLiteral("products=cursor:42,schema_features=cursor:0"));
+    EXPECT_EQ(valueOf(c, "SELECT group_concat(table_name || '/' || row_id, ',') FROM "
+                         "(SELECT * FROM sync_changes ORDER BY table_name, row_id)")
+                  .text(),
+              QStringLiteral("products/w-sent,warehouses/w-unsent"));
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 // edit and then marks the row. The rows are stamped a few seconds back, so the
 // server's copy of the push (restamped on its clock) is always newer than
 // the edit's stamp: an echo of the push must never win over the edit.
-#include "app/services/sync/postgres_schema_features_sync_service.h"
+#include "app/services/sync/schema_features_sync_service.h"
 #include "app/services/sync/push_mark.h"
 #include "app/services/sync/sync_sql.h"
 #include "tests/services/sync/stock_test_support.h"
@@ -116,7 +116,7 @@ protected:
         }
         d.run([](AppDatabase& db) {
             const SyncRun run(&db, {});
-            PostgresSchemaFeaturesSyncService(db, [] {}).pullThenPush();
+            SchemaFeaturesSyncService(db, [] {}).pullThenPush();
         });
     }
 

@@ -3,7 +3,7 @@
 // off the server's.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
-#include "app/services/sync/postgres_schema_features_sync_service.h"
+#include "app/services/sync/schema_features_sync_service.h"
 #include "app/services/sync/settings_sync_service.h"
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_values.h"
@@ -56,19 +56,20 @@ protected:
     {
         device.run([](AppDatabase& db) { SettingsSyncService(db).pullThenPush(); });
     }
-    static std::vector<int> syncSwitches(const Device& device, int* refreshed = nullptr)
+    // How many committed batches of the run changed the switches here.
+    static int syncSwitches(const Device& device, int* refreshed = nullptr)
     {
-        std::vector<int> pulled;
+        int batches = 0;
         device.run([&](AppDatabase& db) {
-            PostgresSchemaFeaturesSyncService service(db, [refreshed] {
+            SchemaFeaturesSyncService service(db, [refreshed] {
                 if (refreshed) ++*refreshed;
             });
-            service.pullThenPush([&pulled](SyncOperation op, int done, int, const std::optional<QString>&,
-                                           const QString&) {
-                if (op == SyncOperation::pull) pulled.push_back(done);
-            });
+            QObject::connect(&service, &BaseSyncService::tablesChanged, &service, [&batches](const QStringList& tables) {
+                if (tables.contains(QStringLiteral("schema_features"))) ++batches;
+            }, Qt::DirectConnection);
+            service.pullThenPush();
         });
-        return pulled;
+        return batches;
     }
     static sql::SqlValue local(const Device& device, const char* sql)
     {
@@ -169,7 +170,7 @@ TEST_F(SettingsSyncTest, AnEditMadeAfterAPushSurvivesTheNextPullAndReachesTheOth
     EXPECT_EQ(local(b, "SELECT company_name FROM settings").text(), QStringLiteral("Second"));
 }
 
-TEST_F(SettingsSyncTest, DuplicateSwitchesLeaveOneAndTwelvePulledRowsReportEveryFifth)
+TEST_F(SettingsSyncTest, DuplicateSwitchesLeaveOneAndEveryPullReadsTheSwitchesAgain)
 {
     for (int i = 0; i < 12; ++i)
         remote("INSERT INTO public.schema_features (feature_name, is_enabled) VALUES ($1, true)",
@@ -180,20 +181,39 @@ TEST_F(SettingsSyncTest, DuplicateSwitchesLeaveOneAndTwelvePulledRowsReportEvery
                      "VALUES ('module_3', 1, 0, 1)");
     const qint64 first = local(device, "SELECT min(id) FROM schema_features").integer();
     int refreshed = 0;
-    EXPECT_EQ(syncSwitches(device, &refreshed), (std::vector<int>{0, 5, 10, 12}));
+    EXPECT_GE(syncSwitches(device, &refreshed), 1);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(local(device, "SELECT count(*) FROM schema_features WHERE feature_name = 'module_3'").integer(), 1);
     EXPECT_EQ(local(device, "SELECT id FROM schema_features WHERE feature_name = 'module_3'").integer(), first);
     EXPECT_EQ(local(device, "SELECT count(*) FROM schema_features WHERE is_enabled = 1 AND is_pushed = 1").integer(),
               12);
-    EXPECT_EQ(syncSwitches(device, &refreshed), (std::vector<int>{})) << "nothing changed since";
+    EXPECT_EQ(syncSwitches(device, &refreshed), 0) << "nothing changed since";
     EXPECT_EQ(refreshed, 2) << "an empty pull re-reads the switches too";
+}
+
+// Repeated rows of one module (older files): the one the screens read, the
+// latest, is what stays and goes up, in the lowest row.
+TEST_F(SettingsSyncTest, DuplicateSwitchesKeepWhatTheLatestSaid)
+{
+    const Device device = account_->newDevice();
+    syncSwitches(device);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    exec(device, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES "
+                 "('nursery', 0, ?, 1), ('nursery', 1, ?, 0), ('nursery', 0, ?, 1)",
+         {now - 30, now - 10, now - 20});
+    const qint64 first = local(device, "SELECT min(id) FROM schema_features").integer();
+    syncSwitches(device);
+    EXPECT_EQ(local(device, "SELECT group_concat(id || '/' || is_enabled || '/' || is_pushed) FROM schema_features "
+                            "WHERE feature_name = 'nursery'")
+                  .text(),
+              QStringLiteral("%1/1/1").arg(first));
+    EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'"), "true");
 }
 
 TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDoNot)
 {
     remote("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES "
-           "('warehouse', true, now()), ('nursery', true, now())");
+           "('warehouse', true, now()), ('nursery', true, now()), ('pos', true, now())");
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     syncSwitches(a);
@@ -201,12 +221,12 @@ TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDo
 
     // A new device whose modules are all off, stamped later than the business's switches.
     const Device fresh = account_->newDevice();
-    for (const char* feature : {"warehouse", "nursery"})
+    for (const char* feature : {"warehouse", "nursery", "pos"})
         exec(fresh, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES (?, 0, ?, 0)",
              {feature, QDateTime::currentSecsSinceEpoch() + 60});
     syncSwitches(fresh);
-    EXPECT_EQ(remoteText("SELECT count(*)::text FROM public.schema_features WHERE is_enabled"), "2");
-    EXPECT_EQ(local(fresh, "SELECT count(*) FROM schema_features WHERE is_enabled = 1").integer(), 2);
+    EXPECT_EQ(remoteText("SELECT count(*)::text FROM public.schema_features WHERE is_enabled"), "3");
+    EXPECT_EQ(local(fresh, "SELECT count(*) FROM schema_features WHERE is_enabled = 1").integer(), 3);
 
     exec(a, "UPDATE schema_features SET is_enabled = 0, enabled_at = NULL, updated_at = ?, is_pushed = 0 "
             "WHERE feature_name = 'nursery'",
@@ -217,6 +237,37 @@ TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDo
     syncSwitches(b);
     EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer(), 0);
     EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+}
+
+// A module turned off here that the business never had a switch of makes no
+// row there, yet is no longer unsent; the point of sale always has one. A
+// device joining the business takes its switch of a module it has off here.
+TEST_F(SettingsSyncTest, ASwitchOffHereMakesNoRowTheBusinessNeverHadExceptThePointOfSale)
+{
+    remote("INSERT INTO public.schema_features (feature_name, is_enabled) VALUES ('warehouse', true)");
+    struct Case {
+        const char* feature;
+        const char* server;  // its row there after the run
+    };
+    const Case cases[] = {{"restaurant", "none"}, {"pos", "false"}, {"warehouse", "true"}};
+    const Device a = account_->newDevice();
+    for (const Case& c : cases)
+        exec(a, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES (?, 0, ?, 0)",
+             {QString::fromLatin1(c.feature), QDateTime::currentSecsSinceEpoch()});
+    syncSwitches(a);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feature);
+        EXPECT_EQ(remoteText("SELECT coalesce(min(is_enabled::text), 'none') FROM public.schema_features WHERE "
+                             "feature_name = '" + std::string(c.feature) + "'"),
+                  c.server);
+    }
+    EXPECT_EQ(local(a, "SELECT count(*) FROM schema_features WHERE is_pushed = 0").integer(), 0);
+    EXPECT_EQ(local(a, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+    // Switched off again later, with the business's row there now: it goes.
+    exec(a, "UPDATE schema_features SET is_enabled = 0, updated_at = ?, is_pushed = 0 WHERE feature_name = 'warehouse'",
+         {QDateTime::currentSecsSinceEpoch() + 5});
+    syncSwitches(a);
+    EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'warehouse'"), "false");
 }
 
 // A switch the server refuses stays unsent and is named in the run's
@@ -330,8 +381,9 @@ TEST_P(SwitchClockSkewTest, AnUnsentSwitchIsWeighedOnTheServersClock)
     EXPECT_EQ(here(a), 1);
     EXPECT_EQ(there(), "true");
 
-    // Switched off here just after the business's change: this device wins and sends it.
-    switchHere(a, false, deviceSecs());
+    // Switched off here a second after the business's change: this device wins
+    // and sends it (within one second the row the server holds stays).
+    switchHere(a, false, deviceSecs() + 1);
     syncSwitches(a);
     EXPECT_EQ(here(a), 0);
     EXPECT_EQ(there(), "false");

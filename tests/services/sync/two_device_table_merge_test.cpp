@@ -3,7 +3,9 @@
 // on the server and both devices; edits of one field keep the later one and
 // leave a conflict record of the other on both devices.
 #include "app/features/warehouse/services/transfer_service.h"
+#include "app/services/sync/schema_features_sync_service.h"
 #include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_run.h"
 #include "tests/services/sync/school_test_support.h"
 
 namespace orvo::test {
@@ -18,6 +20,11 @@ struct TableKind {
     const char* serverRow = nullptr;  // finds the row's server id; none: the table's newest row
     // A column holding a calendar day: edited and compared as "2025-04-01" (the server's date, the local midnight here).
     const char* dayColumn = nullptr;
+    // Finds the row's local id on a device; none: by `serverKey`.
+    const char* localRow = nullptr;
+    // A flag column (compared as 0 or 1) and a time column (compared as seconds since the epoch).
+    const char* flagColumn = nullptr;
+    const char* timeColumn = nullptr;
 };
 
 struct TableFieldEdit {
@@ -159,6 +166,28 @@ const TableKind kAttendanceRecord{
     "is_pushed) VALUES (22, 32, strftime('%s','now','start of day','utc'), strftime('%s','now') - 3600, 'present', "
     "strftime('%s','now') - 600, 0)",
     "remote_id"};
+// A warehouse beside the default one (its id is the same UUID everywhere).
+const TableKind kWarehouse{"warehouses", "warehouses",
+                           "INSERT INTO warehouses (id, name, code, address, manager_name, updated_at, is_pushed) VALUES "
+                           "('5b0c1d2e-0000-4000-8000-00000000e001', 'Back room', 'BACK', 'Rear door', 'Sami', "
+                           "strftime('%s','now') - 600, 0)",
+                           "id", "SELECT id FROM public.warehouses WHERE code = 'BACK'", nullptr,
+                           "SELECT id FROM warehouses WHERE code = 'BACK'"};
+// A module switched on; each device finds it by its feature.
+const TableKind kSwitch{"schema_features", "schema_features",
+                        "INSERT INTO schema_features (feature_name, is_enabled, enabled_at, updated_at, is_pushed) VALUES "
+                        "('kitchen_display', 1, strftime('%s','now') - 900, strftime('%s','now') - 600, 0)",
+                        "remote_id", "SELECT id FROM public.schema_features WHERE feature_name = 'kitchen_display'",
+                        nullptr, "SELECT id FROM schema_features WHERE feature_name = 'kitchen_display'", "is_enabled",
+                        "enabled_at"};
+
+// A row id as the local table keys it: an integer, or a UUID's text.
+sql::SqlValue localKey(const QString& id)
+{
+    bool integer = false;
+    const qint64 n = id.toLongLong(&integer);
+    return integer ? sql::SqlValue(n) : sql::SqlValue(id);
+}
 
 // A transfer between two warehouses of A with one line of flour, all made on A
 // (the warehouses and the product go up first). Its key is the same UUID on every side.
@@ -185,8 +214,9 @@ protected:
     void SetUp() override
     {
         SchoolSyncTest::SetUp();
-        remoteExec("TRUNCATE public.settings, public.calendars, public.products, public.attendance_events, "
-                   "public.attendance_subjects, public.warehouses CASCADE");
+        remoteExec("TRUNCATE public.settings, public.calendars, public.products, public.warehouses, public.schema_features, "
+                   "public.attendance_events, "
+                   "public.attendance_subjects CASCADE");
         remoteExec("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN "
                    "TRUNCATE public.sync_conflicts; END IF; END $$");
     }
@@ -202,7 +232,22 @@ protected:
     // The local id of the server row `remoteId` on `d`.
     static QString localId(const Device& d, const TableKind& k, const QString& remoteId)
     {
-        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE " + k.serverKey + " = ?", {key(remoteId)});
+        if (k.localRow) return localText(d, k.localRow);
+        return localText(d, std::string("SELECT id FROM ") + k.table + " WHERE " + k.serverKey + " = ?",
+                         {localKey(remoteId)});
+    }
+    // A step of a run; the switches' own pull hook re-reads the switches on the
+    // UI thread, which this test does not run: its service is made here.
+    static void syncStep(const Device& d, const QString& step)
+    {
+        if (step != QLatin1String("schema_features")) {
+            sync(d, step.toLatin1().constData());
+            return;
+        }
+        d.run([](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            SchemaFeaturesSyncService(db, [] {}).pullThenPush();
+        });
     }
     static void edit(const Device& d, const TableKind& k, const QString& id, const TableFieldEdit& e, qint64 at)
     {
@@ -210,7 +255,7 @@ protected:
         localExec(d,
                   std::string("UPDATE ") + k.table + " SET " + e.column + (day ? " = strftime('%s', ?, 'utc')" : " = ?") +
                       ", updated_at = ?, is_pushed = 0 WHERE id = ?",
-                  {QString::fromLatin1(e.value), sql::SqlValue(at), key(id)});
+                  {QString::fromLatin1(e.value), sql::SqlValue(at), localKey(id)});
     }
     static QString conflictsOn(const Device& d, const TableKind& k, const QString& id)
     {
@@ -238,8 +283,7 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
     for (const QString& statement : QString::fromLatin1(k.insert).split(QStringLiteral("; ")))
         localExec(a, statement.toStdString());
     const auto syncAll = [&k](const Device& d) {
-        for (const QString& step : QString::fromLatin1(k.steps).split(QLatin1Char(',')))
-            sync(d, step.toLatin1().constData());
+        for (const QString& step : QString::fromLatin1(k.steps).split(QLatin1Char(','))) syncStep(d, step);
     };
     syncAll(a);
     syncAll(b);
@@ -262,11 +306,18 @@ TEST_P(TwoDeviceTableMergeTest, KeepsEveryEditAndRecordsTheOneReplaced)
         const bool day = k.dayColumn && column == QLatin1String(k.dayColumn);
         const std::string name = column.toStdString();
         const std::string select = "SELECT " + (day ? "date(" + name + ", 'unixepoch', 'localtime')" : name) + " FROM ";
-        const std::string remoteSelect = "SELECT " + (day ? name + "::text" : name) + " FROM ";
-        EXPECT_EQ(remote(remoteSelect + "public." + k.table + " WHERE id::text = '" + remoteId.toStdString() + "'"), value)
+        const bool flag = k.flagColumn && column == QLatin1String(k.flagColumn);
+        const bool time = k.timeColumn && column == QLatin1String(k.timeColumn);
+        const std::string remoteForm = day    ? name + "::text"
+                                       : flag ? name + "::int"
+                                       : time ? "extract(epoch FROM " + name + ")::bigint"
+                                              : name;
+        EXPECT_EQ(remote("SELECT " + remoteForm + " FROM public." + k.table + " WHERE id::text = '" +
+                         remoteId.toStdString() + "'"),
+                  value)
             << name;
-        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {key(idA)}), value) << "A " << name;
-        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {key(idB)}), value) << "B " << name;
+        EXPECT_EQ(localText(a, select + k.table + " WHERE id = ?", {localKey(idA)}), value) << "A " << name;
+        EXPECT_EQ(localText(b, select + k.table + " WHERE id = ?", {localKey(idB)}), value) << "B " << name;
     }
     EXPECT_EQ(localText(a, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
     EXPECT_EQ(localText(b, std::string("SELECT count(*) FROM ") + k.table + " WHERE is_pushed = 0"), QStringLiteral("0"));
@@ -339,7 +390,18 @@ INSTANTIATE_TEST_SUITE_P(
         TableMergeCase{"transfer_order_line_fields", &kTransferOrderLine, {"notes", "Top shelf"}, {"quantity", "6"},
                        "notes=Top shelf,quantity=6", ""},
         TableMergeCase{"transfer_order_line_one_field", &kTransferOrderLine, {"quantity", "6"}, {"quantity", "8"},
-                       "quantity=8", "quantity:8>6"}),
+                       "quantity=8", "quantity:8>6"},
+        TableMergeCase{"warehouse_fields", &kWarehouse, {"address", "Side gate"}, {"manager_name", "Rima"},
+                       "address=Side gate,manager_name=Rima", ""},
+        TableMergeCase{"warehouse_one_field", &kWarehouse, {"name", "Back store"}, {"name", "Store room"},
+                       "name=Store room", "name:Store room>Back store"},
+        // A turns the module off while B, having turned it off and on again, holds a later start.
+        TableMergeCase{"switch_fields", &kSwitch, {"is_enabled", "0"}, {"enabled_at", "1767225600"},
+                       "is_enabled=0,enabled_at=1767225600", ""},
+        TableMergeCase{"switch_one_field", &kSwitch, {"enabled_at", "1767225600"}, {"enabled_at", "1767229200"},
+                       "enabled_at=1767229200", "enabled_at:1767229200>1767225600"},
+        // Both turn it off: one value met itself, nothing to record.
+        TableMergeCase{"switch_both_off", &kSwitch, {"is_enabled", "0"}, {"is_enabled", "0"}, "is_enabled=0", ""}),
     [](const ::testing::TestParamInfo<TableMergeCase>& info) { return std::string(info.param.name); });
 
 // A completes a task while B, offline, names a pupil on it and links a contact

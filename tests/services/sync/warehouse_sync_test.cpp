@@ -3,7 +3,8 @@
 // (with every child column), deletions carried, stock never sent as a figure,
 // a stocktake's count records, and stock pulled before its product.
 #include "app/data/app_database.h"
-#include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "app/services/sync/warehouse_stock_sync_service.h"
+#include "app/services/sync/warehouse_sync_service.h"
 #include "base/sqlite/transaction.h"
 #include "tests/services/sync/stock_test_support.h"
 
@@ -22,7 +23,7 @@ protected:
 
     static void push(const Device& d)
     {
-        d.run([](AppDatabase& db) { PostgresWarehouseSyncService(db).push(); });
+        d.run([](AppDatabase& db) { WarehouseSyncService(db).push(); });
     }
     // A local default warehouse A with a row in each of the six child columns.
     static void defaultWithChildren(const Device& d, const QString& a)
@@ -42,13 +43,18 @@ protected:
         localExec(d, "INSERT INTO invoice_lines (invoice_id, quantity, price, taxes, line_total, warehouse_id) "
                      "VALUES ((SELECT max(id) FROM invoices), 1, 1, 0, 1, ?)",
                   {a});
+        // The sale's move, waiting here until the sale goes up.
+        localExec(d, "INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) VALUES "
+                     "('invoices:' || (SELECT max(id) FROM invoices), ?, 'p-1', -1)",
+                  {a});
     }
     static QString children(const Device& d)
     {
         return localText(d, "SELECT (SELECT warehouse_id FROM warehouse_stock) || '|' || "
                             "(SELECT source_warehouse_id || '/' || destination_warehouse_id FROM transfer_orders) || '|' || "
                             "(SELECT default_warehouse_id FROM settings) || '|' || "
-                            "(SELECT warehouse_id FROM invoices) || '/' || (SELECT warehouse_id FROM invoice_lines)");
+                            "(SELECT warehouse_id FROM invoices) || '/' || (SELECT warehouse_id FROM invoice_lines) || "
+                            "'|' || (SELECT warehouse_id FROM sync_unbooked_stock)");
     }
 
     static StockAccount* account_;
@@ -87,7 +93,7 @@ TEST_F(WarehouseSyncTest, TheLocalDefaultTakesTheServersIdWithItsChildren)
         EXPECT_EQ(localText(d, "SELECT group_concat(id || '/' || is_default || '/' || is_pushed) FROM warehouses "
                                "WHERE deleted_at IS NULL"),
                   b + QStringLiteral("/1/1"));
-        EXPECT_EQ(children(d), QStringLiteral("%1|%1/%1|%1|%1/%1").arg(b));
+        EXPECT_EQ(children(d), QStringLiteral("%1|%1/%1|%1|%1/%1|%1").arg(b));
         EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouses"), QStringLiteral("1"));
     }
 }
@@ -108,6 +114,34 @@ TEST_F(WarehouseSyncTest, ALocalDefaultWithNoneOnTheServerIsSentUnderItsOwnId)
     EXPECT_EQ(localText(e, "SELECT group_concat(id) FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL"), a);
 }
 
+// The built-in default renamed on one device reaches the server and the other
+// device (its push used to mark it sent without sending it), and the other
+// device's edit of another field of it stays.
+TEST_F(WarehouseSyncTest, TheDefaultWarehouseRenamedOnOneDeviceReachesTheOther)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString w = newUuid();
+    defaultWithChildren(a, w);
+    runStep(a, "warehouses");
+    defaultWithChildren(b, newUuid());
+    runStep(b, "warehouses");
+    ASSERT_EQ(localText(b, "SELECT group_concat(id) FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL"), w);
+    localExec(a, "UPDATE warehouses SET name = 'Main shop', updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(nowSecs() - 20), w});
+    localExec(b, "UPDATE warehouses SET address = 'Harbour road', updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(nowSecs() - 10), w});
+    for (int round = 0; round < 2; ++round) {
+        runStep(a, "warehouses");
+        runStep(b, "warehouses");
+    }
+    EXPECT_EQ(account_->remote("SELECT name || '/' || address FROM public.warehouses WHERE id = " + q(w)),
+              QStringLiteral("Main shop/Harbour road"));
+    for (const Device* d : {&a, &b})
+        EXPECT_EQ(localText(*d, "SELECT name || '/' || address || '/' || is_pushed FROM warehouses WHERE id = ?", {w}),
+                  QStringLiteral("Main shop/Harbour road/1"));
+}
+
 TEST_F(WarehouseSyncTest, APulledDefaultTakesTheFlagFromTheLocalOne)
 {
     const QString remoteDefault = newUuid();
@@ -115,7 +149,7 @@ TEST_F(WarehouseSyncTest, APulledDefaultTakesTheFlagFromTheLocalOne)
                          ", 'Cloud', 'CLOUD', true)");
     const Device d = account_->newDevice();
     addLocalWarehouse(d, QStringLiteral("w-local"), QStringLiteral("SHOP"), true, true);
-    d.run([](AppDatabase& db) { PostgresWarehouseSyncService(db).pull(); });
+    d.run([](AppDatabase& db) { WarehouseSyncService(db).pull(); });
     EXPECT_EQ(localText(d, "SELECT group_concat(id) FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL"),
               remoteDefault);
     EXPECT_EQ(localText(d, "SELECT is_pushed FROM warehouses WHERE id = ?", {remoteDefault}), QStringLiteral("1"));
@@ -253,7 +287,7 @@ TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductAr
     QString error;
     d.run([&](AppDatabase& db) {
         try {
-            (void)PostgresWarehouseStockSyncService(db).mapRemoteRow(
+            (void)WarehouseStockSyncService(db).mapRemoteRow(
                 {{QStringLiteral("product_id"), product_}, {QStringLiteral("warehouse_id"), warehouse_}});
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
