@@ -130,7 +130,7 @@ TEST_F(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinO
         }
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         sync.triggerProductSync();
         EXPECT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(id).has_value(); }, 60000))
             << "the open till never showed the pulled product";
@@ -187,7 +187,7 @@ TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinA
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
         sync.setFeatureGate([](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         ASSERT_TRUE(sync.triggerManualSync());
         // The moment the worker's write is in the file, read on the UI thread's connection.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -217,7 +217,7 @@ TEST_F(SyncRefresh, ALocalWriteGoesUpWithinSecondsWithoutAnyTriggerOrPeriodicRun
 {
     AutoSyncService& sync = AutoSyncService::instance();
     sync.resetForTesting(10, 10 * 60 * 1000);
-    sync.setExecutor(makeDefaultSyncExecutor());
+    sync.setExecutor(test::programSyncExecutor());
     SyncStatusService::instance().watchCurrentFile();  // as the main window's sync button does
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     AppDatabase::getInstance().connection().execute(
@@ -240,7 +240,7 @@ TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsTh
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     AutoSyncService& sync = AutoSyncService::instance();
     sync.resetForTesting(10);
-    sync.setExecutor(makeDefaultSyncExecutor());
+    sync.setExecutor(test::programSyncExecutor());
     AppDatabase& here = AppDatabase::getInstance();
     here.connection().execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, updated_at, "
                               "is_pushed) VALUES (?, 'Tea', 1.5, 1.0, 0, 0, ?, 0)",
@@ -287,7 +287,7 @@ TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsTh
         EXPECT_EQ(onServer(), QStringLiteral("Tea|2.5"));
 
         // Back online.
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         sync.triggerProductSync();
         EXPECT_TRUE(QTest::qWaitFor([&] { return onServer() == QStringLiteral("Green tea|2.5"); }, 60000))
             << onServer().toStdString();

@@ -8,6 +8,7 @@
 #include "app/services/sync/group_sync_service.h"
 #include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/order_sync_services.h"
+#include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_refusals.h"
