@@ -434,6 +434,9 @@ void Composition::bindServicePorts()
             AppLogger::e(QStringLiteral("Could not number the stored documents"), error);
         }
         tellRowsWaitingOnThisComputer();
+        // Every write of the file asks for a sync within seconds from here
+        // on (a sale goes up at once), not only once a sync screen was shown.
+        SyncStatusService::instance().watchCurrentFile();
     });
 }
 
