@@ -15,6 +15,7 @@
 // one transaction; both programs started inside the clock.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
+#include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_run.h"
@@ -88,7 +89,7 @@ void firstSync(const QString& path)
 {
     SyncServiceRegistry all;
     addTableSyncSteps(all);
-    SyncServiceRegistry registry;
+    SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
     for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
         SyncStep* step = all.service(QString::fromLatin1(key));
         registry.add(QString::fromLatin1(key),

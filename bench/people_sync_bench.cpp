@@ -4,6 +4,8 @@
 // the connections each opened.
 #include "app/data/app_database.h"
 #include "app/services/remote/core_hr_schema.h"
+#include "app/services/sync/core_synced_tables.h"
+#include "app/services/sync/sync_order.h"
 #include "app/services/sync/people_sync_services.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -22,6 +24,20 @@ using namespace orvo;
 namespace {
 
 // A device whose first run has set every watermark, so later runs are quiet.
+// The people tables in the order a people run syncs them.
+const QStringList& peopleOrder()
+{
+    static const QStringList keys = [] {
+        std::vector<SyncedTable> declared = coreSyncedTables();
+        for (SyncedTable& table : peopleSyncedTables()) declared.push_back(std::move(table));
+        QStringList hr;
+        const SyncOrder order = SyncOrder::of(declared);
+        for (const SyncedTable* table : order.tablesOf(QStringLiteral("hr"))) hr << table->key;
+        return hr;
+    }();
+    return keys;
+}
+
 const test::Device& quietDevice(const SyncServiceRegistry& registry)
 {
     static const test::Device device = [&] {
@@ -30,7 +46,7 @@ const test::Device& quietDevice(const SyncServiceRegistry& registry)
         test::Device d(bench::freshPath(QStringLiteral("people.db")));
         d.run([&](AppDatabase& db) {
             SyncRun run(&db, {});
-            for (const QString& key : SyncServiceRegistry::peopleManagementOrder())
+            for (const QString& key : peopleOrder())
                 registry.service(key)->pullThenPush({}, {});
         });
         return d;
@@ -48,7 +64,7 @@ void BM_IdlePeopleRun(benchmark::State& state)
         const long long before = SyncConnection::openedCount();
         device.run([&](AppDatabase& db) {
             SyncRun run(&db, {});
-            for (const QString& key : SyncServiceRegistry::peopleManagementOrder())
+            for (const QString& key : peopleOrder())
                 registry.service(key)->pullThenPush({}, {});
         });
         opened = SyncConnection::openedCount() - before;
@@ -60,7 +76,7 @@ void BM_OneEmptySelectPerTable(benchmark::State& state)
 {
     for (auto _ : state) {
         auto c = bench::account().connect();
-        for (const QString& key : SyncServiceRegistry::peopleManagementOrder()) {
+        for (const QString& key : peopleOrder()) {
             pqxx::work tx(*c);
             tx.exec("SELECT id FROM " + key.toStdString() + " WHERE updated_at > now() LIMIT 1");
             tx.commit();

@@ -61,6 +61,8 @@
 #include "app/services/remote/postgres_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/core_synced_tables.h"
+#include "app/services/sync/sync_order.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_status_service.h"
@@ -327,6 +329,19 @@ FeatureModules Composition::modules(const CompositionServices& services)
 }
 
 
+std::vector<SyncedTable> Composition::syncedTables(const FeatureModules& modules)
+{
+    std::vector<SyncedTable> all = coreSyncedTables();
+    for (const auto& module : modules)
+        for (SyncedTable& table : module->syncedTables()) all.push_back(std::move(table));
+    return all;
+}
+
+SyncOrder Composition::syncOrder(const FeatureModules& modules)
+{
+    return SyncOrder::of(syncedTables(modules));
+}
+
 Composition::Composition(const CompositionServices& services) : Composition(services, modules(services)) {}
 
 Composition::Composition(const CompositionServices& services, FeatureModules modules) : modules_(std::move(modules))
@@ -348,6 +363,7 @@ void Composition::build(const CompositionServices& services)
     AutoSyncService::instance().setFeatureGate(
         [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
     AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
+    bindSync();
     std::vector<const FeatureModule*> switched;
     for (const auto& module : modules_) switched.push_back(module.get());
     FeatureManager::instance().setSwitchMaker([switched] {
@@ -378,6 +394,17 @@ void Composition::build(const CompositionServices& services)
     PageRegistry::setComplete(true);
 }
 
+void Composition::bindSync()
+{
+    try {
+        const SyncOrder order = syncOrder(modules_);
+        AutoSyncService::instance().setExecutorMaker([order] { return makeSyncExecutor(order); });
+    } catch (const SyncOrderError& error) {
+        syncOrderError_ = QString::fromUtf8(error.what());
+        AppLogger::e(QStringLiteral("The synced tables have no order"), error);
+    }
+}
+
 Composition::~Composition()
 {
     PageRegistry::setComplete(false);
@@ -388,6 +415,7 @@ Composition::~Composition()
     FeatureManager::instance().setSwitchMaker({});
     AutoSyncService::instance().setFeatureGate({});
     AutoSyncService::instance().setFeatureRefresher({});
+    AutoSyncService::instance().setExecutorMaker({});
 }
 
 void Composition::bindServicePorts()
@@ -406,6 +434,9 @@ void Composition::bindServicePorts()
             AppLogger::e(QStringLiteral("Could not number the stored documents"), error);
         }
         tellRowsWaitingOnThisComputer();
+        // Every write of the file asks for a sync within seconds from here
+        // on (a sale goes up at once), not only once a sync screen was shown.
+        SyncStatusService::instance().watchCurrentFile();
     });
 }
 
@@ -483,6 +514,7 @@ QStringList Composition::selfCheck() const
         if (!PageRegistry::logicalPage(key)) findings << QStringLiteral("home key without a factory: ") + key;
     for (const QString& twice : PageRegistry::registrationErrors())
         findings << QStringLiteral("registered twice: ") + twice;
+    if (!syncOrderError_.isEmpty()) findings << QStringLiteral("synced tables: ") + syncOrderError_;
     if (!ZibboService::instance().hasNavigator())
         findings << QStringLiteral("port unbound: the assistant's navigator");
     return findings;

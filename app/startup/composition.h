@@ -20,6 +20,8 @@ class AuthProvider;
 class FeatureModule;
 class LocaleService;
 class SidebarSettingsService;
+class SyncOrder;
+struct SyncedTable;
 class ThemeManager;
 struct HomeFeatureFlags;
 
@@ -46,8 +48,16 @@ public:
     // the running program uses: the only list of them.
     [[nodiscard]] static FeatureModules modules(const CompositionServices& services);
 
+    // The tables the program syncs: the core's, then each module's in the
+    // list's order.
+    [[nodiscard]] static std::vector<SyncedTable> syncedTables(const FeatureModules& modules);
+    // Their one order; throws SyncOrderError naming a cycle, a reference to
+    // an undeclared table or a table declared twice.
+    [[nodiscard]] static SyncOrder syncOrder(const FeatureModules& modules);
+
     // Registers the main window's frame and every module's pages, binds the
-    // ports, hands the modules' switches over; marks the page registry complete.
+    // ports, hands the modules' switches over, hands the sync the order of
+    // their tables; marks the page registry complete.
     explicit Composition(const CompositionServices& services);
     Composition(const CompositionServices& services, FeatureModules modules);
     // Unregisters what it registered and takes the switches back.
@@ -64,7 +74,8 @@ public:
     // What is wrong with the composition as it stands, a line each: a
     // module's route or page not registered under its constant, one
     // registered that no module declares, a main-window key without a page,
-    // a registration refused as a double, a module's Need left unbound.
+    // a registration refused as a double, a module's Need left unbound, the
+    // synced tables without an order.
     // Empty when the program is whole.
     [[nodiscard]] QStringList selfCheck() const;
     // The routes and main-window keys this composition registered.
@@ -90,12 +101,15 @@ private:
     };
 
     void build(const CompositionServices& services);
+    void bindSync();
 
     FeatureModules modules_;
     // What each module's registration added, by the list's index.
     std::vector<Registered> registered_;
     QStringList routes_;
     QStringList keys_;
+    // Why the synced tables have no order; empty when they have one.
+    QString syncOrderError_;
 };
 
 }  // namespace orvo

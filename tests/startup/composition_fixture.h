@@ -4,9 +4,12 @@
 // pages' loads.
 #pragma once
 
+#include "app/features/core/feature_module.h"
 #include "app/l10n/locale_service.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_order.h"
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 
@@ -21,6 +24,19 @@ inline CompositionServices compositionServices()
     static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
     static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
     return {auth, theme, &LocaleService::instance(), sidebar};
+}
+
+// The program's order of synced tables, from the root's own module list.
+inline const SyncOrder& programSyncOrder()
+{
+    static const SyncOrder order = Composition::syncOrder(Composition::modules(compositionServices()));
+    return order;
+}
+
+// The sync worker the composition hands the program, over that order.
+inline std::shared_ptr<SyncRequestExecutor> programSyncExecutor()
+{
+    return makeSyncExecutor(programSyncOrder());
 }
 
 // Never destroyed at exit: the registries it fills may be gone by then.

@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(on.result());
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         sync.setFeatureGate([](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
     }
     static sql::Connection& c() { return AppDatabase::getInstance().connection(); }

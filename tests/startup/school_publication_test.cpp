@@ -103,7 +103,7 @@ protected:
     {
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         sync.triggerSupabaseNurserySync();
     }
     [[nodiscard]] QJsonArray remoteRows(const QString& table)

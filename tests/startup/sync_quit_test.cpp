@@ -23,7 +23,7 @@ namespace {
 // The program's worker over one table, the expenses of `device`.
 std::shared_ptr<SyncWorker> expensesWorker(const QString& devicePath)
 {
-    auto registry = std::make_unique<SyncServiceRegistry>();
+    auto registry = std::make_unique<SyncServiceRegistry>(SyncOrder::of({{.key = QStringLiteral("expenses")}}));
     registry->add(QStringLiteral("expenses"),
                   std::make_unique<FunctionSyncStep>([devicePath](const SyncProgressCallback&, const SyncClashResolver&) {
                       auto db = AppDatabase::open(devicePath);

@@ -8,6 +8,9 @@
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/draft_cart_service.h"
+#include "app/features/pos/services/order_completion_service.h"
+#include "app/services/startup/injection_container.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/core/feature_manager.h"
 #include "app/services/layout/split_view_service.h"
@@ -132,7 +135,7 @@ TEST_F(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinO
         }
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         sync.triggerProductSync();
         EXPECT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(id).has_value(); }, 60000))
             << "the open till never showed the pulled product";
@@ -189,7 +192,7 @@ TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinA
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
         sync.setFeatureGate([](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         ASSERT_TRUE(sync.triggerManualSync());
         // The moment the worker's write is in the file, read on the UI thread's connection.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -219,7 +222,7 @@ TEST_F(SyncRefresh, ALocalWriteGoesUpWithinSecondsWithoutAnyTriggerOrPeriodicRun
 {
     AutoSyncService& sync = AutoSyncService::instance();
     sync.resetForTesting(10, 10 * 60 * 1000);
-    sync.setExecutor(makeDefaultSyncExecutor());
+    sync.setExecutor(test::programSyncExecutor());
     SyncStatusService::instance().watchCurrentFile();  // as the main window's sync button does
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     AppDatabase::getInstance().connection().execute(
@@ -237,12 +240,56 @@ TEST_F(SyncRefresh, ALocalWriteGoesUpWithinSecondsWithoutAnyTriggerOrPeriodicRun
     stopSync(sync);
 }
 
+// A sale stored at the till goes up within seconds from the sign-in on: no
+// sync screen was shown (which used to be what started watching the file),
+// no trigger sends the sales and no periodic run falls due. The worker is the
+// one the composition binds.
+TEST_F(SyncRefresh, ASaleStoredAtTheTillGoesUpWithinSecondsFromTheSignIn)
+{
+    AutoSyncService& sync = AutoSyncService::instance();
+    sync.resetForTesting(10, 10 * 60 * 1000);
+    sync.initialize();
+    Composition::bindServicePorts();  // as the program binds them at its start
+    reinitializeDatabaseForUser(QStringLiteral("syncer"));  // the sign-in opens the file
+    AppDatabase& db = AppDatabase::getInstance();
+    Product tea;
+    tea.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    tea.name = QStringLiteral("Mint tea");
+    tea.price = 2.5;
+    db.connection().execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, updated_at, "
+                            "is_pushed) VALUES (?, 'Mint tea', 2.5, 1.0, 0, 0, ?, 0)",
+                            {tea.id, sql::SqlValue(QDateTime::currentSecsSinceEpoch())});
+    const auto serverSales = [&] {
+        auto server = account.connect();
+        pqxx::read_transaction tx(*server);
+        return tx.exec1("SELECT count(*) FROM public.invoices")[0].as<long long>();
+    };
+    // The product's own write goes up first, and the worker is idle again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.isWriteSyncPending() && !sync.isProcessingQueue(); }, 120000));
+    const long long before = serverSales();
+
+    DraftCartService drafts(db.connection().path());
+    CartTabs tabs(drafts);
+    const CartTab tab = tabs.createNewSession();
+    tab->cart.push_back(CartItem::make(tea, 1));
+    tab->orderType = OrderType::posOrder;
+    OrderCompletionService completion(db, tabs);
+    CompletionRequest request;
+    request.orderNumber = QStringLiteral("1");
+    request.orderTime = QDateTime::currentDateTime();
+    ASSERT_EQ(completion.completeOrder(tab, request, {}).status, CompletionResult::Status::completed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverSales() == before + 1; }, 60000))
+        << "the sale waited for a periodic run";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 60000));
+    stopSync(sync);
+}
+
 TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsThem)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     AutoSyncService& sync = AutoSyncService::instance();
     sync.resetForTesting(10);
-    sync.setExecutor(makeDefaultSyncExecutor());
+    sync.setExecutor(test::programSyncExecutor());
     AppDatabase& here = AppDatabase::getInstance();
     here.connection().execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, updated_at, "
                               "is_pushed) VALUES (?, 'Tea', 1.5, 1.0, 0, 0, ?, 0)",
@@ -289,7 +336,7 @@ TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsTh
         EXPECT_EQ(onServer(), QStringLiteral("Tea|2.5"));
 
         // Back online.
-        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setExecutor(test::programSyncExecutor());
         sync.triggerProductSync();
         EXPECT_TRUE(QTest::qWaitFor([&] { return onServer() == QStringLiteral("Green tea|2.5"); }, 60000))
             << onServer().toStdString();

@@ -13,6 +13,25 @@ public:
     explicit CalendarModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("calendar"); }
+    // Calendars, tasks with their contacts, and scheduled orders.
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
+    {
+        return {
+            {.key = QStringLiteral("calendars"),
+             .optionalReferences = {QStringLiteral("student_groups")},
+             .label = QStringLiteral("Calendars: "),
+             .announces = true},
+            {.key = QStringLiteral("tasks"),
+             .references = {QStringLiteral("calendars"), QStringLiteral("contacts")},
+             .optionalReferences = {QStringLiteral("students")},
+             .label = QStringLiteral("Tasks: "),
+             .announces = true},
+            {.key = QStringLiteral("order_events"),
+             .references = {QStringLiteral("contacts")},
+             .label = QStringLiteral("Order Events: "),
+             .announces = true},
+        };
+    }
     [[nodiscard]] std::vector<Route> routes() const override
     {
         return {routes::taskDetails};

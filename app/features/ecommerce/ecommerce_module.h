@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/features/core/feature_module.h"
+#include "app/core/switch_ids.h"
 #include "app/features/ecommerce/ecommerce_feature.h"
 
 namespace orvo {
@@ -14,6 +15,13 @@ public:
     explicit EcommerceModule(Needs = {}) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("ecommerce"); }
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
+    {
+        return {{.key = QStringLiteral("delivery_orders"),
+                 .references = {QStringLiteral("invoices")},
+                 .feature = switches::ecommerce.name(),
+                 .label = QStringLiteral("Delivery Orders: ")}};
+    }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;

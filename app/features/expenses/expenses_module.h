@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/features/core/feature_module.h"
+#include "app/core/switch_ids.h"
 #include "app/features/expenses/expenses_feature.h"
 #include "app/features/expenses/expenses_registration.h"
 
@@ -14,6 +15,13 @@ public:
     explicit ExpensesModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("expenses"); }
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
+    {
+        return {{.key = QStringLiteral("expenses"),
+                 .feature = switches::expenses.name(),
+                 .label = QStringLiteral("Expenses: "),
+                 .announces = true}};
+    }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;

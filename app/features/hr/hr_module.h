@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/features/core/feature_module.h"
+#include "app/services/sync/people_sync_tables.h"
 #include "app/features/hr/hr_feature.h"
 #include "app/features/hr/hr_registration.h"
 
@@ -14,6 +15,7 @@ public:
     explicit HrModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("hr"); }
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override { return peopleSyncedTables(); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;

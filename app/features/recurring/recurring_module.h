@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/features/core/feature_module.h"
+#include "app/core/switch_ids.h"
 #include "app/features/recurring/recurring_feature.h"
 #include "app/features/recurring/recurring_registration.h"
 
@@ -14,6 +15,15 @@ public:
     explicit RecurringModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("recurring"); }
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
+    {
+        return {{.key = QStringLiteral("subscriptions"),
+                 .references = {QStringLiteral("contacts"), QStringLiteral("products")},
+                 .optionalReferences = {QStringLiteral("students")},
+                 .feature = switches::recurringSubscriptions.name(),
+                 .label = QStringLiteral("Subscriptions: "),
+                 .announces = true}};
+    }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;

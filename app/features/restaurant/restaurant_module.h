@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/features/core/feature_module.h"
+#include "app/core/switch_ids.h"
 #include "app/features/restaurant/kitchen_display_feature.h"
 #include "app/features/restaurant/preparation_printer_feature.h"
 #include "app/features/restaurant/restaurant_app_feature.h"
@@ -19,6 +20,13 @@ public:
     explicit RestaurantModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("restaurant"); }
+    // Floors, sections, tables and their open orders (which name sales).
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
+    {
+        return {{.key = QStringLiteral("restaurant"),
+                 .references = {QStringLiteral("invoices")},
+                 .feature = switches::tablesManagement.name()}};
+    }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/features/core/feature_module.h"
+#include "app/core/switch_ids.h"
 #include "app/features/warehouse/transfer_registration.h"
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/warehouse/warehouse_registration.h"
@@ -16,6 +17,16 @@ public:
     explicit WarehouseModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("warehouse"); }
+    // The server moves the stock of a transfer: the warehouses are pulled again after.
+    [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
+    {
+        return {{.key = QStringLiteral("transfer_orders"),
+                 .references = {QStringLiteral("warehouses"), QStringLiteral("products")},
+                 .feature = switches::warehouse.name(),
+                 .label = QStringLiteral("Transfer Orders: "),
+                 .pullAgain = {QStringLiteral("warehouses")},
+                 .announces = true}};
+    }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;

@@ -91,7 +91,11 @@ void AutoSyncService::initialize()
     QMetaObject::invokeMethod(
         this, [this] {
             if (executor_) return;
-            setExecutor(makeDefaultSyncExecutor());
+            if (!executorMaker_) {
+                AppLogger::e(QStringLiteral("No sync executor bound: the composition was not built"));
+                return;
+            }
+            setExecutor(executorMaker_());
             connect(&ConnectivityService::instance(), &ConnectivityService::connectedChanged, this,
                     [this](bool connected) { connectivityChanged(connected); });
         },
@@ -296,6 +300,11 @@ void AutoSyncService::setExecutor(std::shared_ptr<SyncRequestExecutor> executor)
 {
     executor_ = std::move(executor);
     if (executor_ && !processing_) processQueue();
+}
+
+void AutoSyncService::setExecutorMaker(std::function<std::shared_ptr<SyncRequestExecutor>()> maker)
+{
+    executorMaker_ = std::move(maker);
 }
 
 void AutoSyncService::processQueue()

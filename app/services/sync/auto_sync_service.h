@@ -67,9 +67,14 @@ struct SyncClashDialogs {
     std::function<void(const QString& kind, const QVariantMap& info, Done done)> open;
 };
 
+class SyncOrder;
+class SyncServiceRegistry;
+
+// The table sync services this build has, under their keys, with `order`.
+[[nodiscard]] std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order);
 // The executor of the program: the sync worker over the registry of the table
-// sync services this build has.
-[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeDefaultSyncExecutor();
+// sync services this build has, running their tables in `order`.
+[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order);
 
 class AutoSyncService : public QObject, public SyncTriggers {
     Q_OBJECT
@@ -141,6 +146,9 @@ public:
 
     // Who runs the requests; until one is attached requests only wait in the queue.
     void setExecutor(std::shared_ptr<SyncRequestExecutor> executor);
+    // How initialize() makes the executor: the composition hands it the
+    // program's order of synced tables. Empty: initialize makes none.
+    void setExecutorMaker(std::function<std::shared_ptr<SyncRequestExecutor>()> maker);
     // The clash resolvers, called from the sync worker, which they never
     // hold: a clash answered already is answered (once); any other sets its
     // row aside for the run and has the dialog shown on the UI thread. A
@@ -207,6 +215,7 @@ private:
     std::function<bool(const QString&)> featureGate_;
     std::function<void()> featureRefresher_;
     std::shared_ptr<SyncRequestExecutor> executor_;
+    std::function<std::shared_ptr<SyncRequestExecutor>()> executorMaker_;
     SyncClashDialogs dialogs_;
     QMetaObject::Connection waitConnection_;
 };

@@ -7,9 +7,9 @@
 
 namespace orvo {
 
-std::shared_ptr<SyncRequestExecutor> makeDefaultSyncExecutor()
+std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order)
 {
-    auto registry = std::make_unique<SyncServiceRegistry>();
+    auto registry = std::make_unique<SyncServiceRegistry>(order);
     addTableSyncSteps(*registry);
     addPeopleSyncSteps(*registry);
     registry->add(QStringLiteral("supabase_nursery"), nurseryPublishStep([](const QString& type, qint64) {
@@ -19,7 +19,12 @@ std::shared_ptr<SyncRequestExecutor> makeDefaultSyncExecutor()
                       else if (type == QLatin1String("student_note")) triggers.triggerStudentNotesSync();
                       else if (type == QLatin1String("student_group")) triggers.triggerStudentGroupSync();
                   }));
-    return std::make_shared<SyncWorker>(std::move(registry));
+    return registry;
+}
+
+std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order)
+{
+    return std::make_shared<SyncWorker>(makeSyncServiceRegistry(order));
 }
 
 }  // namespace orvo

@@ -18,7 +18,7 @@ const std::vector<PeopleSyncTable>& peopleSyncTables()
          {}},
         {"organizational_units",
          {"id", "name", "type", "parent_id", "manager_id", "description", "is_active", "updated_at", "deleted_at"},
-         {{"parent_id", "parent", "hr.organizational_units"}, {"manager_id", "manager", kEmployees}},
+         {{"parent_id", "parent", "hr.organizational_units"}, {"manager_id", "manager", kEmployees, false}},
          {}},
         {"positions",
          {"id", "position_code", "job_id", "department_id", "location_id", "fte", "budget_owner_id", "status",
@@ -222,6 +222,20 @@ const std::vector<PeopleSyncTable>& peopleSyncTables()
          {"created_at", "updated_at", "deleted_at"}},
     };
     return tables;
+}
+
+std::vector<SyncedTable> peopleSyncedTables()
+{
+    std::vector<SyncedTable> declared;
+    for (const PeopleSyncTable& table : peopleSyncTables()) {
+        SyncedTable synced{.key = peopleEntityKey(table.table), .feature = QStringLiteral("hr")};
+        for (const PeopleSyncReference& reference : table.references) {
+            const QString named = reference.entityKey ? QString::fromLatin1(reference.entityKey) : QString();
+            if (reference.ordersTables && !named.isEmpty() && !synced.references.contains(named)) synced.references << named;
+        }
+        declared.push_back(std::move(synced));
+    }
+    return declared;
 }
 
 QString peopleEntityKey(const char* table)

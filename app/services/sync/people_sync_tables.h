@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/services/sync/sync_records.h"
+#include "app/services/sync/synced_table.h"
 
 #include <vector>
 
@@ -13,6 +14,10 @@ struct PeopleSyncReference {
     const char* column;     // local column holding the id
     const char* label;      // the engine's log lines name the row by it
     const char* entityKey;  // the referenced table's service; nullptr: a look-up of its own, no push
+    // Whether the referenced table runs first. A unit's manager does not: the
+    // engine pushes the one employee a unit names before the unit, while an
+    // employee's department orders the tables.
+    bool ordersTables = true;
 };
 
 struct PeopleSyncTable {
@@ -26,6 +31,9 @@ struct PeopleSyncTable {
 // The 37 tables in the order a people run syncs them. Job history travels
 // too: a title typed on one device is the employee's on every device.
 [[nodiscard]] const std::vector<PeopleSyncTable>& peopleSyncTables();
+
+// Their declarations for the sync order, under the "hr" switch.
+[[nodiscard]] std::vector<SyncedTable> peopleSyncedTables();
 
 // The entity key of a table's service: "hr.<table>".
 [[nodiscard]] QString peopleEntityKey(const char* table);

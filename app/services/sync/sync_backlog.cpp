@@ -1,6 +1,6 @@
 #include "app/services/sync/sync_backlog.h"
 
-#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/people_sync_tables.h"
 
 #include <QHash>
 #include <QSet>
@@ -58,10 +58,8 @@ const std::vector<SyncBacklog::SyncedTable> kFixed = {
 std::vector<SyncBacklog::SyncedTable> makeAll()
 {
     std::vector<SyncBacklog::SyncedTable> all = kFixed;
-    // The people tables, as the hr chain names them ("hr.jobs" syncs "jobs").
-    static std::vector<QByteArray> names;
-    for (const QString& key : SyncServiceRegistry::peopleManagementOrder()) names.push_back(key.mid(3).toLatin1());
-    for (const QByteArray& name : names) all.push_back({name.constData(), "hr"});
+    // The people tables ("hr.jobs" syncs "jobs").
+    for (const PeopleSyncTable& table : peopleSyncTables()) all.push_back({table.table, "hr"});
     return all;
 }
 

@@ -129,234 +129,125 @@ void SyncChainRunner::report(SyncRunFacts& facts)
     SyncProgressService::instance().publishResult(result);
 }
 
-void SyncChainRunner::step(const QString& key, const char* label, bool productResolver)
+void SyncChainRunner::step(const SyncedTable& table, const QString& label)
 {
     env_.checkStillCurrent();
-    SyncStep* service = registry_.service(key);
+    SyncStep* service = registry_.service(table.key);
     if (!service) {
-        AppLogger::w(ctext("No sync service for ") + key + ctext(" in this build - step skipped"));
+        AppLogger::w(ctext("No sync service for ") + table.key + ctext(" in this build - step skipped"));
         return;
     }
     auto& progress = SyncProgressService::instance();
-    service->pullThenPush(label ? progress.callbackFor(ctext(label)) : SyncProgressCallback(),
-                          productResolver ? env_.productClashResolver() : SyncClashResolver());
+    service->pullThenPush(label.isEmpty() ? SyncProgressCallback() : progress.callbackFor(label),
+                          table.asksClashes ? env_.productClashResolver() : SyncClashResolver());
 }
 
-bool SyncChainRunner::gate(const char* featureId, const char* skipLine, bool debug)
+bool SyncChainRunner::switchedOn(const SyncedTable& table) const
 {
-    if (env_.isFeatureEnabled(ctext(featureId))) return true;
-    if (debug)
-        AppLogger::d(ctext(skipLine));
-    else
-        clog(skipLine);
-    return false;
+    return table.feature.isEmpty() || env_.isFeatureEnabled(table.feature);
 }
 
-void SyncChainRunner::peopleManagement()
+QStringList SyncChainRunner::changedTables(SyncRequestType type) const
 {
-    for (const QString& table : SyncServiceRegistry::peopleManagementOrder()) step(table);
+    switch (type) {
+    case Type::productChange:
+    case Type::recurringPricesChange: return {QStringLiteral("products")};
+    case Type::contactChange: return {QStringLiteral("contacts")};
+    case Type::invoiceChange: return {QStringLiteral("invoices")};
+    case Type::studentChange: return {QStringLiteral("students")};
+    case Type::studentGroupChange: return {QStringLiteral("student_groups")};
+    case Type::studentNoteChange: return {QStringLiteral("student_notes")};
+    // The event attendance page's records travel with the marks.
+    case Type::attendanceChange: return {QStringLiteral("attendance"), QStringLiteral("attendance_events")};
+    case Type::subscriptionChange: return {QStringLiteral("subscriptions")};
+    case Type::expenseChange: return {QStringLiteral("expenses")};
+    case Type::employeeChange: {
+        QStringList people;
+        for (const SyncedTable* table : registry_.order().tablesOf(switches::hr.name())) people << table->key;
+        return people;
+    }
+    case Type::calendarChange: return {QStringLiteral("calendars")};
+    case Type::taskChange: return {QStringLiteral("tasks")};
+    case Type::orderEventChange: return {QStringLiteral("order_events")};
+    case Type::settingsChange: return {QStringLiteral("settings")};
+    case Type::schemaFeaturesChange: return {QStringLiteral("schema_features")};
+    case Type::warehouseChange: return {QStringLiteral("warehouses")};
+    case Type::transferOrderChange: return {QStringLiteral("transfer_orders")};
+    case Type::supabaseNurserySync:
+    case Type::manual:
+    case Type::periodic: return {};
+    }
+    return {};
 }
 
 void SyncChainRunner::runChain(SyncRequestType type)
 {
-    switch (type) {
-    case Type::productChange:
-    case Type::recurringPricesChange:
-        AppLogger::i(ctext(type == Type::productChange ? "Product" : "Recurring prices") +
-                     ctext(" change detected - syncing contacts first to ensure vendor IDs are available"));
-        step(QStringLiteral("contacts"));
-        done().notifyContactsSynced();
-        clog("Contacts sync completed - now syncing products");
-        products("Products: ");
-        done().notifyProductsSynced();
-        if (type == Type::productChange) return;
-        clog("Products sync completed - now syncing recurring prices");
-        products("Recurring Prices: ");
+    if (type == Type::manual || type == Type::periodic) {
+        runFull();
+        return;
+    }
+    const SyncOrder& order = registry_.order();
+    if (type == Type::supabaseNurserySync) {
+        // Queued by a chain that has just synced what it publishes; it has no switch of its own.
+        if (const SyncedTable* publication = order.find(QStringLiteral("supabase_nursery")))
+            step(*publication, publication->label);
+        return;
+    }
+    const QStringList changed = changedTables(type);
+    // A change of a module switched off syncs nothing, not even what it names.
+    QStringList on;
+    for (const QString& key : changed)
+        if (const SyncedTable* table = order.find(key); table && switchedOn(*table)) on << key;
+    if (on.isEmpty()) {
+        AppLogger::i(ctext("Skipping ") + syncRequestTypeName(type) + ctext(" sync - its module is not enabled"));
+        return;
+    }
+    // The tables the changed rows name go up first, in the one order.
+    for (const SyncedTable* table : order.chainFor(on)) {
+        if (!switchedOn(*table)) {
+            AppLogger::i(ctext("Skipping ") + table->key + ctext(" sync - ") + table->feature + ctext(" feature not enabled"));
+            continue;
+        }
+        AppLogger::i(syncRequestTypeName(type) + ctext(": syncing ") + table->key);
+        step(*table, table->label);
+        if (table->announces) done().notifyTableSynced(table->key);
+    }
+    for (const QString& key : on) {
+        for (const QString& again : order.find(key)->pullAgain) {
+            const SyncedTable* pulled = order.find(again);
+            if (!pulled) continue;
+            AppLogger::i(ctext("Re-syncing ") + again + ctext(" after ") + key + ctext(" to pull what the server recomputed"));
+            step(*pulled, pulled->label.isEmpty() ? QString() : pulled->label.chopped(2) + ctext(" (after ") + key + ctext("): "));
+            if (pulled->announces) done().notifyTableSynced(again);
+        }
+    }
+    if (type == Type::recurringPricesChange) {
+        step(*order.find(QStringLiteral("products")), ctext("Recurring Prices: "));
         done().notifyRecurringPricesSynced();
-        return;
-    case Type::contactChange:
-        step(QStringLiteral("contacts"));
-        done().notifyContactsSynced();
-        return;
-    case Type::invoiceChange:
-        if (env_.isFeatureEnabled(switches::recurringSubscriptions.name())) {
-            clog("Invoice change detected - syncing subscriptions first to ensure subscription references are "
-                "available");
-            step(QStringLiteral("subscriptions"), "Subscriptions: ");
-            done().notifySubscriptionsSynced();
-            clog("Subscriptions sync completed - now syncing invoices");
-        } else {
-            clog("Invoice change detected - recurring feature not enabled, skipping subscription sync");
-        }
-        step(QStringLiteral("invoices"), "Invoices: ");
-        done().notifyInvoicesSynced();
-        clog("Invoice sync completed, re-syncing products to pull updated stock quantities...");
-        products("Products (after invoice sync): ");
-        done().notifyProductsSynced();
-        clog("Products re-synced successfully after invoice sync");
-        return;
-    case Type::studentChange:
-        if (!gate("nursery", "Skipping student sync - nursery feature not enabled")) return;
-        step(QStringLiteral("students"), "Students: ");
-        done().notifyStudentsSynced();
-        env_.triggerSupabaseNurserySync();
-        return;
-    case Type::studentGroupChange:
-        if (!gate("nursery", "Skipping student groups sync - nursery feature not enabled")) return;
-        step(QStringLiteral("student_groups"), "Student Groups: ");
-        clog("Student groups sync completed");
-        return;
-    case Type::studentNoteChange:
-        if (!gate("nursery", "Skipping student notes sync - nursery feature not enabled")) return;
-        step(QStringLiteral("student_notes"), "Student Notes: ");
-        clog("Student notes sync completed");
-        return;
-    case Type::attendanceChange:
-        if (!gate("nursery", "Skipping attendance sync - nursery feature not enabled")) return;
-        step(QStringLiteral("attendance"), "Attendance: ");
-        // The event attendance page's records travel with the events.
-        step(QStringLiteral("attendance_events"), "Attendance events: ");
-        clog("Attendance sync completed");
-        return;
-    case Type::subscriptionChange:
-        if (!gate("recurring_subscriptions", "Skipping subscription sync - recurring feature not enabled")) return;
-        step(QStringLiteral("subscriptions"), "Subscriptions: ");
-        done().notifySubscriptionsSynced();
-        return;
-    case Type::expenseChange:
-        if (!gate("expenses", "Skipping expense sync - expenses feature not enabled")) return;
-        step(QStringLiteral("expenses"), "Expenses: ");
-        done().notifyExpensesSynced();
-        return;
-    case Type::employeeChange:
-        if (!gate("hr", "HR feature not enabled, skipping employee sync", true)) return;
-        peopleManagement();
-        clog("Employee sync completed");
-        return;
-    case Type::calendarChange:
-        step(QStringLiteral("calendars"), "Calendars: ");
-        done().notifyCalendarsSynced();
-        return;
-    case Type::taskChange:
-        clog("Task change detected - syncing calendars first to ensure calendar references are available");
-        step(QStringLiteral("calendars"), "Calendars: ");
-        done().notifyCalendarsSynced();
-        clog("Calendars sync completed - now syncing tasks");
-        step(QStringLiteral("tasks"), "Tasks: ");
-        done().notifyTasksSynced();
-        env_.triggerSupabaseNurserySync();
-        return;
-    case Type::orderEventChange:
-        clog("Order event change detected - syncing contacts first to ensure customer IDs are available");
-        step(QStringLiteral("contacts"));
-        done().notifyContactsSynced();
-        clog("Contacts sync completed - now syncing order events");
-        step(QStringLiteral("order_events"), "Order Events: ");
-        done().notifyOrderEventsSynced();
-        return;
-    case Type::settingsChange:
-        step(QStringLiteral("settings"), "Settings: ");
-        done().notifySettingsSynced();
-        return;
-    case Type::schemaFeaturesChange:
-        step(QStringLiteral("schema_features"), "Schema Features: ");
-        clog("Schema features sync completed");
-        return;
-    case Type::warehouseChange: warehouseChain(false); return;
-    case Type::transferOrderChange:
-        if (!gate("warehouse", "Skipping transfer order sync - warehouse feature not enabled")) return;
-        warehouseChain(true);
-        return;
-    case Type::supabaseNurserySync:
-        step(QStringLiteral("supabase_nursery"), "Supabase Nursery: ");
-        clog("Supabase nursery sync completed");
-        return;
-    case Type::manual:
-    case Type::periodic: runFull(); return;
     }
-}
-
-void SyncChainRunner::warehouseChain(bool transfers)
-{
-    if (!env_.accountDatabase()) {
-        AppLogger::w(transfers ? ctext("Skipping transfer order sync - no user database available")
-                               : ctext("Skipping warehouse sync - no user database available"));
-        return;
-    }
-    try {
-        if (transfers) {
-            step(QStringLiteral("transfer_orders"));
-            clog("Transfer order sync completed");
-            done().notifyTransferOrdersSynced();
-            clog("Transfer order sync completed, re-syncing warehouse stock to pull updated quantities...");
-        }
-        step(QStringLiteral("warehouses"));
-        if (transfers) {
-            done().notifyWarehousesSynced();
-            clog("Warehouse stock re-synced successfully after transfer order sync");
-        } else {
-            clog("Warehouse sync completed");
-            done().notifyWarehousesSynced();
-        }
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(transfers ? ctext("Error during transfer order sync") : ctext("Error during warehouse sync"), error);
-        throw;
-    }
+    // A pupil or a task the school publishes.
+    if (type == Type::studentChange || type == Type::taskChange) env_.triggerSupabaseNurserySync();
 }
 
 void SyncChainRunner::runFull()
 {
-    // The modules' switches are read once the schema-features pull has
-    // brought the account's: read before it, a new device's first sync (every
-    // switch still off) left the modules' tables for the next run, a minute
-    // later, while saying it was done.
-    const auto r = [this](const char* key) { return registry_.service(ctext(key)); };
-    FullSyncServices services;
-    services.schemaFeatures = r("schema_features");
-    services.settings = r("settings");
-    services.contacts = r("contacts");
-    services.groups = r("groups");
-    services.products = r("products");
-    services.productPackages = r("product_packages");
-    services.invoices = r("invoices");
-    services.calendars = r("calendars");
-    services.tasks = r("tasks");
-    services.orderEvents = r("order_events");
-    services.warehouses = r("warehouses");
-    services.chooseModules = [this, r](FullSyncServices& chosen) {
-        if (env_.isFeatureEnabled(switches::nursery.name())) {
-            chosen.students = r("students");
-            chosen.studentNotes = r("student_notes");
-            chosen.studentGroups = r("student_groups");
-            chosen.attendance = r("attendance");
-            chosen.attendanceEvents = r("attendance_events");
-            chosen.supabaseNursery = r("supabase_nursery");
+    // Each step's switch is asked as it comes: the schema-features step runs
+    // first and brings the account's switches, so a new device's first sync
+    // runs the modules' tables rather than leaving them for the next run.
+    std::vector<FullSyncStep> steps;
+    const SyncOrder& order = registry_.order();
+    for (const SyncedTable& table : order.tables()) {
+        steps.push_back({table, registry_.service(table.key), {}});
+        for (const QString& again : table.pullAgain) {
+            const SyncedTable* pulled = order.find(again);
+            if (!pulled) continue;
+            FullSyncStep repull{*pulled, registry_.service(again), table.key};
+            // Pulled again only when the table it follows ran.
+            if (repull.table.feature.isEmpty()) repull.table.feature = table.feature;
+            steps.push_back(std::move(repull));
         }
-        if (env_.isFeatureEnabled(switches::recurringSubscriptions.name())) chosen.subscriptions = r("subscriptions");
-        if (env_.isFeatureEnabled(switches::expenses.name())) chosen.expenses = r("expenses");
-        if (env_.isFeatureEnabled(switches::warehouse.name())) chosen.transferOrders = r("transfer_orders");
-        if (env_.isFeatureEnabled(switches::ecommerce.name())) chosen.deliveryOrders = r("delivery_orders");
-    };
-    SyncProgressService::instance().startSync(services, env_);
-
-    if (env_.isFeatureEnabled(switches::tablesManagement.name())) {
-        clog("Starting restaurant/tables sync (periodic/manual)...");
-        step(QStringLiteral("restaurant"));
-        clog("Restaurant/tables sync completed");
     }
-    clog("Starting product attributes sync (periodic/manual)...");
-    step(QStringLiteral("product_attributes"));
-    clog("Product attributes sync completed");
-    clog("Starting preparation printers sync (periodic/manual)...");
-    step(QStringLiteral("preparation_printers"));
-    clog("Preparation printers sync completed");
-    if (env_.isFeatureEnabled(switches::hr.name())) {
-        clog("Starting HR sync (periodic/manual)...");
-        peopleManagement();
-        clog("HR sync completed (periodic/manual)");
-    }
+    SyncProgressService::instance().startSync(steps, env_);
 }
 
 }  // namespace orvo

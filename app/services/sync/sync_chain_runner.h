@@ -1,8 +1,8 @@
-// Runs one queued request: the version check, then the chain of table syncs
-// its kind needs, in an order that puts referenced rows on the server first
-// (contacts before products, subscriptions before invoices, calendars before
-// tasks) and re-syncs tables the server recomputes; manual and periodic
-// requests run the full sync and then the tables it leaves out. Publishes
+// Runs one queued request: the version check, then the tables its kind
+// changed together with the tables their rows name, in the registry's one
+// order (so referenced rows are on the server first), then the tables the
+// server recomputes from them; manual and periodic requests run every
+// declared table in that order. Publishes
 // progress and completion events, and at the end the run's result: what
 // went up, what did not and why, counted on the run's own file. Blocking;
 // runs on the sync worker.
@@ -11,6 +11,9 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_run_result.h"
 #include "app/services/sync/sync_step.h"
+#include "app/services/sync/synced_table.h"
+
+#include <QStringList>
 
 namespace orvo {
 
@@ -30,12 +33,11 @@ private:
     void report(SyncRunFacts& facts);
     void runChain(SyncRequestType type);
     void runFull();
-    // Runs the service of `key` (a warning and nothing when this build has none).
-    void step(const QString& key, const char* label = nullptr, bool productResolver = false);
-    void products(const char* label) { step(QStringLiteral("products"), label, true); }
-    [[nodiscard]] bool gate(const char* featureId, const char* skipLine, bool debug = false);
-    void peopleManagement();
-    void warehouseChain(bool transfers);
+    // Runs the service of `table` (a warning and nothing when this build has none).
+    void step(const SyncedTable& table, const QString& label);
+    [[nodiscard]] bool switchedOn(const SyncedTable& table) const;
+    // The tables a request of `type` stands for.
+    [[nodiscard]] QStringList changedTables(SyncRequestType type) const;
 
     const SyncServiceRegistry& registry_;
     SyncRunEnvironment& env_;

@@ -63,6 +63,16 @@ void SyncCompletionService::notifyPlain(const QString& entityType)
     notifySyncCompleted(event);
 }
 
+void SyncCompletionService::notifyTableSynced(const QString& key)
+{
+    if (key == QLatin1String("products")) notifyProductsSynced();
+    else if (key == QLatin1String("contacts")) notifyContactsSynced();
+    else if (key == QLatin1String("students")) notifyStudentsSynced();
+    else if (key == QLatin1String("subscriptions")) notifySubscriptionsSynced();
+    else if (key == QLatin1String("settings")) notifySettingsSynced();
+    else notifyPlain(key);
+}
+
 void SyncCompletionService::notifyProductsSynced()
 {
     SyncCompletionEvent event{QStringLiteral("products")};

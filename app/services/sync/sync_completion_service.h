@@ -33,6 +33,9 @@ public:
 
     void notifySyncCompleted(const SyncCompletionEvent& event);
     void notifySyncFailed(const QString& errorMessage, const QString& entityType);
+    // The event of a synced table by its key: "products", "contacts", "students",
+    // "subscriptions" and "settings" carry their counts, any other its key.
+    void notifyTableSynced(const QString& key);
     void notifyProductsSynced();
     void notifyContactsSynced();
     void notifyStudentsSynced();

@@ -17,62 +17,19 @@ QString ptext(const char* text)
     return QString::fromUtf8(text);
 }
 
-// One row of the full run: optional rows name their switch and skip line.
-struct FullStep {
-    SyncStep* FullSyncServices::*service;
-    const char* label;  // nullptr: no progress callback
-    const char* before;
-    const char* after;
-    const char* feature = nullptr;
-    const char* skipLine = nullptr;
-    bool productResolver = false;
-};
+// "Products: " -> "products"; a table without a label by its key.
+QString stepName(const FullSyncStep& step)
+{
+    QString name = step.table.label.isEmpty() ? step.table.key : step.table.label.chopped(2).toLower();
+    if (!step.after.isEmpty()) name += QStringLiteral(" (after ") + step.after + QLatin1Char(')');
+    return name;
+}
 
-const FullStep kSteps[] = {
-    {&FullSyncServices::schemaFeatures, "Schema Features: ", "Starting schema features sync...",
-     "Schema features sync completed"},
-    {&FullSyncServices::contacts, nullptr, "Starting contacts sync...", "Contacts sync completed"},
-    {&FullSyncServices::groups, "Groups: ", "Starting groups sync...", "Groups sync completed"},
-    {&FullSyncServices::students, "Students: ", "Starting students sync (nursery feature enabled)...",
-     "Students sync completed", "nursery", "Skipping students sync - nursery feature not enabled"},
-    {&FullSyncServices::studentNotes, "Student Notes: ", "Starting student notes sync (nursery feature enabled)...",
-     "Student notes sync completed", "nursery", "Skipping student notes sync - nursery feature not enabled"},
-    {&FullSyncServices::studentGroups, "Student Groups: ",
-     "Starting student groups sync (nursery feature enabled)...", "Student groups sync completed", "nursery",
-     "Skipping student groups sync - nursery feature not enabled"},
-    {&FullSyncServices::attendance, "Attendance: ", "Starting attendance sync (nursery feature enabled)...",
-     "Attendance sync completed", "nursery", "Skipping attendance sync - nursery feature not enabled"},
-    {&FullSyncServices::attendanceEvents, "Attendance Events: ",
-     "Starting attendance events sync (nursery feature enabled)...", "Attendance events sync completed", "nursery",
-     "Skipping attendance events sync - nursery feature not enabled"},
-    {&FullSyncServices::subscriptions, "Subscriptions: ", "Starting subscriptions sync (recurring feature enabled)...",
-     "Subscriptions sync completed", "recurring_subscriptions",
-     "Skipping subscriptions sync - recurring feature not enabled"},
-    {&FullSyncServices::expenses, "Expenses: ", "Starting expenses sync (expenses feature enabled)...",
-     "Expenses sync completed", "expenses", "Skipping expenses sync - expenses feature not enabled"},
-    {&FullSyncServices::products, "Products: ", "Starting products sync...", "Products sync completed", nullptr,
-     nullptr, true},
-    {&FullSyncServices::productPackages, "Product Packages: ", "Starting product packages sync...",
-     "Product packages sync completed"},
-    {&FullSyncServices::warehouses, "Warehouses: ", "Starting warehouse sync...", "Warehouse sync completed"},
-    {&FullSyncServices::invoices, "Invoices: ", "Starting invoices sync...", "Invoices sync completed"},
-    {&FullSyncServices::deliveryOrders, "Delivery Orders: ",
-     "Starting delivery orders sync (e-commerce feature enabled)...", "Delivery orders sync completed", "ecommerce",
-     "Skipping delivery orders sync - e-commerce feature not enabled"},
-    {&FullSyncServices::products, "Products (after invoices): ",
-     "Re-syncing products to pull updated stock quantities after invoice sync...",
-     "Products re-synced successfully after invoice sync", nullptr, nullptr, true},
-    {&FullSyncServices::calendars, "Calendars: ", "Starting calendars sync...", "Calendars sync completed"},
-    {&FullSyncServices::tasks, "Tasks: ", "Starting tasks sync...", "Tasks sync completed"},
-    {&FullSyncServices::orderEvents, "Order Events: ", "Starting order events sync...", "Order events sync completed"},
-    {&FullSyncServices::supabaseNursery, "Supabase Nursery: ",
-     "Starting Supabase nursery sync (nursery feature enabled)...", "Supabase nursery sync completed", "nursery",
-     "Skipping Supabase nursery sync - nursery feature not enabled"},
-    {&FullSyncServices::transferOrders, "Transfer Orders: ",
-     "Starting transfer order sync (warehouse feature enabled)...", "Transfer order sync completed", "warehouse",
-     "Skipping transfer order sync - warehouse feature not enabled"},
-    {&FullSyncServices::settings, "Settings: ", nullptr, nullptr},
-};
+QString stepLabel(const FullSyncStep& step)
+{
+    if (step.table.label.isEmpty() || step.after.isEmpty()) return step.table.label;
+    return step.table.label.chopped(2) + QStringLiteral(" (after ") + step.after + QStringLiteral("): ");
+}
 
 QString errorText(const std::exception& error)
 {
@@ -162,9 +119,8 @@ SyncProgressCallback SyncProgressService::callbackFor(const QString& label)
     };
 }
 
-void SyncProgressService::startSync(const FullSyncServices& handed, SyncRunEnvironment& environment)
+void SyncProgressService::startSync(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment)
 {
-    FullSyncServices services = handed;
     bool expected = false;
     if (!running_.compare_exchange_strong(expected, true)) {
         AppLogger::w(ptext("Sync already in progress, skipping..."));
@@ -188,19 +144,10 @@ void SyncProgressService::startSync(const FullSyncServices& handed, SyncRunEnvir
         } catch (const std::exception& error) {
             AppLogger::w(ptext("Version sync check failed but continuing: ") + errorText(error));
         }
-        runSteps(services, environment);
+        const QStringList ran = runSteps(steps, environment);
         AppLogger::i(ptext("Full sync steps finished"));
-        auto& done = SyncCompletionService::instance();
         // Each table's lists read again; whether every row went up is the run's result.
-        done.notifyProductsSynced();
-        done.notifyContactsSynced();
-        done.notifyInvoicesSynced();
-        if (services.students) done.notifyStudentsSynced();
-        done.notifySettingsSynced();
-        done.notifyCalendarsSynced();
-        done.notifyTasksSynced();
-        done.notifyOrderEventsSynced();
-        if (environment.isFeatureEnabled(ptext("warehouse"))) done.notifyWarehousesSynced();
+        for (const QString& key : ran) SyncCompletionService::instance().notifyTableSynced(key);
     } catch (const SyncRunEnded& ended) {
         AppLogger::i(ptext("Sync stopped: ") + QString::fromUtf8(ended.what()));
         finishRun();
@@ -224,7 +171,7 @@ void SyncProgressService::startSync(const FullSyncServices& handed, SyncRunEnvir
     finishRun();
 }
 
-void SyncProgressService::runSteps(FullSyncServices& services, SyncRunEnvironment& environment)
+QStringList SyncProgressService::runSteps(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment)
 {
     AppLogger::i(ptext("Starting sync with progress tracking..."));
     // Each table's rows as they come, for the progress bar of a device filling up.
@@ -240,30 +187,26 @@ void SyncProgressService::runSteps(FullSyncServices& services, SyncRunEnvironmen
         run->setRowProgress([this](const QString& table, long long done, long long total) {
             updateTableRows({table, done, total});
         });
-    AppLogger::i(ptext("Sync order: Schema Features first (to ensure all users see same features), then Contacts, "
-                   "Students, Products, Invoices, Products (re-sync for updated stock), Settings"));
-    bool chosen = false;
-    for (const FullStep& step : kSteps) {
-        // The modules are chosen once the schema-features step is behind (run or not given).
-        if (!chosen && step.service != &FullSyncServices::schemaFeatures) {
-            chosen = true;
-            if (services.chooseModules) services.chooseModules(services);
-        }
-        SyncStep* service = services.*(step.service);
-        if (!service) {
-            if (!step.feature) AppLogger::w(ptext("Full sync: no service for step ") + ptext(step.before ? step.before : "settings"));
+    QStringList ran;
+    for (const FullSyncStep& step : steps) {
+        const QString name = stepName(step);
+        if (!step.service) {
+            AppLogger::w(ptext("Full sync: no service for step ") + name);
             continue;
         }
         environment.checkStillCurrent();
-        if (step.feature && !environment.isFeatureEnabled(ptext(step.feature))) {
-            AppLogger::i(ptext(step.skipLine));
+        if (!step.table.feature.isEmpty() && !environment.isFeatureEnabled(step.table.feature)) {
+            AppLogger::i(ptext("Skipping ") + name + ptext(" sync - ") + step.table.feature + ptext(" feature not enabled"));
             continue;
         }
-        if (step.before) AppLogger::i(ptext(step.before));
-        const SyncProgressCallback callback = step.label ? callbackFor(ptext(step.label)) : SyncProgressCallback();
-        service->pullThenPush(callback, step.productResolver ? environment.productClashResolver() : SyncClashResolver());
-        if (step.after) AppLogger::i(ptext(step.after));
+        AppLogger::i(ptext("Starting ") + name + ptext(" sync..."));
+        const QString label = stepLabel(step);
+        const SyncProgressCallback callback = label.isEmpty() ? SyncProgressCallback() : callbackFor(label);
+        step.service->pullThenPush(callback, step.table.asksClashes ? environment.productClashResolver() : SyncClashResolver());
+        AppLogger::i(name.left(1).toUpper() + name.mid(1) + ptext(" sync completed"));
+        if (step.table.announces && !ran.contains(step.table.key)) ran << step.table.key;
     }
+    return ran;
 }
 
 void SyncProgressService::publishResult(const SyncRunResult& result)

@@ -1,5 +1,5 @@
-// The full sync (every table of the business in a fixed order, optional
-// modules gated by their switches) and the live state around it: the flag
+// The full sync (every table of the business in the order the modules'
+// declarations give, each module's tables gated by its switch) and the live state around it: the flag
 // that says a full sync runs and the progress reports of every sync step.
 // startSync blocks and runs on the sync worker; updateProgress may be called
 // from any thread; reports and the running flag reach the listeners of
@@ -10,6 +10,7 @@
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_run_result.h"
 #include "app/services/sync/sync_step.h"
+#include "app/services/sync/synced_table.h"
 
 #include <QMutex>
 #include <QObject>
@@ -35,32 +36,12 @@ struct SyncProgress {
     [[nodiscard]] QString toString() const;
 };
 
-// The services of one full run; optional ones may be null (left out).
-struct FullSyncServices {
-    SyncStep* schemaFeatures = nullptr;
-    SyncStep* settings = nullptr;
-    SyncStep* contacts = nullptr;
-    SyncStep* groups = nullptr;
-    SyncStep* products = nullptr;
-    SyncStep* productPackages = nullptr;
-    SyncStep* invoices = nullptr;
-    SyncStep* calendars = nullptr;
-    SyncStep* tasks = nullptr;
-    SyncStep* orderEvents = nullptr;
-    SyncStep* warehouses = nullptr;
-    SyncStep* students = nullptr;
-    SyncStep* studentGroups = nullptr;
-    SyncStep* attendance = nullptr;
-    SyncStep* attendanceEvents = nullptr;
-    SyncStep* supabaseNursery = nullptr;
-    SyncStep* subscriptions = nullptr;
-    SyncStep* expenses = nullptr;
-    SyncStep* transferOrders = nullptr;
-    SyncStep* deliveryOrders = nullptr;
-    SyncStep* studentNotes = nullptr;
-    // Called once the schema-features step has run, with the switches it
-    // brought: fills in the services of the modules switched on then.
-    std::function<void(FullSyncServices&)> chooseModules;
+// One step of a full run: a declared table and the service that runs it.
+struct FullSyncStep {
+    SyncedTable table;
+    SyncStep* service = nullptr;  // null: this build has no sync for it (skipped, logged)
+    // The table it is pulled again after (the server recomputed it); empty: its own turn.
+    QString after;
 };
 
 class SyncProgressService : public QObject {
@@ -87,12 +68,14 @@ public:
     // A callback that reports through updateProgress with `label` before each message.
     [[nodiscard]] SyncProgressCallback callbackFor(const QString& label);
 
-    // The full run's steps; returns at once (nothing published) while one runs.
+    // The full run's steps, in their order; a step's switch is asked as it
+    // comes, so the switches the first step pulls choose the modules' tables.
+    // Returns at once (nothing published) while one runs.
     // Throws the error of the failing step after reporting it; SyncRunEnded
     // when the run stopped between steps, or failed because it no longer
     // belongs to the signed-in account (not reported as a failure). The run's
     // result is published by whoever ran it (the chain runner).
-    void startSync(const FullSyncServices& services, SyncRunEnvironment& environment);
+    void startSync(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment);
 
     // A run ended: kept as the last result, its summary published as the
     // final progress report, and `runFinished` emitted on the UI thread.
@@ -114,7 +97,8 @@ private:
     SyncProgressService();
     void publishRunning(bool running);
     quint64 setLast(const std::optional<SyncProgress>& progress);
-    void runSteps(FullSyncServices& services, SyncRunEnvironment& environment);
+    // The announcing tables that ran, in run order.
+    QStringList runSteps(const std::vector<FullSyncStep>& steps, SyncRunEnvironment& environment);
     void finishRun();
     // The last report goes after the delay unless another came meanwhile.
     void clearLastLater(quint64 serial);

@@ -76,11 +76,10 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
         report(SyncOperation::pull, 1, 3, QStringLiteral("Rana Haddad"), QStringLiteral("Pulling groups"));
         released.wait();
     });
-    FullSyncServices services;
-    services.groups = &groups;
+    const std::vector<FullSyncStep> steps{{{.key = QStringLiteral("groups"), .label = QStringLiteral("Groups: ")}, &groups, {}}};
     QuietSyncEnvironment environment;
     std::thread worker([&] {
-        SyncProgressService::instance().startSync(services, environment);
+        SyncProgressService::instance().startSync(steps, environment);
         // As the chain runner ends a run.
         SyncRunResult result;
         result.finishedAt = QDateTime::currentDateTimeUtc();

@@ -41,7 +41,7 @@ protected:
     {
         SyncServiceRegistry all;
         addTableSyncSteps(all);
-        SyncServiceRegistry registry;
+        SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
         for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
             SyncStep* step = all.service(QString::fromLatin1(key));
             registry.add(QString::fromLatin1(key),

@@ -58,7 +58,17 @@ TEST(FullSyncGatesTest,
     SwitchedEnvironment environment;
     environment.on = c.before;
     std::set<QString> ran;
-    SyncServiceRegistry registry;
+    const auto gated = [](const char *key, const char *feature) {
+      return SyncedTable{.key = QString::fromLatin1(key),
+                         .feature = QString::fromLatin1(feature)};
+    };
+    SyncServiceRegistry registry(SyncOrder::of(
+        {{.key = QStringLiteral("schema_features")},
+         gated("expenses", "expenses"), gated("students", "nursery"),
+         gated("attendance", "nursery"),
+         gated("subscriptions", "recurring_subscriptions"),
+         gated("transfer_orders", "warehouse"),
+         gated("delivery_orders", "ecommerce")}));
     registry.add(
         QStringLiteral("schema_features"),
         std::make_unique<FunctionSyncStep>(

@@ -1,6 +1,7 @@
 // A full sync with one row the server refuses: the row is set aside unsent
 // and named in the run's result, and the later tables still sync in the same
 // run; once the server takes it, the next run sends it.
+#include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/quiet_sync_environment.h"
@@ -33,7 +34,7 @@ protected:
     {
         SyncServiceRegistry all;
         addTableSyncSteps(all);
-        SyncServiceRegistry registry;
+        SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
         for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
             SyncStep* step = all.service(QString::fromLatin1(key));
             registry.add(QString::fromLatin1(key),

@@ -80,10 +80,10 @@ TEST_F(StudentNotesSyncTest, FullSyncCarriesNotesBesideStudents)
     addStudent(a, QStringLiteral("Fadi"));
     SyncServiceRegistry registry;
     addTableSyncSteps(registry);
-    FullSyncServices full;
-    full.students = registry.service(QStringLiteral("students"));
-    full.studentGroups = registry.service(QStringLiteral("student_groups"));
-    full.studentNotes = registry.service(QStringLiteral("student_notes"));
+    std::vector<FullSyncStep> full;
+    for (const char* key : {"student_groups", "students", "student_notes"})
+        full.push_back({{.key = QString::fromLatin1(key), .feature = QStringLiteral("nursery")},
+                        registry.service(QString::fromLatin1(key)), {}});
     for (const Device* d : {&a, &b}) {
         d->run([&](AppDatabase& db) {
             const SyncRun run(&db, {});

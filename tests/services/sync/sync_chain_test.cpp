@@ -1,11 +1,12 @@
 // The chains and the full sync run by the real sync worker over recording
-// stub services: which tables run in which order, what is published, retries
-// from the first step, sign-out in the middle of a run and the clash resolver
-// asked from the worker.
+// stub services, in the program's own order of synced tables: which tables
+// run in which order, what is published, retries from the first step,
+// sign-out in the middle of a run and the clash resolver asked from the worker.
 #include "app/core/version_mismatch_exception.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_refusals.h"
@@ -15,6 +16,7 @@
 #include "app/services/remote/postgres_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 
 #include <QMutex>
@@ -64,20 +66,18 @@ struct Recorder {
     }
 };
 
-QStringList allKeys()
+// The people tables, in their order.
+QStringList peopleKeys()
 {
-    QStringList keys = {"contacts", "products", "subscriptions", "invoices", "students", "student_groups",
-                        "student_notes", "attendance", "attendance_events", "expenses", "calendars", "tasks",
-                        "order_events", "settings", "schema_features", "warehouses", "transfer_orders",
-                        "supabase_nursery", "restaurant", "product_attributes", "preparation_printers", "groups",
-                        "product_packages", "delivery_orders"};
-    return keys + SyncServiceRegistry::peopleManagementOrder();
+    QStringList keys;
+    for (const SyncedTable* table : test::programSyncOrder().tablesOf(QStringLiteral("hr"))) keys << table->key;
+    return keys;
 }
 
 std::unique_ptr<SyncServiceRegistry> stubRegistry(const std::shared_ptr<Recorder>& recorder)
 {
-    auto registry = std::make_unique<SyncServiceRegistry>();
-    for (const QString& key : allKeys()) {
+    auto registry = std::make_unique<SyncServiceRegistry>(test::programSyncOrder());
+    for (const QString& key : test::programSyncOrder().keys()) {
         registry->add(key, std::make_unique<FunctionSyncStep>(
                                [recorder, key](const SyncProgressCallback&, const SyncClashResolver& resolver) {
                                    recorder->ran(key, resolver);
@@ -128,9 +128,14 @@ protected:
     std::vector<SyncProgress> progress;
 };
 
-const QStringList kQuietFullRun = {"schema_features", "contacts", "groups", "products", "product_packages",
-                                   "warehouses", "invoices", "products", "calendars", "tasks", "order_events",
-                                   "settings", "product_attributes", "preparation_printers"};
+// Every module switched off: a contact names its group, a product its
+// vendor, a sale its customer, products and warehouse; the products are
+// pulled again after the sales (the server books their stock).
+const QStringList kQuietFullRun = {"schema_features", "groups", "contacts", "products", "product_packages",
+                                   "warehouses", "invoices", "products", "product_attributes",
+                                   "preparation_printers", "settings", "calendars", "tasks", "order_events"};
+const QStringList kQuietEvents = {"contacts", "products", "warehouses", "invoices",
+                                  "settings", "calendars", "tasks", "order_events"};
 
 TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
 {
@@ -146,12 +151,13 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
         c.advance(AutoSyncService::kPeriodicIntervalMs);
         s.stopPeriodicSyncTimer();
     };
-    QStringList hrTwice = SyncServiceRegistry::peopleManagementOrder().mid(0, 5);
-    hrTwice += SyncServiceRegistry::peopleManagementOrder();
-    const QStringList fullWithHr = kQuietFullRun + SyncServiceRegistry::peopleManagementOrder();
+    // An employee names a contact: its group and the contact go first.
+    const QStringList hrChain = QStringList{"groups", "contacts"} + peopleKeys();
+    const QStringList hrTwice = hrChain.mid(0, 7) + hrChain;
+    QStringList fullWithHr = kQuietFullRun;
+    for (const QString& key : peopleKeys()) fullWithHr.insert(fullWithHr.indexOf(QStringLiteral("order_events")), key);
     QStringList fullWithTables = kQuietFullRun;
-    fullWithTables.insert(fullWithTables.indexOf(QStringLiteral("product_attributes")), QStringLiteral("restaurant"));
-    const QStringList fullEvents = {"products", "contacts", "invoices", "settings", "calendars", "tasks", "order_events"};
+    fullWithTables.insert(fullWithTables.indexOf(QStringLiteral("order_events")), QStringLiteral("restaurant"));
     struct Case {
         const char* name;
         Queue queue;
@@ -162,34 +168,47 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
     };
     const Case cases[] = {
         {"recurring prices", changed(&AutoSyncService::triggerRecurringPricesSync), {}, {},
-         {"contacts", "products", "products"}, {"contacts", "products", "recurring_prices"}},
+         {"groups", "contacts", "products", "products"}, {"contacts", "products", "recurring_prices"}},
         {"invoice, subscriptions off", changed(&AutoSyncService::triggerInvoiceSync), {}, {},
-         {"invoices", "products"}, {"invoices", "products"}},
+         {"groups", "contacts", "products", "warehouses", "invoices", "products"},
+         {"contacts", "products", "warehouses", "invoices", "products"}},
         {"invoice, subscriptions on", changed(&AutoSyncService::triggerInvoiceSync), {"recurring_subscriptions"}, {},
-         {"subscriptions", "invoices", "products"}, {"subscriptions", "invoices", "products"}},
-        {"periodic, hr off", periodic, {}, {}, kQuietFullRun,
-         {"products", "contacts", "invoices", "settings", "calendars", "tasks", "order_events"}},
-        {"employees, fifth service fails once", changed(&AutoSyncService::triggerEmployeeSync), {"hr"},
-         {{"hr.employees", 1}}, hrTwice, {"!employeeChange"}},
-        {"settings", changed(&AutoSyncService::triggerSettingsSync), {}, {}, {"settings"}, {"settings"}},
-        {"contact", changed(&AutoSyncService::triggerContactSync), {}, {}, {"contacts"}, {"contacts"}},
-        {"product", changed(&AutoSyncService::triggerProductSync), {}, {}, {"contacts", "products"},
+         {"groups", "contacts", "products", "warehouses", "subscriptions", "invoices", "products"},
+         {"contacts", "products", "warehouses", "subscriptions", "invoices", "products"}},
+        {"periodic, hr off", periodic, {}, {}, kQuietFullRun, kQuietEvents},
+        {"employees, a service fails once", changed(&AutoSyncService::triggerEmployeeSync), {"hr"},
+         {{"hr.employees", 1}}, hrTwice, {"contacts", "!employeeChange", "contacts"}},
+        // The till's default warehouse, and what that names.
+        {"settings", changed(&AutoSyncService::triggerSettingsSync), {}, {},
+         {"groups", "contacts", "products", "warehouses", "settings"}, {"contacts", "products", "warehouses", "settings"}},
+        {"contact", changed(&AutoSyncService::triggerContactSync), {}, {}, {"groups", "contacts"}, {"contacts"}},
+        {"product", changed(&AutoSyncService::triggerProductSync), {}, {}, {"groups", "contacts", "products"},
          {"contacts", "products"}},
         {"expense", changed(&AutoSyncService::triggerExpenseSync), {"expenses"}, {}, {"expenses"}, {"expenses"}},
+        {"expense, expenses off", changed(&AutoSyncService::triggerExpenseSync), {}, {}, {}, {}},
         // The student and task chains end by arming the school push, which has no gate of its own.
-        {"student", changed(&AutoSyncService::triggerStudentSync), {"nursery"}, {}, {"students", "supabase_nursery"},
-         {"students"}},
+        {"student", changed(&AutoSyncService::triggerStudentSync), {"nursery"}, {},
+         {"groups", "contacts", "student_groups", "students", "supabase_nursery"}, {"contacts", "students"}},
+        {"student, nursery off", changed(&AutoSyncService::triggerStudentSync), {}, {}, {}, {}},
         {"task, nursery off", changed(&AutoSyncService::triggerTaskSync), {}, {},
-         {"calendars", "tasks", "supabase_nursery"}, {"calendars", "tasks"}},
+         {"groups", "contacts", "calendars", "tasks", "supabase_nursery"}, {"contacts", "calendars", "tasks"}},
         {"student group", changed(&AutoSyncService::triggerStudentGroupSync), {"nursery"}, {}, {"student_groups"}, {}},
-        {"student notes", changed(&AutoSyncService::triggerStudentNotesSync), {"nursery"}, {}, {"student_notes"}, {}},
-        {"warehouse", changed(&AutoSyncService::triggerWarehouseSync), {"warehouse"}, {}, {"warehouses"},
-         {"warehouses"}},
+        {"student notes", changed(&AutoSyncService::triggerStudentNotesSync), {"nursery"}, {},
+         {"groups", "contacts", "student_groups", "students", "student_notes"}, {"contacts", "students"}},
+        // A subject may name a subscription: it goes first when that module is on.
+        {"attendance, subscriptions on", changed(&AutoSyncService::triggerAttendanceSync),
+         {"nursery", "recurring_subscriptions"}, {},
+         {"groups", "contacts", "products", "student_groups", "students", "subscriptions", "attendance",
+          "attendance_events"},
+         {"contacts", "products", "students", "subscriptions"}},
+        {"warehouse", changed(&AutoSyncService::triggerWarehouseSync), {"warehouse"}, {},
+         {"groups", "contacts", "products", "warehouses"}, {"contacts", "products", "warehouses"}},
         {"transfer order, stock pulled after", changed(&AutoSyncService::triggerTransferOrderSync), {"warehouse"}, {},
-         {"transfer_orders", "warehouses"}, {"transfer_orders", "warehouses"}},
+         {"groups", "contacts", "products", "warehouses", "transfer_orders", "warehouses"},
+         {"contacts", "products", "warehouses", "transfer_orders", "warehouses"}},
         {"schema features", changed(&AutoSyncService::triggerSchemaFeaturesSync), {}, {}, {"schema_features"}, {}},
-        {"periodic, hr on", periodic, {"hr"}, {}, fullWithHr, fullEvents},
-        {"periodic, tables on", periodic, {"tables_management"}, {}, fullWithTables, fullEvents},
+        {"periodic, hr on", periodic, {"hr"}, {}, fullWithHr, kQuietEvents},
+        {"periodic, tables on", periodic, {"tables_management"}, {}, fullWithTables, kQuietEvents},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,36 +284,41 @@ public:
     QSet<QString> features;
 };
 
-TEST_F(SyncChainTest, AFullSyncSkipsTheOptionalStepsSwitchedOff)
+TEST_F(SyncChainTest, AFullSyncRunsEveryModuleSwitchedOnInTheOneOrder)
 {
-    auto registry = stubRegistry(recorder);
-    const auto r = [&registry](const char* key) { return registry->service(QString::fromLatin1(key)); };
-    FullSyncServices all{r("schema_features"), r("settings"), r("contacts"), r("groups"), r("products"),
-                         r("product_packages"), r("invoices"), r("calendars"), r("tasks"), r("order_events"),
-                         r("warehouses"), r("students"), r("student_groups"), r("attendance"),
-                         r("attendance_events"), r("supabase_nursery"), r("subscriptions"), r("expenses"),
-                         r("transfer_orders"), r("delivery_orders")};
-    FixedEnvironment environment;
-    SyncProgressService::instance().startSync(all, environment);
-    EXPECT_EQ(recorder->taken(), kQuietFullRun.mid(0, 12)) << "twelve steps, products twice, settings last";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 8; }, 10000));
-    EXPECT_EQ(events, (QStringList{"products", "contacts", "invoices", "students", "settings", "calendars", "tasks",
-                                   "order_events"}))
-        << "students although its steps were skipped";
-
-    recorder = std::make_shared<Recorder>();
-    registry = stubRegistry(recorder);
-    all = {r("schema_features"), r("settings"), r("contacts"), r("groups"), r("products"), r("product_packages"),
-           r("invoices"), r("calendars"), r("tasks"), r("order_events"), r("warehouses"), r("students"),
-           r("student_groups"), r("attendance"), r("attendance_events"), r("supabase_nursery"),
-           r("subscriptions"), r("expenses"), r("transfer_orders"), r("delivery_orders")};
-    environment.features = {"nursery", "recurring_subscriptions", "expenses", "warehouse", "ecommerce"};
-    SyncProgressService::instance().startSync(all, environment);
-    EXPECT_EQ(recorder->taken(),
-              (QStringList{"schema_features", "contacts", "groups", "students", "student_groups", "attendance",
-                           "attendance_events", "subscriptions", "expenses", "products", "product_packages",
-                           "warehouses", "invoices", "delivery_orders", "products", "calendars", "tasks",
-                           "order_events", "supabase_nursery", "transfer_orders", "settings"}));
+    struct Case {
+        const char* name;
+        QSet<QString> features;
+        QStringList steps;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"every module off", {}, kQuietFullRun, kQuietEvents},
+        // A sale may name a subscription, a subscription a pupil, an event's
+        // subject a subscription: each goes up before what names it.
+        {"the modules on",
+         {"nursery", "recurring_subscriptions", "expenses", "warehouse", "ecommerce"},
+         {"schema_features", "groups", "contacts", "products", "product_packages", "warehouses", "student_groups",
+          "students", "subscriptions", "invoices", "products", "product_attributes", "preparation_printers", "settings",
+          "student_notes", "attendance", "attendance_events", "calendars", "tasks", "supabase_nursery", "expenses",
+          "delivery_orders", "transfer_orders", "warehouses", "order_events"},
+         {"contacts", "products", "warehouses", "students", "subscriptions", "invoices", "settings", "calendars",
+          "tasks", "expenses", "transfer_orders", "order_events"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = std::make_shared<Recorder>();
+        events.clear();
+        auto registry = stubRegistry(recorder);
+        FixedEnvironment environment;
+        environment.features = c.features;
+        SyncChainRunner(*registry, environment)
+            .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+        EXPECT_EQ(recorder->taken(), c.steps);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= c.events.size(); }, 10000));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(events, c.events);
+    }
 }
 
 TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOwnFile)
@@ -325,7 +349,7 @@ TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOw
     AppDatabase::getInstance().connection().execute("SELECT 1");
     release.set_value();
     waitDrained();
-    EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the sign-out";
+    EXPECT_EQ(recorder->taken(), (QStringList{"groups", "contacts"})) << "no step after the sign-out";
     EXPECT_EQ(events, QStringList{"contacts"}) << "the finished step's event; an ended run is no failure";
 
     const auto probes = [](const QString& path) {
@@ -364,14 +388,14 @@ TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne
     service.cancelAll();
     release.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&idle] { return idle; }, 20000));
-    EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the cancel";
+    EXPECT_EQ(recorder->taken(), (QStringList{"groups", "contacts"})) << "no step after the cancel";
 
     // A cancel that comes when its request has already ended is not the next one's.
     worker->cancelCurrent();
     service.triggerRecurringPricesSync();
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
-    EXPECT_EQ(recorder->taken(), (QStringList{"contacts", "contacts", "products", "products"}));
+    EXPECT_EQ(recorder->taken(), (QStringList{"groups", "contacts", "groups", "contacts", "products", "products"}));
 }
 
 // A clash never holds the worker: the row is set aside (named in the run's
@@ -462,7 +486,7 @@ TEST_F(SyncChainTest, QuittingWhileTheWorkerWaitsOnTheUiThreadStopsTheRunWithout
     entered.get_future().wait();
     service.stopAllTimers();  // the shutdown path: returns once the worker stopped
     EXPECT_FALSE(answered);
-    EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the quit";
+    EXPECT_EQ(recorder->taken(), (QStringList{"groups", "contacts"})) << "no step after the quit";
     EXPECT_FALSE(SyncProgressService::instance().isSyncRunning());
 }
 

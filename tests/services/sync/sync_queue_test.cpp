@@ -256,10 +256,9 @@ TEST_F(SyncQueueTest, NothingJoinsTheQueueWhileAFullSyncRuns)
         manualAccepted = service.triggerManualSync();
         queuedDuring = service.queuedRequests().size();
     });
-    orvo::FullSyncServices services;
-    services.schemaFeatures = &during;
     QuietEnvironment environment;
-    orvo::SyncProgressService::instance().startSync(services, environment);
+    orvo::SyncProgressService::instance().startSync({{{.key = QStringLiteral("schema_features")}, &during, {}}},
+                                                    environment);
     ASSERT_FALSE(orvo::SyncProgressService::instance().isSyncRunning());
     EXPECT_FALSE(manualAccepted);
     EXPECT_EQ(queuedDuring, 0u);

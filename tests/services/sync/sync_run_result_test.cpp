@@ -5,6 +5,7 @@
 // the last result of a file is read back after it was left (a restart).
 #include "app/data/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_backlog.h"
 #include "app/services/sync/sync_chain_runner.h"
@@ -88,7 +89,7 @@ protected:
     {
         auto& db = AppDatabase::getInstance();
         prepare(db.connection(), c.unsent);
-        SyncServiceRegistry registry;
+        SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
         for (const auto& [key, step] : c.steps) {
             registry.add(key, std::make_unique<FunctionSyncStep>([&db, step](const SyncProgressCallback&, const SyncClashResolver&) {
                              step(db.connection());

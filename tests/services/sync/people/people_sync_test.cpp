@@ -9,6 +9,8 @@
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/services/remote/core_hr_schema.h"
+#include "app/services/sync/core_synced_tables.h"
+#include "app/services/sync/sync_order.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/people_sync_services.h"
 #include "app/services/sync/sync_chain_runner.h"
@@ -113,7 +115,13 @@ TEST_F(PeopleSyncTest, EveryDeclaredTableMatchesBothSchemasAndItsReferencesResol
     addPeopleSyncSteps(registry);
     QStringList order;
     for (const PeopleSyncTable& t : peopleSyncTables()) order << peopleEntityKey(t.table);
-    EXPECT_EQ(order, SyncServiceRegistry::peopleManagementOrder());
+    // Their references keep them in the order they are listed in.
+    std::vector<SyncedTable> declared = coreSyncedTables();
+    for (SyncedTable& table : peopleSyncedTables()) declared.push_back(std::move(table));
+    QStringList ordered;
+    const SyncOrder synced = SyncOrder::of(declared);
+    for (const SyncedTable* table : synced.tablesOf(QStringLiteral("hr"))) ordered << table->key;
+    EXPECT_EQ(ordered, order);
     EXPECT_EQ(order.size(), 37);
     EXPECT_TRUE(order.contains(QStringLiteral("hr.employee_job_history")));
     for (const QString& key : order) EXPECT_NE(registry.service(key), nullptr) << key.toStdString();
@@ -440,7 +448,9 @@ TEST_F(PeopleSyncTest, ThePeopleRunFollowsTheHrSwitchAndCarriesJobHistory)
     execute(*c, "INSERT INTO hr.employees (id, first_name, last_name) VALUES ('e0000000-0000-4000-8000-000000000008', 'Remote', 'R');"
                 "INSERT INTO hr.employee_job_history (id, employee_id, job_title, effective_date) VALUES "
                 "('50000000-0000-4000-8000-000000000002', 'e0000000-0000-4000-8000-000000000008', 'Chef', now())");
-    SyncServiceRegistry registry;
+    std::vector<SyncedTable> declared = coreSyncedTables();
+    for (SyncedTable& table : peopleSyncedTables()) declared.push_back(std::move(table));
+    SyncServiceRegistry registry(SyncOrder::of(declared));
     addPeopleSyncSteps(registry);
     const SyncRequest request{SyncRequestType::employeeChange, SyncPriority::normal, QStringLiteral("employees"), {}};
     struct Case {
