@@ -369,7 +369,7 @@ TEST_F(SyncRefresh, AFullRunOpensOneServerSessionItsVersionCheckIncluded)
 {
     AutoSyncService& sync = AutoSyncService::instance();
     sync.resetForTesting(10);
-    sync.setExecutor(makeDefaultSyncExecutor());
+    sync.setExecutor(test::programSyncExecutor());
     bool idle = false;
     const auto watch = QObject::connect(&sync, &AutoSyncService::queueIdle, [&idle] { idle = true; });
     test::LogCapture log;
