@@ -381,6 +381,14 @@ FieldGuard PostgresInvoiceSyncService::invoiceGuard()
     return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
 }
 
+FieldGuard PostgresInvoiceSyncService::lineGuard()
+{
+    std::vector<GuardedField> fields{{QStringLiteral("received_quantity"), QStringLiteral("received_quantity"),
+                                      [](const QVariant& v) { return sync_values::toRemoteParam(ic::toRemote(v, ic::Kind::integer)); }}};
+    return FieldGuard(db().connection(), QStringLiteral("invoice_lines"), QStringLiteral("public.invoice_lines"),
+                      std::move(fields));
+}
+
 std::optional<PostgresInvoiceSyncService::ReadyInvoice>
 PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncRow& inv, int depth, bool reserve)
 {
@@ -389,12 +397,18 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
     (void)columns(remote);
     std::vector<SyncRow> lines;
     qint64 unbookedUpTo = 0;
+    QSet<QString> receiptsChanged;
     {
         // The lines and the stock they moved, as of one moment.
         sql::Transaction read(c, sql::Transaction::Mode::deferred);
         unbookedUpTo = StockQueries(c).unbookedMark();
         for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id", {sql::SqlValue(id)}))
             lines.push_back(sync_sql::toSyncRow(r));
+        for (const auto& r : c.query("SELECT row_id FROM sync_changes WHERE table_name = 'invoice_lines' AND column_name = "
+                                     "'received_quantity' AND row_id IN (SELECT CAST(id AS TEXT) FROM invoice_lines "
+                                     "WHERE invoice_id = ?)",
+                                     {sql::SqlValue(id)}))
+            receiptsChanged.insert(r.value(QStringLiteral("row_id")).text());
         read.commit();
     }
     const auto need = [&](const char* table, const QVariant& value) {
@@ -436,7 +450,7 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
     }
     std::vector<ReadyInvoice> ready;
     ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,
-                                 *subscription, unbookedUpTo});
+                                 *subscription, unbookedUpTo, std::move(receiptsChanged)});
     if (reserve) reserveServerIds(remote, ready);
     return std::move(ready.front());
 }
@@ -474,10 +488,35 @@ void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std:
     local.commit();
 }
 
-FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const ReadyInvoice& ready)
+std::vector<SyncRow> PostgresInvoiceSyncService::planReceipts(pqxx::work& tx, const ReadyInvoice& ready,
+                                                             WrittenInvoice& written)
+{
+    std::vector<SyncRow> lines = ready.lines;
+    if (ready.receiptsChanged.isEmpty() || !columns_->contains(QStringLiteral("invoice_lines.received_quantity")))
+        return lines;
+    FieldGuard guard = lineGuard();
+    bool summed = false;
+    for (SyncRow& l : lines) {
+        const QString id = l.value(QStringLiteral("id")).toString();
+        if (!ready.receiptsChanged.contains(id)) continue;
+        FieldGuard::Plan plan =
+            guard.plan(tx, std::to_string(l.value(QStringLiteral("remote_id")).toLongLong()), id, l);
+        // Summed with another device's receipts: the sum goes up in the line.
+        for (const auto& [column, value] : plan.merged) {
+            if (column != QLatin1String("received_quantity")) continue;
+            l.insert(column, qlonglong(std::llround(value.toDouble())));
+            summed = true;
+        }
+        written.lines.emplace_back(id, std::move(plan));
+    }
+    if (summed) invoiceGuard().touch(written.plan);
+    return lines;
+}
+
+PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx,
+                                                                                    const ReadyInvoice& ready)
 {
     const SyncRow& inv = ready.invoice;
-    const std::vector<SyncRow>& lines = ready.lines;
     const QVariant& remoteId = ready.remoteId;
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
     const QSet<QString>& have = *columns_;
@@ -485,7 +524,7 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
     if (!ready.original.isNull()) {
         if (const auto reason = ReturnLimits::exceeded(tx, ready.original.toLongLong(), remoteId.toLongLong(),
                                                        inv.value(QStringLiteral("order_type")).toString(),
-                                                       inv.value(QStringLiteral("total")).toDouble(), lines))
+                                                       inv.value(QStringLiteral("total")).toDouble(), ready.lines))
             throw HeldDocument(reason->toStdString());
     }
     {
@@ -498,8 +537,10 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
         if (withNumber) names << QStringLiteral("order_number");
         names << ic::names(ic::invoiceColumns());
         // Over a document the server has, only the fields changed here since go.
-        FieldGuard guard = invoiceGuard();
-        const FieldGuard::Plan plan = guard.plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+        WrittenInvoice written;
+        written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+        const std::vector<SyncRow> lines = planReceipts(tx, ready, written);
+        const FieldGuard::Plan& plan = written.plan;
         const QStringList updates =
             FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
         NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) %3")
@@ -522,11 +563,21 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
         for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
         sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
                        {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
-        return plan;
+        // Which device received what last: its own receipt re-sent is never added twice.
+        for (const auto& [lineId, linePlan] : written.lines) {
+            if (linePlan.edits.empty()) continue;
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const SyncRow& l) {
+                return l.value(QStringLiteral("id")).toString() == lineId;
+            });
+            sync_sql::exec(tx, QStringLiteral("UPDATE public.invoice_lines SET sync_edits = coalesce(sync_edits, '{}'::jsonb) "
+                                              "|| $2::jsonb WHERE id = $1"),
+                           {std::to_string(line->value(QStringLiteral("remote_id")).toLongLong()), linePlan.edits});
+        }
+        return written;
     }
 }
 
-void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& settlePlan)
+void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written)
 {
     auto& c = db().connection();
     const SyncRow& inv = ready.invoice;
@@ -537,13 +588,20 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     sql::Transaction local(c);
     bool linesMarked = true;
     bool marked = false;
-    for (const SyncRow& l : lines) linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l) && linesMarked;
+    QSet<QString> unmarkedLines;
+    for (const SyncRow& l : lines) {
+        if (push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l)) continue;
+        linesMarked = false;
+        unmarkedLines.insert(l.value(QStringLiteral("id")).toString());
+    }
     if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
     // The server booked the stock of what went up.
     StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
                            ready.unbookedUpTo);
-    invoiceGuard().settle(QString::number(id), settlePlan, marked);
+    invoiceGuard().settle(QString::number(id), written.plan, marked);
+    FieldGuard receipts = lineGuard();
+    for (const auto& [lineId, plan] : written.lines) receipts.settle(lineId, plan, !unmarkedLines.contains(lineId));
     SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
@@ -556,14 +614,14 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
 {
     const auto ready = prepareInvoice(remote, inv, depth);
     if (!ready) return false;
-    FieldGuard::Plan plan;
+    WrittenInvoice written;
     {
         // The document and its lines in one transaction: the server's stock moves once or not at all.
         pqxx::work tx(remote);
-        plan = writeInvoice(tx, *ready);
+        written = writeInvoice(tx, *ready);
         tx.commit();
     }
-    settleInvoice(*ready, plan);
+    settleInvoice(*ready, written);
     return true;
 }
 
@@ -605,6 +663,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
+    lineGuard().ensureTracking(QStringLiteral("invoice"));
     int done = 0;
     int pushed = 0;
     int held = 0;
@@ -620,7 +679,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     const auto sendBatch = [&] {
         if (batch.empty()) return;
         reserveServerIds(*remote, batch);
-        std::vector<std::pair<std::size_t, FieldGuard::Plan>> written;
+        std::vector<std::pair<std::size_t, WrittenInvoice>> written;
         {
             pqxx::work tx(*remote);
             for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -644,7 +703,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             tx.commit();
         }
         sql::Transaction local(db().connection());
-        for (const auto& [i, plan] : written) settleInvoice(batch[i], plan);
+        for (const auto& [i, sent] : written) settleInvoice(batch[i], sent);
         local.commit();
         pushed += int(written.size());
         batch.clear();

@@ -71,6 +71,8 @@ private:
     bool holdBack(qint64 id, const QString& reason);
     // What a push may overwrite of a document the server has.
     [[nodiscard]] FieldGuard invoiceGuard();
+    // A line's received quantity: what this device received is added to what others did.
+    [[nodiscard]] FieldGuard lineGuard();
     [[nodiscard]] bool invoiceThere(pqxx::connection& remote, qint64 remoteId);
     [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
     [[nodiscard]] QString invoiceSelect();
@@ -83,6 +85,12 @@ private:
         std::vector<SyncRow> lines;
         QVariant remoteId, original, confirmed, subscription;
         qint64 unbookedUpTo = 0;  // the stock moves read with the lines (sync_unbooked_stock)
+        QSet<QString> receiptsChanged;  // local ids of the lines whose received quantity changed here
+    };
+    // What a document's write planned: its own fields and its lines' received quantities.
+    struct WrittenInvoice {
+        FieldGuard::Plan plan;
+        std::vector<std::pair<QString, FieldGuard::Plan>> lines;
     };
     static constexpr int kDocumentsPerPush = 50;
     // None: held back (the reason recorded) or waiting for the one it refers to.
@@ -90,9 +98,11 @@ private:
     [[nodiscard]] std::optional<ReadyInvoice> prepareInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth,
                                                              bool reserve = true);
     void reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents);
-    [[nodiscard]] FieldGuard::Plan writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
+    [[nodiscard]] WrittenInvoice writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
+    // Each changed received quantity weighed against the server's line; the lines as they go up.
+    [[nodiscard]] std::vector<SyncRow> planReceipts(pqxx::work& tx, const ReadyInvoice& ready, WrittenInvoice& written);
     // Once written and committed: marked sent when unchanged since read.
-    void settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& plan);
+    void settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();

@@ -370,6 +370,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
+    lineGuard().ensureTracking(QStringLiteral("invoice"));
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
     const sync_sql::RelaxedSync relaxed(db().connection());
