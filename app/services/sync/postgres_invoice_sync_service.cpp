@@ -2,6 +2,7 @@
 
 #include "app/data/queries/sync_hold_queries.h"
 #include "app/services/sync/field_guard.h"
+#include "app/services/sync/line_receipts.h"
 #include "app/services/sync/return_limits.h"
 
 #include "app/core/app_logger.h"
@@ -381,14 +382,6 @@ FieldGuard PostgresInvoiceSyncService::invoiceGuard()
     return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
 }
 
-FieldGuard PostgresInvoiceSyncService::lineGuard()
-{
-    std::vector<GuardedField> fields{{QStringLiteral("received_quantity"), QStringLiteral("received_quantity"),
-                                      [](const QVariant& v) { return sync_values::toRemoteParam(ic::toRemote(v, ic::Kind::integer)); }}};
-    return FieldGuard(db().connection(), QStringLiteral("invoice_lines"), QStringLiteral("public.invoice_lines"),
-                      std::move(fields));
-}
-
 std::optional<PostgresInvoiceSyncService::ReadyInvoice>
 PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncRow& inv, int depth, bool reserve)
 {
@@ -404,11 +397,7 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
         unbookedUpTo = StockQueries(c).unbookedMark();
         for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id", {sql::SqlValue(id)}))
             lines.push_back(sync_sql::toSyncRow(r));
-        for (const auto& r : c.query("SELECT row_id FROM sync_changes WHERE table_name = 'invoice_lines' AND column_name = "
-                                     "'received_quantity' AND row_id IN (SELECT CAST(id AS TEXT) FROM invoice_lines "
-                                     "WHERE invoice_id = ?)",
-                                     {sql::SqlValue(id)}))
-            receiptsChanged.insert(r.value(QStringLiteral("row_id")).text());
+        receiptsChanged = LineReceipts(c).changedOf(id);
         read.commit();
     }
     const auto need = [&](const char* table, const QVariant& value) {
@@ -488,31 +477,6 @@ void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std:
     local.commit();
 }
 
-std::vector<SyncRow> PostgresInvoiceSyncService::planReceipts(pqxx::work& tx, const ReadyInvoice& ready,
-                                                             WrittenInvoice& written)
-{
-    std::vector<SyncRow> lines = ready.lines;
-    if (ready.receiptsChanged.isEmpty() || !columns_->contains(QStringLiteral("invoice_lines.received_quantity")))
-        return lines;
-    FieldGuard guard = lineGuard();
-    bool summed = false;
-    for (SyncRow& l : lines) {
-        const QString id = l.value(QStringLiteral("id")).toString();
-        if (!ready.receiptsChanged.contains(id)) continue;
-        FieldGuard::Plan plan =
-            guard.plan(tx, std::to_string(l.value(QStringLiteral("remote_id")).toLongLong()), id, l);
-        // Summed with another device's receipts: the sum goes up in the line.
-        for (const auto& [column, value] : plan.merged) {
-            if (column != QLatin1String("received_quantity")) continue;
-            l.insert(column, qlonglong(std::llround(value.toDouble())));
-            summed = true;
-        }
-        written.lines.emplace_back(id, std::move(plan));
-    }
-    if (summed) invoiceGuard().touch(written.plan);
-    return lines;
-}
-
 PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx,
                                                                                     const ReadyInvoice& ready)
 {
@@ -539,7 +503,13 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
         // Over a document the server has, only the fields changed here since go.
         WrittenInvoice written;
         written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
-        const std::vector<SyncRow> lines = planReceipts(tx, ready, written);
+        // An account whose lines lack the record of who received last takes the figure as before.
+        const bool summable = have.contains(QStringLiteral("invoice_lines.received_quantity")) &&
+                              have.contains(QStringLiteral("invoice_lines.sync_edits"));
+        written.receipts =
+            LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
+        if (written.receipts.summed) invoiceGuard().touch(written.plan);
+        const std::vector<SyncRow>& lines = written.receipts.lines;
         const FieldGuard::Plan& plan = written.plan;
         const QStringList updates =
             FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
@@ -563,16 +533,7 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
         for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
         sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
                        {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
-        // Which device received what last: its own receipt re-sent is never added twice.
-        for (const auto& [lineId, linePlan] : written.lines) {
-            if (linePlan.edits.empty()) continue;
-            const auto line = std::find_if(lines.begin(), lines.end(), [&](const SyncRow& l) {
-                return l.value(QStringLiteral("id")).toString() == lineId;
-            });
-            sync_sql::exec(tx, QStringLiteral("UPDATE public.invoice_lines SET sync_edits = coalesce(sync_edits, '{}'::jsonb) "
-                                              "|| $2::jsonb WHERE id = $1"),
-                           {std::to_string(line->value(QStringLiteral("remote_id")).toLongLong()), linePlan.edits});
-        }
+        LineReceipts::recordEdits(tx, written.receipts);
         return written;
     }
 }
@@ -600,8 +561,7 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
                            ready.unbookedUpTo);
     invoiceGuard().settle(QString::number(id), written.plan, marked);
-    FieldGuard receipts = lineGuard();
-    for (const auto& [lineId, plan] : written.lines) receipts.settle(lineId, plan, !unmarkedLines.contains(lineId));
+    LineReceipts(c).settle(written.receipts.plans, unmarkedLines);
     SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
@@ -663,7 +623,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
-    lineGuard().ensureTracking(QStringLiteral("invoice"));
+    LineReceipts(db().connection()).ensureTracking();
     int done = 0;
     int pushed = 0;
     int held = 0;

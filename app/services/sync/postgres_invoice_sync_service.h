@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/services/sync/field_guard.h"
+#include "app/services/sync/line_receipts.h"
 
 #include "app/services/sync/hand_written_sync_service.h"
 #include "base/sqlite/sql_value.h"
@@ -71,8 +72,6 @@ private:
     bool holdBack(qint64 id, const QString& reason);
     // What a push may overwrite of a document the server has.
     [[nodiscard]] FieldGuard invoiceGuard();
-    // A line's received quantity: what this device received is added to what others did.
-    [[nodiscard]] FieldGuard lineGuard();
     [[nodiscard]] bool invoiceThere(pqxx::connection& remote, qint64 remoteId);
     [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
     [[nodiscard]] QString invoiceSelect();
@@ -90,7 +89,7 @@ private:
     // What a document's write planned: its own fields and its lines' received quantities.
     struct WrittenInvoice {
         FieldGuard::Plan plan;
-        std::vector<std::pair<QString, FieldGuard::Plan>> lines;
+        LineReceipts::Planned receipts;
     };
     static constexpr int kDocumentsPerPush = 50;
     // None: held back (the reason recorded) or waiting for the one it refers to.
@@ -99,8 +98,6 @@ private:
                                                              bool reserve = true);
     void reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents);
     [[nodiscard]] WrittenInvoice writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
-    // Each changed received quantity weighed against the server's line; the lines as they go up.
-    [[nodiscard]] std::vector<SyncRow> planReceipts(pqxx::work& tx, const ReadyInvoice& ready, WrittenInvoice& written);
     // Once written and committed: marked sent when unchanged since read.
     void settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);

@@ -4,6 +4,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
 #include "app/services/sync/change_tracking.h"
+#include "app/services/sync/line_receipts.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -370,7 +371,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
-    lineGuard().ensureTracking(QStringLiteral("invoice"));
+    LineReceipts(db().connection()).ensureTracking();
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
     const sync_sql::RelaxedSync relaxed(db().connection());

@@ -138,5 +138,37 @@ TEST_F(SharedReceiptSyncTest, ReceiptsOfOneLineOnTwoDevicesAddUpOrTheOneOverTheO
     }
 }
 
+// A receipt whose push reached the server but whose acknowledgement was lost
+// (the device killed before it marked the line sent) goes again as it was:
+// it is this device's own figure on the server, not another device's
+// receipt to add to, so it is not counted twice.
+TEST_F(SharedReceiptSyncTest, AReceiptSentAgainAfterItsAcknowledgementWasLostCountsOnce)
+{
+    const Device a = ready();
+    const Device b = ready();
+    const qint64 onA = addOrder(a);
+    step(a);
+    step(b);
+    receive(a, onA, 3);
+    step(a);
+    ASSERT_EQ(account_->remote("SELECT received_quantity::text FROM public.invoice_lines"), QStringLiteral("3"));
+    // The line as it was before the push was acknowledged: unsent, its receipt based on 0.
+    const QString line = localText(a, "SELECT CAST(id AS TEXT) FROM invoice_lines");
+    localExec(a, "UPDATE invoice_lines SET is_pushed = 0");
+    localExec(a, "UPDATE invoices SET is_pushed = 0");
+    localExec(a, "INSERT INTO sync_changes (table_name, row_id, column_name, base_value, changed_at) "
+                 "VALUES ('invoice_lines', ?, 'received_quantity', 0, ?)",
+              {line, sql::SqlValue(nowSecs())});
+    step(a);
+    EXPECT_EQ(account_->remote("SELECT received_quantity::text FROM public.invoice_lines"), QStringLiteral("3"));
+    receive(b, localText(b, "SELECT id FROM invoices").toLongLong(), 4);
+    step(b);
+    step(a);
+    EXPECT_EQ(account_->remote("SELECT received_quantity::text FROM public.invoice_lines"), QStringLiteral("7"));
+    EXPECT_EQ(localText(a, "SELECT received_quantity || '|' || is_pushed FROM invoice_lines"), QStringLiteral("7|1"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_conflicts") + localText(b, "SELECT count(*) FROM sync_conflicts"),
+              QStringLiteral("00"));
+}
+
 }  // namespace
 }  // namespace orvo::test
