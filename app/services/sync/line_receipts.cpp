@@ -34,6 +34,19 @@ QSet<QString> LineReceipts::changedOf(qint64 invoiceId) const
     return out;
 }
 
+QHash<qint64, qint64> LineReceipts::unsentOf(qint64 invoiceId) const
+{
+    QHash<qint64, qint64> out;
+    for (const auto& r : local_.query("SELECT l.remote_id, l.received_quantity FROM invoice_lines l JOIN sync_changes s "
+                                      "ON s.table_name = 'invoice_lines' AND s.column_name = 'received_quantity' AND "
+                                      "s.row_id = CAST(l.id AS TEXT) WHERE l.invoice_id = ? AND l.remote_id IS NOT NULL",
+                                      {sql::SqlValue(invoiceId)})) {
+        const sql::SqlValue received = r.valueAt(1);
+        out.insert(r.valueAt(0).integer(), received.type() == sql::SqlValue::Type::integer ? received.integer() : 0);
+    }
+    return out;
+}
+
 LineReceipts::Planned LineReceipts::plan(pqxx::work& tx, const std::vector<SyncRow>& lines, const QSet<QString>& changed)
 {
     Planned planned{lines, {}, false};

@@ -10,6 +10,7 @@
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/sync_records.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <utility>
@@ -31,6 +32,9 @@ public:
         std::vector<std::pair<QString, FieldGuard::Plan>> plans;  // by local line id
         bool summed = false;         // another device's receipt was added to
     };
+    // The received quantity of each line of local document `invoiceId` that changed here and
+    // is not sent yet, by the line's server id: a pull keeps it, unsent, for the push to add up.
+    [[nodiscard]] QHash<qint64, qint64> unsentOf(qint64 invoiceId) const;
     // Locks each changed line on the server in `tx` and plans its figure.
     [[nodiscard]] Planned plan(pqxx::work& tx, const std::vector<SyncRow>& lines, const QSet<QString>& changed);
     // Once the lines are written in `tx`: which device received last.

@@ -76,10 +76,12 @@ std::optional<std::string> invParam(const QVariant& value)
 }
 
 // The lines of one document as multi-row upserts inside its transaction: one statement a few hundred
-// lines, well under the server's limit of parameters.
+// lines, well under the server's limit of parameters. Unless `overwrite`, a line the server has stays
+// as it is there (only one it lacks is written).
 void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
-                   const std::vector<ic::Column>& lineColumns)
+                   const std::vector<ic::Column>& lineColumns, bool overwrite)
 {
+    if (lines.empty()) return;
     constexpr size_t kLinesPerStatement = 500;
     QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
                           QStringLiteral("warehouse_id")};
@@ -87,7 +89,8 @@ void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const S
     QStringList lineUpdates;
     for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
     const QString head = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES ").arg(lineNames.join(QStringLiteral(", ")));
-    const QString tail = QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")));
+    const QString tail = overwrite ? QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")))
+                                   : QStringLiteral(" ON CONFLICT (id) DO NOTHING");
     const int width = int(lineNames.size());
     for (size_t first = 0; first < lines.size(); first += kLinesPerStatement) {
         const size_t end = std::min(lines.size(), first + kLinesPerStatement);
@@ -119,6 +122,33 @@ void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const S
         }
         sync_sql::exec(tx, head + values + tail, params);
     }
+}
+
+// A document's lines in its transaction. A line unchanged here since it was
+// last sent or pulled is not written over the server's: another device may
+// have changed it since (goods received, a note). Lines gone here go there.
+// Where a line really changed, the document's own row changes too, so every
+// device pulls the document (its change mark is what the pull follows).
+void invSendLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
+                  const std::vector<ic::Column>& lineColumns)
+{
+    std::vector<SyncRow> changed, unchanged;
+    for (const SyncRow& l : lines) (l.value(QStringLiteral("is_pushed")).toLongLong() == 1 ? unchanged : changed).push_back(l);
+    invWriteLines(tx, remoteId, inv, changed, lineColumns, true);
+    invWriteLines(tx, remoteId, inv, unchanged, lineColumns, false);
+    QStringList sent;
+    for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
+    // One statement: lines gone here go there, and the document's row changes where its lines
+    // did (a line's updated_at is restamped with the transaction's now() only where its values
+    // changed), unless this transaction already gave the document a new mark.
+    sync_sql::exec(tx, QStringLiteral("WITH gone AS (DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT "
+                                      "(id = ANY($2::bigint[])) RETURNING 1) UPDATE public.invoices SET sync_edits = "
+                                      "coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('_lines', "
+                                      "jsonb_build_object('at', (extract(epoch FROM clock_timestamp()) * 1000)::bigint)) "
+                                      "WHERE id = $1 AND sync_xid <> pg_current_xact_id()::text::bigint AND (EXISTS "
+                                      "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM public.invoice_lines WHERE "
+                                      "invoice_id = $1 AND updated_at = now()))"),
+                   {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
 }
 
 void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
@@ -528,11 +558,7 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
         for (const ic::Column& col : ic::invoiceColumns())
             upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
         upsert.exec(tx);
-        invWriteLines(tx, remoteId, inv, lines, ic::lineColumns(have));
-        QStringList sent;
-        for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
-        sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
-                       {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
+        invSendLines(tx, remoteId, inv, lines, ic::lineColumns(have));
         LineReceipts::recordEdits(tx, written.receipts);
         return written;
     }
@@ -596,6 +622,7 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
     }
     const auto remote = openTenantConnection();
     try {
+        SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
         return pushInvoice(*remote, sync_sql::toSyncRow(rows.front()), 0);
     } catch (const SyncRunEnded&) {
         throw;
@@ -622,6 +649,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     const auto remote = openTenantConnection();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
+    SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
     LineReceipts(db().connection()).ensureTracking();
     int done = 0;

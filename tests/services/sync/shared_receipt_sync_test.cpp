@@ -58,12 +58,12 @@ protected:
         });
         return id;
     }
-    // Receives `more` of the order's line through the receiving write, as the purchase page does.
+    // Receives `more` of the order's first line through the receiving write, as the purchase page does.
     void receive(const Device& d, qint64 invoice, qint64 more) const
     {
         d.run([&](AppDatabase& db) {
             auto& c = db.connection();
-            const auto row = c.query("SELECT id, received_quantity FROM invoice_lines WHERE invoice_id = ?",
+            const auto row = c.query("SELECT id, received_quantity FROM invoice_lines WHERE invoice_id = ? ORDER BY id LIMIT 1",
                                      {sql::SqlValue(invoice)});
             ASSERT_EQ(row.size(), 1u);
             InvoiceLine before;
@@ -168,6 +168,40 @@ TEST_F(SharedReceiptSyncTest, AReceiptSentAgainAfterItsAcknowledgementWasLostCou
     EXPECT_EQ(localText(a, "SELECT received_quantity || '|' || is_pushed FROM invoice_lines"), QStringLiteral("7|1"));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_conflicts") + localText(b, "SELECT count(*) FROM sync_conflicts"),
               QStringLiteral("00"));
+}
+
+// A device that had not pulled the other's receipt edits another line of the
+// order, later: the line it did not change is not sent over the server's, so
+// the receipt stays. Before, every line went up as this device held it and
+// the receipt was gone from the server and, at the next pull, from both devices.
+TEST_F(SharedReceiptSyncTest, AnotherLineEditedOnADeviceThatHadNotPulledLeavesTheReceipt)
+{
+    const Device a = ready();
+    const Device b = ready();
+    const qint64 onA = addOrder(a);
+    localExec(a, "INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, received_quantity, price, "
+                 "taxes, line_total, updated_at, is_pushed) VALUES (?, ?, 'Rice', 5, 0, 1, 0, 5, ?, 0)",
+              {sql::SqlValue(onA), product_, sql::SqlValue(nowSecs())});
+    step(a);
+    step(b);
+    receive(a, onA, 3);
+    step(a);
+    const qint64 later = nowSecs() + 60;
+    localExec(b, "UPDATE invoice_lines SET notes = 'checked', updated_at = ?, is_pushed = 0 WHERE quantity = 5",
+              {sql::SqlValue(later)});
+    localExec(b, "UPDATE invoices SET updated_at = ?, is_pushed = 0", {sql::SqlValue(later)});
+    step(b);
+    step(a);
+    step(b);
+    const std::string lines = "quantity || ':' || received_quantity || ':' || coalesce(notes, '-')";
+    EXPECT_EQ(account_->remote("SELECT string_agg(" + lines + ", ',' ORDER BY quantity) FROM public.invoice_lines").toStdString(),
+              "5:0:checked,10:3:-");
+    for (const Device* d : {&a, &b})
+        EXPECT_EQ(localText(*d, "SELECT group_concat(" + lines + " || ':' || is_pushed, ',') FROM "
+                                "(SELECT * FROM invoice_lines ORDER BY quantity)")
+                      .toStdString(),
+                  "5:0:checked:1,10:3:-:1")
+            << (d == &a ? "on A" : "on B");
 }
 
 }  // namespace
