@@ -429,8 +429,9 @@ bool BaseSyncService::adoptUnsentByKey(const SyncRow& pulled)
     if (old == target || c.queryValue("SELECT 1 FROM " + table + " WHERE id = ?", {target})) return false;
     // The key's row is one row on both sides: what this device saved under
     // its own id is an edit of the server's row. Nothing recorded of its
-    // fields stays, so the merge weighs every field that differs as changed
-    // on both sides (the later edit kept, the other recorded). A row other
+    // fields stays, so the merge weighs it as a new row meeting another: a
+    // field filled in on one side only is kept, and one filled in
+    // differently on both is the later edit, the other recorded. A row other
     // rows refer to by its local id keeps it, as before.
     for (const ChildKeyRef& child : uuidSyncChildFkRefs().value_or(QList<ChildKeyRef>{}))
         if (c.queryValue("SELECT 1 FROM " + child.table.toStdString() + " WHERE " + child.column.toStdString() +
@@ -461,9 +462,10 @@ std::optional<BaseSyncService::ApplyOutcome> BaseSyncService::keepUnsent(const S
     // The fields changed here stay as they are; the rest takes the server's.
     if (rebaseUnsent(pulled)) return ApplyOutcome::stored;
     // A row this device made and never sent (a new row meeting the server's
-    // of its id or key): every field it holds is this device's edit, so it
-    // stays unsent and the push weighs each one against the server's, the
-    // later kept and the other recorded. Taking the server's whole row here
+    // of its id or key): every field it filled in is this device's edit, so
+    // it stays unsent and the push weighs each one against the server's (one
+    // side's only is kept; both, the later kept and the other recorded).
+    // Taking the server's whole row here
     // would drop it without a trace, or not, by whether this pull saw it.
     if (!db_.connection().queryValue("SELECT 1 FROM sync_row_marks WHERE table_name = ? AND row_id = ?",
                                      {ChangeTracking::plainName(config_->localTableName), id.toString()}))

@@ -36,21 +36,51 @@ bool sameOnServer(const pqxx::field& server, const std::optional<std::string>& s
     return std::fabs(x - y) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::max(1.0, std::fabs(x));
 }
 
-// A field several devices add to, with the column it may not pass and the
-// status column that follows it.
+// A field several devices add to, with the column it may not pass, the
+// status column that follows it (none: no status) and the reason a sum over
+// the limit is held with.
 struct SummedField {
     const char* table;
     const char* column;
     const char* limit;
     const char* status;
+    QString (*over)(double theirs, double limit, double added, double sum);
 };
-constexpr SummedField kSummedFields[] = {{"public.invoices", "amount_paid", "total", "payment_status"}};
+
+QString amount(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString count(double value)
+{
+    return QString::number(qint64(std::llround(value)));
+}
+
+const SummedField kSummedFields[] = {
+    {"public.invoices", "amount_paid", "total", "payment_status",
+     [](double theirs, double limit, double added, double sum) {
+         return QStringLiteral("Payments of other devices already paid %1 of %2: this device's %3 would pay %4")
+             .arg(amount(theirs), amount(limit), amount(added), amount(sum));
+     }},
+    // Goods of one ordered line received on several devices.
+    {"public.invoice_lines", "received_quantity", "quantity", nullptr,
+     [](double theirs, double limit, double added, double sum) {
+         return QStringLiteral("Receipts of other devices already received %1 of %2: this device's %3 would receive %4")
+             .arg(count(theirs), count(limit), count(added), count(sum));
+     }},
+};
 
 const SummedField* summedField(const QString& table, const QString& column)
 {
     for (const SummedField& f : kSummedFields)
         if (table == QLatin1String(f.table) && column == QLatin1String(f.column)) return &f;
     return nullptr;
+}
+
+bool isStatusOf(const SummedField* field, const QString& column)
+{
+    return field && field->status && column == QLatin1String(field->status);
 }
 
 double summedNumber(const QVariant& value)
@@ -68,14 +98,11 @@ QString paidStatus(double paid, double total)
 void addTo(FieldGuard::Plan& plan, const SummedField& field, double theirs, double added, double limit)
 {
     const double sum = theirs + added;
-    if (sum > limit + 0.005)
-        throw HeldDocument(QStringLiteral("Payments of other devices already paid %1 of %2: this device's %3 would "
-                                          "pay %4")
-                               .arg(QString::number(theirs, 'f', 2), QString::number(limit, 'f', 2),
-                                    QString::number(added, 'f', 2), QString::number(sum, 'f', 2))
-                               .toStdString());
-    plan.write << QString::fromLatin1(field.column) << QString::fromLatin1(field.status);
+    if (sum > limit + 0.005) throw HeldDocument(field.over(theirs, limit, added, sum).toStdString());
+    plan.write << QString::fromLatin1(field.column);
     plan.merged.emplace_back(QString::fromLatin1(field.column), QString::number(sum, 'f', 6));
+    if (!field.status) return;
+    plan.write << QString::fromLatin1(field.status);
     plan.merged.emplace_back(QString::fromLatin1(field.status), paidStatus(sum, limit));
 }
 
@@ -147,7 +174,7 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
         const int at = 2 + int(i) * 3;
         const bool sameAsBase = sameAs(i, true);
         const bool sameAsMine = sameAs(i, false);
-        if (summing && f.remote == QLatin1String(summed->status)) continue;
+        if (summing && isStatusOf(summed, f.remote)) continue;
         const QString theirs = r[0][at + 2].is_null() ? QString() : QString::fromUtf8(r[0][at + 2].c_str());
         const FieldChange& change = pending.fields[f.local];
         const FieldEdit edit = editOf(edits, f.remote);
@@ -192,6 +219,15 @@ FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, c
         newEdits.insert(QStringLiteral("_merged"), editBy(serverNowMs(), device_->id, device_->name));
     if (!newEdits.isEmpty()) plan.edits = QJsonDocument(newEdits).toJson(QJsonDocument::Compact).toStdString();
     return plan;
+}
+
+void FieldGuard::touch(Plan& plan)
+{
+    if (!device_) device_ = SyncDevice::of(local_);
+    QJsonObject edits =
+        plan.edits.empty() ? QJsonObject() : QJsonDocument::fromJson(QByteArray::fromStdString(plan.edits)).object();
+    edits.insert(QStringLiteral("_merged"), editBy(serverNowMs(), device_->id, device_->name));
+    plan.edits = QJsonDocument(edits).toJson(QJsonDocument::Compact).toStdString();
 }
 
 void FieldGuard::settle(const QString& localRowId, const Plan& plan, bool marked)

@@ -7,7 +7,8 @@
 // merged by adding instead: the server's value plus what this device added
 // since its base, so two devices' payments both count; a sum over the row's
 // limit (the document's total) holds the row (HeldDocument) instead of
-// going up as an overpayment. A row the server lacks, or one of whose
+// going up as an overpayment. A line's received quantity is summed the same
+// way, held over the line's ordered quantity. A row the server lacks, or one of whose
 // changes nothing was recorded, goes whole as before. Works on the local
 // connection given, on its thread.
 #pragma once
@@ -57,6 +58,9 @@ public:
     // the conflict records go to the server in `tx` too.
     [[nodiscard]] Plan plan(pqxx::work& tx, const std::string& remoteId, const QString& localRowId,
                             const QVariantMap& localRow);
+    // Marks the row as changed by a merge even where none of its own fields
+    // is written (one of its lines was summed), so the devices pull it again.
+    void touch(Plan& plan);
     // Once the push committed: the row's record of changes goes when the row was
     // marked sent, and this device keeps the conflict records.
     void settle(const QString& localRowId, const Plan& plan, bool marked);

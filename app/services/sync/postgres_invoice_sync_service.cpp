@@ -2,6 +2,7 @@
 
 #include "app/data/queries/sync_hold_queries.h"
 #include "app/services/sync/field_guard.h"
+#include "app/services/sync/line_receipts.h"
 #include "app/services/sync/return_limits.h"
 
 #include "app/core/app_logger.h"
@@ -75,10 +76,12 @@ std::optional<std::string> invParam(const QVariant& value)
 }
 
 // The lines of one document as multi-row upserts inside its transaction: one statement a few hundred
-// lines, well under the server's limit of parameters.
+// lines, well under the server's limit of parameters. Unless `overwrite`, a line the server has stays
+// as it is there (only one it lacks is written).
 void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
-                   const std::vector<ic::Column>& lineColumns)
+                   const std::vector<ic::Column>& lineColumns, bool overwrite)
 {
+    if (lines.empty()) return;
     constexpr size_t kLinesPerStatement = 500;
     QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
                           QStringLiteral("warehouse_id")};
@@ -86,7 +89,8 @@ void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const S
     QStringList lineUpdates;
     for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
     const QString head = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES ").arg(lineNames.join(QStringLiteral(", ")));
-    const QString tail = QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")));
+    const QString tail = overwrite ? QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")))
+                                   : QStringLiteral(" ON CONFLICT (id) DO NOTHING");
     const int width = int(lineNames.size());
     for (size_t first = 0; first < lines.size(); first += kLinesPerStatement) {
         const size_t end = std::min(lines.size(), first + kLinesPerStatement);
@@ -118,6 +122,33 @@ void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const S
         }
         sync_sql::exec(tx, head + values + tail, params);
     }
+}
+
+// A document's lines in its transaction. A line unchanged here since it was
+// last sent or pulled is not written over the server's: another device may
+// have changed it since (goods received, a note). Lines gone here go there.
+// Where a line really changed, the document's own row changes too, so every
+// device pulls the document (its change mark is what the pull follows).
+void invSendLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
+                  const std::vector<ic::Column>& lineColumns)
+{
+    std::vector<SyncRow> changed, unchanged;
+    for (const SyncRow& l : lines) (l.value(QStringLiteral("is_pushed")).toLongLong() == 1 ? unchanged : changed).push_back(l);
+    invWriteLines(tx, remoteId, inv, changed, lineColumns, true);
+    invWriteLines(tx, remoteId, inv, unchanged, lineColumns, false);
+    QStringList sent;
+    for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
+    // One statement: lines gone here go there, and the document's row changes where its lines
+    // did (a line's updated_at is restamped with the transaction's now() only where its values
+    // changed), unless this transaction already gave the document a new mark.
+    sync_sql::exec(tx, QStringLiteral("WITH gone AS (DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT "
+                                      "(id = ANY($2::bigint[])) RETURNING 1) UPDATE public.invoices SET sync_edits = "
+                                      "coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('_lines', "
+                                      "jsonb_build_object('at', (extract(epoch FROM clock_timestamp()) * 1000)::bigint)) "
+                                      "WHERE id = $1 AND sync_xid <> pg_current_xact_id()::text::bigint AND (EXISTS "
+                                      "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM public.invoice_lines WHERE "
+                                      "invoice_id = $1 AND updated_at = now()))"),
+                   {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
 }
 
 void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
@@ -389,12 +420,14 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
     (void)columns(remote);
     std::vector<SyncRow> lines;
     qint64 unbookedUpTo = 0;
+    QSet<QString> receiptsChanged;
     {
         // The lines and the stock they moved, as of one moment.
         sql::Transaction read(c, sql::Transaction::Mode::deferred);
         unbookedUpTo = StockQueries(c).unbookedMark();
         for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id", {sql::SqlValue(id)}))
             lines.push_back(sync_sql::toSyncRow(r));
+        receiptsChanged = LineReceipts(c).changedOf(id);
         read.commit();
     }
     const auto need = [&](const char* table, const QVariant& value) {
@@ -436,7 +469,7 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
     }
     std::vector<ReadyInvoice> ready;
     ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,
-                                 *subscription, unbookedUpTo});
+                                 *subscription, unbookedUpTo, std::move(receiptsChanged)});
     if (reserve) reserveServerIds(remote, ready);
     return std::move(ready.front());
 }
@@ -474,10 +507,10 @@ void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std:
     local.commit();
 }
 
-FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const ReadyInvoice& ready)
+PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx,
+                                                                                    const ReadyInvoice& ready)
 {
     const SyncRow& inv = ready.invoice;
-    const std::vector<SyncRow>& lines = ready.lines;
     const QVariant& remoteId = ready.remoteId;
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
     const QSet<QString>& have = *columns_;
@@ -485,7 +518,7 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
     if (!ready.original.isNull()) {
         if (const auto reason = ReturnLimits::exceeded(tx, ready.original.toLongLong(), remoteId.toLongLong(),
                                                        inv.value(QStringLiteral("order_type")).toString(),
-                                                       inv.value(QStringLiteral("total")).toDouble(), lines))
+                                                       inv.value(QStringLiteral("total")).toDouble(), ready.lines))
             throw HeldDocument(reason->toStdString());
     }
     {
@@ -498,8 +531,16 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
         if (withNumber) names << QStringLiteral("order_number");
         names << ic::names(ic::invoiceColumns());
         // Over a document the server has, only the fields changed here since go.
-        FieldGuard guard = invoiceGuard();
-        const FieldGuard::Plan plan = guard.plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+        WrittenInvoice written;
+        written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+        // An account whose lines lack the record of who received last takes the figure as before.
+        const bool summable = have.contains(QStringLiteral("invoice_lines.received_quantity")) &&
+                              have.contains(QStringLiteral("invoice_lines.sync_edits"));
+        written.receipts =
+            LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
+        if (written.receipts.summed) invoiceGuard().touch(written.plan);
+        const std::vector<SyncRow>& lines = written.receipts.lines;
+        const FieldGuard::Plan& plan = written.plan;
         const QStringList updates =
             FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
         NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) %3")
@@ -517,16 +558,13 @@ FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const 
         for (const ic::Column& col : ic::invoiceColumns())
             upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
         upsert.exec(tx);
-        invWriteLines(tx, remoteId, inv, lines, ic::lineColumns(have));
-        QStringList sent;
-        for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
-        sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
-                       {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
-        return plan;
+        invSendLines(tx, remoteId, inv, lines, ic::lineColumns(have));
+        LineReceipts::recordEdits(tx, written.receipts);
+        return written;
     }
 }
 
-void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& settlePlan)
+void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written)
 {
     auto& c = db().connection();
     const SyncRow& inv = ready.invoice;
@@ -537,13 +575,19 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     sql::Transaction local(c);
     bool linesMarked = true;
     bool marked = false;
-    for (const SyncRow& l : lines) linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l) && linesMarked;
+    QSet<QString> unmarkedLines;
+    for (const SyncRow& l : lines) {
+        if (push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l)) continue;
+        linesMarked = false;
+        unmarkedLines.insert(l.value(QStringLiteral("id")).toString());
+    }
     if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
     // The server booked the stock of what went up.
     StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
                            ready.unbookedUpTo);
-    invoiceGuard().settle(QString::number(id), settlePlan, marked);
+    invoiceGuard().settle(QString::number(id), written.plan, marked);
+    LineReceipts(c).settle(written.receipts.plans, unmarkedLines);
     SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
@@ -556,14 +600,14 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
 {
     const auto ready = prepareInvoice(remote, inv, depth);
     if (!ready) return false;
-    FieldGuard::Plan plan;
+    WrittenInvoice written;
     {
         // The document and its lines in one transaction: the server's stock moves once or not at all.
         pqxx::work tx(remote);
-        plan = writeInvoice(tx, *ready);
+        written = writeInvoice(tx, *ready);
         tx.commit();
     }
-    settleInvoice(*ready, plan);
+    settleInvoice(*ready, written);
     return true;
 }
 
@@ -578,6 +622,7 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
     }
     const auto remote = openTenantConnection();
     try {
+        SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
         return pushInvoice(*remote, sync_sql::toSyncRow(rows.front()), 0);
     } catch (const SyncRunEnded&) {
         throw;
@@ -604,7 +649,9 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     const auto remote = openTenantConnection();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
+    SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
+    LineReceipts(db().connection()).ensureTracking();
     int done = 0;
     int pushed = 0;
     int held = 0;
@@ -620,7 +667,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     const auto sendBatch = [&] {
         if (batch.empty()) return;
         reserveServerIds(*remote, batch);
-        std::vector<std::pair<std::size_t, FieldGuard::Plan>> written;
+        std::vector<std::pair<std::size_t, WrittenInvoice>> written;
         {
             pqxx::work tx(*remote);
             for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -644,7 +691,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             tx.commit();
         }
         sql::Transaction local(db().connection());
-        for (const auto& [i, plan] : written) settleInvoice(batch[i], plan);
+        for (const auto& [i, sent] : written) settleInvoice(batch[i], sent);
         local.commit();
         pushed += int(written.size());
         batch.clear();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/services/sync/field_guard.h"
+#include "app/services/sync/line_receipts.h"
 
 #include "app/services/sync/hand_written_sync_service.h"
 #include "base/sqlite/sql_value.h"
@@ -83,6 +84,12 @@ private:
         std::vector<SyncRow> lines;
         QVariant remoteId, original, confirmed, subscription;
         qint64 unbookedUpTo = 0;  // the stock moves read with the lines (sync_unbooked_stock)
+        QSet<QString> receiptsChanged;  // local ids of the lines whose received quantity changed here
+    };
+    // What a document's write planned: its own fields and its lines' received quantities.
+    struct WrittenInvoice {
+        FieldGuard::Plan plan;
+        LineReceipts::Planned receipts;
     };
     static constexpr int kDocumentsPerPush = 50;
     // None: held back (the reason recorded) or waiting for the one it refers to.
@@ -90,9 +97,9 @@ private:
     [[nodiscard]] std::optional<ReadyInvoice> prepareInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth,
                                                              bool reserve = true);
     void reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents);
-    [[nodiscard]] FieldGuard::Plan writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
+    [[nodiscard]] WrittenInvoice writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
     // Once written and committed: marked sent when unchanged since read.
-    void settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& plan);
+    void settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();

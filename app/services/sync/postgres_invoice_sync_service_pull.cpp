@@ -4,6 +4,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
 #include "app/services/sync/change_tracking.h"
+#include "app/services/sync/line_receipts.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -26,6 +27,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <future>
 
 #include <map>
@@ -307,6 +309,11 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     // Lines by the server's id: receipts and options kept, only lines gone remotely removed.
     const std::vector<ic::Column> lineColumns = ic::lineColumns(*columns_);
     QStringList kept;
+    // Goods received here and not sent yet stay, unsent: the push adds them to the server's.
+    const QHash<qint64, qint64> receipts = fresh ? QHash<qint64, qint64>{} : LineReceipts(c).unsentOf(localId);
+    const auto receivedAt = std::find_if(lineColumns.begin(), lineColumns.end(), [](const ic::Column& column) {
+        return std::string(column.name) == "received_quantity";
+    });
     for (const auto& l : lines) {
         const qint64 lineId = l[0].as<long long>();
         const auto product = l[1].is_null() ? std::nullopt : products[l[1].c_str()];
@@ -318,10 +325,18 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
                              lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
         lineValues.reserve(lineColumns.size() + 5);
         for (size_t i = 0; i < lineColumns.size(); ++i) lineValues.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
+        const bool receivedHere = receipts.contains(lineId) && receivedAt != lineColumns.end();
+        // The line's columns follow its product, warehouse and updated_at.
+        if (receivedHere) lineValues[3 + std::size_t(receivedAt - lineColumns.begin())] = sql::SqlValue(receipts[lineId]);
         lineValues.push_back(sql::SqlValue(localId));
         lineValues.push_back(sql::SqlValue(lineId));
         // A document new here has no lines here yet.
         if (fresh || c.execute(statements.updateLine, lineValues) == 0) c.execute(statements.insertLine, lineValues);
+        if (receivedHere) {
+            c.execute("UPDATE invoice_lines SET is_pushed = 0 WHERE invoice_id = ? AND remote_id = ?",
+                      {sql::SqlValue(localId), sql::SqlValue(lineId)});
+            c.execute("UPDATE invoices SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(localId)});
+        }
         if (!fresh) kept << QString::number(lineId);
     }
     if (lines.empty())
@@ -370,6 +385,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
+    LineReceipts(db().connection()).ensureTracking();
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
     const sync_sql::RelaxedSync relaxed(db().connection());

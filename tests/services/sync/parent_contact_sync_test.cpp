@@ -49,45 +49,75 @@ QString savePupil(const Device& d, const Typed& typed)
     return contact;
 }
 
+// The two new contacts meet as one row with no common base: a field typed on
+// one device only is kept, one typed alike on both is no edit, and only one
+// typed differently on both is a conflict (the later save kept, the other in
+// a record). Before, every field met as an edit of both: the later push's
+// empty fields replaced what the other device typed, kept only in its records.
 TEST_F(ParentContactSyncTest, OneParentSavedOnTwoDevicesIsOneContactEverywhere)
 {
-    const Device a = account_->newDevice();
-    const Device b = account_->newDevice();
-    // Each device types what it knows of the parent, B first: A's save is
-    // the later edit, or one of the same second, which leaves the row A
-    // sent first as it is. Saved the other way round, the second the clock
-    // was in when each save ran would decide.
-    const QString onB = savePupil(b, {"Omar", "Rima Haddad", " +96170123456 ", "", "Hamra Street"});
-    const QString onA = savePupil(a, {"Lina", "Rima Haddad", "+96170123456", "rima@example.com", ""});
-    EXPECT_EQ(onA, onB) << "the parent's contact has the same id on both devices";
-    for (const Device* d : {&a, &b, &a}) {
-        sync(*d, "contacts");
-        sync(*d, "students");
-    }
-    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QStringLiteral("1"));
-    // The two new rows met as one row: A's fields are the server's, and
-    // what B typed that differs is kept in B's conflict records.
-    EXPECT_EQ(remote("SELECT id || '|' || name || '|' || phone_number || '|' || coalesce(email, '-') || '|' || "
-                     "coalesce(address, '-') FROM public.contacts")
-                  .toStdString(),
-              onA.toStdString() + "|Rima Haddad|+96170123456|rima@example.com|-");
-    QStringList kept;
-    b.run([&](AppDatabase& db) {
-        for (const SyncConflict& c : SyncConflictStore(db.connection()).all())
-            if (c.table == QLatin1String("contacts") && c.rowId == onA) kept << c.column + QLatin1Char(':') + c.lostValue;
-    });
-    kept.sort();
-    EXPECT_EQ(kept.join(QLatin1Char(',')).toStdString(), "address:Hamra Street,email:");
-    EXPECT_EQ(remote("SELECT string_agg(s.first_name || '>' || c.phone_number, ',' ORDER BY s.first_name) "
-                     "FROM public.students s JOIN public.contacts c ON c.id = s.parent_contact_id"),
-              QStringLiteral("Lina>+96170123456,Omar>+96170123456"));
-    for (const Device* d : {&a, &b}) {
-        EXPECT_EQ(localText(*d, "SELECT group_concat(id || '|' || phone_number, ',') FROM contacts "
-                                "WHERE deleted_at IS NULL AND name = 'Rima Haddad'"),
-                  onA + QStringLiteral("|+96170123456"));
-        EXPECT_EQ(localText(*d, "SELECT count(*) FROM contacts WHERE is_pushed = 0"), QStringLiteral("0"));
-        EXPECT_EQ(localText(*d, "SELECT count(*) FROM students WHERE is_pushed = 0"), QStringLiteral("0"));
-        EXPECT_EQ(localText(*d, "SELECT group_concat(DISTINCT parent_contact_id) FROM students"), onA);
+    const struct {
+        const char* what;
+        Typed onB, onA;
+        const char* server;  // name|phone|email|address on the server and both devices
+        const char* lost;    // the conflict records of the contact on each device, column:lost value
+    } cases[] = {
+        {"each typed what the other left empty",
+         {"Omar", "Rima Haddad", " +96170123456 ", "", "Hamra Street"},
+         {"Lina", "Rima Haddad", "+96170123456", "rima@example.com", ""},
+         "Rima Haddad|+96170123456|rima@example.com|Hamra Street", ""},
+        {"both typed the same",
+         {"Omar", "Rima Haddad", "+96170123457", "rima@example.com", "Hamra Street"},
+         {"Lina", "Rima Haddad", "+96170123457", "rima@example.com", "Hamra Street"},
+         "Rima Haddad|+96170123457|rima@example.com|Hamra Street", ""},
+        {"both typed an address, each another",
+         {"Omar", "Rima Haddad", "+96170123458", "", "Hamra Street"},
+         {"Lina", "Rima Haddad", "+96170123458", "rima@example.com", "Verdun"},
+         "Rima Haddad|+96170123458|rima@example.com|Verdun", "address:Hamra Street"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const Device a = account_->newDevice();
+        const Device b = account_->newDevice();
+        // Each device types what it knows of the parent, B first: A's save is
+        // the later edit, or one of the same second, which leaves the row A
+        // sent first as it is. Saved the other way round, the second the clock
+        // was in when each save ran would decide.
+        const QString onB = savePupil(b, c.onB);
+        const QString onA = savePupil(a, c.onA);
+        EXPECT_EQ(onA, onB) << "the parent's contact has the same id on both devices";
+        for (const Device* d : {&a, &b, &a}) {
+            sync(*d, "contacts");
+            sync(*d, "students");
+        }
+        EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QStringLiteral("1"));
+        const std::string fields = "name || '|' || phone_number || '|' || coalesce(email, '-') || '|' || coalesce(address, '-')";
+        EXPECT_EQ(remote("SELECT id || '|' || " + fields + " FROM public.contacts").toStdString(),
+                  onA.toStdString() + "|" + c.server);
+        for (const Device* d : {&a, &b}) {
+            QStringList lost;
+            d->run([&](AppDatabase& db) {
+                for (const SyncConflict& r : SyncConflictStore(db.connection()).all())
+                    if (r.table == QLatin1String("contacts") && r.rowId == onA) lost << r.column + QLatin1Char(':') + r.lostValue;
+            });
+            lost.sort();
+            EXPECT_EQ(lost.join(QLatin1Char(',')).toStdString(), c.lost) << (d == &a ? "on A" : "on B");
+        }
+        EXPECT_EQ(remote("SELECT string_agg(s.first_name || '>' || c.phone_number, ',' ORDER BY s.first_name) "
+                         "FROM public.students s JOIN public.contacts c ON c.id = s.parent_contact_id"),
+                  QStringLiteral("Lina>%1,Omar>%1").arg(QString::fromUtf8(c.onA.phone)));
+        for (const Device* d : {&a, &b}) {
+            EXPECT_EQ(localText(*d, "SELECT group_concat(" + fields + ", ',') FROM contacts "
+                                    "WHERE deleted_at IS NULL AND name = 'Rima Haddad'")
+                          .toStdString(),
+                      c.server);
+            EXPECT_EQ(localText(*d, "SELECT group_concat(id) FROM contacts WHERE deleted_at IS NULL AND name = 'Rima Haddad'"),
+                      onA);
+            EXPECT_EQ(localText(*d, "SELECT count(*) FROM contacts WHERE is_pushed = 0"), QStringLiteral("0"));
+            EXPECT_EQ(localText(*d, "SELECT count(*) FROM students WHERE is_pushed = 0"), QStringLiteral("0"));
+            EXPECT_EQ(localText(*d, "SELECT group_concat(DISTINCT parent_contact_id) FROM students"), onA);
+        }
     }
 }
 

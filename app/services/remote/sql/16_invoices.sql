@@ -70,6 +70,10 @@ CREATE TABLE IF NOT EXISTS public.invoice_lines (
 -- Older tables lack these two.
 ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS notes TEXT;
 ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS attribute_options TEXT;
+-- Per field, when it was last edited and by which device: a line's received
+-- quantity is summed over the devices that received goods, and a device's
+-- own receipt sent again is not added twice.
+ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS sync_edits JSONB;
 -- A unit price is kept as the device keeps it (a product's price has six
 -- places): a column of two rounded 1.335 to 1.34, so the devices and the
 -- server disagreed on the line. The line's totals stay amounts of money.
