@@ -34,38 +34,13 @@ QString textArray(const QStringList& names)
     return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// The value each column of a local table starts with when a row is made
-// without it (its declared default; none where it has no plain literal one).
-QHash<QString, sql::SqlValue> columnDefaults(sql::Connection& c, const QString& table)
-{
-    QHash<QString, sql::SqlValue> out;
-    for (const auto& r : c.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toStdString())) {
-        const sql::SqlValue given = r.value(QStringLiteral("dflt_value"));
-        if (given.type() != sql::SqlValue::Type::text) continue;
-        const QString text = given.text().trimmed();
-        sql::SqlValue value;
-        bool isInteger = false, isReal = false;
-        const qint64 whole = text.toLongLong(&isInteger);
-        const double real = text.toDouble(&isReal);
-        if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-            value = sql::SqlValue(text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
-        else if (isInteger)
-            value = sql::SqlValue(whole);
-        else if (isReal)
-            value = sql::SqlValue(real);
-        else
-            continue;
-        out.insert(r.value(QStringLiteral("name")).text(), value);
-    }
-    return out;
-}
-
-// A field a new row was made without: empty, or the value its column starts with.
-bool unset(const sql::SqlValue& value, const std::optional<sql::SqlValue>& start)
+// A field a new row was made without: nothing, or blank text. A column's
+// declared default is a value like any other (a switch off, a draft): taking
+// the server's in its place would undo what this device chose.
+bool unset(const sql::SqlValue& value)
 {
     if (value.type() == sql::SqlValue::Type::null) return true;
-    if (value.type() == sql::SqlValue::Type::text && value.text().trimmed().isEmpty()) return true;
-    return start && same(value, *start);
+    return value.type() == sql::SqlValue::Type::text && value.text().trimmed().isEmpty();
 }
 
 }  // namespace
@@ -212,11 +187,6 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     const QString plain = ChangeTracking::plainName(config_->localTableName);
     const bool bothNew = pending.empty() && !db_.connection().queryValue(
                                                 "SELECT 1 FROM sync_row_marks WHERE table_name = ? AND row_id = ?", {plain, id});
-    const QHash<QString, sql::SqlValue> starts = bothNew ? columnDefaults(db_.connection(), plain) : QHash<QString, sql::SqlValue>{};
-    const auto startOf = [&starts](const QString& column) {
-        const auto it = starts.constFind(column);
-        return it == starts.constEnd() ? std::optional<sql::SqlValue>() : std::optional<sql::SqlValue>(*it);
-    };
     QStringList sets;
     sync_sql::RemoteParams params{sync_values::toRemoteParam(item.statement.params.value(idAt))};
     QJsonObject newEdits;
@@ -237,8 +207,8 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         if (!changedHere && !pending.empty()) continue;
         const FieldEdit edit = editOf(edits, c.remote);
         const bool lastEditMine = !edit.by.isEmpty() && edit.by == device_->id;
-        if (bothNew && unset(mine, startOf(c.local))) continue;
-        const bool filledHereOnly = bothNew && unset(theirs, startOf(c.local));
+        if (bothNew && unset(mine)) continue;
+        const bool filledHereOnly = bothNew && unset(theirs);
         const bool changedThere = (!changedHere || !same(theirs, change->base)) && !lastEditMine && !filledHereOnly;
         const qint64 mineAt = onServerMs(changedHere ? change->changedAt : localUpdated);
         bool push = true;
