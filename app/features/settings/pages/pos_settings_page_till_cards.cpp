@@ -20,11 +20,8 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kGrid = 0xe9b0;
-constexpr char16_t kCart = 0xe8cc;
-constexpr char16_t kPayment = 0xe8a1;
-constexpr char16_t kReturn = 0xe860;
-constexpr char16_t kTill = 0xf17e;
+// The cards' title icons.
+constexpr char16_t kGrid = 0xe9b0, kCart = 0xe8cc, kPayment = 0xe8a1, kReturn = 0xe860, kTill = 0xf17e;
 
 // A frame that runs an action when clicked.
 class PosTapFrame : public QFrame {
