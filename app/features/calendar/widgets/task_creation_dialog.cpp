@@ -7,15 +7,13 @@
 #include "app/features/calendar/services/task_schedule.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_assignee_cards.h"
-#include "app/features/calendar/widgets/task_panel_handle.h"
+#include "app/features/calendar/widgets/task_creation_dialog_parts.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFrame>
@@ -23,10 +21,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QPropertyAnimation>
@@ -40,20 +36,6 @@ namespace orvo {
 
 namespace {
 
-const QColor kFormError(0xFFD32F2F);
-const QColor kFormWarning(0xFFFF9800);
-const QColor kFormSuccess(0xFF4CAF50);
-const QColor kPrimary(0xFF2196F3);
-const QColor kMuted(0xFF757575);
-
-// A series' end day takes in that whole day: at its midnight an occurrence
-// later on the day the user picked as the last was left out.
-QDateTime lastMomentOf(const QDate& day)
-{
-    const QDateTime last = day.endOfDay();
-    return last.addMSecs(-last.time().msec());
-}
-
 char16_t attachmentIcon(const QString& type)
 {
     switch (TaskAttachments::iconFor(type)) {
@@ -66,417 +48,7 @@ char16_t attachmentIcon(const QString& type)
     return 0xe226;
 }
 
-struct Choice {
-    const char* value;
-    const char* en;
-    const char* ar;
-};
-
-constexpr Choice kDurationTexts[] = {{"15", "15 min", "15 دقيقة"},     {"30", "30 min", "30 دقيقة"},
-                                     {"45", "45 min", "45 دقيقة"},     {"60", "1 hour", "ساعة"},
-                                     {"90", "1.5 hours", "ساعة ونصف"}, {"120", "2 hours", "ساعتان"},
-                                     {"180", "3 hours", "3 ساعات"},    {"240", "4 hours", "4 ساعات"}};
-constexpr Choice kFrequencies[] = {{"daily", "Daily", "يومياً"},
-                                   {"weekly", "Weekly", "أسبوعياً"},
-                                   {"monthly", "Monthly", "شهرياً"},
-                                   {"custom_days", "Custom Days", "أيام مخصصة"}};
-constexpr Choice kDays[] = {{"1", "Mon", "إثنين"}, {"2", "Tue", "ثلاثاء"}, {"3", "Wed", "أربعاء"}, {"4", "Thu", "خميس"},
-                            {"5", "Fri", "جمعة"},  {"6", "Sat", "سبت"},    {"7", "Sun", "أحد"}};
-constexpr Choice kPriorities[] = {{"low", "Low", "منخفضة"}, {"medium", "Medium", "متوسطة"}, {"high", "High", "عالية"}};
-constexpr Choice kCategories[] = {{"work", "Work", "عمل"},
-                                  {"personal", "Personal", "شخصي"},
-                                  {"urgent", "Urgent", "عاجل"},
-                                  {"meeting", "Meeting", "اجتماع"}};
-constexpr QRgb kColours[] = {0xFF2196F3, 0xFF4CAF50, 0xFFFF9800, 0xFFD32F2F,
-                             0xFF9C27B0, 0xFF009688, 0xFF9E9E9E, 0xFF3F51B5};
-
-QLabel* caption(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("font-weight:600;color:#424242;"));
-    return l;
-}
-
 }  // namespace
-
-TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initialDateTime,
-                                       std::optional<qint64> calendarId, QWidget* parent)
-    : QDialog(parent), db_(db), calendarId_(calendarId)
-{
-    arabic_ = AppLocalizations::of(parent).localeName() != QLatin1String("en");
-    setLayoutDirection(arabic_ ? Qt::RightToLeft : Qt::LeftToRight);
-    setWindowTitle(t("Create New Task", "إنشاء مهمة جديدة"));
-    const QDateTime now = QDateTime::currentDateTime();
-    start_ = TaskSchedule::initialStart(initialDateTime, now);
-    endDate_ = lastMomentOf(now.addSecs(2592000).date());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    // Pulling the grip down slides the whole panel down with it.
-    auto* handle = new TaskPanelHandle;
-    handle->onOffset = [root](qreal offset) { root->setContentsMargins(0, qRound(offset), 0, 0); };
-    handle->onDismiss = [this] { reject(); };
-    root->addWidget(handle);
-    root->addWidget(buildHeader());
-    auto* form = new QWidget;
-    auto* v = new QVBoxLayout(form);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(10);
-    v->addWidget(caption(t("Task Title", "عنوان المهمة")));
-    title_ = new QLineEdit;
-    title_->setObjectName(QStringLiteral("title"));
-    title_->setPlaceholderText(t("What needs to be done?", "ما الذي يجب إنجازه؟"));
-    title_->addAction(MaterialIcons::icon(0xe745, kMuted), QLineEdit::LeadingPosition);
-    v->addWidget(title_);
-    titleError_ = new QLabel(t("Please enter a task title", "يرجى إدخال عنوان المهمة"));
-    titleError_->setStyleSheet(QStringLiteral("color:%1;").arg(kFormError.name()));
-    titleError_->setObjectName(QStringLiteral("titleError"));
-    titleError_->hide();
-    v->addWidget(titleError_);
-    v->addWidget(caption(t("Description", "الوصف")));
-    // One framed box: the text on top, the attachment bar with its clip under it.
-    auto* descriptionBox = new QFrame;
-    descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
-    descriptionBox->setStyleSheet(
-        QStringLiteral("QFrame#descriptionBox{border:1px solid #E0E0E0;border-radius:12px;background:#FAFAFA;}"));
-    auto* dv = new QVBoxLayout(descriptionBox);
-    dv->setContentsMargins(8, 8, 8, 4);
-    dv->setSpacing(4);
-    description_ = new QPlainTextEdit;
-    description_->setObjectName(QStringLiteral("description"));
-    description_->setPlaceholderText(
-        t("Add more details about this task...", "أضف المزيد من التفاصيل حول هذه المهمة..."));
-    description_->setFixedHeight(80);
-    dv->addWidget(description_);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 0, 0);
-    noAttachments_ = new QLabel(t("No attachments", "لا توجد مرفقات"));
-    noAttachments_->setObjectName(QStringLiteral("noAttachments"));
-    noAttachments_->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
-    bar->addWidget(noAttachments_, 1);
-    chips_ = new QWidget;
-    chips_->setObjectName(QStringLiteral("attachmentChips"));
-    new QHBoxLayout(chips_);
-    auto* chipScroll = new QScrollArea;
-    chipScroll->setObjectName(QStringLiteral("attachmentScroll"));
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidget(chips_);
-    chipScroll->setFixedHeight(44);
-    bar->addWidget(chipScroll, 1);
-    clip_ = new QToolButton;
-    clip_->setObjectName(QStringLiteral("attach"));
-    clip_->setAutoRaise(true);
-    clip_->setToolTip(t("Attach files", "إرفاق ملفات"));
-    connect(clip_, &QToolButton::clicked, this, &TaskCreationDialog::pickAttachments);
-    bar->addWidget(clip_);
-    dv->addLayout(bar);
-    v->addWidget(descriptionBox);
-    v->addWidget(buildSchedule());
-    v->addWidget(buildRepeat());
-    v->addWidget(buildDetails());
-    v->addWidget(buildAssignees());
-    v->addStretch(1);
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(form);
-    root->addWidget(scroll_, 1);
-    root->addWidget(buildFooter());
-    rebuildAttachmentChips();
-    refresh();
-    // The title takes what is typed as the dialog opens.
-    title_->setFocus(Qt::OtherFocusReason);
-}
-
-QString TaskCreationDialog::t(const char* en, const char* ar) const
-{
-    return arabic_ ? QString::fromUtf8(ar) : QString::fromUtf8(en);
-}
-
-QWidget* TaskCreationDialog::buildHeader()
-{
-    auto* header = new QWidget;
-    auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(16, 0, 8, 4);
-    auto* icon = new QLabel;
-    icon->setPixmap(MaterialIcons::pixmap(0xe85d, QColor(0xFF2196F3), 28));
-    h->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* title = new QLabel(t("Create New Task", "إنشاء مهمة جديدة"));
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    texts->addWidget(title);
-    // The start's day as a small chip under the title.
-    auto* chip = new QFrame;
-    chip->setObjectName(QStringLiteral("dateChipFrame"));
-    chip->setStyleSheet(QStringLiteral("QFrame#dateChipFrame{background:#E3F2FD;border-radius:10px;}"));
-    auto* ch = new QHBoxLayout(chip);
-    ch->setContentsMargins(8, 2, 8, 2);
-    ch->setSpacing(4);
-    auto* calendarIcon = new QLabel;
-    calendarIcon->setPixmap(MaterialIcons::pixmap(0xe935, QColor(0xFF1565C0), 14));
-    ch->addWidget(calendarIcon);
-    dateChip_ = new QLabel;
-    dateChip_->setObjectName(QStringLiteral("dateChip"));
-    dateChip_->setStyleSheet(QStringLiteral("color:#0D47A1;font-size:12px;font-weight:500;"));
-    ch->addWidget(dateChip_);
-    texts->addWidget(chip, 0, Qt::AlignLeading);
-    h->addLayout(texts, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setToolTip(t("Close", "إغلاق"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, QColor(0xFF757575)));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    h->addWidget(close);
-    return header;
-}
-
-QWidget* TaskCreationDialog::buildSchedule()
-{
-    auto* box = new QWidget;
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    // The start on one side, the duration above the Repeat switch on the
-    // other, from 400 pixels; narrower, all three stacked (eventFilter).
-    scheduleRow_ = new QWidget;
-    scheduleRow_->setObjectName(QStringLiteral("scheduleRow"));
-    auto* row = new QBoxLayout(QBoxLayout::TopToBottom, scheduleRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    scheduleRow_->installEventFilter(this);
-    startEdit_ = new QDateTimeEdit(start_);
-    startEdit_->setObjectName(QStringLiteral("start"));
-    startEdit_->setAccessibleName(t("Start", "البداية"));
-    startEdit_->setCalendarPopup(true);
-    startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
-    startEdit_->setMaximumDate(QDate(2030, 1, 1));
-    connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
-    row->addWidget(startEdit_, 0, Qt::AlignTop);
-    auto* side = new QVBoxLayout;
-    auto* durationColumn = new QVBoxLayout;
-    durationColumn->setSpacing(2);
-    durationColumn->addWidget(caption(t("Duration", "المدة")));
-    duration_ = new QComboBox;
-    duration_->setObjectName(QStringLiteral("duration"));
-    for (const Choice& d : kDurationTexts) duration_->addItem(t(d.en, d.ar), QString::fromLatin1(d.value).toInt());
-    duration_->addItem(t("Custom...", "مخصص..."), -1);
-    duration_->setCurrentIndex(1);
-    connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
-    durationColumn->addWidget(duration_);
-    side->addLayout(durationColumn);
-    repeat_ = new QCheckBox(t("Repeat", "تكرار"));
-    repeat_->setObjectName(QStringLiteral("repeat"));
-    connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
-        periodic_ = on;
-        refresh();
-    });
-    side->addWidget(repeat_);
-    row->addLayout(side);
-    v->addWidget(scheduleRow_);
-    auto* c = new QHBoxLayout;
-    c->setContentsMargins(0, 0, 0, 0);
-    hours_ = new QLineEdit;
-    hours_->setObjectName(QStringLiteral("hours"));
-    hours_->setPlaceholderText(t("Hours", "ساعات"));
-    minutes_ = new QLineEdit;
-    minutes_->setObjectName(QStringLiteral("minutes"));
-    minutes_->setPlaceholderText(t("Minutes", "دقائق"));
-    total_ = new QLabel;
-    for (QLineEdit* e : {hours_, minutes_}) {
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            durationMinutes_ = TaskSchedule::boundedDuration(TaskSchedule::customDuration(hours_->text(), minutes_->text()));
-            refresh();
-        });
-        c->addWidget(e);
-    }
-    auto* custom = new QVBoxLayout;
-    custom->setContentsMargins(0, 0, 0, 0);
-    custom->addWidget(new QLabel(t("Custom Duration", "مدة مخصصة")));
-    custom->addLayout(c);
-    custom->addWidget(total_);
-    auto* holder = new QWidget;
-    holder->setLayout(custom);
-    customBox_ = holder;
-    v->addWidget(customBox_);
-    return box;
-}
-
-QWidget* TaskCreationDialog::buildRepeat()
-{
-    repeatBox_ = new QWidget;
-    auto* v = new QVBoxLayout(repeatBox_);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(caption(t("Repeat Settings", "إعدادات التكرار")));
-    frequencyBox_ = new QComboBox;
-    frequencyBox_->setObjectName(QStringLiteral("frequency"));
-    for (const Choice& f : kFrequencies) frequencyBox_->addItem(t(f.en, f.ar), QString::fromLatin1(f.value));
-    connect(frequencyBox_, &QComboBox::activated, this, [this](int i) {
-        frequency_ = frequencyBox_->itemData(i).toString();
-        refresh();
-    });
-    v->addWidget(caption(t("Frequency", "التكرار")));
-    v->addWidget(frequencyBox_);
-    dayRow_ = new QWidget;
-    auto* dayColumn = new QVBoxLayout(dayRow_);
-    dayColumn->setContentsMargins(0, 0, 0, 0);
-    dayColumn->addWidget(caption(t("Select Days", "اختر الأيام")));
-    auto* days = new QHBoxLayout;
-    dayColumn->addLayout(days);
-    days->setContentsMargins(0, 0, 0, 0);
-    days->setSpacing(4);
-    for (const Choice& d : kDays) {
-        auto* chip = new QToolButton;
-        const int day = QString::fromLatin1(d.value).toInt();
-        chip->setObjectName(QStringLiteral("day%1").arg(day));
-        chip->setText(t(d.en, d.ar));
-        chip->setCheckable(true);
-        chip->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #BDBDBD;border-radius:12px;padding:4px 5px;}"
-                                           "QToolButton:checked{background:#2196F3;color:white;border-color:#2196F3;}"));
-        connect(chip, &QToolButton::toggled, this, [this, day](bool on) {
-            if (on) days_.insert(day);
-            else days_.erase(day);
-            refresh();
-        });
-        days->addWidget(chip);
-    }
-    days->addStretch(1);
-    v->addWidget(dayRow_);
-    auto* modes = new QHBoxLayout;
-    countMode_ = new QRadioButton(t("Count", "العدد"));
-    rangeMode_ = new QRadioButton(t("Date Range", "نطاق التاريخ"));
-    rangeMode_->setObjectName(QStringLiteral("dateRange"));
-    countMode_->setChecked(true);
-    auto* group = new QButtonGroup(repeatBox_);
-    group->addButton(countMode_);
-    group->addButton(rangeMode_);
-    connect(rangeMode_, &QRadioButton::toggled, this, [this](bool on) {
-        useEndDate_ = on;
-        refresh();
-    });
-    modes->addWidget(countMode_);
-    modes->addWidget(rangeMode_);
-    modes->addStretch(1);
-    v->addLayout(modes);
-    auto* countBox = new QWidget;
-    auto* countColumn = new QVBoxLayout(countBox);
-    countColumn->setContentsMargins(0, 0, 0, 0);
-    countColumn->setSpacing(2);
-    countColumn->addWidget(caption(t("Number of Occurrences", "عدد التكرارات")));
-    count_ = new QLineEdit(QString::number(occurrenceCount_));
-    count_->setObjectName(QStringLiteral("count"));
-    count_->setPlaceholderText(QStringLiteral("e.g. 5"));
-    count_->addAction(MaterialIcons::icon(0xe242, kMuted), QLineEdit::LeadingPosition);
-    countColumn->addWidget(count_);
-    connect(count_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { occurrenceCount_ = TaskSchedule::occurrenceCount(text); });
-    v->addWidget(countBox);
-    rangeBox_ = new QWidget;
-    auto* r = new QVBoxLayout(rangeBox_);
-    r->setContentsMargins(0, 0, 0, 0);
-    r->addWidget(new QLabel(t("End Date", "تاريخ النهاية")));
-    endEdit_ = new QDateEdit(endDate_.date());
-    endEdit_->setObjectName(QStringLiteral("endDate"));
-    endEdit_->setCalendarPopup(true);
-    endEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
-    endEdit_->setMaximumDate(QDate(2030, 1, 1));
-    connect(endEdit_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        endDate_ = lastMomentOf(d);
-        refresh();
-    });
-    r->addWidget(endEdit_);
-    willCreate_ = new QLabel;
-    willCreate_->setObjectName(QStringLiteral("willCreate"));
-    r->addWidget(willCreate_);
-    v->addWidget(rangeBox_);
-    return repeatBox_;
-}
-
-QWidget* TaskCreationDialog::buildDetails()
-{
-    auto* box = new QWidget;
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    lists_ = new QWidget;
-    lists_->setObjectName(QStringLiteral("priorityCategory"));
-    auto* lists = new QBoxLayout(QBoxLayout::LeftToRight, lists_);
-    lists->setContentsMargins(0, 0, 0, 0);
-    lists_->installEventFilter(this);
-    const auto list = [this](const QString& label, const auto& choices, QString& field) {
-        auto* col = new QVBoxLayout;
-        col->addWidget(caption(label));
-        auto* combo = new QComboBox;
-        combo->setObjectName(&field == &priority_ ? QStringLiteral("priority") : QStringLiteral("category"));
-        for (const Choice& c : choices) combo->addItem(t(c.en, c.ar), QString::fromLatin1(c.value));
-        combo->setCurrentIndex(combo->findData(field));
-        connect(combo, &QComboBox::activated, this, [combo, &field](int i) { field = combo->itemData(i).toString(); });
-        col->addWidget(combo);
-        return col;
-    };
-    lists->addLayout(list(t("Priority", "الأولوية"), kPriorities, priority_));
-    lists->addLayout(list(t("Category", "الفئة"), kCategories, category_));
-    v->addWidget(lists_);
-    v->addWidget(caption(t("Color", "اللون")));
-    auto* colours = new QHBoxLayout;
-    auto* group = new QButtonGroup(box);
-    for (QRgb c : kColours) {
-        auto* dot = new QToolButton;
-        dot->setObjectName(QStringLiteral("colour"));
-        dot->setAccessibleName(t("Color", "اللون") + QLatin1Char(' ') + QString::number(colours->count() + 1));
-        dot->setCheckable(true);
-        dot->setChecked(c == color_);
-        dot->setFixedSize(30, 30);
-        // The chosen circle carries a white check mark inside its ring.
-        QIcon check;
-        QPixmap blank(18, 18);
-        blank.fill(Qt::transparent);
-        check.addPixmap(blank, QIcon::Normal, QIcon::Off);
-        check.addPixmap(MaterialIcons::pixmap(0xe5ca, Qt::white, 18), QIcon::Normal, QIcon::On);
-        dot->setIcon(check);
-        dot->setIconSize(QSize(18, 18));
-        dot->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:15px;border:2px solid transparent;}"
-                                          "QToolButton:checked{border:3px solid #212121;}")
-                               .arg(QColor::fromRgba(c).name()));
-        group->addButton(dot);
-        connect(dot, &QToolButton::clicked, this, [this, c] { color_ = c; });
-        colours->addWidget(dot);
-    }
-    colours->addStretch(1);
-    auto* colourRow = new QWidget;
-    colourRow->setLayout(colours);
-    colours->setContentsMargins(0, 0, 0, 0);
-    auto* colourScroll = new QScrollArea;
-    colourScroll->setObjectName(QStringLiteral("colours"));
-    colourScroll->setWidgetResizable(true);
-    colourScroll->setFrameShape(QFrame::NoFrame);
-    colourScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    colourScroll->setWidget(colourRow);
-    colourScroll->setFixedHeight(48);
-    v->addWidget(colourScroll);
-    return box;
-}
-
-QWidget* TaskCreationDialog::buildFooter()
-{
-    footer_ = new QWidget;
-    footer_->setObjectName(QStringLiteral("footer"));
-    auto* h = new QBoxLayout(QBoxLayout::LeftToRight, footer_);
-    h->setContentsMargins(16, 8, 16, 12);
-    footer_->installEventFilter(this);
-    auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    create_ = new QPushButton(MaterialIcons::icon(0xe85d, Qt::white), t("Create Task", "إنشاء المهمة"));
-    create_->setObjectName(QStringLiteral("create"));
-    create_->setStyleSheet(QStringLiteral("QPushButton{background:#1976D2;color:white;border-radius:8px;padding:8px;}"
-                                          "QPushButton:disabled{background:#90CAF9;}"));
-    connect(create_, &QPushButton::clicked, this, [this] { (void)createTask(); });
-    h->addWidget(cancel, 1);
-    h->addWidget(create_, 2);
-    return footer_;
-}
 
 bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -551,7 +123,7 @@ void TaskCreationDialog::setStart(const QDateTime& candidate)
 {
     const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
     if (at < QDateTime::currentDateTime()) {
-        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), kFormError, 2000);
+        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), task_form::kFormError, 2000);
         startEdit_->setDateTime(start_);
         return;
     }
@@ -586,9 +158,9 @@ void TaskCreationDialog::pickAttachments()
         addAttachments(files);
         showMessage(arabic_ ? QStringLiteral("تمت إضافة %1 مرفق").arg(files.size())
                             : QStringLiteral("Added %1 attachment(s)").arg(files.size()),
-                    kFormSuccess, 2000);
+                    task_form::kFormSuccess, 2000);
     } catch (const std::exception& e) {
-        showMessage(t("Error picking files: ", "خطأ في اختيار الملفات: ") + QString::fromUtf8(e.what()), kFormError);
+        showMessage(t("Error picking files: ", "خطأ في اختيار الملفات: ") + QString::fromUtf8(e.what()), task_form::kFormError);
     }
 }
 
@@ -616,7 +188,7 @@ void TaskCreationDialog::rebuildAttachmentChips()
         h->setContentsMargins(8, 2, 4, 2);
         h->setSpacing(4);
         auto* icon = new QLabel;
-        icon->setPixmap(MaterialIcons::pixmap(attachmentIcon(attachments_[i].type), kPrimary, 16));
+        icon->setPixmap(MaterialIcons::pixmap(attachmentIcon(attachments_[i].type), task_form::kPrimary, 16));
         h->addWidget(icon);
         auto* name = new QLabel;
         name->setObjectName(QStringLiteral("attachmentName"));
@@ -625,7 +197,7 @@ void TaskCreationDialog::rebuildAttachmentChips()
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removeAttachment"));
         remove->setAutoRaise(true);
-        remove->setIcon(MaterialIcons::icon(MaterialIcons::close, kFormError));
+        remove->setIcon(MaterialIcons::icon(MaterialIcons::close, task_form::kFormError));
         remove->setIconSize(QSize(14, 14));
         connect(remove, &QToolButton::clicked, this, [this, i] {
             attachments_.erase(attachments_.begin() + qsizetype(i));
@@ -638,7 +210,7 @@ void TaskCreationDialog::rebuildAttachmentChips()
     const bool any = !attachments_.empty();
     chips_->parentWidget()->parentWidget()->setVisible(any);
     noAttachments_->setVisible(!any);
-    clip_->setIcon(MaterialIcons::icon(0xe226, any ? kPrimary : kMuted));
+    clip_->setIcon(MaterialIcons::icon(0xe226, any ? task_form::kPrimary : task_form::kMuted));
 }
 
 Task TaskCreationDialog::baseTask() const
@@ -683,20 +255,20 @@ bool TaskCreationDialog::createTask()
         title_->setFocus();
         showMessage(t("Please fill in all required fields to create the task.",
                       "يرجى ملء جميع الحقول المطلوبة لإنشاء المهمة."),
-                    kFormError);
+                    task_form::kFormError);
         return false;
     }
     if (start_ < QDateTime::currentDateTime()) {
         showMessage(t("Cannot schedule tasks in the past. Please select a future time.",
                       "لا يمكن جدولة المهام في الماضي. يرجى اختيار وقت مستقبلي."),
-                    kFormError);
+                    task_form::kFormError);
         return false;
     }
     const bool series = periodic_ && occurrenceCount_ > 1;
     if (series && frequency_ == QLatin1String("custom_days") && days_.empty()) {
         showMessage(t("Please select at least one day for recurring tasks.",
                       "يرجى اختيار يوم واحد على الأقل للمهام المتكررة."),
-                    kFormWarning);
+                    task_form::kFormWarning);
         return false;
     }
     // A second press while storing would store the task twice.
@@ -705,7 +277,7 @@ bool TaskCreationDialog::createTask()
         store();
     } catch (const std::exception& e) {
         create_->setEnabled(true);
-        showMessage(t("Could not create the task: ", "تعذر إنشاء المهمة: ") + QString::fromUtf8(e.what()), kFormError);
+        showMessage(t("Could not create the task: ", "تعذر إنشاء المهمة: ") + QString::fromUtf8(e.what()), task_form::kFormError);
         return false;
     }
     create_->setEnabled(true);
@@ -743,7 +315,7 @@ QWidget* TaskCreationDialog::buildAssignees()
     try {
         contacts = source.allContacts();
     } catch (const std::exception& e) {
-        showMessage(t("Failed to load contacts: ", "فشل في تحميل جهات الاتصال: ") + QString::fromUtf8(e.what()), kFormError);
+        showMessage(t("Failed to load contacts: ", "فشل في تحميل جهات الاتصال: ") + QString::fromUtf8(e.what()), task_form::kFormError);
     }
     const bool nursery = source.nurseryEnabled();
     std::vector<db::Student> students;

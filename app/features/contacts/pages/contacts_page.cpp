@@ -1,20 +1,16 @@
 #include "app/features/contacts/pages/contacts_page.h"
 
 #include "app/data/app_database.h"
-#include "app/data/data_service.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
-#include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/card_tab_strip.h"
-#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
-#include "app/widgets/navigator.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -520,59 +516,6 @@ bool ContactsPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ContactsPage::onCardAction(const Contact& contact, ContactCardDelegate::Action action)
-{
-    switch (action) {
-    case ContactCardDelegate::Action::message: startChatWithContact(contact); break;
-    case ContactCardDelegate::Action::edit: editContact(contact); break;
-    case ContactCardDelegate::Action::restore: restoreContact(contact); break;
-    case ContactCardDelegate::Action::remove:
-        deleteContact(contact);
-        break;
-    default: break;
-    }
-}
-
-void ContactsPage::editContact(const Contact& contact)
-{
-    // Edit runs a full selection, so the panel never shows one contact's
-    // figures under another's name.
-    if (!selected_ || selected_->id != contact.id) showContactDetails(contact, false);
-    if (!options_.db) return;
-    auto* form = new AddContactPage(*options_.db, contact, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
-        if (!self || !saved) return;
-        if (self->selected_ && self->selected_->id == saved->id) {
-            self->selected_ = *saved;
-            self->panel_->updateContact(*saved);
-        }
-        if (self->options_.onContactUpdated) self->options_.onContactUpdated(*saved);
-    });
-    if (Navigator* nav = Navigator::root()) {
-        nav->push(form);
-    } else {
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-    }
-}
-
-void ContactsPage::restoreContact(const Contact& contact)
-{
-    if (!contact.id || !options_.db) return;
-    try {
-        DataService(*options_.db).contacts().restoreContact(*contact.id);
-    } catch (const std::exception& error) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    std::erase_if(deleted_, [&](const Contact& c) { return c.id == contact.id; });
-    if (selected_ && selected_->id == contact.id) closeContactDetails();
-    model_->setSource(deleted_);
-    if (options_.onRefresh) options_.onRefresh();
-    EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactScreensAreArabic() ? QStringLiteral("تمت استعادة ") + contact.name
-                                                                             : contact.name + QStringLiteral(" restored"));
-    refreshHeader();
-}
-
 bool ContactsPage::filterButtonTinted() const
 {
     return model_->typeFilter() != QLatin1String(ContactListFilter::kAll);
@@ -581,90 +524,6 @@ bool ContactsPage::filterButtonTinted() const
 void ContactsPage::showTab(int index)
 {
     tabs_->setCurrentIndex(index);
-}
-
-void ContactsPage::deleteContact(const Contact& contact)
-{
-    if (options_.onContactDeleted) options_.onContactDeleted(contact);
-}
-
-void ContactsPage::addContact()
-{
-    if (tabs_->currentIndex() == 1) {
-        groups_->addGroup();
-        return;
-    }
-    if (tabs_->currentIndex() != 0 || !options_.db) return;
-    auto* form = new AddContactPage(*options_.db, std::nullopt, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
-        if (self && saved && self->options_.onAddContact) self->options_.onAddContact(*saved);
-    });
-    if (Navigator* nav = Navigator::root()) {
-        nav->push(form);
-    } else {
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-    }
-}
-
-void ContactsPage::openFullDetails(const Contact& contact, int initialTab)
-{
-    if (!options_.db) return;
-    ContactDetailsOptions o;
-    o.contact = contact;
-    o.initialTabIndex = initialTab;
-    o.contacts = contacts_;
-    // -1 for a contact the list does not hold (a deleted one): the details
-    // page then counts it as before the first entry, and Next shows that entry.
-    int index = -1;
-    for (int i = 0; i < int(contacts_.size()); ++i)
-        if (contacts_[std::size_t(i)].id == contact.id) index = i;
-    o.currentIndex = index;
-    o.onContactUpdated = [self = QPointer<ContactsPage>(this)](const Contact& saved) {
-        if (!self) return;
-        if (self->selected_ && self->selected_->id == saved.id) {
-            self->selected_ = saved;
-            self->panel_->updateContact(saved);
-        }
-        if (self->options_.onContactUpdated) self->options_.onContactUpdated(saved);
-    };
-    o.onClose = [self = QPointer<ContactsPage>(this)] {
-        if (self) QTimer::singleShot(0, self, [self] { self->closeFullDetails(); });
-    };
-    auto* page = new ContactDetailsPage(*options_.db, std::move(o));
-    fullDetails_ = page;
-    views_->addWidget(page);
-    views_->setCurrentWidget(page);
-}
-
-void ContactsPage::closeFullDetails()
-{
-    if (!fullDetails_) return;
-    views_->removeWidget(fullDetails_);
-    fullDetails_->deleteLater();
-    views_->setCurrentWidget(tabsPage_);
-}
-
-void ContactsPage::startChatWithContact(const Contact& contact)
-{
-    if (!contact.username || contact.username->isEmpty()) {
-        EnhancedSnackBar::showError(this, contactText("Contact does not have a orvo username",
-                                                      "ليس لجهة الاتصال اسم مستخدم أورفو"));
-        return;
-    }
-    // A chat belongs to the selected contact: start from a full selection.
-    if (!selected_ || selected_->id != contact.id) showContactDetails(contact, false);
-    const quint64 generation = ++chatGeneration_;
-    panel_->showChatLoading(contact.name);
-    options_.chatRoad->start(*contact.username, [self = QPointer<ContactsPage>(this), generation](ContactChatResult r) {
-        // A road overtaken by another chat start or selection is dropped.
-        if (!self || generation != self->chatGeneration_) return;
-        if (r.conversationId) {
-            self->panel_->showChatOpen(r.displayName, *r.conversationId);
-            return;
-        }
-        self->panel_->setView(ContactSidePanel::View::details);
-        if (!r.message.isEmpty()) EnhancedSnackBar::showError(self, r.message);
-    });
 }
 
 void ContactsPage::reloadStudentIds()

@@ -1,9 +1,5 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 
-#include "app/core/app_logger.h"
-#include "app/core/switch_ids.h"
-#include "app/features/core/feature_manager.h"
-#include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cart_line_editor.h"
 #include "app/features/pos/widgets/cart_line_note_dialog.h"
 #include "app/features/pos/widgets/cart_line_row.h"
@@ -13,28 +9,15 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/cart_totals_view.h"
 #include "app/features/pos/widgets/invoke_input.h"
-#include "app/features/pos/widgets/till_keys_help.h"
-#include "app/data/app_database.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
-#include "app/models/order_type.h"
 #include "app/services/money/pos_display_settings.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/material_icons.h"
-#include "app/widgets/literal_text.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,109 +25,6 @@
 namespace orvo {
 
 namespace {
-
-// The order type as the till shows it, in the page's language.
-QString shownTypeLabel(OrderType type, bool arabic)
-{
-    return arabic ? orderTypeLabelArabic(type) : OrderCompletionService::orderTypeLabel(type);
-}
-
-// Setting a style sheet polishes the widget again even when it is the same text.
-void setSidebarStyle(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
-}
-
-constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
-constexpr char16_t kSidebarPersonIcon = 0xe7fd;
-constexpr char16_t kSidebarDropIcon = 0xe5c5;
-[[maybe_unused]] constexpr char16_t kSidebarEditIcon = 0xe3c9;
-constexpr char16_t kSidebarClockIcon = 0xe8b5;
-[[maybe_unused]] constexpr char16_t kSidebarWarningIcon = 0xe002;
-constexpr char16_t kSidebarSaveIcon = 0xe161;
-[[maybe_unused]] constexpr char16_t kSidebarCheckIcon = 0xe5ca;
-constexpr char16_t kSidebarReturnIcon = 0xe860;
-constexpr char16_t kSidebarStartIcon = 0xe037;  // play_arrow
-
-QColor sidebarTypeColor(OrderType type)
-{
-    switch (type) {
-    case OrderType::posOrder: return QColor(0xFF3B82F6);
-    case OrderType::salesOrder: return QColor(0xFF10B981);
-    case OrderType::purchaseOrder: return QColor(0xFFF59E0B);
-    case OrderType::quotation: return QColor(0xFF8B5CF6);
-    case OrderType::deliveryOrder: return QColor(0xFFEC4899);
-    case OrderType::subscriptionOrder: return QColor(0xFF06B6D4);
-    default: return QColor(0xFF64748B);
-    }
-}
-
-QPixmap sidebarDot(const QColor& color, qreal dpr)
-{
-    QPixmap pm(QSize(10, 10) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(color);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(0, 0, 10, 10));
-    return pm;
-}
-
-QToolButton* sidebarChip(const QString& name, QWidget* parent, QToolButton* b = nullptr)
-{
-    if (!b) b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(36);
-    return b;
-}
-
-// A chip of the header. The order-type chooser gives up its room first when
-// the header is short: it asks for its whole label but draws it cut at the
-// end with an ellipsis. A chip that opens something ends in a drop-down arrow,
-// drawn in the room the button keeps after its text.
-class HeaderChip : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-    void setDropArrow(bool shown)
-    {
-        if (shown == dropArrow_) return;
-        dropArrow_ = shown;
-        setProperty("dropArrow", shown);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionToolButton option;
-        initStyleOption(&option);
-        const QFontMetrics metrics = fontMetrics();
-        const int room = width() - (sizeHint().width() - metrics.horizontalAdvance(text()));
-        if (room < metrics.horizontalAdvance(text())) option.text = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
-        painter.drawComplexControl(QStyle::CC_ToolButton, option);
-        if (!dropArrow_) return;
-        constexpr int side = 16;
-        const QPixmap arrow = MaterialIcons::pixmap(kSidebarDropIcon, palette().color(QPalette::Mid).darker(130), side,
-                                                    devicePixelRatioF());
-        const int x = isRightToLeft() ? 4 : width() - side - 4;
-        painter.drawPixmap(QRect(x, (height() - side) / 2, side, side), arrow);
-    }
-
-private:
-    bool dropArrow_ = false;
-};
-
-void showDropArrow(QToolButton* chip, bool shown)
-{
-    static_cast<HeaderChip*>(chip)->setDropArrow(shown);
-}
 
 // The line list is a plain column; its widgets are dropped once the current event is over,
 // because a row or the editor may be what asked for the redraw.
@@ -186,81 +66,6 @@ bool CartSidebar::arabic() const
 bool CartSidebar::scheduleActive() const
 {
     return CartSidebarRules::isScheduleActive(localScheduledTime_, QDateTime::currentDateTime());
-}
-
-void CartSidebar::buildHeader(QVBoxLayout* column)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this, new HeaderChip(this));
-    connect(sessionChip_, &QToolButton::clicked, this, &CartSidebar::showSessionMenu);
-    row->addWidget(sessionChip_);
-    customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this, new HeaderChip(this));
-    connect(customer_, &QToolButton::clicked, this, [this] {
-        invokeInput(inputs_.onSelectCustomer);
-    });
-    row->addWidget(customer_, 1);
-    badge_ = new QLabel(this);
-    badge_->setObjectName(QStringLiteral("cartEditingBadge"));
-    row->addWidget(badge_, 1);
-    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this, new HeaderChip(this));
-    orderType_->setMinimumWidth(48);
-    connect(orderType_, &QToolButton::clicked, this, &CartSidebar::showOrderTypeMenu);
-    // The chooser takes what its label needs; the customer field the rest.
-    row->addWidget(orderType_);
-    saveCosts_ = new QToolButton(this);
-    saveCosts_->setObjectName(QStringLiteral("cartSaveAllCosts"));
-    saveCosts_->setIcon(MaterialIcons::icon(kSidebarSaveIcon, QColor(0xFFF59E0B), 20));
-    saveCosts_->setToolTip(QStringLiteral("save all costs"));
-    saveCosts_->setAutoRaise(true);
-    connect(saveCosts_, &QToolButton::clicked, this, &CartSidebar::saveAllCosts);
-    row->addWidget(saveCosts_);
-    column->addLayout(row);
-
-    banner_ = new QLabel(this);
-    banner_->setObjectName(QStringLiteral("cartCustomerRequired"));
-    banner_->setWordWrap(true);
-    banner_->setStyleSheet(QStringLiteral("QLabel { background: rgba(245,158,11,0.14); color: #B45309;"
-                                          " border-radius: 8px; padding: 6px 8px; }"));
-    column->addSpacing(6);
-    column->addWidget(banner_);
-    warehouseBox_ = new QWidget(this);
-    auto* warehouseLayout = new QVBoxLayout(warehouseBox_);
-    warehouseLayout->setContentsMargins(0, 12, 0, 0);
-    warehouseBox_->hide();
-    column->addWidget(warehouseBox_);
-}
-
-WarehouseSelector* CartSidebar::warehouseSelector() const
-{
-    return warehouseBox_->findChild<WarehouseSelector*>();
-}
-
-void CartSidebar::refreshWarehouse()
-{
-    const bool wanted = inputs_.orderType == OrderType::purchaseOrder && AppDatabase::hasInstance();
-    WarehouseSelector* current = warehouseSelector();
-    warehouseBox_->setVisible(wanted);
-    if (!wanted) {
-        delete current;
-        return;
-    }
-    if (current) return current->setSelectedWarehouseId(inputs_.warehouseId);
-    QPointer<CartSidebar> self(this);
-    auto* selector = new WarehouseSelector(
-        AppDatabase::getInstance(),
-        {.selectedWarehouseId = inputs_.warehouseId,
-         .onChanged =
-             [self](const std::optional<QString>& id) {
-                 // Through a copy: the till answers by replacing these inputs.
-                 if (!self || !id) return;
-                 const auto changed = self->inputs_.onWarehouseChanged;
-                 if (changed) changed(*id);
-             },
-         .isRequired = true,
-         .label = arabic() ? QString::fromUtf8("المستودع") : QStringLiteral("Warehouse")},
-        warehouseBox_);
-    warehouseBox_->layout()->addWidget(selector);
 }
 
 void CartSidebar::buildList(QVBoxLayout* column)
@@ -317,92 +122,6 @@ void CartSidebar::setInputs(CartSidebarInputs inputs)
             if (guard) guard->verticalScrollBar()->setValue(guard->verticalScrollBar()->maximum());
         });
     }
-}
-
-void CartSidebar::refreshHeader()
-{
-    const bool ar = arabic();
-    const bool compact = width() < 280 + 24;
-    const qreal dpr = devicePixelRatioF();
-    const QColor primary = palette().color(QPalette::Highlight);
-
-    sessionChip_->setVisible(inputs_.session.has_value() || bool(inputs_.onStartSession));
-    if (inputs_.session) {
-        const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
-        // Narrow, the chip keeps a shortened label rather than a bare icon.
-        sessionChip_->setText(compact ? sessionChip_->fontMetrics().elidedText(elapsed, Qt::ElideRight, 56) : elapsed);
-        sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
-        // The button keeps room for its icon's size, not the picture's: a dot asks for its own.
-        sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
-        showDropArrow(sessionChip_, !compact);
-        sessionChip_->setToolTip(elapsed);
-    } else if (inputs_.onStartSession) {
-        // No drawer open: a small start button, its words in the tooltip.
-        sessionChip_->setText(QString());
-        sessionChip_->setIcon(MaterialIcons::icon(kSidebarStartIcon, primary, 18));
-        sessionChip_->setIconSize(QSize(18, 18));
-        showDropArrow(sessionChip_, false);
-        sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
-    }
-
-    if (inputs_.customer) {
-        customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
-        customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
-        showDropArrow(customer_, !compact);
-        customer_->setText(literalAmpersands(
-            customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, compact ? 64 : 160)));
-        setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
-                                                " padding: 4px 8px; font-weight: 600; }"));
-    } else {
-        customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
-        customer_->setIconSize(QSize(20, 20));
-        showDropArrow(customer_, false);
-        customer_->setText(compact ? (ar ? QString::fromUtf8("العميل") : QStringLiteral("Customer"))
-                                   : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
-        setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
-                                                " padding: 4px 8px; color: palette(mid); }"));
-    }
-    customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
-    customer_->setToolTip(TillKeysHelp::hint(
-        inputs_.customer ? inputs_.customer->name : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")),
-        QStringLiteral("F2")));
-
-    const QColor typeColor = sidebarTypeColor(inputs_.orderType);
-    const QString typeLabel = shownTypeLabel(inputs_.orderType, ar);
-    const bool editing = inputs_.editingInvoiceId.has_value();
-    badge_->setVisible(editing);
-    if (editing) {
-        const QString number =
-            inputs_.editingNumber.isEmpty() ? QString::number(*inputs_.editingInvoiceId) : inputs_.editingNumber;
-        // The kind shows; the number, as long as a device's, is on the tab's chip and here in the tooltip.
-        badge_->setText(compact ? QStringLiteral("✎") : QStringLiteral("✎ ") + typeLabel);
-        badge_->setToolTip(typeLabel + QStringLiteral(" #") + number);
-        setSidebarStyle(badge_, QStringLiteral("QLabel { background: %1; border: 1.5px solid %2; border-radius: 10px;"
-                                             " padding: 4px 8px; font-weight: 600; }")
-                                  .arg(QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 38).name(QColor::HexArgb),
-                                       QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));
-    }
-    orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
-    orderType_->setText(compact ? orderType_->fontMetrics().elidedText(typeLabel, Qt::ElideRight, 44) : typeLabel);
-    orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
-    orderType_->setIconSize(QSize(10, 10));
-    showDropArrow(orderType_, !compact);
-    // Narrow, the chooser keeps its shortened label: it gives up no more room.
-    orderType_->setMinimumWidth(compact ? orderType_->sizeHint().width() : 48);
-    orderType_->setToolTip(typeLabel);
-
-    const MoneySettings money = MoneySettings::current();
-    const bool anyCostChange = std::any_of(inputs_.cart.begin(), inputs_.cart.end(), [&](const CartLine& l) {
-        return CartSidebarRules::differsFromProductCost(*l, money);
-    });
-    saveCosts_->setVisible(!editing && inputs_.onOrderTypeChanged && inputs_.orderType == OrderType::purchaseOrder
-                           && anyCostChange);
-
-    const auto text = CartSidebarRules::customerRequiredText(inputs_.orderType, inputs_.customer.has_value(),
-                                                             localScheduledTime_, QDateTime::currentDateTime(), ar);
-    banner_->setVisible(text.has_value());
-    if (text) banner_->setText(QStringLiteral("⚠  ") + *text);
-    refreshWarehouse();
 }
 
 std::vector<CartLineRow*> CartSidebar::lineRows() const
@@ -611,73 +330,6 @@ void CartSidebar::placeOrder()
 void CartSidebar::quickOrder()
 {
     placeWith(inputs_.onQuickCheckout);
-}
-
-void CartSidebar::showOrderTypeMenu()
-{
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("cartOrderTypeMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // 180 px, or what the longest label and its check mark need.
-    menu->setMinimumWidth(180);
-    std::vector<OrderType> offered{OrderType::posOrder, OrderType::salesOrder, OrderType::purchaseOrder,
-                                   OrderType::quotation};
-    if (FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name())) offered.push_back(OrderType::deliveryOrder);
-    QPointer<CartSidebar> self(this);
-    for (const OrderType type : offered) {
-        // The current type ends in a check mark, in the menu's trailing column.
-        const bool current = type == inputs_.orderType;
-        QAction* action = menu->addAction(QIcon(sidebarDot(sidebarTypeColor(type), devicePixelRatioF())),
-                                          shownTypeLabel(type, arabic()) + (current ? QStringLiteral("\t✓") : QString()));
-        if (current) {
-            QFont f = action->font();
-            f.setWeight(QFont::DemiBold);
-            action->setFont(f);
-        }
-        connect(action, &QAction::triggered, this, [self, type] {
-            if (self) invokeInput(self->inputs_.onOrderTypeChanged, type);
-        });
-    }
-    if (inputs_.enablePosReturns) {
-        menu->addSeparator();
-        QAction* ret = menu->addAction(MaterialIcons::icon(kSidebarReturnIcon, QColor(0xFFDC2626), 18),
-                                       QStringLiteral("Return / Refund"));
-        connect(ret, &QAction::triggered, this, [self] {
-            if (self) invokeInput(self->inputs_.onOpenReturnFromPos);
-        });
-    }
-    const QRect r = orderType_->geometry();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - menu->sizeHint().width() : r.left(), r.bottom() + 4));
-    menu->popup(at);
-    AppLogger::i(QStringLiteral("Order type menu shown"));
-}
-
-void CartSidebar::showSessionMenu()
-{
-    if (!inputs_.session) return invokeInput(inputs_.onStartSession);
-    const bool ar = arabic();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("cartSessionMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<CartSidebar> self(this);
-    const ThemeData& theme = AppTheme::current();
-    const auto add = [&](char16_t icon, const QColor& color, const char* en, const char* arText,
-                         std::function<void()> CartSidebarInputs::*callback) {
-        QAction* a = menu->addAction(MaterialIcons::icon(icon, color, 20), QString::fromUtf8(ar ? arText : en));
-        connect(a, &QAction::triggered, this, [self, callback] {
-            if (self && self->inputs_.*callback) (self->inputs_.*callback)();
-        });
-    };
-    add(0xe145, theme.scheme.primary, "Cash In", "إيداع نقدي", &CartSidebarInputs::onCashIn);        // add
-    add(0xe15b, theme.scheme.secondary, "Cash Out", "صرف نقدي", &CartSidebarInputs::onCashOut);     // remove
-    add(0xe9ba, theme.scheme.error, "Close Session", "إغلاق الجلسة", &CartSidebarInputs::onCloseSession);  // logout
-    sessionChip_->setDown(true);
-    connect(menu, &QMenu::aboutToHide, sessionChip_, [chip = QPointer<QToolButton>(sessionChip_)] {
-        if (chip) chip->setDown(false);
-    });
-    menu->popup(sessionChip_->mapToGlobal(QPoint(0, sessionChip_->height() + 4)));
-    AppLogger::i(QStringLiteral("Session menu shown"));
 }
 
 void CartSidebar::openNoteDialog(const CartLine& line)

@@ -2,6 +2,7 @@
 #include "app/features/settings/pages/pos_settings_page.h"
 
 #include "app/data/app_database.h"
+#include "app/features/settings/pages/pos_settings_page_parts.h"
 #include "app/features/settings/pages/preparation_printers_page.h"
 #include "app/features/settings/widgets/currency_field_with_presets.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
@@ -12,7 +13,6 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
-#include "app/widgets/text_look.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -33,102 +32,10 @@ constexpr char16_t kMoney = 0xe227;
 constexpr char16_t kReceipt = 0xe8b0;
 constexpr char16_t kWarehouse = 0xebb8;
 constexpr char16_t kLabel = 0xe892;
-constexpr char16_t kGrid = 0xe9b0;
-constexpr char16_t kCart = 0xe8cc;
-constexpr char16_t kPayment = 0xe8a1;
-constexpr char16_t kReturn = 0xe860;
-constexpr char16_t kTill = 0xf17e;
 constexpr char16_t kSettings = 0xe8b8;
 constexpr char16_t kPrinter = 0xe8ad;
 constexpr char16_t kList = 0xe896;
 constexpr char16_t kInfo = 0xe88e;
-constexpr char16_t kClear = 0xe14c;
-
-QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    TextLook::apply(label, size, weight, color);
-    return label;
-}
-
-// A frame that runs an action when clicked.
-class PosTapFrame : public QFrame {
-public:
-    PosTapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint())) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-
-// Lays its widgets out left to right (right to left in Arabic), wrapping.
-class PosChipFlow : public QLayout {
-public:
-    explicit PosChipFlow(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~PosChipFlow() override
-    {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const
-    {
-        constexpr int gap = 8;
-        const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
-        int x = 0, y = rect.y(), line = 0;
-        for (QLayoutItem* item : items_) {
-            const QSize hint = item->sizeHint();
-            if (x > 0 && x + hint.width() > rect.width()) {
-                x = 0;
-                y += line + gap;
-                line = 0;
-            }
-            if (apply) {
-                const int left = rtl ? rect.right() - x - hint.width() + 1 : rect.x() + x;
-                item->setGeometry(QRect(QPoint(left, y), hint));
-            }
-            x += hint.width() + gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-    QList<QLayoutItem*> items_;
-};
-
-QFrame* thinLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1; border:none;").arg(AppTheme::current().colors.divider.name()));
-    return line;
-}
 
 QComboBox* comboOf(const QList<std::pair<QString, QString>>& entries, QWidget* parent)
 {
@@ -159,7 +66,7 @@ QWidget* PosSettingsPage::infoBox(const QString& text)
     auto* icon = new QLabel(box);
     icon->setPixmap(MaterialIcons::pixmap(kInfo, theme.colors.info, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(textLabel(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
+    row->addWidget(pos_cards::textLabel(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
     return box;
 }
 
@@ -212,8 +119,8 @@ QWidget* PosSettingsPage::currencyCard()
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     auto* grid = new QGridLayout;
-    grid->addWidget(textLabel(tr2("Main Currency", "العملة الرئيسية"), 13, QFont::DemiBold, theme.scheme.onSurface, body), 0, 0);
-    grid->addWidget(textLabel(tr2("Exchange Rate (LBP per USD)", "سعر الصرف (ليرة لبنانية لكل دولار)"), 13,
+    grid->addWidget(pos_cards::textLabel(tr2("Main Currency", "العملة الرئيسية"), 13, QFont::DemiBold, theme.scheme.onSurface, body), 0, 0);
+    grid->addWidget(pos_cards::textLabel(tr2("Exchange Rate (LBP per USD)", "سعر الصرف (ليرة لبنانية لكل دولار)"), 13,
                               QFont::DemiBold, theme.scheme.onSurface, body),
                     0, 1);
     currencyBox_ = comboOf({{tr2("USD - US Dollar", "USD - دولار أمريكي"), QStringLiteral("USD")},
@@ -247,7 +154,7 @@ QWidget* PosSettingsPage::taxCard()
     auto* column = new QVBoxLayout(body);
     auto* top = new QHBoxLayout;
     auto* taxBox = new QVBoxLayout;
-    taxBox->addWidget(textLabel(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
+    taxBox->addWidget(pos_cards::textLabel(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
     auto* taxRow = new QHBoxLayout;
     taxField_ = new QLineEdit(body);
     taxField_->setObjectName(QStringLiteral("taxField"));
@@ -264,7 +171,7 @@ QWidget* PosSettingsPage::taxCard()
     column->addLayout(top);
     column->addWidget(switchRowFor(tr2("Tax Included in Prices", "الضريبة مشمولة في الأسعار"), {},
                                    &PosSettingsValues::taxIncluded));
-    column->addWidget(textLabel(tr2("When enabled, product prices already include tax. Tax will not be added to totals.",
+    column->addWidget(pos_cards::textLabel(tr2("When enabled, product prices already include tax. Tax will not be added to totals.",
                                     "عند التفعيل، أسعار المنتجات تشمل الضريبة بالفعل. لن تُضاف الضريبة إلى المجاميع."),
                                 12, QFont::Normal, theme.colors.textSecondary, body));
     column->addStretch(1);
@@ -276,7 +183,7 @@ QWidget* PosSettingsPage::warehouseCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(textLabel(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
+    column->addWidget(pos_cards::textLabel(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
                                 QFont::Normal, theme.colors.textSecondary, body));
     try {
         AppDatabase& db = options_.database();
@@ -311,8 +218,8 @@ QWidget* PosSettingsPage::labelCard()
                                    &PosSettingsValues::showQrCodeInLabels));
     auto* ratio = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(textLabel(tr2("Label Ratio", "نسبة الملصق"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
-    texts->addWidget(textLabel(tr2("Select the ratio for PDF label generation", "اختر النسبة لإنشاء ملصقات PDF"), 12,
+    texts->addWidget(pos_cards::textLabel(tr2("Label Ratio", "نسبة الملصق"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
+    texts->addWidget(pos_cards::textLabel(tr2("Select the ratio for PDF label generation", "اختر النسبة لإنشاء ملصقات PDF"), 12,
                                QFont::Normal, theme.colors.textSecondary, body));
     ratio->addLayout(texts, 1);
     ratioBox_ = comboOf({{QStringLiteral("52:26"), QStringLiteral("52:26")}, {QStringLiteral("58:40"), QStringLiteral("58:40")}},
@@ -328,166 +235,6 @@ QWidget* PosSettingsPage::labelCard()
     return settingsCard(tr2("Product Label Settings", "إعدادات ملصقات المنتجات"), kLabel, body);
 }
 
-QWidget* PosSettingsPage::tileStyleOption(const QString& style, const QString& title, const QString& description)
-{
-    const ThemeData& theme = AppTheme::current();
-    auto* option = new PosTapFrame([this, style] {
-        state_.values().productTileStyle = style;
-        edited();
-    }, nullptr);
-    option->setObjectName(QStringLiteral("tileStyleOption"));
-    option->setAccessibleName(title);
-    auto* row = new QHBoxLayout(option);
-    auto* radio = new QLabel(option);
-    radio->setObjectName(QStringLiteral("tileRadio"));
-    row->addWidget(radio, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(textLabel(title, 14, QFont::DemiBold, theme.scheme.onSurface, option));
-    texts->addWidget(textLabel(description, 12, QFont::Normal, theme.colors.textSecondary, option));
-    row->addLayout(texts, 1);
-    tileOptions_.emplace_back(style, option);
-    return option;
-}
-
-QWidget* PosSettingsPage::productGridCard()
-{
-    const ThemeData& theme = AppTheme::current();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->addWidget(textLabel(tr2("Tile style", "نمط البلاطة"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
-    auto* options = new QHBoxLayout;
-    options->addWidget(tileStyleOption(
-        QStringLiteral("classic"), tr2("Classic", "كلاسيكي"),
-        tr2("Name and price below the image. Recommended for retail, grocery, pharmacies.",
-            "الاسم والسعر أسفل الصورة. موصى به لمحلات التجزئة والبقالة والصيدليات.")));
-    options->addWidget(tileStyleOption(
-        QStringLiteral("overlay"), tr2("Overlay", "تراكب"),
-        tr2("Image fills the tile, name overlayed on a gradient. Recommended for restaurants, cafés, bakeries.",
-            "الصورة تملأ البلاطة والاسم يظهر فوق تدرج لوني. موصى به للمطاعم والمقاهي والمخابز.")));
-    column->addLayout(options);
-    column->addWidget(thinLine(body));
-    column->addWidget(switchRowFor(
-        tr2("Show price", "إظهار السعر"),
-        tr2("Display the product price on tiles. Turn off for customer-facing displays where prices shouldn't be visible.",
-            "عرض سعر المنتج على البلاطات. أوقف هذا الخيار للشاشات التي يراها العملاء."),
-        &PosSettingsValues::showPriceInGrid));
-    column->addWidget(switchRowFor(
-        tr2("Show stock", "إظهار المخزون"),
-        tr2("Display stock count on tiles. Turn off for businesses that don't track per-item stock (restaurants, services).",
-            "عرض عدد المخزون على البلاطات. أوقفه للأعمال التي لا تتتبع المخزون لكل صنف (مطاعم، خدمات)."),
-        &PosSettingsValues::showStockInGrid));
-    return settingsCard(tr2("Product grid", "شبكة المنتجات"), kGrid, body, true);
-}
-
-QWidget* PosSettingsPage::cartCard()
-{
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->addWidget(switchRowFor(
-        tr2("Slim cart line layout", "تخطيط سطر السلة المضغوط"),
-        tr2("Removes thumbnails and shows name, quantity, and price inline on a single row. Recommended for restaurants "
-            "and similar high-volume businesses.",
-            "يزيل الصور المصغرة ويعرض الاسم والكمية والسعر في سطر واحد. موصى به للمطاعم والأعمال ذات الحجم العالي."),
-        &PosSettingsValues::slimCartStyle));
-    return settingsCard(tr2("Cart sidebar", "شريط السلة الجانبي"), kCart, body, true);
-}
-
-QWidget* PosSettingsPage::paymentMethodsCard()
-{
-    const ThemeData& theme = AppTheme::current();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->addWidget(textLabel(tr2("Manage accepted payment methods", "إدارة طرق الدفع المقبولة"), 13, QFont::Normal,
-                                theme.colors.textSecondary, body));
-    chips_ = new QWidget(body);
-    chips_->setObjectName(QStringLiteral("paymentChips"));
-    new PosChipFlow(chips_);
-    column->addWidget(chips_);
-    auto* add = new QHBoxLayout;
-    newMethodField_ = new QLineEdit(body);
-    newMethodField_->setObjectName(QStringLiteral("newPaymentMethodField"));
-    newMethodField_->setPlaceholderText(tr2("Add new payment method", "إضافة طريقة دفع جديدة"));
-    connect(newMethodField_, &QLineEdit::returnPressed, this, &PosSettingsPage::addPaymentMethod);
-    auto* button = new QPushButton(tr2("Add", "إضافة"), body);
-    button->setObjectName(QStringLiteral("addPaymentMethodButton"));
-    connect(button, &QPushButton::clicked, this, &PosSettingsPage::addPaymentMethod);
-    add->addWidget(newMethodField_, 1);
-    add->addWidget(button);
-    column->addLayout(add);
-    return settingsCard(tr2("Payment Methods", "طرق الدفع"), kPayment, body, true);
-}
-
-void PosSettingsPage::renderChips()
-{
-    if (!chips_) return;
-    const ThemeData& theme = AppTheme::current();
-    // A chip's own delete button may be running: the old chips go later.
-    for (QWidget* old : chips_->findChildren<QWidget*>(QStringLiteral("paymentChip"), Qt::FindDirectChildrenOnly)) {
-        chips_->layout()->removeWidget(old);
-        old->hide();
-        old->setObjectName(QString());
-        old->deleteLater();
-    }
-    for (const QString& method : state_.values().paymentMethods) {
-        const bool cash = PosSettingsPageState::isCash(method);
-        auto* chip = new QFrame(chips_);
-        chip->setObjectName(QStringLiteral("paymentChip"));
-        chip->setAccessibleName(method);
-        QColor tint = theme.scheme.primary;
-        tint.setAlpha(30);
-        chip->setStyleSheet(QStringLiteral("QFrame#paymentChip { background:%1; border:1px solid %2; border-radius:14px; }")
-                                .arg(cash ? tint.name(QColor::HexArgb) : theme.cardColor.name(),
-                                     cash ? theme.scheme.primary.name() : theme.colors.border.name()));
-        auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(12, 4, cash ? 12 : 4, 4);
-        row->addWidget(textLabel(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
-        if (!cash) {
-            auto* remove = new QToolButton(chip);
-            remove->setObjectName(QStringLiteral("removeChip"));
-            remove->setAutoRaise(true);
-            remove->setIcon(QIcon(MaterialIcons::pixmap(kClear, theme.colors.textSecondary, 16)));
-            connect(remove, &QToolButton::clicked, this, [this, method] { removePaymentMethod(method); });
-            row->addWidget(remove);
-        }
-        chips_->layout()->addWidget(chip);
-        chip->show();
-    }
-}
-
-QWidget* PosSettingsPage::returnsCard()
-{
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->addWidget(switchRowFor(
-        tr2("Enable POS Returns", "تفعيل المرتجعات من نقطة البيع"),
-        tr2("Allow creating returns and refunds directly from the POS order type selector",
-            "السماح بإنشاء المرتجعات والاستردادات مباشرة من قائمة أنواع الطلبات في نقطة البيع"),
-        &PosSettingsValues::enablePosReturns));
-    unreferencedRow_ = switchRowFor(tr2("Allow Unreferenced Returns", "السماح بمرتجعات بدون مرجع"),
-                                    tr2("Allow returns without selecting an original invoice. Requires a mandatory reason "
-                                        "and customer.",
-                                        "السماح بإنشاء مرتجعات دون تحديد فاتورة أصلية. يتطلب سبب إلزامي وعميل."),
-                                    &PosSettingsValues::allowUnreferencedReturns);
-    column->addWidget(unreferencedRow_);
-    column->addStretch(1);
-    return settingsCard(tr2("Returns", "المرتجعات"), kReturn, body);
-}
-
-QWidget* PosSettingsPage::sessionsCard()
-{
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->addWidget(switchRowFor(
-        tr2("Require POS session before selling", "اشتراط جلسة نقطة بيع قبل البيع"),
-        tr2("When enabled, users must start a POS session (with opening cash balance) before completing sales. "
-            "Supports Cash In/Out and session close summary.",
-            "عند التفعيل، يجب على المستخدم بدء جلسة نقطة بيع (مع رصيد افتتاحي) قبل إتمام المبيعات. يدعم إدخال/إخراج "
-            "نقدي وملخص إغلاق الجلسة."),
-        &PosSettingsValues::requirePosSessionBeforeSelling));
-    column->addStretch(1);
-    return settingsCard(QStringLiteral("POS Sessions"), kTill, body);
-}
-
 QWidget* PosSettingsPage::receiptSettingsCard()
 {
     const ThemeData& theme = AppTheme::current();
@@ -501,7 +248,7 @@ QWidget* PosSettingsPage::receiptSettingsCard()
                                    tr2("Display summary of products and items count on printed receipts",
                                        "عرض ملخص عدد المنتجات والعناصر على الإيصالات المطبوعة"),
                                    &PosSettingsValues::showProductItemCountOnReceipt));
-    column->addWidget(thinLine(body));
+    column->addWidget(pos_cards::thinLine(body));
     printerBlock_ = new QWidget(body);
     printerBlock_->setObjectName(QStringLiteral("receiptPrinterBlock"));
     new QVBoxLayout(printerBlock_);
@@ -525,8 +272,8 @@ void PosSettingsPage::renderPrinterBlock()
     column->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(textLabel(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
-    texts->addWidget(textLabel(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
+    texts->addWidget(pos_cards::textLabel(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
+    texts->addWidget(pos_cards::textLabel(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
                                theme.colors.textSecondary, inner));
     head->addLayout(texts, 1);
     if (defaultPrinter_) {
@@ -534,7 +281,7 @@ void PosSettingsPage::renderPrinterBlock()
         clear->setObjectName(QStringLiteral("clearDefaultPrinter"));
         clear->setToolTip(QStringLiteral("Clear default printer"));
         clear->setAutoRaise(true);
-        clear->setIcon(QIcon(MaterialIcons::pixmap(kClear, theme.colors.textSecondary, 18)));
+        clear->setIcon(QIcon(MaterialIcons::pixmap(pos_cards::kClear, theme.colors.textSecondary, 18)));
         connect(clear, &QToolButton::clicked, this, &PosSettingsPage::clearDefaultPrinter);
         head->addWidget(clear);
     }
@@ -557,7 +304,7 @@ void PosSettingsPage::renderPrinterBlock()
         auto* icon = new QLabel(box);
         icon->setPixmap(printerIcon.pixmap(18, 18));
         row->addWidget(icon);
-        auto* name = textLabel(*defaultPrinter_, 13, QFont::Normal, theme.scheme.onSurface, box);
+        auto* name = pos_cards::textLabel(*defaultPrinter_, 13, QFont::Normal, theme.scheme.onSurface, box);
         name->setObjectName(QStringLiteral("defaultPrinterName"));
         row->addWidget(name, 1);
         auto* change = new QPushButton(QStringLiteral("Change"), box);
@@ -605,7 +352,7 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     // A left-to-right mark first: "ل.ل LBP" would otherwise read as an Arabic line.
-    auto* label = textLabel(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
+    auto* label = pos_cards::textLabel(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(label, 2);
     const auto wholeNumber = [](const QString& text) -> std::optional<double> {
@@ -659,7 +406,7 @@ QWidget* PosSettingsPage::buildCurrencyContent()
     auto* icon = new QLabel(content);
     icon->setPixmap(MaterialIcons::pixmap(kMoney, theme.scheme.primary, 28));
     header->addWidget(icon);
-    header->addWidget(textLabel(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
+    header->addWidget(pos_cards::textLabel(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
                                 theme.scheme.onSurface, content),
                       1);
     header->addWidget(switchRowFor(tr2("Round Intermediate Values", "تقريب القيم الوسيطة"), {},
@@ -671,13 +418,13 @@ QWidget* PosSettingsPage::buildCurrencyContent()
                              .arg(theme.colors.border.name()));
     auto* rows = new QVBoxLayout(table);
     auto* head = new QHBoxLayout;
-    head->addWidget(textLabel(tr2("Currency", "العملة"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
-    head->addWidget(textLabel(tr2("Decimal Places", "الخانات العشرية"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
+    head->addWidget(pos_cards::textLabel(tr2("Currency", "العملة"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
+    head->addWidget(pos_cards::textLabel(tr2("Decimal Places", "الخانات العشرية"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
     head->addSpacing(12);
-    head->addWidget(textLabel(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
+    head->addWidget(pos_cards::textLabel(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
     rows->addLayout(head);
     rows->addWidget(currencyRow(QStringLiteral("USD"), QStringLiteral("$"), true));
-    rows->addWidget(thinLine(table));
+    rows->addWidget(pos_cards::thinLine(table));
     rows->addWidget(currencyRow(QStringLiteral("LBP"), QStringLiteral("ل.ل"), false));
     column->addWidget(table);
     column->addWidget(infoBox(tr2("Main currency will be used in POS. Receipts will show total in both currencies.",
