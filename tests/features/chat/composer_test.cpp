@@ -21,6 +21,7 @@
 #include "chat/state/pending_messages.h"
 #include "chat/state/reply_state.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 
 #include <QApplication>
@@ -28,7 +29,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -626,6 +629,24 @@ TEST_F(ComposerTest, DeleteTakesAWholeEmojiBeforeTheCaret)
     panel.deleteLastChar();
     EXPECT_TRUE(field().toPlainText().isEmpty());
     EXPECT_EQ(EmojiCatalog::previousCharacterStart(QStringLiteral("a👨‍👩‍👧b"), 9), 1);
+}
+
+// A search that finds nothing says so in the page's language.
+TEST(EmojiPanelWords, NothingFoundIsArabic)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        QPlainTextEdit field;
+        EmojiPanel panel(&field, [] {});
+        QSignalSpy shown(&panel, &EmojiPanel::searchShown);
+        panel.findChild<QLineEdit*>(QStringLiteral("emojiSearch"))->setText(QStringLiteral("qqq"));
+        ASSERT_TRUE(shown.wait(3000)) << arabic;
+        auto* none = panel.findChild<QLabel*>(QStringLiteral("emojiNoResults"));
+        ASSERT_TRUE(none);
+        EXPECT_TRUE(none->isVisibleTo(&panel)) << arabic;
+        EXPECT_EQ(none->text(), arabic ? QStringLiteral("لم يُعثر على رموز تعبيرية") : QStringLiteral("No emojis found"));
+    }
+    useLanguage(false);
 }
 
 TEST_F(ComposerTest, SearchListsByNameAndOnlyTheNewestQueryIsShown)

@@ -5,6 +5,7 @@
 // measurements, lays out only rows near the viewport, and replies on a swipe.
 #include "app/features/chat/widgets/conversation_list_view.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/support/readability.h"
 
@@ -202,6 +203,73 @@ TEST_F(BubbleLayoutTest, QuotedStripAndCardSlot)
     const double withCard = layout.height();
     options_.card = nullptr;
     EXPECT_GT(withCard, laidOut(m).height());  // the slot's height was reserved
+}
+
+// The words a bubble paints itself (the forwarded mark, the quoted strip's
+// fallbacks, "Read more" and "Show less") are in the page's language.
+TEST_F(BubbleLayoutTest, TheBubblesOwnWordsFollowTheLanguage)
+{
+    Message m = messageRow(1);
+    m.isForwarded = true;
+    m.replyToMessageId = messageIdOf(9);  // not loaded, and without its text
+    m.replyPreview = QString();
+    QStringList lines;
+    for (int i = 0; i < 30; ++i) lines << QStringLiteral("line %1").arg(i);
+    m.content = lines.join(QLatin1Char('\n'));
+    struct Case {
+        bool arabic;
+        QStringList collapsed;  // forwarded, quoted fallbacks, "Read more"
+        QString expanded;
+    };
+    const std::vector<Case> cases = {
+        {false, {"Forwarded", "Message not available", "Unknown", "Read more"}, "Show less"},
+        {true, {"مُعاد توجيهها", "الرسالة غير متاحة", "غير معروف", "قراءة المزيد"}, "عرض أقل"},
+    };
+    const QStringList english = cases.front().collapsed + QStringList{cases.front().expanded};
+    for (const Case& c : cases) {
+        useLanguage(c.arabic);
+        options_.expanded.clear();
+        const QString shown = laidOut(m).shownText();
+        for (const QString& word : c.collapsed) EXPECT_TRUE(shown.contains(word)) << word.toStdString();
+        options_.expanded.insert(m.id);
+        const QString open = laidOut(m).shownText();
+        EXPECT_TRUE(open.contains(c.expanded)) << c.arabic;
+        if (!c.arabic) continue;
+        for (const QString& word : english) EXPECT_FALSE((shown + open).contains(word)) << word.toStdString();
+    }
+    useLanguage(false);
+    options_.expanded.clear();
+}
+
+// My media message marks a failed send after its time; a view-once card
+// also marks one that could not be decrypted.
+TEST_F(BubbleLayoutTest, OwnMediaMarksAFailureAfterItsTime)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* status;
+        bool viewOnce;
+        bool own;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"failed picture", "image", "failed", false, true, true},
+        {"failed document", "document", "failed", false, true, true},
+        {"delivered picture", "image", "delivered", false, true, false},
+        {"undecryptable view-once picture", "image", "decryption_failed", true, true, true},
+        {"undecryptable view-once video", "video", "decryption_failed", true, true, true},
+        {"undecryptable picture", "image", "decryption_failed", false, true, false},
+        {"received failed picture", "image", "failed", false, false, false},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        Message m = messageRow(n++, QString::fromLatin1(c.type), -1, c.own ? kAlice : kBob);
+        m.status = QString::fromLatin1(c.status);
+        m.mediaPath = QStringLiteral("/nowhere/picture.jpg");
+        m.content = c.viewOnce ? QStringLiteral("\uE000") : QString();
+        EXPECT_EQ(laidOut(m).hasErrorMark(), c.mark) << c.name;
+    }
 }
 
 class ConversationListTest : public ConversationFixture {
