@@ -12,6 +12,7 @@
 #include "app/features/chat/pages/new_group_sheet.h"
 #include "app/features/chat/widgets/media_bubble_rules.h"
 #include "app/features/chat/widgets/message_menu.h"
+#include "app/features/chat/widgets/reactors_sheet.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -134,6 +135,33 @@ TEST(ChatArabicTimes, MediaTransferLinesAreArabic)
     }
     useLanguage(false);
     EXPECT_EQ(MediaBubbleRules::uploadStatusText(cases[0].m), QStringLiteral("Uploading 46%..."));
+}
+
+// Who reacted with what: the sheet's title, its count badge and the user's own
+// row in the page's language.
+TEST(ChatArabicTimes, TheReactorsSheetIsArabic)
+{
+    const QString reactions = QStringLiteral("{\"\U0001F44D\":[\"me\",\"bob\"]}");
+    const struct {
+        bool arabic;
+        const char* title;
+        const char* all;
+        const char* mine;
+    } cases[] = {
+        {false, "Reactions", "All: 2", "You|tap to remove|\U0001F44D"},
+        {true, "التفاعلات", "الكل: 2", "أنت|اضغط للإزالة|\U0001F44D"},
+    };
+    for (const auto& c : cases) {
+        useLanguage(c.arabic);
+        ReactorsSheet sheet(reactions, QStringLiteral("me"), {}, [](const QString&) {});
+        EXPECT_EQ(sheet.windowTitle(), QString::fromUtf8(c.title));
+        ASSERT_FALSE(sheet.badges().isEmpty());
+        EXPECT_EQ(sheet.badges().front(), QString::fromUtf8(c.all));
+        EXPECT_EQ(sheet.rows(), QStringList({QString::fromUtf8(c.mine), QStringLiteral("bob|\U0001F44D")}));
+        const QStringList shown = textsOn(sheet);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.mine).section(QLatin1Char('|'), 1, 1))) << c.arabic;
+    }
+    useLanguage(false);
 }
 
 TEST(ChatArabicTimes, DayLabelsAndClockAreArabic)
