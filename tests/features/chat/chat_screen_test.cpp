@@ -17,6 +17,7 @@
 #include "chat/state/reply_state.h"
 #include "chat/state/screen_wake_lock.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 
 #include <QApplication>
@@ -165,6 +166,22 @@ TEST_F(ChatScreenTest, SendOnAFailedOptimisticEntryResendsUnderANewIdWithItsRepl
     EXPECT_EQ(again.replyPreview, QStringLiteral("when?"));
     EXPECT_TRUE(services_->viewState().pendingMessages()->messages().empty());
     EXPECT_EQ(screen->entries().rowCount(), 0);
+}
+
+TEST_F(ChatScreenTest, TheNoLongerAMemberNoteIsArabic)
+{
+    useLanguage(true);
+    const struct Restore {
+        ~Restore() { useLanguage(false); }
+    } restore;
+    auto screen = open({QStringLiteral("Team"), std::nullopt, std::nullopt, kFixtureChat, true, std::nullopt});
+    screen->show();
+    auto* banner = screen->findChild<QLabel*>(QStringLiteral("chatNotMember"));
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(services_->membershipChanged);
+    services_->membershipChanged(false);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().contains(QStringLiteral("لا يمكنك إرسال رسائل إلى هذه المجموعة لأنك لم تعد عضوًا فيها.")));
 }
 
 TEST_F(ChatScreenTest, AMemberRemovedFromAGroupLosesTheComposerUntilAddedBack)

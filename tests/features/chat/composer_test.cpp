@@ -360,6 +360,7 @@ TEST_F(ComposerTest, AFailedSendMarksTheEntryAndTellsWhy)
         const char* reason;
         const char* snack;  // none: no card
         QColor color;
+        bool arabic = false;
     };
     const Case cases[] = {
         {"refused", QtFuture::makeReadyFuture(false), "Failed to send", nullptr, {}},
@@ -369,11 +370,21 @@ TEST_F(ComposerTest, AFailedSendMarksTheEntryAndTellsWhy)
          "\u23F1\uFE0F Authentication still loading - please wait and try again", QColor(0xFF9800)},
         {"other", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk full"))),
          "disk full", "\u274C Failed to send message: disk full", QColor(0xE53935)},
+        {"auth in Arabic", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error(
+                               "Authentication not ready - please wait a moment and try again"))),
+         "Authentication not ready - please wait a moment and try again",
+         "\u23F1\uFE0F ما زال تسجيل الدخول قيد التحميل - انتظر قليلًا وحاول مرة أخرى", QColor(0xFF9800), true},
+        {"other in Arabic", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk full"))),
+         "disk full", "\u274C تعذّر إرسال الرسالة: disk full", QColor(0xE53935), true},
     };
+    const struct Restore {
+        ~Restore() { useLanguage(false); }
+    } restore;
     openChat();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        useLanguage(c.arabic);
         pending_->clearAll();
         if (NotificationCard* card = EnhancedSnackBar::current()) delete card;
         services_->sendReply = c.reply;
