@@ -255,9 +255,11 @@ TEST_F(ChatScreenTest, JumpsHighlightAndRepliesNameTheSender)
     screen->scrollToMessage(messageIdOf(3));
     EXPECT_EQ(screen->highlightedMessageId(), messageIdOf(3));
     EXPECT_FALSE(screen->list().isAtBottom());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list().flashLevel() > 0.5; }, 2000));  // the bubble flashes
     screen->scrollToMessage(QStringLiteral("not-here"));
     EXPECT_EQ(screen->highlightedMessageId(), messageIdOf(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->highlightedMessageId().isEmpty(); }, 4000));
+    EXPECT_EQ(screen->list().flashLevel(), 0);
 
     screen->handleReply(messageIdOf(2));  // alice's own
     auto* banner = screen->findChild<ReplyBanner*>();

@@ -5,6 +5,8 @@
 // measurements, lays out only rows near the viewport, and replies on a swipe.
 #include "app/features/chat/widgets/conversation_list_view.h"
 
+#include "app/features/chat/widgets/bubble_flash.h"
+
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/support/readability.h"
@@ -12,6 +14,7 @@
 #include "chat/services/group_sender_cache.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -270,6 +273,40 @@ TEST_F(BubbleLayoutTest, OwnMediaMarksAFailureAfterItsTime)
         m.content = c.viewOnce ? QStringLiteral("\uE000") : QString();
         EXPECT_EQ(laidOut(m).hasErrorMark(), c.mark) << c.name;
     }
+}
+
+// The jump's flash pulses up and down several times, then fades to nothing
+// by itself; a new jump starts it again, clearing the jump stops it at once.
+TEST(BubbleFlashTest, PulsesThenFadesBackAndStops)
+{
+    BubbleFlash flash;
+    std::vector<std::pair<qint64, double>> levels;
+    QElapsedTimer clock;
+    QObject::connect(&flash, &BubbleFlash::changed, [&] { levels.emplace_back(clock.elapsed(), flash.level()); });
+    clock.start();
+    flash.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash.isRunning() && clock.elapsed() > BubbleFlash::runMs; }, 6000));
+    EXPECT_EQ(flash.level(), 0);
+    // Up to near the peak and down again more than once before the end.
+    int peaks = 0;
+    bool rising = true;
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        const bool up = levels[i].second > levels[i - 1].second;
+        if (rising && !up && levels[i - 1].second > 0.8) ++peaks;
+        rising = up;
+    }
+    EXPECT_GE(peaks, 2);
+    for (const auto& [at, level] : levels) {
+        EXPECT_GE(level, 0.0);
+        EXPECT_LE(level, 1.0);
+    }
+    EXPECT_EQ(levels.back().second, 0);
+
+    flash.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash.level() > 0.2; }, 2000));
+    flash.stop();
+    EXPECT_EQ(flash.level(), 0);
+    EXPECT_FALSE(flash.isRunning());
 }
 
 class ConversationListTest : public ConversationFixture {
