@@ -821,6 +821,39 @@ TEST_F(AttachmentPickerTest, CameraIsNotAvailable)
     dialog->reject();
 }
 
+// The refusals of the picker and the camera dialog in the page's language.
+TEST_F(AttachmentPickerTest, RefusalsAndTheCameraNoteAreArabic)
+{
+    useLanguage(true);
+    EXPECT_EQ(AttachmentRules::documentTooLargeText(11'000'000),
+              QStringLiteral("حجم المستند المحدد (10.5 ميغابايت) يتجاوز الحد الأقصى البالغ 10 ميغابايت.\n\nاختر ملفًا أصغر."));
+    const QString big = dir_.filePath(QStringLiteral("huge.pdf"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(11'000'000));
+    f.close();
+    QSignalSpy dialogs(&picker(), &AttachmentPicker::fileDialogOpened);
+    QSignalSpy tooLarge(&picker(), &AttachmentPicker::documentTooLargeShown);
+    picker().pickDocument();
+    auto* dialog = next<QFileDialog>("dialog", dialogs);
+    ASSERT_TRUE(dialog);
+    choose(dialog, {big});
+    auto* box = next<QDialog>("box", tooLarge);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("المستند كبير جدًا"));
+    box->accept();
+    if (!AttachmentPicker::canCapture()) {
+        QSignalSpy cameras(&picker(), &AttachmentPicker::cameraDialogOpened);
+        picker().showCameraScreen();
+        auto* camera = next<QDialog>("camera", cameras);
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->findChild<QLabel*>(QStringLiteral("cameraDialogText"))->text(),
+                  QStringLiteral("لا تتوفر كاميرا على هذا الجهاز."));
+        camera->reject();
+    }
+    useLanguage(false);
+}
+
 // With a video input (a webcam, or a v4l2 loopback device fed by a test
 // pattern): Photo takes a JPEG through Qt Multimedia and the media preview
 // opens with it.

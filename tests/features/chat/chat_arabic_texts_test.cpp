@@ -10,7 +10,9 @@
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/features/chat/pages/new_group_sheet.h"
+#include "app/features/chat/widgets/media_bubble_rules.h"
 #include "app/features/chat/widgets/message_menu.h"
+#include "app/features/chat/widgets/reactors_sheet.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -95,6 +97,71 @@ TEST(ChatArabicTimes, RelativeTimesTakeTheArabicCountForms)
     useLanguage(false);
     EXPECT_EQ(ChatListModel::timeText(now.addSecs(-25 * 60), now), QStringLiteral("25m ago"));
     EXPECT_EQ(ChatInfoTexts::lastSeen(now.addSecs(-2 * 3600), now), QStringLiteral("2h ago"));
+}
+
+// The status lines of a media bubble's transfer, in Arabic with their figure.
+TEST(ChatArabicTimes, MediaTransferLinesAreArabic)
+{
+    const auto row = [](const char* status, std::optional<QString> upload, double up, std::optional<QString> download,
+                        double down) {
+        chat::Message m;
+        m.id = QStringLiteral("m");
+        m.type = QStringLiteral("document");
+        m.status = QString::fromUtf8(status);
+        m.uploadStatus = upload;
+        m.uploadProgress = up;
+        m.downloadStatus = download;
+        m.downloadProgress = down;
+        return m;
+    };
+    useLanguage(true);
+    const struct {
+        chat::Message m;
+        bool upload;
+        const char* expected;
+    } cases[] = {
+        {row("sending", QStringLiteral("uploading"), 0.456, {}, 0), true, "جارٍ الرفع 46%..."},
+        {row("sending", QStringLiteral("pending"), 0, {}, 0), true, "جارٍ التحضير..."},
+        {row("sending", QStringLiteral("failed"), 0, {}, 0), true, "فشل الرفع"},
+        {row("sending", {}, 0.2, {}, 0), true, "جارٍ الإرسال 20%..."},
+        {row("pending", {}, 0, {}, 0), true, "جارٍ الإرسال..."},
+        {row("delivered", {}, 0, QStringLiteral("downloading"), 0.42), false, "جارٍ التنزيل 42%..."},
+        {row("delivered", {}, 0, QStringLiteral("failed"), 0), false, "فشل التنزيل"},
+        {row("delivered", {}, 0, QStringLiteral("completed"), 1), false, "تم التنزيل"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = c.upload ? MediaBubbleRules::uploadStatusText(c.m) : MediaBubbleRules::downloadStatusText(c.m);
+        EXPECT_EQ(shown, QString::fromUtf8(c.expected));
+    }
+    useLanguage(false);
+    EXPECT_EQ(MediaBubbleRules::uploadStatusText(cases[0].m), QStringLiteral("Uploading 46%..."));
+}
+
+// Who reacted with what: the sheet's title, its count badge and the user's own
+// row in the page's language.
+TEST(ChatArabicTimes, TheReactorsSheetIsArabic)
+{
+    const QString reactions = QStringLiteral("{\"\U0001F44D\":[\"me\",\"bob\"]}");
+    const struct {
+        bool arabic;
+        const char* title;
+        const char* all;
+        const char* mine;
+    } cases[] = {
+        {false, "Reactions", "All: 2", "You|tap to remove|\U0001F44D"},
+        {true, "التفاعلات", "الكل: 2", "أنت|اضغط للإزالة|\U0001F44D"},
+    };
+    for (const auto& c : cases) {
+        useLanguage(c.arabic);
+        ReactorsSheet sheet(reactions, QStringLiteral("me"), {}, [](const QString&) {});
+        EXPECT_EQ(sheet.windowTitle(), QString::fromUtf8(c.title));
+        ASSERT_FALSE(sheet.badges().isEmpty());
+        EXPECT_EQ(sheet.badges().front(), QString::fromUtf8(c.all));
+        EXPECT_EQ(sheet.rows(), QStringList({QString::fromUtf8(c.mine), QStringLiteral("bob|\U0001F44D")}));
+        const QStringList shown = textsOn(sheet);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.mine).section(QLatin1Char('|'), 1, 1))) << c.arabic;
+    }
+    useLanguage(false);
 }
 
 TEST(ChatArabicTimes, DayLabelsAndClockAreArabic)

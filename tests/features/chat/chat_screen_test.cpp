@@ -17,6 +17,7 @@
 #include "chat/state/reply_state.h"
 #include "chat/state/screen_wake_lock.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 
 #include <QApplication>
@@ -167,6 +168,22 @@ TEST_F(ChatScreenTest, SendOnAFailedOptimisticEntryResendsUnderANewIdWithItsRepl
     EXPECT_EQ(screen->entries().rowCount(), 0);
 }
 
+TEST_F(ChatScreenTest, TheNoLongerAMemberNoteIsArabic)
+{
+    useLanguage(true);
+    const struct Restore {
+        ~Restore() { useLanguage(false); }
+    } restore;
+    auto screen = open({QStringLiteral("Team"), std::nullopt, std::nullopt, kFixtureChat, true, std::nullopt});
+    screen->show();
+    auto* banner = screen->findChild<QLabel*>(QStringLiteral("chatNotMember"));
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(services_->membershipChanged);
+    services_->membershipChanged(false);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().contains(QStringLiteral("لا يمكنك إرسال رسائل إلى هذه المجموعة لأنك لم تعد عضوًا فيها.")));
+}
+
 TEST_F(ChatScreenTest, AMemberRemovedFromAGroupLosesTheComposerUntilAddedBack)
 {
     auto screen = open({QStringLiteral("Team"), std::nullopt, std::nullopt, kFixtureChat, true, std::nullopt});
@@ -238,9 +255,11 @@ TEST_F(ChatScreenTest, JumpsHighlightAndRepliesNameTheSender)
     screen->scrollToMessage(messageIdOf(3));
     EXPECT_EQ(screen->highlightedMessageId(), messageIdOf(3));
     EXPECT_FALSE(screen->list().isAtBottom());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->list().flashLevel() > 0.5; }, 2000));  // the bubble flashes
     screen->scrollToMessage(QStringLiteral("not-here"));
     EXPECT_EQ(screen->highlightedMessageId(), messageIdOf(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->highlightedMessageId().isEmpty(); }, 4000));
+    EXPECT_EQ(screen->list().flashLevel(), 0);
 
     screen->handleReply(messageIdOf(2));  // alice's own
     auto* banner = screen->findChild<ReplyBanner*>();

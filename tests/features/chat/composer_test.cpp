@@ -21,6 +21,7 @@
 #include "chat/state/pending_messages.h"
 #include "chat/state/reply_state.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 
 #include <QApplication>
@@ -28,7 +29,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -357,6 +360,7 @@ TEST_F(ComposerTest, AFailedSendMarksTheEntryAndTellsWhy)
         const char* reason;
         const char* snack;  // none: no card
         QColor color;
+        bool arabic = false;
     };
     const Case cases[] = {
         {"refused", QtFuture::makeReadyFuture(false), "Failed to send", nullptr, {}},
@@ -366,11 +370,21 @@ TEST_F(ComposerTest, AFailedSendMarksTheEntryAndTellsWhy)
          "\u23F1\uFE0F Authentication still loading - please wait and try again", QColor(0xFF9800)},
         {"other", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk full"))),
          "disk full", "\u274C Failed to send message: disk full", QColor(0xE53935)},
+        {"auth in Arabic", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error(
+                               "Authentication not ready - please wait a moment and try again"))),
+         "Authentication not ready - please wait a moment and try again",
+         "\u23F1\uFE0F ما زال تسجيل الدخول قيد التحميل - انتظر قليلًا وحاول مرة أخرى", QColor(0xFF9800), true},
+        {"other in Arabic", QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk full"))),
+         "disk full", "\u274C تعذّر إرسال الرسالة: disk full", QColor(0xE53935), true},
     };
+    const struct Restore {
+        ~Restore() { useLanguage(false); }
+    } restore;
     openChat();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen_->currentChatId().has_value(); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        useLanguage(c.arabic);
         pending_->clearAll();
         if (NotificationCard* card = EnhancedSnackBar::current()) delete card;
         services_->sendReply = c.reply;
@@ -626,6 +640,24 @@ TEST_F(ComposerTest, DeleteTakesAWholeEmojiBeforeTheCaret)
     panel.deleteLastChar();
     EXPECT_TRUE(field().toPlainText().isEmpty());
     EXPECT_EQ(EmojiCatalog::previousCharacterStart(QStringLiteral("a👨‍👩‍👧b"), 9), 1);
+}
+
+// A search that finds nothing says so in the page's language.
+TEST(EmojiPanelWords, NothingFoundIsArabic)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        QPlainTextEdit field;
+        EmojiPanel panel(&field, [] {});
+        QSignalSpy shown(&panel, &EmojiPanel::searchShown);
+        panel.findChild<QLineEdit*>(QStringLiteral("emojiSearch"))->setText(QStringLiteral("qqq"));
+        ASSERT_TRUE(shown.wait(3000)) << arabic;
+        auto* none = panel.findChild<QLabel*>(QStringLiteral("emojiNoResults"));
+        ASSERT_TRUE(none);
+        EXPECT_TRUE(none->isVisibleTo(&panel)) << arabic;
+        EXPECT_EQ(none->text(), arabic ? QStringLiteral("لم يُعثر على رموز تعبيرية") : QStringLiteral("No emojis found"));
+    }
+    useLanguage(false);
 }
 
 TEST_F(ComposerTest, SearchListsByNameAndOnlyTheNewestQueryIsShown)

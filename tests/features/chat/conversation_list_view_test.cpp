@@ -5,12 +5,16 @@
 // measurements, lays out only rows near the viewport, and replies on a swipe.
 #include "app/features/chat/widgets/conversation_list_view.h"
 
+#include "app/features/chat/widgets/bubble_flash.h"
+
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/support/readability.h"
 
 #include "chat/services/group_sender_cache.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -202,6 +206,107 @@ TEST_F(BubbleLayoutTest, QuotedStripAndCardSlot)
     const double withCard = layout.height();
     options_.card = nullptr;
     EXPECT_GT(withCard, laidOut(m).height());  // the slot's height was reserved
+}
+
+// The words a bubble paints itself (the forwarded mark, the quoted strip's
+// fallbacks, "Read more" and "Show less") are in the page's language.
+TEST_F(BubbleLayoutTest, TheBubblesOwnWordsFollowTheLanguage)
+{
+    Message m = messageRow(1);
+    m.isForwarded = true;
+    m.replyToMessageId = messageIdOf(9);  // not loaded, and without its text
+    m.replyPreview = QString();
+    QStringList lines;
+    for (int i = 0; i < 30; ++i) lines << QStringLiteral("line %1").arg(i);
+    m.content = lines.join(QLatin1Char('\n'));
+    struct Case {
+        bool arabic;
+        QStringList collapsed;  // forwarded, quoted fallbacks, "Read more"
+        QString expanded;
+    };
+    const std::vector<Case> cases = {
+        {false, {"Forwarded", "Message not available", "Unknown", "Read more"}, "Show less"},
+        {true, {"مُعاد توجيهها", "الرسالة غير متاحة", "غير معروف", "قراءة المزيد"}, "عرض أقل"},
+    };
+    const QStringList english = cases.front().collapsed + QStringList{cases.front().expanded};
+    for (const Case& c : cases) {
+        useLanguage(c.arabic);
+        options_.expanded.clear();
+        const QString shown = laidOut(m).shownText();
+        for (const QString& word : c.collapsed) EXPECT_TRUE(shown.contains(word)) << word.toStdString();
+        options_.expanded.insert(m.id);
+        const QString open = laidOut(m).shownText();
+        EXPECT_TRUE(open.contains(c.expanded)) << c.arabic;
+        if (!c.arabic) continue;
+        for (const QString& word : english) EXPECT_FALSE((shown + open).contains(word)) << word.toStdString();
+    }
+    useLanguage(false);
+    options_.expanded.clear();
+}
+
+// My media message marks a failed send after its time; a view-once card
+// also marks one that could not be decrypted.
+TEST_F(BubbleLayoutTest, OwnMediaMarksAFailureAfterItsTime)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* status;
+        bool viewOnce;
+        bool own;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"failed picture", "image", "failed", false, true, true},
+        {"failed document", "document", "failed", false, true, true},
+        {"delivered picture", "image", "delivered", false, true, false},
+        {"undecryptable view-once picture", "image", "decryption_failed", true, true, true},
+        {"undecryptable view-once video", "video", "decryption_failed", true, true, true},
+        {"undecryptable picture", "image", "decryption_failed", false, true, false},
+        {"received failed picture", "image", "failed", false, false, false},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        Message m = messageRow(n++, QString::fromLatin1(c.type), -1, c.own ? kAlice : kBob);
+        m.status = QString::fromLatin1(c.status);
+        m.mediaPath = QStringLiteral("/nowhere/picture.jpg");
+        m.content = c.viewOnce ? QStringLiteral("\uE000") : QString();
+        EXPECT_EQ(laidOut(m).hasErrorMark(), c.mark) << c.name;
+    }
+}
+
+// The jump's flash pulses up and down several times, then fades to nothing
+// by itself; a new jump starts it again, clearing the jump stops it at once.
+TEST(BubbleFlashTest, PulsesThenFadesBackAndStops)
+{
+    BubbleFlash flash;
+    std::vector<std::pair<qint64, double>> levels;
+    QElapsedTimer clock;
+    QObject::connect(&flash, &BubbleFlash::changed, [&] { levels.emplace_back(clock.elapsed(), flash.level()); });
+    clock.start();
+    flash.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash.isRunning() && clock.elapsed() > BubbleFlash::runMs; }, 6000));
+    EXPECT_EQ(flash.level(), 0);
+    // Up to near the peak and down again more than once before the end.
+    int peaks = 0;
+    bool rising = true;
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        const bool up = levels[i].second > levels[i - 1].second;
+        if (rising && !up && levels[i - 1].second > 0.8) ++peaks;
+        rising = up;
+    }
+    EXPECT_GE(peaks, 2);
+    for (const auto& [at, level] : levels) {
+        EXPECT_GE(level, 0.0);
+        EXPECT_LE(level, 1.0);
+    }
+    EXPECT_EQ(levels.back().second, 0);
+
+    flash.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flash.level() > 0.2; }, 2000));
+    flash.stop();
+    EXPECT_EQ(flash.level(), 0);
+    EXPECT_FALSE(flash.isRunning());
 }
 
 class ConversationListTest : public ConversationFixture {

@@ -15,10 +15,12 @@
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_media_services.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -291,7 +293,11 @@ TEST_F(MediaBubbleFaceTest, TapsOpenTheGalleryAtTheMessageAndDocumentsAskFirst)
 
     QSignalSpy saved(&actions, &MediaBubbleActions::documentSaved);
     actions.handle({BubbleHitKind::saveDocument, launcher.id, {}});
+    QPointer<QDialog> waiting = host.findChild<QDialog*>(QStringLiteral("savingDialog"));
+    ASSERT_TRUE(waiting) << "a modal wait while the copy is made";
+    EXPECT_TRUE(waiting->isModal());
     ASSERT_TRUE(saved.wait(3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting; }, 3000)) << "the wait goes with the answer";
     EXPECT_EQ(saved.at(0).at(0).toString(), QDir(services_.downloads).filePath(QStringLiteral("x.desktop")));
     QSignalSpy opened(&actions, &MediaBubbleActions::documentOpened);
     services_.answerYes = false;

@@ -8,6 +8,7 @@
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "chat/services/media_path_resolver.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_media_services.h"
 #include "tests/support/screenshot.h"
@@ -141,7 +142,11 @@ protected:
     }
     void grabList(bool arabic, const QString& name)
     {
-        if (arabic) QApplication::setLayoutDirection(Qt::RightToLeft);
+        useLanguage(arabic);
+        // English again for the next test, whichever way this one ends.
+        const struct Restore {
+            ~Restore() { useLanguage(false); }
+        } restore;
         deliver(rows(arabic));
         ConversationListView view;
         BubbleOptions options;

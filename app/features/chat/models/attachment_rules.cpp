@@ -1,5 +1,6 @@
 #include "app/features/chat/models/attachment_rules.h"
 
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/message_text.h"
 
 #include <QFileInfo>
@@ -80,7 +81,8 @@ QString AttachmentRules::documentMimeType(const QString& fileName)
 
 QString AttachmentRules::documentTooLargeText(qint64 bytes)
 {
-    return QStringLiteral("The selected document (%1 MB) exceeds the maximum size of 10 MB.\n\nPlease select a smaller file.")
+    return chat_text::pick("The selected document (%1 MB) exceeds the maximum size of 10 MB.\n\nPlease select a smaller file.",
+                           "حجم المستند المحدد (%1 ميغابايت) يتجاوز الحد الأقصى البالغ 10 ميغابايت.\n\nاختر ملفًا أصغر.")
         .arg(double(bytes) / mebibyte, 0, 'f', 1);
 }
 

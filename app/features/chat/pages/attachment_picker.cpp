@@ -105,14 +105,14 @@ void AttachmentPicker::pickMediaFromGallery(const QStringList& extensions, std::
                 const MediaPick pick = AttachmentRules::pickMedia(files);
                 if (pick.allSkipped) {
                     if (self && self->composerShown())
-                        EnhancedSnackBar::showError(self->composer_, QString::fromLatin1(AttachmentRules::noValidMedia));
+                        EnhancedSnackBar::showError(self->composer_, chat_text::pick(AttachmentRules::noValidMedia, "لم تُحدَّد صور أو فيديوهات صالحة. الحد الأقصى للصور 10 ميغابايت وللفيديوهات 100 ميغابايت."));
                     return done(std::nullopt);
                 }
                 done(pick.items.empty() ? Picked{} : Picked{pick.items});
             } catch (const std::exception& e) {
                 Logger::debug(QStringLiteral("Error picking media: ") + QString::fromUtf8(e.what()));
                 if (self && self->composerShown())
-                    EnhancedSnackBar::showError(self->composer_, QString::fromLatin1(AttachmentRules::mediaPickFailed));
+                    EnhancedSnackBar::showError(self->composer_, chat_text::pick(AttachmentRules::mediaPickFailed, "تعذّر تحديد الوسائط. حاول مرة أخرى."));
                 done(std::nullopt);
             }
         });
@@ -125,7 +125,7 @@ void AttachmentPicker::pickMediaFromGallery(const QStringList& extensions, std::
         emit fileDialogOpened(dialog);
     } catch (const std::exception& e) {
         Logger::debug(QStringLiteral("Error picking media: ") + QString::fromUtf8(e.what()));
-        if (composerShown()) EnhancedSnackBar::showError(composer_, QString::fromLatin1(AttachmentRules::mediaPickFailed));
+        if (composerShown()) EnhancedSnackBar::showError(composer_, chat_text::pick(AttachmentRules::mediaPickFailed, "تعذّر تحديد الوسائط. حاول مرة أخرى."));
         done(std::nullopt);
     }
 }
@@ -221,9 +221,9 @@ void AttachmentPicker::pickDocument()
                     auto* box = new QDialog(self->host());
                     box->setObjectName(QStringLiteral("documentTooLarge"));
                     box->setAttribute(Qt::WA_DeleteOnClose);
-                    box->setWindowTitle(QString::fromLatin1(AttachmentRules::documentTooLargeTitle));
+                    box->setWindowTitle(chat_text::pick(AttachmentRules::documentTooLargeTitle, "المستند كبير جدًا"));
                     auto* column = new QVBoxLayout(box);
-                    auto* title = new QLabel(QString::fromLatin1(AttachmentRules::documentTooLargeTitle), box);
+                    auto* title = new QLabel(chat_text::pick(AttachmentRules::documentTooLargeTitle, "المستند كبير جدًا"), box);
                     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
                     auto* text = new QLabel(AttachmentRules::documentTooLargeText(size), box);
                     text->setObjectName(QStringLiteral("documentTooLargeText"));
@@ -241,14 +241,14 @@ void AttachmentPicker::pickDocument()
             } catch (const std::exception& e) {
                 Logger::debug(QStringLiteral("Error picking document: ") + QString::fromUtf8(e.what()));
                 if (self->composerShown())
-                    EnhancedSnackBar::showError(self->composer_, QString::fromLatin1(AttachmentRules::documentPickFailed));
+                    EnhancedSnackBar::showError(self->composer_, chat_text::pick(AttachmentRules::documentPickFailed, "تعذّر تحديد المستند. حاول مرة أخرى."));
             }
         });
         dialog->open();
         emit fileDialogOpened(dialog);
     } catch (const std::exception& e) {
         Logger::debug(QStringLiteral("Error picking document: ") + QString::fromUtf8(e.what()));
-        if (composerShown()) EnhancedSnackBar::showError(composer_, QString::fromLatin1(AttachmentRules::documentPickFailed));
+        if (composerShown()) EnhancedSnackBar::showError(composer_, chat_text::pick(AttachmentRules::documentPickFailed, "تعذّر تحديد المستند. حاول مرة أخرى."));
     }
 }
 

@@ -112,7 +112,7 @@ QDialog* AttachmentSheet::cameraDialog(bool canCapture, std::function<void()> on
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     column->addWidget(title);
     if (!canCapture) {
-        auto* text = new QLabel(QString::fromLatin1(noCamera), dialog);
+        auto* text = new QLabel(chat_text::pick(noCamera, "لا تتوفر كاميرا على هذا الجهاز."), dialog);
         text->setObjectName(QStringLiteral("cameraDialogText"));
         column->addWidget(text);
     }

@@ -359,7 +359,7 @@ QWidget* ChatScreen::buildInputArea()
     auto* column = new QVBoxLayout(inputArea_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    notMember_ = new QLabel(QStringLiteral("\u26D4  ") + QString::fromLatin1(notMemberText), inputArea_);
+    notMember_ = new QLabel(QStringLiteral("\u26D4  ") + chat_text::pick(notMemberText, "لا يمكنك إرسال رسائل إلى هذه المجموعة لأنك لم تعد عضوًا فيها."), inputArea_);
     notMember_->setObjectName(QStringLiteral("chatNotMember"));
     static_cast<QLabel*>(notMember_)->setWordWrap(true);
     notMember_->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 12px; margin: 8px;")

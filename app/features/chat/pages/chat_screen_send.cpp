@@ -118,7 +118,7 @@ QString ChatScreen::contactName()
             Logger::warning(QStringLiteral("Contact lookup: %1").arg(QString::fromUtf8(e.what())));
         }
     }
-    return QStringLiteral("your contact");
+    return chat_text::pick("your contact", "جهة اتصالك");
 }
 
 void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
@@ -252,10 +252,12 @@ void ChatScreen::sendMessageToBackend(const chat::TextSendRequest& request, cons
             if (self && self->windowShown()) {
                 if (error.contains(QLatin1String("Authentication not ready")))
                     EnhancedSnackBar::showCustom(self, QColor(0xFF9800), QIcon(),
-                                                 QStringLiteral("\u23F1\uFE0F Authentication still loading - please wait and try again"));
+                                                 QStringLiteral("\u23F1\uFE0F ") +
+                                                     chat_text::pick("Authentication still loading - please wait and try again",
+                                                                     "ما زال تسجيل الدخول قيد التحميل - انتظر قليلًا وحاول مرة أخرى"));
                 else
                     EnhancedSnackBar::showCustom(self, QColor(0xE53935), QIcon(),
-                                                 QStringLiteral("\u274C Failed to send message: ") + error);
+                                                 QStringLiteral("\u274C ") + chat_text::pick("Failed to send message: ", "تعذّر إرسال الرسالة: ") + error);
             }
             pending->markAsFailed(entryId, error);
         }

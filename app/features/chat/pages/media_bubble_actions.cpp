@@ -5,6 +5,7 @@
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/pages/media_viewer.h"
+#include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_face.h"
 #include "app/features/chat/widgets/media_bubble_rules.h"
@@ -269,6 +270,10 @@ void MediaBubbleActions::saveDocument(const chat::Message& m)
     const QString name = MediaBubbleFiles::safeFileName(!original.isEmpty() ? original : QFileInfo(path).fileName());
     const std::optional<QDateTime> time = m.createdAt.toQDateTime();
     const chat::Message row = m;
+    // A modal wait while the copy is made; it goes with the answer, or with these actions.
+    QPointer<SavingDialog> wait(new SavingDialog(QString(), host_));
+    connect(this, &QObject::destroyed, wait, &SavingDialog::finish);
+    wait->open();
     onWorker<MediaSaveResult>(this, [path, folder, name, time, row]() -> MediaSaveResult {
         QString source = path;
         if (source.startsWith(QLatin1String("http"))) {
@@ -277,7 +282,8 @@ void MediaBubbleActions::saveDocument(const chat::Message& m)
         }
         if (source.isEmpty()) return {{}, QStringLiteral("No document path available")};
         return MediaBubbleFiles::saveCopy(source, folder, name, time);
-    }, [this](const MediaSaveResult& r) {
+    }, [this, wait](const MediaSaveResult& r) {
+        if (wait) wait->finish();
         if (!r.ok()) {
             const bool early = r.error == QLatin1String("Could not access document cache") ||
                                r.error == QLatin1String("No document path available");

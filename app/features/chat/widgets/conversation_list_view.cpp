@@ -1,5 +1,6 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 
+#include "app/features/chat/widgets/bubble_flash.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/swipe_to_reply_tracker.h"
 #include "app/features/chat/widgets/voice_bubble.h"
@@ -33,6 +34,8 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
     viewport()->setAutoFillBackground(false);
     palette_ = BubblePalette::fromCurrentTheme();
     options_.now = QDateTime::currentDateTime();
+    flash_ = new BubbleFlash(this);
+    connect(flash_, &BubbleFlash::changed, viewport(), qOverload<>(&QWidget::update));
     hold_ = new QTimer(this);
     hold_->setSingleShot(true);
     hold_->setInterval(holdMs);
@@ -196,8 +199,12 @@ void ConversationListView::setPalette(const BubblePalette& palette)
 void ConversationListView::setHighlightedMessage(const QString& messageId)
 {
     highlighted_ = messageId;
+    if (messageId.isEmpty()) flash_->stop();
+    else flash_->start();
     viewport()->update();
 }
+
+double ConversationListView::flashLevel() const { return highlighted_.isEmpty() ? 0.0 : flash_->level(); }
 
 void ConversationListView::relayOutCardLink(const QString& link)
 {
@@ -523,13 +530,13 @@ void ConversationListView::paintEvent(QPaintEvent* event)
         if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height, false);
         layout.paint(painter, QPointF(shift, v.top));
         if (!selection_.isEmpty()) paintSelection(painter, e, layout, v.top, v.height, true);
-        if (!highlighted_.isEmpty()) {
+        if (flashLevel() > 0) {
             for (const chat::Message* m : e.messages) {
                 if (m->id != highlighted_) continue;
                 // The jump's flash: light blue over the bubble only.
                 painter.setRenderHint(QPainter::Antialiasing, true);
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(0x81, 0xD4, 0xFA, int(0.45 * 255)));
+                painter.setBrush(QColor(0x81, 0xD4, 0xFA, int(std::lround(BubbleFlash::peakOpacity * flashLevel() * 255))));
                 painter.drawRoundedRect(layout.bubbleRect().translated(shift, v.top), 18, 18);
             }
         }

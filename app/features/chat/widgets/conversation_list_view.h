@@ -30,6 +30,7 @@ class QVariantAnimation;
 
 namespace orvo {
 
+class BubbleFlash;
 class ConversationEntriesModel;
 class SwipeToReplyTracker;
 
@@ -52,6 +53,8 @@ public:
     // Lays out again the rows whose text links to `link` (its card came or changed).
     void relayOutCardLink(const QString& link);
     [[nodiscard]] const QString& highlightedMessage() const { return highlighted_; }
+    // The tint over the highlighted bubble, 0 to 1 (it pulses, then fades).
+    [[nodiscard]] double flashLevel() const;
 
     struct Place {
         int row = 0;
@@ -170,6 +173,7 @@ private:
     BubblePalette palette_;
     Place place_;
     QString highlighted_;
+    BubbleFlash* flash_ = nullptr;
     mutable QHash<QString, Cached> heights_;
     mutable QHash<QString, QSet<QString>> keysOfCardLink_;  // card link -> entry keys laid out with it
     mutable std::list<Laid> laid_;  // most recently used first

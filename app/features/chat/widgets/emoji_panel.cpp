@@ -181,7 +181,7 @@ QWidget* EmojiPanel::buildBody()
     auto* busyPage = new QWidget(body_);
     auto* busyLayout = new QVBoxLayout(busyPage);
     busyLayout->addWidget(busy, 0, Qt::AlignCenter);
-    empty_ = new QLabel(QString::fromLatin1(noResultsText), body_);
+    empty_ = new QLabel(chat_text::pick(noResultsText, "لم يُعثر على رموز تعبيرية"), body_);
     empty_->setObjectName(QStringLiteral("emojiNoResults"));
     empty_->setAlignment(Qt::AlignCenter);
     body_->addWidget(grid_);

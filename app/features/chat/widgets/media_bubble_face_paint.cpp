@@ -2,6 +2,7 @@
 // media_bubble_paint.h.
 #include "app/features/chat/widgets/media_bubble_face.h"
 
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
@@ -41,7 +42,7 @@ void faceDownload(QPainter& painter, const QRectF& area, const QRectF& cancel, i
     drawCross(painter, cancel.center(), 28, Qt::white);
     drawText(painter, QRectF(area.left(), c.y() + 22, area.width(), 20), Qt::AlignCenter, QStringLiteral("%1%").arg(percent),
              14, QFont::Bold, Qt::white);
-    drawText(painter, QRectF(area.left(), c.y() + 40, area.width(), 18), Qt::AlignCenter, QStringLiteral("Downloading..."),
+    drawText(painter, QRectF(area.left(), c.y() + 40, area.width(), 18), Qt::AlignCenter, chat_text::pick("Downloading...", "جارٍ التنزيل..."),
              12, QFont::Normal, Qt::white);
 }
 
@@ -65,7 +66,7 @@ void MediaBubbleFace::paintPicture(QPainter& painter, MediaBubbleThumbnails* thu
             faceFill(painter, area, QColor(0xE0, 0xE0, 0xE0));
             drawBrokenImage(painter, c - QPointF(0, 14), 48, QColor(0x9E, 0x9E, 0x9E));
             drawText(painter, QRectF(area.left(), c.y() + 16, area.width(), 20), Qt::AlignCenter,
-                     QStringLiteral("Image not found"), 13, QFont::Normal, QColor(0x75, 0x75, 0x75));
+                     chat_text::pick("Image not found", "الصورة غير موجودة"), 13, QFont::Normal, QColor(0x75, 0x75, 0x75));
         } else {
             faceFill(painter, area, QColor(0xE0, 0xE0, 0xE0));
             drawSpinner(painter, c, 32, QColor(0x9E, 0x9E, 0x9E));
@@ -84,10 +85,10 @@ void MediaBubbleFace::paintPicture(QPainter& painter, MediaBubbleThumbnails* thu
         else faceFill(painter, area, faceAlpha(text, 0.1));
         faceFill(painter, area, QColor(0, 0, 0, 153));
         drawError(painter, c - QPointF(0, 22), 40, Qt::white);
-        drawText(painter, QRectF(area.left(), c.y() + 4, area.width(), 20), Qt::AlignCenter, QStringLiteral("Failed to send"),
+        drawText(painter, QRectF(area.left(), c.y() + 4, area.width(), 20), Qt::AlignCenter, chat_text::pick("Failed to send", "فشل الإرسال"),
                  14, QFont::Normal, Qt::white);
         faceFill(painter, retry, Qt::white, 8);
-        drawText(painter, retry, Qt::AlignCenter, QStringLiteral("SEND"), 14, QFont::Bold, Qt::black);
+        drawText(painter, retry, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"), 14, QFont::Bold, Qt::black);
         break;
     case MediaOverlay::download:
         faceFill(painter, area, faceAlpha(text, 0.1));
@@ -98,9 +99,9 @@ void MediaBubbleFace::paintPicture(QPainter& painter, MediaBubbleThumbnails* thu
         faceFill(painter, area, faceAlpha(text, 0.1));
         drawError(painter, c - QPointF(0, 24), 44, faceAlpha(text, 0.8));
         drawText(painter, QRectF(area.left(), c.y() + 2, area.width(), 20), Qt::AlignCenter,
-                 QStringLiteral("Download failed"), 14, QFont::Normal, text);
+                 chat_text::pick("Download failed", "فشل التنزيل"), 14, QFont::Normal, text);
         drawDownload(painter, QPointF(retry.left() + 18, retry.center().y()), 18, text);
-        drawText(painter, retry.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Download"), 14,
+        drawText(painter, retry.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chat_text::pick("Download", "تنزيل"), 14,
                  QFont::DemiBold, text);
         break;
     default:
@@ -127,14 +128,14 @@ void MediaBubbleFace::paintVideo(QPainter& painter, MediaBubbleThumbnails* thumb
         if (overlay == MediaOverlay::none) drawCamera(painter, c - QPointF(0, 12), 40, QColor(0x75, 0x75, 0x75));
         if (overlay == MediaOverlay::none || overlay == MediaOverlay::play)
             drawText(painter, QRectF(area.left(), c.y() + (overlay == MediaOverlay::play ? 34 : 14), area.width(), 18),
-                     Qt::AlignCenter, QStringLiteral("Video"), 13, QFont::Normal, QColor(0x75, 0x75, 0x75));
+                     Qt::AlignCenter, chat_text::pick("Video", "فيديو"), 13, QFont::Normal, QColor(0x75, 0x75, 0x75));
     }
     switch (overlay) {
     case MediaOverlay::retrySend:
         faceFill(painter, area, QColor(0, 0, 0, 153));
         painter.setBrush(Qt::white);
         painter.drawEllipse(retry);
-        drawText(painter, retry, Qt::AlignCenter, QStringLiteral("SEND"), 13, QFont::Bold, Qt::black);
+        drawText(painter, retry, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"), 13, QFont::Bold, Qt::black);
         break;
     case MediaOverlay::upload:
         faceFill(painter, area, QColor(0, 0, 0, 153));
@@ -157,10 +158,10 @@ void MediaBubbleFace::paintVideo(QPainter& painter, MediaBubbleThumbnails* thumb
         faceFill(painter, area, QColor(0, 0, 0, 153));
         drawError(painter, c - QPointF(0, 24), 40, Qt::white);
         drawText(painter, QRectF(area.left(), c.y() + 2, area.width(), 20), Qt::AlignCenter,
-                 QStringLiteral("Download failed"), 14, QFont::Normal, Qt::white);
+                 chat_text::pick("Download failed", "فشل التنزيل"), 14, QFont::Normal, Qt::white);
         faceFill(painter, retry, Qt::white, 8);
         drawDownload(painter, QPointF(retry.left() + 18, retry.center().y()), 18, Qt::black);
-        drawText(painter, retry.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Download"), 14,
+        drawText(painter, retry.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, chat_text::pick("Download", "تنزيل"), 14,
                  QFont::DemiBold, Qt::black);
         break;
     default: break;
@@ -184,7 +185,7 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
         faceFill(painter, tile, QColor(0, 0, 0, 153), 8);
         painter.setBrush(Qt::white);
         painter.drawEllipse(c, 20, 20);
-        drawText(painter, QRectF(c.x() - 20, c.y() - 10, 40, 20), Qt::AlignCenter, QStringLiteral("SEND"), 10, QFont::Bold,
+        drawText(painter, QRectF(c.x() - 20, c.y() - 10, 40, 20), Qt::AlignCenter, chat_text::pick("SEND", "إرسال"), 10, QFont::Bold,
                  Qt::black);
     } else if (documentRing) {
         faceFill(painter, tile, QColor(0, 0, 0, 153), 8);
@@ -245,7 +246,7 @@ void MediaBubbleFace::paintViewOnce(QPainter& painter, const QColor& text) const
     drawText(painter, QRectF(badge.x() - 9, badge.y() - 9, 18, 18), Qt::AlignCenter, QStringLiteral("x1"), 9,
              QFont::DemiBold, text);
     drawText(painter, QRectF(badge.x() + 16, area.top(), area.width() - 40, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("View once"), 12, QFont::Normal, text, true);
+             chat_text::pick("View once", "العرض مرة واحدة"), 12, QFont::Normal, text, true);
 }
 
 void MediaBubbleFace::paintBurst(QPainter& painter, MediaBubbleThumbnails* thumbnails) const

@@ -1,5 +1,7 @@
 #include "app/features/chat/widgets/media_bubble_paint.h"
 
+#include "app/features/chat/models/message_text.h"
+
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 
@@ -195,7 +197,8 @@ void drawText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const 
               const QColor& color, bool italic)
 {
     QTextOption option(align | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::LeftToRight);
+    // By the text's first letter, so an Arabic line keeps its figure and dots in place.
+    option.setTextDirection(MessageText::direction(text));
     option.setWrapMode(QTextOption::NoWrap);
     painter.setFont(bubble_metrics::font(pixels, weight, italic));
     painter.setPen(color);

@@ -1,5 +1,7 @@
 #include "app/features/chat/widgets/media_bubble_rules.h"
 
+#include "app/features/chat/models/chat_texts.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -39,23 +41,24 @@ QString MediaBubbleRules::uploadStatusText(const chat::Message& m)
 {
     const QString upload = uploadOf(m);
     const int p = percent(m.uploadProgress);
-    if (upload == QLatin1String("uploading")) return QStringLiteral("Uploading %1%...").arg(p);
-    if (upload == QLatin1String("pending")) return QStringLiteral("Preparing...");
-    if (upload == QLatin1String("completed")) return QStringLiteral("Uploaded");
-    if (upload == QLatin1String("cancelled")) return QStringLiteral("Upload cancelled");
-    if (upload == QLatin1String("failed")) return QStringLiteral("Upload failed");
-    if (m.status == QLatin1String("sending")) return QStringLiteral("Sending %1%...").arg(p);
-    return QStringLiteral("Sending...");
+    if (upload == QLatin1String("uploading")) return chat_text::pick("Uploading %1%...", "جارٍ الرفع %1%...").arg(p);
+    if (upload == QLatin1String("pending")) return chat_text::pick("Preparing...", "جارٍ التحضير...");
+    if (upload == QLatin1String("completed")) return chat_text::pick("Uploaded", "تم الرفع");
+    if (upload == QLatin1String("cancelled")) return chat_text::pick("Upload cancelled", "أُلغي الرفع");
+    if (upload == QLatin1String("failed")) return chat_text::pick("Upload failed", "فشل الرفع");
+    if (m.status == QLatin1String("sending")) return chat_text::pick("Sending %1%...", "جارٍ الإرسال %1%...").arg(p);
+    return chat_text::pick("Sending...", "جارٍ الإرسال...");
 }
 
 QString MediaBubbleRules::downloadStatusText(const chat::Message& m)
 {
     const QString d = downloadOf(m);
-    if (d == QLatin1String("downloading")) return QStringLiteral("Downloading %1%...").arg(percent(m.downloadProgress.value_or(0)));
-    if (d == QLatin1String("pending")) return QStringLiteral("Download pending...");
-    if (d == QLatin1String("failed")) return QStringLiteral("Download failed");
-    if (d == QLatin1String("cancelled")) return QStringLiteral("Download cancelled");
-    if (d == QLatin1String("completed")) return QStringLiteral("Downloaded");
+    if (d == QLatin1String("downloading"))
+        return chat_text::pick("Downloading %1%...", "جارٍ التنزيل %1%...").arg(percent(m.downloadProgress.value_or(0)));
+    if (d == QLatin1String("pending")) return chat_text::pick("Download pending...", "التنزيل قيد الانتظار...");
+    if (d == QLatin1String("failed")) return chat_text::pick("Download failed", "فشل التنزيل");
+    if (d == QLatin1String("cancelled")) return chat_text::pick("Download cancelled", "أُلغي التنزيل");
+    if (d == QLatin1String("completed")) return chat_text::pick("Downloaded", "تم التنزيل");
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "app/features/chat/widgets/media_bubble_face.h"
 
 #include "app/features/chat/models/chat_bubble_constraints.h"
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/emoji_text.h"
 #include "app/features/chat/widgets/emoji_font.h"
 #include "app/features/chat/models/message_text.h"
@@ -410,7 +411,7 @@ double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
     else name = entry_.own ? QStringLiteral("You") : (replyTo_.isEmpty() ? QString() : options_.chatName);
     quotedName_ = name;
     QString quotedText = m.replyPreview.value_or(QString());
-    if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
+    if (quotedText.isEmpty()) quotedText = chat_text::pick("Message not available", "الرسالة غير متاحة");
     QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
     if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
     // Each on one line, cut with an ellipsis rather than mid-sentence.
@@ -432,7 +433,7 @@ double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
         return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width - 1);
     };
     const QFont nameFont = font(12, QFont::DemiBold), textFont = font(13);
-    addPiece(oneLine(name.isEmpty() ? QStringLiteral("Unknown") : name, nameFont), nameFont, nameColor, textX, y + 5,
+    addPiece(oneLine(name.isEmpty() ? chat_text::pick("Unknown", "غير معروف") : name, nameFont), nameFont, nameColor, textX, y + 5,
              width, Qt::LeftToRight, 1, {});
     addPiece(oneLine(quotedText, textFont), textFont, bubbleText(), textX, y + 22, width,
              MessageText::direction(quotedText), 1, {});
@@ -447,8 +448,10 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
     faded.setAlphaF(0.6f);
     double y = top;
     const double x = 0;  // relative to the bubble's inner left; moved once the width is known
-    if (m.isForwarded) y += addPiece(QStringLiteral("\u21AA Forwarded"), font(12, QFont::Normal, true), faded, x, y,
-                                     inner, Qt::LeftToRight, 1, {}) + 4;
+    if (m.isForwarded) {
+        const QString forwarded = QStringLiteral("\u21AA ") + chat_text::pick("Forwarded", "مُعاد توجيهها");
+        y += addPiece(forwarded, font(12, QFont::Normal, true), faded, x, y, inner, MessageText::direction(forwarded), 1, {}) + 4;
+    }
     if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) y += layOutQuoted(x, y, inner);
     const QString content = m.content.value_or(QString());
     const std::optional<ForwardedWithCaption> split = m.isForwarded ? MessageText::splitForwarded(content) : std::nullopt;
@@ -503,7 +506,7 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
         }
         y += h;
         if (limit > 0 && piece.layout.lineCount() > limit) {
-            const QString more = expanded ? QStringLiteral("Show less") : QStringLiteral("Read more");
+            const QString more = expanded ? chat_text::pick("Show less", "عرض أقل") : chat_text::pick("Read more", "قراءة المزيد");
             const QFontMetricsF fm(font(14, QFont::DemiBold));
             readMore_ = QRectF(x, y + 2, fm.horizontalAdvance(more), fm.height());
             addPiece(more, font(14, QFont::DemiBold), linkColor(), x, y + 2, inner, Qt::LeftToRight, 1, {});

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] double textPixelSize() const { return textFont_.pixelSize(); }
     [[nodiscard]] bool hasReadMore() const { return readMore_.isValid(); }
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
+    // The error mark after a media bubble's time (a failed send, or a view-once
+    // card that could not be decrypted).
+    [[nodiscard]] bool hasErrorMark() const { return errorMark_; }
     // The quoted strip of a reply, in the row's coordinates; invalid: none.
     [[nodiscard]] const QRectF& quotedRect() const { return quoted_; }
     // The name over the quoted strip (empty: not known).
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<VoiceBubble> voice_;
     std::unique_ptr<MediaBubbleFace> media_;
     bool mediaSending_ = false;  // grey until the upload is through
+    bool errorMark_ = false;
     MediaBubbleThumbnails* thumbnails_ = nullptr;
 };
 

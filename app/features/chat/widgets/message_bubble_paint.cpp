@@ -129,14 +129,15 @@ void MessageBubbleLayout::layOutMedia(double& y)
         for (int i = 0; i < n; ++i) {
             mediaBoxes_.emplace_back(x0 + 4 + (i % columns) * (slot + 4), y + 4 + (i / columns) * (slot + 4), slot, slot);
         }
-        mediaLabel_ = QStringLiteral("%1 items").arg(n);
+        mediaLabel_ = chat_text::pick("%1 items", "العناصر: %1").arg(n);
     } else if (MessageText::isViewOnce(m.content) && (m.type == QLatin1String("image") || m.type == QLatin1String("video"))) {
         box = QSizeF(ChatBubbleConstraints::viewOnceWidth, 56);
-        mediaLabel_ = options_.consumedViewOnce.contains(m.id) ? QStringLiteral("Opened") : QStringLiteral("View once");
+        mediaLabel_ = options_.consumedViewOnce.contains(m.id) ? chat_text::pick("Opened", "تم الفتح")
+                                                                     : chat_text::pick("View once", "العرض مرة واحدة");
     } else if (m.type == QLatin1String("video")) {
         const QSizeF media = videoSize(m);
         box = ChatBubbleConstraints::mediaBox(W, media.width(), media.height());
-        mediaLabel_ = QStringLiteral("Video");
+        mediaLabel_ = chat_text::pick("Video", "فيديو");
     } else if (m.type == QLatin1String("image")) {
         // Stored dimensions, else the picture's header once read: the box
         // never waits for the decoded picture.
@@ -144,13 +145,13 @@ void MessageBubbleLayout::layOutMedia(double& y)
         const QString path = MediaBubbleFace::resolve(m.mediaPath);
         if (media.isEmpty() && options_.media && MediaBubbleRules::isLocal(path)) media = options_.media->pictureSize(path);
         box = ChatBubbleConstraints::mediaBox(W, media.width(), media.height());
-        mediaLabel_ = QStringLiteral("Photo");
+        mediaLabel_ = chat_text::pick("Photo", "صورة");
     } else if (m.type == QLatin1String("document")) {
         box = QSizeF(W, 92);
-        mediaLabel_ = m.originalFilename.value_or(QStringLiteral("Document"));
+        mediaLabel_ = m.originalFilename.value_or(chat_text::pick("Document", "مستند"));
     } else {
         box = QSizeF(std::min(W, options_.listWidth * 0.75), 56);
-        mediaLabel_ = QStringLiteral("Voice message");
+        mediaLabel_ = chat_text::pick("Voice message", "رسالة صوتية");
     }
     const double x = atRight_ ? options_.listWidth - side - box.width() : side;
     bubble_ = QRectF(QPointF(x, y), box);
@@ -175,6 +176,8 @@ void MessageBubbleLayout::layOutMedia(double& y)
     }
     timeText_ = MessageTimeLabels::bubbleTime(captioned.createdAt.toQDateTime(), options_.now);
     footer_ = QRectF(x + padX, y, box.width() - 2 * padX, 16);
+    errorMark_ = own_ && (status_ == QLatin1String("failed") ||
+                          (viewOnceBox && status_ == QLatin1String("decryption_failed")));
     y += 16 + padY;
     bubble_.setBottom(y);
 }
@@ -276,7 +279,7 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.drawEllipse(QPointF(right - 4, footer_.center().y()), 4, 4);
         right -= 14;
         painter.setPen(soft);
-    } else if (own_ && status_ == QLatin1String("failed")) {
+    } else if (errorMark_) {
         // A media message's failed send: its retry is on the picture, the footer keeps the mark.
         QColor mark = text;
         mark.setAlphaF(0.8f);

@@ -1,5 +1,6 @@
 #include "app/features/chat/widgets/reactors_sheet.h"
 
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/widgets/emoji_font.h"
 #include "app/features/chat/widgets/reactions_row.h"
 #include "app/theme/app_theme.h"
@@ -22,7 +23,7 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     : QDialog(parent), me_(currentUserId), remove_(std::move(remove))
 {
     setObjectName(QStringLiteral("reactorsSheet"));
-    setWindowTitle(QStringLiteral("Reactions"));
+    setWindowTitle(chat_text::pick("Reactions", "التفاعلات"));
     resize(360, 420);
     QStringList badgeTexts;
     QStringList ids;
@@ -38,7 +39,7 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
             }
         }
     }
-    badgeTexts.prepend(QStringLiteral("All: %1").arg(pairs_.size()));
+    badgeTexts.prepend(chat_text::pick("All: %1", "الكل: %1").arg(pairs_.size()));
     auto* column = new QVBoxLayout(this);
     badges_ = new QLabel(badgeTexts.join(QStringLiteral("    ")), this);
     badges_->setObjectName(QStringLiteral("reactorsBadges"));
@@ -76,11 +77,13 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
     progress_->hide();
     list_->show();
     const QColor primary = AppTheme::current().scheme.primary;
+    const QString you = chat_text::pick("You", "أنت"), tapToRemove = chat_text::pick("tap to remove", "اضغط للإزالة");
     for (const auto& [emoji, user] : pairs_) {
         const QString name = names.value(user).isEmpty() ? user : names.value(user);
         const bool mine = !me_.isEmpty() && user == me_;
         auto* item = new QListWidgetItem(list_);
-        item->setData(Qt::UserRole, mine ? QStringLiteral("You|tap to remove|") + emoji : name + QLatin1Char('|') + emoji);
+        item->setData(Qt::UserRole, mine ? you + QLatin1Char('|') + tapToRemove + QLatin1Char('|') + emoji
+                                         : name + QLatin1Char('|') + emoji);
         auto* row = new QWidget(list_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 12, 6);
@@ -94,12 +97,12 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
                                   .arg(primary.blue())
                                   .arg(primary.name()));
         line->addWidget(letter);
-        auto* shown = new QLabel(mine ? QStringLiteral("You") : name, row);
+        auto* shown = new QLabel(mine ? you : name, row);
         shown->setTextFormat(Qt::PlainText);
         if (mine) shown->setStyleSheet(QStringLiteral("font-weight: 600;"));
         line->addWidget(shown);
         if (mine) {
-            auto* hint = new QLabel(QStringLiteral("tap to remove"), row);
+            auto* hint = new QLabel(tapToRemove, row);
             hint->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic; color: gray;"));
             line->addWidget(hint);
         }
