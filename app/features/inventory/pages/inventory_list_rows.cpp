@@ -15,6 +15,53 @@
 
 namespace orvo {
 
+namespace {
+
+using inventory_paint::drawIcon;
+using inventory_paint::drawText;
+
+// One optional column of a row: its text in grey, the price in the info
+// tone, the stock with a dot in the tone of what is left.
+void paintExtraCell(QPainter* p, const QRectF& box, ListViewColumn column, const QModelIndex& index,
+                    const Product& product)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor grey = theme.colors.textSecondary;
+    const auto valueOr = [](const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("-"); };
+    switch (column) {
+    case ListViewColumn::category: drawText(p, box, valueOr(product.categoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
+    case ListViewColumn::subcategory: drawText(p, box, valueOr(product.subcategoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
+    case ListViewColumn::type: drawText(p, box, productTypeName(product.type), grey, 13, QFont::Normal, Qt::AlignLeft); break;
+    case ListViewColumn::barcode: drawText(p, box, valueOr(product.barcode), grey, 13, QFont::Normal, Qt::AlignLeft); break;
+    case ListViewColumn::price:
+        drawText(p, box, index.data(InventoryProductModel::PriceTextRole).toString(), theme.colors.info, 13,
+                 QFont::DemiBold, Qt::AlignRight);
+        break;
+    case ListViewColumn::cost:
+        drawText(p, box, index.data(InventoryProductModel::CostTextRole).toString(), grey, 13, QFont::Normal,
+                 Qt::AlignRight);
+        break;
+    case ListViewColumn::stock: {
+        if (product.type == ProductType::service) {
+            drawText(p, box, QStringLiteral("-"), grey, 13, QFont::Normal, Qt::AlignRight);
+            break;
+        }
+        const QColor colour = product.displayStockQuantity <= 0 ? theme.colors.error : theme.colors.success;
+        const QString text = index.data(InventoryProductModel::StockTextRole).toString();
+        QFont font = p->font();
+        font.setPixelSize(13);
+        const double tw = inventory_paint::textWidth(font, text);
+        p->setPen(Qt::NoPen);
+        p->setBrush(colour);
+        p->drawEllipse(QPointF(box.right() - tw - 10, box.center().y()), 4, 4);
+        drawText(p, box, text, colour, 13, QFont::DemiBold, Qt::AlignRight);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
 const std::vector<std::pair<ListViewColumn, QString>>& listViewColumns()
 {
     static const std::vector<std::pair<ListViewColumn, QString>> kColumns{
@@ -70,9 +117,6 @@ std::vector<ListCell> listCells(double width, double height, const QSet<ListView
 void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QModelIndex& index,
                                      const Product& product, bool rtl) const
 {
-    using inventory_paint::drawIcon;
-    using inventory_paint::drawText;
-    using inventory_paint::textWidth;
     const ThemeData& theme = AppTheme::current();
     const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
     const bool selected = index.data(InventoryProductModel::SelectedRole).toBool();
@@ -86,8 +130,6 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
     p->fillRect(row, background);
     p->fillRect(QRectF(row.left(), row.bottom() - 1, row.width(), 1), selected ? theme.scheme.primary : theme.colors.border);
     const bool multi = inventory_paint::isMultiSelect(index);
-    const QColor grey = theme.colors.textSecondary;
-    const auto valueOr = [](const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("-"); };
     for (const ListCell& cell : listCells(row.width() - 16, row.height(), columns_, multi)) {
         QRectF box = cell.box.translated(row.left() + 8, row.top());
         // Right to left: the same cells, mirrored.
@@ -118,38 +160,7 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
                 drawIcon(p, 0xe169, Qt::white, button.adjusted(7, 7, -7, -7));
             }
             break;
-        case ListCell::extra:
-            switch (cell.column) {
-            case ListViewColumn::category: drawText(p, box, valueOr(product.categoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
-            case ListViewColumn::subcategory: drawText(p, box, valueOr(product.subcategoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
-            case ListViewColumn::type: drawText(p, box, productTypeName(product.type), grey, 13, QFont::Normal, Qt::AlignLeft); break;
-            case ListViewColumn::barcode: drawText(p, box, valueOr(product.barcode), grey, 13, QFont::Normal, Qt::AlignLeft); break;
-            case ListViewColumn::price:
-                drawText(p, box, index.data(InventoryProductModel::PriceTextRole).toString(), theme.colors.info, 13,
-                         QFont::DemiBold, Qt::AlignRight);
-                break;
-            case ListViewColumn::cost:
-                drawText(p, box, index.data(InventoryProductModel::CostTextRole).toString(), grey, 13, QFont::Normal,
-                         Qt::AlignRight);
-                break;
-            case ListViewColumn::stock: {
-                if (product.type == ProductType::service) {
-                    drawText(p, box, QStringLiteral("-"), grey, 13, QFont::Normal, Qt::AlignRight);
-                    break;
-                }
-                const QColor colour = product.displayStockQuantity <= 0 ? theme.colors.error : theme.colors.success;
-                const QString text = index.data(InventoryProductModel::StockTextRole).toString();
-                QFont font = p->font();
-                font.setPixelSize(13);
-                const double tw = textWidth(font, text);
-                p->setPen(Qt::NoPen);
-                p->setBrush(colour);
-                p->drawEllipse(QPointF(box.right() - tw - 10, box.center().y()), 4, 4);
-                drawText(p, box, text, colour, 13, QFont::DemiBold, Qt::AlignRight);
-                break;
-            }
-            }
-            break;
+        case ListCell::extra: paintExtraCell(p, box, cell.column, index, product); break;
         }
     }
     p->setOpacity(1.0);
