@@ -554,6 +554,14 @@ TEST_F(SalesOrdersPageTest, GroupsTabsAndEmptyState)
     page->selectTab(OrderType::creditNote);
     EXPECT_TRUE(page->showsEmptyState());
     EXPECT_EQ(page->emptyStateTitle(), QStringLiteral("No Credits Orders"));
+    // The empty state's icon sits on a round tinted badge: tint inside the circle, none at its corner.
+    auto* badge = page->findChild<QLabel*>(QStringLiteral("emptyBadge"));
+    ASSERT_NE(badge, nullptr);
+    const QImage drawn = page->grab().toImage();
+    const auto at = [&](int x, int y) { return drawn.pixelColor(badge->mapTo(page.get(), QPoint(x, y))); };
+    const QColor outside = at(-4, badge->height() / 2);
+    EXPECT_NE(at(badge->width() / 2, 6), outside) << "no badge behind the icon";
+    EXPECT_EQ(at(3, 3), outside) << "the badge is not round";
     EXPECT_TRUE(page->returnsCard()->isActive());
     EXPECT_EQ(page->returnsCard()->selectedItemName(), QStringLiteral("Credit Notes"));
 }
