@@ -31,6 +31,17 @@
 namespace orvo {
 namespace {
 
+// Whether a row shows the check mark (an unchosen row keeps a clear one).
+bool showsMark(const QAbstractButton* b)
+{
+    const QImage mark = b->icon().pixmap(16, 16).toImage();
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            if (mark.pixelColor(x, y).alpha() > 0) return true;
+    return false;
+}
+
+
 Invoice plain(qint64 id, const QString& raw, const QString& name = QStringLiteral("Acme"))
 {
     Invoice invoice;
@@ -223,7 +234,7 @@ TEST_F(PurchasePageTest, FilterPopupShowsTheChoicesAndOpensUnderItsButton)
         // The chosen rows carry the check icon; the chosen direction its tint.
         QStringList chosen;
         for (auto* b : popup->findChildren<QAbstractButton*>()) {
-            if (!b->icon().isNull() && !b->text().isEmpty()) {
+            if (showsMark(b) && !b->text().isEmpty()) {
                 chosen << b->text();
                 EXPECT_EQ(b->font().weight(), QFont::DemiBold) << b->text().toStdString();
             } else if (!b->text().isEmpty()) {

@@ -4,6 +4,8 @@
 #include "app/features/sales_orders/services/orders_table_rules.h"
 #include "app/features/sales_orders/services/sales_order_offers.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -203,6 +205,39 @@ TEST(OrderCardRulesTest, ItemCountInArabic)
         for (int i = 0; i < count; ++i) invoice.lines.push_back(lineOf(1, 10));
         EXPECT_EQ(OrderCardRules::itemCountText(invoice, true), text) << count;
     }
+}
+
+// On an Arabic page no card word stays English: every badge the rules give,
+// of each kind and state, and the average discount.
+TEST(OrderCardRulesTest, EveryCardWordInArabic)
+{
+    Invoice purchase = make(QStringLiteral("purchaseOrder"));
+    purchase.lines = {lineOf(4, 0, 1)};
+    Invoice pending = make(QStringLiteral("purchaseOrder"));
+    pending.lines = {lineOf(4)};
+    const Invoice invoices[] = {
+        delivery(DeliveryStatus::new_), delivery(DeliveryStatus::packed), delivery(DeliveryStatus::delivered),
+        delivery(DeliveryStatus::new_, PaymentStatus::partiallyPaid), delivery(DeliveryStatus::new_, PaymentStatus::unpaid, DeliveryType::free),
+        make(QStringLiteral("quotation")), make(QStringLiteral("quotation_CONFIRMED")), make(QStringLiteral("quotation_CANCELLED")),
+        make(QStringLiteral("salesOrder"), PaymentStatus::paid), make(QStringLiteral("salesOrder"), PaymentStatus::partiallyPaid),
+        make(QStringLiteral("salesOrder_CANCELLED")), make(QStringLiteral("purchaseOrder")), purchase, pending};
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QStringList seen;
+    for (const Invoice& invoice : invoices)
+        for (const OrderBadge& badge : OrderCardRules::lineBadges(invoice, true)) {
+            const QString arabic = OrderCardRules::statusWord(badge.text, true);
+            EXPECT_FALSE(arabic.contains(latin)) << badge.text.toStdString() << " stays English";
+            EXPECT_EQ(OrderCardRules::statusWord(badge.text, false), badge.text);
+            seen << badge.text;
+        }
+    for (const char* word : {"NEW", "PACKED", "DELIVERED", "FREE", "PARTIAL", "CONFIRMED", "CANCELLED", "PAID", "UNPAID",
+                             "Received", "Partially received", "Pending receipt"})
+        EXPECT_TRUE(seen.contains(QLatin1String(word))) << word;
+    EXPECT_EQ(OrderCardRules::statusWord(QStringLiteral("PACKED"), true), QStringLiteral("معبأ"));
+    EXPECT_EQ(OrderCardRules::statusWord(QStringLiteral("DELIVERED"), true), QStringLiteral("تم التوصيل"));
+    Invoice discounted = make(QStringLiteral("salesOrder"));
+    discounted.lines = {lineOf(1, 10), lineOf(4, 20), lineOf(5)};
+    EXPECT_EQ(OrderCardRules::discountText(discounted, true), QStringLiteral("18% خصم"));
 }
 
 TEST(OrderCardRulesTest, ReceivingStateOfPurchaseLines)

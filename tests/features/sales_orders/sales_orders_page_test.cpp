@@ -38,6 +38,17 @@
 namespace orvo {
 namespace {
 
+// Whether a row shows the check mark (an unchosen row keeps a clear one).
+bool showsMark(const QAbstractButton* b)
+{
+    const QImage mark = b->icon().pixmap(16, 16).toImage();
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            if (mark.pixelColor(x, y).alpha() > 0) return true;
+    return false;
+}
+
+
 Invoice plain(qint64 id, const QString& raw, const QString& name = QStringLiteral("Rana"))
 {
     Invoice invoice;
@@ -385,7 +396,7 @@ TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
         const QColor corner = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2);
         EXPECT_LT(std::abs(corner.lightness() - surface.lightness()), 12) << name.toStdString();
         const bool chosen = name == QLatin1String("All Payments") || name == QLatin1String("Date");
-        EXPECT_EQ(!option->icon().isNull(), chosen) << name.toStdString();
+        EXPECT_EQ(showsMark(option), chosen) << name.toStdString();
     }
     // The sort heading is not cut by the arrows beside it, in either language.
     for (const char* locale : {"en", "ar"}) {
@@ -397,6 +408,60 @@ TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
         EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << locale;
     }
     page->closeFilterPopup();
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+}
+
+// A filter row's label stands where it stood when the row is chosen, the
+// mark taking room kept for it, in both directions under the program style.
+TEST_F(SalesOrdersPageTest, AFilterLabelStaysInPlaceWhenItsRowIsChosen)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    // Where the label ends, seen from the row's leading edge, in popup pixels.
+    const auto labelEnd = [](QWidget* popup, QPushButton* option, bool rtl) {
+        const QImage drawn = popup->grab(QRect(option->mapTo(popup, QPoint(0, 0)), option->size())).toImage();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (drawn.pixelColor(x, y).lightness() < 110) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return option->mapTo(popup, QPoint(rtl ? first : last, 0)).x();
+    };
+    const struct {
+        const char* locale;
+        const char* label;
+    } cases[] = {{"en", "Paid Only"}, {"ar", "المدفوعة فقط"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        const bool rtl = std::string(c.locale) == "ar";
+        page = makePage({plain(1, QStringLiteral("salesOrder"))});
+        page->resize(1100, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        const QString label = QString::fromUtf8(c.label);
+        const auto labelEndWhenPaid = [&](std::optional<PaymentStatus> chosen) {
+            page->closeFilterPopup();
+            page->setPaymentStatus(chosen);
+            page->showFilterPopup();
+            OrdersFilterPopup* popup = page->filterPopup();
+            auto* option = popup ? popup->findChild<QPushButton*>(label) : nullptr;
+            EXPECT_NE(option, nullptr);
+            return option ? labelEnd(popup, option, rtl) : -1;
+        };
+        const int unchosen = labelEndWhenPaid(std::nullopt);
+        EXPECT_LE(std::abs(labelEndWhenPaid(PaymentStatus::paid) - unchosen), 4) << "the label moved when its row was chosen";
+        test::grabToPng(page->filterPopup(), QStringLiteral("sales_popup_styled_%1").arg(QLatin1String(c.locale)));
+        page->closeFilterPopup();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
     qApp->setStyleSheet(before);
     QApplication::setPalette(palette);
 }
@@ -489,6 +554,14 @@ TEST_F(SalesOrdersPageTest, GroupsTabsAndEmptyState)
     page->selectTab(OrderType::creditNote);
     EXPECT_TRUE(page->showsEmptyState());
     EXPECT_EQ(page->emptyStateTitle(), QStringLiteral("No Credits Orders"));
+    // The empty state's icon sits on a round tinted badge: tint inside the circle, none at its corner.
+    auto* badge = page->findChild<QLabel*>(QStringLiteral("emptyBadge"));
+    ASSERT_NE(badge, nullptr);
+    const QImage drawn = page->grab().toImage();
+    const auto at = [&](int x, int y) { return drawn.pixelColor(badge->mapTo(page.get(), QPoint(x, y))); };
+    const QColor outside = at(-4, badge->height() / 2);
+    EXPECT_NE(at(badge->width() / 2, 6), outside) << "no badge behind the icon";
+    EXPECT_EQ(at(3, 3), outside) << "the badge is not round";
     EXPECT_TRUE(page->returnsCard()->isActive());
     EXPECT_EQ(page->returnsCard()->selectedItemName(), QStringLiteral("Credit Notes"));
 }

@@ -16,6 +16,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -54,6 +55,14 @@ QWidget* field(QWidget* parent, const QString& label, QWidget* input, QLabel* er
         v->addWidget(error);
     }
     return box;
+}
+
+// Each text field leads with the icon of what it holds.
+void leadWith(QLineEdit* edit, char16_t icon)
+{
+    QAction* mark = edit->addAction(MaterialIcons::icon(icon, AppTheme::current().colors.textSecondary, 18),
+                                    QLineEdit::LeadingPosition);
+    mark->setObjectName(QStringLiteral("leadingIcon"));
 }
 
 QLabel* errorLabel()
@@ -167,6 +176,7 @@ QWidget* AddContactPage::buildBasicColumn()
     v->addWidget(sectionHeader(column, 0xe892, contactText("Basic Information", "المعلومات الأساسية")));
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("nameField"));
+    leadWith(name_, 0xe7fd);
     nameError_ = errorLabel();
     v->addWidget(field(column, contactText("Full Name *", "الاسم الكامل *"), name_, nameError_));
     usernameError_ = errorLabel();
@@ -175,9 +185,11 @@ QWidget* AddContactPage::buildBasicColumn()
         usernameFixed_ = new QLineEdit;
         usernameFixed_->setPlaceholderText(contactText("e.g., orvo_doe", "مثال: orvo_doe"));
         usernameFixed_->setEnabled(false);
+        leadWith(usernameFixed_, 0xe0e6);
         v->addWidget(field(column, contactText("Orvo Username", "اسم مستخدم Orvo"), usernameFixed_));
     } else {
         usernameAuto_ = new SupabaseUsernameAutocomplete;
+        leadWith(usernameAuto_, 0xe0e6);
         connect(usernameAuto_, &SupabaseUsernameAutocomplete::directoryRefused, this,
                 [this](const QString& m) { EnhancedSnackBar::showError(this, m, std::chrono::milliseconds(3000)); });
         v->addWidget(field(column, contactText("Orvo Username", "اسم مستخدم Orvo"), usernameAuto_, usernameError_));
@@ -190,6 +202,7 @@ QWidget* AddContactPage::buildBasicColumn()
     h->addWidget(country_);
     phone_ = new QLineEdit(phoneRow);
     phone_->setObjectName(QStringLiteral("phoneField"));
+    leadWith(phone_, 0xe0cd);
     phone_->setPlaceholderText(QStringLiteral("70123456"));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // Only digits can be typed; anything pasted loses its other characters.
@@ -203,6 +216,7 @@ QWidget* AddContactPage::buildBasicColumn()
     h->addWidget(phone_, 1);
     v->addWidget(field(column, contactText("Phone Number", "رقم الهاتف"), phoneRow));
     address_ = new QLineEdit;
+    leadWith(address_, 0xe0c8);
     address_->setPlaceholderText(contactText("Main St, City, State", "الشارع الرئيسي، المدينة، المنطقة"));
     v->addWidget(field(column, contactText("Address", "العنوان"), address_));
     v->addWidget(sectionHeader(column, 0xe7fd, contactText("Contact Type", "نوع جهة الاتصال")));
@@ -228,6 +242,7 @@ QWidget* AddContactPage::buildBasicColumn()
     linkedRoles_->layout()->setContentsMargins(0, 0, 0, 0);
     v->addWidget(linkedRoles_);
     businessType_ = new QLineEdit;
+    leadWith(businessType_, 0xe574);
     businessType_->setPlaceholderText(contactText("e.g., Restaurant, Retail, Service", "مثال: مطعم، متجر، خدمات"));
     businessTypeRow_ = field(column, contactText("Business Type", "نوع النشاط التجاري"), businessType_);
     businessTypeRow_->hide();
@@ -243,10 +258,13 @@ QWidget* AddContactPage::buildMiddlePanel()
     auto* professional = new QWidget;
     auto* pv = new QVBoxLayout(professional);
     email_ = new QLineEdit;
+    leadWith(email_, 0xe0be);
     email_->setPlaceholderText(QStringLiteral("name@example.com"));
     company_ = new QLineEdit;
+    leadWith(company_, 0xe0af);
     company_->setPlaceholderText(contactText("Company Name", "اسم الشركة"));
     position_ = new QLineEdit;
+    leadWith(position_, 0xe8f9);
     position_->setPlaceholderText(contactText("e.g., Manager, CEO, Employee", "مثال: مدير، رئيس تنفيذي، موظف"));
     pv->addWidget(field(professional, contactText("Email", "البريد الإلكتروني"), email_));
     pv->addWidget(field(professional, contactText("Company", "الشركة"), company_));

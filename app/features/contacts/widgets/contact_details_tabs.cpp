@@ -16,6 +16,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QComboBox>
@@ -401,11 +402,9 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
          }},
         {contactText("Notes", "الملاحظات"), 0xe06f, theme.colors.accentPurple, [this] { tabs_->setCurrentIndex(2); }},
     };
+    // The cards wrap to the room the tab has now, and again after every resize.
     auto* holder = new QWidget(parent);
-    auto* flow = new QGridLayout(holder);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setSpacing(12);
-    const int perRow = std::max(1, (overview_->width() - 32) / 192);
+    auto* flow = new FlowLayout(holder, 12, FlowLayout::Asks::widestItem);
     for (size_t i = 0; i < cards.size(); ++i) {
         const Card& c = cards[i];
         auto* card = new ClickFrame(holder, c.tap);
@@ -442,9 +441,8 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         auto* subtitle = new QLabel(texts[int(i) * 2 + 1], card);
         subtitle->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 11px;").arg(quiet.name()));
         column->addWidget(subtitle);
-        flow->addWidget(card, int(i) / perRow, int(i) % perRow);
+        flow->addWidget(card);
     }
-    flow->setColumnStretch(perRow, 1);
     return holder;
 }
 

@@ -115,15 +115,18 @@ QWidget* SalesOrdersPage::buildEmptyState(QWidget* parent)
     auto* empty = new QWidget(parent);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
+    // The tab's icon on a round tinted badge.
     emptyIcon_ = new QLabel(empty);
+    emptyIcon_->setObjectName(QStringLiteral("emptyBadge"));
     emptyIcon_->setAlignment(Qt::AlignCenter);
+    emptyIcon_->setFixedSize(112, 112);
     emptyTitle_ = new QLabel(empty);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyTitle_->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
     emptyText_ = new QLabel(empty);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
-    emptyColumn->addWidget(emptyIcon_);
+    emptyColumn->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(emptyTitle_);
     emptyColumn->addWidget(emptyText_);
     emptyColumn->addStretch();
@@ -255,7 +258,12 @@ void SalesOrdersPage::showEmptyState()
                             : QStringLiteral("ستظهر طلبات %1 (بما في ذلك الملغاة) هنا عند إنشائها").arg(name));
     const char16_t icon = query_.orderType == OrderType::posOrder ? 0xf17e
                           : query_.orderType == OrderType::subscriptionOrder ? 0xe064 : 0xef6e;
-    emptyIcon_->setPixmap(MaterialIcons::pixmap(icon, palette().color(QPalette::Highlight), 56, devicePixelRatioF()));
+    const QColor ink = palette().color(QPalette::Highlight);
+    emptyIcon_->setStyleSheet(QStringLiteral("#emptyBadge{background:rgba(%1,%2,%3,26);border-radius:56px;}")
+                                  .arg(ink.red())
+                                  .arg(ink.green())
+                                  .arg(ink.blue()));
+    emptyIcon_->setPixmap(MaterialIcons::pixmap(icon, ink, 56, devicePixelRatioF()));
 }
 
 void SalesOrdersPage::applyGrouping()

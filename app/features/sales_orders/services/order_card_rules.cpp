@@ -194,11 +194,27 @@ double OrderCardRules::averageDiscount(const Invoice& invoice)
     return quantity > 0.0 ? weighted / quantity : 0.0;
 }
 
-std::optional<QString> OrderCardRules::discountText(const Invoice& invoice)
+std::optional<QString> OrderCardRules::discountText(const Invoice& invoice, bool arabic)
 {
     const double average = averageDiscount(invoice);
     if (average <= 0.0) return std::nullopt;
-    return QStringLiteral("%1% OFF").arg(qint64(std::llround(average)));
+    const qint64 shown = qint64(std::llround(average));
+    // The figure first: so its "%" stays beside it whatever direction the line is drawn in.
+    return arabic ? QStringLiteral("%1% خصم").arg(shown) : QStringLiteral("%1% OFF").arg(shown);
+}
+
+QString OrderCardRules::statusWord(const QString& english, bool arabic)
+{
+    static const char* const words[][2] = {
+        {"PAID", "مدفوع"},        {"UNPAID", "غير مدفوع"}, {"PARTIAL", "جزئي"},   {"CONFIRMED", "مؤكد"},
+        {"CANCELLED", "ملغي"},    {"NEW", "جديد"},         {"FREE", "مجاني"},     {"PACKED", "معبأ"},
+        {"DELIVERED", "تم التوصيل"},                          {"Received", "مستلم"},
+        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"},
+        {"REFUNDED", "مُسترد"},   {"PART REFUNDED", "مُسترد جزئياً"},               {"CREDITED", "مقيّد للحساب"}};
+    if (!arabic) return english;
+    for (const auto& word : words)
+        if (english == QLatin1String(word[0])) return QString::fromUtf8(word[1]);
+    return english;
 }
 
 std::optional<QString> OrderCardRules::deliveryCode(const Invoice& invoice)

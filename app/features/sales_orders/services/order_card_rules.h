@@ -84,7 +84,10 @@ public:
     [[nodiscard]] static QString itemCountText(const Invoice& invoice, bool arabic = false);
     // Quantity-weighted over the discounted lines only; 0 without any.
     [[nodiscard]] static double averageDiscount(const Invoice& invoice);
-    [[nodiscard]] static std::optional<QString> discountText(const Invoice& invoice);  // "18% OFF"
+    // "18% OFF"; "18% خصم" in Arabic.
+    [[nodiscard]] static std::optional<QString> discountText(const Invoice& invoice, bool arabic = false);
+    // A badge's word ("PAID", "PACKED", "Pending receipt") in the page's language.
+    [[nodiscard]] static QString statusWord(const QString& english, bool arabic);
     [[nodiscard]] static std::optional<QString> deliveryCode(const Invoice& invoice);
     // The document's total; a return's or credit note's is negative.
     [[nodiscard]] static QString amountText(const Invoice& invoice, std::optional<double> amountOverride = {});

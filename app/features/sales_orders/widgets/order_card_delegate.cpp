@@ -70,15 +70,7 @@ bool arabicPage(const QWidget* widget = nullptr)
 // The card's status words in the page's language.
 std::vector<OrderBadge> shown(std::vector<OrderBadge> badges, bool arabic)
 {
-    static const char* const words[][2] = {
-        {"PAID", "مدفوع"},        {"UNPAID", "غير مدفوع"}, {"PARTIAL", "جزئي"},   {"CONFIRMED", "مؤكد"},
-        {"CANCELLED", "ملغي"},    {"NEW", "جديد"},         {"FREE", "مجاني"},     {"Received", "مستلم"},
-        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"},
-        {"REFUNDED", "مُسترد"},   {"PART REFUNDED", "مُسترد جزئياً"},               {"CREDITED", "مقيّد للحساب"}};
-    if (!arabic) return badges;
-    for (OrderBadge& badge : badges)
-        for (const auto& word : words)
-            if (badge.text == QLatin1String(word[0])) badge.text = QString::fromUtf8(word[1]);
+    for (OrderBadge& badge : badges) badge.text = OrderCardRules::statusWord(badge.text, arabic);
     return badges;
 }
 
@@ -410,7 +402,7 @@ void OrderCardDelegate::paintDetails(QPainter* painter, const QStyleOptionViewIt
     items.push_back({0xe935, OrderCardRules::dateText(invoice), argb(order_colors::lightBlue)});
     if (!state.hideItemCount) items.push_back({0xf1cc, OrderCardRules::itemCountText(invoice, arabicPage(option.widget)), grey});
     if (const auto code = OrderCardRules::deliveryCode(invoice)) items.push_back({0xef6b, *code, argb(order_colors::lightBlue)});
-    if (const auto off = OrderCardRules::discountText(invoice)) items.push_back({0xe54e, *off, argb(order_colors::successGreen), true});
+    if (const auto off = OrderCardRules::discountText(invoice, arabicPage(option.widget))) items.push_back({0xe54e, *off, argb(order_colors::successGreen), true});
 
     const bool rtl = option.direction == Qt::RightToLeft;
     int x = rtl ? line.right() : line.left();

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,11 +72,12 @@ void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, boo
 {
     auto* option = new QPushButton(label, this);
     option->setObjectName(label);
-    option->setIcon(selected ? MaterialIcons::icon(0xe5ca, palette().color(QPalette::Highlight), 16) : QIcon());
+    // An unchosen row keeps the mark's room with a clear mark, so every label
+    // starts at the same place in either direction.
+    QPixmap clear(16, 16);
+    clear.fill(Qt::transparent);
+    option->setIcon(selected ? MaterialIcons::icon(0xe5ca, palette().color(QPalette::Highlight), 16) : QIcon(clear));
     option->setIconSize(QSize(16, 16));
-    if (!selected) {
-        option->setStyleSheet(english_ ? QStringLiteral("padding-left:24px;") : QStringLiteral("padding-right:24px;"));
-    }
     QFont font = option->font();
     // The purchase list's chosen rows stand out a step more.
     font.setWeight(selected ? (choices_.purchaseForm ? QFont::DemiBold : QFont::Medium) : QFont::Normal);
@@ -86,7 +88,10 @@ void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, boo
         // The page may have closed the popup meanwhile (refresh).
         if (isVisible()) rebuild();
     });
-    column->addWidget(option);
+    // Right to left, a row sized to its mark and label keeps both at the start
+    // edge (the style would split them across the row).
+    if (english_) column->addWidget(option);
+    else column->addWidget(option, 0, Qt::AlignLeading);
 }
 
 void OrdersFilterPopup::buildLeft(QVBoxLayout* column)

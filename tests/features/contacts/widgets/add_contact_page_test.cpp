@@ -21,6 +21,7 @@
 
 #include "base/sqlite/connection.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,6 +257,29 @@ TEST_F(AddContactPageTest, AnEditGivesAUserNameOnlyToAContactWithoutOne)
     again.saveContact();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 2; }));
     EXPECT_EQ(ds().contacts().loadContact(*rana.id)->username, QStringLiteral("rana_h"));
+}
+
+// Every text field of the form, new or edited, leads with its icon.
+TEST_F(AddContactPageTest, EveryTextFieldLeadsWithItsIcon)
+{
+    Contact withName = stored(QStringLiteral("Rana"), QStringLiteral("+961 70123456"));
+    withName.username = QStringLiteral("rana_h");
+    const struct {
+        const char* form;
+        std::optional<Contact> contact;
+    } cases[] = {{"new", std::nullopt}, {"edited", withName}};
+    for (const auto& c : cases) {
+        auto& p = open(c.contact);
+        const QList<QLineEdit*> fields = p.findChildren<QLineEdit*>();
+        EXPECT_EQ(fields.size(), 8) << c.form;
+        for (QLineEdit* field : fields) {
+            QAction* mark = nullptr;
+            for (QAction* a : field->actions())
+                if (a->objectName() == QLatin1String("leadingIcon")) mark = a;
+            EXPECT_TRUE(mark && !mark->icon().isNull())
+                << c.form << ": " << field->placeholderText().toStdString() << " has no leading icon";
+        }
+    }
 }
 
 // The customer and vendor roles are chosen on the form: a new contact stores

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -257,6 +258,34 @@ TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
     EXPECT_FALSE(p.isWide());
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChild<QWidget*>(QStringLiteral("headerCard")) != nullptr; }));
     grabToPng(&p, QStringLiteral("contact_details_narrow"));
+}
+
+// The four statistics cards flow in rows of the room the tab has, wrapping
+// when the page narrows and joining up again when it widens.
+TEST_F(ContactDetailsPageTest, StatisticsCardsWrapToTheRoomOfTheTab)
+{
+    auto& p = open({stored("Rana")}, 0, 899);
+    const auto cardRows = [&p] {
+        QCoreApplication::processEvents();
+        QWidget* tab = p.findChild<QWidget*>(QStringLiteral("statCard0"))->parentWidget()->parentWidget();
+        QSet<int> tops;
+        for (int i = 0; i < 4; ++i) {
+            auto* card = p.findChild<QWidget*>(QStringLiteral("statCard%1").arg(i));
+            const QRect place(card->mapTo(tab, QPoint(0, 0)), card->size());
+            EXPECT_GE(place.left(), 0) << "card " << i;
+            EXPECT_LE(place.right(), tab->width()) << "card " << i << " is cut";
+            tops.insert(place.top());
+        }
+        return int(tops.size());
+    };
+    const struct {
+        int width;
+        int rows;
+    } cases[] = {{899, 1}, {520, 2}, {899, 1}, {1400, 1}};
+    for (const auto& c : cases) {
+        p.resize(c.width, 760);
+        EXPECT_EQ(cardRows(), c.rows) << "at " << c.width;
+    }
 }
 
 // The profile's sync badge says where the contact stands with the server:
