@@ -233,7 +233,7 @@ void POSContent::installKeyHandlers()
 {
     auto& chain = KeyHandlerChain::application();
     chain.add(KeyHandlerChain::Stage::scannerWedge, this,
-              [this](const QKeyEvent& key) { return wedgeActive() && !keyForControlOutside(key) && wedge_->offer(key); });
+              [this](const QKeyEvent& key) { return wedgeActive() && wedge_->offer(key); });
     chain.add(KeyHandlerChain::Stage::lineEditor, this, [this](const QKeyEvent& key) {
         return isVisible() && key.type() == QEvent::KeyPress && lineEditorKeys_ && lineEditorKeys_(key);
     });
@@ -245,17 +245,6 @@ bool POSContent::wedgeActive() const
     if (!isVisible()) return false;
     QWidget* active = QApplication::activeModalWidget();
     return !active || active == window();
-}
-
-bool POSContent::keyForControlOutside(const QKeyEvent& key) const
-{
-    // Space presses the focused control (a rail button): held back as a
-    // possible scan, its press would come after its release and press nothing.
-    // A burst already forming keeps it, and the till's own controls keep the wedge.
-    if (key.key() != Qt::Key_Space || key.modifiers() != Qt::NoModifier || wedge_->heldCount() > 0) return false;
-    const QWidget* focus = QApplication::focusWidget();
-    const QWidget* till = parentWidget() ? parentWidget() : this;
-    return focus && focus != till && !till->isAncestorOf(focus);
 }
 
 void POSContent::setSidebar(QWidget* sidebar, std::function<bool(const QKeyEvent&)> lineEditorKeys)

@@ -131,8 +131,6 @@ private:
     // The product pane's area split with the tables view, if open.
     void placePaneAndTables(const QRect& area, bool rtl);
     [[nodiscard]] bool wedgeActive() const;
-    // A key meant for a focused control outside the till, which the wedge lets by.
-    [[nodiscard]] bool keyForControlOutside(const QKeyEvent& key) const;
 
     POSContentInputs inputs_;
     ProductImageCache* images_;

@@ -50,8 +50,16 @@ void ScanWedge::flush()
     for (const auto& key : keys) passOn_(*key);
 }
 
+bool ScanWedge::startsNoScan(const QKeyEvent& event) const
+{
+    // No code begins with a space: with nothing held, Space is the focused
+    // control's (held back, its press would follow its release and press nothing).
+    return held_.empty() && event.key() == Qt::Key_Space;
+}
+
 bool ScanWedge::offer(const QKeyEvent& event)
 {
+    if (startsNoScan(event)) return false;
     // Qt asks before each key press whether a shortcut may take it: not
     // while the key may be part of a scan.
     if (event.type() == QEvent::ShortcutOverride) return isCharacterKey(event) || (isEnter(event) && !held_.empty());

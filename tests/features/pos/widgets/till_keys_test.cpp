@@ -87,6 +87,10 @@ TEST(ScanWedge, TellsAScannersBurstFromAPersonsTyping)
          QStringLiteral("Q12"), false},
         {"a lone character and Enter is typing", QStringLiteral("5"), 10, true, {}, QStringLiteral("5"), false},
         {"a burst without Enter is typing", QStringLiteral("Q12"), 10, false, {}, QStringLiteral("Q12"), false},
+        {"a space inside a burst is part of the code", QStringLiteral("AB 12"), 8, true, {QStringLiteral("AB 12")},
+         QString(), true},
+        // Left to the focused control at once, so the code after it is read alone.
+        {"a space before any burst begins none", QStringLiteral(" 12"), 8, true, {QStringLiteral("12")}, QString(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +103,16 @@ TEST(ScanWedge, TellsAScannersBurstFromAPersonsTyping)
             EXPECT_EQ(taken.last(), c.enterTaken);
         }
     }
+}
+
+TEST(ScanWedge, ASpaceWithNothingHeldIsNotTaken)
+{
+    WedgeBench bench;
+    const QKeyEvent space = keyPress(QLatin1Char(' '));
+    const QKeyEvent asked(QEvent::ShortcutOverride, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(bench.wedge.offer(asked));
+    EXPECT_FALSE(bench.wedge.offer(space));
+    EXPECT_EQ(bench.wedge.heldCount(), 0);
 }
 
 TEST(ScanWedge, HeldKeysGoOnInOrderWhenTheGapPassesWithoutAKey)
@@ -266,8 +280,9 @@ TEST_F(TillKeysTest, ScansAreIgnoredWhileTheSearchIsOpen)
 }
 
 // A control outside the till (the navigation rail) reached by keyboard
-// while the till shows: Space presses it at once, and a scan typed while it
-// has the focus is still read as a scan, its Enter pressing nothing.
+// while the till shows: Space presses it at once (held back as a possible
+// scan, its press came after its release and pressed nothing), and a scan
+// typed while it has the focus is still read as a scan, its Enter pressing nothing.
 TEST(TillKeysOutsideTheTill, SpacePressesAFocusedControlOutsideTheTillAndAScanStillReads)
 {
     orvo::test::applyTheme();
