@@ -14,6 +14,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/utils/while_alive.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -73,6 +74,7 @@ public:
         : QWidget(parent), accent_(std::move(accent)), on_(on), position_(on ? 1 : 0), onClick_(std::move(onClick))
     {
         setObjectName(QStringLiteral("appSwitch"));
+        AccessibleNames::setSwitchState(this, on);
         setFixedSize(40, 22);
         setCursor(Qt::PointingHandCursor);
         animation_ = new QVariantAnimation(this);
@@ -87,6 +89,7 @@ public:
     {
         if (on == on_) return;
         on_ = on;
+        AccessibleNames::setSwitchState(this, on);
         animation_->stop();
         if (!animate) {
             position_ = on ? 1 : 0;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -171,6 +172,10 @@ QString derivedName(QWidget* widget)
     return plainName(widget->toolTip());
 }
 
+// What a painted switch or chip says of itself (setSwitchState, setChosen).
+constexpr char kSwitchOn[] = "orvoAccessibleSwitchOn";
+constexpr char kChosen[] = "orvoAccessibleChosen";
+
 // A widget of the program's own, painted on a plain QWidget or QFrame:
 // read as a button while it takes clicks, as the plain widget otherwise.
 class ClickableAccessible : public QAccessibleWidget {
@@ -180,6 +185,7 @@ public:
     QAccessible::Role role() const override
     {
         const QWidget* w = widget();
+        if (w->property(kSwitchOn).isValid()) return QAccessible::CheckBox;
         const bool namedStop = (w->focusPolicy() & Qt::TabFocus) && !w->accessibleName().isEmpty();
         return AccessibleNames::isClickable(w) || namedStop ? QAccessible::Button : QAccessibleWidget::role();
     }
@@ -190,15 +196,30 @@ public:
         text = shownTexts(widget());
         return text.isEmpty() ? plainName(widget()->toolTip()) : text;
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const QVariant on = widget()->property(kSwitchOn); on.isValid()) {
+            state.checkable = true;
+            state.checked = on.toBool();
+        }
+        if (const QVariant chosen = widget()->property(kChosen); chosen.isValid()) {
+            state.selectable = true;
+            state.selected = chosen.toBool();
+        }
+        return state;
+    }
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
         if (AccessibleNames::isClickable(widget())) names.prepend(pressAction());
+        if (AccessibleNames::isClickable(widget()) && widget()->property(kSwitchOn).isValid()) names.prepend(toggleAction());
         return names;
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && AccessibleNames::isClickable(widget())) return AccessibleNames::click(widget());
+        const bool presses = name == pressAction() || (name == toggleAction() && widget()->property(kSwitchOn).isValid());
+        if (presses && AccessibleNames::isClickable(widget())) return AccessibleNames::click(widget());
         QAccessibleWidget::doAction(name);
     }
 };
@@ -252,6 +273,32 @@ void AccessibleNames::pressByKeys(QWidget* widget)
     widget->setProperty(kPressedByKeys, true);
 }
 
+namespace {
+
+void tellState(QWidget* widget, const char* property, bool value, void (*mark)(QAccessible::State&))
+{
+    const QVariant before = widget->property(property);
+    widget->setProperty(property, value);
+    if (before.isValid() && before.toBool() == value) return;
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    mark(changed);
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+void AccessibleNames::setSwitchState(QWidget* widget, bool on)
+{
+    tellState(widget, kSwitchOn, on, [](QAccessible::State& s) { s.checked = true; });
+}
+
+void AccessibleNames::setChosen(QWidget* widget, bool chosen)
+{
+    tellState(widget, kChosen, chosen, [](QAccessible::State& s) { s.selected = true; });
+}
+
 void AccessibleNames::click(QWidget* widget)
 {
     const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
@@ -285,12 +332,30 @@ bool AccessibleNames::isControl(const QWidget* widget)
            qobject_cast<const QAbstractItemView*>(widget);
 }
 
+namespace {
+
+// A scroll area holding a stop of its own is no stop: it reads as an empty
+// frame, and Tab scrolls it to whichever of its stops it reaches. A click
+// still focuses it, as before.
+void leaveScrollAreasAbove(QWidget* stop)
+{
+    if ((stop->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || stop->isWindow()) return;
+    for (QWidget* above = stop->parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(above);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(stop)) continue;
+        if (area->focusPolicy() & Qt::TabFocus) area->setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
+}  // namespace
+
 void AccessibleNames::refresh(QWidget* widget)
 {
     if (isClickable(widget) && widget->focusPolicy() == Qt::NoFocus) {
         widget->setFocusPolicy(Qt::StrongFocus);
         pressByKeys(widget);
     }
+    leaveScrollAreasAbove(widget);
     if (!isControl(widget)) return;
     const QString given = widget->property(kDerived).toString();
     const QString current = widget->accessibleName();

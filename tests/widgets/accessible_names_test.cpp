@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +149,25 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              QWidget::setTabOrder(lower, middle);
          },
          {QStringLiteral("order")}},
+        {"a scrolling frame in the Tab chain that holds a stop of its own",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* frame = new QAbstractScrollArea(&w);
+             frame->setFocusPolicy(Qt::StrongFocus);
+             auto* inside = new QPushButton(QStringLiteral("Pay"), frame->viewport());
+             inside->move(4, 4);
+             c.addWidget(frame);
+         },
+         {QStringLiteral("wrong role")}},
+        {"a scroll area holding stops, left by Tab (the stops are reached)",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* area = new QScrollArea(&w);
+             auto* inner = new QWidget;
+             (new QVBoxLayout(inner))->addWidget(new QPushButton(QStringLiteral("Pay"), inner));
+             area->setWidget(inner);
+             area->setWidgetResizable(true);
+             c.addWidget(area);
+         },
+         {}},
         {"a ring over a header painted in the focus colour itself",
          [](QWidget& w, QVBoxLayout& c) {
              auto* header = new QFrame(&w);
@@ -232,6 +252,39 @@ TEST_F(AccessibleNamesTest, APaintedTileIsPressedByKeyAndByAssistiveTools)
     EXPECT_EQ(tile->clicks, 3);
     tile->setCursor(Qt::ArrowCursor);
     EXPECT_NE(face->role(), QAccessible::Button) << "no longer taking clicks";
+}
+
+// A painted switch reads as a check box with its position; a painted chip
+// that is one of several choices says which one is chosen. Each a table of
+// the widget's states and what the tools read.
+TEST_F(AccessibleNamesTest, PaintedSwitchesAndChipsReportTheirStateAsTheyChange)
+{
+    auto* toggle = new PaintedTile(&window());
+    toggle->setAccessibleName(QStringLiteral("Inventory"));
+    auto* chip = new PaintedTile(&window(), QStringLiteral("Main store"));
+    column_->addWidget(toggle);
+    column_->addWidget(chip);
+    show();
+    QAccessibleInterface* toggleFace = QAccessible::queryAccessibleInterface(toggle);
+    QAccessibleInterface* chipFace = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_TRUE(toggleFace && chipFace);
+    EXPECT_FALSE(chipFace->state().selectable) << "a tile that chooses nothing is not selectable";
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        AccessibleNames::setSwitchState(toggle, on);
+        AccessibleNames::setChosen(chip, on);
+        EXPECT_EQ(toggleFace->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(toggleFace->state().checkable);
+        EXPECT_EQ(bool(toggleFace->state().checked), on);
+        EXPECT_EQ(chipFace->role(), QAccessible::Button);
+        EXPECT_TRUE(chipFace->state().selectable);
+        EXPECT_EQ(bool(chipFace->state().selected), on);
+    }
+    // The tools' toggle flips the switch as a click does.
+    ASSERT_TRUE(toggleFace->actionInterface());
+    EXPECT_TRUE(toggleFace->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    toggleFace->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(toggle->clicks, 1);
 }
 
 // A derived name follows its source when the tooltip changes and after a
