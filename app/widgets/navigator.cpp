@@ -1,10 +1,15 @@
 #include "app/widgets/navigator.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 
 #include <optional>
 
@@ -38,6 +43,24 @@ void addBackKeys(QWidget* page)
         QObject::connect(back, &QShortcut::activated, page, [page] { Navigator::leave(page); });
     }
 }
+// The first field Tab reaches on `page` (a text, number or choice field
+// one can change), else nullptr.
+QWidget* firstField(QWidget* page)
+{
+    const auto changeable = [](const QWidget* w) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+        if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+        return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    };
+    QList<QWidget*> seen;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen << w;
+        if (!page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && changeable(w)) return w;
+    }
+    return nullptr;
+}
 }  // namespace
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
@@ -65,11 +88,13 @@ void Navigator::push(QWidget* page, PopCallback onPopped)
     routes_.push_back({page, std::move(onPopped)});
     setCurrentWidget(page);
     // The keys reach the page shown, not one hidden under it: the field the
-    // page chose, else the page itself.
+    // page chose, else its first field, else the page itself.
     if (routes_.size() > 1) {
         QWidget* now = window()->focusWidget();
-        if (!(now && (now == page || page->isAncestorOf(now))))
-            (page->focusWidget() ? page->focusWidget() : page)->setFocus(Qt::OtherFocusReason);
+        if (!(now && (now == page || page->isAncestorOf(now)))) {
+            QWidget* field = page->focusWidget() ? page->focusWidget() : firstField(page);
+            (field ? field : page)->setFocus(Qt::OtherFocusReason);
+        }
     }
     emit routeChanged();
 }
