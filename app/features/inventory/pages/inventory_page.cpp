@@ -68,7 +68,7 @@ QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, con
     card->setProperty("iconCode", int(icon));
     card->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     card->setCursor(Qt::PointingHandCursor);
-    card->setFocusPolicy(Qt::NoFocus);
+    card->setFocusPolicy(Qt::TabFocus);
     card->setMinimumHeight(44);
     return card;
 }
