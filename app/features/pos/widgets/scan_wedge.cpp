@@ -1,5 +1,9 @@
 #include "app/features/pos/widgets/scan_wedge.h"
 
+#include "app/widgets/accessible_names.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 
 namespace orvo {
@@ -52,9 +56,12 @@ void ScanWedge::flush()
 
 bool ScanWedge::startsNoScan(const QKeyEvent& event) const
 {
-    // No code begins with a space: with nothing held, Space is the focused
-    // control's (held back, its press would follow its release and press nothing).
-    return held_.empty() && event.key() == Qt::Key_Space;
+    // With nothing held, Space on a focused button presses it: held back, its
+    // press would follow its release and press nothing. In a field it may
+    // begin a code as any character does.
+    if (!held_.empty() || event.key() != Qt::Key_Space || event.modifiers() != Qt::NoModifier) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<const QAbstractButton*>(focus) || AccessibleNames::isClickable(focus);
 }
 
 bool ScanWedge::offer(const QKeyEvent& event)

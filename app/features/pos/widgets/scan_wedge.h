@@ -4,7 +4,8 @@
 // than kGapMs later, or no key comes within kGapMs, the held keys were typed
 // by a person and are passed on, in order, to the next handlers of the key
 // chain (the line editor, the shortcuts, the focused widget). A Space that
-// would begin a burst goes on at once (no code begins with one). Enter after at
+// would begin a burst while a button has the focus is the button's, at once.
+// Enter after at
 // least two quick characters ends a scan: the code is reported and none of
 // its keys reaches anything else, so a scan never lands in the line editor.
 // UI thread; owned by the content area that reads the scans.

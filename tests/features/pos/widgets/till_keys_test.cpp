@@ -87,10 +87,8 @@ TEST(ScanWedge, TellsAScannersBurstFromAPersonsTyping)
          QStringLiteral("Q12"), false},
         {"a lone character and Enter is typing", QStringLiteral("5"), 10, true, {}, QStringLiteral("5"), false},
         {"a burst without Enter is typing", QStringLiteral("Q12"), 10, false, {}, QStringLiteral("Q12"), false},
-        {"a space inside a burst is part of the code", QStringLiteral("AB 12"), 8, true, {QStringLiteral("AB 12")},
-         QString(), true},
-        // Left to the focused control at once, so the code after it is read alone.
-        {"a space before any burst begins none", QStringLiteral(" 12"), 8, true, {QStringLiteral("12")}, QString(), true},
+        {"spaces inside and around a burst are part of the code", QStringLiteral(" AB 12"), 8, true,
+         {QStringLiteral(" AB 12")}, QString(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,16 +101,6 @@ TEST(ScanWedge, TellsAScannersBurstFromAPersonsTyping)
             EXPECT_EQ(taken.last(), c.enterTaken);
         }
     }
-}
-
-TEST(ScanWedge, ASpaceWithNothingHeldIsNotTaken)
-{
-    WedgeBench bench;
-    const QKeyEvent space = keyPress(QLatin1Char(' '));
-    const QKeyEvent asked(QEvent::ShortcutOverride, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    EXPECT_FALSE(bench.wedge.offer(asked));
-    EXPECT_FALSE(bench.wedge.offer(space));
-    EXPECT_EQ(bench.wedge.heldCount(), 0);
 }
 
 TEST(ScanWedge, HeldKeysGoOnInOrderWhenTheGapPassesWithoutAKey)
@@ -207,6 +195,22 @@ protected:
     QStringList lookedUp;
     QStringList added;
 };
+
+// Space on the focused button presses it at once; in a field it is typing
+// as before, and a burst's spaces stay in its code.
+TEST_F(TillKeysTest, SpacePressesTheFocusedButtonAndStaysInABurst)
+{
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    lineEditorOpen = false;
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(content->wedge()->heldCount(), 0);
+    tea.barcode = QStringLiteral("AB 12");
+    type(QStringLiteral("AB 12"), 5, true);
+    EXPECT_EQ(lookedUp, QStringList{QStringLiteral("AB 12")});
+    EXPECT_EQ(pressed, 1);
+}
 
 TEST_F(TillKeysTest, AScannerBurstNeverReachesTheOpenLineEditor)
 {
