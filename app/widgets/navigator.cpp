@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QShortcut>
 #include <QTextEdit>
 
@@ -43,24 +44,6 @@ void addBackKeys(QWidget* page)
         QObject::connect(back, &QShortcut::activated, page, [page] { Navigator::leave(page); });
     }
 }
-// The first field Tab reaches on `page` (a text, number or choice field
-// one can change), else nullptr.
-QWidget* firstField(QWidget* page)
-{
-    const auto changeable = [](const QWidget* w) {
-        if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
-        if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
-        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
-        return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
-    };
-    QList<QWidget*> seen;
-    for (QWidget* w = page->nextInFocusChain(); w && w != page && !seen.contains(w); w = w->nextInFocusChain()) {
-        seen << w;
-        if (!page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled()) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && changeable(w)) return w;
-    }
-    return nullptr;
-}
 }  // namespace
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
@@ -69,6 +52,23 @@ Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
 }
 
 Navigator::~Navigator() = default;
+
+QWidget* Navigator::firstField(QWidget* page)
+{
+    const auto changeable = [](const QWidget* w) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+        if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+        return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    };
+    QSet<QWidget*> seen;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen.insert(w);
+        if (!page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && changeable(w)) return w;
+    }
+    return nullptr;
+}
 
 Navigator* Navigator::root()
 {

@@ -260,6 +260,26 @@ TEST_F(InventoryPageTest, ScansTypedFastThroughTheKeyChain)
     EXPECT_EQ(barcode->text(), "XYZ999");
 }
 
+// By keyboard alone: Tab reaches Add Product, Space presses it (the page's
+// scanner input lets a lone Space by), and the form starts on the name field.
+TEST_F(InventoryPageTest, AddProductByKeyboardOpensTheFormOnItsNameField)
+{
+    open();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* add = page->findChild<QToolButton*>("addProductButton");
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    add->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return add->hasFocus(); }, 5000));
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->detailsPage() != nullptr; }, 5000));
+    auto* name = page->detailsPage()->findChild<QLineEdit*>("product_name_textfield");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+}
+
 TEST_F(InventoryPageTest, SearchClearButtonShowsWithTextAndClearsTheSearch)
 {
     addProductRow("Cola", 1);
