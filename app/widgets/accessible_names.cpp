@@ -1,6 +1,8 @@
 #include "app/widgets/accessible_names.h"
 
 #include "app/l10n/program_language.h"
+#include "app/widgets/accessible_parts.h"
+#include "app/widgets/item_view_accessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,6 +19,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +29,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 
 namespace orvo {
 
@@ -224,8 +228,100 @@ public:
     }
 };
 
+// One painted part of a widget (AccessibleParts), as a button.
+class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PartAccessible(QWidget* owner, int index) : owner_(owner), index_(index) {}
+
+    bool isValid() const override { return owner_ && index_ < parts().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return owner_ ? QAccessible::queryAccessibleInterface(owner_) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override { return {}; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? parts().at(index_).name : QString();
+    }
+    QRect rect() const override
+    {
+        if (!isValid()) return {};
+        const QRect r = parts().at(index_).rect;
+        return QRect(owner_->mapToGlobal(r.topLeft()), r.size());
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid()) dynamic_cast<AccessibleParts*>(owner_.data())->pressAccessiblePart(index_);
+    }
+
+private:
+    [[nodiscard]] QList<AccessibleParts::Part> parts() const
+    {
+        const auto* painted = dynamic_cast<const AccessibleParts*>(owner_.data());
+        return painted ? painted->accessibleParts() : QList<AccessibleParts::Part>();
+    }
+
+    QPointer<QWidget> owner_;
+    int index_;
+};
+
+// A widget painting parts of its own: its children, then its parts.
+class PartsOwnerAccessible : public ClickableAccessible {
+public:
+    using ClickableAccessible::ClickableAccessible;
+    ~PartsOwnerAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(parts_)) QAccessible::deleteAccessibleInterface(id);
+    }
+    PartsOwnerAccessible(const PartsOwnerAccessible&) = delete;
+    PartsOwnerAccessible& operator=(const PartsOwnerAccessible&) = delete;
+    int childCount() const override { return QAccessibleWidget::childCount() + int(painted().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own) return QAccessibleWidget::child(index);
+        if (index - own >= painted().size()) return nullptr;
+        return part(index - own);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = parts_.constBegin(); it != parts_.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(*it) == child && it.key() < painted().size())
+                return QAccessibleWidget::childCount() + it.key();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    [[nodiscard]] QList<AccessibleParts::Part> painted() const
+    {
+        return dynamic_cast<const AccessibleParts*>(widget())->accessibleParts();
+    }
+    [[nodiscard]] QAccessibleInterface* part(int index) const
+    {
+        if (const auto found = parts_.constFind(index); found != parts_.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        QAccessibleInterface* face = new PartAccessible(widget(), index);
+        parts_.insert(index, QAccessible::registerAccessibleInterface(face));
+        return face;
+    }
+
+    mutable QHash<int, QAccessible::Id> parts_;
+};
+
 // Answers for a class of the program's own whose nearest Qt class is QWidget
-// or QFrame (Qt reads every other one itself), and for those two.
+// or QFrame (Qt reads every other one itself), and for those two; and for a
+// view of its own painting (Qt reads only its own list, table and tree).
 QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
 {
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
@@ -233,6 +329,9 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     while (meta && !QByteArray(meta->className()).startsWith('Q')) meta = meta->superClass();
     if (!meta) return nullptr;
     const QByteArray base(meta->className());
+    if (base == "QAbstractItemView") return new ItemViewAccessible(static_cast<QAbstractItemView*>(object));
+    if (dynamic_cast<AccessibleParts*>(object))
+        return new PartsOwnerAccessible(static_cast<QWidget*>(object), base == "QFrame" ? QAccessible::Border : QAccessible::Client);
     if (base == "QWidget") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Client);
     if (base == "QFrame") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Border);
     return nullptr;

@@ -3,16 +3,19 @@
 // each case is a fault the check must name, or its mended form it must pass.
 #include "app/theme/app_theme.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/accessible_parts.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/language_change.h"
 #include "tests/support/accessibility_check.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -285,6 +288,115 @@ TEST_F(AccessibleNamesTest, PaintedSwitchesAndChipsReportTheirStateAsTheyChange)
     EXPECT_TRUE(toggleFace->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     toggleFace->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(toggle->clicks, 1);
+}
+
+// A view that paints its rows itself, 30 pixels each, down its viewport.
+class PaintedRows : public QAbstractItemView {
+public:
+    using QAbstractItemView::QAbstractItemView;
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        return index.isValid() ? QRect(0, index.row() * 30 - verticalOffset(), viewport()->width(), 30) : QRect();
+    }
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        const int row = (point.y() + verticalOffset()) / 30;
+        return model() && row < model()->rowCount() ? model()->index(row, 0) : QModelIndex();
+    }
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+protected:
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+};
+
+// Its rows on screen are the view's children for assistive tools: a list
+// item each, named and described by the model, pressed as a click; the rows
+// below the viewport are not listed.
+TEST_F(AccessibleNamesTest, AViewPaintingItsOwnRowsExposesThoseOnScreen)
+{
+    QStandardItemModel model;
+    for (const char* name : {"Keyboard Tea", "Green Tea", "Mint", "Sage", "Thyme"}) {
+        auto* item = new QStandardItem(QString::fromLatin1(name));
+        item->setData(QStringLiteral("Stock: %1").arg(model.rowCount() + 1), Qt::AccessibleDescriptionRole);
+        model.appendRow(item);
+    }
+    model.item(1)->setData(QStringLiteral("Green tea, loose"), Qt::AccessibleTextRole);
+    auto* view = new PaintedRows(&window());
+    view->setModel(&model);
+    view->setFixedHeight(100);
+    column_->addWidget(view);
+    show();
+    QModelIndex clicked;
+    QObject::connect(view, &QAbstractItemView::clicked, [&clicked](const QModelIndex& at) { clicked = at; });
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::List);
+    const int shown = (view->viewport()->height() + 29) / 30;
+    ASSERT_EQ(face->childCount(), shown) << "only the rows on screen";
+    const QStringList names{QStringLiteral("Keyboard Tea"), QStringLiteral("Green tea, loose"), QStringLiteral("Mint"),
+                            QStringLiteral("Sage")};
+    for (int i = 0; i < shown; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* row = face->child(i);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), names.value(i));
+        EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("Stock: %1").arg(i + 1));
+        EXPECT_EQ(row->parent(), face);
+        EXPECT_EQ(face->indexOfChild(row), i);
+    }
+    ASSERT_TRUE(face->child(2)->actionInterface());
+    face->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.row(), 2);
+    EXPECT_FALSE(kinds().contains(QStringLiteral("not exposed")));
+}
+
+// A widget painting two buttons of its own (a cart line's + and -).
+class PaintedStepper : public QWidget, public orvo::AccessibleParts {
+public:
+    explicit PaintedStepper(QWidget* parent) : QWidget(parent) { setMinimumSize(120, 40); }
+    QList<Part> accessibleParts() const override
+    {
+        QList<Part> parts{{QStringLiteral("Add one"), QRect(80, 0, 40, 40)}};
+        if (showsMinus) parts.push_back({QStringLiteral("Remove one"), QRect(0, 0, 40, 40)});
+        return parts;
+    }
+    void pressAccessiblePart(int index) override { pressed << accessibleParts().at(index).name; }
+    bool showsMinus = true;
+    QStringList pressed;
+};
+
+// Its parts are its children for assistive tools, buttons named and placed
+// as painted and pressed through it; a part no longer painted is no longer listed.
+TEST_F(AccessibleNamesTest, PaintedPartsReadAsButtonsAndPressThroughTheirWidget)
+{
+    auto* stepper = new PaintedStepper(&window());
+    column_->addWidget(stepper);
+    show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stepper);
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->childCount(), 2);
+    const QStringList names{QStringLiteral("Add one"), QStringLiteral("Remove one")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* part = face->child(i);
+        ASSERT_TRUE(part && part->actionInterface());
+        EXPECT_EQ(part->role(), QAccessible::Button);
+        EXPECT_EQ(part->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(part->rect(), QRect(stepper->mapToGlobal(stepper->accessibleParts().at(i).rect.topLeft()), QSize(40, 40)));
+        EXPECT_EQ(face->indexOfChild(part), i);
+        EXPECT_EQ(part->parent(), face);
+        part->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(stepper->pressed, names);
+    stepper->showsMinus = false;
+    EXPECT_EQ(face->childCount(), 1);
+    EXPECT_EQ(face->child(1), nullptr);
 }
 
 // A derived name follows its source when the tooltip changes and after a
