@@ -242,7 +242,15 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) return state;
+        const std::optional<bool> chosen = parts().at(index_).chosen;
+        state.selectable = chosen.has_value();
+        state.selected = chosen.value_or(false);
+        return state;
+    }
     void setText(QAccessible::Text, const QString&) override {}
     QString text(QAccessible::Text t) const override
     {
@@ -441,7 +449,8 @@ void leaveScrollAreasAbove(QWidget* stop)
     if ((stop->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || stop->isWindow()) return;
     for (QWidget* above = stop->parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(above);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(stop)) continue;
+        // Its viewport, not its widget(): a content being set is the viewport's child first.
+        if (!area || !area->viewport()->isAncestorOf(stop)) continue;
         if (area->focusPolicy() & Qt::TabFocus) area->setFocusPolicy(Qt::ClickFocus);
     }
 }

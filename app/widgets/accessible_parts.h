@@ -1,6 +1,6 @@
 // What a widget that paints several controls of its own (a cart line's + and
-// -) gives assistive tools: each part a button with its name and place,
-// pressed through the widget. A widget implements it beside QWidget; the
+// -, a bar of chips) gives assistive tools: each part a button with its name
+// and place (a chip also whether it is the chosen one), pressed through the widget. A widget implements it beside QWidget; the
 // program's accessibility factory (AccessibleNames) lists the parts as the
 // widget's children. UI thread.
 #pragma once
@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 namespace orvo {
 
 class AccessibleParts {
@@ -16,6 +18,8 @@ public:
     struct Part {
         QString name;
         QRect rect;  // in the widget's coordinates
+        // For one of several choices (a chip): whether it is the chosen one.
+        std::optional<bool> chosen = std::nullopt;
     };
     virtual ~AccessibleParts() = default;
     // The parts shown now, in reading order.
