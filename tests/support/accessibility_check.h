@@ -178,6 +178,17 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     });
 }
 
+// For a scroll area in the Tab chain: the first stop it holds, named.
+[[nodiscard]] inline QString heldStop(const QWidget* widget)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
+    if (!area) return {};
+    for (const QWidget* w : area->viewport()->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible())
+            return QStringLiteral(" (it holds %1)").arg(widgetName(w));
+    return {};
+}
+
 // Each Tab stop in turn: its role, its ring and the step to the next.
 [[nodiscard]] inline QStringList tabChain(QWidget* window)
 {
@@ -192,7 +203,7 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
         if (!stop || !shownIn(stop, window)) continue;
         if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
             face && isDecorationRole(face->role()) && !scrollsAlone(stop))
-            findings << QStringLiteral("wrong role: Tab stop %1 reads as decoration").arg(widgetName(stop));
+            findings << QStringLiteral("wrong role: Tab stop %1 reads as decoration%2").arg(widgetName(stop), heldStop(stop));
         if (previous && againstReading(previous, stop, window))
             findings << QStringLiteral("order: Tab goes from %1 back to %2").arg(widgetName(previous), widgetName(stop));
         previous = stop;
