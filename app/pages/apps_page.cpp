@@ -15,6 +15,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/utils/while_alive.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 

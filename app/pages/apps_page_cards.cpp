@@ -6,6 +6,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/accessible_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,7 @@ public:
         : QWidget(parent), accent_(std::move(accent)), on_(on), position_(on ? 1 : 0), onClick_(std::move(onClick))
     {
         setObjectName(QStringLiteral("appSwitch"));
+        AccessibleNames::setSwitchState(this, on);
         setFixedSize(40, 22);
         setCursor(Qt::PointingHandCursor);
         animation_ = new QVariantAnimation(this);
@@ -69,6 +71,7 @@ public:
     {
         if (on == on_) return;
         on_ = on;
+        AccessibleNames::setSwitchState(this, on);
         animation_->stop();
         if (!animate) {
             position_ = on ? 1 : 0;

@@ -69,7 +69,9 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
 {
     setObjectName(QStringLiteral("posHomePage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the window's keys (Ctrl+K) while nothing inside has the focus,
+    // by a click or as the window shows; no Tab stop (it reads as an empty frame).
+    setFocusPolicy(Qt::ClickFocus);
     home_ = new HomeController(services_.readFlags, std::move(initialTab), this);
     home_->setPrompts(this);
     connect(home_, &HomeController::checkForUpdateRequested, this, &POSHomePage::checkForUpdateRequested);

@@ -1,6 +1,8 @@
 #include "app/widgets/accessible_names.h"
 
 #include "app/l10n/program_language.h"
+#include "app/widgets/accessible_parts.h"
+#include "app/widgets/item_view_accessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,14 +19,17 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 
 namespace orvo {
 
@@ -171,6 +176,10 @@ QString derivedName(QWidget* widget)
     return plainName(widget->toolTip());
 }
 
+// What a painted switch or chip says of itself (setSwitchState, setChosen).
+constexpr char kSwitchOn[] = "orvoAccessibleSwitchOn";
+constexpr char kChosen[] = "orvoAccessibleChosen";
+
 // A widget of the program's own, painted on a plain QWidget or QFrame:
 // read as a button while it takes clicks, as the plain widget otherwise.
 class ClickableAccessible : public QAccessibleWidget {
@@ -180,6 +189,7 @@ public:
     QAccessible::Role role() const override
     {
         const QWidget* w = widget();
+        if (w->property(kSwitchOn).isValid()) return QAccessible::CheckBox;
         const bool namedStop = (w->focusPolicy() & Qt::TabFocus) && !w->accessibleName().isEmpty();
         return AccessibleNames::isClickable(w) || namedStop ? QAccessible::Button : QAccessibleWidget::role();
     }
@@ -190,21 +200,136 @@ public:
         text = shownTexts(widget());
         return text.isEmpty() ? plainName(widget()->toolTip()) : text;
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const QVariant on = widget()->property(kSwitchOn); on.isValid()) {
+            state.checkable = true;
+            state.checked = on.toBool();
+        }
+        if (const QVariant chosen = widget()->property(kChosen); chosen.isValid()) {
+            state.selectable = true;
+            state.selected = chosen.toBool();
+        }
+        return state;
+    }
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
         if (AccessibleNames::isClickable(widget())) names.prepend(pressAction());
+        if (AccessibleNames::isClickable(widget()) && widget()->property(kSwitchOn).isValid()) names.prepend(toggleAction());
         return names;
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && AccessibleNames::isClickable(widget())) return AccessibleNames::click(widget());
+        const bool presses = name == pressAction() || (name == toggleAction() && widget()->property(kSwitchOn).isValid());
+        if (presses && AccessibleNames::isClickable(widget())) return AccessibleNames::click(widget());
         QAccessibleWidget::doAction(name);
     }
 };
 
+// One painted part of a widget (AccessibleParts), as a button.
+class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PartAccessible(QWidget* owner, int index) : owner_(owner), index_(index) {}
+
+    bool isValid() const override { return owner_ && index_ < parts().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return owner_ ? QAccessible::queryAccessibleInterface(owner_) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) return state;
+        const std::optional<bool> chosen = parts().at(index_).chosen;
+        state.selectable = chosen.has_value();
+        state.selected = chosen.value_or(false);
+        return state;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? parts().at(index_).name : QString();
+    }
+    QRect rect() const override
+    {
+        if (!isValid()) return {};
+        const QRect r = parts().at(index_).rect;
+        return QRect(owner_->mapToGlobal(r.topLeft()), r.size());
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid()) dynamic_cast<AccessibleParts*>(owner_.data())->pressAccessiblePart(index_);
+    }
+
+private:
+    [[nodiscard]] QList<AccessibleParts::Part> parts() const
+    {
+        const auto* painted = dynamic_cast<const AccessibleParts*>(owner_.data());
+        return painted ? painted->accessibleParts() : QList<AccessibleParts::Part>();
+    }
+
+    QPointer<QWidget> owner_;
+    int index_;
+};
+
+// A widget painting parts of its own: its children, then its parts.
+class PartsOwnerAccessible : public ClickableAccessible {
+public:
+    using ClickableAccessible::ClickableAccessible;
+    ~PartsOwnerAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(parts_)) QAccessible::deleteAccessibleInterface(id);
+    }
+    PartsOwnerAccessible(const PartsOwnerAccessible&) = delete;
+    PartsOwnerAccessible& operator=(const PartsOwnerAccessible&) = delete;
+    int childCount() const override { return QAccessibleWidget::childCount() + int(painted().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own) return QAccessibleWidget::child(index);
+        if (index - own >= painted().size()) return nullptr;
+        return part(index - own);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = parts_.constBegin(); it != parts_.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(*it) == child && it.key() < painted().size())
+                return QAccessibleWidget::childCount() + it.key();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    [[nodiscard]] QList<AccessibleParts::Part> painted() const
+    {
+        return dynamic_cast<const AccessibleParts*>(widget())->accessibleParts();
+    }
+    [[nodiscard]] QAccessibleInterface* part(int index) const
+    {
+        if (const auto found = parts_.constFind(index); found != parts_.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        QAccessibleInterface* face = new PartAccessible(widget(), index);
+        parts_.insert(index, QAccessible::registerAccessibleInterface(face));
+        return face;
+    }
+
+    mutable QHash<int, QAccessible::Id> parts_;
+};
+
 // Answers for a class of the program's own whose nearest Qt class is QWidget
-// or QFrame (Qt reads every other one itself), and for those two.
+// or QFrame (Qt reads every other one itself), and for those two; and for a
+// view of its own painting (Qt reads only its own list, table and tree).
 QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
 {
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
@@ -212,6 +337,9 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     while (meta && !QByteArray(meta->className()).startsWith('Q')) meta = meta->superClass();
     if (!meta) return nullptr;
     const QByteArray base(meta->className());
+    if (base == "QAbstractItemView") return new ItemViewAccessible(static_cast<QAbstractItemView*>(object));
+    if (dynamic_cast<AccessibleParts*>(object))
+        return new PartsOwnerAccessible(static_cast<QWidget*>(object), base == "QFrame" ? QAccessible::Border : QAccessible::Client);
     if (base == "QWidget") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Client);
     if (base == "QFrame") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Border);
     return nullptr;
@@ -252,6 +380,32 @@ void AccessibleNames::pressByKeys(QWidget* widget)
     widget->setProperty(kPressedByKeys, true);
 }
 
+namespace {
+
+void tellState(QWidget* widget, const char* property, bool value, void (*mark)(QAccessible::State&))
+{
+    const QVariant before = widget->property(property);
+    widget->setProperty(property, value);
+    if (before.isValid() && before.toBool() == value) return;
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    mark(changed);
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+void AccessibleNames::setSwitchState(QWidget* widget, bool on)
+{
+    tellState(widget, kSwitchOn, on, [](QAccessible::State& s) { s.checked = true; });
+}
+
+void AccessibleNames::setChosen(QWidget* widget, bool chosen)
+{
+    tellState(widget, kChosen, chosen, [](QAccessible::State& s) { s.selected = true; });
+}
+
 void AccessibleNames::click(QWidget* widget)
 {
     const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
@@ -285,12 +439,31 @@ bool AccessibleNames::isControl(const QWidget* widget)
            qobject_cast<const QAbstractItemView*>(widget);
 }
 
+namespace {
+
+// A scroll area holding a stop of its own is no stop: it reads as an empty
+// frame, and Tab scrolls it to whichever of its stops it reaches. A click
+// still focuses it, as before.
+void leaveScrollAreasAbove(QWidget* stop)
+{
+    if ((stop->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || stop->isWindow()) return;
+    for (QWidget* above = stop->parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(above);
+        // Its viewport, not its widget(): a content being set is the viewport's child first.
+        if (!area || !area->viewport()->isAncestorOf(stop)) continue;
+        if (area->focusPolicy() & Qt::TabFocus) area->setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
+}  // namespace
+
 void AccessibleNames::refresh(QWidget* widget)
 {
     if (isClickable(widget) && widget->focusPolicy() == Qt::NoFocus) {
         widget->setFocusPolicy(Qt::StrongFocus);
         pressByKeys(widget);
     }
+    leaveScrollAreasAbove(widget);
     if (!isControl(widget)) return;
     const QString given = widget->property(kDerived).toString();
     const QString current = widget->accessibleName();

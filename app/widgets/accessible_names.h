@@ -35,6 +35,11 @@ public:
     // does (given to the painted widgets made Tab stops here; a widget that
     // is a stop of its own asks for it).
     static void pressByKeys(QWidget* widget);
+    // A painted widget of the program's own that is a switch reads as a check
+    // box, checked while `on`; one that is one of several choices (a chip)
+    // reports "selected" while it is the chosen one. Tools hear each change.
+    static void setSwitchState(QWidget* widget, bool on);
+    static void setChosen(QWidget* widget, bool chosen);
     // Presses `widget` as a click in its middle does.
     static void click(QWidget* widget);
     // The name assistive tools read for `widget` (empty when it has none).

@@ -1,10 +1,16 @@
 #include "app/widgets/navigator.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
 #include <QShortcut>
+#include <QTextEdit>
 
 #include <optional>
 
@@ -47,6 +53,23 @@ Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
 
 Navigator::~Navigator() = default;
 
+QWidget* Navigator::firstField(QWidget* page)
+{
+    const auto changeable = [](const QWidget* w) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+        if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+        return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    };
+    QSet<QWidget*> seen;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen.insert(w);
+        if (!page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && changeable(w)) return w;
+    }
+    return nullptr;
+}
+
 Navigator* Navigator::root()
 {
     return rootNavigator();
@@ -65,11 +88,13 @@ void Navigator::push(QWidget* page, PopCallback onPopped)
     routes_.push_back({page, std::move(onPopped)});
     setCurrentWidget(page);
     // The keys reach the page shown, not one hidden under it: the field the
-    // page chose, else the page itself.
+    // page chose, else its first field, else the page itself.
     if (routes_.size() > 1) {
         QWidget* now = window()->focusWidget();
-        if (!(now && (now == page || page->isAncestorOf(now))))
-            (page->focusWidget() ? page->focusWidget() : page)->setFocus(Qt::OtherFocusReason);
+        if (!(now && (now == page || page->isAncestorOf(now)))) {
+            QWidget* field = page->focusWidget() ? page->focusWidget() : firstField(page);
+            (field ? field : page)->setFocus(Qt::OtherFocusReason);
+        }
     }
     emit routeChanged();
 }

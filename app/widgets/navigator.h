@@ -43,6 +43,9 @@ public:
     // navigator's top route (nothing when another route covers it); a page
     // on no navigator, shown as a window of its own, is closed.
     static void leave(QWidget* page);
+    // The first field Tab reaches on `page` that one can change (text, number
+    // or choice), where a page that chose none starts; nullptr when none.
+    [[nodiscard]] static QWidget* firstField(QWidget* page);
 
 signals:
     void routeChanged();

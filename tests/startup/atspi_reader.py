@@ -3,6 +3,10 @@
 
   atspi_reader.py focused APP   the focused object: "role<TAB>name"
   atspi_reader.py tree APP      every showing object: "depth role<TAB>name"
+  atspi_reader.py states APP    every showing object: "depth role<TAB>name<TAB>
+                                states<TAB>text<TAB>description", states among
+                                checked, selected, focused; text what its text
+                                says
 
 APP is the application's name on the bus. Exits 2 when the bus or the
 application is not there, 3 when nothing has the focus.
@@ -42,6 +46,24 @@ def describe(node):
     return "%s\t%s" % (node.get_role_name(), (node.get_name() or "").replace("\n", " "))
 
 
+STATES = (("checked", Atspi.StateType.CHECKED), ("selected", Atspi.StateType.SELECTED),
+          ("focused", Atspi.StateType.FOCUSED))
+
+
+def text_of(node):
+    text = node.get_text_iface()
+    if text is None:
+        return ""
+    return (text.get_text(0, min(text.get_character_count(), 4000)) or "").replace("\n", " | ")
+
+
+def described(node, depth, states):
+    marks = ",".join(name for name, state in STATES if states.contains(state))
+    description = (node.get_description() or "").replace("\n", " | ")
+    print("%d %s\t%s\t%s\t%s" % (depth, describe(node), marks, text_of(node), description))
+    return False
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -51,13 +73,27 @@ def main(argv):
         return 2
     if argv[1] == "focused":
         found = []
-        walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and not found.append(n) and True)
-        if not found:
+        walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and found.append(n) and False)
+        # A tab bar's current tab reads as focused wherever the focus is, and
+        # a widget whose focus goes to a part of it (a tab widget's bar) reads
+        # as focused with that part: the innermost control is the one.
+        controls = [n for n in found if n.get_role() != Atspi.Role.PAGE_TAB] or found
+        if not controls:
             return 3
-        print(describe(found[0]))
+        innermost = controls[-1]
+        # An editable choice list's text part speaks for the list, and a
+        # scroll area for its unnamed viewport.
+        parent = innermost.get_parent()
+        if parent is not None and (parent.get_role() == Atspi.Role.COMBO_BOX or
+                                   (not innermost.get_name() and parent in controls)):
+            innermost = parent
+        print(describe(innermost))
         return 0
     if argv[1] == "tree":
         walk(app, 0, lambda n, d, s: print("%d %s" % (d, describe(n))) and False)
+        return 0
+    if argv[1] == "states":
+        walk(app, 0, described)
         return 0
     return 64
 

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -259,7 +260,10 @@ private:
     {
         if (stillMoving(screen)) return {page.name + QStringLiteral(": still moving after 5 s")};
         QList<QRect> where;
-        QStringList findings = unreadableTexts(&screen, 0, true, &where);
+        // Before anything moves the focus: a pushed page starts where a person types first.
+        QStringList findings;
+        if (page.pushed && !startsInAField(screen)) findings << QStringLiteral("opens with no field focused");
+        findings << unreadableTexts(&screen, 0, true, &where);
         findings << clippedFields(&screen, &where);
         findings << unreadableComboTexts(&screen, &where);
         findings << unreadablePaintedRows(&screen, &where);
@@ -430,6 +434,19 @@ private:
         return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
                qobject_cast<const QComboBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
                qobject_cast<const QPlainTextEdit*>(widget);
+    }
+
+    // Where `screen` shows a field one can change, the focus is in one.
+    static bool startsInAField(QWidget& screen)
+    {
+        const auto fields = screen.findChildren<QWidget*>();
+        const bool hasField = std::any_of(fields.begin(), fields.end(), [&](const QWidget* w) {
+            return isField(w) && w->isVisibleTo(&screen) && w->isEnabled() && !isReadOnly(w) &&
+                   (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        });
+        QWidget* focus = screen.focusWidget();
+        while (focus && !isField(focus) && focus != &screen) focus = focus->parentWidget();
+        return !hasField || (focus && isField(focus));
     }
 
     static bool isReadOnly(const QWidget* widget)

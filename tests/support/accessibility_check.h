@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orvo::test {
 
 inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringLiteral("not exposed"),
@@ -164,6 +166,29 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     return common->isRightToLeft() ? b.left() > a.right() : b.right() < a.left();
 }
 
+// A scroll area that is a stop because nothing inside it is: Tab stops
+// there to scroll it. One holding stops of its own reads as an empty frame.
+[[nodiscard]] inline bool scrollsAlone(const QWidget* widget)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
+    if (!area) return false;
+    const auto inner = area->viewport()->findChildren<QWidget*>();
+    return std::none_of(inner.begin(), inner.end(), [](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible();
+    });
+}
+
+// For a scroll area in the Tab chain: the first stop it holds, named.
+[[nodiscard]] inline QString heldStop(const QWidget* widget)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
+    if (!area) return {};
+    for (const QWidget* w : area->viewport()->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible())
+            return QStringLiteral(" (it holds %1)").arg(widgetName(w));
+    return {};
+}
+
 // Each Tab stop in turn: its role, its ring and the step to the next.
 [[nodiscard]] inline QStringList tabChain(QWidget* window)
 {
@@ -177,8 +202,8 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     for (const QPointer<QWidget>& stop : stops) {
         if (!stop || !shownIn(stop, window)) continue;
         if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
-            face && isDecorationRole(face->role()) && !qobject_cast<QAbstractScrollArea*>(stop.data()))
-            findings << QStringLiteral("wrong role: Tab stop %1 reads as decoration").arg(widgetName(stop));
+            face && isDecorationRole(face->role()) && !scrollsAlone(stop))
+            findings << QStringLiteral("wrong role: Tab stop %1 reads as decoration%2").arg(widgetName(stop), heldStop(stop));
         if (previous && againstReading(previous, stop, window))
             findings << QStringLiteral("order: Tab goes from %1 back to %2").arg(widgetName(previous), widgetName(stop));
         previous = stop;

@@ -3,15 +3,19 @@
 // each case is a fault the check must name, or its mended form it must pass.
 #include "app/theme/app_theme.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/accessible_parts.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/language_change.h"
 #include "tests/support/accessibility_check.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +152,25 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              QWidget::setTabOrder(lower, middle);
          },
          {QStringLiteral("order")}},
+        {"a scrolling frame in the Tab chain that holds a stop of its own",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* frame = new QAbstractScrollArea(&w);
+             frame->setFocusPolicy(Qt::StrongFocus);
+             auto* inside = new QPushButton(QStringLiteral("Pay"), frame->viewport());
+             inside->move(4, 4);
+             c.addWidget(frame);
+         },
+         {QStringLiteral("wrong role")}},
+        {"a scroll area holding stops, left by Tab (the stops are reached)",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* area = new QScrollArea(&w);
+             auto* inner = new QWidget;
+             (new QVBoxLayout(inner))->addWidget(new QPushButton(QStringLiteral("Pay"), inner));
+             area->setWidget(inner);
+             area->setWidgetResizable(true);
+             c.addWidget(area);
+         },
+         {}},
         {"a ring over a header painted in the focus colour itself",
          [](QWidget& w, QVBoxLayout& c) {
              auto* header = new QFrame(&w);
@@ -232,6 +255,148 @@ TEST_F(AccessibleNamesTest, APaintedTileIsPressedByKeyAndByAssistiveTools)
     EXPECT_EQ(tile->clicks, 3);
     tile->setCursor(Qt::ArrowCursor);
     EXPECT_NE(face->role(), QAccessible::Button) << "no longer taking clicks";
+}
+
+// A painted switch reads as a check box with its position; a painted chip
+// that is one of several choices says which one is chosen. Each a table of
+// the widget's states and what the tools read.
+TEST_F(AccessibleNamesTest, PaintedSwitchesAndChipsReportTheirStateAsTheyChange)
+{
+    auto* toggle = new PaintedTile(&window());
+    toggle->setAccessibleName(QStringLiteral("Inventory"));
+    auto* chip = new PaintedTile(&window(), QStringLiteral("Main store"));
+    column_->addWidget(toggle);
+    column_->addWidget(chip);
+    show();
+    QAccessibleInterface* toggleFace = QAccessible::queryAccessibleInterface(toggle);
+    QAccessibleInterface* chipFace = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_TRUE(toggleFace && chipFace);
+    EXPECT_FALSE(chipFace->state().selectable) << "a tile that chooses nothing is not selectable";
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        AccessibleNames::setSwitchState(toggle, on);
+        AccessibleNames::setChosen(chip, on);
+        EXPECT_EQ(toggleFace->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(toggleFace->state().checkable);
+        EXPECT_EQ(bool(toggleFace->state().checked), on);
+        EXPECT_EQ(chipFace->role(), QAccessible::Button);
+        EXPECT_TRUE(chipFace->state().selectable);
+        EXPECT_EQ(bool(chipFace->state().selected), on);
+    }
+    // The tools' toggle flips the switch as a click does.
+    ASSERT_TRUE(toggleFace->actionInterface());
+    EXPECT_TRUE(toggleFace->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    toggleFace->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(toggle->clicks, 1);
+}
+
+// A view that paints its rows itself, 30 pixels each, down its viewport.
+class PaintedRows : public QAbstractItemView {
+public:
+    using QAbstractItemView::QAbstractItemView;
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        return index.isValid() ? QRect(0, index.row() * 30 - verticalOffset(), viewport()->width(), 30) : QRect();
+    }
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        const int row = (point.y() + verticalOffset()) / 30;
+        return model() && row < model()->rowCount() ? model()->index(row, 0) : QModelIndex();
+    }
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+protected:
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+};
+
+// Its rows on screen are the view's children for assistive tools: a list
+// item each, named and described by the model, pressed as a click; the rows
+// below the viewport are not listed.
+TEST_F(AccessibleNamesTest, AViewPaintingItsOwnRowsExposesThoseOnScreen)
+{
+    QStandardItemModel model;
+    for (const char* name : {"Keyboard Tea", "Green Tea", "Mint", "Sage", "Thyme"}) {
+        auto* item = new QStandardItem(QString::fromLatin1(name));
+        item->setData(QStringLiteral("Stock: %1").arg(model.rowCount() + 1), Qt::AccessibleDescriptionRole);
+        model.appendRow(item);
+    }
+    model.item(1)->setData(QStringLiteral("Green tea, loose"), Qt::AccessibleTextRole);
+    auto* view = new PaintedRows(&window());
+    view->setModel(&model);
+    view->setFixedHeight(100);
+    column_->addWidget(view);
+    show();
+    QModelIndex clicked;
+    QObject::connect(view, &QAbstractItemView::clicked, [&clicked](const QModelIndex& at) { clicked = at; });
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::List);
+    const int shown = (view->viewport()->height() + 29) / 30;
+    ASSERT_EQ(face->childCount(), shown) << "only the rows on screen";
+    const QStringList names{QStringLiteral("Keyboard Tea"), QStringLiteral("Green tea, loose"), QStringLiteral("Mint"),
+                            QStringLiteral("Sage")};
+    for (int i = 0; i < shown; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* row = face->child(i);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), names.value(i));
+        EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("Stock: %1").arg(i + 1));
+        EXPECT_EQ(row->parent(), face);
+        EXPECT_EQ(face->indexOfChild(row), i);
+    }
+    ASSERT_TRUE(face->child(2)->actionInterface());
+    face->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.row(), 2);
+    EXPECT_FALSE(kinds().contains(QStringLiteral("not exposed")));
+}
+
+// A widget painting two buttons of its own (a cart line's + and -).
+class PaintedStepper : public QWidget, public orvo::AccessibleParts {
+public:
+    explicit PaintedStepper(QWidget* parent) : QWidget(parent) { setMinimumSize(120, 40); }
+    QList<Part> accessibleParts() const override
+    {
+        QList<Part> parts{{QStringLiteral("Add one"), QRect(80, 0, 40, 40)}};
+        if (showsMinus) parts.push_back({QStringLiteral("Remove one"), QRect(0, 0, 40, 40)});
+        return parts;
+    }
+    void pressAccessiblePart(int index) override { pressed << accessibleParts().at(index).name; }
+    bool showsMinus = true;
+    QStringList pressed;
+};
+
+// Its parts are its children for assistive tools, buttons named and placed
+// as painted and pressed through it; a part no longer painted is no longer listed.
+TEST_F(AccessibleNamesTest, PaintedPartsReadAsButtonsAndPressThroughTheirWidget)
+{
+    auto* stepper = new PaintedStepper(&window());
+    column_->addWidget(stepper);
+    show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stepper);
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->childCount(), 2);
+    const QStringList names{QStringLiteral("Add one"), QStringLiteral("Remove one")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* part = face->child(i);
+        ASSERT_TRUE(part && part->actionInterface());
+        EXPECT_EQ(part->role(), QAccessible::Button);
+        EXPECT_EQ(part->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(part->rect(), QRect(stepper->mapToGlobal(stepper->accessibleParts().at(i).rect.topLeft()), QSize(40, 40)));
+        EXPECT_EQ(face->indexOfChild(part), i);
+        EXPECT_EQ(part->parent(), face);
+        part->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(stepper->pressed, names);
+    stepper->showsMinus = false;
+    EXPECT_EQ(face->childCount(), 1);
+    EXPECT_EQ(face->child(1), nullptr);
 }
 
 // A derived name follows its source when the tooltip changes and after a

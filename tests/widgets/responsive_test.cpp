@@ -4,7 +4,10 @@
 #include "app/widgets/responsive_navigation.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,56 @@ TEST(Navigator, NamedRoutesComeFromTheFactory)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull()) << "the replaced page is released";
     EXPECT_FALSE(shell.navigator->pop()) << "the first page stays";
+}
+
+// A page that focuses a field of its choice as it shows.
+class ChoosingPage : public QWidget {
+public:
+    QWidget* own = nullptr;
+
+protected:
+    void showEvent(QShowEvent*) override
+    {
+        if (own) own->setFocus();
+    }
+};
+
+// A pushed page takes the keys where a person types first: the field it
+// focused itself, else its first field Tab reaches that one can change
+// (buttons and read-only fields passed over), else the page itself.
+TEST(Navigator, APushedPageStartsOnItsFirstField)
+{
+    struct Case {
+        const char* what;
+        bool choosesOwn;
+        bool readOnlyFirst;
+        bool withFields;
+    };
+    const Case cases[] = {{"its own choice kept", true, false, true},
+                          {"the first field taking typing", false, true, true},
+                          {"no field: the page", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shell shell(800);
+        auto* page = new ChoosingPage;
+        page->setFocusPolicy(Qt::StrongFocus);
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(new QPushButton(QStringLiteral("Save"), page));
+        QLineEdit* name = nullptr;
+        QLineEdit* note = nullptr;
+        if (c.withFields) {
+            auto* code = new QLineEdit(QStringLiteral("P-1"), page);
+            code->setReadOnly(c.readOnlyFirst);
+            name = new QLineEdit(page);
+            note = new QLineEdit(page);
+            for (QWidget* w : {static_cast<QWidget*>(code), static_cast<QWidget*>(name), static_cast<QWidget*>(note)})
+                column->addWidget(w);
+            if (c.choosesOwn) page->own = note;
+        }
+        shell.navigator->push(page);
+        QWidget* expected = !c.withFields ? static_cast<QWidget*>(page) : c.choosesOwn ? note : name;
+        EXPECT_EQ(shell.window.focusWidget(), expected);
+    }
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ void DocumentPainter::newPage()
 void DocumentPainter::drawText(const QRectF& box, const QString& text, const TextStyle& style,
                                std::optional<Qt::Alignment> align)
 {
+    if (transcript_ && style.family.isEmpty() && !text.trimmed().isEmpty()) transcript_->append(text.trimmed());
     if (!painter_) return;
     painter_->setFont(font(style));
     painter_->setPen(style.color);

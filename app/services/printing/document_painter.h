@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -78,6 +79,9 @@ public:
 
     // The family of texts that do not ask for the Arabic font (Noto Sans by default).
     void setDefaultFamily(const QString& family) { family_ = family; }
+    // Every text laid out from now on (icons aside) is added to `lines`, in
+    // the order it is laid: what a preview reads aloud. Null stops it.
+    void setTranscript(QStringList* lines) { transcript_ = lines; }
     [[nodiscard]] QFont font(const TextStyle& style) const;
     [[nodiscard]] double textWidth(const QString& text, const TextStyle& style) const;
     [[nodiscard]] double textHeight(const QString& text, const TextStyle& style, double width) const;
@@ -125,6 +129,7 @@ private:
     int pages_ = 1;
     double dpi_;
     QString family_;
+    QStringList* transcript_ = nullptr;
 };
 
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLayout>
@@ -168,6 +169,51 @@ TEST_F(ZibboOverlayTest, ArrowsWrapIgnoreRepeatsAndNewAnswersHighlightTheFirst) 
     EXPECT_EQ(selected(), 2);
     answer("c", threeActions());
     EXPECT_EQ(selected(), 0);
+}
+
+// Painted answers read through the accessibility interfaces the desktop's
+// bridge hands on: every row a list item named by what it shows, the
+// highlighted answer the selected row as the arrows move it.
+TEST_F(ZibboOverlayTest, EveryAnswerRowReadsByNameAndTheHighlightIsTheSelectedRow) {
+    answer("ab", everyKind());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(overlay->resultList());
+    ASSERT_NE(list, nullptr);
+    struct Row {
+        QString name;
+        QString description;
+    };
+    const CalculationResult currency = CalculationResult::currency("USD", "LBP", 100, 8950000);
+    const Row rows[] = {{"Calculator", ""},
+                        {currency.displayValue + " " + currency.secondaryValue.value_or(QString()), currency.description},
+                        {"Answers", ""},
+                        {"Best sellers", "This month"},
+                        {"Products", ""},
+                        {"Green tea 500 g", "SKU GT-500"},
+                        {"Actions", ""},
+                        {"New invoice", "Create an invoice"}};
+    ASSERT_EQ(list->childCount(), int(std::size(rows)));
+    for (int i = 0; i < list->childCount(); ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* row = list->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), rows[i].name);
+        EXPECT_EQ(row->text(QAccessible::Description), rows[i].description);
+    }
+    const auto selectedRows = [&] {
+        QList<int> selected;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->state().selected) selected << i;
+        return selected;
+    };
+    EXPECT_EQ(selectedRows(), QList<int>{1}) << "the first answer is highlighted";
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QList<int>{5});
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(selectedRows(), QList<int>{7}) << "the highlight wrapped to the last answer";
 }
 
 TEST_F(ZibboOverlayTest, EnterChoosesTheHighlightedAnswerOnce) {

@@ -10,6 +10,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/providers/auth_provider.h"
 #include "app/theme/theme_manager.h"
+#include "app/widgets/accessible_names.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -17,6 +18,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QAccessible>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,6 +80,34 @@ TEST_F(GeneralPageTest, StoredArabicLeftToRightIsSelectedAndPlainArabicClearsThe
     EXPECT_EQ(LocaleService::instance().locale(), QStringLiteral("ar"));
     EXPECT_FALSE(LocaleService::instance().forceLtr());
     EXPECT_TRUE(selected(QStringLiteral("العربية")));
+}
+
+// The chosen tile of each row is the one assistive tools read as selected,
+// and a choice made by keys (Space on the focused tile) moves it.
+TEST_F(GeneralPageTest, ToolsReadTheChosenTileAsSelectedAndKeysChooseAnother)
+{
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    auto& p = open();
+    const auto told = [&p](const char* label) {
+        QWidget* t = p.tile(QString::fromUtf8(label));
+        QAccessibleInterface* face = t ? QAccessible::queryAccessibleInterface(t) : nullptr;
+        return face && face->state().selectable ? std::optional<bool>(face->state().selected) : std::nullopt;
+    };
+    for (const char* label : {"Light", "Light Ocean Blue", "Dark", "English", "Navigation Rail", "Grid Menu"}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(told(label), std::optional<bool>(selected(QString::fromUtf8(label))));
+    }
+    QWidget* dark = p.tile(QStringLiteral("Dark"));
+    ASSERT_TRUE(dark);
+    QApplication::setActiveWindow(p.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.window()));
+    dark->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([dark] { return dark->hasFocus(); }, 5000));
+    QTest::keyClick(dark, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(theme.currentTheme(), AppThemeOption::dark);
+    EXPECT_EQ(told("Dark"), std::optional<bool>(true));
+    EXPECT_EQ(told("Light Ocean Blue"), std::optional<bool>(false));
 }
 
 TEST_F(GeneralPageTest, DrawerAndGridHideTheDisplayModeWhichKeepsItsValue)

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -193,6 +194,14 @@ void ZibboOverlay::buildPanel() {
     clear.setColor(QPalette::Base, Qt::transparent);
     list_->setPalette(clear);
     connect(tile_, &ZibboResultTile::tapped, this, &ZibboOverlay::choose);
+    // The highlighted answer is the list's selected row too, so assistive tools
+    // read which answer Enter takes (the tile paints the highlight itself).
+    const auto selectHighlighted = [this] {
+        const QModelIndex row = model_->index(model_->rowOfFlatIndex(model_->selectedIndex()));
+        list_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, selectHighlighted);
+    connect(model_, &QAbstractItemModel::dataChanged, this, selectHighlighted);
     connect(tile_, &ZibboResultTile::copyRequested, this,
             [this](const CalculationResult& result) { ZibboResultTile::copyToClipboard(this, result); });
 

@@ -2,6 +2,31 @@
 
 namespace orvo {
 
+namespace {
+
+// What a painted answer shows, as assistive tools read it: its name, then what it adds.
+std::pair<QString, QString> spokenParts(const ZibboResult& result) {
+    struct Visitor {
+        std::pair<QString, QString> operator()(const ZibboSearchResult& r) const {
+            return {r.searchResult.title, r.searchResult.subtitle.value_or(QString())};
+        }
+        std::pair<QString, QString> operator()(const ZibboCalculationResult& r) const {
+            const CalculationResult& c = r.calculation;
+            const QString value = c.secondaryValue ? c.displayValue + QStringLiteral(" ") + *c.secondaryValue : c.displayValue;
+            return {value, c.description};
+        }
+        std::pair<QString, QString> operator()(const ZibboActionResult& r) const {
+            return {r.action.title, r.action.description};
+        }
+        std::pair<QString, QString> operator()(const ZibboQueryResult& r) const {
+            return {r.queryResult.title, r.queryResult.description};
+        }
+    };
+    return std::visit(Visitor{}, result);
+}
+
+}  // namespace
+
 void ZibboResultModel::setResponse(std::optional<ZibboResponse> response) {
     beginResetModel();
     response_ = std::move(response);
@@ -69,6 +94,10 @@ QVariant ZibboResultModel::data(const QModelIndex& index, int role) const {
         return row.result != nullptr && row.flatIndex == selected_;
     case Qt::DisplayRole:
         return row.group != nullptr ? row.group->title : QVariant();
+    case Qt::AccessibleTextRole:
+        return row.group != nullptr ? row.group->title : spokenParts(*row.result).first;
+    case Qt::AccessibleDescriptionRole:
+        return row.group != nullptr ? QString() : spokenParts(*row.result).second;
     default:
         return {};
     }

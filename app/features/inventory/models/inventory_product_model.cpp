@@ -1,5 +1,6 @@
 #include "app/features/inventory/models/inventory_product_model.h"
 
+#include "app/l10n/program_language.h"
 #include "app/services/money/currency_service.h"
 
 #include <QPointer>
@@ -150,6 +151,11 @@ QVariant InventoryProductModel::data(const QModelIndex& index, int role) const
     case PriceTextRole: return cachedText(priceTexts_, product->id, product->price);
     case CostTextRole: return cachedText(costTexts_, product->id, product->cost);
     case StockTextRole: return QString::number(product->displayStockQuantity);
+    // What the painted card shows beside the name, read with it.
+    case Qt::AccessibleDescriptionRole:
+        return inProgramLanguage("%1, Stock: %2", "%1، المخزون: %2")
+            .arg(cachedText(priceTexts_, product->id, product->price))
+            .arg(product->displayStockQuantity);
     default: return {};
     }
 }

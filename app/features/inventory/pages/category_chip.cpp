@@ -245,6 +245,18 @@ void CategoryChipBar::paintEvent(QPaintEvent* event)
     }
 }
 
+QList<AccessibleParts::Part> CategoryChipBar::accessibleParts() const
+{
+    QList<AccessibleParts::Part> parts;
+    for (const Placed& placed : chips_) parts.push_back({placed.chip.label, placed.box, placed.chip.selected});
+    return parts;
+}
+
+void CategoryChipBar::pressAccessiblePart(int index)
+{
+    if (index >= 0 && index < count()) emit chosen(chip(index).entry);
+}
+
 void CategoryChipBar::resizeEvent(QResizeEvent*) { place(width(), true); }
 
 void CategoryChipBar::setHovered(int index)

@@ -4,6 +4,8 @@
 // theme), alone or drawn by the category bar with the others. UI thread.
 #pragma once
 
+#include "app/widgets/accessible_parts.h"
+
 #include <QAbstractButton>
 #include <QFont>
 #include <QStaticText>
@@ -53,7 +55,7 @@ private:
 // The category bar: its chips drawn and hit in one widget (a widget per chip
 // was most of the products view's first showing), wrapping onto further
 // lines 8 pixels apart, mirrored right to left.
-class CategoryChipBar : public QWidget {
+class CategoryChipBar : public QWidget, public AccessibleParts {
     Q_OBJECT
 public:
     struct Chip {
@@ -70,6 +72,9 @@ public:
     [[nodiscard]] QRect chipGeometry(int index) const { return chips_[std::size_t(index)].box; }
     // The chip under point, or -1.
     [[nodiscard]] int chipAt(const QPoint& point) const;
+    // Each chip as assistive tools read it (the chosen one selected) and press it.
+    [[nodiscard]] QList<AccessibleParts::Part> accessibleParts() const override;
+    void pressAccessiblePart(int index) override;
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
     [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(std::max(width(), 400))}; }

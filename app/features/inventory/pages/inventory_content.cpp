@@ -83,7 +83,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, char16_t icon, const 
     button->setIcon(MaterialIcons::icon(icon, AppTheme::current().scheme.onSurface, 20));
     button->setToolTip(tip);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

@@ -1,6 +1,7 @@
 #include "app/features/inventory/pages/inventory_grid_view.h"
 
 #include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/material_icons.h"
@@ -227,6 +228,7 @@ InventoryGridView::InventoryGridView(InventoryProductModel* model, ProductImageC
 
     view_ = new InventoryListView(delegate_, this);
     view_->setObjectName(QStringLiteral("inventoryProducts"));
+    view_->setAccessibleName(productText("Products", "المنتجات"));
     view_->setModel(model);
     layout->addWidget(view_, 1);
     loadMore_ = new QPushButton(this);

@@ -14,6 +14,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 
 #include <QEvent>
@@ -68,7 +69,7 @@ QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, con
     card->setProperty("iconCode", int(icon));
     card->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     card->setCursor(Qt::PointingHandCursor);
-    card->setFocusPolicy(Qt::NoFocus);
+    card->setFocusPolicy(Qt::TabFocus);
     card->setMinimumHeight(44);
     return card;
 }
@@ -354,6 +355,8 @@ void InventoryPage::openProductDetails(const Product& product, std::optional<int
     details_ = new ProductDetailsPage(db_, std::move(options));
     layers_->addWidget(details_);
     layers_->setCurrentWidget(details_);
+    // The form starts where a person types first (the focus was on a button now hidden).
+    if (QWidget* field = Navigator::firstField(details_)) field->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* InventoryPage::detailsPage() const { return details_; }

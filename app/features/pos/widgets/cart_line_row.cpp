@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
+#include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <tuple>
 
 namespace orvo {
 
@@ -95,6 +97,8 @@ void CartLineRow::setLine(CartLine line, CartLineRowLook look, CartLineRowAction
     if (unchanged) return;
     painted_ = *line_;
     drawn_ = {};
+    // Painted: tools read the line by its product and quantity.
+    setAccessibleName(tillText("%1, quantity %2", "%1، الكمية %2").arg(line_->product.name).arg(line_->quantity));
     if (newProduct) {
         image_ = {};
         if (line_->product.image && !line_->product.image->isEmpty()) image_.loadFromData(*line_->product.image);
@@ -148,6 +152,29 @@ QColor CartLineRow::tint() const
 QColor CartLineRow::pricingColor() const
 {
     return CartSidebarRules::hasCustomPricing(*line_, look_.money) ? kRowInfo : palette().color(QPalette::Mid).darker(150);
+}
+
+QList<AccessibleParts::Part> CartLineRow::accessibleParts() const
+{
+    QList<AccessibleParts::Part> parts;
+    if (!line_) return parts;
+    const QString name = line_->product.name;
+    for (const auto& [part, english, arabic] : {std::tuple{Part::plus, "Add one %1", "إضافة واحد من %1"},
+                                                 std::tuple{Part::minus, "Remove one %1", "إزالة واحد من %1"}}) {
+        const QRect r = partRect(part);
+        if (r.isValid() && !r.isEmpty()) parts.push_back({tillText(english, arabic).arg(name), r});
+    }
+    return parts;
+}
+
+void CartLineRow::pressAccessiblePart(int index)
+{
+    const QList<AccessibleParts::Part> parts = accessibleParts();
+    if (index < 0 || index >= parts.size()) return;
+    // The parts are listed plus first; one that is not shown is not listed.
+    const bool plus = parts.at(index).rect == partRect(Part::plus);
+    const auto& act = plus ? actions_.onPlus : actions_.onMinus;
+    if (act) act();
 }
 
 QRect CartLineRow::partRect(Part part) const

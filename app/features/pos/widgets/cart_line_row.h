@@ -10,6 +10,7 @@
 #include "app/features/pos/models/original_cart_item.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/models/order_type.h"
+#include "app/widgets/accessible_parts.h"
 
 #include <QPixmap>
 #include <QTimer>
@@ -39,7 +40,7 @@ struct CartLineRowActions {
     std::function<void()> onClearDiscount;
 };
 
-class CartLineRow : public QWidget {
+class CartLineRow : public QWidget, public AccessibleParts {
     Q_OBJECT
 public:
     explicit CartLineRow(QWidget* parent = nullptr);
@@ -55,6 +56,10 @@ public:
     enum class Part { body, plus, minus, remove, discountChip };
     [[nodiscard]] QRect partRect(Part part) const;
     [[nodiscard]] QString priceText() const;
+
+    // The + and - as assistive tools read and press them.
+    [[nodiscard]] QList<AccessibleParts::Part> accessibleParts() const override;
+    void pressAccessiblePart(int index) override;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }

@@ -1,4 +1,5 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
 #include "app/features/pos/widgets/cart_line_note_dialog.h"
@@ -73,6 +74,8 @@ void CartSidebar::buildList(QVBoxLayout* column)
     column->addSpacing(6);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("cartLines"));
+    // A stop of its own while no line is in it (Tab scrolls it): named so.
+    scroll_->setAccessibleName(tillText("Cart", "السلة"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

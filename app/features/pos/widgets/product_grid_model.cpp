@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/product_grid_model.h"
 
+#include "app/l10n/program_language.h"
 #include "app/services/money/currency_service.h"
 
 #include <QSet>
@@ -126,6 +127,9 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
     case CartQuantityRole: return cartQuantity(*product);
     case PriceTextRole: return priceText(*product);
     case StockTextRole: return QString::number(product->displayStockQuantity);
+    // What the painted tile shows beside the name, read with it.
+    case Qt::AccessibleDescriptionRole:
+        return inProgramLanguage("%1, Stock: %2", "%1، المخزون: %2").arg(priceText(*product)).arg(product->displayStockQuantity);
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/receipt_preview.h"
 
 #include "app/features/pos/services/receipt_layout.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/services/printing/document_painter.h"
 #include "app/widgets/material_icons.h"
 
@@ -18,7 +19,12 @@ ReceiptPreview::ReceiptPreview(Receipt receipt, QDateTime now, QWidget* parent)
     const ReceiptSizeConfig& c = ReceiptSizeConfig::of(receipt_.size);
     DocumentPainter measure(nullptr, this, QRectF(c.paddingHorizontal, 0, kWidth - 2 * c.paddingHorizontal, 1e9));
     measure.setDefaultFamily(font().family());
+    // Painted, so assistive tools read its texts from here, top to bottom.
+    QStringList lines;
+    measure.setTranscript(&lines);
     ReceiptLayout::paintPreview(measure, receipt_, now_);
+    setAccessibleName(tillText("Receipt", "الإيصال"));
+    setAccessibleDescription(lines.join(QLatin1Char('\n')));
     contentHeight_ = static_cast<int>(std::ceil(measure.usedHeight()));
     setFixedSize(kWidth, contentHeight_ + 2);
 }

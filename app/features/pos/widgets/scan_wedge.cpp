@@ -1,5 +1,9 @@
 #include "app/features/pos/widgets/scan_wedge.h"
 
+#include "app/widgets/accessible_names.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 
 namespace orvo {
@@ -50,8 +54,19 @@ void ScanWedge::flush()
     for (const auto& key : keys) passOn_(*key);
 }
 
+bool ScanWedge::startsNoScan(const QKeyEvent& event) const
+{
+    // With nothing held, Space on a focused button presses it: held back, its
+    // press would follow its release and press nothing. In a field it may
+    // begin a code as any character does.
+    if (!held_.empty() || event.key() != Qt::Key_Space || event.modifiers() != Qt::NoModifier) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<const QAbstractButton*>(focus) || AccessibleNames::isClickable(focus);
+}
+
 bool ScanWedge::offer(const QKeyEvent& event)
 {
+    if (startsNoScan(event)) return false;
     // Qt asks before each key press whether a shortcut may take it: not
     // while the key may be part of a scan.
     if (event.type() == QEvent::ShortcutOverride) return isCharacterKey(event) || (isEnter(event) && !held_.empty());

@@ -3,7 +3,9 @@
 // character key while a burst may be forming: when the next key comes more
 // than kGapMs later, or no key comes within kGapMs, the held keys were typed
 // by a person and are passed on, in order, to the next handlers of the key
-// chain (the line editor, the shortcuts, the focused widget). Enter after at
+// chain (the line editor, the shortcuts, the focused widget). A Space that
+// would begin a burst while a button has the focus is the button's, at once.
+// Enter after at
 // least two quick characters ends a scan: the code is reported and none of
 // its keys reaches anything else, so a scan never lands in the line editor.
 // UI thread; owned by the content area that reads the scans.
@@ -52,6 +54,7 @@ signals:
 private:
     [[nodiscard]] static bool isCharacterKey(const QKeyEvent& event);
     [[nodiscard]] static bool isEnter(const QKeyEvent& event);
+    [[nodiscard]] bool startsNoScan(const QKeyEvent& event) const;
 
     PassOn passOn_;
     Clock clock_;

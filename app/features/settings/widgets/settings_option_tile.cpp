@@ -1,6 +1,7 @@
 #include "app/features/settings/widgets/settings_option_tile.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
@@ -22,6 +23,8 @@ SettingsOptionTile::SettingsOptionTile(const QString& label, char16_t icon, bool
     const ThemeData& theme = AppTheme::current();
     setObjectName(QStringLiteral("settingsOptionTile"));
     setCursor(Qt::PointingHandCursor);
+    // One of several choices: tools hear which is chosen.
+    AccessibleNames::setChosen(this, selected);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QColor ink = selected ? theme.scheme.primary : theme.scheme.onSurface;
     auto* row = new QHBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 
+#include "app/l10n/program_language.h"
+
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QThreadPool>
@@ -233,8 +235,16 @@ int WarehouseStockListModel::rowCount(const QModelIndex& parent) const
 
 QVariant WarehouseStockListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const Row& r = rowAt(index.row());
+    if (role == Qt::AccessibleDescriptionRole) {
+        // What the painted card shows beside the name, read with it.
+        if (r.kind == RowKind::loadingMore) return {};
+        const qint64 stock = r.kind == RowKind::header ? groups_[static_cast<size_t>(r.group)].stock
+                                                       : stockOf(filteredProduct(r.product));
+        return inProgramLanguage("Stock: %1", "المخزون: %1").arg(stock);
+    }
+    if (role != Qt::DisplayRole) return {};
     if (r.kind == RowKind::header) return groups_[static_cast<size_t>(r.group)].key;
     if (r.kind == RowKind::product) return filteredProduct(r.product).name;
     return {};

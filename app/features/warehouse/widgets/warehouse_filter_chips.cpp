@@ -5,6 +5,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -151,6 +152,7 @@ QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bo
     auto* chip = new WarehouseChipFrame;
     chip->setObjectName(id ? QStringLiteral("warehouseChip_") + *id : QStringLiteral("warehouseChipAll"));
     chip->setProperty("chosen", chosen);
+    AccessibleNames::setChosen(chip, chosen);
     chip->setCursor(Qt::PointingHandCursor);
     const QColor neutral = appColors().border;
     chip->setStyleSheet(

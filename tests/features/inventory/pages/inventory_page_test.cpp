@@ -1,6 +1,7 @@
 // The inventory page offscreen on a real business file: grid and list, tabs,
 // scans through the key chain, bulk archive and its refused writes, restore
 // failures, overlapping stock loads, and the image cache behind the cards.
+#include "app/widgets/accessible_names.h"
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/features/inventory/pages/category_chip.h"
 #include "app/features/inventory/pages/inventory_card_delegate.h"
@@ -23,6 +24,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QAction>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -258,6 +260,26 @@ TEST_F(InventoryPageTest, ScansTypedFastThroughTheKeyChain)
     auto* barcode = page->detailsPage()->findChild<QLineEdit*>("product_barcode");
     ASSERT_TRUE(barcode);
     EXPECT_EQ(barcode->text(), "XYZ999");
+}
+
+// By keyboard alone: Tab reaches Add Product, Space presses it (the page's
+// scanner input lets a lone Space by), and the form starts on the name field.
+TEST_F(InventoryPageTest, AddProductByKeyboardOpensTheFormOnItsNameField)
+{
+    open();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* add = page->findChild<QToolButton*>("addProductButton");
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    add->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return add->hasFocus(); }, 5000));
+    QTest::keyClick(add, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->detailsPage() != nullptr; }, 5000));
+    auto* name = page->detailsPage()->findChild<QLineEdit*>("product_name_textfield");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 }
 
 TEST_F(InventoryPageTest, SearchClearButtonShowsWithTextAndClearsTheSearch)
@@ -1078,6 +1100,39 @@ TEST(CategoryChipTest, ThePillIsTheRoundedOutlineAtEveryWidth)
                         FAIL() << "differs at " << x << "," << y << " of " << shown.width();
                 }
         }
+}
+
+// Painted, the chips are the bar's buttons for assistive tools: named by
+// their labels, the chosen one selected, a press choosing as a click does.
+TEST_F(InventoryPageTest, ToolsReadEachChipWithTheChosenOneSelectedAndPressThem)
+{
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    addProductRow("Soup", 4);
+    addProductRow("Tea", 1);
+    db->connection().execute("UPDATE products SET category_name = 'Meals' WHERE name = 'Soup'");
+    db->connection().execute("UPDATE products SET category_name = 'Drinks' WHERE name = 'Tea'");
+    open();
+    auto* bar = content().findChild<CategoryChipBar*>(QStringLiteral("inventoryChips"));
+    ASSERT_TRUE(bar);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(face);
+    const auto read = [&] {
+        QStringList chips;
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* chip = face->child(i);
+            if (!chip || chip->role() != QAccessible::Button) continue;
+            chips << chip->text(QAccessible::Name) + (chip->state().selected ? QStringLiteral("*") : QString());
+        }
+        return chips;
+    };
+    ASSERT_EQ(read().size(), bar->count());
+    EXPECT_EQ(read().first(), bar->chip(0).label + QStringLiteral("*"));
+    EXPECT_EQ(read().mid(1), (QStringList{QStringLiteral("Drinks"), QStringLiteral("Meals")}));
+    QAccessibleInterface* meals = face->child(face->childCount() - 1);
+    ASSERT_TRUE(meals && meals->actionInterface());
+    meals->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content().model()->productCount() == 1; }, 5000));
+    EXPECT_TRUE(read().contains(QStringLiteral("Meals*"))) << read().join(QLatin1Char(',')).toStdString();
 }
 
 // The chips are one painted bar: a click on a chip chooses its category

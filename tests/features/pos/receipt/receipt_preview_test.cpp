@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
+
+#include <algorithm>
 
 namespace orvo {
 namespace {
@@ -43,6 +46,29 @@ TEST(ReceiptPreviewTest, EachSizeShrinksAndTheLogoOrItsPlaceholderShows)
         EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 1).name(), QStringLiteral("#e0e0e0"));
         test::grabToPng(&without, QStringLiteral("receipt_preview_your_logo_") + receiptSizeName(size));
         test::grabToPng(&with, QStringLiteral("receipt_preview_logo_") + receiptSizeName(size));
+    }
+}
+
+// Painted, the preview gives assistive tools its texts as the receipt reads
+// them, top to bottom, and no icon glyphs.
+TEST(ReceiptPreviewTest, ToolsReadTheReceiptsTextsInOrder)
+{
+    for (ReceiptSize size : {ReceiptSize::large, ReceiptSize::medium, ReceiptSize::minimal}) {
+        SCOPED_TRACE(receiptSizeName(size).toStdString());
+        ReceiptPreview preview(test::sampleReceipt(size), test::receiptNow());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&preview);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Receipt"));
+        const QString read = face->text(QAccessible::Description);
+        qsizetype at = -1;
+        for (const QString& part : {QStringLiteral("Cedar Cafe"), QStringLiteral("1042"), QStringLiteral("Latte"),
+                                    QStringLiteral("Croissant"), QStringLiteral("12.00")}) {
+            const qsizetype found = read.indexOf(part, at + 1);
+            EXPECT_GT(found, at) << part.toStdString() << " missing or out of order in:\n" << read.toStdString();
+            at = std::max(at, found);
+        }
+        EXPECT_FALSE(std::any_of(read.begin(), read.end(), [](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; }))
+            << "an icon's glyph is read: " << read.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/pages/page_test_theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -86,6 +87,8 @@ TEST(ScanWedge, TellsAScannersBurstFromAPersonsTyping)
          QStringLiteral("Q12"), false},
         {"a lone character and Enter is typing", QStringLiteral("5"), 10, true, {}, QStringLiteral("5"), false},
         {"a burst without Enter is typing", QStringLiteral("Q12"), 10, false, {}, QStringLiteral("Q12"), false},
+        {"spaces inside and around a burst are part of the code", QStringLiteral(" AB 12"), 8, true,
+         {QStringLiteral(" AB 12")}, QString(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +196,22 @@ protected:
     QStringList added;
 };
 
+// Space on the focused button presses it at once; in a field it is typing
+// as before, and a burst's spaces stay in its code.
+TEST_F(TillKeysTest, SpacePressesTheFocusedButtonAndStaysInABurst)
+{
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    lineEditorOpen = false;
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(content->wedge()->heldCount(), 0);
+    tea.barcode = QStringLiteral("AB 12");
+    type(QStringLiteral("AB 12"), 5, true);
+    EXPECT_EQ(lookedUp, QStringList{QStringLiteral("AB 12")});
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(TillKeysTest, AScannerBurstNeverReachesTheOpenLineEditor)
 {
     type(QStringLiteral("4006381333931"), 5, true);
@@ -262,6 +281,54 @@ TEST_F(TillKeysTest, ScansAreIgnoredWhileTheSearchIsOpen)
     type(QStringLiteral("4006381333931"), 5, true);
     EXPECT_TRUE(added.isEmpty());
     EXPECT_EQ(lineEditorKeys, QString()) << "a burst is still no quantity";
+}
+
+// A control outside the till (the navigation rail) reached by keyboard
+// while the till shows: Space presses it at once (held back as a possible
+// scan, its press came after its release and pressed nothing), and a scan
+// typed while it has the focus is still read as a scan, its Enter pressing nothing.
+TEST(TillKeysOutsideTheTill, SpacePressesAFocusedControlOutsideTheTillAndAScanStillReads)
+{
+    orvo::test::applyTheme();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* rail = new QPushButton(QStringLiteral("Inventory"), &window);
+    auto* till = new QWidget(&window);
+    auto* content = new POSContent(nullptr, till);
+    (new QVBoxLayout(till))->addWidget(content);
+    row->addWidget(rail);
+    row->addWidget(till, 1);
+    window.resize(1000, 700);
+    qint64 now = 1000;
+    content->wedge()->setClock([&now] { return now; });
+    Product tea;
+    tea.id = QStringLiteral("tea");
+    tea.barcode = QStringLiteral("4006381333931");
+    QStringList added;
+    orvo::POSContentInputs in;
+    in.findBarcode = [&tea](const QString& code) -> std::optional<Product> {
+        return code == *tea.barcode ? std::optional<Product>(tea) : std::nullopt;
+    };
+    in.onAddToCart = [&added](const Product& p) { added << p.id; };
+    content->setInputs(in);
+    int pressed = 0;
+    QObject::connect(rail, &QPushButton::clicked, [&pressed] { ++pressed; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rail->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rail->hasFocus(); }, 30000));
+
+    QTest::keyClick(rail, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1) << "the wedge held Space back from the focused control";
+    for (QChar c : *tea.barcode) {
+        now += 5;
+        QTest::keyClick(rail, c.toLatin1());
+    }
+    now += 5;
+    QTest::keyClick(rail, Qt::Key_Return);
+    EXPECT_EQ(added, QStringList{QStringLiteral("tea")});
+    EXPECT_EQ(pressed, 1) << "the scan's Enter pressed the focused control";
 }
 
 TEST(KeyHandlerChain, TextFieldRuleCoversEveryEditableField)

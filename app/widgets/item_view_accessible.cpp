@@ -1,0 +1,137 @@
+#include "app/widgets/item_view_accessible.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
+
+namespace orvo {
+
+namespace {
+
+// One painted row of a view, as the tools read and press it.
+class ItemRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ItemRowAccessible(QAbstractItemView* view, int row) : view_(view), row_(row) {}
+
+    bool isValid() const override { return view_ && view_->model() && row_ < view_->model()->rowCount(view_->rootIndex()); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid()) return {};
+        const QModelIndex at = index();
+        if (t == QAccessible::Description) return at.data(Qt::AccessibleDescriptionRole).toString();
+        if (t != QAccessible::Name) return {};
+        const QString named = at.data(Qt::AccessibleTextRole).toString();
+        return named.isEmpty() ? at.data(Qt::DisplayRole).toString() : named;
+    }
+    QRect rect() const override
+    {
+        if (!isValid()) return {};
+        const QRect r = view_->visualRect(index());
+        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) return s;
+        s.selectable = view_->selectionMode() != QAbstractItemView::NoSelection;
+        s.selected = view_->selectionModel() && view_->selectionModel()->isSelected(index());
+        s.invisible = !view_->viewport()->rect().intersects(view_->visualRect(index()));
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || !isValid()) return;
+        QWidget* viewport = view_->viewport();
+        const QPointF middle = QRectF(view_->visualRect(index())).center();
+        const QPointF global = viewport->mapToGlobal(middle);
+        QPointer<QWidget> guarded(viewport);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        if (!guarded) return;
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+    }
+
+private:
+    [[nodiscard]] QModelIndex index() const { return view_->model()->index(row_, 0, view_->rootIndex()); }
+
+    QPointer<QAbstractItemView> view_;
+    int row_;
+};
+
+}  // namespace
+
+ItemViewAccessible::ItemViewAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+
+ItemViewAccessible::~ItemViewAccessible()
+{
+    for (const QAccessible::Id id : std::as_const(rows_)) QAccessible::deleteAccessibleInterface(id);
+}
+
+QAbstractItemView* ItemViewAccessible::view() const
+{
+    return static_cast<QAbstractItemView*>(widget());
+}
+
+QList<int> ItemViewAccessible::shownRows() const
+{
+    QList<int> shown;
+    QAbstractItemView* v = view();
+    if (!v->model()) return shown;
+    const QRect port = v->viewport()->rect();
+    const int count = v->model()->rowCount(v->rootIndex());
+    for (int row = 0; row < count; ++row) {
+        const QRect r = v->visualRect(v->model()->index(row, 0, v->rootIndex()));
+        if (r.isValid() && r.intersects(port)) shown << row;
+        // Rows run down the view: past the bottom, none further shows.
+        else if (!shown.isEmpty() && r.top() > port.bottom()) break;
+    }
+    return shown;
+}
+
+QAccessibleInterface* ItemViewAccessible::rowFace(int row) const
+{
+    if (const auto found = rows_.constFind(row); found != rows_.constEnd()) return QAccessible::accessibleInterface(*found);
+    QAccessibleInterface* face = new ItemRowAccessible(view(), row);
+    rows_.insert(row, QAccessible::registerAccessibleInterface(face));
+    return face;
+}
+
+int ItemViewAccessible::childCount() const
+{
+    return static_cast<int>(shownRows().size());
+}
+
+QAccessibleInterface* ItemViewAccessible::child(int index) const
+{
+    const QList<int> rows = shownRows();
+    return index >= 0 && index < rows.size() ? rowFace(rows.at(index)) : nullptr;
+}
+
+int ItemViewAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    const QList<int> rows = shownRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rowFace(rows.at(i)) == child) return i;
+    return -1;
+}
+
+}  // namespace orvo

@@ -1,0 +1,37 @@
+// A view of the program's own that paints its rows itself (a
+// QAbstractItemView Qt has no reading for) read by assistive tools as a
+// list: its children are the rows on screen, each a list item named by the
+// model's AccessibleTextRole (else its DisplayRole), described by its
+// AccessibleDescriptionRole, selected as the view's selection says, and
+// pressed by the tools as a click on it. Made by the program's
+// accessibility factory (AccessibleNames); UI thread.
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QHash>
+
+class QAbstractItemView;
+
+namespace orvo {
+
+class ItemViewAccessible : public QAccessibleWidget {
+public:
+    explicit ItemViewAccessible(QAbstractItemView* view);
+    ~ItemViewAccessible() override;
+    ItemViewAccessible(const ItemViewAccessible&) = delete;
+    ItemViewAccessible& operator=(const ItemViewAccessible&) = delete;
+
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] QAccessibleInterface* child(int index) const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
+
+private:
+    [[nodiscard]] QAbstractItemView* view() const;
+    // The rows whose rectangles meet the viewport, in order.
+    [[nodiscard]] QList<int> shownRows() const;
+    [[nodiscard]] QAccessibleInterface* rowFace(int row) const;
+
+    mutable QHash<int, QAccessible::Id> rows_;
+};
+
+}  // namespace orvo
