@@ -51,7 +51,15 @@ def main(argv):
         return 2
     if argv[1] == "focused":
         found = []
-        walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and not found.append(n) and True)
+        # The active window first: a window behind a dialog keeps the state
+        # of the control it last focused.
+        for i in range(app.get_child_count()):
+            window = app.get_child_at_index(i)
+            if window is not None and window.get_state_set().contains(Atspi.StateType.ACTIVE):
+                walk(window, 1, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and not found.append(n) and True)
+                break
+        if not found:
+            walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and not found.append(n) and True)
         if not found:
             return 3
         print(describe(found[0]))
