@@ -6,6 +6,7 @@
 // (its socket in a folder of the test's own) are started for the test.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/accessibility_bus.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -22,162 +23,18 @@
 
 namespace {
 
+using orvo::test::AccessibilityBus;
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
+using orvo::test::nextFocused;
+using orvo::test::tabTo;
+using orvo::test::unnamed;
+using orvo::test::waitForObject;
 
 const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kHomeShown = QStringLiteral("Showing main window");
-
-// A D-Bus session of the test's own with the AT-SPI bus launched on it.
-class AccessibilityBus {
-public:
-    AccessibilityBus()
-    {
-        daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        daemon_.start();
-        if (!daemon_.waitForStarted(10000) || !daemon_.waitForReadyRead(10000)) {
-            error_ = QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
-            return;
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        // The bus's socket in a folder of the test's own: under the shared
-        // home another launcher's exit would remove it.
-        QProcessEnvironment launcherEnv = environmentFor(QProcessEnvironment::systemEnvironment());
-        launcherEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        launcher_.setProcessEnvironment(launcherEnv);
-        launcher_.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
-        launcher_.setArguments({QStringLiteral("--launch-immediately")});
-        launcher_.start();
-        if (!launcher_.waitForStarted(10000)) error_ = QStringLiteral("at-spi-bus-launcher did not start");
-    }
-    ~AccessibilityBus()
-    {
-        for (QProcess* p : {&launcher_, &daemon_}) {
-            p->terminate();
-            if (!p->waitForFinished(5000)) p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-    AccessibilityBus(const AccessibilityBus&) = delete;
-    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
-
-    [[nodiscard]] bool ready() const { return error_.isEmpty() && !address_.isEmpty(); }
-    [[nodiscard]] const QString& error() const { return error_; }
-
-    // `base` with this session bus, and Qt's bridge switched on.
-    [[nodiscard]] QProcessEnvironment environmentFor(QProcessEnvironment base) const
-    {
-        base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-        base.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        return base;
-    }
-
-    // What the bus says has the focus in orvo: {role, name}, or nothing.
-    [[nodiscard]] std::optional<std::pair<QString, QString>> focused() const
-    {
-        QProcess reader;
-        reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("focused"), QStringLiteral("orvo")});
-        if (!reader.waitForFinished(30000) || reader.exitCode() != 0) return std::nullopt;
-        const QStringList parts = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\t'));
-        return std::pair{parts.value(0), parts.value(1)};
-    }
-
-    // Every showing object of orvo with its states, text and description,
-    // a line each: "depth role<TAB>name<TAB>states<TAB>text<TAB>description".
-    [[nodiscard]] QString states() const
-    {
-        QProcess reader;
-        reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("states"), QStringLiteral("orvo")});
-        reader.waitForFinished(60000);
-        return QString::fromUtf8(reader.readAllStandardOutput());
-    }
-
-    // Every showing object of orvo, a line each (for what a failure shows).
-    [[nodiscard]] QString tree() const
-    {
-        QProcess reader;
-        reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
-        reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("tree"), QStringLiteral("orvo")});
-        reader.waitForFinished(60000);
-        return QString::fromUtf8(reader.readAllStandardOutput());
-    }
-
-private:
-    QTemporaryDir runtime_;
-    QProcess daemon_;
-    QProcess launcher_;
-    QString address_;
-    QString error_;
-};
-
-// The focused control once the bus reports one that differs from `before`.
-std::optional<std::pair<QString, QString>> nextFocused(OrvoRun& run, const AccessibilityBus& bus,
-                                                       const std::optional<std::pair<QString, QString>>& before)
-{
-    std::optional<std::pair<QString, QString>> now;
-    orvo::test::waitOnProgram(run, [&] {
-        now = bus.focused();
-        return now && now != before;
-    }, 15000);
-    return now;
-}
-
-// A stop `tabTo` kept ("role: name", an unnamed one with its place after it) that has no name.
-bool unnamed(const QString& stop)
-{
-    return stop.section(QLatin1Char('['), 0, 0).trimmed().endsWith(QLatin1Char(':'));
-}
-
-// The focused object's line on the bus and the three before it (its place).
-QString focusedContext(const AccessibilityBus& bus)
-{
-    const QStringList lines = bus.states().split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i].contains(QStringLiteral("\tfocused")))
-            return QStringLiteral("[") + lines.mid(std::max<qsizetype>(0, i - 3), 4).join(QStringLiteral(" / ")) + QLatin1Char(']');
-    return {};
-}
-
-// Tab until the bus reports a control named `name` (at most `limit` stops);
-// every stop passed is kept in `seen` as "role: name".
-bool tabTo(OrvoRun& run, const XDisplay& x, const AccessibilityBus& bus, const QString& name, QStringList& seen,
-           int limit = 80)
-{
-    std::optional<std::pair<QString, QString>> at = bus.focused();
-    for (int i = 0; i < limit; ++i) {
-        if (!orvo::test::pressKey(x, QStringLiteral("Tab"))) return false;
-        at = nextFocused(run, bus, at);
-        if (!at) return false;
-        seen << at->first + QStringLiteral(": ") + at->second;
-        // An unnamed stop: where it sits, from the lines before it on the bus.
-        if (at->second.isEmpty()) seen.last() += QStringLiteral(" ") + focusedContext(bus);
-        if (at->second == name) return true;
-    }
-    return false;
-}
-
-// The first line the bus shows that holds every one of `parts`, once one
-// does; empty when none did within the guard time.
-QString waitForObject(OrvoRun& run, const AccessibilityBus& bus, const QStringList& parts, int guardMs = 30000)
-{
-    QString found;
-    orvo::test::waitOnProgram(run, [&] {
-        for (const QString& line : bus.states().split(QLatin1Char('\n')))
-            if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return line.contains(part); })) {
-                found = line;
-                return true;
-            }
-        return false;
-    }, guardMs);
-    return found;
-}
 
 TEST(AccessibilityJourney, SignsInAndWalksTheHomeFrameByKeyboardWithEveryControlNamedOnTheBus)
 {

@@ -28,6 +28,7 @@ TEST_F(PeoplePagesRead, InBothLanguagesAtBothSizes)
         {QStringLiteral("Career Paths"), "the people shell names this tab in English in both languages"},
         {QStringLiteral("AB+"), "a blood group, written so in every language"},
         {QStringLiteral("AB-"), "a blood group, written so in every language"},
+        {QStringLiteral("LK"), "a pupil's avatar: the initials of her stored name"},
     };
     expectEachReads(test::pagesOf(test::kPeoplePages));
 }

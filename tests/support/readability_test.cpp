@@ -2,6 +2,7 @@
 // fixtures: a label in its background's colour, painted rows in a faint
 // tone (not a flag's colours), a closed combo box's faint or cut text (not a
 // lone dash for "none"), and rows lower than their delegate asks.
+#include "tests/support/english_left.h"
 #include "tests/support/readability.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QLabel>
+#include <QListView>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStringListModel>
@@ -196,6 +198,62 @@ TEST(ReadabilityHelpers, ANoticeOverADialogsButtonIsFound)
         const QStringList findings = buttonsUnderNotices(&dialog);
         EXPECT_EQ(findings.size(), over ? 1 : 0) << findings.join(u'\n').toStdString();
         if (over) EXPECT_TRUE(unreadableTexts(&dialog).join(u'\n').contains(QStringLiteral("covered by a notice")));
+    }
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+// A card list of the program's own: each row paints its stored name, a
+// badge and an elided note the way the people pages' cards do.
+class CardDelegate final : public QStyledItemDelegate {
+public:
+    explicit CardDelegate(QString badge) : badge_(std::move(badge)) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->fillRect(option.rect, Qt::white);
+        p->setPen(Qt::black);
+        const QRect r = option.rect.adjusted(8, 0, -8, 0);
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, 60));
+        p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, badge_);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, 40}; }
+
+private:
+    QString badge_;
+};
+
+// The English check reads what such a delegate paints: its English badge
+// is found, an Arabic one is not, and a stored name cut to its room stays.
+TEST(EnglishLeft, ReadsWhatAProgramsOwnDelegatePaints)
+{
+    struct Case {
+        const char* name;
+        QString badge;
+        bool found;
+    };
+    const Case cases[] = {{"English badge", QStringLiteral("Pending"), true},
+                          {"Arabic badge", QStringLiteral("معلق"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* view = new QListView(&window);
+        QStringListModel model({QStringLiteral("Maya Haddad-Khoury"), QStringLiteral("Hala Saleh")});
+        CardDelegate delegate(c.badge);
+        view->setModel(&model);
+        view->setItemDelegate(&delegate);
+        view->setGeometry(0, 0, 300, 120);
+        window.resize(300, 120);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QStringList findings = englishLeft(&window, {{QStringLiteral("Maya Haddad-Khoury"), "a stored name"},
+                                                           {QStringLiteral("Hala Saleh"), "a stored name"}});
+        EXPECT_EQ(findings.join(u'|').contains(QLatin1String("Pending")), c.found) << findings.join(u'\n').toStdString();
+        EXPECT_FALSE(findings.join(u'|').contains(QLatin1String("Maya"))) << findings.join(u'\n').toStdString();
     }
 }
 

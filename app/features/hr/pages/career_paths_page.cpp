@@ -62,7 +62,9 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         if (e.path.typicalTimeframe) parts << HrPageWords()("Timeframe: ", "المدة: ") + *e.path.typicalTimeframe;
         if (e.path.description) parts << *e.path.description;
         card.subtitle = parts.join(QStringLiteral("  ·  "));
-        card.chips << CareerPath::typeChip(e.path.pathType);
+        const HrPageWords words;
+        card.chips << (words.english ? CareerPath::typeChip(e.path.pathType)
+                                     : words.label(CareerPath::typeLabel(e.path.pathType)));
         card.chipColor = color;
         card.icon = icon;
         card.accent = color;

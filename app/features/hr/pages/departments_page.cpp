@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/departments_page.h"
 
 #include "app/features/hr/pages/department_dialog.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/organization_service.h"
 
@@ -19,6 +20,8 @@ constexpr char16_t kBusinessIcon = 0xe0af;
 
 QString employeeCountText(int count)
 {
+    const HrPageWords w;
+    if (!w.english) return QString::number(count) + QStringLiteral(" موظف");
     return QString::number(count) + (count == 1 ? QStringLiteral(" employee") : QStringLiteral(" employees"));
 }
 
@@ -40,7 +43,7 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
         const auto entry = record.value<DepartmentEntry>();
         HrCard card;
         card.title = entry.unit.name;
-        card.subtitle = entry.unit.description.value_or(QStringLiteral("Department"));
+        card.subtitle = entry.unit.description.value_or(HrPageWords()("Department", "قسم"));
         card.chips = {employeeCountText(entry.headcount)};
         card.icon = kBusinessIcon;
         return card;

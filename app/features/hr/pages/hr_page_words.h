@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 
 #include <QDate>
 #include <QLocale>
@@ -37,11 +38,7 @@ struct HrPageWords {
     // `pattern` is the English form ("MMM d, yyyy"); Arabic reads "5 مارس، 2026".
     [[nodiscard]] QString day(const QDate& value, const QString& pattern) const
     {
-        if (english) return QLocale(QLocale::English).toString(value, pattern);
-        return QStringLiteral("%1 %2، %3")
-            .arg(value.day())
-            .arg(QLocale(QLocale::Arabic).monthName(value.month(), QLocale::LongFormat))
-            .arg(value.year());
+        return cardDay(english, value, pattern);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,9 +49,19 @@ public:
     }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
+        if (role == Qt::DisplayRole) {
             const auto& card = cards_[size_t(index.row())];
             return QString(card.employeeName + QLatin1Char('\n') + card.detail);
+        }
+        // A reader hears the whole card, and who decides it when it is not the user.
+        if (role == Qt::AccessibleTextRole) {
+            const auto& card = cards_[size_t(index.row())];
+            const CardWords words = CardWords::now();
+            QStringList parts{card.employeeName, card.detail};
+            if (!card.reason.isEmpty()) parts << card.reason;
+            parts << words.pending;
+            if (!card.mayDecide) parts << words.othersDecide;
+            return parts.join(QStringLiteral(", "));
         }
         return {};
     }
@@ -121,9 +133,11 @@ public:
                              option.direction);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QColor(0xE5, 0xE7, 0xEB));
+        // The card the keyboard is on wears the highlight as its edge.
+        const bool keyed = (option.state & QStyle::State_HasFocus) && list_->hasFocus();
+        painter->setPen(keyed ? QPen(option.palette.highlight().color(), 2) : QPen(QColor(0xE5, 0xE7, 0xEB)));
         painter->setBrush(option.palette.base());
-        painter->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter->drawRoundedRect(QRectF(g.card).adjusted(1, 1, -1, -1), 10, 10);
         painter->drawPixmap(g.avatar, avatar(card.initials, painter->device()->devicePixelRatioF()));
 
         // Absolute: the painter mirrors a plain right alignment back to the left in a right-to-left view.
@@ -226,7 +240,9 @@ PendingLeaveList::PendingLeaveList(QWidget* parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    const HrPageWords w;
+    setAccessibleName(w("Pending requests", "الطلبات المعلقة"));
     setMouseTracking(true);
     setUniformItemSizes(false);
     viewport()->setAutoFillBackground(false);
@@ -240,6 +256,47 @@ void PendingLeaveList::setCards(std::vector<PendingLeaveCard> cards)
 const std::vector<PendingLeaveCard>& PendingLeaveList::cards() const
 {
     return static_cast<const PendingLeaveModel*>(model())->cards();
+}
+
+bool PendingLeaveList::offerDecision(int row)
+{
+    if (row < 0 || row >= int(cards().size()) || !cards()[size_t(row)].mayDecide) return false;
+    const CardWords words = CardWords::now();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("leaveDecisionMenu"));
+    QAction* approve = menu.addAction(words.approve);
+    QAction* reject = menu.addAction(words.reject);
+    menu.setActiveAction(approve);
+    const QRect at = buttonRect(row, true);
+    QAction* chosen = menu.exec(viewport()->mapToGlobal(at.bottomLeft()));
+    if (chosen == approve) emit approveClicked(row);
+    else if (chosen == reject) emit rejectClicked(row);
+    return true;
+}
+
+void PendingLeaveList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Menu:
+        if (currentIndex().isValid()) {
+            (void)offerDecision(currentIndex().row());
+            event->accept();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PendingLeaveList::focusInEvent(QFocusEvent* event)
+{
+    // Arriving by Tab lands on the first card, so a reader hears one at once.
+    if (!currentIndex().isValid() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, 0));
+    QListView::focusInEvent(event);
 }
 
 std::vector<QStringList> PendingLeaveList::cardTexts() const

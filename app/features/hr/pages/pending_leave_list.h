@@ -1,8 +1,10 @@
 // The Leave tab's waiting requests as painted cards in one list view (a few
 // hundred card widgets took a third of a second to build and polish): the
 // avatar, name, type, dates and days, the reason, a Pending badge, and
-// Reject and Approve, which the list reports by row. UI thread; owned by its
-// page.
+// Reject and Approve, which the list reports by row. By keyboard the list is
+// one Tab stop: the arrows move between cards and Enter or Space on a card
+// the user may decide offers Approve and Reject in a menu. UI thread; owned
+// by its page.
 #pragma once
 
 #include <QListView>
@@ -37,6 +39,13 @@ public:
     // Where a card's Approve (or Reject) button is, in viewport pixels; empty
     // on a card the user may not decide.
     [[nodiscard]] QRect buttonRect(int row, bool approve) const;
+    // The decision menu for `row`, as Enter opens it; false on a card the
+    // user may not decide (nothing opens).
+    bool offerDecision(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 signals:
     void approveClicked(int row);

@@ -36,6 +36,16 @@ QString reviewStatusText(const HrPageWords& words, const QString& status)
     return status.toUpper();
 }
 
+// Who reviews, in Arabic; a kind the program does not know stays as stored.
+QString reviewTypeInArabic(const QString& type)
+{
+    static const QHash<QString, QString> kinds{{QStringLiteral("self"), QStringLiteral("ذاتي")},
+                                               {QStringLiteral("manager"), QStringLiteral("من المدير")},
+                                               {QStringLiteral("peer"), QStringLiteral("من الزملاء")},
+                                               {QStringLiteral("360"), QStringLiteral("360")}};
+    return kinds.value(type.toLower(), type);
+}
+
 }  // namespace
 
 HrRecordPage* makeReviewsPage(const HrServiceContext& context)
@@ -69,7 +79,7 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
         const Review r = record.value<ReviewEntry>().review;
         HrCard card;
         card.title = words.english ? r.reviewType.toUpper() + QStringLiteral(" Review")
-                                   : QStringLiteral("تقييم ") + r.reviewType.toUpper();
+                                   : QStringLiteral("تقييم ") + reviewTypeInArabic(r.reviewType);
         card.subtitle = words("Review Date: ", "تاريخ التقييم: ") +
                         (r.reviewDate ? TalentCardStyle::shortDate(*r.reviewDate) : words("N/A", "غير متوفر"));
         if (r.overallRating)

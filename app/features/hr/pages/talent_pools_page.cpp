@@ -28,7 +28,7 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         HrCard card;
         card.title = p.name;
         card.subtitle = p.description.value_or(QString());
-        card.chips << QStringLiteral("%1 employee(s)").arg(p.employeeCount());
+        card.chips << HrPageWords()("%1 employee(s)", "%1 موظف").arg(p.employeeCount());
         card.icon = 0xe7ef;  // group
         card.accent = TalentCardStyle::blue;
         return card;

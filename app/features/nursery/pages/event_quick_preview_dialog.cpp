@@ -7,6 +7,7 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/student_name_reader.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -134,7 +135,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
     name->setFont(f);
     name->setAlignment(leading());
     titles->addWidget(name);
-    titles->addWidget(new QLabel(QLocale(english_ ? QLocale::English : QLocale::Arabic).toString(date_.date(), QStringLiteral("dddd, MMM d, yyyy")), header));
+    titles->addWidget(new QLabel(cardDay(english_, date_.date(), QStringLiteral("dddd, MMM d, yyyy")), header));
     top->addLayout(titles, 1);
     auto* close = new QToolButton(header);
     close->setToolTip(pick("Close", "إغلاق"));

@@ -4,6 +4,7 @@
 #include "app/features/nursery/services/feature_detector.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -41,11 +42,6 @@ constexpr char16_t kRowSubscriptionIcon = 0xe064;  // subscriptions
 constexpr char16_t kSubjectAddIcon = 0xe7fe;        // person_add
 constexpr char16_t kSubjectSearchIcon = 0xe8b6;           // search
 
-// Dates read in the page's language: Arabic month and day names on an Arabic page.
-QLocale pageLocale(bool english)
-{
-    return english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
-}
 
 QListWidgetItem* checkItem(QListWidget* list, const QIcon& avatar, const QString& title, const QString& subtitle,
                            bool checked, const QVariant& key)
@@ -156,7 +152,7 @@ std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial, bool englis
     QDialog dialog(parent);
     auto* column = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setLocale(pageLocale(english));
+    calendar->setLocale(calendarLocale(english));
     calendar->setMinimumDate(QDate(2020, 1, 1));
     calendar->setMaximumDate(QDate(2100, 1, 1));
     calendar->setSelectedDate(initial);
@@ -438,9 +434,7 @@ void AddSubjectDialog::refreshFooter()
     const bool en = controller_.options().english;
     selected_->setText((en ? QStringLiteral("Selected: %1") : QStringLiteral("المحدد: %1")).arg(controller_.selectedCount()));
     const auto date = controller_.startingDate();
-    // Arabic reads day, month, year with its own comma.
-    const QString pattern = en ? QStringLiteral("dddd, MMMM d, yyyy") : QStringLiteral("dddd، d MMMM yyyy");
-    startingDate_->setText(date ? pageLocale(en).toString(*date, pattern)
+    startingDate_->setText(date ? cardDay(en, *date, QStringLiteral("dddd, MMMM d, yyyy"))
                                 : (en ? QStringLiteral("Select date") : QStringLiteral("اختر التاريخ")));
     const QColor color = controller_.isBackdated() ? appColors().warningDark : palette().color(QPalette::Highlight);
     TextLook::apply(startingDate_, 13, QFont::DemiBold, color);
@@ -449,10 +443,9 @@ void AddSubjectDialog::refreshFooter()
                                   ? (en ? QStringLiteral("This date is before the auto-calculated starting date")
                                         : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"))
                                   : QString());
-    const QString shortPattern = en ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d MMM yyyy");
     dateLine_->setText(date ? (en ? QStringLiteral("Starting date for attendance tracking: %1")
                                   : QStringLiteral("تاريخ بدء تتبع الحضور: %1"))
-                                  .arg(pageLocale(en).toString(*date, shortPattern))
+                                  .arg(cardDay(en, *date, QStringLiteral("MMM d, yyyy")))
                             : (en ? QStringLiteral("Set starting date") : QStringLiteral("تعيين تاريخ البدء")));
     add_->setEnabled(!controller_.adding());
 }

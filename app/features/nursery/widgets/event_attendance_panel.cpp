@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -25,11 +26,10 @@ constexpr char16_t kChevronLeft = 0xe5cb;
 constexpr char16_t kChevronRight = 0xe5cc;
 constexpr int kDayRow = 40;
 
-// A date in the panel's language: month and day names in Arabic on Arabic screens.
+// A date in the panel's language, as the other people and school pages write it.
 QString dateInLanguage(bool isEnglish, const QDateTime& moment, const char* pattern)
 {
-    const QLocale locale = isEnglish ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
-    return locale.toString(moment, QString::fromLatin1(pattern));
+    return cardMoment(isEnglish, moment, QString::fromLatin1(pattern));
 }
 
 QString pickText(bool isEnglish, const char* en, const char* ar)
@@ -228,7 +228,8 @@ QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::opt
     case RecurrenceFrequency::monthly: {
         const QString word = pickText(isEnglish, "Monthly", "شهرياً");
         if (!start) return word;
-        return word + QStringLiteral(" (") + englishOrdinal(start->date().day()) + QLatin1Char(')');
+        const int day = start->date().day();
+        return word + QStringLiteral(" (") + (isEnglish ? englishOrdinal(day) : QStringLiteral("يوم %1").arg(day)) + QLatin1Char(')');
     }
     case RecurrenceFrequency::custom: return pickText(isEnglish, "Custom...", "مخصص...");
     }

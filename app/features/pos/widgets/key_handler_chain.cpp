@@ -90,16 +90,43 @@ void KeyHandlerChain::passOn(const QKeyEvent& event, Stage after)
 {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
+    // The press goes on now: a release that came meanwhile follows it.
+    takenPresses_.erase(event.key());
+    std::unique_ptr<QKeyEvent> release;
+    if (auto held = heldReleases_.find(event.key()); held != heldReleases_.end()) {
+        release = std::move(held->second);
+        heldReleases_.erase(held);
+    }
     if (offer(event, int(after) + 1, target) || !target) return;
     QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                    event.nativeModifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
     passingOn_ = true;
+    QPointer<QWidget> receiver(target);
     QApplication::sendEvent(target, &copy);
+    if (release && receiver) QApplication::sendEvent(receiver, release.get());
     passingOn_ = false;
+}
+
+bool KeyHandlerChain::holdRelease(QObject* watched, const QKeyEvent& release)
+{
+    if (passingOn_ || release.isAutoRepeat() || !takenPresses_.contains(release.key()) || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? widget != focus : !widget->isWindow()) return false;
+    heldReleases_[release.key()] = std::make_unique<QKeyEvent>(
+        QEvent::KeyRelease, release.key(), release.modifiers(), release.nativeScanCode(), release.nativeVirtualKey(),
+        release.nativeModifiers(), release.text(), false, ushort(release.count()));
+    return true;
 }
 
 bool KeyHandlerChain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        if (!holdRelease(watched, *static_cast<QKeyEvent*>(event))) return false;
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     if (passingOn_ || entries_.empty() || !watched->isWidgetType()) return false;
     // A key that nobody accepts travels up the parents and passes this filter
@@ -109,7 +136,14 @@ bool KeyHandlerChain::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : !widget->isWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    const bool press = event->type() == QEvent::KeyPress && !key->isAutoRepeat();
+    // A new press of the key ends what was kept of the last one.
+    if (press) {
+        takenPresses_.erase(key->key());
+        heldReleases_.erase(key->key());
+    }
     if (!offer(*key, 0, widget)) return false;
+    if (press) takenPresses_.insert(key->key());
     event->accept();
     return true;
 }

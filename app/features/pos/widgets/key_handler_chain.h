@@ -5,13 +5,18 @@
 // A handler hears only keys typed in its owner's window while no popup
 // (a choice list, a completer, a menu) is open over it.
 // One rule decides "the keyboard focus is in a text field" for all of them:
-// a handler registered for plain keys is skipped while it holds.
+// a handler registered for plain keys is skipped while it holds. The release
+// of a press a handler took waits with it: a press passed on later arrives
+// before its release, so a quick Space still presses a focused button.
 // UI thread; one per application, made on first use and owned by it.
 #pragma once
 
 #include <QObject>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 class QKeyEvent;
@@ -58,6 +63,8 @@ private:
     // outside an open popup: a dialog's or a choice list's keys never change
     // the page behind them.
     [[nodiscard]] static bool reachesOwner(const QObject* owner, const QWidget* typedIn);
+    // A release whose press a handler holds: kept to follow the press.
+    bool holdRelease(QObject* watched, const QKeyEvent& release);
 
     struct Entry {
         Stage stage;
@@ -67,6 +74,10 @@ private:
     };
     std::vector<Entry> entries_;
     bool passingOn_ = false;
+    // Keys whose press a handler took and has not passed on, and the
+    // releases that came meanwhile.
+    std::set<int> takenPresses_;
+    std::map<int, std::unique_ptr<QKeyEvent>> heldReleases_;
 };
 
 }  // namespace orvo

@@ -23,10 +23,12 @@
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/data/app_database.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
@@ -34,8 +36,11 @@
 #include "tests/support/readability.h"
 #include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QPushButton>
@@ -307,16 +312,97 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
 
 namespace {
 
-// Every tab of the people shell, opened in Arabic on a file with a person
-// in it, leaves no English but what the shell writes in English in both
-// languages and the stored values; each finding names the tab and the widget.
+// One record on every tab, so each tab paints its cards: the stored values
+// are English words a person typed (kept below); statuses, types and levels
+// are the program's own words.
+void seedEveryTab(sql::Connection& c)
+{
+    c.exec("INSERT INTO employees (id, first_name, last_name, employment_status, hire_date, email, updated_at) VALUES "
+           "('e1', 'Fe1', 'Nasser', 'active', 1767225600, NULL, 1), "
+           "('e2', 'Fe2', 'Candidate', 'active', 1767225600, 'e2@school.test', 1);"
+           "INSERT INTO organizational_units (id, name, type, updated_at) VALUES ('u1', 'Kitchen', 'department', 1);"
+           "INSERT INTO jobs (id, title, updated_at) VALUES ('j1', 'Teacher', 1), ('j2', 'Head Teacher', 1);"
+           "INSERT INTO positions (id, position_code, job_id, department_id, status, updated_at) "
+           "VALUES ('p1', 'POS-1', 'j1', 'u1', 'vacant', 1);"
+           "INSERT INTO holidays (id, name, date, updated_at) VALUES ('h1', 'Spring Break', 1774000000, 1);"
+           "INSERT INTO leave_types (id, code, name, updated_at) VALUES ('t1', 'AL', 'Annual Leave', 1);"
+           "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status, "
+           "updated_at) VALUES ('lr1', 'e1', 't1', 1774000000, 1774086400, 2, 'pending', 1);"
+           "INSERT INTO accrual_rules (id, leave_type_id, accrual_type, accrual_rate, effective_date, updated_at) "
+           "VALUES ('a1', 't1', 'monthly', 1.75, 1767225600, 1);"
+           "INSERT INTO payslips (id, employee_id, pay_period_start, pay_period_end, pay_date, gross_pay, net_pay, "
+           "updated_at) VALUES ('ps1', 'e1', 1772323200, 1774915200, 1774915200, 3000, 2500, 1);"
+           "INSERT INTO benefits_eligibility (id, employee_id, benefit_type, updated_at) VALUES ('b1', 'e1', 'health_insurance', 1);"
+           "INSERT INTO payroll_exports (id, employee_id, pay_period_start, pay_period_end, vendor_name, export_format, "
+           "updated_at) VALUES ('x1', 'e1', 1772323200, 1774915200, 'Paymaster', 'csv', 1);"
+           "INSERT INTO goals (id, employee_id, title, start_date, end_date, updated_at) "
+           "VALUES ('g1', 'e1', 'Reading corner', 1767225600, 1782864000, 1);"
+           "INSERT INTO review_cycles (id, name, cycle_type, start_date, end_date, review_period_start, review_period_end, "
+           "updated_at) VALUES ('rc1', 'Spring 2026', 'annual', 1767225600, 1782864000, 1767225600, 1782864000, 1);"
+           "INSERT INTO reviews (id, employee_id, review_cycle_id, reviewer_id, review_type, updated_at) "
+           "VALUES ('rv1', 'e1', 'rc1', 'e2', 'manager', 1);"
+           "INSERT INTO feedback (id, employee_id, giver_id, feedback_type, content, updated_at) "
+           "VALUES ('f1', 'e1', 'e2', 'praise', 'Calm mornings', 1);"
+           "INSERT INTO calibration_sessions (id, review_cycle_id, name, session_date, updated_at) "
+           "VALUES ('cs1', 'rc1', 'Term review', 1774000000, 1);"
+           "INSERT INTO skills (id, name, updated_at) VALUES ('s1', 'Storytelling', 1);"
+           "INSERT INTO employee_skills (id, employee_id, skill_id, proficiency_level, updated_at) "
+           "VALUES ('es1', 'e1', 's1', 'advanced', 1);"
+           "INSERT INTO talent_profiles (id, employee_id, updated_at) VALUES ('tp1', 'e1', 1);"
+           "INSERT INTO career_paths (id, from_job_id, to_job_id, path_type, updated_at) VALUES ('cp1', 'j1', 'j2', 'promotion', 1);"
+           "INSERT INTO talent_pools (id, name, updated_at) VALUES ('pool1', 'Future leads', 1);"
+           "INSERT INTO succession_plans (id, position_id, candidate_id, updated_at) VALUES ('sp1', 'p1', 'e2', 1);"
+           "INSERT INTO onboarding_checklists (id, name, updated_at) VALUES ('oc1', 'First week', 1);"
+           "INSERT INTO onboarding_tasks (id, employee_id, checklist_id, title, updated_at) "
+           "VALUES ('ot1', 'e1', 'oc1', 'Meet the class', 1);"
+           "INSERT INTO job_requisitions (id, position_id, hiring_manager_id, requisition_number, status, updated_at) "
+           "VALUES ('r1', 'p1', 'e1', 'REQ-260303-0007', 'open', 1);"
+           "INSERT INTO applications (id, requisition_id, candidate_id, stage, updated_at) "
+           "VALUES ('ap1', 'r1', 'e2', 'interview', 1);"
+           "INSERT INTO interviews (id, application_id, scheduled_date, interview_type, interviewer_id, updated_at) "
+           "VALUES ('i1', 'ap1', 1774000000, 'onsite', 'e1', 1);"
+           "INSERT INTO offers (id, application_id, salary, currency, status, updated_at) "
+           "VALUES ('o1', 'ap1', 50000, 'EUR', 'pending', 1);");
+}
+
+// Every tab of the people shell, opened in Arabic on a file with a record
+// on each, leaves no English but what the shell writes in English in both
+// languages and the stored values, in its widgets and in the cards it
+// paints; each finding names the tab and the widget.
 TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
 {
     useLanguage(true);
+    // The shell reads the signed-in business's file.
+    QTemporaryDir local;
+    test::ScopedEnv localData{"LOCALAPPDATA", local.path().toUtf8()};
+    AppDatabase::reinitializeForUser(QStringLiteral("nursery"));
+    const auto closeFile = qScopeGuard([] { AppDatabase::closeDatabase(); });
+    seedEveryTab(AppDatabase::getInstance().connection());
     const QList<test::KeptText> kept{
         {QStringLiteral("Fe1 Nasser"), "a stored name"},
+        {QStringLiteral("Fe2 Candidate"), "a stored name"},
         {QStringLiteral("Nasser"), "a stored name"},
+        {QStringLiteral("Candidate"), "a stored name"},
         {QStringLiteral("Kitchen"), "a stored department"},
+        {QStringLiteral("Head Teacher"), "a stored job"},
+        {QStringLiteral("Teacher"), "a stored job"},
+        {QStringLiteral("Spring Break"), "a stored holiday"},
+        {QStringLiteral("Annual Leave"), "a stored leave type"},
+        {QStringLiteral("Paymaster"), "a stored vendor"},
+        {QStringLiteral("Reading corner"), "a stored goal"},
+        {QStringLiteral("Spring 2026"), "a stored cycle"},
+        {QStringLiteral("Calm mornings"), "stored feedback"},
+        {QStringLiteral("Term review"), "a stored session"},
+        {QStringLiteral("Storytelling"), "a stored skill"},
+        {QStringLiteral("Future leads"), "a stored pool"},
+        {QStringLiteral("First week"), "a stored checklist"},
+        {QStringLiteral("Meet the class"), "a stored task"},
+        {QStringLiteral("REQ-260303-0007"), "a code"},
+        {QStringLiteral("EUR"), "a currency code"},
+        {QStringLiteral("AL"), "a leave code"},
+        {QStringLiteral("POS-1"), "a position code"},
+        {QStringLiteral("CSV"), "a file format's name"},
+        {QStringLiteral("e2@school.test"), "an address"},
         {QStringLiteral("Career Paths"), "the shell names this tab in English in both languages"},
         {QStringLiteral("Add Career Path"), "the shell names this tab's button in English in both languages"},
     };
@@ -326,6 +412,10 @@ TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     const auto loading = [&] {
         const auto bars = page.findChildren<QProgressBar*>();
+        HrTabPage* shown = page.currentPage();
+        // The record lists read on a worker: their cards come after the load.
+        if (auto* records = qobject_cast<HrRecordPage*>(shown); records && records->isLoading()) return true;
+        if (auto* leave = qobject_cast<LeaveManagementPage*>(shown); leave && leave->isLoading()) return true;
         return std::any_of(bars.begin(), bars.end(),
                            [&](QProgressBar* b) { return b->isVisibleTo(&page) && b->maximum() == 0; });
     };

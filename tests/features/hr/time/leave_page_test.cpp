@@ -12,13 +12,17 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QImage>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,13 @@ public:
         now = D::fromLocal(2026, 3, 15, 12);
         db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
         addEmployee(QStringLiteral("e1"), QStringLiteral("Haddad"));
+    }
+    // A page's read still running on the pool calls this fixture's clock and
+    // sign-in: it ends before the fixture does.
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone(30000);
+        HrServiceFixture::TearDown();
     }
     void addRequest(const QString& id, const D& start, const D& end, const QString& status, double days = 1,
                     const QString& employee = QStringLiteral("e1"), const QString& type = QStringLiteral("t"),
@@ -185,6 +196,55 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
     EXPECT_EQ(row->status, "approved");
     EXPECT_EQ(row->approverId, QStringLiteral("boss"));
+}
+
+// By keyboard: the list is a Tab stop that lands on the first card, read
+// whole on the bus, and Enter offers Approve and Reject in a menu only to
+// one who may decide; the requester's Enter opens nothing and writes nothing.
+TEST_F(LeavePage, ByKeyboardEnterOffersTheDecisionOnlyToOneWhoMayDecide)
+{
+    addEmployee(QStringLiteral("boss"), QStringLiteral("Saleh"));
+    db->connection().execute("UPDATE employees SET email = id || '@school.test'");
+    db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
+                             "VALUES ('line', 'e1', 'boss', ?)", {D::fromLocal(2026, 1, 1)});
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2);
+    mainUser = false;
+    struct Case {
+        const char* who;
+        bool offered;
+        const char* status;  // after Enter and Return on the first entry
+    };
+    for (const Case& c : {Case{"e1", false, "pending"}, Case{"boss", true, "approved"}}) {
+        SCOPED_TRACE(c.who);
+        signedIn = QString::fromLatin1(c.who) + QStringLiteral("@school.test");
+        auto page = openPage();
+        auto* list = page->pendingList();
+        EXPECT_EQ(list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        EXPECT_FALSE(list->accessibleName().isEmpty());
+        page->activateWindow();
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        const QString read = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        EXPECT_TRUE(read.contains(QLatin1String("Fe1 Haddad")) && read.contains(QLatin1String("Pending"))) << read.toStdString();
+        EXPECT_EQ(read.contains(QLatin1String("Waiting for a manager's decision")), !c.offered) << read.toStdString();
+        QStringList offered;
+        QTimer::singleShot(0, page.get(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) offered << a->text();
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(offered, c.offered ? QStringList({"Approve", "Reject"}) : QStringList());
+        EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"))->status, c.status);
+        // A decision reads the cards again: the card goes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().size() == (c.offered ? 0u : 1u); }, 30000));
+        // The write's table notice reads them once more: that read ends before the page goes.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+    }
 }
 
 // The Leave tab's words, dates and figures in each language: in Arabic no

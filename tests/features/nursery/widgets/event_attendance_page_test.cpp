@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -311,6 +312,47 @@ TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
             EXPECT_FALSE(icon->pixmap().isNull()) << name;
         }
         EXPECT_EQ(owner.findChild<QLabel*>(QStringLiteral("rowCheckout"))->text(), QLatin1String(c.checkoutText));
+    }
+}
+
+// The panel's dates read as the other people and school pages write them:
+// Arabic month and day names with Western digits ("5 مارس، 2026"), no Latin
+// word and no Arabic-Indic digit on the Arabic panel.
+TEST_F(EventAttendancePageTest, TheDetailDatesReadAsTheOtherSchoolPagesWriteThem)
+{
+    AttendanceEvent e = stored(event(today));
+    e.eventDate = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+    e.recurrenceStartDate = QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+    e.recurrenceEndDate = QDateTime(QDate(2026, 6, 15), QTime(0, 0));
+    e.createdAt = QDateTime(QDate(2026, 3, 1), QTime(14, 30));
+    RecurrencePattern monthly;
+    monthly.frequency = RecurrenceFrequency::monthly;
+    e.recurrencePattern = monthly;
+    struct Case {
+        bool english;
+        std::map<std::string, QString> rows;
+    };
+    const Case cases[] = {
+        {true,
+         {{"rowEventDate", "Thursday, March 5, 2026"}, {"rowPeriod", "Mar 5, 2026 - Jun 15, 2026"},
+          {"rowCreated", "Mar 1, 2026 14:30"}, {"rowRecurring", "Monthly (5th)"}}},
+        {false,
+         {{"rowEventDate", QStringLiteral("الخميس، 5 مارس، 2026")},
+          {"rowPeriod", QStringLiteral("5 مارس، 2026 - 15 يونيو، 2026")},
+          {"rowCreated", QStringLiteral("1 مارس، 2026 14:30")}, {"rowRecurring", QStringLiteral("شهرياً (يوم 5)")}}},
+    };
+    static const QRegularExpression foreign(QStringLiteral("[A-Za-z]{2,}|[\\x{0660}-\\x{0669}]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english ? "en" : "ar");
+        QWidget owner;
+        auto* column = new QVBoxLayout(&owner);
+        fillEventDetails(column, &owner, e, c.english);
+        for (const auto& [name, text] : c.rows) {
+            auto* row = owner.findChild<QLabel*>(QString::fromStdString(name));
+            ASSERT_TRUE(row) << name;
+            EXPECT_EQ(row->text(), text) << name;
+            if (!c.english) EXPECT_FALSE(row->text().contains(foreign)) << name << ": " << row->text().toStdString();
+        }
     }
 }
 
@@ -699,13 +741,16 @@ TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
     const qint64 swim = event(today);
     struct Case {
         bool english;
-        QLocale locale;
-        const char* pattern;
+        QString day;
         const char* label;
     };
-    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates), "dddd, MMMM d, yyyy",
+    // Arabic as the other school pages write a day: "الخميس، 5 مارس، 2026".
+    const QLocale arabic(QLocale::Arabic);
+    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("dddd, MMMM d, yyyy")),
                            "Starting date for attendance tracking"},
-                          {false, QLocale(QLocale::Arabic, QLocale::Lebanon), "dddd، d MMMM yyyy", "تاريخ بدء تتبع الحضور"}};
+                          {false, QStringLiteral("%1، %2 %3، %4").arg(arabic.dayName(today.dayOfWeek())).arg(today.day())
+                                      .arg(arabic.monthName(today.month())).arg(today.year()),
+                           "تاريخ بدء تتبع الحضور"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english ? "en" : "ar");
         AddSubjectController::Options o;
@@ -713,7 +758,7 @@ TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
         o.today = today;
         AddSubjectDialog dialog(*db, swim, {}, o, {});
         const QString shown = dialog.startingDateText();
-        EXPECT_EQ(shown, c.locale.toString(today, QString::fromUtf8(c.pattern)));
+        EXPECT_EQ(shown, c.day);
         // An Arabic page shows no Latin month or day name.
         const QString englishMonth = QLocale(QLocale::English).monthName(today.month());
         EXPECT_EQ(shown.contains(englishMonth), c.english);
@@ -764,15 +809,14 @@ TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)
     const qint64 swim = event(today);
     struct Case {
         bool english;
-        QLocale locale;
-        const char* linePattern;
+        QString day;
         const char* lineLabel;
         const char* hideTip;
     };
-    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates), "MMM d, yyyy",
+    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("MMM d, yyyy")),
                            "Starting date for attendance tracking: ", "Hide starting date picker"},
-                          {false, QLocale(QLocale::Arabic, QLocale::Lebanon), "d MMM yyyy", "تاريخ بدء تتبع الحضور: ",
-                           "إخفاء اختيار تاريخ البدء"}};
+                          {false, QStringLiteral("%1 %2، %3").arg(today.day()).arg(QLocale(QLocale::Arabic).monthName(today.month())).arg(today.year()),
+                           "تاريخ بدء تتبع الحضور: ", "إخفاء اختيار تاريخ البدء"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english ? "en" : "ar");
         AddSubjectController::Options o;
@@ -791,7 +835,7 @@ TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)
         EXPECT_FALSE(dialog.startingDatePickerShown());
         EXPECT_TRUE(line->isVisible());
         EXPECT_EQ(dialog.startingDateLineText(),
-                  QString::fromUtf8(c.lineLabel) + c.locale.toString(today, QString::fromUtf8(c.linePattern)));
+                  QString::fromUtf8(c.lineLabel) + c.day);
         line->click();
         EXPECT_TRUE(dialog.startingDatePickerShown());
         EXPECT_FALSE(line->isVisible());

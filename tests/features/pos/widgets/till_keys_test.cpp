@@ -363,4 +363,41 @@ TEST(KeyHandlerChain, AHandlerLeavesWithItsOwner)
     EXPECT_EQ(offered, before);
 }
 
+// A quick Space on a focused button behind the wedge: the wedge holds the
+// press while a scan may be forming, the release comes at once; the press
+// goes on once the gap has passed and its release follows it, so the button
+// is pressed once. A letter tapped in a field behind the wedge still lands.
+TEST(KeyHandlerChain, AQuickTapBehindTheWedgePressesTheFocusedButtonOnce)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Go"), &window);
+    auto* field = new QLineEdit(&window);
+    column->addWidget(button);
+    column->addWidget(field);
+    ScanWedge wedge([](const QKeyEvent& key) {
+        KeyHandlerChain::application().passOn(key, KeyHandlerChain::Stage::scannerWedge);
+    });
+    KeyHandlerChain::application().add(KeyHandlerChain::Stage::scannerWedge, &wedge,
+                                       [&wedge](const QKeyEvent& key) { return wedge.offer(key); },
+                                       KeyHandlerChain::Focus::anywhere);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }, 5000));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 0) << "held while a scan may be forming";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 30000)) << "the tap never pressed the button";
+    EXPECT_FALSE(button->isDown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    QTest::keyClick(field, Qt::Key_Q, Qt::NoModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QLatin1String("q"); }, 30000)) << field->text().toStdString();
+}
+
 }  // namespace
