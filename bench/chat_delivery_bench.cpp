@@ -24,6 +24,7 @@
 #include "app/pages/page_registry.h"
 #include "app/widgets/bidi_text_field.h"
 #include "bench/monotonic_clock.h"
+#include "bench/standin_timing_log.h"
 #include "bench/wait_until.h"
 #include "backend/client/backend_session.h"
 #include "chat/database/chat_database.h"
@@ -62,7 +63,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace {
 
 using orvo::test::StandinProcess;
@@ -73,6 +73,10 @@ constexpr int kScreenWidth = 480;
 constexpr int kScreenHeight = 1000;
 
 using orvo::bench::monotonicNs;
+using orvo::bench::printStandinWork;
+using orvo::bench::readStandinLog;
+using orvo::bench::StandinLog;
+using orvo::bench::StandinMoments;
 
 // A real event loop, as the program's UI thread runs one; every moment is
 // taken where it happens, so the checks' own pace (20 ms apart, not to take
@@ -278,69 +282,6 @@ double percentile(std::vector<double> values, double q)
     std::sort(values.begin(), values.end());
     const auto at = std::size_t(std::max(0.0, std::ceil(q * double(values.size())) - 1));
     return values[std::min(at, values.size() - 1)];
-}
-
-// The stand-in's log: per message id its insert read and committed and its
-// frame to bob; and each piece of work of its one thread.
-struct StandinMoments {
-    qint64 received = 0;
-    qint64 committed = 0;
-    qint64 framed = 0;
-};
-struct StandinWork {
-    qint64 started = 0;
-    qint64 ns = 0;
-    QString what;
-};
-struct StandinLog {
-    QHash<QString, StandinMoments> messages;
-    std::vector<StandinWork> work;
-};
-
-StandinLog readStandinLog(const QString& path, const QString& bobId)
-{
-    StandinLog out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return out;
-    while (!file.atEnd()) {
-        const QList<QByteArray> words = file.readLine().trimmed().split(' ');
-        if (words.size() < 3) continue;
-        const qint64 ns = words[1].toLongLong();
-        if (words[0] == "busy") {
-            out.work.push_back({ns, words[2].toLongLong(), QString::fromUtf8(words.mid(3).join(' '))});
-            continue;
-        }
-        StandinMoments& moments = out.messages[QString::fromUtf8(words[2])];
-        if (words[0] == "received") moments.received = ns;
-        else if (words[0] == "commit") moments.committed = ns;
-        else if (words[0] == "frame" && words.size() > 3 && QString::fromUtf8(words[3]) == bobId && !moments.framed)
-            moments.framed = ns;
-    }
-    return out;
-}
-
-// How much of [from, to] the stand-in's thread worked, and on what most.
-double printStandinWork(const std::vector<StandinWork>& work, qint64 from, qint64 to)
-{
-    QHash<QString, std::pair<int, qint64>> byKind;
-    qint64 total = 0;
-    for (const StandinWork& piece : work) {
-        if (piece.started < from || piece.started > to) continue;
-        auto& [count, ns] = byKind[piece.what];
-        ++count;
-        ns += piece.ns;
-        total += piece.ns;
-    }
-    const double share = to > from ? 100.0 * double(total) / double(to - from) : 0;
-    std::fprintf(stderr, "  stand-in busy %.0f ms of %.0f ms (%.0f%%), most on:\n", double(total) / 1e6, double(to - from) / 1e6,
-                 share);
-    std::vector<std::pair<qint64, QString>> kinds;
-    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) kinds.push_back({it->second, it.key()});
-    std::sort(kinds.rbegin(), kinds.rend());
-    for (std::size_t i = 0; i < std::min<std::size_t>(6, kinds.size()); ++i)
-        std::fprintf(stderr, "    %-50s %4d x  %7.1f ms\n", kinds[i].second.toUtf8().constData(), byKind[kinds[i].second].first,
-                     double(kinds[i].first) / 1e6);
-    return share;
 }
 
 // Bob's side: the stand-in, both users, alice's process and bob's open conversation, made once.
