@@ -106,6 +106,10 @@ private:
     void buildHeader(QHBoxLayout* row);
     QWidget* buildChips();
     void refreshChrome();
+    void refreshHeaderControls();
+    void addStatusChips();
+    void addGroupingChip();
+    void addBulkActions();
     void refreshCards();
     void showMessage(const QString& text, const QColor& color);
     void noteFailed(const std::exception& error);
