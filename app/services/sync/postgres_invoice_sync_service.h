@@ -24,6 +24,7 @@
 #include <pqxx/connection>
 #include <pqxx/result>
 
+#include <map>
 #include <memory>
 
 namespace orvo {
@@ -123,6 +124,14 @@ private:
     };
     std::optional<PullStatements> pullStatements_;
     const PullStatements& pullStatements();
+    struct PullQueries;
+    struct PullPage;
+    struct PullRun;
+    [[nodiscard]] static PullPage fetchPullPage(pqxx::connection& remote, const PullQueries& queries,
+                                                const std::optional<std::pair<qint64, qint64>>& after,
+                                                const std::optional<PullCursor>& from, bool count);
+    void storePulledRows(PullRun& run, const pqxx::result& rows, std::map<qint64, std::vector<pqxx::row>>& lines);
+    void pullPages(pqxx::connection& remote, const PullQueries& queries, PullRun& run, std::optional<PullCursor> cursor);
 };
 
 }  // namespace orvo

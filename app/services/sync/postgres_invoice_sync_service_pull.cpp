@@ -377,6 +377,108 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
                      .arg(lines.size()));
 }
 
+// The statements a pull reads its pages with, made once per run.
+struct PostgresInvoiceSyncService::PullQueries {
+    QString documents;
+    QString lines;
+    int lineInvoiceColumn = 0;
+};
+
+struct PostgresInvoiceSyncService::PullPage {
+    pqxx::result rows;
+    std::map<qint64, std::vector<pqxx::row>> lines;
+    qint64 xmin = 0;
+    std::optional<int> total;
+};
+
+// What a run has stored so far, and where the page being stored got to.
+struct PostgresInvoiceSyncService::PullRun {
+    const ProgressCallback& onProgress;
+    int markColumn = 0;
+    bool empty = false;
+    qint64 xmin = 0;
+    int done = 0;
+    int total = 0;
+    std::optional<PullCursor> reached;
+    bool held = false;
+};
+
+// One snapshot for a page of documents and their lines. Pages follow the
+// last row read, `after`, or the stored cursor on the first page.
+PostgresInvoiceSyncService::PullPage PostgresInvoiceSyncService::fetchPullPage(
+    pqxx::connection& remote, const PullQueries& queries, const std::optional<std::pair<qint64, qint64>>& after,
+    const std::optional<PullCursor>& from, bool count)
+{
+    PullPage page;
+    pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote);
+    page.xmin = sync_sql::beginPages(tx);
+    sync_sql::RemoteParams params;
+    QString filter;
+    if (after) {
+        filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
+        params = {std::to_string(after->first), std::to_string(after->second)};
+    } else if (from && from->afterId) {
+        filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
+        params = {std::to_string(from->mark), from->afterId->toStdString()};
+    } else if (from) {
+        filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
+        params = {std::to_string(from->mark)};
+    }
+    if (count)
+        page.total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
+                             .as<long long>());
+    page.rows = sync_sql::exec(
+        tx, queries.documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage), params);
+    QStringList ids;
+    for (const auto& row : page.rows) ids << QString::fromUtf8(row[0].c_str());
+    if (!ids.isEmpty()) {
+        // The lines are found by their invoice and sorted, not read in key order.
+        sync_sql::sortAgain(tx);
+        for (const auto& l : sync_sql::exec(tx, queries.lines, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
+            page.lines[l[queries.lineInvoiceColumn].as<long long>()].push_back(l);
+    }
+    return page;
+}
+
+// Stores a page's documents in short local batches; a failed document holds
+// the cursor before it (run.held), so the next pull retries it.
+void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::result& rows,
+                                                 std::map<qint64, std::vector<pqxx::row>>& lines)
+{
+    run.reached.reset();
+    run.held = false;
+    // A batch ends once open this long, or at once when the UI thread waits for the file.
+    QElapsedTimer batchOpen;
+    for (const auto& row : rows) {
+        ++run.done;
+        if (!pullBatch_) {
+            pullBatch_ = std::make_unique<sql::Transaction>(db().connection());
+            batchOpen.start();
+        }
+        try {
+            applyPulled(row, lines[row[0].as<long long>()]);
+        } catch (const SyncRunEnded&) {
+            pullBatch_.reset();
+            throw;
+        } catch (const std::exception& error) {
+            run.held = true;
+            AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
+        }
+        if (pullBatch_ && (batchOpen.elapsed() >= (run.empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs) ||
+                           db().connection().waitingWriters() > 0))
+            endPullBatch();
+        if (!run.held)
+            run.reached = PullCursor::after(row[run.markColumn].as<long long>(), invPullKey(row[0].as<long long>()), run.xmin);
+        const int done = run.done;
+        const int total = run.total;
+        if (run.onProgress && (done % 10 == 0 || done == total))
+            run.onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice #%1").arg(row[0].c_str()),
+                           done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
+                                         : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
+    }
+    endPullBatch();
+}
+
 void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
 {
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
@@ -401,131 +503,67 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     // What the last run found here may have gone since; the server's columns may have changed.
     foundHere_.emplace();
     pullStatements_.reset();
-    const QString documents = invoiceSelect();
-    const QString lineSql = lineSelect();
-    const int markColumn = invMarkColumn();
-    const int lineInvoiceColumn = kLineShared + int(ic::lineColumns(*columns_).size());
-    int done = 0;
-    int total = 0;
-    // Pages follow the last row read; the stored cursor never passes the first
-    // page's xmin, since marks from there on may belong to transactions its
-    // snapshot did not see (a later page cannot tell them apart).
-    std::optional<std::pair<qint64, qint64>> position;
-    std::optional<qint64> runXmin;
+    const PullQueries queries{invoiceSelect(), lineSelect(), kLineShared + int(ic::lineColumns(*columns_).size())};
     // Documents and lines filled from empty by more than one page get their
     // plain indexes built once at the end, but for the documents' server id
     // the pull looks them up by.
-    const bool empty = !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
-                       !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value();
+    PullRun run{onProgress, invMarkColumn(),
+                !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
+                    !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value()};
+    pullPages(*remote, queries, run, cursor);
+    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
+}
+
+// Pages follow the last row read; the stored cursor never passes the first
+// page's xmin, since marks from there on may belong to transactions its
+// snapshot did not see (a later page cannot tell them apart).
+void PostgresInvoiceSyncService::pullPages(pqxx::connection& remote, const PullQueries& queries, PullRun& run,
+                                           std::optional<PullCursor> cursor)
+{
+    std::optional<std::pair<qint64, qint64>> position;
+    std::optional<qint64> runXmin;
     std::optional<PullIndexPause> paused;
-    struct Page {
-        pqxx::result rows;
-        std::map<qint64, std::vector<pqxx::row>> lines;
-        qint64 xmin = 0;
-        std::optional<int> total;
-    };
-    // One snapshot for a page of documents and their lines. Pages follow the
-    // last row read, `after`, or the stored cursor on the first page.
-    const auto fetchPage = [&](const std::optional<std::pair<qint64, qint64>>& after, const std::optional<PullCursor>& from,
-                               bool count) {
-        Page page;
-        pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-        page.xmin = sync_sql::beginPages(tx);
-        sync_sql::RemoteParams params;
-        QString filter;
-        if (after) {
-            filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-            params = {std::to_string(after->first), std::to_string(after->second)};
-        } else if (from && from->afterId) {
-            filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-            params = {std::to_string(from->mark), from->afterId->toStdString()};
-        } else if (from) {
-            filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
-            params = {std::to_string(from->mark)};
-        }
-        if (count)
-            page.total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
-                                 .as<long long>());
-        page.rows = sync_sql::exec(tx, documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage),
-                                   params);
-        QStringList ids;
-        for (const auto& row : page.rows) ids << QString::fromUtf8(row[0].c_str());
-        if (!ids.isEmpty()) {
-            // The lines are found by their invoice and sorted, not read in key order.
-            sync_sql::sortAgain(tx);
-            for (const auto& l : sync_sql::exec(tx, lineSql, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
-                page.lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
-        }
-        return page;
-    };
     // The next page is read from the server while this one is stored; the
     // remote connection is the reader's alone meanwhile (what the store
     // fetches goes over connections of its own).
-    std::future<Page> ahead;
+    std::future<PullPage> ahead;
     const struct AheadEnds {
-        std::future<Page>& ahead;
+        std::future<PullPage>& ahead;
         ~AheadEnds()
         {
             if (ahead.valid()) ahead.wait();
         }
     } aheadEnds{ahead};
     for (bool more = true; more;) {
-        Page page = ahead.valid() ? ahead.get() : fetchPage(position, cursor, done == 0);
+        PullPage page = ahead.valid() ? ahead.get() : fetchPullPage(remote, queries, position, cursor, run.done == 0);
         const pqxx::result rows = std::move(page.rows);
-        std::map<qint64, std::vector<pqxx::row>>& lines = page.lines;
         if (!runXmin) runXmin = page.xmin;
-        const qint64 xmin = *runXmin;
-        if (page.total) total = *page.total;
+        run.xmin = *runXmin;
+        if (page.total) run.total = *page.total;
         if (int(rows.size()) == kInvoicePullPage) {
-            const std::pair<qint64, qint64> next{rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
-            ahead = std::async(std::launch::async, fetchPage, next, std::optional<PullCursor>(), false);
+            const std::pair<qint64, qint64> next{rows.back()[run.markColumn].as<long long>(), rows.back()[0].as<long long>()};
+            ahead = std::async(std::launch::async, [&remote, &queries, next] {
+                return fetchPullPage(remote, queries, next, std::nullopt, false);
+            });
         }
-        if (done == 0) {
+        if (run.done == 0) {
             if (rows.empty()) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
             else {
-                AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(total));
-                if (onProgress) onProgress(SyncOperation::pull, 0, total, std::nullopt, QStringLiteral("Processing invoices..."));
+                AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(run.total));
+                if (run.onProgress)
+                    run.onProgress(SyncOperation::pull, 0, run.total, std::nullopt, QStringLiteral("Processing invoices..."));
             }
         }
-        if (!paused && empty && total > kInvoicePullPage) {
+        if (!paused && run.empty && run.total > kInvoicePullPage) {
             paused.emplace(db().connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
                            AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
         }
-        std::optional<PullCursor> reached;
-        bool held = false;
-        // A batch ends once open this long, or at once when the UI thread waits for the file.
-        QElapsedTimer batchOpen;
-        for (const auto& row : rows) {
-            ++done;
-            if (!pullBatch_) {
-                pullBatch_ = std::make_unique<sql::Transaction>(db().connection());
-                batchOpen.start();
-            }
-            try {
-                applyPulled(row, lines[row[0].as<long long>()]);
-            } catch (const SyncRunEnded&) {
-                pullBatch_.reset();
-                throw;
-            } catch (const std::exception& error) {
-                held = true;
-                AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
-            }
-            if (pullBatch_ && (batchOpen.elapsed() >= (empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs) ||
-                               db().connection().waitingWriters() > 0))
-                endPullBatch();
-            // A failed document keeps the cursor before it: the next pull retries it.
-            if (!held) reached = PullCursor::after(row[markColumn].as<long long>(), invPullKey(row[0].as<long long>()), xmin);
-            if (onProgress && (done % 10 == 0 || done == total))
-                onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice #%1").arg(row[0].c_str()),
-                           done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
-                                         : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
-        }
-        endPullBatch();
-        if (!held && int(rows.size()) < kInvoicePullPage) reached = PullCursor{xmin, std::nullopt};
-        if (reached) watermarks().storePullCursor(*reached);
-        SyncRun::reportRows(QStringLiteral("invoices"), done, std::max(done, total));
-        if (!rows.empty()) position = {rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
-        more = !held && int(rows.size()) == kInvoicePullPage;
+        storePulledRows(run, rows, page.lines);
+        if (!run.held && int(rows.size()) < kInvoicePullPage) run.reached = PullCursor{run.xmin, std::nullopt};
+        if (run.reached) watermarks().storePullCursor(*run.reached);
+        SyncRun::reportRows(QStringLiteral("invoices"), run.done, std::max(run.done, run.total));
+        if (!rows.empty()) position = {rows.back()[run.markColumn].as<long long>(), rows.back()[0].as<long long>()};
+        more = !run.held && int(rows.size()) == kInvoicePullPage;
         // A held document ends the run here: the page read ahead is not stored.
         if (!more && ahead.valid()) {
             try {
@@ -534,11 +572,10 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                 AppLogger::w(QStringLiteral("Invoice page read ahead failed: %1").arg(QString::fromUtf8(error.what())));
             }
         }
-        cursor = reached;
+        cursor = run.reached;
         SyncRun::checkpoint();
     }
     if (paused) paused->restore();
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 
 }  // namespace orvo
