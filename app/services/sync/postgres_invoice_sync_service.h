@@ -30,6 +30,7 @@
 namespace orvo {
 
 class CatalogueSyncServices;
+struct PullCursor;
 namespace sql {
 class Transaction;
 }
@@ -61,6 +62,10 @@ protected:
 
 private:
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
+    [[nodiscard]] QString pulledCustomer(const pqxx::row& invoice, qint64 remoteId);
+    void updatePulledInvoice(qint64 localId, const sql::Args& values, const QSet<QString>& keepLocal);
+    void storePulledLines(qint64 localId, bool fresh, const std::vector<pqxx::row>& lines,
+                          std::map<std::string, std::optional<QString>>& products, const std::optional<QString>& warehouse);
     // The document's reference (a server id) as a local id, the document fetched first when missing.
     [[nodiscard]] sql::SqlValue localReference(const pqxx::field& reference, qint64 remoteId);
     [[nodiscard]] sql::SqlValue localSubscription(const pqxx::field& subscription);
