@@ -119,6 +119,105 @@ QString HomeProfileMenu::languageValue(const LocaleService& locale)
     return locale.forceLtr() ? QStringLiteral("ar_ltr") : QStringLiteral("ar");
 }
 
+namespace {
+
+// The theme submenu, its title naming the current theme.
+void addThemeMenu(QMenu* menu, ThemeManager* manager)
+{
+    const auto tr2 = HomePageCatalog::tr2;
+    const AppThemeOption current = manager->currentTheme();
+    // The names the settings page gives them, in the program's language.
+    const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح", kLightMode},
+                            std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح", kWaterDrop},
+                            std::tuple{AppThemeOption::dark, "Dark", "داكن", kDarkMode}};
+    QString currentName;
+    for (const auto& [option, name, arabic, icon] : themes)
+        if (option == current) currentName = tr2(name, arabic);
+    QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
+    themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
+    for (const auto& [option, name, arabic, icon] : themes) {
+        // The chosen one's glyph in the primary colour, the others' in the secondary.
+        const QColor tone = option == current ? AppTheme::current().scheme.primary : AppTheme::current().colors.textSecondary;
+        QAction* item = themeMenu->addAction(MaterialIcons::icon(icon, tone, 20), tr2(name, arabic));
+        item->setObjectName(QStringLiteral("theme_") + QString::fromLatin1(name));
+        item->setCheckable(true);
+        item->setChecked(option == current);
+        // Its glyph stands where the check mark would: the chosen one also reads semi-bold.
+        if (option == current) {
+            QFont font = themeMenu->font();
+            font.setWeight(QFont::DemiBold);
+            item->setFont(font);
+        }
+        const AppThemeOption chosen = option;
+        QObject::connect(item, &QAction::triggered, manager, [manager, chosen] { manager->setTheme(chosen); });
+    }
+}
+
+// The language submenu, its title naming the current language.
+void addLanguageMenu(QMenu* menu, LocaleService* locale)
+{
+    const auto tr2 = HomePageCatalog::tr2;
+    const QString value = HomeProfileMenu::languageValue(*locale);
+    const QString shown = value == QLatin1String("ar_ltr") ? tr2("AR (LTR)", "العربية (من اليسار لليمين)")
+                          : value == QLatin1String("ar")   ? tr2("Arabic", "العربية")
+                                                           : tr2("English", "الإنجليزية");
+    QMenu* languageMenu = menu->addMenu(glyph(kLanguage), tr2("Language", "اللغة") + QStringLiteral("  ·  ") + shown);
+    languageMenu->setObjectName(QStringLiteral("profileLanguageMenu"));
+    const std::array languages{std::tuple{"English", "الإنجليزية", "en", "en", false},
+                               std::tuple{"Arabic (LTR)", "العربية (من اليسار لليمين)", "ar_ltr", "ar", true},
+                               std::tuple{"Arabic (RTL)", "العربية", "ar", "ar", false}};
+    for (const auto& [name, arabic, id, code, forceLtr] : languages) {
+        QAction* item = languageMenu->addAction(tr2(name, arabic));
+        item->setObjectName(QStringLiteral("language_") + QString::fromLatin1(id));
+        item->setCheckable(true);
+        item->setChecked(value == QLatin1String(id));
+        const QString languageCode = QString::fromLatin1(code);
+        const bool ltr = forceLtr;
+        QObject::connect(item, &QAction::triggered, locale,
+                         [locale, languageCode, ltr] { locale->setLocale(languageCode, ltr); });
+    }
+}
+
+// All settings, the update check and the logout.
+void addAccountActions(QMenu* menu, QWidget* window, const ProfileMenuActions& actions)
+{
+    menu->addSeparator();
+    QAction* settings = menu->addAction(glyph(kSettings), HomePageCatalog::tr2("All Settings", "كل الإعدادات"));
+    settings->setObjectName(QStringLiteral("profileAllSettings"));
+    QObject::connect(settings, &QAction::triggered, menu, [run = actions.openSettings] {
+        if (run) run();
+    });
+    QAction* update = menu->addAction(glyph(kSystemUpdate), HomePageCatalog::tr2("Check for Update", "التحقق من وجود تحديث"));
+    update->setObjectName(QStringLiteral("profileCheckForUpdate"));
+    QObject::connect(update, &QAction::triggered, menu, [run = actions.checkForUpdate] {
+        if (run) run();
+    });
+    menu->addSeparator();
+    QAction* logout = menu->addAction(glyph(kLogout), HomePageCatalog::tr2("Logout", "تسجيل الخروج"));
+    logout->setObjectName(QStringLiteral("profileLogout"));
+    QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout] {
+        // Once confirmed, unsent rows go up before the session ends.
+        HomeProfileMenu::confirmLogout(window, [window, run] { SignOutSyncDialog::run(window, run); });
+    });
+}
+
+// Beside the sidebar view (mirrored right to left); under the header
+// avatar, right edges aligned and kept 8 pixels inside the window.
+// Placed by the width it is drawn at: its rows may make it wider than 220.
+QPoint menuPosition(const QMenu* menu, const QWidget* anchor, bool fromHeader)
+{
+    const QWidget* window = anchor->window();
+    const int width = std::max(kPanelWidth, menu->sizeHint().width());
+    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
+    if (!fromHeader) return anchor->mapToGlobal(rtl ? QPoint(-width - 8, 0) : QPoint(anchor->width() + 8, 0));
+    const QPoint corner = anchor->mapTo(window, QPoint(0, anchor->height() + 8));
+    int left = rtl ? corner.x() : corner.x() + anchor->width() - width;
+    left = std::clamp(left, 8, std::max(8, window->width() - width - 8));
+    return window->mapToGlobal(QPoint(left, corner.y()));
+}
+
+}  // namespace
+
 QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuActions actions)
 {
     auto* menu = new QMenu(anchor);
@@ -136,93 +235,10 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     header->setEnabled(false);
     menu->addAction(header);
     menu->addSeparator();
-
-    if (actions.theme) {
-        const AppThemeOption current = actions.theme->currentTheme();
-        // The names the settings page gives them, in the program's language.
-        const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح", kLightMode},
-                                std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح", kWaterDrop},
-                                std::tuple{AppThemeOption::dark, "Dark", "داكن", kDarkMode}};
-        QString currentName;
-        for (const auto& [option, name, arabic, icon] : themes)
-            if (option == current) currentName = tr2(name, arabic);
-        QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
-        themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
-        ThemeManager* manager = actions.theme;
-        for (const auto& [option, name, arabic, icon] : themes) {
-            // The chosen one's glyph in the primary colour, the others' in the secondary.
-            const QColor tone = option == current ? AppTheme::current().scheme.primary : AppTheme::current().colors.textSecondary;
-            QAction* item = themeMenu->addAction(MaterialIcons::icon(icon, tone, 20), tr2(name, arabic));
-            item->setObjectName(QStringLiteral("theme_") + QString::fromLatin1(name));
-            item->setCheckable(true);
-            item->setChecked(option == current);
-            // Its glyph stands where the check mark would: the chosen one also reads semi-bold.
-            if (option == current) {
-                QFont font = themeMenu->font();
-                font.setWeight(QFont::DemiBold);
-                item->setFont(font);
-            }
-            const AppThemeOption chosen = option;
-            QObject::connect(item, &QAction::triggered, manager, [manager, chosen] { manager->setTheme(chosen); });
-        }
-    }
-    if (actions.locale) {
-        LocaleService* locale = actions.locale;
-        const QString value = languageValue(*locale);
-        const QString shown = value == QLatin1String("ar_ltr") ? tr2("AR (LTR)", "العربية (من اليسار لليمين)")
-                              : value == QLatin1String("ar")   ? tr2("Arabic", "العربية")
-                                                               : tr2("English", "الإنجليزية");
-        QMenu* languageMenu = menu->addMenu(glyph(kLanguage), tr2("Language", "اللغة") + QStringLiteral("  ·  ") + shown);
-        languageMenu->setObjectName(QStringLiteral("profileLanguageMenu"));
-        const std::array languages{std::tuple{"English", "الإنجليزية", "en", "en", false},
-                                   std::tuple{"Arabic (LTR)", "العربية (من اليسار لليمين)", "ar_ltr", "ar", true},
-                                   std::tuple{"Arabic (RTL)", "العربية", "ar", "ar", false}};
-        for (const auto& [name, arabic, id, code, forceLtr] : languages) {
-            QAction* item = languageMenu->addAction(tr2(name, arabic));
-            item->setObjectName(QStringLiteral("language_") + QString::fromLatin1(id));
-            item->setCheckable(true);
-            item->setChecked(value == QLatin1String(id));
-            const QString languageCode = QString::fromLatin1(code);
-            const bool ltr = forceLtr;
-            QObject::connect(item, &QAction::triggered, locale,
-                             [locale, languageCode, ltr] { locale->setLocale(languageCode, ltr); });
-        }
-    }
-    menu->addSeparator();
-    QAction* settings = menu->addAction(glyph(kSettings), HomePageCatalog::tr2("All Settings", "كل الإعدادات"));
-    settings->setObjectName(QStringLiteral("profileAllSettings"));
-    QObject::connect(settings, &QAction::triggered, menu, [run = actions.openSettings] {
-        if (run) run();
-    });
-    QAction* update = menu->addAction(glyph(kSystemUpdate), HomePageCatalog::tr2("Check for Update", "التحقق من وجود تحديث"));
-    update->setObjectName(QStringLiteral("profileCheckForUpdate"));
-    QObject::connect(update, &QAction::triggered, menu, [run = actions.checkForUpdate] {
-        if (run) run();
-    });
-    menu->addSeparator();
-    QAction* logout = menu->addAction(glyph(kLogout), HomePageCatalog::tr2("Logout", "تسجيل الخروج"));
-    logout->setObjectName(QStringLiteral("profileLogout"));
-    QWidget* window = anchor->window();
-    QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout] {
-        // Once confirmed, unsent rows go up before the session ends.
-        confirmLogout(window, [window, run] { SignOutSyncDialog::run(window, run); });
-    });
-
-    // Beside the sidebar view (mirrored right to left); under the header
-    // avatar, right edges aligned and kept 8 pixels inside the window.
-    // Placed by the width it is drawn at: its rows may make it wider than 220.
-    const int width = std::max(kPanelWidth, menu->sizeHint().width());
-    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
-    QPoint at;
-    if (fromHeader) {
-        const QPoint corner = anchor->mapTo(window, QPoint(0, anchor->height() + 8));
-        int left = rtl ? corner.x() : corner.x() + anchor->width() - width;
-        left = std::clamp(left, 8, std::max(8, window->width() - width - 8));
-        at = window->mapToGlobal(QPoint(left, corner.y()));
-    } else {
-        at = anchor->mapToGlobal(rtl ? QPoint(-width - 8, 0) : QPoint(anchor->width() + 8, 0));
-    }
-    menu->popup(at);
+    if (actions.theme) addThemeMenu(menu, actions.theme);
+    if (actions.locale) addLanguageMenu(menu, actions.locale);
+    addAccountActions(menu, anchor->window(), actions);
+    menu->popup(menuPosition(menu, anchor, fromHeader));
     return menu;
 }
 

@@ -276,10 +276,53 @@ void ChatSession::wireKeys()
             [this](const QString& id) { catchup_->scheduleDebounced(id); });
 }
 
+// What the service's thread needs to build the service: made on the UI
+// thread, copied into the task that builds it.
+struct ChatSession::ServiceStart {
+    MessageServiceSettings settings;
+    StatusBatchSender sender;
+    MessageServiceHooks hooks;
+    std::shared_ptr<QPointer<QObject>> serviceRef = std::make_shared<QPointer<QObject>>();
+    std::shared_ptr<QPromise<void>> promise = std::make_shared<QPromise<void>>();
+    std::shared_ptr<QPointer<IncomingMessageHandler>> receiverRef =
+        std::make_shared<QPointer<IncomingMessageHandler>>();
+    std::optional<IncomingMessagePorts> receiverPorts;
+    std::shared_ptr<QPointer<MessageCatchup>> catchupRef;
+    std::optional<CatchupPorts> catchupPorts;
+    DecryptionRecovery* recovery = nullptr;
+};
+
 void ChatSession::startService()
 {
     thread_ = serviceThread();
 
+    ServiceStart start;
+    start.settings = serviceSettings();
+    start.sender = statusSender();
+    start.hooks = setup_.hooks;
+    start.catchupRef = messageCatchup_;
+    recoverPendingBeforeJoin(start.hooks);
+    if (!start.hooks.probe) probeOnUiThread(start.hooks, start.serviceRef);
+    // The receive path, unless the caller hears the rows itself.
+    if (!start.hooks.handleIncomingMessage) wireReceivePath(start);
+
+    start.promise->start();
+    started_ = start.promise->future();
+    anchor_ = new QObject;
+    anchor_->moveToThread(thread_);
+    start.recovery = recovery_.get();
+    QMetaObject::invokeMethod(anchor_, [this, start]() mutable { buildService(start); });
+    // As at the socket's connect: the service thread makes the service and
+    // joins before the rest of this set-up, not after it.
+    QThread::yieldCurrentThread();
+    connect(setup_.backend, &backend::BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
+        onServiceThread([token](MessageService& service) { service.setAccessToken(token); });
+    });
+    startSending();
+}
+
+MessageServiceSettings ChatSession::serviceSettings() const
+{
     MessageServiceSettings settings;
     settings.backend = setup_.backend->config();
     settings.accessToken = setup_.backend->isSignedIn() ? setup_.backend->accessToken() : QByteArray();
@@ -288,12 +331,16 @@ void ChatSession::startService()
     settings.statusTimings = setup_.statusTimings;
     settings.socketRetryDelaysMs = setup_.socketRetryDelaysMs;
     settings.clock = setup_.clock;
+    return settings;
+}
 
-    // Acknowledgements go out through the REST client on this (the UI) thread;
-    // answers come back on the service's thread.
+// Acknowledgements go out through the REST client on this (the UI) thread;
+// answers come back on the service's thread.
+StatusBatchSender ChatSession::statusSender() const
+{
     QPointer<StatusRpc> rpc(rpc_.get());
-    StatusBatchSender sender = [rpc](const QJsonArray& payloads, const std::optional<QSet<QString>>& groups,
-                                     QObject* context, StatusBatchAnswer done) {
+    return [rpc](const QJsonArray& payloads, const std::optional<QSet<QString>>& groups, QObject* context,
+                 StatusBatchAnswer done) {
         // Guarded here, on the caller's thread, where `context` surely still lives:
         // by the time the UI thread runs the call it may be gone.
         QPointer<QObject> caller(context);
@@ -302,139 +349,145 @@ void ChatSession::startService()
         });
         if (!posted) done(StatusRpc::failedAnswer(int(payloads.size())));
     };
+}
 
-    MessageServiceHooks hooks = setup_.hooks;
+void ChatSession::recoverPendingBeforeJoin(MessageServiceHooks& hooks)
+{
     pendingRecovered_ = std::make_shared<QPromise<void>>();
     pendingRecovered_->start();
-    if (!hooks.recoverPendingMessages) {
-        // Texts left unsent at the last run become rows before the channel
-        // opens; with none waiting (the usual case) the channel does not wait
-        // for the sending side's start on the UI thread.
-        const QFuture<void> recovered = pendingRecovered_->future();
-        const std::shared_ptr<ChatDatabase> database = setup_.database;
-        const QString user = userId_;
-        hooks.recoverPendingMessages = [recovered, database, user] {
-            return database
-                ->run([user](ChatDatabaseBase& db) {
-                    return db.connection()
-                               .queryValue("SELECT COUNT(*) FROM pending_message_queue WHERE sender_id = ?", {user})
-                               ->integer() > 0;
-                })
-                .then([recovered](bool waiting) { return waiting ? recovered : QtFuture::makeReadyFuture(); })
-                .unwrap();
-        };
-    }
-    auto serviceRef = std::make_shared<QPointer<QObject>>();
-    if (!hooks.probe) {
-        // The health probe lives on the UI thread; its answer goes back to the service.
-        QPointer<ChatSession> self(this);
-        hooks.probe = [self, serviceRef](std::function<void(bool)> answer) {
-            if (!self) return;
-            QMetaObject::invokeMethod(self.data(), [serviceRef, answer] {
-                NetworkHealth::probe(true, [serviceRef, answer](bool reachable) {
-                    if (QObject* target = serviceRef->data())
-                        QMetaObject::invokeMethod(target, [answer, reachable] { answer(reachable); });
-                });
-            });
-        };
-    }
+    if (hooks.recoverPendingMessages) return;
+    // Texts left unsent at the last run become rows before the channel
+    // opens; with none waiting (the usual case) the channel does not wait
+    // for the sending side's start on the UI thread.
+    const QFuture<void> recovered = pendingRecovered_->future();
+    const std::shared_ptr<ChatDatabase> database = setup_.database;
+    const QString user = userId_;
+    hooks.recoverPendingMessages = [recovered, database, user] {
+        return database
+            ->run([user](ChatDatabaseBase& db) {
+                return db.connection()
+                           .queryValue("SELECT COUNT(*) FROM pending_message_queue WHERE sender_id = ?", {user})
+                           ->integer() > 0;
+            })
+            .then([recovered](bool waiting) { return waiting ? recovered : QtFuture::makeReadyFuture(); })
+            .unwrap();
+    };
+}
 
-    // The receive path, unless the caller hears the rows itself.
-    auto receiverRef = std::make_shared<QPointer<IncomingMessageHandler>>();
-    std::optional<IncomingMessagePorts> receiverPorts;
-    const auto catchupRef = messageCatchup_;
-    std::optional<CatchupPorts> catchupPorts;
-    if (!hooks.handleIncomingMessage) {
-        incoming_ = std::make_unique<IncomingMessageBridge>(IncomingMessageBridge::Parts{
-            *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_});
-        receiverPorts = incoming_->ports(sender);
-        incoming_->setProfileListener(hooks.userProfileHydrated);
-        QPointer<ChatSession> self(this);
-        receiverPorts->announce = [self](const QJsonObject& message) {
-            QMetaObject::invokeMethod(self.data(), [self, message] {
-                if (self) emit self->incomingMessageStored(message);
-            });
-        };
-        // A page in one event, its JSON made here rather than on the receive path's thread.
-        receiverPorts->announceMany = [self](const QList<std::pair<QString, ChatMessage>>& messages) {
-            QMetaObject::invokeMethod(self.data(), [self, messages] {
-                for (const auto& [id, message] : messages) {
-                    if (!self) return;
-                    QJsonObject json = message.toJson();
-                    json.insert(QStringLiteral("id"), id);
-                    emit self->incomingMessageStored(json);
-                }
-            });
-        };
-        plugNotifications(*receiverPorts);
-        wireDownloads(*receiverPorts);
-        if (setup_.adjustIncoming) setup_.adjustIncoming(*receiverPorts);
-        hooks.handleIncomingMessage = [receiverRef](const QJsonObject& row) {
-            if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
-        };
-        catchupPorts = incoming_->catchupPorts(*receiverPorts);
-        wireCatchup(hooks, catchupRef);
-        recovery_ = std::make_unique<DecryptionRecovery>(DecryptionRecovery::Parts{
-            *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_,
-            QFileInfo(setup_.database->filePath()).absolutePath(), setup_.clock});
-        recovery_->plug(hooks, *catchupPorts);
-    }
-
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    started_ = promise->future();
-    anchor_ = new QObject;
-    anchor_->moveToThread(thread_);
-    DecryptionRecovery* recovery = recovery_.get();
-    QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise, receiverRef,
-                                        receiverPorts, catchupRef, catchupPorts, recovery]() mutable {
-        // A socket opened ahead of this start is joined on at once.
-        std::unique_ptr<backend::RealtimeClient> socket = PreparedSocket::take(settings.backend);
-        service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
-        if (socket) service_->adoptRealtime(std::move(socket));
-        // Status retries wait while the backend is out of reach.
-        service_->retryQueue().setConnectivity([] { return NetworkHealth::isReachable(); });
-        *serviceRef = service_;
-        if (receiverPorts) {
-            *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
-                                                      std::move(*receiverPorts), service_);
-            // Those an earlier run left waiting for a locked keyring.
-            (*receiverRef)->resumeWaitingForKeys();
-        }
-        const auto staleQuery = catchupPorts ? catchupPorts->query : decltype(CatchupPorts::query){};
-        if (catchupPorts && *receiverRef)
-            *catchupRef = new MessageCatchup({*setup_.database, service_->statusManager(), &service_->retryQueue(),
-                                              **receiverRef, userId_, std::move(*catchupPorts), setup_.clock},
-                                             service_);
-        if (recovery && *catchupRef) recovery->attachServiceSide((*catchupRef)->updates(), staleQuery, service_);
-        // The service is gone before this object (stopThread), and a post to a
-        // deleted object is dropped.
-        connect(service_, &MessageService::subscribed, service_, [this] {
-            QMetaObject::invokeMethod(this, [this] {
-                if (ended_) return;
-                // The backend answered the join: a circuit opened while it was
-                // away would refuse the catch-up that the join starts.
-                if (queries_) queries_->noteHostAnswered();
-                // The user's id is recorded once the channel is live: its
-                // settings write syncs the disk, which would slow the join.
-                if (++timesSubscribed_ == 1) storeSignedInUser();
-                emit subscribed();
+// The health probe lives on the UI thread; its answer goes back to the service.
+void ChatSession::probeOnUiThread(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<QObject>>& serviceRef)
+{
+    QPointer<ChatSession> self(this);
+    hooks.probe = [self, serviceRef](std::function<void(bool)> answer) {
+        if (!self) return;
+        QMetaObject::invokeMethod(self.data(), [serviceRef, answer] {
+            NetworkHealth::probe(true, [serviceRef, answer](bool reachable) {
+                if (QObject* target = serviceRef->data())
+                    QMetaObject::invokeMethod(target, [answer, reachable] { answer(reachable); });
             });
         });
-        try {
-            service_->initialize();
-        } catch (const std::exception& error) {
-            promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
-        }
-        promise->finish();
+    };
+}
+
+void ChatSession::wireReceivePath(ServiceStart& start)
+{
+    incoming_ = std::make_unique<IncomingMessageBridge>(IncomingMessageBridge::Parts{
+        *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_});
+    start.receiverPorts = incoming_->ports(start.sender);
+    IncomingMessagePorts& ports = *start.receiverPorts;
+    incoming_->setProfileListener(start.hooks.userProfileHydrated);
+    announceStoredMessages(ports);
+    plugNotifications(ports);
+    wireDownloads(ports);
+    if (setup_.adjustIncoming) setup_.adjustIncoming(ports);
+    start.hooks.handleIncomingMessage = [receiverRef = start.receiverRef](const QJsonObject& row) {
+        if (IncomingMessageHandler* receiver = receiverRef->data()) (void)receiver->_handleIncomingMessage(row);
+    };
+    start.catchupPorts = incoming_->catchupPorts(ports);
+    wireCatchup(start.hooks, start.catchupRef);
+    recovery_ = std::make_unique<DecryptionRecovery>(DecryptionRecovery::Parts{
+        *setup_.backend, *rest_, *queries_, *encryption_, *groupKeys_, *setup_.database, userId_,
+        QFileInfo(setup_.database->filePath()).absolutePath(), setup_.clock});
+    recovery_->plug(start.hooks, *start.catchupPorts);
+}
+
+void ChatSession::announceStoredMessages(IncomingMessagePorts& ports)
+{
+    QPointer<ChatSession> self(this);
+    ports.announce = [self](const QJsonObject& message) {
+        QMetaObject::invokeMethod(self.data(), [self, message] {
+            if (self) emit self->incomingMessageStored(message);
+        });
+    };
+    // A page in one event, its JSON made here rather than on the receive path's thread.
+    ports.announceMany = [self](const QList<std::pair<QString, ChatMessage>>& messages) {
+        QMetaObject::invokeMethod(self.data(), [self, messages] {
+            for (const auto& [id, message] : messages) {
+                if (!self) return;
+                QJsonObject json = message.toJson();
+                json.insert(QStringLiteral("id"), id);
+                emit self->incomingMessageStored(json);
+            }
+        });
+    };
+}
+
+// Runs on the service's thread.
+void ChatSession::buildService(ServiceStart& start)
+{
+    // A socket opened ahead of this start is joined on at once.
+    std::unique_ptr<backend::RealtimeClient> socket = PreparedSocket::take(start.settings.backend);
+    service_ = new MessageService(*setup_.database, start.sender, std::move(start.settings), std::move(start.hooks));
+    if (socket) service_->adoptRealtime(std::move(socket));
+    // Status retries wait while the backend is out of reach.
+    service_->retryQueue().setConnectivity([] { return NetworkHealth::isReachable(); });
+    *start.serviceRef = service_;
+    attachReceiveSide(start);
+    relaySubscribed();
+    try {
+        service_->initialize();
+    } catch (const std::exception& error) {
+        start.promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
+    }
+    start.promise->finish();
+}
+
+// The receiver, the catch-up and the recovery's service side (service's thread).
+void ChatSession::attachReceiveSide(ServiceStart& start)
+{
+    auto& receiverRef = start.receiverRef;
+    auto& catchupRef = start.catchupRef;
+    if (start.receiverPorts) {
+        *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
+                                                  std::move(*start.receiverPorts), service_);
+        // Those an earlier run left waiting for a locked keyring.
+        (*receiverRef)->resumeWaitingForKeys();
+    }
+    const auto staleQuery = start.catchupPorts ? start.catchupPorts->query : decltype(CatchupPorts::query){};
+    if (start.catchupPorts && *receiverRef)
+        *catchupRef = new MessageCatchup({*setup_.database, service_->statusManager(), &service_->retryQueue(),
+                                          **receiverRef, userId_, std::move(*start.catchupPorts), setup_.clock},
+                                         service_);
+    if (start.recovery && *catchupRef)
+        start.recovery->attachServiceSide((*catchupRef)->updates(), staleQuery, service_);
+}
+
+// The service is gone before this object (stopThread), and a post to a
+// deleted object is dropped.
+void ChatSession::relaySubscribed()
+{
+    connect(service_, &MessageService::subscribed, service_, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (ended_) return;
+            // The backend answered the join: a circuit opened while it was
+            // away would refuse the catch-up that the join starts.
+            if (queries_) queries_->noteHostAnswered();
+            // The user's id is recorded once the channel is live: its
+            // settings write syncs the disk, which would slow the join.
+            if (++timesSubscribed_ == 1) storeSignedInUser();
+            emit subscribed();
+        });
     });
-    // As at the socket's connect: the service thread makes the service and
-    // joins before the rest of this set-up, not after it.
-    QThread::yieldCurrentThread();
-    connect(setup_.backend, &backend::BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
-        onServiceThread([token](MessageService& service) { service.setAccessToken(token); });
-    });
-    startSending();
 }
 
 void ChatSession::wireCatchup(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<MessageCatchup>>& catchup)

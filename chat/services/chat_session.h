@@ -172,6 +172,16 @@ signals:
 private:
     ChatSession(QString userId, ChatSessionSetup setup);
     void startService();
+    struct ServiceStart;
+    [[nodiscard]] MessageServiceSettings serviceSettings() const;
+    [[nodiscard]] StatusBatchSender statusSender() const;
+    void recoverPendingBeforeJoin(MessageServiceHooks& hooks);
+    void probeOnUiThread(MessageServiceHooks& hooks, const std::shared_ptr<QPointer<QObject>>& serviceRef);
+    void wireReceivePath(ServiceStart& start);
+    void announceStoredMessages(IncomingMessagePorts& ports);
+    void buildService(ServiceStart& start);
+    void attachReceiveSide(ServiceStart& start);
+    void relaySubscribed();
     void wireKeys();
     void stopThread();
     void startSending();

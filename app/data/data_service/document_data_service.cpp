@@ -206,36 +206,26 @@ qint64 DocumentDataService::createInvoiceWithDeliveryOrder(
     return id;
 }
 
-void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& customer, std::vector<InvoiceLine> lines,
-                                        std::optional<double> orderDiscountPercent)
-{
-    checkStorable(customer, lines);
-    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
-    if (!loaded) {
-        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: "
-                                               "the document was not changed"));
-    }
-    const MoneySettings money = *loaded;
-    const sql::DateTime now = sql::DateTime::currentDateTime();
-    sql::Transaction tx(db_.connection());
-    const auto row = db_.invoices().findByKey(invoiceId);
-    if (!row || row->deletedAt) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
-    if (isCancelledOrderText(row->orderType)) {
-        throw BusinessRuleError(QStringLiteral("Invoice #%1 is cancelled and cannot be edited").arg(invoiceId));
-    }
-    const OrderType type = parseStoredOrderType(row->orderType);
-    const QString warehouseId = row->warehouseId ? *row->warehouseId : ensureWarehouseId(type);
+namespace {
 
+// The document's live lines; `received` gets what arrived of each product.
+std::vector<InvoiceLine> liveLinesOf(AppDatabase& db, qint64 invoiceId, QHash<QString, qint64>& received)
+{
     std::vector<InvoiceLine> oldLines;
-    QHash<QString, qint64> received;
-    for (const auto& old : db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"),
-                                                     {invoiceId})) {
+    for (const auto& old : db.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"),
+                                                    {invoiceId})) {
         oldLines.push_back(convert::invoiceLine(old, {}));
         if (old.productId) received[*old.productId] += old.receivedQuantity;
     }
-    // Goods already received stay received: the rewrite does not book them again or take them back.
-    // Each line takes up to its quantity; what is left stays on the product's last line, even past
-    // its quantity, so ordering fewer than arrived takes nothing off the shelf.
+    return oldLines;
+}
+
+// Goods already received stay received: the rewrite does not book them again or take them back.
+// Each line takes up to its quantity; what is left stays on the product's last line, even past
+// its quantity, so ordering fewer than arrived takes nothing off the shelf.
+void keepReceived(std::vector<InvoiceLine>& lines, const std::vector<InvoiceLine>& oldLines,
+                  QHash<QString, qint64> received)
+{
     QHash<QString, std::size_t> lastLineOf;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto& line = lines[i];
@@ -257,23 +247,28 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         }
         lines[*last].receivedQuantity += it.value();
     }
+}
 
-    const DocumentTotals totals = computeTotals(lines, orderDiscountPercent, money);
-    // What was paid, in the currency the document is written in now.
-    double paid = row->amountPaid;
-    if (row->historicalMainCurrency != money.mainCurrency) {
-        const double usd = MoneySettings::storedAmountToUsd(row->historicalMainCurrency, paid,
-                                                            row->historicalExchangeRate);
+// What was paid, in the currency the document is written in now. The till
+// took a paid POS order's whole amount, and takes the edited one's too; one
+// left to pay later (a table's bill) or paid in part still owes what it owed.
+double paidAfterEdit(const db::Invoice& row, const MoneySettings& money, OrderType type, double total)
+{
+    double paid = row.amountPaid;
+    if (row.historicalMainCurrency != money.mainCurrency) {
+        const double usd = MoneySettings::storedAmountToUsd(row.historicalMainCurrency, paid,
+                                                            row.historicalExchangeRate);
         paid = money.mainCurrency == QLatin1String("USD") ? usd : usd * money.exchangeRate;
     }
-    // The till took a paid POS order's whole amount, and takes the edited
-    // one's too; one left to pay later (a table's bill) or paid in part still
-    // owes what it owed.
     paid = money.round(paid);
-    if (type == OrderType::posOrder && row->paymentStatus == paymentStatusName(PaymentStatus::paid)) {
-        paid = totals.total;
-    }
+    if (type == OrderType::posOrder && row.paymentStatus == paymentStatusName(PaymentStatus::paid)) paid = total;
+    return paid;
+}
 
+// The edited document's head, with the money settings of the moment.
+db::InvoicesCompanion editedHead(qint64 invoiceId, const Contact& customer, const DocumentTotals& totals,
+                                 std::optional<double> orderDiscountPercent, double paid, const MoneySettings& money)
+{
     db::InvoicesCompanion head;
     head.id = invoiceId;
     head.customerId = customer.id.value_or(QString());
@@ -287,18 +282,56 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
     head.historicalTaxIncluded = money.taxIncluded;
     head.historicalMainCurrency = money.mainCurrency;
     head.historicalExchangeRate = money.exchangeRate;
+    return head;
+}
+
+// Marks the old lines deleted and stores the new ones.
+void replaceLines(AppDatabase& db, qint64 invoiceId, const std::vector<InvoiceLine>& lines, const MoneySettings& money,
+                  const QString& warehouseId, sql::DateTime now)
+{
+    db.connection().execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                            "WHERE invoice_id = ? AND deleted_at IS NULL",
+                            {now, now, invoiceId});
+    for (const auto& line : lines) {
+        auto stored = lineColumns(line, money, warehouseId, false, now);
+        stored.invoiceId = invoiceId;
+        db.invoiceLines().insert(stored);
+    }
+}
+
+}  // namespace
+
+void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& customer, std::vector<InvoiceLine> lines,
+                                        std::optional<double> orderDiscountPercent)
+{
+    checkStorable(customer, lines);
+    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
+    if (!loaded) {
+        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: "
+                                               "the document was not changed"));
+    }
+    const MoneySettings money = *loaded;
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    sql::Transaction tx(db_.connection());
+    const auto row = db_.invoices().findByKey(invoiceId);
+    if (!row || row->deletedAt) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
+    if (isCancelledOrderText(row->orderType)) {
+        throw BusinessRuleError(QStringLiteral("Invoice #%1 is cancelled and cannot be edited").arg(invoiceId));
+    }
+    const OrderType type = parseStoredOrderType(row->orderType);
+    const QString warehouseId = row->warehouseId ? *row->warehouseId : ensureWarehouseId(type);
+
+    QHash<QString, qint64> received;
+    const std::vector<InvoiceLine> oldLines = liveLinesOf(db_, invoiceId, received);
+    keepReceived(lines, oldLines, std::move(received));
+    const DocumentTotals totals = computeTotals(lines, orderDiscountPercent, money);
+    db::InvoicesCompanion head = editedHead(invoiceId, customer, totals, orderDiscountPercent,
+                                            paidAfterEdit(*row, money, type, totals.total), money);
     head.warehouseId = warehouseId;
     head.updatedAt = now;
     head.isPushed = false;
     db_.invoices().updateByKey(head);
-    db_.connection().execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
-                             "WHERE invoice_id = ? AND deleted_at IS NULL",
-                             {now, now, invoiceId});
-    for (const auto& line : lines) {
-        auto stored = lineColumns(line, money, warehouseId, false, now);
-        stored.invoiceId = invoiceId;
-        db_.invoiceLines().insert(stored);
-    }
+    replaceLines(db_, invoiceId, lines, money, warehouseId, now);
     // A packed or delivered delivery order holds its lines off the shelf, so
     // an edit of them moves the difference, as the server books it.
     const bool heldForDelivery =

@@ -24,11 +24,13 @@
 #include <pqxx/connection>
 #include <pqxx/result>
 
+#include <map>
 #include <memory>
 
 namespace orvo {
 
 class CatalogueSyncServices;
+struct PullCursor;
 namespace sql {
 class Transaction;
 }
@@ -60,6 +62,10 @@ protected:
 
 private:
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
+    [[nodiscard]] QString pulledCustomer(const pqxx::row& invoice, qint64 remoteId);
+    void updatePulledInvoice(qint64 localId, const sql::Args& values, const QSet<QString>& keepLocal);
+    void storePulledLines(qint64 localId, bool fresh, const std::vector<pqxx::row>& lines,
+                          std::map<std::string, std::optional<QString>>& products, const std::optional<QString>& warehouse);
     // The document's reference (a server id) as a local id, the document fetched first when missing.
     [[nodiscard]] sql::SqlValue localReference(const pqxx::field& reference, qint64 remoteId);
     [[nodiscard]] sql::SqlValue localSubscription(const pqxx::field& subscription);
@@ -123,6 +129,14 @@ private:
     };
     std::optional<PullStatements> pullStatements_;
     const PullStatements& pullStatements();
+    struct PullQueries;
+    struct PullPage;
+    struct PullRun;
+    [[nodiscard]] static PullPage fetchPullPage(pqxx::connection& remote, const PullQueries& queries,
+                                                const std::optional<std::pair<qint64, qint64>>& after,
+                                                const std::optional<PullCursor>& from, bool count);
+    void storePulledRows(PullRun& run, const pqxx::result& rows, std::map<qint64, std::vector<pqxx::row>>& lines);
+    void pullPages(pqxx::connection& remote, const PullQueries& queries, PullRun& run, std::optional<PullCursor> cursor);
 };
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/invoice_pull_layout.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
@@ -41,16 +42,12 @@ namespace ic = invoice_columns;
 
 constexpr int kInvoicePullPage = 500;
 
-// Layout of a pulled document row: id, customer_id, warehouse_id, original_invoice_id, updated_at, the shared
-// columns, then the change mark, confirmed_sales_order_id, subscription_id and order_number.
-constexpr int kInvoiceShared = 5;
+using invoice_pull::kLineShared;
+
 int invMarkColumn()
 {
-    return kInvoiceShared + int(ic::invoiceColumns().size());
+    return invoice_pull::markColumn();
 }
-
-// Layout of a pulled line: id, product_id, warehouse_id, updated_at, the probed columns, invoice_id.
-constexpr int kLineShared = 4;
 
 QString invPullKey(qint64 id)
 {
@@ -207,148 +204,6 @@ const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pu
     return *pullStatements_;
 }
 
-void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
-{
-    const qint64 remoteId = r[0].as<long long>();
-    // Documents being stored are not fetched again by the references of those they fetch.
-    fetching_.insert(remoteId);
-    struct Done {
-        QSet<qint64>& set;
-        qint64 id;
-        ~Done() { set.remove(id); }
-    } done{fetching_, remoteId};
-    // Every local document names its customer: one the server has without a
-    // customer is kept under the walk-in customer (the server's row keeps none).
-    std::optional<QString> customer;
-    if (r[1].is_null()) {
-        AppLogger::w(QStringLiteral("Invoice %1 has no customer on the server - stored under the walk-in customer").arg(remoteId));
-        customer = ContactDataService(db()).getOrCreateWalkInCustomer().id;
-    } else {
-        customer = ensureLocal("contacts", QString::fromUtf8(r[1].c_str()));
-    }
-    if (!customer) throw std::runtime_error("customer with remote ID " + std::string(r[1].c_str()) + " not found locally after sync");
-    const auto warehouse = r[2].is_null() ? std::nullopt : ensureLocal("warehouses", QString::fromUtf8(r[2].c_str()));
-    std::map<std::string, std::optional<QString>> products;
-    for (const auto& l : lines)
-        if (!l[1].is_null() && !products.count(l[1].c_str()))
-            products[l[1].c_str()] = ensureLocal("products", QString::fromUtf8(l[1].c_str()));
-    // Referenced documents and the subscription come first, each in its own transaction.
-    const int mark = invMarkColumn();
-    const sql::SqlValue original = localReference(r[3], remoteId);
-    const sql::SqlValue confirmed = localReference(r[mark + 1], remoteId);
-    const sql::SqlValue subscription = localSubscription(r[mark + 2]);
-    auto& c = db().connection();
-    const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[4]));
-    sql::Transaction transaction(c);
-    // The document is stored whole, lines too: its unsent lines' stamps count as its own.
-    const auto local = c.query("SELECT id, max(coalesce(updated_at, 0), coalesce((SELECT max(l.updated_at) FROM invoice_lines l "
-                               "WHERE l.invoice_id = invoices.id AND l.is_pushed = 0), 0)), is_pushed FROM invoices "
-                               "WHERE remote_id = ? LIMIT 1",
-                               {sql::SqlValue(remoteId)});
-    // Fields changed here and not sent yet keep their local values over the
-    // server's row; the push that follows weighs them against it.
-    QSet<QString> keepLocal;
-    if (!local.empty() && local.front().valueAt(2).integer() != 1) {
-        const qint64 here = local.front().valueAt(0).integer();
-        const PendingRow pending = ChangeTracking(c, QStringLiteral("invoices")).pendingFor(QString::number(here));
-        const bool unsentLines =
-            c.queryValue("SELECT count(*) FROM invoice_lines WHERE invoice_id = ? AND is_pushed = 0", {sql::SqlValue(here)})
-                ->integer() > 0;
-        if (!pending.empty() && !unsentLines) {
-            for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it) keepLocal.insert(it.key());
-            keepLocal.insert(QStringLiteral("updated_at"));
-        }
-    }
-    if (keepLocal.isEmpty() && !local.empty() && local.front().valueAt(2).integer() != 1) {
-        const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
-        if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
-            AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer (local: %2, remote: %3).")
-                             .arg(local.front().valueAt(0).integer())
-                             .arg(localUpdated->toUTC().toString(Qt::ISODate),
-                                  remoteUpdated ? remoteUpdated->toUTC().toString(Qt::ISODate) : QString()));
-            return;
-        }
-    }
-    const PullStatements& statements = pullStatements();
-    const QStringList& names = statements.names;
-    sql::Args values{sql::SqlValue(*customer), warehouse ? sql::SqlValue(*warehouse) : sql::SqlValue(), original, confirmed,
-                     subscription,
-                     remoteUpdated ? sql::SqlValue(qint64(remoteUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-    values.reserve(std::size_t(names.size()) + 1);
-    for (size_t i = 0; i < ic::invoiceColumns().size(); ++i)
-        values.push_back(ic::toLocal(r[kInvoiceShared + int(i)], ic::invoiceColumns()[i]));
-    // A server without the column keeps the number this device holds.
-    if (columns_->contains(QStringLiteral("invoices.order_number")))
-        values.push_back(r[mark + 3].is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(r[mark + 3].c_str())));
-    qint64 localId = 0;
-    const bool fresh = local.empty();
-    if (fresh) {
-        values.push_back(sql::SqlValue(remoteId));
-        c.execute(statements.insertInvoice, values);
-        localId = c.lastInsertRowId();
-        AppLogger::d(QStringLiteral("Inserted new invoice %1 from remote %2").arg(localId).arg(remoteId));
-    } else {
-        localId = local.front().valueAt(0).integer();
-        QStringList sets;
-        sql::Args kept;
-        // A server without the subscription column cannot say the link is gone: the local one stays.
-        const bool serverHasSubscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
-        for (int i = 0; i < names.size(); ++i) {
-            if (keepLocal.contains(names[i])) continue;
-            if (!serverHasSubscription && names[i] == QLatin1String("subscription_id")) continue;
-            sets << names[i] + QStringLiteral(" = ?");
-            kept.push_back(values[std::size_t(i)]);
-        }
-        kept.push_back(sql::SqlValue(localId));
-        c.execute(("UPDATE invoices SET " + sets.join(QStringLiteral(", ")) + ", is_pushed = 1 WHERE id = ?").toStdString(),
-                  kept);
-        if (!keepLocal.isEmpty())
-            c.execute("UPDATE invoices SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(localId)});
-        AppLogger::d(QStringLiteral("Updated local invoice %1 from remote %2").arg(localId).arg(remoteId));
-    }
-    // Lines by the server's id: receipts and options kept, only lines gone remotely removed.
-    const std::vector<ic::Column> lineColumns = ic::lineColumns(*columns_);
-    QStringList kept;
-    // Goods received here and not sent yet stay, unsent: the push adds them to the server's.
-    const QHash<qint64, qint64> receipts = fresh ? QHash<qint64, qint64>{} : LineReceipts(c).unsentOf(localId);
-    const auto receivedAt = std::find_if(lineColumns.begin(), lineColumns.end(), [](const ic::Column& column) {
-        return std::string(column.name) == "received_quantity";
-    });
-    for (const auto& l : lines) {
-        const qint64 lineId = l[0].as<long long>();
-        const auto product = l[1].is_null() ? std::nullopt : products[l[1].c_str()];
-        // A line without its own warehouse takes the document's.
-        const auto lineWarehouse = l[2].is_null() ? warehouse : ensureLocal("warehouses", QString::fromUtf8(l[2].c_str()));
-        const auto lineUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(l[3]));
-        sql::Args lineValues{product ? sql::SqlValue(*product) : sql::SqlValue(),
-                             lineWarehouse ? sql::SqlValue(*lineWarehouse) : sql::SqlValue(),
-                             lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-        lineValues.reserve(lineColumns.size() + 5);
-        for (size_t i = 0; i < lineColumns.size(); ++i) lineValues.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
-        const bool receivedHere = receipts.contains(lineId) && receivedAt != lineColumns.end();
-        // The line's columns follow its product, warehouse and updated_at.
-        if (receivedHere) lineValues[3 + std::size_t(receivedAt - lineColumns.begin())] = sql::SqlValue(receipts[lineId]);
-        lineValues.push_back(sql::SqlValue(localId));
-        lineValues.push_back(sql::SqlValue(lineId));
-        // A document new here has no lines here yet.
-        if (fresh || c.execute(statements.updateLine, lineValues) == 0) c.execute(statements.insertLine, lineValues);
-        if (receivedHere) {
-            c.execute("UPDATE invoice_lines SET is_pushed = 0 WHERE invoice_id = ? AND remote_id = ?",
-                      {sql::SqlValue(localId), sql::SqlValue(lineId)});
-            c.execute("UPDATE invoices SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(localId)});
-        }
-        if (!fresh) kept << QString::number(lineId);
-    }
-    if (lines.empty())
-        AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
-    if (!fresh)
-        c.execute(("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NOT NULL" +
-               (kept.isEmpty() ? QString() : QStringLiteral(" AND remote_id NOT IN (") + kept.join(QLatin1Char(',')) + ")"))
-                  .toStdString(),
-              {sql::SqlValue(localId)});
-    transaction.commit();
-}
-
 void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
 {
     if (fetching_.contains(remoteId)) return;
@@ -377,6 +232,108 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
                      .arg(lines.size()));
 }
 
+// The statements a pull reads its pages with, made once per run.
+struct PostgresInvoiceSyncService::PullQueries {
+    QString documents;
+    QString lines;
+    int lineInvoiceColumn = 0;
+};
+
+struct PostgresInvoiceSyncService::PullPage {
+    pqxx::result rows;
+    std::map<qint64, std::vector<pqxx::row>> lines;
+    qint64 xmin = 0;
+    std::optional<int> total;
+};
+
+// What a run has stored so far, and where the page being stored got to.
+struct PostgresInvoiceSyncService::PullRun {
+    const ProgressCallback& onProgress;
+    int markColumn = 0;
+    bool empty = false;
+    qint64 xmin = 0;
+    int done = 0;
+    int total = 0;
+    std::optional<PullCursor> reached;
+    bool held = false;
+};
+
+// One snapshot for a page of documents and their lines. Pages follow the
+// last row read, `after`, or the stored cursor on the first page.
+PostgresInvoiceSyncService::PullPage PostgresInvoiceSyncService::fetchPullPage(
+    pqxx::connection& remote, const PullQueries& queries, const std::optional<std::pair<qint64, qint64>>& after,
+    const std::optional<PullCursor>& from, bool count)
+{
+    PullPage page;
+    pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote);
+    page.xmin = sync_sql::beginPages(tx);
+    sync_sql::RemoteParams params;
+    QString filter;
+    if (after) {
+        filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
+        params = {std::to_string(after->first), std::to_string(after->second)};
+    } else if (from && from->afterId) {
+        filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
+        params = {std::to_string(from->mark), from->afterId->toStdString()};
+    } else if (from) {
+        filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
+        params = {std::to_string(from->mark)};
+    }
+    if (count)
+        page.total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
+                             .as<long long>());
+    page.rows = sync_sql::exec(
+        tx, queries.documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage), params);
+    QStringList ids;
+    for (const auto& row : page.rows) ids << QString::fromUtf8(row[0].c_str());
+    if (!ids.isEmpty()) {
+        // The lines are found by their invoice and sorted, not read in key order.
+        sync_sql::sortAgain(tx);
+        for (const auto& l : sync_sql::exec(tx, queries.lines, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
+            page.lines[l[queries.lineInvoiceColumn].as<long long>()].push_back(l);
+    }
+    return page;
+}
+
+// Stores a page's documents in short local batches; a failed document holds
+// the cursor before it (run.held), so the next pull retries it.
+void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::result& rows,
+                                                 std::map<qint64, std::vector<pqxx::row>>& lines)
+{
+    run.reached.reset();
+    run.held = false;
+    // A batch ends once open this long, or at once when the UI thread waits for the file.
+    QElapsedTimer batchOpen;
+    for (const auto& row : rows) {
+        ++run.done;
+        if (!pullBatch_) {
+            pullBatch_ = std::make_unique<sql::Transaction>(db().connection());
+            batchOpen.start();
+        }
+        try {
+            applyPulled(row, lines[row[0].as<long long>()]);
+        } catch (const SyncRunEnded&) {
+            pullBatch_.reset();
+            throw;
+        } catch (const std::exception& error) {
+            run.held = true;
+            AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
+        }
+        if (pullBatch_ && (batchOpen.elapsed() >= (run.empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs) ||
+                           db().connection().waitingWriters() > 0))
+            endPullBatch();
+        if (!run.held)
+            run.reached = PullCursor::after(row[run.markColumn].as<long long>(), invPullKey(row[0].as<long long>()), run.xmin);
+        const int done = run.done;
+        const int total = run.total;
+        if (run.onProgress && (done % 10 == 0 || done == total))
+            run.onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice #%1").arg(row[0].c_str()),
+                           done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
+                                         : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
+    }
+    endPullBatch();
+}
+
 void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
 {
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
@@ -401,131 +358,67 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     // What the last run found here may have gone since; the server's columns may have changed.
     foundHere_.emplace();
     pullStatements_.reset();
-    const QString documents = invoiceSelect();
-    const QString lineSql = lineSelect();
-    const int markColumn = invMarkColumn();
-    const int lineInvoiceColumn = kLineShared + int(ic::lineColumns(*columns_).size());
-    int done = 0;
-    int total = 0;
-    // Pages follow the last row read; the stored cursor never passes the first
-    // page's xmin, since marks from there on may belong to transactions its
-    // snapshot did not see (a later page cannot tell them apart).
-    std::optional<std::pair<qint64, qint64>> position;
-    std::optional<qint64> runXmin;
+    const PullQueries queries{invoiceSelect(), lineSelect(), kLineShared + int(ic::lineColumns(*columns_).size())};
     // Documents and lines filled from empty by more than one page get their
     // plain indexes built once at the end, but for the documents' server id
     // the pull looks them up by.
-    const bool empty = !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
-                       !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value();
+    PullRun run{onProgress, invMarkColumn(),
+                !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
+                    !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value()};
+    pullPages(*remote, queries, run, cursor);
+    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
+}
+
+// Pages follow the last row read; the stored cursor never passes the first
+// page's xmin, since marks from there on may belong to transactions its
+// snapshot did not see (a later page cannot tell them apart).
+void PostgresInvoiceSyncService::pullPages(pqxx::connection& remote, const PullQueries& queries, PullRun& run,
+                                           std::optional<PullCursor> cursor)
+{
+    std::optional<std::pair<qint64, qint64>> position;
+    std::optional<qint64> runXmin;
     std::optional<PullIndexPause> paused;
-    struct Page {
-        pqxx::result rows;
-        std::map<qint64, std::vector<pqxx::row>> lines;
-        qint64 xmin = 0;
-        std::optional<int> total;
-    };
-    // One snapshot for a page of documents and their lines. Pages follow the
-    // last row read, `after`, or the stored cursor on the first page.
-    const auto fetchPage = [&](const std::optional<std::pair<qint64, qint64>>& after, const std::optional<PullCursor>& from,
-                               bool count) {
-        Page page;
-        pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-        page.xmin = sync_sql::beginPages(tx);
-        sync_sql::RemoteParams params;
-        QString filter;
-        if (after) {
-            filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-            params = {std::to_string(after->first), std::to_string(after->second)};
-        } else if (from && from->afterId) {
-            filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-            params = {std::to_string(from->mark), from->afterId->toStdString()};
-        } else if (from) {
-            filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
-            params = {std::to_string(from->mark)};
-        }
-        if (count)
-            page.total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
-                                 .as<long long>());
-        page.rows = sync_sql::exec(tx, documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage),
-                                   params);
-        QStringList ids;
-        for (const auto& row : page.rows) ids << QString::fromUtf8(row[0].c_str());
-        if (!ids.isEmpty()) {
-            // The lines are found by their invoice and sorted, not read in key order.
-            sync_sql::sortAgain(tx);
-            for (const auto& l : sync_sql::exec(tx, lineSql, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
-                page.lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
-        }
-        return page;
-    };
     // The next page is read from the server while this one is stored; the
     // remote connection is the reader's alone meanwhile (what the store
     // fetches goes over connections of its own).
-    std::future<Page> ahead;
+    std::future<PullPage> ahead;
     const struct AheadEnds {
-        std::future<Page>& ahead;
+        std::future<PullPage>& ahead;
         ~AheadEnds()
         {
             if (ahead.valid()) ahead.wait();
         }
     } aheadEnds{ahead};
     for (bool more = true; more;) {
-        Page page = ahead.valid() ? ahead.get() : fetchPage(position, cursor, done == 0);
+        PullPage page = ahead.valid() ? ahead.get() : fetchPullPage(remote, queries, position, cursor, run.done == 0);
         const pqxx::result rows = std::move(page.rows);
-        std::map<qint64, std::vector<pqxx::row>>& lines = page.lines;
         if (!runXmin) runXmin = page.xmin;
-        const qint64 xmin = *runXmin;
-        if (page.total) total = *page.total;
+        run.xmin = *runXmin;
+        if (page.total) run.total = *page.total;
         if (int(rows.size()) == kInvoicePullPage) {
-            const std::pair<qint64, qint64> next{rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
-            ahead = std::async(std::launch::async, fetchPage, next, std::optional<PullCursor>(), false);
+            const std::pair<qint64, qint64> next{rows.back()[run.markColumn].as<long long>(), rows.back()[0].as<long long>()};
+            ahead = std::async(std::launch::async, [&remote, &queries, next] {
+                return fetchPullPage(remote, queries, next, std::nullopt, false);
+            });
         }
-        if (done == 0) {
+        if (run.done == 0) {
             if (rows.empty()) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
             else {
-                AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(total));
-                if (onProgress) onProgress(SyncOperation::pull, 0, total, std::nullopt, QStringLiteral("Processing invoices..."));
+                AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(run.total));
+                if (run.onProgress)
+                    run.onProgress(SyncOperation::pull, 0, run.total, std::nullopt, QStringLiteral("Processing invoices..."));
             }
         }
-        if (!paused && empty && total > kInvoicePullPage) {
+        if (!paused && run.empty && run.total > kInvoicePullPage) {
             paused.emplace(db().connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
                            AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
         }
-        std::optional<PullCursor> reached;
-        bool held = false;
-        // A batch ends once open this long, or at once when the UI thread waits for the file.
-        QElapsedTimer batchOpen;
-        for (const auto& row : rows) {
-            ++done;
-            if (!pullBatch_) {
-                pullBatch_ = std::make_unique<sql::Transaction>(db().connection());
-                batchOpen.start();
-            }
-            try {
-                applyPulled(row, lines[row[0].as<long long>()]);
-            } catch (const SyncRunEnded&) {
-                pullBatch_.reset();
-                throw;
-            } catch (const std::exception& error) {
-                held = true;
-                AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
-            }
-            if (pullBatch_ && (batchOpen.elapsed() >= (empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs) ||
-                               db().connection().waitingWriters() > 0))
-                endPullBatch();
-            // A failed document keeps the cursor before it: the next pull retries it.
-            if (!held) reached = PullCursor::after(row[markColumn].as<long long>(), invPullKey(row[0].as<long long>()), xmin);
-            if (onProgress && (done % 10 == 0 || done == total))
-                onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice #%1").arg(row[0].c_str()),
-                           done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
-                                         : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
-        }
-        endPullBatch();
-        if (!held && int(rows.size()) < kInvoicePullPage) reached = PullCursor{xmin, std::nullopt};
-        if (reached) watermarks().storePullCursor(*reached);
-        SyncRun::reportRows(QStringLiteral("invoices"), done, std::max(done, total));
-        if (!rows.empty()) position = {rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
-        more = !held && int(rows.size()) == kInvoicePullPage;
+        storePulledRows(run, rows, page.lines);
+        if (!run.held && int(rows.size()) < kInvoicePullPage) run.reached = PullCursor{run.xmin, std::nullopt};
+        if (run.reached) watermarks().storePullCursor(*run.reached);
+        SyncRun::reportRows(QStringLiteral("invoices"), run.done, std::max(run.done, run.total));
+        if (!rows.empty()) position = {rows.back()[run.markColumn].as<long long>(), rows.back()[0].as<long long>()};
+        more = !run.held && int(rows.size()) == kInvoicePullPage;
         // A held document ends the run here: the page read ahead is not stored.
         if (!more && ahead.valid()) {
             try {
@@ -534,11 +427,10 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                 AppLogger::w(QStringLiteral("Invoice page read ahead failed: %1").arg(QString::fromUtf8(error.what())));
             }
         }
-        cursor = reached;
+        cursor = run.reached;
         SyncRun::checkpoint();
     }
     if (paused) paused->restore();
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 
 }  // namespace orvo

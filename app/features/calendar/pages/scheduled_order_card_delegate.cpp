@@ -209,9 +209,114 @@ void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, con
     p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
 }
 
+namespace {
+
+// Lays out from the start edge: x advances into the card in reading order.
+struct CardCursor {
+    QRect card;
+    bool rtl = false;
+    int x = 12;
+    [[nodiscard]] QRect place(int width, int top, int height) const
+    {
+        return rtl ? QRect(card.right() - x - width, card.top() + top, width, height)
+                   : QRect(card.left() + x, card.top() + top, width, height);
+    }
+};
+
+// The date, the time and the half of the day in a tinted block.
+void paintTimeBlock(QPainter* p, const CardCursor& at, const QColor& blockColor, const OrderEvent& order,
+                    const QDateTime& now)
+{
+    const QRect block = at.place(72, 12, at.card.height() - 24);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal::tint(blockColor, 0.12));
+    p->drawRoundedRect(block, 8, 8);
+    p->setPen(blockColor);
+    p->setFont(pixelSized(p->font(), 12, QFont::DemiBold));
+    p->drawText(block.adjusted(2, 8, -2, 0), Qt::AlignHCenter | Qt::AlignTop,
+                p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, now, at.rtl), Qt::ElideRight, 68));
+    p->setFont(pixelSized(p->font(), 16, QFont::Bold));
+    p->drawText(block.adjusted(0, 28, 0, 0), Qt::AlignHCenter | Qt::AlignTop, order.formattedTime());
+    // The half of the day as a small chip under the time.
+    p->setFont(pixelSized(p->font(), 10, QFont::DemiBold));
+    const QString half = order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    const int halfWidth = p->fontMetrics().horizontalAdvance(half) + 10;
+    const QRect halfChip(block.center().x() - halfWidth / 2, block.top() + 53, halfWidth, 15);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pal::tint(blockColor, 0.16));
+    p->drawRoundedRect(halfChip, 7, 7);
+    p->setPen(blockColor);
+    p->drawText(halfChip, Qt::AlignCenter, half);
+}
+
+// The title, then the status badge (its icon leading) right after it.
+void paintTitleAndBadge(QPainter* p, const CardCursor& at, int middleWidth, const OrderEvent& order,
+                        const QDateTime& now)
+{
+    const bool rtl = at.rtl;
+    const QRect& card = at.card;
+    const auto badge = ScheduledOrderFormats::badge(order, now);
+    const QString badgeText = ScheduledOrderFormats::badgeText(badge, rtl);
+    p->setFont(pixelSized(p->font(), 10, QFont::Bold));
+    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14 + kBadgeIcon + 3;
+    p->setFont(pixelSized(p->font(), 14, QFont::DemiBold));
+    const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
+                                                      middleWidth - badgeWidth - 8);
+    const int titleWidth = p->fontMetrics().horizontalAdvance(title);
+    p->setPen(order.isCancelled ? pal::secondaryText() : QColor(0x21, 0x21, 0x21));
+    p->drawText(at.place(middleWidth, 12, 22), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, title);
+    const QRect badgeRect = rtl ? QRect(card.right() - at.x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
+                                : QRect(card.left() + at.x + titleWidth + 8, card.top() + 14, badgeWidth, 18);
+    const QColor bc = pal::badgeColor(badge);
+    p->setPen(QPen(pal::tint(bc, 0.5), 1));
+    p->setBrush(pal::tint(bc, 0.1));
+    p->drawRoundedRect(badgeRect, 9, 9);
+    p->setPen(bc);
+    const QRect badgeIconRect = rtl ? QRect(badgeRect.right() - 6 - kBadgeIcon, badgeRect.top(), kBadgeIcon, badgeRect.height())
+                                    : QRect(badgeRect.left() + 6, badgeRect.top(), kBadgeIcon, badgeRect.height());
+    drawIcon(p, badgeIconRect, pal::badgeIcon(badge), bc, kBadgeIcon);
+    p->setFont(pixelSized(p->font(), 10, QFont::Bold));
+    p->drawText(rtl ? badgeRect.adjusted(0, 0, -(kBadgeIcon + 3), 0) : badgeRect.adjusted(kBadgeIcon + 3, 0, 0, 0), Qt::AlignCenter,
+                badgeText);
+}
+
+// The customer, then the date and the item count each after its icon; the notes below.
+void paintInfoLines(QPainter* p, const CardCursor& at, int middleWidth, const OrderEvent& order, const QDateTime& now)
+{
+    const bool rtl = at.rtl;
+    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    p->setFont(pixelSized(p->font(), 12));
+    p->setPen(pal::secondaryText());
+    std::vector<std::pair<char16_t, QString>> info;
+    if (order.customer) info.emplace_back(0, order.customer->name);
+    info.emplace_back(kCalendarIcon, ScheduledOrderFormats::shortDate(order.dateTime, now, rtl));
+    info.emplace_back(kBagIcon, ScheduledOrderFormats::itemCount(int(order.items.size()), rtl));
+    int used = 0;
+    for (const auto& [icon, text] : info) {
+        const int left = middleWidth - used;
+        if (left < 24) break;
+        if (icon != 0) {
+            const QRect r = at.place(14, 40, 20).translated(rtl ? -used : used, 0);
+            drawIcon(p, r, icon, pal::secondaryText(), 14);
+            used += 18;
+        }
+        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, middleWidth - used));
+        const int width = p->fontMetrics().horizontalAdvance(shown);
+        p->drawText(at.place(width + 1, 40, 20).translated(rtl ? -used : used, 0), start | Qt::AlignVCenter, shown);
+        used += width + 14;
+    }
+    if (order.notes && !order.notes->isEmpty()) {
+        drawIcon(p, at.place(14, 64, 20), kNoteIcon, pal::secondaryText(), 14);
+        p->setFont(pixelSized(p->font(), 12, QFont::Normal, true));
+        p->drawText(at.place(middleWidth - 18, 64, 20).translated(rtl ? -18 : 18, 0), start | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(*order.notes, Qt::ElideRight, middleWidth - 18));
+    }
+}
+
+}  // namespace
+
 void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const OrderEvent& order) const
 {
-    const bool rtl = state_.arabic;
     const QDateTime at = now();
     const QRect card = rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
     const bool selected = state_.multiSelect && state_.selectedIds.contains(order.id);
@@ -227,40 +332,26 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->setBrush(background);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
-    // Lays out from the start edge: x advances into the card in reading order.
-    int x = 12;
-    const auto place = [&](int width, int top, int height) {
-        return rtl ? QRect(card.right() - x - width, card.top() + top, width, height)
-                   : QRect(card.left() + x, card.top() + top, width, height);
-    };
+    CardCursor cursor{card, state_.arabic};
     if (state_.multiSelect) {
-        drawIcon(p, place(24, 0, card.height()), selected ? 0xe86c : 0xe836, selected ? pal::primary() : pal::disabled(), 22);
-        x += 30;
+        drawIcon(p, cursor.place(24, 0, card.height()), selected ? 0xe86c : 0xe836,
+                 selected ? pal::primary() : pal::disabled(), 22);
+        cursor.x += 30;
     }
     const QColor blockColor = order.isCancelled ? pal::secondaryText() : overdue ? pal::error() : color;
-    const QRect block = place(72, 12, card.height() - 24);
-    p->setPen(Qt::NoPen);
-    p->setBrush(pal::tint(blockColor, 0.12));
-    p->drawRoundedRect(block, 8, 8);
-    p->setPen(blockColor);
-    p->setFont(pixelSized(p->font(), 12, QFont::DemiBold));
-    p->drawText(block.adjusted(2, 8, -2, 0), Qt::AlignHCenter | Qt::AlignTop,
-                p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, at, rtl), Qt::ElideRight, 68));
-    p->setFont(pixelSized(p->font(), 16, QFont::Bold));
-    p->drawText(block.adjusted(0, 28, 0, 0), Qt::AlignHCenter | Qt::AlignTop, order.formattedTime());
-    // The half of the day as a small chip under the time.
-    p->setFont(pixelSized(p->font(), 10, QFont::DemiBold));
-    const QString half = order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    const int halfWidth = p->fontMetrics().horizontalAdvance(half) + 10;
-    const QRect halfChip(block.center().x() - halfWidth / 2, block.top() + 53, halfWidth, 15);
-    p->setPen(Qt::NoPen);
-    p->setBrush(pal::tint(blockColor, 0.16));
-    p->drawRoundedRect(halfChip, 7, 7);
-    p->setPen(blockColor);
-    p->drawText(halfChip, Qt::AlignCenter, half);
-    x += 84;
+    paintTimeBlock(p, cursor, blockColor, order, at);
+    cursor.x += 84;
+    const int endWidth = paintEndColumn(p, card, order);
+    const int middleWidth = card.width() - cursor.x - endWidth - 24;
+    paintTitleAndBadge(p, cursor, middleWidth, order, at);
+    paintInfoLines(p, cursor, middleWidth, order, at);
+}
 
-    // End column: total chip over the buttons.
+// End column: total chip over the buttons; returns the column's width.
+int ScheduledOrderCardDelegate::paintEndColumn(QPainter* p, const QRect& card, const OrderEvent& order) const
+{
+    const bool rtl = state_.arabic;
+    const QColor color = QColor::fromRgba(order.color);
     const auto buttons = buttonsOf(order);
     const int endWidth = std::max(150, int(buttons.size()) * (kButton + kButtonGap));
     const QString total = (rtl ? QStringLiteral("الإجمالي: ") : QStringLiteral("Total: ")) +
@@ -282,62 +373,7 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
         p->drawRoundedRect(b, 8, 8);
         drawIcon(p, b, actionIcon(buttons[i].first), c, 16);
     }
-
-    // Middle column.
-    const int middleWidth = card.width() - x - endWidth - 24;
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    const auto badge = ScheduledOrderFormats::badge(order, at);
-    const QString badgeText = ScheduledOrderFormats::badgeText(badge, rtl);
-    p->setFont(pixelSized(p->font(), 10, QFont::Bold));
-    const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14 + kBadgeIcon + 3;
-    p->setFont(pixelSized(p->font(), 14, QFont::DemiBold));
-    const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
-                                                      middleWidth - badgeWidth - 8);
-    const int titleWidth = p->fontMetrics().horizontalAdvance(title);
-    p->setPen(order.isCancelled ? pal::secondaryText() : QColor(0x21, 0x21, 0x21));
-    p->drawText(place(middleWidth, 12, 22), start | Qt::AlignVCenter, title);
-    const QRect badgeRect = rtl ? QRect(card.right() - x - titleWidth - 8 - badgeWidth, card.top() + 14, badgeWidth, 18)
-                                : QRect(card.left() + x + titleWidth + 8, card.top() + 14, badgeWidth, 18);
-    const QColor bc = pal::badgeColor(badge);
-    p->setPen(QPen(pal::tint(bc, 0.5), 1));
-    p->setBrush(pal::tint(bc, 0.1));
-    p->drawRoundedRect(badgeRect, 9, 9);
-    p->setPen(bc);
-    // The status icon leads, then the text.
-    const QRect badgeIconRect = rtl ? QRect(badgeRect.right() - 6 - kBadgeIcon, badgeRect.top(), kBadgeIcon, badgeRect.height())
-                                    : QRect(badgeRect.left() + 6, badgeRect.top(), kBadgeIcon, badgeRect.height());
-    drawIcon(p, badgeIconRect, pal::badgeIcon(badge), bc, kBadgeIcon);
-    p->setFont(pixelSized(p->font(), 10, QFont::Bold));
-    p->drawText(rtl ? badgeRect.adjusted(0, 0, -(kBadgeIcon + 3), 0) : badgeRect.adjusted(kBadgeIcon + 3, 0, 0, 0), Qt::AlignCenter,
-                badgeText);
-
-    // The customer, then the date and the item count each after its icon.
-    p->setFont(pixelSized(p->font(), 12));
-    p->setPen(pal::secondaryText());
-    std::vector<std::pair<char16_t, QString>> info;
-    if (order.customer) info.emplace_back(0, order.customer->name);
-    info.emplace_back(kCalendarIcon, ScheduledOrderFormats::shortDate(order.dateTime, at, rtl));
-    info.emplace_back(kBagIcon, ScheduledOrderFormats::itemCount(int(order.items.size()), rtl));
-    int used = 0;
-    for (const auto& [icon, text] : info) {
-        const int left = middleWidth - used;
-        if (left < 24) break;
-        if (icon != 0) {
-            const QRect r = place(14, 40, 20).translated(rtl ? -used : used, 0);
-            drawIcon(p, r, icon, pal::secondaryText(), 14);
-            used += 18;
-        }
-        const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, middleWidth - used));
-        const int width = p->fontMetrics().horizontalAdvance(shown);
-        p->drawText(place(width + 1, 40, 20).translated(rtl ? -used : used, 0), start | Qt::AlignVCenter, shown);
-        used += width + 14;
-    }
-    if (order.notes && !order.notes->isEmpty()) {
-        drawIcon(p, place(14, 64, 20), kNoteIcon, pal::secondaryText(), 14);
-        p->setFont(pixelSized(p->font(), 12, QFont::Normal, true));
-        p->drawText(place(middleWidth - 18, 64, 20).translated(rtl ? -18 : 18, 0), start | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(*order.notes, Qt::ElideRight, middleWidth - 18));
-    }
+    return endWidth;
 }
 
 }  // namespace orvo

@@ -54,6 +54,7 @@ public:
 private:
     [[nodiscard]] QRect buttonRect(const QRect& card, int position, int count) const;
     void paintCard(QPainter* painter, const QRect& rect, const OrderEvent& order) const;
+    int paintEndColumn(QPainter* painter, const QRect& card, const OrderEvent& order) const;
     [[nodiscard]] QDateTime now() const;
 
     const ScheduledOrdersProxy& proxy_;

@@ -51,94 +51,8 @@ void ScheduledOrdersPage::showFilterPopup()
     // The popup owns its rebuild (through the connection below); the rows reach it weakly.
     const auto owned = std::make_shared<std::function<void()>>();
     connect(popup, &QObject::destroyed, this, [owned] {});
-    const std::weak_ptr<std::function<void()>> rebuild = owned;
-    *owned = [this, popup, rebuild] {
-        delete popup->layout();
-        // Later: the clicked button is among them.
-        for (QWidget* w : popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        const bool rtl = popup->layoutDirection() == Qt::RightToLeft;
-        auto* columns = new QHBoxLayout(popup);
-        auto* left = new QVBoxLayout;
-        left->addWidget(heading(t("Group By", "تجميع حسب")));
-        const std::pair<const char*, std::pair<const char*, const char*>> groups[] = {
-            {"none", {"None", "بدون"}}, {"date", {"Date", "التاريخ"}}, {"customer", {"Customer", "العميل"}},
-            {"time_of_day", {"Time of Day", "وقت اليوم"}}};
-        for (const auto& [key, text] : groups) {
-            auto* b = option(t(text.first, text.second), proxy_->groupingKey() == QLatin1String(key), rtl);
-            connect(b, &QPushButton::clicked, popup, [this, rebuild, k = QString::fromLatin1(key)] {
-                proxy_->setGroupingKey(k);
-                if (auto r = rebuild.lock()) (*r)();
-            });
-            left->addWidget(b);
-        }
-        const int issues = proxy_->countFor(QStringLiteral("sync_issues"));
-        if (issues > 0) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            left->addWidget(line);
-            left->addWidget(heading(QStringLiteral("Monitoring")));
-            auto* b = option(QStringLiteral("⚠ Sync Issues (%1)").arg(issues),
-                             proxy_->statusKey() == QLatin1String("sync_issues"), rtl, QStringLiteral("#9C27B0"));
-            b->setObjectName(QStringLiteral("syncIssuesOption"));
-            connect(b, &QPushButton::clicked, popup, [this, popup] {
-                popup->close();
-                selectedOrder_.reset();
-                proxy_->setStatusKey(QStringLiteral("sync_issues"));
-                refreshChrome();
-            });
-            left->addWidget(b);
-        }
-        left->addStretch();
-        columns->addLayout(left, 1);
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::VLine);
-        columns->addWidget(divider);
-
-        auto* right = new QVBoxLayout;
-        auto* sortHead = new QHBoxLayout;
-        sortHead->addWidget(heading(t("Sort By", "ترتيب حسب")));
-        sortHead->addStretch();
-        const auto direction = [&](const QString& icon, const QString& tip, bool ascending) {
-            auto* b = new QToolButton;
-            b->setText(icon);
-            b->setToolTip(tip);
-            if (proxy_->isAscending() == ascending) b->setStyleSheet(QStringLiteral("background: #E3F2FD; border-radius: 4px;"));
-            connect(b, &QToolButton::clicked, popup, [this, rebuild, ascending] {
-                proxy_->setSort(proxy_->sortKey(), ascending);
-                if (auto r = rebuild.lock()) (*r)();
-            });
-            sortHead->addWidget(b);
-        };
-        direction(QStringLiteral("↑"), t("Ascending", "تصاعدي"), true);
-        direction(QStringLiteral("↓"), t("Descending", "تنازلي"), false);
-        auto* refresh = new QToolButton;
-        refresh->setText(QStringLiteral("⟳"));
-        refresh->setToolTip(t("Refresh", "تحديث"));
-        connect(refresh, &QToolButton::clicked, popup, [this, popup] {
-            popup->close();
-            reload();
-        });
-        sortHead->addWidget(refresh);
-        right->addLayout(sortHead);
-        const std::pair<const char*, std::pair<const char*, const char*>> sorts[] = {
-            {"date", {"Date", "التاريخ"}}, {"customer", {"Customer", "العميل"}}, {"total", {"Total", "الإجمالي"}}};
-        for (const auto& [key, text] : sorts) {
-            auto* b = option(t(text.first, text.second), proxy_->sortKey() == QLatin1String(key), rtl);
-            connect(b, &QPushButton::clicked, popup, [this, rebuild, k = QString::fromLatin1(key)] {
-                proxy_->setSort(k, proxy_->isAscending());
-                if (auto r = rebuild.lock()) (*r)();
-            });
-            right->addWidget(b);
-        }
-        right->addStretch();
-        columns->addLayout(right, 1);
-        for (QWidget* w : popup->findChildren<QWidget*>()) w->show();
-        popup->adjustSize();
-    };
+    const PopupRebuild rebuild = owned;
+    *owned = [this, popup, rebuild] { fillFilterPopup(popup, rebuild); };
     (*owned)();
 
     // Under the button: its start edge in right-to-left, its end edge otherwise; kept on the page.
@@ -148,6 +62,107 @@ void ScheduledOrdersPage::showFilterPopup()
     if (left < 8) left = 8;
     popup->move(mapToGlobal(QPoint(left, button.bottom() + 4)));
     popup->show();
+}
+
+// Lays the popup out afresh from the proxy's current choices.
+void ScheduledOrdersPage::fillFilterPopup(QWidget* popup, const PopupRebuild& rebuild)
+{
+    delete popup->layout();
+    // Later: the clicked button is among them.
+    for (QWidget* w : popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    auto* columns = new QHBoxLayout(popup);
+    auto* left = new QVBoxLayout;
+    addGroupingOptions(popup, left, rebuild);
+    left->addStretch();
+    columns->addLayout(left, 1);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    columns->addWidget(divider);
+    auto* right = new QVBoxLayout;
+    addSortOptions(popup, right, rebuild);
+    right->addStretch();
+    columns->addLayout(right, 1);
+    for (QWidget* w : popup->findChildren<QWidget*>()) w->show();
+    popup->adjustSize();
+}
+
+// The grouping choices, then the sync-issues monitor while there are any.
+void ScheduledOrdersPage::addGroupingOptions(QWidget* popup, QVBoxLayout* column, const PopupRebuild& rebuild)
+{
+    const bool rtl = popup->layoutDirection() == Qt::RightToLeft;
+    column->addWidget(heading(t("Group By", "تجميع حسب")));
+    const std::pair<const char*, std::pair<const char*, const char*>> groups[] = {
+        {"none", {"None", "بدون"}}, {"date", {"Date", "التاريخ"}}, {"customer", {"Customer", "العميل"}},
+        {"time_of_day", {"Time of Day", "وقت اليوم"}}};
+    for (const auto& [key, text] : groups) {
+        auto* b = option(t(text.first, text.second), proxy_->groupingKey() == QLatin1String(key), rtl);
+        connect(b, &QPushButton::clicked, popup, [this, rebuild, k = QString::fromLatin1(key)] {
+            proxy_->setGroupingKey(k);
+            if (auto r = rebuild.lock()) (*r)();
+        });
+        column->addWidget(b);
+    }
+    const int issues = proxy_->countFor(QStringLiteral("sync_issues"));
+    if (issues <= 0) return;
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    column->addWidget(heading(QStringLiteral("Monitoring")));
+    auto* b = option(QStringLiteral("⚠ Sync Issues (%1)").arg(issues), proxy_->statusKey() == QLatin1String("sync_issues"),
+                     rtl, QStringLiteral("#9C27B0"));
+    b->setObjectName(QStringLiteral("syncIssuesOption"));
+    connect(b, &QPushButton::clicked, popup, [this, popup] {
+        popup->close();
+        selectedOrder_.reset();
+        proxy_->setStatusKey(QStringLiteral("sync_issues"));
+        refreshChrome();
+    });
+    column->addWidget(b);
+}
+
+// The sort heading with the direction and refresh buttons, then the sort keys.
+void ScheduledOrdersPage::addSortOptions(QWidget* popup, QVBoxLayout* column, const PopupRebuild& rebuild)
+{
+    const bool rtl = popup->layoutDirection() == Qt::RightToLeft;
+    auto* sortHead = new QHBoxLayout;
+    sortHead->addWidget(heading(t("Sort By", "ترتيب حسب")));
+    sortHead->addStretch();
+    const auto direction = [&](const QString& icon, const QString& tip, bool ascending) {
+        auto* b = new QToolButton;
+        b->setText(icon);
+        b->setToolTip(tip);
+        if (proxy_->isAscending() == ascending) b->setStyleSheet(QStringLiteral("background: #E3F2FD; border-radius: 4px;"));
+        connect(b, &QToolButton::clicked, popup, [this, rebuild, ascending] {
+            proxy_->setSort(proxy_->sortKey(), ascending);
+            if (auto r = rebuild.lock()) (*r)();
+        });
+        sortHead->addWidget(b);
+    };
+    direction(QStringLiteral("↑"), t("Ascending", "تصاعدي"), true);
+    direction(QStringLiteral("↓"), t("Descending", "تنازلي"), false);
+    auto* refresh = new QToolButton;
+    refresh->setText(QStringLiteral("⟳"));
+    refresh->setToolTip(t("Refresh", "تحديث"));
+    connect(refresh, &QToolButton::clicked, popup, [this, popup] {
+        popup->close();
+        reload();
+    });
+    sortHead->addWidget(refresh);
+    column->addLayout(sortHead);
+    const std::pair<const char*, std::pair<const char*, const char*>> sorts[] = {
+        {"date", {"Date", "التاريخ"}}, {"customer", {"Customer", "العميل"}}, {"total", {"Total", "الإجمالي"}}};
+    for (const auto& [key, text] : sorts) {
+        auto* b = option(t(text.first, text.second), proxy_->sortKey() == QLatin1String(key), rtl);
+        connect(b, &QPushButton::clicked, popup, [this, rebuild, k = QString::fromLatin1(key)] {
+            proxy_->setSort(k, proxy_->isAscending());
+            if (auto r = rebuild.lock()) (*r)();
+        });
+        column->addWidget(b);
+    }
 }
 
 }  // namespace orvo

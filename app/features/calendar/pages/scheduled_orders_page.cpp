@@ -280,6 +280,34 @@ QWidget* ScheduledOrdersPage::buildChips()
 
 void ScheduledOrdersPage::refreshChrome()
 {
+    refreshHeaderControls();
+    // Chips: rebuilt, they are few.
+    while (QLayoutItem* item = chipLayout_->takeAt(0)) {
+        deleteAfterSignal(item->widget());
+        delete item;
+    }
+    addStatusChips();
+    addGroupingChip();
+    chipLayout_->addStretch();
+    addBulkActions();
+
+    loadingText_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
+    loadingView_->setVisible(loading_);
+    headerRow_->setVisible(!loading_);
+    chipRow_->setVisible(!loading_);
+    emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
+    emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
+        ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
+    emptyView_->setVisible(!loading_ && proxy_->filtered().empty());
+    body_->setVisible(!loading_ && !proxy_->filtered().empty());
+    panel_->setVisible(selectedOrder_.has_value());
+    body_->findChild<QFrame*>(QStringLiteral("panelDivider"))->setVisible(selectedOrder_.has_value());
+    refreshCards();
+}
+
+// The title, the selection counter and the search and filter buttons, in the current language.
+void ScheduledOrdersPage::refreshHeaderControls()
+{
     const bool ar = arabic();
     setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
     title_->setText(t("Scheduled Orders", "الطلبات المجدولة"));
@@ -297,12 +325,11 @@ void ScheduledOrdersPage::refreshChrome()
     filterButton_->setVisible(!multiSelect_);
     filterButton_->setToolTip(t("Filter", "تصفية"));
     if (multiSelect_) search_->hide();
+}
 
-    // Chips: rebuilt, they are few.
-    while (QLayoutItem* item = chipLayout_->takeAt(0)) {
-        deleteAfterSignal(item->widget());
-        delete item;
-    }
+// One chip per status with its count; the chosen one filled.
+void ScheduledOrdersPage::addStatusChips()
+{
     struct Chip {
         const char* key;
         const char* icon;
@@ -334,53 +361,47 @@ void ScheduledOrdersPage::refreshChrome()
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chipLayout_->addWidget(chip);
     }
-    const QString grouping = proxy_->groupingKey();
-    if (grouping != QLatin1String("none")) {
-        const QString label = grouping == QLatin1String("date")       ? t("by date", "حسب التاريخ")
-                              : grouping == QLatin1String("customer") ? t("by customer", "حسب العميل")
-                                                                      : t("by time", "حسب الوقت");
-        auto* chip = new QPushButton(label + QStringLiteral("  ✕"));
-        chip->setObjectName(QStringLiteral("groupingChip"));
-        // Its own light fill: on the style's blue button the blue text could not be read.
-        chip->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #90CAF9; color: #0D47A1; "
-                                           "border-radius: 14px; padding: 5px 12px;"));
-        connect(chip, &QPushButton::clicked, this, [this] { proxy_->setGroupingKey(QStringLiteral("none")); });
-        chipLayout_->addWidget(chip);
-    }
-    chipLayout_->addStretch();
-    if (multiSelect_ && !selectedIds_.isEmpty() && !selectedActionableOrders().empty()) {
-        const auto fab = [this](const QString& name, const QString& icon, const QColor& color, void (ScheduledOrdersPage::*action)()) {
-            auto* b = new QToolButton;
-            b->setObjectName(name);
-            b->setText(icon);
-            b->setFixedSize(30, 30);
-            QColor bg = color;
-            bg.setAlphaF(0.1);
-            QColor frame = color;
-            frame.setAlphaF(0.3);
-            b->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 15px;")
-                                 .arg(color.name(), bg.name(QColor::HexArgb), frame.name(QColor::HexArgb)));
-            connect(b, &QToolButton::clicked, this, action);
-            chipLayout_->addWidget(b);
-        };
-        fab(QStringLiteral("bulkComplete"), QStringLiteral("✓"), pal::success(), &ScheduledOrdersPage::bulkComplete);
-        fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), chipColor(QStringLiteral("cancelled")),
-            &ScheduledOrdersPage::bulkPostpone);
-        fab(QStringLiteral("bulkCancel"), QStringLiteral("✕"), pal::error(), &ScheduledOrdersPage::bulkCancel);
-    }
+}
 
-    loadingText_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
-    loadingView_->setVisible(loading_);
-    headerRow_->setVisible(!loading_);
-    chipRow_->setVisible(!loading_);
-    emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
-    emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
-        ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
-    emptyView_->setVisible(!loading_ && proxy_->filtered().empty());
-    body_->setVisible(!loading_ && !proxy_->filtered().empty());
-    panel_->setVisible(selectedOrder_.has_value());
-    body_->findChild<QFrame*>(QStringLiteral("panelDivider"))->setVisible(selectedOrder_.has_value());
-    refreshCards();
+// The grouping in force, as a chip that ends it.
+void ScheduledOrdersPage::addGroupingChip()
+{
+    const QString grouping = proxy_->groupingKey();
+    if (grouping == QLatin1String("none")) return;
+    const QString label = grouping == QLatin1String("date")       ? t("by date", "حسب التاريخ")
+                          : grouping == QLatin1String("customer") ? t("by customer", "حسب العميل")
+                                                                  : t("by time", "حسب الوقت");
+    auto* chip = new QPushButton(label + QStringLiteral("  ✕"));
+    chip->setObjectName(QStringLiteral("groupingChip"));
+    // Its own light fill: on the style's blue button the blue text could not be read.
+    chip->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #90CAF9; color: #0D47A1; "
+                                       "border-radius: 14px; padding: 5px 12px;"));
+    connect(chip, &QPushButton::clicked, this, [this] { proxy_->setGroupingKey(QStringLiteral("none")); });
+    chipLayout_->addWidget(chip);
+}
+
+// The round bulk buttons while chosen orders can still be acted on.
+void ScheduledOrdersPage::addBulkActions()
+{
+    if (!multiSelect_ || selectedIds_.isEmpty() || selectedActionableOrders().empty()) return;
+    const auto fab = [this](const QString& name, const QString& icon, const QColor& color, void (ScheduledOrdersPage::*action)()) {
+        auto* b = new QToolButton;
+        b->setObjectName(name);
+        b->setText(icon);
+        b->setFixedSize(30, 30);
+        QColor bg = color;
+        bg.setAlphaF(0.1);
+        QColor frame = color;
+        frame.setAlphaF(0.3);
+        b->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 15px;")
+                             .arg(color.name(), bg.name(QColor::HexArgb), frame.name(QColor::HexArgb)));
+        connect(b, &QToolButton::clicked, this, action);
+        chipLayout_->addWidget(b);
+    };
+    fab(QStringLiteral("bulkComplete"), QStringLiteral("✓"), pal::success(), &ScheduledOrdersPage::bulkComplete);
+    fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), chipColor(QStringLiteral("cancelled")),
+        &ScheduledOrdersPage::bulkPostpone);
+    fab(QStringLiteral("bulkCancel"), QStringLiteral("✕"), pal::error(), &ScheduledOrdersPage::bulkCancel);
 }
 
 QColor ScheduledOrdersPage::chipColor(const QString& statusKey)

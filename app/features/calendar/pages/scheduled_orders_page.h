@@ -31,6 +31,7 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -98,9 +99,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    using PopupRebuild = std::weak_ptr<std::function<void()>>;
+    void fillFilterPopup(QWidget* popup, const PopupRebuild& rebuild);
+    void addGroupingOptions(QWidget* popup, QVBoxLayout* column, const PopupRebuild& rebuild);
+    void addSortOptions(QWidget* popup, QVBoxLayout* column, const PopupRebuild& rebuild);
     void buildHeader(QHBoxLayout* row);
     QWidget* buildChips();
     void refreshChrome();
+    void refreshHeaderControls();
+    void addStatusChips();
+    void addGroupingChip();
+    void addBulkActions();
     void refreshCards();
     void showMessage(const QString& text, const QColor& color);
     void noteFailed(const std::exception& error);

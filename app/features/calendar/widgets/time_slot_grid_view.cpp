@@ -301,76 +301,9 @@ void TimeSlotGridView::relayout()
         const DayLayout& layout = layouts_.back();
         for (const ItemPlacement& placement : layout.placements) {
             const QString key = QString::number(c) + QLatin1Char('/') + itemKey(placement.task);
-            TaskChipConfig config{placement.task,
-                                  day,
-                                  timeSlots_[std::size_t(placement.slotIndex)],
-                                  placement.startsInRange,
-                                  placement.endsInRange,
-                                  TimeSlotLayout::shouldHighlight(placement.task, highlightActive_, inputs_.highlightDate),
-                                  placement.shownMinutes};
-            QPointer<InteractiveTaskChip> chip;
-            if (auto it = chips_.find(key); it != chips_.end() && it->second) chip = it->second;
-            if (!chip) {
-                const Task item = placement.task;
-                TaskChipCallbacks callbacks;
-                callbacks.onTap = [this, item] { showTaskDetails(item); };
-                callbacks.onResizeUpdate = [this, item, key](int m) {
-                    resizingTask_ = item;
-                    resizeMinutes_ = m;
-                    resizeLive(key, item, m);
-                };
-                callbacks.onResizeEnd = [this, item](int m) { handleTaskResizeEnd(item, m); };
-                if (columns_ > 1)
-                    chip = new CompactInteractiveTaskChip(config, std::move(callbacks), canvas_);
-                else
-                    chip = new InteractiveTaskChip(config, std::move(callbacks), canvas_);
-            } else {
-                chip->setConfig(config);
-            }
-            const QRectF r = placement.rect;
-            const int left = isRightToLeft() ? int(col.right() + 1 - r.left() - r.width()) : int(col.left() + r.left());
-            chip->setGeometry(left, int(std::floor(r.top())), int(r.width()), int(std::round(r.height())));
-            chip->show();
-            chip->raise();
-            kept[key] = chip;
+            kept[key] = placeChip(day, col, placement, key);
         }
-        if (layout.overflow) {
-            const bool day = columns_ == 1;
-            auto* pill = new QFrame(canvas_);
-            pill->setObjectName(QStringLiteral("overflowPill"));
-            const ThemeData& theme = AppTheme::current();
-            pill->setStyleSheet(QStringLiteral("#overflowPill { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                                               " QToolButton { border: none; background: transparent; }")
-                                    .arg(theme.colors.surfaceContainer.name(), theme.colors.divider.name())
-                                    .arg(day ? 12 : 9));
-            auto* row = new QHBoxLayout(pill);
-            row->setContentsMargins(2, 0, 2, 0);
-            row->setSpacing(0);
-            auto* back = new QToolButton(pill);
-            back->setObjectName(QStringLiteral("overflowBack"));
-            back->setArrowType(Qt::LeftArrow);
-            auto* label = new QLabel(QStringLiteral("+%1").arg(layout.hiddenLanes), pill);
-            label->setObjectName(QStringLiteral("overflowCount"));
-            label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
-                                     .arg(day ? 11 : 9)
-                                     .arg(theme.colors.textSecondary.name()));
-            auto* forward = new QToolButton(pill);
-            forward->setObjectName(QStringLiteral("overflowForward"));
-            forward->setArrowType(Qt::RightArrow);
-            for (QToolButton* b : {back, forward}) b->setIconSize(QSize(day ? 12 : 9, day ? 12 : 9));
-            row->addWidget(back);
-            row->addWidget(label, 1, Qt::AlignCenter);
-            row->addWidget(forward);
-            connect(back, &QToolButton::clicked, this, [this, c] { stepOverflow(c, false); });
-            connect(forward, &QToolButton::clicked, this, [this, c] { stepOverflow(c, true); });
-            const QSize size = day ? QSize(70, 24) : QSize(50, 18);
-            const int gap = day ? 4 : 2;
-            const int x = isRightToLeft() ? col.left() + gap : col.right() + 1 - gap - size.width();
-            pill->setGeometry(QRect(QPoint(x, gap), size));
-            pill->show();
-            pill->raise();
-            pills_.emplace_back(pill);
-        }
+        if (layout.overflow) addOverflowPill(c, col, layout.hiddenLanes);
     }
     for (auto& [key, chip] : chips_) {
         if (chip && !kept.count(key)) {
@@ -382,6 +315,84 @@ void TimeSlotGridView::relayout()
     canvas_->update();
     updateTasksAboveIndicator();
     emit laidOut();
+}
+
+// The chip of one placed item in column `col`: the one shown under `key` before, or a new one.
+QPointer<InteractiveTaskChip> TimeSlotGridView::placeChip(const QDate& day, const QRect& col,
+                                                          const ItemPlacement& placement, const QString& key)
+{
+    TaskChipConfig config{placement.task,
+                          day,
+                          timeSlots_[std::size_t(placement.slotIndex)],
+                          placement.startsInRange,
+                          placement.endsInRange,
+                          TimeSlotLayout::shouldHighlight(placement.task, highlightActive_, inputs_.highlightDate),
+                          placement.shownMinutes};
+    QPointer<InteractiveTaskChip> chip;
+    if (auto it = chips_.find(key); it != chips_.end() && it->second) chip = it->second;
+    if (!chip) {
+        const Task item = placement.task;
+        TaskChipCallbacks callbacks;
+        callbacks.onTap = [this, item] { showTaskDetails(item); };
+        callbacks.onResizeUpdate = [this, item, key](int m) {
+            resizingTask_ = item;
+            resizeMinutes_ = m;
+            resizeLive(key, item, m);
+        };
+        callbacks.onResizeEnd = [this, item](int m) { handleTaskResizeEnd(item, m); };
+        if (columns_ > 1)
+            chip = new CompactInteractiveTaskChip(config, std::move(callbacks), canvas_);
+        else
+            chip = new InteractiveTaskChip(config, std::move(callbacks), canvas_);
+    } else {
+        chip->setConfig(config);
+    }
+    const QRectF r = placement.rect;
+    const int left = isRightToLeft() ? int(col.right() + 1 - r.left() - r.width()) : int(col.left() + r.left());
+    chip->setGeometry(left, int(std::floor(r.top())), int(r.width()), int(std::round(r.height())));
+    chip->show();
+    chip->raise();
+    return chip;
+}
+
+// The "+n" pill of a column with more lanes than fit, with its arrows to step through them.
+void TimeSlotGridView::addOverflowPill(int c, const QRect& col, int hiddenLanes)
+{
+    const bool day = columns_ == 1;
+    auto* pill = new QFrame(canvas_);
+    pill->setObjectName(QStringLiteral("overflowPill"));
+    const ThemeData& theme = AppTheme::current();
+    pill->setStyleSheet(QStringLiteral("#overflowPill { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                                       " QToolButton { border: none; background: transparent; }")
+                            .arg(theme.colors.surfaceContainer.name(), theme.colors.divider.name())
+                            .arg(day ? 12 : 9));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(0);
+    auto* back = new QToolButton(pill);
+    back->setObjectName(QStringLiteral("overflowBack"));
+    back->setArrowType(Qt::LeftArrow);
+    auto* label = new QLabel(QStringLiteral("+%1").arg(hiddenLanes), pill);
+    label->setObjectName(QStringLiteral("overflowCount"));
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
+                             .arg(day ? 11 : 9)
+                             .arg(theme.colors.textSecondary.name()));
+    auto* forward = new QToolButton(pill);
+    forward->setObjectName(QStringLiteral("overflowForward"));
+    forward->setArrowType(Qt::RightArrow);
+    for (QToolButton* b : {back, forward}) b->setIconSize(QSize(day ? 12 : 9, day ? 12 : 9));
+    row->addWidget(back);
+    row->addWidget(label, 1, Qt::AlignCenter);
+    row->addWidget(forward);
+    connect(back, &QToolButton::clicked, this, [this, c] { stepOverflow(c, false); });
+    connect(forward, &QToolButton::clicked, this, [this, c] { stepOverflow(c, true); });
+    const QSize size = day ? QSize(70, 24) : QSize(50, 18);
+    const int gap = day ? 4 : 2;
+    const int x = isRightToLeft() ? col.left() + gap : col.right() + 1 - gap - size.width();
+    pill->setGeometry(QRect(QPoint(x, gap), size));
+    pill->show();
+    pill->raise();
+    pills_.emplace_back(pill);
 }
 
 void TimeSlotGridView::resizeLive(const QString& key, const Task& item, int minutes)

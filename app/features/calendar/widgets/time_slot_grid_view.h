@@ -152,6 +152,9 @@ private:
 
     void loadSettings();
     void relayout();
+    QPointer<InteractiveTaskChip> placeChip(const QDate& day, const QRect& col, const ItemPlacement& placement,
+                                            const QString& key);
+    void addOverflowPill(int c, const QRect& col, int hiddenLanes);
     void resizeLive(const QString& key, const Task& item, int minutes);
     void placeBands();
     void animateScrollTo(int index);

@@ -55,6 +55,12 @@ int drawRun(QPainter& p, int x, int baselineTop, int height, const QString& text
     return x + w;
 }
 
+// Where a run `w` wide at logical x `lx` sits in a row `width` wide.
+QRect placeRun(bool rtl, int width, int lx, int w, int top, int h)
+{
+    return rtl ? QRect(width - lx - w, top, w, h) : QRect(lx, top, w, h);
+}
+
 }  // namespace
 
 CartLineRow::CartLineRow(QWidget* parent) : QWidget(parent)
@@ -262,50 +268,61 @@ void CartLineRow::paintRow(QPainter& p)
 
 void CartLineRow::paintStandard(QPainter& p, const QRect& r)
 {
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool compact = isCompact(width());
     const bool tiny = isTiny(width());
-    const QPalette& pal = palette();
-    int x = 6;
-    if (!tiny) {
-        const int side = compact ? 50 : 60;
-        const QRect img(rtl ? r.width() - 6 - side : 6, r.center().y() - side / 2, side, side);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(img), 10, 10);
-        if (!image_.isNull()) {
-            p.save();
-            p.setClipPath(clip);
-            const QPixmap scaled = image_.scaled(img.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawPixmap(img, scaled, QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
-            p.restore();
-        } else {
-            // Blitted: Qt hands a translucent antialiased fill of this size to its thread pool and waits.
-            cartRowFrames().paint(&p, QRectF(img), 10, withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
-            QFont f = p.font();
-            f.setPixelSize(18);
-            f.setWeight(QFont::DemiBold);
-            p.setFont(f);
-            p.setPen(pal.color(QPalette::Highlight));
-            p.drawText(img, Qt::AlignCenter, line_->product.name.left(1).toUpper());
-        }
-        if (hovered_ && !compact) {
-            const QRect rm = partRect(Part::remove);
-            QPainterPath circle;
-            circle.addEllipse(QRectF(rm));
-            p.fillPath(circle, withAlpha(kRowError, 0.85));
-            p.drawPixmap(rm.center() - QPoint(8, 8), MaterialIcons::pixmap(kRowCloseIcon, Qt::white, 16, devicePixelRatioF()));
-        }
-        x += side + (compact ? 6 : 12);
-    } else {
-        x += 8;
-    }
+    const int x = tiny ? 14 : paintThumbnail(p, r);
     const int buttons = tiny ? 0 : (compact ? 30 : 34);
     const int textRight = r.width() - buttons - 6;  // logical right end of the text
-    const int textWidth = textRight - x;
+    const int titleBottom = paintTitle(p, r, x, textRight - x);
+    paintPriceRow(p, r, x, titleBottom + 4, textRight);
+    if (!tiny) paintStepButtons(p);
+}
 
-    // Title with the options in small italics.
+// The product picture (or its initial) and, on hover, the remove mark; returns
+// the logical x where the texts start.
+int CartLineRow::paintThumbnail(QPainter& p, const QRect& r)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool compact = isCompact(width());
+    const QPalette& pal = palette();
+    const int side = compact ? 50 : 60;
+    const QRect img(rtl ? r.width() - 6 - side : 6, r.center().y() - side / 2, side, side);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(img), 10, 10);
+    if (!image_.isNull()) {
+        p.save();
+        p.setClipPath(clip);
+        const QPixmap scaled = image_.scaled(img.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawPixmap(img, scaled, QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
+        p.restore();
+    } else {
+        // Blitted: Qt hands a translucent antialiased fill of this size to its thread pool and waits.
+        cartRowFrames().paint(&p, QRectF(img), 10, withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
+        QFont f = p.font();
+        f.setPixelSize(18);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(pal.color(QPalette::Highlight));
+        p.drawText(img, Qt::AlignCenter, line_->product.name.left(1).toUpper());
+    }
+    if (hovered_ && !compact) {
+        const QRect rm = partRect(Part::remove);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rm));
+        p.fillPath(circle, withAlpha(kRowError, 0.85));
+        p.drawPixmap(rm.center() - QPoint(8, 8), MaterialIcons::pixmap(kRowCloseIcon, Qt::white, 16, devicePixelRatioF()));
+    }
+    return 6 + side + (compact ? 6 : 12);
+}
+
+// The title with the options in small italics; returns the title's bottom.
+int CartLineRow::paintTitle(QPainter& p, const QRect& r, int x, int textWidth)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool tiny = isTiny(width());
+    const QPalette& pal = palette();
     QFont title = p.font();
-    title.setPixelSize(tiny ? 12 : (compact ? 13 : 15));
+    title.setPixelSize(tiny ? 12 : (isCompact(width()) ? 13 : 15));
     title.setWeight(QFont::DemiBold);
     p.setFont(title);
     const QString name = line_->packageProductId ? line_->displayName() : line_->product.name;
@@ -314,12 +331,9 @@ void CartLineRow::paintStandard(QPainter& p, const QRect& r)
     QString shownName = tm.elidedText(name, Qt::ElideRight, textWidth);
     const int titleTop = r.top() + (tiny ? 6 : 8);
     const int titleHeight = tm.height();
-    const auto place = [&](int lx, int w, int top, int h) {
-        return rtl ? QRect(r.width() - lx - w, top, w, h) : QRect(lx, top, w, h);
-    };
     p.setPen(pal.color(QPalette::WindowText));
     const int nameWidth = tm.horizontalAdvance(shownName);
-    p.drawText(place(x, nameWidth + 1, titleTop, titleHeight), Qt::AlignVCenter, shownName);
+    p.drawText(placeRun(rtl, r.width(), x, nameWidth + 1, titleTop, titleHeight), Qt::AlignVCenter, shownName);
     if (!options.isEmpty() && nameWidth < textWidth) {
         QFont small = title;
         small.setPixelSize(title.pixelSize() - 3);
@@ -329,98 +343,126 @@ void CartLineRow::paintStandard(QPainter& p, const QRect& r)
         const QFontMetrics sm(small);
         const QString shown = sm.elidedText(options, Qt::ElideRight, textWidth - nameWidth);
         p.setPen(line_->productUnavailable ? kRowError.darker(115) : pal.color(QPalette::Highlight));
-        p.drawText(place(x + nameWidth, sm.horizontalAdvance(shown) + 1, titleTop, titleHeight), Qt::AlignVCenter, shown);
+        p.drawText(placeRun(rtl, r.width(), x + nameWidth, sm.horizontalAdvance(shown) + 1, titleTop, titleHeight),
+                   Qt::AlignVCenter, shown);
     }
+    return titleTop + titleHeight;
+}
 
-    // Second row: quantity badge, prices, note.
+// Second row: quantity badge, prices, note.
+void CartLineRow::paintPriceRow(QPainter& p, const QRect& r, int x, int rowTop, int textRight)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool tiny = isTiny(width());
+    const QPalette& pal = palette();
     QFont small = p.font();
     small.setItalic(false);
     small.setPixelSize(tiny ? 11 : 12);
     small.setWeight(QFont::DemiBold);
     p.setFont(small);
     const QFontMetrics sm(small);
-    const int rowTop = titleTop + titleHeight + 4;
     const int rowHeight = sm.height() + 2;
     const QString qty = QString::number(line_->quantity);
     const int badgeW = sm.horizontalAdvance(qty) + 12;
+    const QRect badgeRect = placeRun(rtl, r.width(), x, badgeW, rowTop, rowHeight);
     QPainterPath badge;
-    badge.addRoundedRect(QRectF(place(x, badgeW, rowTop, rowHeight)), 6, 6);
+    badge.addRoundedRect(QRectF(badgeRect), 6, 6);
     p.fillPath(badge, pal.color(QPalette::AlternateBase).darker(108));
     p.setPen(pal.color(QPalette::WindowText));
-    p.drawText(place(x, badgeW, rowTop, rowHeight), Qt::AlignCenter, qty);
+    p.drawText(badgeRect, Qt::AlignCenter, qty);
     int cx = x + badgeW + 6;
-    const QColor pricing = pricingColor();
-    const bool purchase = look_.orderType == OrderType::purchaseOrder;
-    const double base = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) : line_->basePrice(look_.money);
     QFont priceFont = small;
     priceFont.setWeight(QFont::Normal);
     p.setFont(priceFont);
-    const int mirrorRight = r.width();
-    if (line_->discountPercent && *line_->discountPercent > 0 && !tiny) {
-        cx = drawRun(p, cx, rowTop, rowHeight, amount(base), purchase ? kRowWarning : pricing, rtl, mirrorRight, true) + 4;
-        const QString chip = QStringLiteral("-%1%").arg(std::lround(*line_->discountPercent));
-        const int chipW = QFontMetrics(priceFont).horizontalAdvance(chip) + 22;
-        const QRect chipRect = place(cx, chipW, rowTop, rowHeight);
-        QPainterPath chipPath;
-        chipPath.addRoundedRect(QRectF(chipRect), 6, 6);
-        p.fillPath(chipPath, withAlpha(kRowError, 0.12));
-        p.setPen(kRowError);
-        // "-10%" reads the same in both directions; the close mark sits at the chip's end.
-        p.save();
-        p.setLayoutDirection(Qt::LeftToRight);
-        p.drawText(rtl ? chipRect.adjusted(16, 0, -4, 0) : chipRect.adjusted(4, 0, -16, 0),
-                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextForceLeftToRight, chip);
-        p.restore();
-        p.drawPixmap(QPoint(rtl ? chipRect.left() + 3 : chipRect.right() - 15, chipRect.center().y() - 6),
-                     MaterialIcons::pixmap(kRowCloseIcon, kRowError, 12, devicePixelRatioF()));
-        chipRect_ = chipRect;
-        cx += chipW + 4;
-        QFont bold = priceFont;
-        bold.setWeight(QFont::Bold);
-        p.setFont(bold);
-        const double after = purchase ? base * (1.0 - *line_->discountPercent / 100.0) : line_->unitPrice(look_.money);
-        cx = drawRun(p, cx, rowTop, rowHeight, amount(after), kRowSuccess, rtl, mirrorRight);
-    } else {
-        chipRect_ = {};
-        if (tiny) {
-            QFont bold = priceFont;
-            bold.setWeight(QFont::Bold);
-            bold.setPixelSize(11);
-            p.setFont(bold);
-            cx = drawRun(p, cx, rowTop, rowHeight, CurrencyService::formatMainCurrency(line_->unitPrice(look_.money)),
-                         pricing, rtl, mirrorRight);
-        } else {
-            const double shown = purchase ? base : line_->unitPrice(look_.money);
-            cx = drawRun(p, cx, rowTop, rowHeight, amount(shown), purchase ? kRowWarning : pricing, rtl, mirrorRight);
-            if (purchase && !compact && !CartSidebarRules::differsFromProductCost(*line_, look_.money)) {
-                QFont note = priceFont;
-                note.setItalic(true);
-                note.setPixelSize(10);
-                p.setFont(note);
-                cx = drawRun(p, cx + 4, rowTop, rowHeight, QStringLiteral("current cost"), pal.color(QPalette::Mid), rtl,
-                             mirrorRight);
-            }
-        }
-    }
+    const QRect row(0, rowTop, r.width(), rowHeight);
+    chipRect_ = {};
+    const bool discounted = line_->discountPercent && *line_->discountPercent > 0 && !tiny;
+    cx = discounted ? paintDiscountedPrice(p, row, cx) : paintPlainPrice(p, row, cx);
     if (line_->notes && !line_->notes->isEmpty() && cx < textRight - 20) {
         p.setFont(priceFont);
         const QFontMetrics nm(priceFont);
         const QString note = nm.elidedText(QString::fromUtf8("• ") + *line_->notes, Qt::ElideRight,
                                            std::min(100, textRight - cx - 6));
-        drawRun(p, cx + 6, rowTop, rowHeight, note, pal.color(QPalette::Highlight), rtl, mirrorRight);
+        drawRun(p, cx + 6, rowTop, rowHeight, note, pal.color(QPalette::Highlight), rtl, r.width());
     }
+}
 
-    if (!tiny) {
-        const int icon = compact ? 16 : 18;
-        const QRect plus = partRect(Part::plus);
-        const QRect minus = partRect(Part::minus);
-        cartRowFrames().paint(&p, QRectF(plus), plus.width() / 2.0, withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
-        p.drawPixmap(plus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
-                     MaterialIcons::pixmap(kRowAddIcon, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
-        cartRowFrames().paint(&p, QRectF(minus), minus.width() / 2.0, withAlpha(pal.color(QPalette::Mid), 0.18), Qt::transparent);
-        p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
-                     MaterialIcons::pixmap(kRowRemoveIcon, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
+// The struck base price, the discount chip and the price after it, drawn in
+// `row` from logical x `cx` in the current price font; returns the x after them.
+int CartLineRow::paintDiscountedPrice(QPainter& p, const QRect& row, int cx)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool purchase = look_.orderType == OrderType::purchaseOrder;
+    const double base = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) : line_->basePrice(look_.money);
+    const QFont priceFont = p.font();
+    cx = drawRun(p, cx, row.top(), row.height(), amount(base), purchase ? kRowWarning : pricingColor(), rtl, row.width(),
+                 true) + 4;
+    const QString chip = QStringLiteral("-%1%").arg(std::lround(*line_->discountPercent));
+    const int chipW = QFontMetrics(priceFont).horizontalAdvance(chip) + 22;
+    const QRect chipRect = placeRun(rtl, row.width(), cx, chipW, row.top(), row.height());
+    QPainterPath chipPath;
+    chipPath.addRoundedRect(QRectF(chipRect), 6, 6);
+    p.fillPath(chipPath, withAlpha(kRowError, 0.12));
+    p.setPen(kRowError);
+    // "-10%" reads the same in both directions; the close mark sits at the chip's end.
+    p.save();
+    p.setLayoutDirection(Qt::LeftToRight);
+    p.drawText(rtl ? chipRect.adjusted(16, 0, -4, 0) : chipRect.adjusted(4, 0, -16, 0),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextForceLeftToRight, chip);
+    p.restore();
+    p.drawPixmap(QPoint(rtl ? chipRect.left() + 3 : chipRect.right() - 15, chipRect.center().y() - 6),
+                 MaterialIcons::pixmap(kRowCloseIcon, kRowError, 12, devicePixelRatioF()));
+    chipRect_ = chipRect;
+    cx += chipW + 4;
+    QFont bold = priceFont;
+    bold.setWeight(QFont::Bold);
+    p.setFont(bold);
+    const double after = purchase ? base * (1.0 - *line_->discountPercent / 100.0) : line_->unitPrice(look_.money);
+    return drawRun(p, cx, row.top(), row.height(), amount(after), kRowSuccess, rtl, row.width());
+}
+
+// The undiscounted price (with "current cost" on a purchase at the product's
+// cost), drawn like paintDiscountedPrice; returns the x after it.
+int CartLineRow::paintPlainPrice(QPainter& p, const QRect& row, int cx)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QColor pricing = pricingColor();
+    const QFont priceFont = p.font();
+    if (isTiny(width())) {
+        QFont bold = priceFont;
+        bold.setWeight(QFont::Bold);
+        bold.setPixelSize(11);
+        p.setFont(bold);
+        return drawRun(p, cx, row.top(), row.height(),
+                       CurrencyService::formatMainCurrency(line_->unitPrice(look_.money)), pricing, rtl, row.width());
     }
+    const bool purchase = look_.orderType == OrderType::purchaseOrder;
+    const double shown = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) : line_->unitPrice(look_.money);
+    cx = drawRun(p, cx, row.top(), row.height(), amount(shown), purchase ? kRowWarning : pricing, rtl, row.width());
+    if (purchase && !isCompact(width()) && !CartSidebarRules::differsFromProductCost(*line_, look_.money)) {
+        QFont note = priceFont;
+        note.setItalic(true);
+        note.setPixelSize(10);
+        p.setFont(note);
+        cx = drawRun(p, cx + 4, row.top(), row.height(), QStringLiteral("current cost"), palette().color(QPalette::Mid),
+                     rtl, row.width());
+    }
+    return cx;
+}
+
+// The round plus and minus buttons at the line's end.
+void CartLineRow::paintStepButtons(QPainter& p)
+{
+    const QPalette& pal = palette();
+    const int icon = isCompact(width()) ? 16 : 18;
+    const QRect plus = partRect(Part::plus);
+    const QRect minus = partRect(Part::minus);
+    cartRowFrames().paint(&p, QRectF(plus), plus.width() / 2.0, withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
+    p.drawPixmap(plus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
+                 MaterialIcons::pixmap(kRowAddIcon, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
+    cartRowFrames().paint(&p, QRectF(minus), minus.width() / 2.0, withAlpha(pal.color(QPalette::Mid), 0.18), Qt::transparent);
+    p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
+                 MaterialIcons::pixmap(kRowRemoveIcon, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
 }
 
 void CartLineRow::paintSlim(QPainter& p, const QRect& r)

@@ -76,6 +76,12 @@ protected:
 private:
     void paintRow(QPainter& p);
     void paintStandard(QPainter& p, const QRect& r);
+    int paintThumbnail(QPainter& p, const QRect& r);
+    int paintTitle(QPainter& p, const QRect& r, int x, int textWidth);
+    void paintPriceRow(QPainter& p, const QRect& r, int x, int rowTop, int textRight);
+    int paintDiscountedPrice(QPainter& p, const QRect& row, int cx);
+    int paintPlainPrice(QPainter& p, const QRect& row, int cx);
+    void paintStepButtons(QPainter& p);
     void paintSlim(QPainter& p, const QRect& r);
     [[nodiscard]] QColor tint() const;
     [[nodiscard]] QColor pricingColor() const;

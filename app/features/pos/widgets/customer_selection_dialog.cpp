@@ -184,6 +184,21 @@ QWidget* CustomerSelectionDialog::buildForm()
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("customerForm"));
     auto* column = new QVBoxLayout(form);
+    column->addLayout(buildFormHead(form));
+    column->addLayout(buildFormFields(form));
+    auto* save = new QPushButton(tillText("Add Customer", "إضافة العميل"), form);
+    save->setObjectName(QStringLiteral("customerSave"));
+    save->setAutoDefault(false);
+    connect(save, &QPushButton::clicked, this, &CustomerSelectionDialog::saveNewCustomer);
+    column->addWidget(save);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    return scroll;
+}
+
+// The form's title with the button that empties it and goes back to the list.
+QLayout* CustomerSelectionDialog::buildFormHead(QWidget* form)
+{
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(form);
     icon->setPixmap(MaterialIcons::pixmap(kCustomerAddIcon, AppTheme::current().scheme.primary, 20, devicePixelRatioF()));
@@ -200,19 +215,12 @@ QWidget* CustomerSelectionDialog::buildForm()
         pages_->setCurrentIndex(0);
     });
     head->addWidget(closeForm);
-    column->addLayout(head);
+    return head;
+}
 
-    auto* fields = new QFormLayout;
-    // Labels above their fields: the dialog is narrow.
-    fields->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    auto line = [form](const char* name, const QString& hint) {
-        auto* e = new QLineEdit(form);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setPlaceholderText(hint);
-        return e;
-    };
-    name_ = line("customerName", {});
-    username_ = line("customerUsername", tillText("e.g., john_doe", "مثال: john_doe"));
+// The dial codes, the favourite first, the box as wide as the chosen label.
+void CustomerSelectionDialog::buildCountryPicker(QWidget* form)
+{
     country_ = new QComboBox(form);
     country_->setObjectName(QStringLiteral("customerCountry"));
     for (const DialCode& dial : dialCodeTable()) {
@@ -232,6 +240,22 @@ QWidget* CustomerSelectionDialog::buildForm()
     const auto fitChosen = [combo = country_] { combo->setMinimumContentsLength(std::max(8, int(combo->currentText().size()) + 1)); };
     fitChosen();
     connect(country_, &QComboBox::currentIndexChanged, country_, fitChosen);
+}
+
+QLayout* CustomerSelectionDialog::buildFormFields(QWidget* form)
+{
+    auto* fields = new QFormLayout;
+    // Labels above their fields: the dialog is narrow.
+    fields->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    auto line = [form](const char* name, const QString& hint) {
+        auto* e = new QLineEdit(form);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setPlaceholderText(hint);
+        return e;
+    };
+    name_ = line("customerName", {});
+    username_ = line("customerUsername", tillText("e.g., john_doe", "مثال: john_doe"));
+    buildCountryPicker(form);
     phone_ = line("customerPhone", QStringLiteral("71 123 456"));
     // Digits only: blanks and dashes typed or pasted never reach the number.
     phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), phone_));
@@ -268,16 +292,7 @@ QWidget* CustomerSelectionDialog::buildForm()
     connect(type_, &QComboBox::currentIndexChanged, this, [this, fields](int index) {
         fields->setRowVisible(businessType_, type_->itemData(index).toString() == QLatin1String("business"));
     });
-    column->addLayout(fields);
-
-    auto* save = new QPushButton(tillText("Add Customer", "إضافة العميل"), form);
-    save->setObjectName(QStringLiteral("customerSave"));
-    save->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &CustomerSelectionDialog::saveNewCustomer);
-    column->addWidget(save);
-    column->addStretch(1);
-    scroll->setWidget(form);
-    return scroll;
+    return fields;
 }
 
 void CustomerSelectionDialog::setSearchText(const QString& text)

@@ -22,6 +22,7 @@
 class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QStackedWidget;
@@ -68,6 +69,9 @@ private:
     void buildSearch();
     void buildList();
     [[nodiscard]] QWidget* buildForm();
+    [[nodiscard]] QLayout* buildFormHead(QWidget* form);
+    void buildCountryPicker(QWidget* form);
+    [[nodiscard]] QLayout* buildFormFields(QWidget* form);
     void refreshList();
     void refreshStudents();
     void finish(Outcome outcome, std::optional<Contact> contact);

@@ -128,6 +128,135 @@ void ProductCardDelegate::paintSpinner(QPainter* painter, const QRectF& rect) co
     painter->drawArc(ring, 90 * 16, -270 * 16);
 }
 
+namespace {
+
+// What one product tile shows, read once from the model and the settings.
+struct TileContent {
+    const Product* product = nullptr;
+    QString price;
+    QString stock;
+    QPixmap image;
+    bool showPrice = false;
+    bool showStock = false;
+    bool compact = false;
+    QFont nameFont;
+    QFont priceFont;
+    QFont stockFont;
+};
+
+constexpr double kTilePad = 6;
+
+// The picture over the whole tile, the name and price on a shade at its foot.
+void paintOverlayTile(QPainter* painter, const QRectF& tile, const TileContent& c)
+{
+    const ThemeData& theme = AppTheme::current();
+    drawCover(painter, tile, c.image);
+    QLinearGradient shade(tile.bottomLeft(), QPointF(tile.left(), tile.top() + tile.height() * 0.35));
+    QColor dark = theme.scheme.primary.darker(250);
+    dark.setAlphaF(0.88);
+    shade.setColorAt(0, dark);
+    shade.setColorAt(1, Qt::transparent);
+    painter->fillRect(tile, shade);
+    painter->setPen(Qt::white);
+    const double priceHeight = c.showPrice ? QFontMetricsF(c.priceFont).lineSpacing() : 0;
+    const double nameHeight = 2 * QFontMetricsF(c.nameFont).lineSpacing();
+    const QRectF nameBox(tile.left() + kTilePad, tile.bottom() - kTilePad - priceHeight - nameHeight,
+                         tile.width() - 2 * kTilePad, nameHeight);
+    drawWrapped(painter, nameBox, c.product->name, c.nameFont, 2, Qt::AlignLeft | Qt::AlignBottom);
+    if (c.showPrice) {
+        painter->setFont(c.priceFont);
+        painter->drawText(QRectF(nameBox.left(), nameBox.bottom(), nameBox.width(), priceHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetricsF(c.priceFont).elidedText(c.price, Qt::ElideRight, nameBox.width()));
+    }
+    if (c.showStock) {
+        const QString chip = tillText("Stock: ", "المخزون: ") + figureInLine(c.stock, tillIsArabic());
+        const double w = QFontMetricsF(c.stockFont).horizontalAdvance(chip) + 12;
+        const QRectF chipRect(tile.right() - w - 6, tile.top() + 6, w, 20);
+        QPainterPath chipPath;
+        chipPath.addRoundedRect(chipRect, 10, 10);
+        painter->fillPath(chipPath, QColor(0, 0, 0, 150));
+        painter->setFont(c.stockFont);
+        painter->drawText(chipRect, Qt::AlignCenter, chip);
+    }
+}
+
+// A square picture on top, the name and price below it.
+void paintPictureTile(QPainter* painter, const QRectF& tile, const TileContent& c)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QRectF picture(tile.left(), tile.top(), tile.width(), tile.width());
+    drawCover(painter, picture, c.image);
+    if (c.showStock)
+        drawStockStrip(painter, QRectF(picture.left(), picture.bottom() - 20, picture.width(), 20), c.stock,
+                       c.stockFont);
+    const QRectF text(tile.left() + kTilePad, picture.bottom() + 4, tile.width() - 2 * kTilePad,
+                      tile.bottom() - picture.bottom() - 8);
+    painter->setPen(theme.scheme.onSurface);
+    drawWrapped(painter, text, c.product->name, c.nameFont, 2, Qt::AlignLeft | Qt::AlignTop);
+    if (c.showPrice) {
+        painter->setPen(theme.scheme.secondary);
+        painter->setFont(c.priceFont);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
+                          QFontMetricsF(c.priceFont).elidedText(c.price, Qt::ElideRight, text.width()));
+    }
+}
+
+// Text tile: the name centred, then the stock strip and the price.
+void paintTextTile(QPainter* painter, const QRectF& tile, const TileContent& c)
+{
+    const ThemeData& theme = AppTheme::current();
+    const double priceHeight = c.showPrice ? QFontMetricsF(c.priceFont).lineSpacing() + 6 : 0;
+    const double stripHeight = c.showStock ? 20 : 0;
+    const QRectF nameBox(tile.left() + kTilePad, tile.top() + kTilePad, tile.width() - 2 * kTilePad,
+                         tile.height() - 2 * kTilePad - priceHeight - stripHeight);
+    painter->setPen(theme.scheme.onSurface);
+    drawWrapped(painter, nameBox, c.product->name, c.nameFont, c.compact ? 6 : 8, Qt::AlignHCenter | Qt::AlignVCenter);
+    if (c.showStock)
+        drawStockStrip(painter, QRectF(tile.left(), nameBox.bottom() + kTilePad, tile.width(), stripHeight), c.stock,
+                       c.stockFont);
+    if (c.showPrice) {
+        painter->setPen(theme.scheme.secondary);
+        painter->setFont(c.priceFont);
+        painter->drawText(
+            QRectF(tile.left() + kTilePad, tile.bottom() - priceHeight, tile.width() - 2 * kTilePad, priceHeight),
+            Qt::AlignCenter, QFontMetricsF(c.priceFont).elidedText(c.price, Qt::ElideRight, nameBox.width()));
+    }
+}
+
+// How many of the product the cart holds, at the tile's top-left corner.
+void paintQuantityBadge(QPainter* painter, const QRectF& tile, int quantity, bool compact)
+{
+    const ThemeData& theme = AppTheme::current();
+    const double side = compact ? 20 : 24;
+    const QString text = QString::number(quantity);
+    const QFont badgeFont = fontOf(compact ? 11 : 12, 700);
+    const double w = std::max(side, QFontMetricsF(badgeFont).horizontalAdvance(text) + 10);
+    const QRectF badge(tile.left() + 4, tile.top() + 4, w, side);
+    QPainterPath path;
+    path.addRoundedRect(badge, side / 2, side / 2);
+    painter->fillPath(path, theme.scheme.secondary);
+    painter->setPen(theme.scheme.onSecondary);
+    painter->setFont(badgeFont);
+    painter->drawText(badge, Qt::AlignCenter, text);
+}
+
+// The pencil of the icon font, white on the round button.
+void paintEditButton(QPainter* painter, const QRectF& button, bool buttonHovered)
+{
+    const ThemeData& theme = AppTheme::current();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(buttonHovered ? theme.scheme.primary : QColor(0, 0, 0, 120));
+    painter->drawEllipse(button);
+    const int iconSide = qRound(button.width() * 0.65);
+    const QPixmap pencil =
+        MaterialIcons::pixmap(0xe3c9, Qt::white, iconSide, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    painter->drawPixmap(QRectF(button.center().x() - iconSide / 2.0, button.center().y() - iconSide / 2.0, iconSide, iconSide),
+                        pencil, QRectF(pencil.rect()));
+}
+
+}  // namespace
+
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRectF tile = QRectF(option.rect);
@@ -138,121 +267,38 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->restore();
         return;
     }
-    const auto* product = static_cast<const Product*>(index.data(ProductGridModel::ProductRole).value<const void*>());
-    if (!product) {
+    TileContent c;
+    c.product = static_cast<const Product*>(index.data(ProductGridModel::ProductRole).value<const void*>());
+    if (!c.product) {
         painter->restore();
         return;
     }
     const ThemeData& theme = AppTheme::current();
-    const bool compact = compact_;
     const bool hovered = index.row() == hoveredRow_;
     const bool overlayStyle = PosDisplaySettings::productTileStyle == QLatin1String("overlay");
-    const bool showPrice = PosDisplaySettings::showPriceInGrid;
-    const bool showStock = PosDisplaySettings::showStockInGrid;
-    const QString price = index.data(ProductGridModel::PriceTextRole).toString();
-    const QString stock = index.data(ProductGridModel::StockTextRole).toString();
+    c.compact = compact_;
+    c.showPrice = PosDisplaySettings::showPriceInGrid;
+    c.showStock = PosDisplaySettings::showStockInGrid;
+    c.price = index.data(ProductGridModel::PriceTextRole).toString();
+    c.stock = index.data(ProductGridModel::StockTextRole).toString();
     const int quantity = index.data(ProductGridModel::CartQuantityRole).toInt();
-    const QPixmap image = images_ ? images_->image(product->id, product->image) : QPixmap();
-    const QColor accent = theme.scheme.secondary;
+    c.image = images_ ? images_->image(c.product->id, c.product->image) : QPixmap();
     const double radius = 10;
 
     QPainterPath outline;
     outline.addRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter->fillPath(outline, theme.cardColor);
     painter->setClipPath(outline);
-
-    const QFont nameFont = fontOf(compact ? 12 : 13, 600);
-    const QFont priceFont = fontOf(compact ? 13 : 14, 700);
-    const QFont stockFont = fontOf(11, 500);
-    const double pad = 6;
-    if (!image.isNull() && overlayStyle) {
-        drawCover(painter, tile, image);
-        QLinearGradient shade(tile.bottomLeft(), QPointF(tile.left(), tile.top() + tile.height() * 0.35));
-        QColor dark = theme.scheme.primary.darker(250);
-        dark.setAlphaF(0.88);
-        shade.setColorAt(0, dark);
-        shade.setColorAt(1, Qt::transparent);
-        painter->fillRect(tile, shade);
-        painter->setPen(Qt::white);
-        const double priceHeight = showPrice ? QFontMetricsF(priceFont).lineSpacing() : 0;
-        const double nameHeight = 2 * QFontMetricsF(nameFont).lineSpacing();
-        const QRectF nameBox(tile.left() + pad, tile.bottom() - pad - priceHeight - nameHeight, tile.width() - 2 * pad,
-                             nameHeight);
-        drawWrapped(painter, nameBox, product->name, nameFont, 2, Qt::AlignLeft | Qt::AlignBottom);
-        if (showPrice) {
-            painter->setFont(priceFont);
-            painter->drawText(QRectF(nameBox.left(), nameBox.bottom(), nameBox.width(), priceHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetricsF(priceFont).elidedText(price, Qt::ElideRight, nameBox.width()));
-        }
-        if (showStock) {
-            const QString chip = tillText("Stock: ", "المخزون: ") + figureInLine(stock, tillIsArabic());
-            const double w = QFontMetricsF(stockFont).horizontalAdvance(chip) + 12;
-            const QRectF chipRect(tile.right() - w - 6, tile.top() + 6, w, 20);
-            QPainterPath chipPath;
-            chipPath.addRoundedRect(chipRect, 10, 10);
-            painter->fillPath(chipPath, QColor(0, 0, 0, 150));
-            painter->setFont(stockFont);
-            painter->drawText(chipRect, Qt::AlignCenter, chip);
-        }
-    } else if (!image.isNull()) {
-        const QRectF picture(tile.left(), tile.top(), tile.width(), tile.width());
-        drawCover(painter, picture, image);
-        if (showStock) drawStockStrip(painter, QRectF(picture.left(), picture.bottom() - 20, picture.width(), 20), stock,
-                                      stockFont);
-        const QRectF text(tile.left() + pad, picture.bottom() + 4, tile.width() - 2 * pad, tile.bottom() - picture.bottom() - 8);
-        painter->setPen(theme.scheme.onSurface);
-        drawWrapped(painter, text, product->name, nameFont, 2, Qt::AlignLeft | Qt::AlignTop);
-        if (showPrice) {
-            painter->setPen(accent);
-            painter->setFont(priceFont);
-            painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-                              QFontMetricsF(priceFont).elidedText(price, Qt::ElideRight, text.width()));
-        }
-    } else {
-        // Text tile: the name centred, then the stock strip and the price.
-        const double priceHeight = showPrice ? QFontMetricsF(priceFont).lineSpacing() + 6 : 0;
-        const double stripHeight = showStock ? 20 : 0;
-        const QRectF nameBox(tile.left() + pad, tile.top() + pad, tile.width() - 2 * pad,
-                             tile.height() - 2 * pad - priceHeight - stripHeight);
-        painter->setPen(theme.scheme.onSurface);
-        drawWrapped(painter, nameBox, product->name, nameFont, compact ? 6 : 8, Qt::AlignHCenter | Qt::AlignVCenter);
-        if (showStock) drawStockStrip(painter, QRectF(tile.left(), nameBox.bottom() + pad, tile.width(), stripHeight),
-                                      stock, stockFont);
-        if (showPrice) {
-            painter->setPen(accent);
-            painter->setFont(priceFont);
-            painter->drawText(QRectF(tile.left() + pad, tile.bottom() - priceHeight, tile.width() - 2 * pad, priceHeight),
-                              Qt::AlignCenter, QFontMetricsF(priceFont).elidedText(price, Qt::ElideRight, nameBox.width()));
-        }
-    }
+    c.nameFont = fontOf(c.compact ? 12 : 13, 600);
+    c.priceFont = fontOf(c.compact ? 13 : 14, 700);
+    c.stockFont = fontOf(11, 500);
+    if (!c.image.isNull() && overlayStyle) paintOverlayTile(painter, tile, c);
+    else if (!c.image.isNull()) paintPictureTile(painter, tile, c);
+    else paintTextTile(painter, tile, c);
     painter->setClipping(false);
 
-    if (quantity > 0) {
-        const double side = compact ? 20 : 24;
-        const QString text = QString::number(quantity);
-        const QFont badgeFont = fontOf(compact ? 11 : 12, 700);
-        const double w = std::max(side, QFontMetricsF(badgeFont).horizontalAdvance(text) + 10);
-        const QRectF badge(tile.left() + 4, tile.top() + 4, w, side);
-        QPainterPath path;
-        path.addRoundedRect(badge, side / 2, side / 2);
-        painter->fillPath(path, accent);
-        painter->setPen(theme.scheme.onSecondary);
-        painter->setFont(badgeFont);
-        painter->drawText(badge, Qt::AlignCenter, text);
-    }
-    if (hovered) {
-        const QRectF button = editButtonRect(tile, compact);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(editHovered_ ? theme.scheme.primary : QColor(0, 0, 0, 120));
-        painter->drawEllipse(button);
-        // The pencil of the icon font, white on the round button.
-        const int iconSide = qRound(button.width() * 0.65);
-        const QPixmap pencil =
-            MaterialIcons::pixmap(0xe3c9, Qt::white, iconSide, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
-        painter->drawPixmap(QRectF(button.center().x() - iconSide / 2.0, button.center().y() - iconSide / 2.0, iconSide, iconSide),
-                            pencil, QRectF(pencil.rect()));
-    }
+    if (quantity > 0) paintQuantityBadge(painter, tile, quantity, c.compact);
+    if (hovered) paintEditButton(painter, editButtonRect(tile, c.compact), editHovered_);
     painter->setPen(QPen(hovered ? theme.scheme.primary : theme.colors.border, hovered ? 2 : 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(outline);

@@ -86,6 +86,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The steps of printEntry.
+    [[nodiscard]] std::function<void(const QString&, const QColor&)> printNotice();
+    void printReceiptEntry(const Invoice& invoice, const QVariantMap& settings);
+    void printA4Entry(const Invoice& invoice, const QVariantMap& settings, bool save);
+    void printLabelEntry(const Invoice& invoice, const QVariantMap& settings, bool save);
     [[nodiscard]] QString headerTitle() const override { return titleText(); }
     void addHeaderExtras(QWidget* header, QHBoxLayout* row) override;
     void rebuildHeaderExtras() override;

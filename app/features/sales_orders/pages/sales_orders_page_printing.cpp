@@ -56,17 +56,30 @@ DeliveryLabelRequest labelRequestFor(const Invoice& invoice, const QVariantMap& 
     return request;
 }
 
+// Logs a failed print or save and tells the user why.
+std::function<void(const std::exception&)> failureReporter(std::function<void(const QString&, const QColor&)> say,
+                                                           QString failure)
+{
+    return [say = std::move(say), failure = std::move(failure)](const std::exception& error) {
+        AppLogger::e(failure, error);
+        say(failure + QString::fromUtf8(error.what()), kPrintFailedRed);
+    };
+}
+
 }  // namespace
+
+// A message on the page, dropped once the page is gone.
+std::function<void(const QString&, const QColor&)> SalesOrdersPage::printNotice()
+{
+    const QPointer<SalesOrdersPage> self(this);
+    return [self](const QString& text, const QColor& color) {
+        if (self) self->message(text, color);
+    };
+}
 
 void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
 {
-    // The number the receipt and the form carry, as the list shows it.
-    const QString id = invoice.number();
-    const QPointer<SalesOrdersPage> self(this);
-    const bool english = isEnglish();
-    const auto say = [self](const QString& text, const QColor& color) {
-        if (self) self->message(text, color);
-    };
+    const auto say = printNotice();
     const bool label = action == PrintAction::printDeliveryLabel || action == PrintAction::saveDeliveryLabelPdf;
     if (label && invoice.orderType != OrderType::deliveryOrder) {
         say(t("Delivery label is only available for delivery orders", "ملصق التوصيل متاح فقط لطلبات التوصيل"), kPrintFailedRed);
@@ -80,98 +93,117 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
         say(t("Error printing receipt", "خطأ في طباعة الإيصال"), kPrintFailedRed);
         return;
     }
-    const QString databasePath = db_.connection().path();
     switch (action) {
     case PrintAction::printReceipt:
-        ReceiptService::printReceipt(InvoiceDetailsPage::receiptFor(invoice, settings))
-            .then(qApp, [say, id, english](bool printed) {
-                if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
-                say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
-                            : QStringLiteral("تم طباعة الإيصال للطلب #%1").arg(id),
-                    kPrintedBlue);
-            })
-            .onFailed(qApp, [say, english](const std::exception& error) {
-                AppLogger::e(QStringLiteral("Error printing receipt"), error);
-                say(english ? QStringLiteral("Error printing receipt") : QStringLiteral("خطأ في طباعة الإيصال"), kPrintFailedRed);
-            });
+        printReceiptEntry(invoice, settings);
         break;
     case PrintAction::saveReceiptPdf:
         // Written on a worker; the saver tells the user and opens the file and its folder.
-        (void)ReceiptPdfSaver::save(this, InvoiceDetailsPage::receiptFor(invoice, settings), id);
+        // The number the receipt carries, as the list shows it.
+        (void)ReceiptPdfSaver::save(this, InvoiceDetailsPage::receiptFor(invoice, settings), invoice.number());
         break;
     case PrintAction::printA4:
-    case PrintAction::saveA4Pdf: {
-        const bool save = action == PrintAction::saveA4Pdf;
-        PrintOptionsDialog::ask(this, invoice.orderType,
-                                [self, say, invoice, settings, save, id, english, databasePath](
-                                    std::optional<SalesOrderPrintOptions> options) {
-            if (!self || !options) return;  // cancelled: nothing printed, nothing said
-            const auto request = InvoiceDetailsPage::salesOrderRequestFor(invoice, settings, *options);
-            const QString failure = save ? (english ? QStringLiteral("Error saving A4 sales order as PDF: ")
-                                                    : QStringLiteral("خطأ في حفظ طلب المبيعات A4 كـ PDF: "))
-                                         : (english ? QStringLiteral("Error printing A4 sales order: ")
-                                                    : QStringLiteral("خطأ في طباعة طلب المبيعات A4: "));
-            const auto failed = [say, failure](const std::exception& error) {
-                AppLogger::e(failure, error);
-                say(failure + QString::fromUtf8(error.what()), kPrintFailedRed);
-            };
-            if (save) {
-                SalesOrderPrintService::saveSalesOrderAsPdf(request, {}, databasePath)
-                    .then(qApp, [self, english](const SavedDocument& saved) {
-                        SavedPdfNotice::announce(self, english ? QStringLiteral("A4 document saved as PDF: ")
-                                                               : QStringLiteral("تم حفظ مستند A4 كملف PDF: "),
-                                                 saved.path);
-                    })
-                    .onFailed(qApp, failed);
-                return;
-            }
-            SalesOrderPrintService::printSalesOrder(request, databasePath)
-                .then(qApp, [say, id, english](bool handedOver) {
-                    if (!handedOver) return;
-                    say(english ? QStringLiteral("A4 Sales Order printed for Order #%1").arg(id)
-                                : QStringLiteral("تم طباعة طلب المبيعات A4 للطلب #%1").arg(id),
-                        kPrintedGreen);
-                })
-                .onFailed(qApp, failed);
-        });
+    case PrintAction::saveA4Pdf:
+        printA4Entry(invoice, settings, action == PrintAction::saveA4Pdf);
         break;
-    }
     case PrintAction::printDeliveryLabel:
-    case PrintAction::saveDeliveryLabelPdf: {
-        const bool save = action == PrintAction::saveDeliveryLabelPdf;
-        LabelSizeDialog::ask(this, [self, say, invoice, settings, save, id, english](std::optional<QString> size) {
-            if (!self || !size) return;  // cancelled: nothing printed, nothing said
-            const DeliveryLabelRequest request = labelRequestFor(invoice, settings, *size);
-            const QString failure = save ? (english ? QStringLiteral("Error saving delivery label: ")
-                                                    : QStringLiteral("خطأ في حفظ ملصق التوصيل: "))
-                                         : (english ? QStringLiteral("Error printing delivery label: ")
-                                                    : QStringLiteral("خطأ في طباعة ملصق التوصيل: "));
-            const auto failed = [say, failure](const std::exception& error) {
-                AppLogger::e(failure, error);
-                say(failure + QString::fromUtf8(error.what()), kPrintFailedRed);
-            };
-            if (save) {
-                SalesOrderPrintService::saveDeliveryLabelAsPdf(request)
-                    .then(qApp, [self, english](const SavedDocument& saved) {
-                        SavedPdfNotice::announce(self, english ? QStringLiteral("Delivery label saved as PDF: ")
-                                                               : QStringLiteral("تم حفظ ملصق التوصيل كملف PDF: "),
-                                                 saved.path);
-                    })
-                    .onFailed(qApp, failed);
-                return;
-            }
-            SalesOrderPrintService::printDeliveryLabel(request)
-                .then(qApp, [say, id, english](bool handedOver) {
-                    if (!handedOver) return;
-                    say(english ? QStringLiteral("Delivery label printed for Order #%1").arg(id)
-                                : QStringLiteral("تم طباعة ملصق التوصيل للطلب #%1").arg(id),
-                        kPrintedGreen);
-                })
-                .onFailed(qApp, failed);
-        });
+    case PrintAction::saveDeliveryLabelPdf:
+        printLabelEntry(invoice, settings, action == PrintAction::saveDeliveryLabelPdf);
         break;
     }
-    }
+}
+
+void SalesOrdersPage::printReceiptEntry(const Invoice& invoice, const QVariantMap& settings)
+{
+    const QString id = invoice.number();
+    const bool english = isEnglish();
+    const auto say = printNotice();
+    ReceiptService::printReceipt(InvoiceDetailsPage::receiptFor(invoice, settings))
+        .then(qApp, [say, id, english](bool printed) {
+            if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
+            say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
+                        : QStringLiteral("تم طباعة الإيصال للطلب #%1").arg(id),
+                kPrintedBlue);
+        })
+        .onFailed(qApp, [say, english](const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error printing receipt"), error);
+            say(english ? QStringLiteral("Error printing receipt") : QStringLiteral("خطأ في طباعة الإيصال"), kPrintFailedRed);
+        });
+}
+
+// Asks the print options, then prints the A4 form or saves it as PDF.
+void SalesOrdersPage::printA4Entry(const Invoice& invoice, const QVariantMap& settings, bool save)
+{
+    const QString id = invoice.number();
+    const bool english = isEnglish();
+    const QPointer<SalesOrdersPage> self(this);
+    const auto say = printNotice();
+    const QString databasePath = db_.connection().path();
+    PrintOptionsDialog::ask(this, invoice.orderType,
+                            [self, say, invoice, settings, save, id, english, databasePath](
+                                std::optional<SalesOrderPrintOptions> options) {
+        if (!self || !options) return;  // cancelled: nothing printed, nothing said
+        const auto request = InvoiceDetailsPage::salesOrderRequestFor(invoice, settings, *options);
+        const auto failed = failureReporter(
+            say, save ? (english ? QStringLiteral("Error saving A4 sales order as PDF: ")
+                                 : QStringLiteral("خطأ في حفظ طلب المبيعات A4 كـ PDF: "))
+                      : (english ? QStringLiteral("Error printing A4 sales order: ")
+                                 : QStringLiteral("خطأ في طباعة طلب المبيعات A4: ")));
+        if (save) {
+            SalesOrderPrintService::saveSalesOrderAsPdf(request, {}, databasePath)
+                .then(qApp, [self, english](const SavedDocument& saved) {
+                    SavedPdfNotice::announce(self, english ? QStringLiteral("A4 document saved as PDF: ")
+                                                           : QStringLiteral("تم حفظ مستند A4 كملف PDF: "),
+                                             saved.path);
+                })
+                .onFailed(qApp, failed);
+            return;
+        }
+        SalesOrderPrintService::printSalesOrder(request, databasePath)
+            .then(qApp, [say, id, english](bool handedOver) {
+                if (!handedOver) return;
+                say(english ? QStringLiteral("A4 Sales Order printed for Order #%1").arg(id)
+                            : QStringLiteral("تم طباعة طلب المبيعات A4 للطلب #%1").arg(id),
+                    kPrintedGreen);
+            })
+            .onFailed(qApp, failed);
+    });
+}
+
+// Asks the label's size, then prints the delivery label or saves it as PDF.
+void SalesOrdersPage::printLabelEntry(const Invoice& invoice, const QVariantMap& settings, bool save)
+{
+    const QString id = invoice.number();
+    const bool english = isEnglish();
+    const QPointer<SalesOrdersPage> self(this);
+    const auto say = printNotice();
+    LabelSizeDialog::ask(this, [self, say, invoice, settings, save, id, english](std::optional<QString> size) {
+        if (!self || !size) return;  // cancelled: nothing printed, nothing said
+        const DeliveryLabelRequest request = labelRequestFor(invoice, settings, *size);
+        const auto failed = failureReporter(
+            say, save ? (english ? QStringLiteral("Error saving delivery label: ")
+                                 : QStringLiteral("خطأ في حفظ ملصق التوصيل: "))
+                      : (english ? QStringLiteral("Error printing delivery label: ")
+                                 : QStringLiteral("خطأ في طباعة ملصق التوصيل: ")));
+        if (save) {
+            SalesOrderPrintService::saveDeliveryLabelAsPdf(request)
+                .then(qApp, [self, english](const SavedDocument& saved) {
+                    SavedPdfNotice::announce(self, english ? QStringLiteral("Delivery label saved as PDF: ")
+                                                           : QStringLiteral("تم حفظ ملصق التوصيل كملف PDF: "),
+                                             saved.path);
+                })
+                .onFailed(qApp, failed);
+            return;
+        }
+        SalesOrderPrintService::printDeliveryLabel(request)
+            .then(qApp, [say, id, english](bool handedOver) {
+                if (!handedOver) return;
+                say(english ? QStringLiteral("Delivery label printed for Order #%1").arg(id)
+                            : QStringLiteral("تم طباعة ملصق التوصيل للطلب #%1").arg(id),
+                    kPrintedGreen);
+            })
+            .onFailed(qApp, failed);
+    });
 }
 
 }  // namespace orvo
