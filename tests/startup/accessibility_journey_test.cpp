@@ -152,8 +152,13 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
             << field.toStdString() << " does not read " << value.toStdString();
     }
     ASSERT_TRUE(reach(QStringLiteral("Save"), 30)) << trail();
+    const QString synced = QStringLiteral("Finished processing sync queue");
+    const qsizetype syncsBefore = run.output().count(synced);
     ASSERT_TRUE(press());
     ASSERT_TRUE(stockIs(QStringLiteral("10"))) << "the product was not saved with its opening stock";
+    // The save asks for a sync within seconds, whose pull refreshes the open
+    // page: the walk goes on once that run has ended.
+    ASSERT_TRUE(run.waitForLineCount(synced, syncsBefore + 1, 120000)) << run.output().right(4000).toStdString();
 
     // A setting: the theme, its tiles read as the one selected among them.
     ASSERT_TRUE(reach(QStringLiteral("Settings"), 80)) << trail();

@@ -73,15 +73,7 @@ def main(argv):
         return 2
     if argv[1] == "focused":
         found = []
-        # The active window first: a window behind a dialog keeps the state
-        # of the control it last focused.
-        for i in range(app.get_child_count()):
-            window = app.get_child_at_index(i)
-            if window is not None and window.get_state_set().contains(Atspi.StateType.ACTIVE):
-                walk(window, 1, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and found.append(n) and False)
-                break
-        if not found:
-            walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and found.append(n) and False)
+        walk(app, 0, lambda n, d, s: s.contains(Atspi.StateType.FOCUSED) and found.append(n) and False)
         # A tab bar's current tab reads as focused wherever the focus is, and
         # a widget whose focus goes to a part of it (a tab widget's bar) reads
         # as focused with that part: the innermost control is the one.

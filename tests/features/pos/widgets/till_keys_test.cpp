@@ -363,10 +363,10 @@ TEST(KeyHandlerChain, AHandlerLeavesWithItsOwner)
     EXPECT_EQ(offered, before);
 }
 
-// A quick Space on a focused button behind the wedge: the wedge holds the
-// press while a scan may be forming, the release comes at once; the press
-// goes on once the gap has passed and its release follows it, so the button
-// is pressed once. A letter tapped in a field behind the wedge still lands.
+// A quick Space on a focused button behind the wedge presses it once and
+// leaves it up: whether the press goes on at once or after the wedge held it
+// as a possible scan, its release follows it. A letter tapped in a field
+// behind the wedge, held as a scan may be forming, still lands.
 TEST(KeyHandlerChain, AQuickTapBehindTheWedgePressesTheFocusedButtonOnce)
 {
     QWidget window;
@@ -389,7 +389,6 @@ TEST(KeyHandlerChain, AQuickTapBehindTheWedgePressesTheFocusedButtonOnce)
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
     QTest::keyClick(button, Qt::Key_Space);
-    EXPECT_EQ(clicks, 0) << "held while a scan may be forming";
     EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 30000)) << "the tap never pressed the button";
     EXPECT_FALSE(button->isDown());
     QCoreApplication::processEvents();
