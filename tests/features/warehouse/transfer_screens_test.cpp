@@ -228,7 +228,8 @@ TEST_F(TransferScreensTest, DetailsShowTheOrderAsStored)
     EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("Created"))->text(), QStringLiteral("2025-03-05 09:07"));
     auto* chip = details.findChild<QLabel*>(QStringLiteral("statusChip"));
     EXPECT_EQ(chip->text(), QStringLiteral("PARTIAL_RECEIVED"));
-    EXPECT_TRUE(chip->styleSheet().contains(QStringLiteral("#9e9e9e")));
+    // Tinted with the status grey; its words a deeper grey that reads on it.
+    EXPECT_TRUE(chip->styleSheet().contains(QStringLiteral("#339e9e9e"))) << chip->styleSheet().toStdString();
     EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("noProducts"))->text(),
               QStringLiteral("No products in this transfer order"));
     EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("Destination Warehouse"))->text(), QStringLiteral("Shop Floor"));
