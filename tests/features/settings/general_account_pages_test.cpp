@@ -9,6 +9,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/providers/auth_provider.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/accessible_names.h"
 #include "tests/pages/page_test_theme.h"
@@ -187,6 +188,17 @@ TEST(AccountPageSignedOut, BothButtonsAreDisabledAndOnlyTheStatusIsShown)
         QCoreApplication::processEvents();
         EXPECT_FALSE(page.changePasswordButton()->isEnabled());
         EXPECT_FALSE(page.logoutButton()->isEnabled());
+        // Its label is not drawn in the red of a live sign-out button.
+        const QImage logout = page.logoutButton()->grab().toImage();
+        const QColor red = AppTheme::current().colors.error;
+        int reddish = 0;
+        for (int y = 0; y < logout.height(); ++y)
+            for (int x = 0; x < logout.width(); ++x) {
+                const QColor c = logout.pixelColor(x, y);
+                if (std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) + std::abs(c.blue() - red.blue()) < 60)
+                    ++reddish;
+            }
+        EXPECT_EQ(reddish, 0) << locale;
         EXPECT_EQ(page.statusTexts().size(), 1) << "no database and no role line";
         grabToPng(&page, QStringLiteral("settings_account_signed_out_") + QLatin1String(locale));
     }

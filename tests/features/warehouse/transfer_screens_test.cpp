@@ -228,7 +228,8 @@ TEST_F(TransferScreensTest, DetailsShowTheOrderAsStored)
     EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("Created"))->text(), QStringLiteral("2025-03-05 09:07"));
     auto* chip = details.findChild<QLabel*>(QStringLiteral("statusChip"));
     EXPECT_EQ(chip->text(), QStringLiteral("PARTIAL_RECEIVED"));
-    EXPECT_TRUE(chip->styleSheet().contains(QStringLiteral("#9e9e9e")));
+    // Tinted with the status grey; its words a deeper grey that reads on it.
+    EXPECT_TRUE(chip->styleSheet().contains(QStringLiteral("#339e9e9e"))) << chip->styleSheet().toStdString();
     EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("noProducts"))->text(),
               QStringLiteral("No products in this transfer order"));
     EXPECT_EQ(details.findChild<QLabel*>(QStringLiteral("Destination Warehouse"))->text(), QStringLiteral("Shop Floor"));
@@ -475,6 +476,47 @@ TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
     empty.show();
     EXPECT_EQ(empty.findChild<QLabel*>(QStringLiteral("emptyText"))->text(),
               QStringLiteral("No items found in this transfer"));
+}
+
+// A card too narrow for its route and its buttons side by side puts the
+// buttons on a row of their own (they were painted over the route chip);
+// a wide card keeps one row, and the buttons answer taps where they are drawn.
+TEST_F(TransferScreensTest, NarrowCardsPutTheirButtonsOnASecondRow)
+{
+    order(QStringLiteral("completed"), {{bolt, 1}});
+    order(QStringLiteral("in_transit"), {{bolt, 2}});
+    auto page = openPage();
+    ASSERT_EQ(page->model()->rowCount(), 2);
+    QListView* list = page->list();
+    auto* delegate = qobject_cast<TransferOrderCardDelegate*>(list->itemDelegate());
+    const int transit = page->model()->orderAt(0).status == QLatin1String("in_transit") ? 0 : 1;
+    // The actions hit along one line of the row, in order of their index.
+    const auto actionsAlong = [&](int y) {
+        const QRect rect = list->visualRect(page->model()->index(transit));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = rect;
+        QList<int> hits;
+        for (int x = rect.left(); x < rect.right(); ++x) {
+            const int hit = delegate->hitTest(option, page->model()->index(transit), QPoint(x, rect.top() + y));
+            if (hit >= 0 && (hits.isEmpty() || hits.last() != hit)) hits << hit;
+        }
+        return hits;
+    };
+    const auto height = [&](int row) { return list->visualRect(page->model()->index(row)).height(); };
+    const int oneRow = height(1 - transit);
+    EXPECT_EQ(height(transit), oneRow);
+    EXPECT_EQ(actionsAlong(oneRow / 2), (QList<int>{0, 1, 2}));
+
+    page->resize(560, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return height(transit) > oneRow; }, 5000));
+    EXPECT_EQ(height(1 - transit), oneRow) << "a card without buttons stays one row";
+    EXPECT_TRUE(actionsAlong(oneRow / 2).isEmpty()) << "nothing covers the route";
+    EXPECT_EQ(actionsAlong(height(transit) - 24), (QList<int>{0, 1, 2}));
+    // The rows below move down with it.
+    const QRect first = list->visualRect(page->model()->index(0));
+    EXPECT_EQ(list->visualRect(page->model()->index(1)).top(), first.bottom() + 1);
+    test::grabToPng(page.get(), QStringLiteral("transfer_orders_narrow_en"));
 }
 
 // The status chip and the step buttons of every card are painted by the

@@ -1,7 +1,8 @@
 // The warehouse screens under the program's own theme, light and dark, in
 // English and Arabic: the stock page, the adjustments history, the
 // warehouse management page and the adjustment, create and quick transfer
-// dialogs read whole (contrast, nothing cut).
+// dialogs, the transfers page and its receive and details dialogs read whole
+// (contrast, nothing cut).
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -12,7 +13,10 @@
 #include "app/features/warehouse/pages/transfer_orders_page.h"
 #include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
+#include "app/features/warehouse/widgets/partial_receive_dialog.h"
+#include "app/features/warehouse/widgets/transfer_order_details_dialog.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 
@@ -72,6 +76,21 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
     setStock(tea.id, QStringLiteral("shop"), 3);
     stock().adjustStock(salt.id, QStringLiteral("main"), 5, QStringLiteral("Found behind shelf"));
     stock().adjustStock(tea.id, QStringLiteral("shop"), -2, QStringLiteral("Broken"));
+    // An order on its way with one line arrived in part and one not yet: the
+    // receive dialog shows a chip of each kind.
+    TransferService transfers(*db);
+    auto order = db::TransferOrdersCompanion::insert(QString(), QString(), QStringLiteral("main"), QStringLiteral("shop"));
+    const QString shipping = transfers.createTransferOrderWithLines(
+        order, {db::TransferOrderLinesCompanion::insert(QString(), salt.id, 4),
+                db::TransferOrderLinesCompanion::insert(QString(), tea.id, 2)});
+    transfers.updateTransferOrderStatus(shipping, QStringLiteral("requested"));
+    transfers.updateTransferOrderStatus(shipping, QStringLiteral("approved"));
+    transfers.updateTransferOrderStatus(shipping, QStringLiteral("in_transit"));
+    const auto firstLine = transfers.getTransferOrderLines(shipping).front();
+    db::TransferOrderLinesCompanion arrived;
+    arrived.id = firstLine.id;
+    arrived.quantityReceived = 1;
+    transfers.updateTransferOrderLine(arrived);
 
     const struct {
         ThemeData (*theme)();
@@ -84,6 +103,9 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
         {"stock_adjustment", [&] { return new StockAdjustmentDialog(*db, salt.id, salt.name, QStringLiteral("main")); }},
         {"transfer_create", [&] { return new CreateTransferOrderDialog(*db); }},
         {"transfer_quick", [&] { return new QuickTransferDialog(*db, salt.id, salt.name); }},
+        {"transfer_orders", [&] { return new TransferOrdersPage(*db); }},
+        {"transfer_receive", [&] { return new PartialReceiveDialog(*db, shipping); }},
+        {"transfer_details", [&] { return new TransferOrderDetailsDialog(*db, shipping); }},
     };
     QStringList all;
     for (const auto& look : looks) {
@@ -101,6 +123,7 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
                 const auto loaded = [&] {
                     if (auto* p = qobject_cast<WarehouseStockPage*>(screen.get())) return !p->isLoading();
                     if (auto* p = qobject_cast<StockAdjustmentsHistoryPage*>(screen.get())) return !p->isLoading();
+                    if (auto* p = qobject_cast<TransferOrdersPage*>(screen.get())) return !p->isLoading();
                     return true;
                 };
                 EXPECT_TRUE(QTest::qWaitFor(loaded, 10000)) << name;

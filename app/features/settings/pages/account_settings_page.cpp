@@ -180,9 +180,10 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
                               tr2("Logout", "تسجيل الخروج"), content);
     logout_->setObjectName(QStringLiteral("logoutButton"));
     logout_->setEnabled(signedIn);
+    // Signed out, nothing about it is red: a red label read as a live button.
     logout_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;padding:8px 16px}"
-                                          "QPushButton:disabled{border-color:%2}")
-                               .arg(theme.colors.error.name(), theme.colors.border.name()));
+                                          "QPushButton:disabled{border-color:%2;color:%3}")
+                               .arg(theme.colors.error.name(), theme.colors.border.name(), theme.colors.textSecondary.name()));
     connect(logout_, &QPushButton::clicked, this, &AccountSettingsPage::handleLogout);
     column->addWidget(logout_, 0, Qt::AlignLeading);
     return new HighlightableSettingsCard({tr2("Sign Out", "تسجيل الخروج"), kLogout, context_.highlightNotifier,

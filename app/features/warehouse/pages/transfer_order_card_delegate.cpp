@@ -6,6 +6,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,7 @@ namespace {
 constexpr int kTransferCardHeight = 56;
 constexpr int kTransferButtonHeight = 28;
 constexpr int kTransferButtonGap = 8;
+constexpr int kTransferButtonRow = 40;
 
 QFont sized(QFont font, int pixels, QFont::Weight weight)
 {
@@ -33,18 +35,45 @@ int buttonWidth(const QFont& font, const TransferStatusStyle::Action& action)
     return QFontMetrics(sized(font, 11, QFont::DemiBold)).horizontalAdvance(action.label) + 14 + 4 + 16;
 }
 
+int buttonsWidth(const QFont& font, const std::vector<TransferStatusStyle::Action>& actions)
+{
+    int total = 0;
+    for (const auto& a : actions) total += buttonWidth(font, a) + kTransferButtonGap;
+    return actions.empty() ? 0 : total - kTransferButtonGap;
+}
+
+// How far the icon, number, status chip and route chip reach from the card's start.
+int infoWidth(const QFont& font, const db::TransferOrder& order, const TransferOrderListModel& model)
+{
+    const QFontMetrics rm(sized(font, 11, QFont::Normal));
+    const int number = QFontMetrics(sized(font, 14, QFont::DemiBold)).horizontalAdvance(order.transferNumber);
+    const int chip = QFontMetrics(sized(font, 9, QFont::Bold)).horizontalAdvance(TransferStatusStyle::cardChipText(order.status)) + 16;
+    const int route = rm.horizontalAdvance(model.warehouseLabel(order.sourceWarehouseId)) +
+                      rm.horizontalAdvance(model.warehouseLabel(order.destinationWarehouseId)) + 16 + 14 + 16;
+    return 12 + 32 + 12 + number + 12 + chip + 10 + route;
+}
+
+// Too narrow for the information and the buttons side by side: the buttons
+// take a row of their own under it, so neither covers the other.
+bool buttonsBelow(int cardWidth, const QFont& font, const db::TransferOrder& order, const TransferOrderListModel& model)
+{
+    const auto actions = TransferStatusStyle::actions(order.status);
+    return !actions.empty() && infoWidth(font, order, model) + 16 + buttonsWidth(font, actions) + 12 > cardWidth;
+}
+
 // The button rectangles from the card's far end, in action order, left to right.
-std::vector<QRect> buttonRects(const QStyleOptionViewItem& option, const std::vector<TransferStatusStyle::Action>& actions)
+std::vector<QRect> buttonRects(const QStyleOptionViewItem& option, const std::vector<TransferStatusStyle::Action>& actions,
+                               bool below)
 {
     const QRect card = cardRect(option);
-    int total = 0;
-    for (const auto& a : actions) total += buttonWidth(option.font, a) + kTransferButtonGap;
-    int x = card.right() - 12 - total + kTransferButtonGap;
+    const int centre = below ? card.top() + kTransferCardHeight + kTransferButtonRow / 2 - 6
+                             : card.top() + kTransferCardHeight / 2;
+    int x = card.right() - 12 - buttonsWidth(option.font, actions);
     std::vector<QRect> rects;
     for (const auto& a : actions) {
         const int w = buttonWidth(option.font, a);
         rects.push_back(QStyle::visualRect(option.direction, card,
-                                           QRect(x, card.center().y() - kTransferButtonHeight / 2, w, kTransferButtonHeight)));
+                                           QRect(x, centre - kTransferButtonHeight / 2, w, kTransferButtonHeight)));
         x += w + kTransferButtonGap;
     }
     return rects;
@@ -70,9 +99,18 @@ TransferOrderCardDelegate::TransferOrderCardDelegate(const TransferOrderListMode
 {
 }
 
-QSize TransferOrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+int TransferOrderCardDelegate::cardWidth(const QStyleOptionViewItem& option) const
 {
-    return {option.rect.width() > 0 ? option.rect.width() : 600, kTransferCardHeight + 8};
+    if (option.rect.width() > 0) return option.rect.width();
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    return view ? view->viewport()->width() : 600;
+}
+
+QSize TransferOrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int width = cardWidth(option);
+    const bool below = buttonsBelow(width, option.font, model_->orderAt(index.row()), *model_);
+    return {width, kTransferCardHeight + 8 + (below ? kTransferButtonRow : 0)};
 }
 
 void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -80,6 +118,7 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const auto& order = model_->orderAt(index.row());
     const QColor tone = TransferStatusStyle::color(order.status);
     const QRect card = cardRect(option);
+    const bool below = buttonsBelow(card.width(), option.font, order, *model_);
     const auto vis = [&](const QRect& r) { return QStyle::visualRect(option.direction, card, r); };
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -88,7 +127,7 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
     int x = card.left() + 12;
-    const int mid = card.center().y();
+    const int mid = card.top() + kTransferCardHeight / 2;
     const QRect tile(x, mid - 16, 32, 32);
     p->setPen(Qt::NoPen);
     p->setBrush(withAlpha(tone, 0.2));
@@ -100,7 +139,7 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     p->setFont(number);
     p->setPen(QGuiApplication::palette().color(QPalette::Text));
     const int numberWidth = QFontMetrics(number).horizontalAdvance(order.transferNumber);
-    p->drawText(vis(QRect(x, card.top(), numberWidth + 2, card.height())), Qt::AlignVCenter | Qt::AlignLeft,
+    p->drawText(vis(QRect(x, card.top(), numberWidth + 2, kTransferCardHeight)), Qt::AlignVCenter | Qt::AlignLeft,
                 order.transferNumber);
     x += numberWidth + 12;
 
@@ -132,7 +171,7 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
                 to);
 
     const auto actions = TransferStatusStyle::actions(order.status);
-    const auto rects = buttonRects(option, actions);
+    const auto rects = buttonRects(option, actions, below);
     const bool busy = model_->isBusy(order.id);
     const QFont label = sized(option.font, 11, QFont::DemiBold);
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -141,7 +180,7 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         const QColor fg = busy ? withAlpha(readable, 0.4) : readable;
         paintChip(p, rects[i], a.fill, withAlpha(a.foreground, 0.3));
         const QRect inner = rects[i].adjusted(7, 0, -7, 0);
-        const QRect icon(inner.left(), mid - 7, 14, 14);
+        const QRect icon(inner.left(), rects[i].center().y() - 6, 14, 14);
         p->drawPixmap(QStyle::visualRect(option.direction, rects[i], icon), MaterialIcons::pixmap(a.icon, fg, 14));
         p->setFont(label);
         p->setPen(fg);
@@ -155,7 +194,10 @@ int TransferOrderCardDelegate::hitTest(const QStyleOptionViewItem& option, const
                                        const QPoint& point) const
 {
     if (!cardRect(option).contains(point)) return -2;
-    const auto rects = buttonRects(option, TransferStatusStyle::actions(model_->orderAt(index.row()).status));
+    const auto& order = model_->orderAt(index.row());
+    const QRect card = cardRect(option);
+    const auto rects = buttonRects(option, TransferStatusStyle::actions(order.status),
+                                   buttonsBelow(card.width(), option.font, order, *model_));
     for (std::size_t i = 0; i < rects.size(); ++i) {
         if (rects[i].contains(point)) return int(i);
     }

@@ -1,6 +1,7 @@
 // Paints one transfer order as a card (status icon, number, status chip,
 // route chip, the step buttons of its status) and reports taps on a button
-// or elsewhere on the card. UI thread; owned by the list view.
+// or elsewhere on the card. Where the card is too narrow for both, the buttons
+// take a second row. UI thread; owned by the list view.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -28,6 +29,9 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // The card's width: the item's rectangle, else the list's viewport.
+    [[nodiscard]] int cardWidth(const QStyleOptionViewItem& option) const;
+
     const TransferOrderListModel* model_;
 };
 

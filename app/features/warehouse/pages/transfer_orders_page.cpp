@@ -112,7 +112,12 @@ void TransferOrdersPage::buildBody()
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setUniformItemSizes(true);
+    // A narrow card puts its buttons on a second row: heights follow the
+    // width. A top-to-bottom list lays its rows out again on a change of
+    // width only while it wraps (the cards paint their own text).
+    list_->setUniformItemSizes(false);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setWordWrap(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(delegate, &TransferOrderCardDelegate::actionTapped, this, &TransferOrdersPage::tapAction);
     connect(delegate, &TransferOrderCardDelegate::cardTapped, this,

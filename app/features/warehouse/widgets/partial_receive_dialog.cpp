@@ -5,6 +5,7 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -38,18 +39,22 @@ LineTone toneOf(qint64 received, qint64 shipped)
     return {QStringLiteral("Pending"), QColor(0x9E, 0x9E, 0x9E)};
 }
 
+const QColor kHeaderBand(0xFF, 0xF3, 0xE0);
+
 QWidget* quantityInfo(QWidget* parent, const QString& label, qint64 value, const QColor& color)
 {
     auto* box = new QWidget(parent);
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* l = new QLabel(label, box);
+    // The colours keep their hue but deepen until their small text reads.
+    const QColor ground = parent->palette().color(QPalette::Window);
     QColor faded = color;
     faded.setAlphaF(0.7);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(faded.name(QColor::HexArgb)));
+    auto* l = new QLabel(label, box);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(readableTone(toneOver(faded, ground), ground).name()));
     auto* v = new QLabel(QString::number(value), box);
-    v->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+    v->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(readableTone(color, ground).name()));
     col->addWidget(l);
     col->addWidget(v);
     return box;
@@ -69,22 +74,24 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
     auto* layout = new QVBoxLayout(this);
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("partialHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#partialHeader { background: #FFF3E0; border-radius: 12px; }"));
+    header->setStyleSheet(QStringLiteral("QFrame#partialHeader { background: %1; border-radius: 12px; }").arg(kHeaderBand.name()));
     auto* headRow = new QHBoxLayout(header);
     auto* icon = new QLabel(header);
     icon->setPixmap(MaterialIcons::pixmap(0xe179, QColor(0xFF, 0x98, 0x00), 24));
     headRow->addWidget(icon);
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Partial Receive"), header);
-    title->setStyleSheet(QStringLiteral("color: #E65100; font-weight: bold; font-size: 16px;"));
+    // The band stays light in the dark theme too: its words are dark on it.
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
+                             .arg(readableTone(QColor(0xE6, 0x51, 0x00), kHeaderBand).name()));
     auto* subtitle = new QLabel(QStringLiteral("Enter the quantity received for each item"), header);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(readableTone(QColor(0x75, 0x75, 0x75), kHeaderBand).name()));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     headRow->addLayout(titles, 1);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, appColors().textSecondary, 18));
+    close->setIcon(MaterialIcons::icon(0xe5cd, readableTone(QColor(0x75, 0x75, 0x75), kHeaderBand, 3.0), 18));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headRow->addWidget(close);
@@ -100,6 +107,8 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // The lines fit the dialog's width; only the list scrolls, downwards.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* listBox = new QWidget(scroll);
         auto* list = new QVBoxLayout(listBox);
         for (int i = 0; i < int(lines_.size()); ++i) {
@@ -130,8 +139,10 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
     confirm_ = buttons->addButton(QStringLiteral("Confirm Partial Receive"), QDialogButtonBox::AcceptRole);
     confirm_->setObjectName(QStringLiteral("confirmPartialReceive"));
     confirm_->setIcon(MaterialIcons::icon(0xe5ca, Qt::white, 18));
-    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: #FF9800; color: white; border-radius: 6px; "
-                                           "padding: 6px 12px; }"));
+    // Orange deep enough for its white words.
+    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+                                           "padding: 6px 12px; }")
+                                .arg(readableTone(QColor(0xFF, 0x98, 0x00), Qt::white).name()));
     disconnect(buttons, nullptr, this, nullptr);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &PartialReceiveDialog::saveAndMarkPartialReceived);
@@ -186,8 +197,9 @@ QWidget* PartialReceiveDialog::buildLineItem(int i)
     plus->setIcon(MaterialIcons::icon(0xe148, appColors().textSecondary, 18));
     plus->setAutoRaise(true);
     auto* all = new QPushButton(QStringLiteral("All"), block);
-    all->setStyleSheet(QStringLiteral("QPushButton { color: #4CAF50; background: transparent; border: none; "
-                                      "font-weight: bold; padding: 4px 8px; min-height: 0; }"));
+    all->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
+                                      "font-weight: bold; padding: 4px 8px; min-height: 0; }")
+                           .arg(readableTone(QColor(0x4C, 0xAF, 0x50), palette().color(QPalette::Window)).name()));
     row->addWidget(minus);
     row->addWidget(field);
     row->addWidget(plus);
@@ -235,10 +247,12 @@ void PartialReceiveDialog::refreshLine(int i)
     soft.setAlphaF(0.15);
     auto* chip = chips_[std::size_t(i)];
     chip->setText(tone.text);
+    const QColor ground = palette().color(QPalette::Window);
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; "
                                        "font-weight: bold;")
-                            .arg(tone.color.name(), soft.name(QColor::HexArgb)));
-    fields_[std::size_t(i)]->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(tone.color.name()));
+                            .arg(readableTone(tone.color, toneOver(soft, ground)).name(), soft.name(QColor::HexArgb)));
+    fields_[std::size_t(i)]->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
+                                               .arg(readableTone(tone.color, palette().color(QPalette::Base)).name()));
 }
 
 void PartialReceiveDialog::saveAndMarkPartialReceived()

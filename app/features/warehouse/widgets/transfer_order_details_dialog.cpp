@@ -7,6 +7,7 @@
 #include "app/features/warehouse/widgets/transfer_status_style.h"
 #include "app/models/business_rule_error.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialogButtonBox>
@@ -62,8 +63,10 @@ QWidget* quantityBox(QWidget* parent, const QString& label, qint64 value, const 
                          .arg(appColors().textSecondary.name()));
     auto* v = new QLabel(QString::number(value), box);
     v->setAlignment(Qt::AlignCenter);
+    // The figure keeps its hue, deep enough to read on the box's tint.
+    const QColor ink = readableTone(color, toneOver(fill, parent->palette().color(QPalette::Window)));
     v->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1; border: none; background: transparent;")
-                         .arg(color.name()));
+                         .arg(ink.name()));
     col->addWidget(l);
     col->addWidget(v);
     return box;
@@ -146,7 +149,8 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
     chip->setObjectName(QStringLiteral("statusChip"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 4px 12px; "
                                        "font-size: 12px; font-weight: bold;")
-                            .arg(tone.name(), soft.name(QColor::HexArgb)));
+                            .arg(readableTone(tone, toneOver(soft, palette().color(QPalette::Window))).name(),
+                                 soft.name(QColor::HexArgb)));
     top->addWidget(chip);
     col->addLayout(top);
 
