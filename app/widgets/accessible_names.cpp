@@ -408,13 +408,17 @@ void AccessibleNames::setChosen(QWidget* widget, bool chosen)
 
 void AccessibleNames::click(QWidget* widget)
 {
-    const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(middle);
+    clickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+}
+
+void AccessibleNames::clickAt(QWidget* widget, QPointF point)
+{
+    const QPointF global = widget->mapToGlobal(point);
     QPointer<QWidget> guarded(widget);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
     if (!guarded) return;
-    QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
 }
 

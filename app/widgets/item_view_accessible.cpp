@@ -1,8 +1,8 @@
 #include "app/widgets/item_view_accessible.h"
 
+#include "app/widgets/accessible_names.h"
+
 #include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
 
@@ -59,15 +59,7 @@ public:
     void doAction(const QString& name) override
     {
         if (name != pressAction() || !isValid()) return;
-        QWidget* viewport = view_->viewport();
-        const QPointF middle = QRectF(view_->visualRect(index())).center();
-        const QPointF global = viewport->mapToGlobal(middle);
-        QPointer<QWidget> guarded(viewport);
-        QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &press);
-        if (!guarded) return;
-        QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &release);
+        AccessibleNames::clickAt(view_->viewport(), QRectF(view_->visualRect(index())).center());
     }
 
 private:
