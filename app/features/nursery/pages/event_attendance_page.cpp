@@ -2,15 +2,11 @@
 #include "app/theme/readable_tone.h"
 
 #include "app/data/app_database.h"
-#include "app/features/contacts/services/group_service.h"
-#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/event_attendance_page_parts.h"
 #include "app/features/nursery/services/attendance_event_service.h"
-#include "app/features/nursery/services/event_group_settings_service.h"
-#include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
-#include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/calendar_locale.h"
@@ -39,7 +35,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include <cmath>
 #include <vector>
 
 namespace orvo {
@@ -89,17 +84,6 @@ QToolButton* iconButton(QWidget* parent, const char* name, char16_t icon, const 
     b->setToolTip(tooltip);
     b->setAutoRaise(true);
     return b;
-}
-
-void clearLayout(QLayout* layout, QWidget* retired = nullptr)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (auto* cards = dynamic_cast<SubjectCardList*>(item->widget()); cards && retired)
-            cards->retire(retired);
-        else if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
 }
 
 }  // namespace
@@ -270,10 +254,19 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
 
 void EventAttendancePage::buildToolbar(QVBoxLayout* column)
 {
-    const AppColors& colors = appColors();
     auto* bar = new QWidget(content_);
     auto* row = new QHBoxLayout(bar);
-    // A tinted badge: a people icon, then the figure.
+    row->addWidget(buildAttendanceBadge(bar));
+    row->addStretch();
+    row->addWidget(buildFilterButton(bar));
+    row->addWidget(buildActionsButton(bar));
+    column->addWidget(bar);
+}
+
+// A tinted badge: a people icon, then the figure.
+QWidget* EventAttendancePage::buildAttendanceBadge(QWidget* bar)
+{
+    const AppColors& colors = appColors();
     auto* badgeBox = new QFrame(bar);
     badgeBox->setObjectName(QStringLiteral("attendanceBadgeBox"));
     badgeBox->setStyleSheet(QStringLiteral("#attendanceBadgeBox { background: %1; border-radius: 8px; }")
@@ -291,9 +284,12 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
     const QColor figure = readableTone(colors.info, toneOver(QColor(tintOf(colors.info, 26)), Qt::white));
     badge_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(figure.name()));
     badgeRow->addWidget(badge_);
-    row->addWidget(badgeBox);
-    row->addStretch();
+    return badgeBox;
+}
 
+QToolButton* EventAttendancePage::buildFilterButton(QWidget* bar)
+{
+    const AppColors& colors = appColors();
     filterButton_ = iconButton(bar, "filterButton", kTune, pick("Filter", "تصفية"));
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     auto* filters = new QMenu(filterButton_);
@@ -323,8 +319,12 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
         connect(a, &QAction::triggered, this, [this, v = QString::fromLatin1(entry.value)] { controller_->setStatusFilter(v); });
     }
     filterButton_->setMenu(filters);
-    row->addWidget(filterButton_);
+    return filterButton_;
+}
 
+QToolButton* EventAttendancePage::buildActionsButton(QWidget* bar)
+{
+    const AppColors& colors = appColors();
     actionsButton_ = new QToolButton(bar);
     actionsButton_->setObjectName(QStringLiteral("actionsButton"));
     actionsButton_->setText(pick("Actions", "الإجراءات") + QStringLiteral(" ▾"));
@@ -339,36 +339,39 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
     auto* actions = new QMenu(actionsButton_);
     actions->setObjectName(QStringLiteral("actionsMenu"));
     actionsButton_->setMenu(actions);
-    connect(actions, &QMenu::aboutToShow, this, [this, actions] {
-        actions->clear();
-        const bool archived = controller_->currentEvent().deletedAt.has_value();
-        const AppColors& c = appColors();
-        struct Item {
-            QString label, value;
-            char16_t icon;
-            QColor color;
-        };
-        const Item items[] = {
-            {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in"), kCheckCircle, c.success},
-            {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent"), kCancel, c.error},
-            {{}, {}, 0, {}},
-            {pick("Edit", "تعديل"), QStringLiteral("edit"), kEdit, c.info},
-            archived ? Item{pick("Restore", "استعادة"), QStringLiteral("archive"), kUnarchive, c.success}
-                     : Item{pick("Archive", "أرشفة"), QStringLiteral("archive"), kArchive, c.warning},
-        };
-        for (const auto& [label, value, icon, color] : items) {
-            if (value.isEmpty()) {
-                actions->addSeparator();
-                continue;
-            }
-            QAction* a = actions->addAction(MaterialIcons::icon(icon, color, 20), label);
-            a->setProperty("glyph", int(icon));
-            a->setObjectName(QStringLiteral("action_") + value);
-            connect(a, &QAction::triggered, this, [this, v = value] { runAction(v); });
+    connect(actions, &QMenu::aboutToShow, this, [this, actions] { fillActionsMenu(actions); });
+    return actionsButton_;
+}
+
+// Made anew each time it opens: Archive reads Restore once the event is archived.
+void EventAttendancePage::fillActionsMenu(QMenu* actions)
+{
+    actions->clear();
+    const bool archived = controller_->currentEvent().deletedAt.has_value();
+    const AppColors& c = appColors();
+    struct Item {
+        QString label, value;
+        char16_t icon;
+        QColor color;
+    };
+    const Item items[] = {
+        {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in"), kCheckCircle, c.success},
+        {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent"), kCancel, c.error},
+        {{}, {}, 0, {}},
+        {pick("Edit", "تعديل"), QStringLiteral("edit"), kEdit, c.info},
+        archived ? Item{pick("Restore", "استعادة"), QStringLiteral("archive"), kUnarchive, c.success}
+                 : Item{pick("Archive", "أرشفة"), QStringLiteral("archive"), kArchive, c.warning},
+    };
+    for (const auto& [label, value, icon, color] : items) {
+        if (value.isEmpty()) {
+            actions->addSeparator();
+            continue;
         }
-    });
-    row->addWidget(actionsButton_);
-    column->addWidget(bar);
+        QAction* a = actions->addAction(MaterialIcons::icon(icon, color, 20), label);
+        a->setProperty("glyph", int(icon));
+        a->setObjectName(QStringLiteral("action_") + value);
+        connect(a, &QAction::triggered, this, [this, v = value] { runAction(v); });
+    }
 }
 
 QWidget* EventAttendancePage::buildPanel()
@@ -475,307 +478,12 @@ void EventAttendancePage::toggleSearch()
     }
 }
 
-QWidget* EventAttendancePage::banner(const QString& text, const QColor& color, const char* name)
-{
-    auto* label = new QLabel(text, subjectArea_);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px;")
-                             .arg(color.name(), tintOf(color, 26), tintOf(color, 77)));
-    return label;
-}
-
-// Below the cards: it appears with the first check-in, and must not push
-// the cards (and the buttons under the pointer) down when it does.
-QWidget* EventAttendancePage::buildGroupSummary()
-{
-    const AppColors& colors = appColors();
-    if (controller_->groupStats().empty()) return nullptr;
-    auto* box = new QFrame(subjectArea_);
-    box->setObjectName(QStringLiteral("groupSummary"));
-    box->setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(box);
-    auto* head = new QHBoxLayout;
-    auto* title = new QLabel(pick("Group Attendance Summary", "ملخص حضور المجموعات"), box);
-    TextLook::apply(title, 14, QFont::Bold, colors.textStrong);
-    auto* expand = new QToolButton(box);
-    expand->setObjectName(QStringLiteral("groupSummaryToggle"));
-    expand->setArrowType(showGroupStats_ ? Qt::UpArrow : Qt::DownArrow);
-    expand->setAutoRaise(true);
-    connect(expand, &QToolButton::clicked, this, [this] {
-        showGroupStats_ = !showGroupStats_;
-        renderSubjects();
-    });
-    head->addWidget(title, 1);
-    head->addWidget(expand);
-    column->addLayout(head);
-    if (showGroupStats_)
-        for (const GroupAttendanceStat& stat : controller_->groupStats()) column->addWidget(buildGroupStat(stat));
-    return box;
-}
-
-void EventAttendancePage::renderSubjects()
-{
-    const AppColors& colors = appColors();
-    clearLayout(subjectColumn_, retired_.get());
-    if (!controller_->isValidDate())
-        subjectColumn_->addWidget(
-            banner(pick("This date is not a scheduled occurrence for this event", "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"),
-                   colors.error, "invalidDateBanner"));
-    if (!controller_->futureSubjects().empty())
-        subjectColumn_->addWidget(banner(pick("Subjects not yet enrolled (before starting date): ",
-                                              "مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): ") +
-                                             QString::number(controller_->futureSubjects().size()),
-                                         colors.warning, "futureBanner"));
-    if (controller_->filteredSubjects().empty()) {
-        auto* empty = new QLabel(controller_->subjects().empty()
-                                     ? pick("No subjects linked to this event", "لا يوجد مشتركون مرتبطون بهذه الفعالية")
-                                     : pick("No subjects match the filters", "لا يوجد مشتركون يطابقون الفلاتر"),
-                                 subjectArea_);
-        empty->setObjectName(QStringLiteral("emptyState"));
-        empty->setAlignment(Qt::AlignCenter);
-        TextLook::apply(empty, 14, QFont::Normal, colors.textSecondary);
-        subjectColumn_->addWidget(empty, 1);
-        if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
-        return;
-    }
-    std::vector<AttendanceSubject> present, absent, waiting;
-    for (const AttendanceSubject& s : controller_->filteredSubjects()) {
-        const AttendanceRecord* r = controller_->recordFor(s.id);
-        if (r && r->status == QLatin1String("present"))
-            present.push_back(s);
-        else if (r && r->status == QLatin1String("absent"))
-            absent.push_back(s);
-        else
-            waiting.push_back(s);
-    }
-    const auto section = [&](const QString& title, const std::vector<AttendanceSubject>& subjects, const QColor& color,
-                             const char* name) {
-        SubjectCardList::Section out{title, color, name, {}};
-        out.cards.reserve(subjects.size());
-        for (const AttendanceSubject& s : subjects) {
-            SubjectAttendanceCard::Data data;
-            data.subject = s;
-            if (const AttendanceRecord* r = controller_->recordFor(s.id)) data.record = *r;
-            data.requiresCheckout = controller_->currentEvent().requiresCheckout;
-            data.info = controller_->cardInfo(s.id);
-            data.isEnabled = controller_->isValidDate();
-            data.english = controller_->english();
-            out.cards.push_back(std::move(data));
-        }
-        return out;
-    };
-    std::vector<SubjectCardList::Section> sections;
-    sections.push_back(section(pick("Present", "حاضر"), present, colors.success, "presentSection"));
-    sections.push_back(section(pick("Absent", "غائب"), absent, colors.error, "absentSection"));
-    sections.push_back(section(pick("Not Checked In", "لم يتم التسجيل"), waiting, colors.textSecondary, "waitingSection"));
-    cards_ = new SubjectCardList(std::move(sections), [this](SubjectAttendanceCard* card) { wireCard(card, card->subject()); },
-                                 subjectArea_);
-    subjectColumn_->addWidget(cards_, 1);
-    if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
-}
-
-QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)
-{
-    const AppColors& colors = appColors();
-    QColor color = colors.neutralLight;
-    if (stat.groupStatus == QLatin1String("present")) color = colors.success;
-    if (stat.groupStatus == QLatin1String("absent")) color = colors.error;
-    if (stat.groupStatus == QLatin1String("partial")) color = colors.warning;
-    auto* card = new QFrame(subjectArea_);
-    card->setObjectName(QStringLiteral("groupStat"));
-    auto* column = new QVBoxLayout(card);
-    auto* head = new QHBoxLayout;
-    // The group by its name ("Sunflowers"); the numbered caption only when it is gone.
-    QString title;
-    if (stat.groupId) {
-        const auto group = GroupService(db_).getGroupById(*stat.groupId);
-        title = group ? group->name : pick("Contact Group ", "مجموعة جهات الاتصال ") + QString::number(*stat.groupId);
-    } else if (stat.studentGroupId) {
-        const auto group = StudentGroupService(db_).getGroup(*stat.studentGroupId);
-        title = group ? group->name : pick("Student Group ", "مجموعة الطلاب ") + QString::number(*stat.studentGroupId);
-    }
-    const auto settings = controller_->currentEvent().id
-                              ? EventGroupSettingsService(db_).getSettingsForGroup(
-                                    *controller_->currentEvent().id, GroupRef{stat.groupId, stat.studentGroupId})
-                              : std::nullopt;
-    // Without a threshold there is nothing to meet: the chip says so and no threshold line shows.
-    const bool noThreshold = settings ? settings->thresholdType == QLatin1String("none") : !stat.meetsThreshold.has_value();
-    auto* name = new QLabel(title, card);
-    name->setObjectName(QStringLiteral("groupName"));
-    TextLook::apply(name, 13, QFont::DemiBold, colors.textStrong);
-    auto* chip = new QLabel(noThreshold ? pick("No Threshold", "بدون حد أدنى") : stat.groupStatus.toUpper(), card);
-    chip->setObjectName(QStringLiteral("groupStatusChip"));
-    if (noThreshold) color = colors.neutral;
-    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;").arg(color.name(), tintOf(color, 26)));
-    head->addWidget(name, 1);
-    head->addWidget(chip);
-    column->addLayout(head);
-    auto* metrics = new QHBoxLayout;
-    const auto metric = [&](const QString& label, const QString& value, const QColor& c, const char* objectName) {
-        auto* box = new QVBoxLayout;
-        auto* v = new QLabel(value, card);
-        v->setObjectName(QLatin1String(objectName));
-        v->setAlignment(Qt::AlignCenter);
-        TextLook::apply(v, 18, QFont::Bold, c);
-        auto* l = new QLabel(label, card);
-        l->setAlignment(Qt::AlignCenter);
-        TextLook::apply(l, 11, QFont::Normal, colors.textSecondary);
-        box->addWidget(v);
-        box->addWidget(l);
-        metrics->addLayout(box, 1);
-    };
-    metric(pick("Present", "حاضر"), QStringLiteral("%1/%2").arg(stat.presentCount).arg(stat.totalMembers), colors.success, "groupPresent");
-    metric(pick("Absent", "غائب"), QString::number(stat.absentCount), colors.error, "groupAbsent");
-    metric(pick("Percentage", "النسبة المئوية"),
-           QString::number(static_cast<qint64>(std::floor(stat.presentPercentage + 0.5))) + QLatin1Char('%'), colors.info,
-           "groupPercentage");
-    column->addLayout(metrics);
-    auto* bar = new QProgressBar(card);
-    bar->setObjectName(QStringLiteral("groupBar"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setRange(0, 1000);
-    bar->setValue(static_cast<int>(std::clamp(stat.presentPercentage, 0.0, 100.0) * 10));
-    const QColor barColor = stat.presentPercentage >= 75 ? colors.success
-                            : stat.presentPercentage >= 50 ? colors.warning
-                                                           : colors.error;
-    bar->setProperty("barColor", barColor);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
-                           .arg(colors.divider.name(), barColor.name()));
-    column->addWidget(bar);
-    if (stat.meetsThreshold && !noThreshold) {
-        auto* line = new QLabel(*stat.meetsThreshold ? pick("Threshold met", "تم تحقيق الحد الأدنى")
-                                                     : pick("Below threshold", "أقل من الحد الأدنى"),
-                                card);
-        line->setObjectName(QStringLiteral("thresholdLine"));
-        TextLook::apply(line, 11, QFont::Normal, *stat.meetsThreshold ? colors.successLight : colors.warningDark);
-        column->addWidget(line);
-    }
-    return card;
-}
-
 void EventAttendancePage::renderPanel()
 {
     calendar_->setSelectedDate(controller_->selectedDate());
     QLayout* column = details_->layout();
-    clearLayout(column);
+    event_attendance::clearLayout(column);
     fillEventDetails(static_cast<QVBoxLayout*>(column), details_, controller_->currentEvent(), controller_->english());
-}
-
-void EventAttendancePage::wireCard(SubjectAttendanceCard* card, const AttendanceSubject& subject)
-{
-    QPointer<EventAttendancePage> self(this);
-    connect(card, &SubjectAttendanceCard::checkInRequested, this, [this, subject] { checkIn(subject); });
-    connect(card, &SubjectAttendanceCard::checkOutRequested, this, [this, subject] { controller_->checkOut(subject); });
-    connect(card, &SubjectAttendanceCard::markAbsentRequested, this, [this, subject] { controller_->markAbsent(subject); });
-    connect(card, &SubjectAttendanceCard::removeRequested, this, [this, subject] { removeSubject(subject); });
-    connect(card, &SubjectAttendanceCard::editStartingDateRequested, this, [this, subject] { editStartingDate(subject); });
-}
-
-void EventAttendancePage::checkIn(const AttendanceSubject& subject)
-{
-    const CheckInOutcome outcome = controller_->checkIn(subject);
-    if (!outcome.limitUsage || !outcome.subscriptionId) return;
-    QPointer<EventAttendancePage> self(this);
-    const bool done = options_.prompts.sessionLimit(subject, *outcome.subscriptionId, *outcome.limitUsage);
-    if (self && done) controller_->load();
-}
-
-void EventAttendancePage::editStartingDate(const AttendanceSubject& subject)
-{
-    QPointer<EventAttendancePage> self(this);
-    const auto current = controller_->startingDateOf(subject.id);
-    const auto picked = options_.prompts.pickDate(current ? current->date() : QDate::currentDate());
-    if (!self || !picked) return;
-    if (controller_->startingDateBeforeEnrolment(subject, *picked) &&
-        !options_.prompts.confirm(pick("Warning", "تحذير"),
-                                  QStringLiteral("Starting date is before enrollment date. Continue?"),
-                                  pick("Continue", "متابعة")))
-        return;
-    if (self) controller_->updateStartingDate(subject, *picked);
-}
-
-void EventAttendancePage::removeSubject(const AttendanceSubject& subject)
-{
-    const QString body = controller_->english()
-                             ? QStringLiteral("Are you sure you want to remove \"%1\" from this event?").arg(controller_->shownName(subject))
-                             : QStringLiteral("هل أنت متأكد أنك تريد إزالة \"%1\" من هذه الفعالية؟").arg(controller_->shownName(subject));
-    QPointer<EventAttendancePage> self(this);
-    if (!options_.prompts.confirm(pick("Remove Subject", "إزالة الموضوع"), body, pick("Remove", "إزالة")) || !self) return;
-    controller_->removeSubject(subject);
-}
-
-void EventAttendancePage::archive()
-{
-    const AttendanceEvent& event = controller_->currentEvent();
-    const bool archived = event.deletedAt.has_value();
-    QString title, body, label;
-    if (!archived) {
-        title = pick("Archive Event", "أرشفة الفعالية");
-        body = controller_->english()
-                   ? QStringLiteral("Are you sure you want to archive \"%1\"? The event will be hidden but attendance records "
-                                    "will be preserved.").arg(event.name)
-                   : QStringLiteral("هل أنت متأكد من أرشفة \"%1\"؟ سيتم إخفاء الفعالية ولكن سجلات الحضور ستبقى محفوظة.").arg(event.name);
-        label = pick("Archive", "أرشفة");
-    } else {
-        title = pick("Restore Event", "استعادة الفعالية");
-        body = controller_->english() ? QStringLiteral("Are you sure you want to restore the event \"%1\"?").arg(event.name)
-                                      : QStringLiteral("هل أنت متأكد من استعادة الفعالية \"%1\"؟").arg(event.name);
-        label = pick("Restore", "استعادة");
-    }
-    QPointer<EventAttendancePage> self(this);
-    if (!options_.prompts.confirm(title, body, label) || !self) return;
-    if (controller_->archiveOrRestore() && options_.onClose) options_.onClose();
-}
-
-void EventAttendancePage::editEvent()
-{
-    if (editor_) return;
-    CreateEventOptions o;
-    o.event = controller_->currentEvent();
-    o.isEmbedded = true;
-    QPointer<EventAttendancePage> self(this);
-    const auto close = [self] {
-        if (!self || !self->editor_) return;
-        self->editor_->deleteLater();
-        self->editor_ = nullptr;
-        self->render();
-    };
-    o.onClose = close;
-    o.onSaved = [self, close](qint64) {
-        close();
-        if (self) self->controller_->reloadEvent();
-    };
-    editor_ = new CreateEventPage(db_, std::move(o), this);
-    editor_->setObjectName(QStringLiteral("edit-") + QString::number(controller_->eventId()));
-    stack_->addWidget(editor_);
-    stack_->setCurrentWidget(editor_);
-    editor_->raise();
-}
-
-void EventAttendancePage::runAction(const QString& value)
-{
-    if (value == QLatin1String("bulk_check_in")) controller_->bulkCheckIn();
-    else if (value == QLatin1String("bulk_absent")) controller_->bulkMarkAbsent();
-    else if (value == QLatin1String("edit")) editEvent();
-    else if (value == QLatin1String("archive")) archive();
-}
-
-void EventAttendancePage::addSubject()
-{
-    QPointer<EventAttendancePage> self(this);
-    if (options_.prompts.addSubjects() && self) controller_->load();
-}
-
-void EventAttendancePage::goPrevious()
-{
-    if (const auto event = controller_->navigatePrevious(); event && options_.onNavigate) options_.onNavigate(*event);
-}
-
-void EventAttendancePage::goNext()
-{
-    if (const auto event = controller_->navigateNext(); event && options_.onNavigate) options_.onNavigate(*event);
 }
 
 QWidget* EventAttendancePage::routePage(AppDatabase& db, const routes::EventAttendanceArgs& arguments)

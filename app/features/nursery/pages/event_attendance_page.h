@@ -21,6 +21,7 @@
 class QCalendarWidget;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -78,6 +79,10 @@ protected:
 private:
     void buildHeader(QVBoxLayout* column);
     void buildToolbar(QVBoxLayout* column);
+    QWidget* buildAttendanceBadge(QWidget* bar);
+    QToolButton* buildFilterButton(QWidget* bar);
+    QToolButton* buildActionsButton(QWidget* bar);
+    void fillActionsMenu(QMenu* actions);
     QWidget* buildPanel();
     void render();
     void renderHeader();

@@ -220,7 +220,24 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     cache.frames.paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, fill,
                        selected ? cardTint(scheme.primary, 0.5) : cardTint(scheme.onSurface, 0.12), selected ? 1.5 : 1.0);
 
-    // Avatar: the photo, else the initials on a tint of the primary colour.
+    const QRect avatar = paintAvatar(p, cache, card, s, fill, rtl);
+    const int buttonsWidth = 2 * kButton + 6 + 24;
+    TextColumn column;
+    column.start = rtl ? card.left() + buttonsWidth : avatar.right() + 12;
+    column.end = rtl ? avatar.left() - 12 : card.right() - buttonsWidth;
+    column.width = std::max(0, column.end - column.start);
+    column.lineY = card.top() + 24;
+    column.lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    paintNameLine(p, cache, card, s, fill, column, rtl);
+    paintInfoLine(p, cache, s, fill, column, groupNames);
+    paintCardButtons(p, card, deletedFilter, direction);
+}
+
+// Avatar: the photo, else the initials on a tint of the primary colour.
+QRect StudentCardDelegate::paintAvatar(QPainter* p, PaintCache& cache, const QRect& card, const db::Student& s,
+                                       const QColor& fill, bool rtl) const
+{
+    const auto& scheme = AppTheme::current().scheme;
     const int d = 44;
     const QRect avatar(rtl ? card.right() - 12 - d : card.left() + 12, card.center().y() - d / 2, d, d);
     const QImage photo = s.photo && !s.photo->isEmpty() ? cachedPhoto(cache, s, avatar.size() * 2) : QImage();
@@ -238,32 +255,32 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         p->setPen(readableTone(scheme.primary, toneOver(cardTint(scheme.primary, 0.15), toneOver(fill, scheme.surface))));
         TextLayoutCache::draw(p, avatar, cache.texts.laidOut(p, initials(s)).text, Qt::AlignHCenter);
     }
+    return avatar;
+}
 
-    const int buttonsWidth = 2 * kButton + 6 + 24;
-    const int textStart = rtl ? card.left() + buttonsWidth : avatar.right() + 12;
-    const int textEnd = rtl ? avatar.left() - 12 : card.right() - buttonsWidth;
-    const int textWidth = std::max(0, textEnd - textStart);
-    const int lineY = card.top() + 24;
-    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-
-    // Name, then the badges after it.
+// The name, then the badges after it: status, deleted, and the face of a student linked to a contact.
+void StudentCardDelegate::paintNameLine(QPainter* p, PaintCache& cache, const QRect& card, const db::Student& s,
+                                        const QColor& fill, const TextColumn& column, bool rtl) const
+{
+    const auto& scheme = AppTheme::current().scheme;
+    const bool deleted = s.deletedAt.has_value();
     p->setFont(cache.name);
     const QString full = s.firstName + QLatin1Char(' ') + s.lastName;
     const TextLayoutCache::Text& whole = cache.texts.laidOut(p, full);
-    const int nameWidth = std::min(whole.advance + 2, std::max(0, textWidth - 140));
+    const int nameWidth = std::min(whole.advance + 2, std::max(0, column.width - 140));
     p->setPen(deleted ? cardTint(scheme.onSurface, 0.45) : scheme.onSurface);
-    const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
+    const QRect nameRect(rtl ? column.end - nameWidth : column.start, column.lineY - 10, nameWidth, 20);
     // A name with room to spare is the whole text: not shaped again to elide it.
     if (nameWidth > 0)
         TextLayoutCache::draw(p, nameRect,
                               nameWidth == whole.advance + 2 && !full.contains(QChar(0x9c)) ? whole.text : cache.texts.laidOut(p, full, nameWidth).text,
-                              lead);
+                              column.lead);
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
     p->setFont(cache.badge);
     auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
         const TextLayoutCache::Text& t = cache.texts.laidOut(p, text);
         const int w = t.advance + 10;
-        const QRect r(rtl ? x - w : x, lineY - 8, w, 16);
+        const QRect r(rtl ? x - w : x, column.lineY - 8, w, 16);
         drawShape(p, r, 4, bg, Qt::NoPen);
         p->setPen(fg);
         TextLayoutCache::draw(p, r, t.text, Qt::AlignHCenter);
@@ -278,23 +295,32 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     if (s.contactId && !s.contactId->isEmpty()) {
         // Linked to a contact: a face, drawn from the icon font (the UI font has no such glyph).
         const int size = 13;
-        const QRect face(rtl ? x - size - 3 : x + 3, lineY - size / 2, size, size);
+        const QRect face(rtl ? x - size - 3 : x + 3, column.lineY - size / 2, size, size);
         p->drawPixmap(face.topLeft(), MaterialIcons::cachedPixmap(0xe87c, scheme.primary, size));
         profileFaces_.insert(s.id, face.adjusted(-2, -2, 2, 2).translated(-card.topLeft()));
     } else {
         profileFaces_.remove(s.id);
     }
+}
 
+void StudentCardDelegate::paintInfoLine(QPainter* p, PaintCache& cache, const db::Student& s, const QColor& fill,
+                                        const TextColumn& column, const QHash<qint64, QString>& groupNames) const
+{
+    const auto& scheme = AppTheme::current().scheme;
     p->setFont(cache.small);
     // Softer than the name, still 4.5:1 on the card.
     const QColor cardBack = toneOver(fill, scheme.surface);
     p->setPen(readableTone(toneOver(cardTint(scheme.onSurface, 0.6), cardBack), cardBack));
-    if (textWidth > 0)
-        TextLayoutCache::draw(p, QRect(textStart, lineY + 12, textWidth, 20),
-                              cache.texts.laidOut(p, infoLine(s, groupNames), textWidth).text, lead);
+    if (column.width > 0)
+        TextLayoutCache::draw(p, QRect(column.start, column.lineY + 12, column.width, 20),
+                              cache.texts.laidOut(p, infoLine(s, groupNames), column.width).text, column.lead);
+}
 
-    // Edit, then Delete or Restore, as icons: symbols the UI font lacks
-    // made every first paint look through the fallback fonts.
+// Edit, then Delete or Restore, as icons: symbols the UI font lacks
+// made every first paint look through the fallback fonts.
+void StudentCardDelegate::paintCardButtons(QPainter* p, const QRect& card, bool deletedFilter, Qt::LayoutDirection direction)
+{
+    const auto& scheme = AppTheme::current().scheme;
     const struct {
         char16_t icon;
         QColor colour;

@@ -64,6 +64,22 @@ private:
 
     void paintCard(QPainter* p, const QRect& card, const db::Student& s, bool selected, bool deletedFilter,
                    const QHash<qint64, QString>& groupNames, Qt::LayoutDirection direction) const;
+    // Where a card's texts go: between the avatar and the buttons, the name line centred on lineY.
+    struct TextColumn {
+        int start = 0;
+        int end = 0;
+        int width = 0;
+        int lineY = 0;
+        Qt::Alignment lead;
+    };
+    // The steps of paintCard, in order; each sets the font and pen it draws with.
+    [[nodiscard]] QRect paintAvatar(QPainter* p, PaintCache& cache, const QRect& card, const db::Student& s,
+                                    const QColor& fill, bool rtl) const;
+    void paintNameLine(QPainter* p, PaintCache& cache, const QRect& card, const db::Student& s, const QColor& fill,
+                       const TextColumn& column, bool rtl) const;
+    void paintInfoLine(QPainter* p, PaintCache& cache, const db::Student& s, const QColor& fill,
+                       const TextColumn& column, const QHash<qint64, QString>& groupNames) const;
+    static void paintCardButtons(QPainter* p, const QRect& card, bool deletedFilter, Qt::LayoutDirection direction);
     [[nodiscard]] PaintCache& cacheFor(const QFont& base) const;
     [[nodiscard]] QImage cachedPhoto(PaintCache& cache, const db::Student& s, const QSize& size) const;
 

@@ -7,7 +7,6 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/contacts/widgets/country_picker.h"
-#include "app/features/nursery/services/parent_contact_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_details_values.h"
@@ -20,8 +19,6 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/literal_text.h"
 
-#include <QCalendarWidget>
-
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -31,11 +28,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -47,38 +40,8 @@ namespace orvo {
 
 namespace {
 
-const QStringList kFormBloodTypes = {QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("B+"), QStringLiteral("B-"),
-                                     QStringLiteral("AB+"), QStringLiteral("AB-"), QStringLiteral("O+"), QStringLiteral("O-")};
 const QStringList kPhoneKeys = {QStringLiteral("parentPhone"), QStringLiteral("emergencyContactPhone"),
                                 QStringLiteral("doctorPhone")};
-
-std::optional<QString> noneIfEmpty(const QString& text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-QWidget* formSection(const QString& title, QWidget* parent)
-{
-    auto* band = new QFrame(parent);
-    band->setObjectName(QStringLiteral("formSection"));
-    const QColor primary = AppTheme::current().scheme.primary;
-    band->setStyleSheet(QStringLiteral("QFrame#formSection { background: rgba(%1,%2,%3,26); border-radius: 8px; }"
-                                       " QLabel { background: transparent; color: %4; font-weight: bold; }")
-                            .arg(primary.red())
-                            .arg(primary.green())
-                            .arg(primary.blue())
-                            .arg(primary.name()));
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    auto* icon = new QLabel(band);
-    icon->setPixmap(MaterialIcons::pixmap(0xe892, primary, 18, band->devicePixelRatioF()));  // label
-    row->addWidget(icon);
-    auto* text = new QLabel(title, band);
-    text->setObjectName(QStringLiteral("formSectionTitle"));
-    row->addWidget(text, 1);
-    return band;
-}
 
 // The photo circle with the camera badge on its lower trailing edge: a click on the card picks a photo.
 QIcon photoWithBadge(const std::optional<QByteArray>& photo, bool rightToLeft)
@@ -167,193 +130,6 @@ QWidget* StudentContactForm::buildHeader()
     connect(save_, &QPushButton::clicked, this, &StudentContactForm::saveStudentContact);
     row->addWidget(save_);
     return bar;
-}
-
-QLineEdit* StudentContactForm::line(const QString& key, const QString& label, QVBoxLayout* column, const QString& hint)
-{
-    auto* caption = new QLabel(label, this);
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(key);
-    edit->setPlaceholderText(hint);
-    connect(edit, &QLineEdit::textChanged, this, &StudentContactForm::markChanged);
-    auto* error = new QLabel(this);
-    error->setObjectName(key + QStringLiteral("Error"));
-    error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().colors.error.name()));
-    error->hide();
-    column->addWidget(caption);
-    column->addWidget(edit);
-    column->addWidget(error);
-    lines_[key] = edit;
-    errors_[key] = error;
-    return edit;
-}
-
-QPlainTextEdit* StudentContactForm::lines(const QString& key, const QString& label, QVBoxLayout* column, int rows,
-                                          const QString& hint)
-{
-    column->addWidget(new QLabel(label, this));
-    auto* edit = new QPlainTextEdit(this);
-    edit->setObjectName(key);
-    edit->setPlaceholderText(hint);
-    edit->setFixedHeight(14 + rows * edit->fontMetrics().lineSpacing() + 10);
-    connect(edit, &QPlainTextEdit::textChanged, this, &StudentContactForm::markChanged);
-    column->addWidget(edit);
-    texts_[key] = edit;
-    return edit;
-}
-
-QWidget* StudentContactForm::phoneRow(const QString& key, const QString& label, QVBoxLayout* column)
-{
-    auto* title = new QLabel(label, this);
-    column->addWidget(title);
-    auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* picker = new CountryPicker(box);
-    picker->setObjectName(key + QStringLiteral("Country"));
-    picker->setIsoCode(phones_[key].isoCode());
-    auto* edit = new QLineEdit(box);
-    edit->setObjectName(key);
-    title->setBuddy(edit);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d+ ]*")), edit));
-    connect(edit, &QLineEdit::textEdited, this, [this, key, edit, picker](const QString& typed) {
-        StudentPhoneValue& value = phones_[key];
-        value.setTypedText(typed);
-        if (edit->text() != value.text()) {
-            edit->setText(value.text());
-            edit->setCursorPosition(int(value.text().size()));
-        }
-        picker->setIsoCode(value.isoCode());
-        markChanged();
-    });
-    connect(picker, &CountryPicker::countryChosen, this, [this, key, picker] {
-        phones_[key].setCountry(picker->isoCode(), picker->dialCode());
-        markChanged();
-    });
-    row->addWidget(picker);
-    row->addWidget(edit, 1);
-    column->addWidget(box);
-    auto* error = new QLabel(this);
-    error->setObjectName(key + QStringLiteral("Error"));
-    error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::current().colors.error.name()));
-    error->hide();
-    column->addWidget(error);
-    lines_[key] = edit;
-    errors_[key] = error;
-    pickers_[key] = picker;
-    return box;
-}
-
-QComboBox* StudentContactForm::choice(const QString& key, const QString& label, QVBoxLayout* column)
-{
-    column->addWidget(new QLabel(label, this));
-    auto* combo = new QComboBox(this);
-    combo->setObjectName(key);
-    connect(combo, &QComboBox::activated, this, &StudentContactForm::markChanged);
-    column->addWidget(combo);
-    return combo;
-}
-
-QWidget* StudentContactForm::buildBasicColumn()
-{
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget(scroll);
-    auto* v = new QVBoxLayout(inner);
-    v->addWidget(formSection(contactText("Basic Information", "المعلومات الأساسية"), inner));
-    line(QStringLiteral("firstName"), contactText("First Name *", "الاسم الأول *"), v);
-    line(QStringLiteral("lastName"), contactText("Last Name *", "اسم العائلة *"), v);
-    if (student_) {
-        QLineEdit* id = line(QStringLiteral("studentId"), contactText("Student ID (Auto-generated)", "رقم الطالب (يُنشأ تلقائياً)"), v);
-        id->setReadOnly(true);
-        id->setText(student_->studentId.value_or(contactText("Not synced yet", "لم تتم المزامنة بعد")));
-    }
-    date_ = new QPushButton(contactText("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);
-    date_->setObjectName(QStringLiteral("dateOfBirth"));
-    date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
-    connect(date_, &QPushButton::clicked, this, [this] {
-        QDialog dialog(this);
-        auto* col = new QVBoxLayout(&dialog);
-        auto* calendar = new QCalendarWidget(&dialog);
-        const QDate today = QDate::currentDate();
-        calendar->setDateRange(today.addDays(-6570), today);
-        calendar->setSelectedDate(dateOfBirth_.value_or(today.addDays(-1095)));
-        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-        // One click takes a day, as Enter and a double click do.
-        connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
-        col->addWidget(calendar);
-        if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
-    });
-    v->addWidget(date_);
-    gender_ = choice(QStringLiteral("gender"), contactText("Gender", "الجنس"), v);
-    // The stored gender stays in English whatever the language shown.
-    gender_->addItem(QStringLiteral("-"));
-    gender_->addItem(contactText("Male", "ذكر"), QStringLiteral("Male"));
-    gender_->addItem(contactText("Female", "أنثى"), QStringLiteral("Female"));
-    bloodType_ = choice(QStringLiteral("bloodType"), contactText("Blood Type", "فصيلة الدم"), v);
-    bloodType_->addItem(QStringLiteral("-"));
-    bloodType_->addItems(kFormBloodTypes);
-    line(QStringLiteral("nationality"), contactText("Nationality", "الجنسية"), v);
-    v->addWidget(formSection(contactText("Enrollment Information", "معلومات التسجيل"), inner));
-    group_ = choice(QStringLiteral("classGroup"), contactText("Class/Group", "الصف/المجموعة"), v);
-    group_->addItem(contactText("No group", "بدون مجموعة"));
-    status_ = choice(QStringLiteral("status"), contactText("Status *", "الحالة *"), v);
-    status_->addItem(contactText("Active", "نشط"), QStringLiteral("active"));
-    status_->addItem(contactText("Inactive", "غير نشط"), QStringLiteral("inactive"));
-    status_->addItem(contactText("Graduated", "متخرج"), QStringLiteral("graduated"));
-    v->addStretch();
-    scroll->setWidget(inner);
-    return scroll;
-}
-
-QWidget* StudentContactForm::buildTabs()
-{
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("formTabs"));
-    auto* parent = new QWidget;
-    auto* p = new QVBoxLayout(parent);
-    p->addWidget(buildContactLink());
-    line(QStringLiteral("parentName"), contactText("Parent/Guardian Name *", "اسم ولي الأمر *"), p);
-    phoneRow(QStringLiteral("parentPhone"), contactText("Parent/Guardian Phone *", "هاتف ولي الأمر *"), p);
-    line(QStringLiteral("parentEmail"), contactText("Parent/Guardian Email", "البريد الإلكتروني لولي الأمر"), p, QStringLiteral("parent@example.com"));
-    line(QStringLiteral("parentOccupation"), contactText("Parent/Guardian Occupation", "مهنة ولي الأمر"), p);
-    lines(QStringLiteral("parentAddress"), contactText("Parent/Guardian Address", "عنوان ولي الأمر"), p, 3, {});
-    p->addStretch();
-    auto* medical = new QWidget;
-    auto* m = new QVBoxLayout(medical);
-    lines(QStringLiteral("medicalInfo"), contactText("Medical Information", "المعلومات الطبية"), m, 3,
-          contactText("Any relevant medical conditions or notes", "أي حالات طبية أو ملاحظات ذات صلة"));
-    lines(QStringLiteral("allergies"), contactText("Allergies", "الحساسية"), m, 2, contactText("List any known allergies", "اذكر أي حساسية معروفة"));
-    lines(QStringLiteral("medications"), contactText("Current Medications", "الأدوية الحالية"), m, 2, contactText("List any current medications", "اذكر أي أدوية حالية"));
-    lines(QStringLiteral("dietaryRestrictions"), contactText("Dietary Restrictions", "القيود الغذائية"), m, 2,
-          contactText("Any dietary restrictions or special requirements", "أي قيود غذائية أو متطلبات خاصة"));
-    line(QStringLiteral("doctorName"), contactText("Primary Doctor Name", "اسم الطبيب الأساسي"), m);
-    phoneRow(QStringLiteral("doctorPhone"), contactText("Primary Doctor Phone", "هاتف الطبيب الأساسي"), m);
-    m->addStretch();
-    auto* emergency = new QWidget;
-    auto* e = new QVBoxLayout(emergency);
-    line(QStringLiteral("emergencyContactName"), contactText("Emergency Contact Name", "اسم جهة اتصال الطوارئ"), e);
-    phoneRow(QStringLiteral("emergencyContactPhone"), contactText("Emergency Contact Phone", "هاتف جهة اتصال الطوارئ"), e);
-    line(QStringLiteral("emergencyContactRelation"), contactText("Relationship to Student", "صلة القرابة بالطالب"), e,
-         contactText("e.g. Uncle, Aunt, Grandparent", "مثال: عم، خالة، جد"));
-    e->addWidget(formSection(contactText("Pickup Information", "معلومات الاستلام"), emergency));
-    lines(QStringLiteral("pickupAuthorizedPersons"), contactText("Authorized Pickup Persons", "الأشخاص المخوّلون بالاستلام"), e, 3,
-          contactText("List names of people authorized to pick up the child", "اذكر أسماء الأشخاص المخوّلين باستلام الطفل"));
-    e->addWidget(formSection(contactText("Additional Notes", "ملاحظات إضافية"), emergency));
-    lines(QStringLiteral("notes"), contactText("Additional Notes", "ملاحظات إضافية"), e, 3,
-          contactText("Any additional information about the student", "أي معلومات إضافية عن الطالب"));
-    e->addStretch();
-    for (auto [widget, title] : {std::pair{parent, contactText("Parent/Guardian", "ولي الأمر")},
-                                 {medical, contactText("Medical", "طبي")},
-                                 {emergency, contactText("Emergency", "الطوارئ")}}) {
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(widget);
-        tabs_->addTab(scroll, title);
-    }
-    return tabs_;
 }
 
 QWidget* StudentContactForm::buildPhotoCard()
@@ -542,169 +318,6 @@ void StudentContactForm::pickImage()
         self->photo_->setIcon(photoWithBadge(self->pickedPhoto_, self->layoutDirection() == Qt::RightToLeft));
         self->markChanged();
     });
-}
-
-bool StudentContactForm::checkRequired()
-{
-    const QList<std::pair<QString, const char*>> required = {
-        {QStringLiteral("firstName"), "Please enter first name"},
-        {QStringLiteral("lastName"), "Please enter last name"},
-        {QStringLiteral("parentName"), "Please enter parent/guardian name"},
-        {QStringLiteral("parentPhone"), "Please enter parent/guardian phone"}};
-    bool ok = true;
-    for (const auto& [key, message] : required) {
-        const QString value = key == QLatin1String("parentPhone") ? text(key) : text(key).trimmed();
-        errors_[key]->setText(QString::fromLatin1(message));
-        errors_[key]->setVisible(value.isEmpty());
-        ok = ok && !value.isEmpty();
-    }
-    return ok && status_->currentIndex() >= 0;
-}
-
-void StudentContactForm::showFailedFields()
-{
-    for (const QString& key : {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("parentName"),
-                               QStringLiteral("parentPhone")}) {
-        QLabel* error = errors_.value(key);
-        if (!error || error->isHidden()) continue;
-        QWidget* field = findChild<QWidget*>(key);
-        if (!field) return;
-        // A field on another tab: that tab first.
-        for (int i = 0; i < tabs_->count(); ++i)
-            if (tabs_->widget(i)->isAncestorOf(field)) tabs_->setCurrentIndex(i);
-        QScrollArea* scroll = nullptr;
-        for (QWidget* w = field->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
-        if (!scroll || !scroll->widget()) return;
-        QScrollBar* bar = scroll->verticalScrollBar();
-        const int top = field->mapTo(scroll->widget(), QPoint(0, 0)).y();
-        const int view = scroll->viewport()->height();
-        // Already in sight: nothing moves. Else the field and its label come up with room above.
-        if (top >= bar->value() && top + field->height() <= bar->value() + view) return;
-        auto* slide = new QPropertyAnimation(bar, "value", scroll);
-        slide->setDuration(500);
-        slide->setEasingCurve(QEasingCurve::InOutCubic);
-        slide->setEndValue(std::clamp(top - 48, bar->minimum(), bar->maximum()));
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
-        return;
-    }
-}
-
-void StudentContactForm::saveStudentContact()
-{
-    if (saving_ || saved_) return;
-    if (!checkRequired()) {
-        QPointer<StudentContactForm> self(this);
-        EnhancedSnackBar::showCustom(this, AppTheme::current().colors.error,
-                                     MaterialIcons::icon(MaterialIcons::error, Qt::white, 20),
-                                     contactText("Please fill in all required fields to save the student.", "يرجى تعبئة جميع الحقول المطلوبة لحفظ الطالب."),
-                                     contactText("Show Fields", "إظهار الحقول"),
-                                     [self] {
-                                         if (self) self->showFailedFields();
-                                     },
-                                     std::chrono::milliseconds(3000));
-        return;
-    }
-    if (!dateOfBirth_) {
-        EnhancedSnackBar::showError(this, contactText("Please select date of birth", "يرجى اختيار تاريخ الميلاد"));
-        return;
-    }
-    saving_ = true;
-    save_->setEnabled(false);
-    const auto phoneOr = [this](const QString& key) { return phones_[key].composed().value_or(text(key)); };
-    const std::optional<QByteArray> photo = pickedPhoto_ ? pickedPhoto_ : student_ ? student_->photo : std::nullopt;
-    const auto pickup = student_details::splitPickup(text(QStringLiteral("pickupAuthorizedPersons")));
-    const sql::DateTime born = sql::DateTime::fromLocal(dateOfBirth_->year(), dateOfBirth_->month(), dateOfBirth_->day());
-    const auto optional = [this](const char* key) { return noneIfEmpty(text(QString::fromLatin1(key))); };
-    const auto choiceOf = [](QComboBox* combo) {
-        if (combo->currentIndex() <= 0) return std::optional<QString>();
-        const QString stored = combo->currentData().toString();
-        return std::optional<QString>(stored.isEmpty() ? combo->currentText() : stored);
-    };
-    const std::optional<qint64> group =
-        group_->currentIndex() <= 0 ? std::nullopt : std::optional<qint64>(group_->currentData().toLongLong());
-    try {
-        // The parent typed on the form becomes (or finds) a contact and is linked as the primary parent.
-        if (!parentContactId_) {
-            parentContactId_ = ParentContactService(db_).contactFor(text(QStringLiteral("parentName")),
-                                                                    phoneOr(QStringLiteral("parentPhone")),
-                                                                    optional("parentEmail"), optional("parentAddress"));
-            if (parentContactId_ && !std::any_of(contacts_.begin(), contacts_.end(),
-                                                 [this](const Contact& c) { return c.id == parentContactId_; })) {
-                if (auto made = db_.contacts().findByKey(*parentContactId_)) contacts_.push_back(convert::contact(*made));
-                refreshContactLink();
-            }
-        }
-        StudentProfileService service(db_);
-        if (!student_) {
-            NewStudent s;
-            s.firstName = text(QStringLiteral("firstName"));
-            s.lastName = text(QStringLiteral("lastName"));
-            s.dateOfBirth = born;
-            s.parentName = text(QStringLiteral("parentName"));
-            s.parentPhone = phoneOr(QStringLiteral("parentPhone"));
-            s.emergencyContactName = text(QStringLiteral("emergencyContactName"));
-            s.emergencyContactPhone = phoneOr(QStringLiteral("emergencyContactPhone"));
-            s.gender = choiceOf(gender_);
-            s.bloodType = choiceOf(bloodType_);
-            s.nationality = optional("nationality");
-            s.photo = photo;
-            s.parentContactId = parentContactId_;
-            s.parentEmail = optional("parentEmail");
-            s.parentAddress = optional("parentAddress");
-            s.parentOccupation = optional("parentOccupation");
-            s.emergencyContactRelation = optional("emergencyContactRelation");
-            s.medicalInfo = optional("medicalInfo");
-            s.allergies = optional("allergies");
-            s.medications = optional("medications");
-            s.dietaryRestrictions = optional("dietaryRestrictions");
-            s.doctorName = optional("doctorName");
-            s.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
-            s.pickupAuthorizedPersons = pickup;
-            s.classGroupId = group;
-            s.status = status_->currentData().toString();
-            s.notes = optional("notes");
-            service.createStudent(s);
-        } else {
-            StudentChanges c;
-            if (student_->studentId) c.studentId = student_->studentId;
-            c.firstName = text(QStringLiteral("firstName"));
-            c.lastName = text(QStringLiteral("lastName"));
-            c.dateOfBirth = born;
-            c.gender = choiceOf(gender_);
-            c.bloodType = choiceOf(bloodType_);
-            c.nationality = optional("nationality");
-            c.photo = photo;
-            c.parentName = text(QStringLiteral("parentName"));
-            c.parentPhone = phoneOr(QStringLiteral("parentPhone"));
-            c.parentEmail = optional("parentEmail");
-            c.parentAddress = optional("parentAddress");
-            c.parentOccupation = optional("parentOccupation");
-            c.emergencyContactName = text(QStringLiteral("emergencyContactName"));
-            c.emergencyContactPhone = phoneOr(QStringLiteral("emergencyContactPhone"));
-            c.emergencyContactRelation = optional("emergencyContactRelation");
-            c.medicalInfo = optional("medicalInfo");
-            c.allergies = optional("allergies");
-            c.medications = optional("medications");
-            c.dietaryRestrictions = optional("dietaryRestrictions");
-            c.doctorName = optional("doctorName");
-            c.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
-            c.pickupAuthorizedPersons = pickup;
-            c.classGroupId = group;
-            c.status = status_->currentData().toString();
-            c.notes = optional("notes");
-            c.parentContactId = parentContactId_;
-            service.updateStudent(student_->id, c);
-        }
-    } catch (const std::exception& error) {
-        saving_ = false;
-        save_->setEnabled(true);
-        EnhancedSnackBar::showError(this, contactText("Error saving student: ", "خطأ في حفظ الطالب: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    saving_ = false;
-    saved_ = true;  // a second click must not enrol the student again
-    changed_ = false;
-    close(true);
 }
 
 void StudentContactForm::handleBackPress()

@@ -35,6 +35,8 @@ namespace orvo {
 
 class AppDatabase;
 class CountryPicker;
+struct NewStudent;
+struct StudentChanges;
 
 class StudentContactForm : public QWidget {
     Q_OBJECT
@@ -83,6 +85,18 @@ private:
     // Brings the first field whose check failed into view, on its tab.
     void showFailedFields();
     void close(bool saved);
+    // The steps of a save: the checks, the values read once, the typed
+    // parent linked, then the new student or the edit from the fields.
+    struct SaveValues;
+    [[nodiscard]] bool checkBeforeSave();
+    [[nodiscard]] SaveValues readSaveValues() const;
+    void linkTypedParent();
+    [[nodiscard]] NewStudent newStudentFrom(const SaveValues& values);
+    [[nodiscard]] StudentChanges studentChangesFrom(const SaveValues& values);
+    // A phone as composed with its country code, else as typed.
+    [[nodiscard]] QString phoneOrText(const QString& key);
+    // A field's text; none when empty.
+    [[nodiscard]] std::optional<QString> optionalText(const char* key) const;
 
     AppDatabase& db_;
     std::optional<db::Student> student_;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -114,6 +115,11 @@ private:
     QWidget* buildHeaderCard();
     QWidget* buildSidebar();
     QWidget* buildProfileCard();
+    QWidget* buildProfilePhoto(QWidget* card);
+    void addProfileName(QVBoxLayout* v, QWidget* card);
+    QPushButton* buildStatusBadge(QWidget* card);
+    QHBoxLayout* buildRoleBadges(QWidget* card);
+    void addProfileFacts(QVBoxLayout* v, QWidget* card);
     QWidget* buildCompleteProfileHint(QWidget* parent);
     QWidget* buildCustomerProfileSection();
     QWidget* buildOverviewTab();

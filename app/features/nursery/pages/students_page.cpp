@@ -56,17 +56,6 @@ namespace orvo {
 
 namespace {
 
-struct StudentListLoad {
-    bool ok = false;
-    std::vector<db::Student> students;
-    QHash<qint64, std::optional<Contact>> contacts;
-    // The classes, when asked for with the students.
-    bool withGroups = false;
-    bool groupsOk = false;
-    std::vector<db::StudentGroup> groups;
-    QHash<qint64, qint64> groupCounts;
-};
-
 bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
@@ -74,15 +63,6 @@ bool askStudentsQuestion(QWidget* page, const QString& title, const QString& tex
     QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
     box.exec();
     return box.clickedButton() == yes;
-}
-
-// Freeing thousands of students takes milliseconds: a pool thread does it.
-void releaseStudentsOffThread(std::vector<db::Student>&& students)
-{
-    if (students.empty()) return;
-    // The task holds the only reference, so the rows are freed there.
-    auto held = std::make_shared<std::vector<db::Student>>(std::move(students));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 void pushStudentsRoute(QWidget* page, Navigator::PopCallback onPopped = {})
@@ -99,6 +79,25 @@ void pushStudentsRoute(QWidget* page, Navigator::PopCallback onPopped = {})
 
 StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), db_(db)
+{
+    fillUnsetOptions();
+    buildTabsPage();
+    installEventFilter(this);
+    list_->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    askWhetherMainUser();
+    // The classes are read with the students, on the worker: the cards name
+    // their classes, and reading them here lengthened the page's first frame.
+    groupsWithStudents_ = true;
+    loadStudents();
+    refreshHeader();
+    followStoredChanges();
+    // The side panel is made in a turn of its own after the page's first
+    // paint (see eventFilter), before the students land if it can.
+}
+
+// The real clock, questions and screens for whatever the opener left unset.
+void StudentsPage::fillUnsetOptions()
 {
     if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;
     if (!options_.clock) {
@@ -142,7 +141,10 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
             });
         };
     }
+}
 
+void StudentsPage::buildTabsPage()
+{
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     views_ = new QStackedWidget(this);
@@ -165,52 +167,53 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
     tabsStack_->addWidget(groupsTab_);
     col->addWidget(tabsStack_, 1);
     views_->addWidget(tabsPage_);
-    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (index == 1) ensureGroupsTab();
-        tabsStack_->setCurrentIndex(index);
-        // A tab change closes both searches; the list keeps its last result.
-        searchOpen_ = false;
-        searchQuery_.clear();
-        search_->blockSignals(true);
-        search_->clear();
-        search_->blockSignals(false);
-        groupSearchOpen_ = false;
-        groupSearchQuery_.clear();
-        groupSearch_->blockSignals(true);
-        groupSearch_->clear();
-        groupSearch_->blockSignals(false);
-        refreshGroupList();
-        refreshHeader();
-    });
-    installEventFilter(this);
-    list_->installEventFilter(this);
-    setFocusPolicy(Qt::StrongFocus);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { onTabChanged(index); });
+}
 
-    // Whether the admin field may change: asked once, off the UI thread.
-    if (options_.isMainUser) {
-        auto ask = options_.isMainUser;
-        runStudentsJob(
-            this,
-            [ask] {
-                try {
-                    return ask();
-                } catch (const std::exception& error) {
-                    AppLogger::e(QStringLiteral("Error checking main user"), error);
-                    return false;
-                }
-            },
-            [this](bool main) {
-                isMainUser_ = main;
-                refreshGroupPanel();
-            });
-    }
-    // The classes are read with the students, on the worker: the cards name
-    // their classes, and reading them here lengthened the page's first frame.
-    groupsWithStudents_ = true;
-    loadStudents();
+void StudentsPage::onTabChanged(int index)
+{
+    if (index == 1) ensureGroupsTab();
+    tabsStack_->setCurrentIndex(index);
+    // A tab change closes both searches; the list keeps its last result.
+    searchOpen_ = false;
+    searchQuery_.clear();
+    search_->blockSignals(true);
+    search_->clear();
+    search_->blockSignals(false);
+    groupSearchOpen_ = false;
+    groupSearchQuery_.clear();
+    groupSearch_->blockSignals(true);
+    groupSearch_->clear();
+    groupSearch_->blockSignals(false);
+    refreshGroupList();
     refreshHeader();
-    // Students and classes a sync brings while the page is open (enrolled or
-    // edited on another device) are read again, the chosen student kept.
+}
+
+// Whether the admin field may change: asked once, off the UI thread.
+void StudentsPage::askWhetherMainUser()
+{
+    if (!options_.isMainUser) return;
+    auto ask = options_.isMainUser;
+    runStudentsJob(
+        this,
+        [ask] {
+            try {
+                return ask();
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error checking main user"), error);
+                return false;
+            }
+        },
+        [this](bool main) {
+            isMainUser_ = main;
+            refreshGroupPanel();
+        });
+}
+
+// Students and classes a sync brings while the page is open (enrolled or
+// edited on another device) are read again, the chosen student kept.
+void StudentsPage::followStoredChanges()
+{
     TableChangeFollower::follow(db_.connection(), this,
                                 {QStringLiteral("students"), QStringLiteral("student_groups"),
                                  QStringLiteral("contacts")},
@@ -218,8 +221,6 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
                                     groupsWithStudents_ = true;
                                     loadStudents();
                                 });
-    // The side panel is made in a turn of its own after the page's first
-    // paint (see eventFilter), before the students land if it can.
 }
 
 StudentsPage::~StudentsPage()
@@ -228,62 +229,6 @@ StudentsPage::~StudentsPage()
 }
 
 std::unique_ptr<AppDatabase> StudentsPage::openWorker() const { return options_.workerDatabase(); }
-
-QWidget* StudentsPage::buildHeader()
-{
-    header_ = new QWidget(tabsPage_);
-    auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(0, 4, 0, 4);
-    title_ = new QLabel(header_);
-    QFont f = title_->font();
-    f.setPointSize(15);
-    f.setWeight(QFont::DemiBold);
-    title_->setFont(f);
-    count_ = new QLabel(header_);
-    count_->setStyleSheet(QStringLiteral("padding: 2px 8px; border-radius: 8px; background: rgba(33,150,243,40);"));
-    search_ = new QLineEdit(header_);
-    connect(search_, &QLineEdit::textChanged, this, &StudentsPage::setSearchText);
-    groupSearch_ = new QLineEdit(header_);
-    connect(groupSearch_, &QLineEdit::textChanged, this, &StudentsPage::setGroupSearchText);
-    searchButton_ = new QToolButton(header_);
-    searchButton_->setAutoRaise(true);
-    connect(searchButton_, &QToolButton::clicked, this, [this] {
-        if (tabs_->currentIndex() == 0) {
-            openSearch(!searchOpen_);
-        } else {
-            groupSearchOpen_ = !groupSearchOpen_;
-            if (!groupSearchOpen_) groupSearch_->clear();
-            else groupSearch_->setFocus();
-            refreshHeader();
-        }
-    });
-    filterButton_ = new QToolButton(header_);
-    filterButton_->setAutoRaise(true);
-    filterButton_->setToolTip(contactText("Filter", "تصفية"));
-    connect(filterButton_, &QToolButton::clicked, this, &StudentsPage::showFilterPopup);
-    deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u00D7"), header_);
-    deletedChip_->setStyleSheet(QStringLiteral("color: #C62828; background: rgba(211,47,47,25); border-radius: 8px; padding: 2px 8px;"));
-    connect(deletedChip_, &QPushButton::clicked, this, [this] {
-        statusFilter_ = QStringLiteral("active");
-        loadStudents();
-    });
-    add_ = new QPushButton(header_);
-    connect(add_, &QPushButton::clicked, this, [this] {
-        if (tabs_->currentIndex() == 0) addStudent();
-        else addGroup();
-    });
-    row->addWidget(title_);
-    row->addWidget(count_, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    row->addStretch();
-    row->addWidget(search_);
-    row->addWidget(groupSearch_);
-    row->addWidget(searchButton_);
-    row->addWidget(filterButton_);
-    row->addWidget(deletedChip_);
-    row->addWidget(add_);
-    return header_;
-}
 
 QWidget* StudentsPage::buildStudentsTab()
 {
@@ -345,204 +290,6 @@ StudentSidePanel* StudentsPage::ensurePanel()
         AttachmentDialogs::showDetails(this, ContactPrompts::dialogs(), {chip.name, chip.bytes, chip.type, {}});
     });
     return panel_;
-}
-
-void StudentsPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    refreshHeader();
-}
-
-void StudentsPage::refreshHeader()
-{
-    const bool studentsTab = tabs_->currentIndex() == 0;
-    const int w = width();
-    const bool compact = w < kCompactBelow;
-    title_->setText(w >= kLongTitleFrom ? contactText("Students & Groups", "الطلاب والمجموعات")
-                                        : contactText("Students", "الطلاب"));
-    count_->setVisible(!compact);
-    count_->setText(QString::number(studentsTab ? loadedStudents().size() : groups_.size()));
-    search_->setVisible(studentsTab && searchOpen_);
-    search_->setFixedWidth(compact ? 150 : 250);
-    search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search students...", "بحث في الطلاب..."));
-    groupSearch_->setVisible(!studentsTab && groupSearchOpen_);
-    groupSearch_->setFixedWidth(compact ? 150 : 250);
-    groupSearch_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search groups", "بحث في المجموعات"));
-    const bool open = studentsTab ? searchOpen_ : groupSearchOpen_;
-    searchButton_->setIcon(MaterialIcons::icon(open ? 0xe5cd : 0xe8b6, palette().color(QPalette::ButtonText), 20));
-    searchButton_->setToolTip(open ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
-    const QString filter = studentsTab ? statusFilter_ : groupFilter_;
-    filterButton_->setIcon(MaterialIcons::icon(0xe429, filter == QLatin1String("all") ? palette().color(QPalette::ButtonText)
-                                                                                      : AppTheme::current().scheme.primary,
-                                               20));
-    deletedChip_->setVisible(studentsTab && statusFilter_ == QLatin1String("deleted"));
-    const QString addLabel = studentsTab ? contactText("Add Student", "إضافة طالب") : contactText("Add Group", "إضافة مجموعة");
-    add_->setToolTip(addLabel);
-    add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+ ") + addLabel);
-
-    // The students list area: loading, empty or the list.
-    if (loading_) {
-        listArea_->setCurrentIndex(0);
-    } else if (loadedStudents().empty()) {
-        empty_->setText(emptyText());
-        listArea_->setCurrentWidget(empty_->parentWidget());
-    } else {
-        listArea_->setCurrentWidget(list_);
-    }
-}
-
-QWidget* StudentsPage::emptyStateView(QWidget* parent, char16_t icon, QLabel* text)
-{
-    auto* view = new QWidget(parent);
-    auto* column = new QVBoxLayout(view);
-    column->addStretch(1);
-    auto* picture = new QLabel(view);
-    picture->setObjectName(QStringLiteral("emptyStateIcon"));
-    picture->setPixmap(MaterialIcons::pixmap(icon, AppTheme::current().colors.iconMuted, 64));
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    text->setParent(view);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    column->addStretch(1);
-    return view;
-}
-
-QString StudentsPage::emptyText() const
-{
-    if (!searchQuery_.isEmpty())
-        return contactText("No students found matching ", "لم يتم العثور على طلاب مطابقين لـ ") + QLatin1Char('"') +
-               searchQuery_ + QLatin1Char('"');
-    return contactText("No students found", "لم يتم العثور على طلاب") + QStringLiteral("\n") +
-           contactText("Add your first student to get started", "أضف طالبك الأول للبدء");
-}
-
-void StudentsPage::openSearch(bool open)
-{
-    searchOpen_ = open;
-    if (open) {
-        refreshHeader();
-        search_->setFocus();
-        return;
-    }
-    search_->blockSignals(true);
-    search_->clear();
-    search_->blockSignals(false);
-    searchQuery_.clear();
-    setFocus();
-    refreshHeader();
-    loadStudents();
-}
-
-void StudentsPage::setSearchText(const QString& text)
-{
-    if (search_->text() != text) {
-        search_->blockSignals(true);
-        search_->setText(text);
-        search_->blockSignals(false);
-    }
-    searchQuery_ = text;
-    selected_.reset();
-    statementOpen_ = false;
-    model_->resetPaging();
-    loadStudents();
-}
-
-void StudentsPage::chooseFilter(const QString& filter)
-{
-    statusFilter_ = filter;
-    model_->resetPaging();
-    loadStudents();
-}
-
-void StudentsPage::loadStudents()
-{
-    loading_ = true;
-    refreshHeader();
-    // Only the newest load lands: a keystroke overtakes the one before it.
-    const quint64 generation = ++loadGeneration_;
-    auto open = options_.workerDatabase;
-    runStudentsJob(this, [open, query = searchQuery_, filter = statusFilter_, withGroups = groupsWithStudents_] {
-        StudentListLoad load;
-        load.withGroups = withGroups;
-        try {
-            const std::unique_ptr<AppDatabase> db = open();
-            if (withGroups) {
-                try {
-                    load.groups = StudentGroupService(*db).getAllGroups();
-                    load.groupCounts = StudentsPageReads(*db).classCounts();
-                    load.groupsOk = true;
-                } catch (const std::exception& error) {
-                    AppLogger::e(QStringLiteral("Error loading groups"), error);
-                }
-            }
-            const StudentProfileService service(*db);
-            load.students = filterStudents(query.isEmpty() ? service.getAllStudents() : service.searchStudents(query), filter);
-            try {
-                load.contacts = StudentsPageReads(*db).linkedContacts(load.students);
-            } catch (const std::exception& error) {
-                AppLogger::e(QStringLiteral("Error loading linked contacts"), error);
-            }
-            load.ok = true;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading students"), error);
-        }
-        return load;
-    }, [self = this, generation](StudentListLoad load) {
-        if (generation != self->loadGeneration_) return;
-        self->loading_ = false;
-        if (load.withGroups && self->groupsWithStudents_) {
-            self->groupsWithStudents_ = false;
-            if (load.groupsOk) self->applyGroups(std::move(load.groups), std::move(load.groupCounts), true);
-            else self->showGroupsError();
-        }
-        if (!load.ok) {
-            self->refreshHeader();
-            EnhancedSnackBar::showError(self, contactText("Error loading students", "خطأ في تحميل الطلاب"));
-            return;
-        }
-        self->linkedContacts_ = std::move(load.contacts);
-        self->model_->setStatusFilter(self->statusFilter_);
-        // Moved in, not copied: copying thousands of rows was most of this turn.
-        releaseStudentsOffThread(self->model_->replaceStudents(std::move(load.students)));
-        self->model_->setGroupNames(self->groupNames_);
-        // The chosen student as just read: its card and panel show what a sync brought.
-        if (self->selected_)
-            for (const auto& student : self->loadedStudents())
-                if (student.id == self->selected_->id) self->selected_ = student;
-        if (!self->selected_ && !self->loadedStudents().empty()) self->selected_ = self->loadedStudents().front();
-        self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
-        self->refreshHeader();
-        if (!self->selected_) {
-            self->refreshPanel();
-            return;
-        }
-        // The panel keeps its place in this turn and is filled in the next:
-        // the list's first paint and the panel's together overran a frame.
-        // A timer, not a posted call, so the two land in separate turns.
-        if (self->panel_ && self->panel_->isHidden()) self->panel_->show();
-        self->panelPending_ = true;
-        QTimer::singleShot(1, self, [self] {
-            self->panelPending_ = false;
-            // Loading the figures shows the panel itself.
-            if (self->selected_)
-                self->loadPanelFigures();
-            else
-                self->refreshPanel();
-        });
-    });
-}
-
-void StudentsPage::onScroll(int value)
-{
-    // Near the end, 20 more rows after a short pause, one step at a time.
-    QScrollBar* bar = list_->verticalScrollBar();
-    if (value < bar->maximum() - kRevealMarginPx || revealPending_ || !model_->canFetchMore({})) return;
-    revealPending_ = true;
-    QTimer::singleShot(kRevealDelayMs, this, [this] {
-        revealPending_ = false;
-        if (model_->canFetchMore({})) model_->fetchMore({});
-    });
 }
 
 const std::vector<db::Student>& StudentsPage::loadedStudents() const { return model_->students(); }
@@ -712,46 +459,6 @@ bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void StudentsPage::showFilterPopup()
-{
-    if (filterPopup_) filterPopup_->deleteLater();
-    const bool studentsTab = tabs_->currentIndex() == 0;
-    auto* popup = new QWidget(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFixedWidth(200);
-    auto* col = new QVBoxLayout(popup);
-    struct Option {
-        const char* en;
-        const char* ar;
-        const char* value;
-    };
-    std::vector<Option> options = {{"All", "الكل", "all"}, {"Active", "نشط", "active"}, {"Inactive", "غير نشط", "inactive"}};
-    if (studentsTab) {
-        options.push_back({"Graduated", "متخرج", "graduated"});
-        options.push_back({"DELETED", "محذوف", "deleted"});
-    }
-    const QString current = studentsTab ? statusFilter_ : groupFilter_;
-    for (const Option& o : options) {
-        const QString value = QString::fromLatin1(o.value);
-        auto* b = new QPushButton((value == current ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) +
-                                      contactText(o.en, o.ar),
-                                  popup);
-        b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align: left;"));
-        connect(b, &QPushButton::clicked, this, [this, value, studentsTab] {
-            if (studentsTab) chooseFilter(value);
-            else chooseGroupFilter(value);
-            if (filterPopup_) filterPopup_->close();
-        });
-        col->addWidget(b);
-    }
-    const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
-    const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;
-    popup->move(mapToGlobal(QPoint(x, button.bottom() + 4)));
-    filterPopup_ = popup;
-    popup->show();
 }
 
 void StudentsPage::startChatWithContact(const Contact& contact)

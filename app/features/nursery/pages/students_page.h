@@ -149,6 +149,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The constructor's steps: the defaults for unset options, the tabs and
+    // their stacks, the main-user question, following stored changes.
+    void fillUnsetOptions();
+    void buildTabsPage();
+    void askWhetherMainUser();
+    void followStoredChanges();
+    void onTabChanged(int index);
     // A centred empty state: a large muted icon above `text`, both in a view of their own.
     static QWidget* emptyStateView(QWidget* parent, char16_t icon, QLabel* text);
     QWidget* buildHeader();
@@ -161,6 +168,9 @@ private:
     void refreshPanel();
     void refreshGroupPanel();
     void refreshGroupList();
+    [[nodiscard]] QWidget* buildGroupRow(const db::StudentGroup& g, const QString& status, const QString& secondLine,
+                                         bool selected);
+    void addGroupRowActions(QHBoxLayout* row, QWidget* card, qint64 id);
     // The classes and their counts as read, on the UI thread or with the
     // students (whose landing refreshes the panel and header itself).
     void applyGroups(std::vector<db::StudentGroup> all, QHash<qint64, qint64> counts, bool withStudents = false);

@@ -34,6 +34,65 @@ namespace {
 // A class row's texts, as the row widget shows them.
 constexpr int kGroupRowTextRole = Qt::UserRole + 1;
 
+// A class row's picture: the class's own, else the class icon on a round
+// tint, in the primary colour for an active class and grey otherwise.
+QLabel* classRowAvatar(const db::StudentGroup& g, QWidget* card, qreal ratio)
+{
+    const auto& theme = AppTheme::current();
+    auto* avatar = new QLabel(card);
+    QColor ink = g.isActive ? theme.scheme.primary : theme.colors.textSecondary;
+    avatar->setPixmap(ContactWidgets::avatarPixmap(g.image, 0xe7ef, 44));
+    if (!g.image) {
+        QPixmap round(QSize(44, 44) * ratio);
+        round.setDevicePixelRatio(ratio);
+        round.fill(Qt::transparent);
+        QPainter p(&round);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = ink;
+        tint.setAlphaF(0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QRectF(0, 0, 44, 44));
+        p.drawPixmap(QPointF(10, 10), MaterialIcons::pixmap(0xe7ef, ink, 24, ratio));
+        p.end();
+        avatar->setPixmap(round);
+    }
+    return avatar;
+}
+
+// A class row's texts: the name with its chips, then the detail line.
+QVBoxLayout* classRowTexts(const db::StudentGroup& g, const QString& status, const QString& secondLine, QWidget* card)
+{
+    const auto& theme = AppTheme::current();
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    auto* name = new QLabel(card);
+    name->setObjectName(QStringLiteral("groupRowName"));
+    name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
+    name->setText(name->fontMetrics().elidedText(g.name, Qt::ElideRight, 260));
+    line->addWidget(name);
+    line->addWidget(ContactWidgets::chip(status, g.isActive ? theme.colors.success : theme.colors.warning, card));
+    if (g.coachUserId) {
+        QLabel* admin = ContactWidgets::chip(contactText("Admin", "مسؤول"), theme.colors.info, card);
+        admin->setObjectName(QStringLiteral("groupAdminBadge"));
+        line->addWidget(admin);
+    }
+    if (!g.isPushed) {
+        QLabel* sync = ContactWidgets::chip(QStringLiteral("\u21BB ") + contactText("SYNC", "مزامنة"), theme.colors.warning, card);
+        sync->setObjectName(QStringLiteral("groupSyncBadge"));
+        line->addWidget(sync);
+    }
+    line->addStretch(1);
+    texts->addLayout(line);
+    auto* detail = new QLabel(card);
+    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.colors.textSecondary.name()));
+    detail->setText(detail->fontMetrics().elidedText(secondLine, Qt::ElideRight, 420));
+    texts->addWidget(detail);
+    return texts;
+}
+
 }  // namespace
 
 void StudentsPage::ensureGroupsTab()
@@ -187,7 +246,6 @@ void StudentsPage::refreshGroupList()
     }
     const auto shown = filteredGroups();
     groupList_->clear();
-    const auto& theme = AppTheme::current();
     for (const auto& g : shown) {
         QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity, contactScreensAreArabic())};
         if (g.teacherName && !g.teacherName->isEmpty()) second << *g.teacherName;
@@ -203,87 +261,55 @@ void StudentsPage::refreshGroupList()
         item->setData(Qt::UserRole, g.id);
         item->setSizeHint({100, 72});
         const bool selected = selectedGroup_ && selectedGroup_->id == g.id;
-
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("groupRow"));
-        QColor highlight = theme.scheme.primary;
-        highlight.setAlphaF(0.08f);
-        card->setStyleSheet(QStringLiteral("QFrame#groupRow { background: %1; border: %2px solid %3; border-radius: 10px; }"
-                                           " QLabel { background: transparent; border: none; }")
-                                .arg(selected ? highlight.name(QColor::HexArgb) : theme.scheme.surface.name())
-                                .arg(selected ? 2 : 1)
-                                .arg(selected ? theme.scheme.primary.name() : theme.colors.border.name()));
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(10, 6, 6, 6);
-        row->setSpacing(10);
-        auto* avatar = new QLabel(card);
-        QColor ink = g.isActive ? theme.scheme.primary : theme.colors.textSecondary;
-        avatar->setPixmap(ContactWidgets::avatarPixmap(g.image, 0xe7ef, 44));
-        if (!g.image) {
-            // The class icon, in the primary colour for an active class and grey otherwise.
-            QPixmap round(QSize(44, 44) * devicePixelRatioF());
-            round.setDevicePixelRatio(devicePixelRatioF());
-            round.fill(Qt::transparent);
-            QPainter p(&round);
-            p.setRenderHint(QPainter::Antialiasing);
-            QColor tint = ink;
-            tint.setAlphaF(0.12f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(tint);
-            p.drawEllipse(QRectF(0, 0, 44, 44));
-            p.drawPixmap(QPointF(10, 10), MaterialIcons::pixmap(0xe7ef, ink, 24, devicePixelRatioF()));
-            p.end();
-            avatar->setPixmap(round);
-        }
-        row->addWidget(avatar);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        auto* name = new QLabel(card);
-        name->setObjectName(QStringLiteral("groupRowName"));
-        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
-        name->setText(name->fontMetrics().elidedText(g.name, Qt::ElideRight, 260));
-        line->addWidget(name);
-        line->addWidget(ContactWidgets::chip(status, g.isActive ? theme.colors.success : theme.colors.warning, card));
-        if (g.coachUserId) {
-            QLabel* admin = ContactWidgets::chip(contactText("Admin", "مسؤول"), theme.colors.info, card);
-            admin->setObjectName(QStringLiteral("groupAdminBadge"));
-            line->addWidget(admin);
-        }
-        if (!g.isPushed) {
-            QLabel* sync = ContactWidgets::chip(QStringLiteral("\u21BB ") + contactText("SYNC", "مزامنة"), theme.colors.warning, card);
-            sync->setObjectName(QStringLiteral("groupSyncBadge"));
-            line->addWidget(sync);
-        }
-        line->addStretch(1);
-        texts->addLayout(line);
-        auto* detail = new QLabel(card);
-        detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.colors.textSecondary.name()));
-        detail->setText(detail->fontMetrics().elidedText(secondLine, Qt::ElideRight, 420));
-        texts->addWidget(detail);
-        row->addLayout(texts, 1);
-        // The row's actions: an attendance event for the class, edit, delete.
-        auto button = [&](char16_t glyph, const QColor& colour, const QString& tip, auto slot) {
-            auto* b = new QToolButton(card);
-            b->setIcon(MaterialIcons::icon(glyph, colour, 18));
-            b->setToolTip(tip);
-            b->setAutoRaise(true);
-            connect(b, &QToolButton::clicked, this, slot);
-            row->addWidget(b);
-        };
-        const QColor info = theme.colors.info;
-        const qint64 id = g.id;
-        button(char16_t(0xe878), info, contactText("Create Attendance Event", "إنشاء فعالية حضور"),
-               [this, id] { createEventForGroup(id); });
-        button(char16_t(0xe3c9), info, contactText("Edit", "تعديل"), [this, id] {
-            selectGroup(id);
-            editSelectedGroup();
-        });
-        button(char16_t(0xe872), theme.scheme.error, contactText("Delete", "حذف"), [this, id] { deleteGroup(id); });
-        groupList_->setItemWidget(item, card);
+        groupList_->setItemWidget(item, buildGroupRow(g, status, secondLine, selected));
     }
     groupArea_->setCurrentWidget(shown.empty() ? groupEmpty_->parentWidget() : groupList_);
+}
+
+// A class row: its picture, its name with the status, admin and sync chips
+// above the detail line, then its actions.
+QWidget* StudentsPage::buildGroupRow(const db::StudentGroup& g, const QString& status, const QString& secondLine,
+                                     bool selected)
+{
+    const auto& theme = AppTheme::current();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("groupRow"));
+    QColor highlight = theme.scheme.primary;
+    highlight.setAlphaF(0.08f);
+    card->setStyleSheet(QStringLiteral("QFrame#groupRow { background: %1; border: %2px solid %3; border-radius: 10px; }"
+                                       " QLabel { background: transparent; border: none; }")
+                            .arg(selected ? highlight.name(QColor::HexArgb) : theme.scheme.surface.name())
+                            .arg(selected ? 2 : 1)
+                            .arg(selected ? theme.scheme.primary.name() : theme.colors.border.name()));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 6, 6, 6);
+    row->setSpacing(10);
+    row->addWidget(classRowAvatar(g, card, devicePixelRatioF()));
+    row->addLayout(classRowTexts(g, status, secondLine, card), 1);
+    addGroupRowActions(row, card, g.id);
+    return card;
+}
+
+// The row's actions: an attendance event for the class, edit, delete.
+void StudentsPage::addGroupRowActions(QHBoxLayout* row, QWidget* card, qint64 id)
+{
+    const auto& theme = AppTheme::current();
+    auto button = [&](char16_t glyph, const QColor& colour, const QString& tip, auto slot) {
+        auto* b = new QToolButton(card);
+        b->setIcon(MaterialIcons::icon(glyph, colour, 18));
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, slot);
+        row->addWidget(b);
+    };
+    const QColor info = theme.colors.info;
+    button(char16_t(0xe878), info, contactText("Create Attendance Event", "إنشاء فعالية حضور"),
+           [this, id] { createEventForGroup(id); });
+    button(char16_t(0xe3c9), info, contactText("Edit", "تعديل"), [this, id] {
+        selectGroup(id);
+        editSelectedGroup();
+    });
+    button(char16_t(0xe872), theme.scheme.error, contactText("Delete", "حذف"), [this, id] { deleteGroup(id); });
 }
 
 QStringList StudentsPage::groupRowTexts() const

@@ -38,8 +38,17 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     setModal(true);
     setWindowTitle(group_ ? contactText("Edit Group", "تعديل المجموعة") : contactText("Add Group", "إضافة مجموعة"));
     setMinimumWidth(420);
-    const auto& theme = AppTheme::current();
     auto* col = new QVBoxLayout(this);
+    addHead(col);
+    addPicture(col);
+    addFields(col);
+    addButtons(col);
+    if (group_) fill(*group_);
+}
+
+void GroupFormSheet::addHead(QVBoxLayout* col)
+{
+    const auto& theme = AppTheme::current();
     // The sheet's handle, as on the other sheets of the page.
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
@@ -60,7 +69,12 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(close);
     col->addLayout(head);
+}
 
+// The round class picture with its edit badge, its caption and its error line.
+void GroupFormSheet::addPicture(QVBoxLayout* col)
+{
+    const auto& theme = AppTheme::current();
     picture_ = new QPushButton(this);
     picture_->setObjectName(QStringLiteral("groupPicture"));
     picture_->setFixedSize(96, 96);
@@ -93,7 +107,10 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     pictureError_->setAlignment(Qt::AlignCenter);
     pictureError_->hide();
     col->addWidget(pictureError_);
+}
 
+void GroupFormSheet::addFields(QVBoxLayout* col)
+{
     auto* form = new QFormLayout;
     name_ = new QLineEdit(this);
     nameError_ = new QLabel(contactText("Please enter group name", "يرجى إدخال اسم المجموعة"), this);
@@ -130,7 +147,10 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     active_->setChecked(true);
     active_->setVisible(group_.has_value());
     col->addWidget(active_);
+}
 
+void GroupFormSheet::addButtons(QVBoxLayout* col)
+{
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
     auto* ok = new QPushButton(group_ ? contactText("Save", "حفظ") : contactText("Add", "إضافة"), this);
@@ -140,17 +160,18 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     col->addLayout(buttons);
+}
 
-    if (group_) {
-        name_->setText(group_->name);
-        description_->setPlainText(group_->description.value_or(QString()));
-        teacher_->setText(group_->teacherName.value_or(QString()));
-        if (group_->capacity) capacity_->setText(QString::number(*group_->capacity));
-        ageRange_->setText(group_->ageRange.value_or(QString()));
-        schedule_->setText(group_->schedule.value_or(QString()));
-        active_->setChecked(group_->isActive);
-        if (group_->image) showPicture(*group_->image);
-    }
+void GroupFormSheet::fill(const db::StudentGroup& group)
+{
+    name_->setText(group.name);
+    description_->setPlainText(group.description.value_or(QString()));
+    teacher_->setText(group.teacherName.value_or(QString()));
+    if (group.capacity) capacity_->setText(QString::number(*group.capacity));
+    ageRange_->setText(group.ageRange.value_or(QString()));
+    schedule_->setText(group.schedule.value_or(QString()));
+    active_->setChecked(group.isActive);
+    if (group.image) showPicture(*group.image);
 }
 
 void GroupFormSheet::pickPicture()

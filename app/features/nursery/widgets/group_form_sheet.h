@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -44,6 +45,12 @@ public:
     [[nodiscard]] QLabel* pictureError() const { return pictureError_; }
 
 private:
+    // The constructor's steps, top to bottom, then the edited class's values.
+    void addHead(QVBoxLayout* col);
+    void addPicture(QVBoxLayout* col);
+    void addFields(QVBoxLayout* col);
+    void addButtons(QVBoxLayout* col);
+    void fill(const db::StudentGroup& group);
     void pickPicture();
     void showPicture(const QByteArray& bytes);
 

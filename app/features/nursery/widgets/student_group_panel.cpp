@@ -237,13 +237,25 @@ QStringList StudentGroupPanel::shownTexts() const
 
 void StudentGroupPanel::rebuild()
 {
-    const db::StudentGroup& g = data_.group;
-    const auto& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 12);
     col->setSpacing(10);
+    addBarButtons(col, body);
+    addIdentity(col, body);
+    addAdminAndTeacher(col, body);
+    addFigures(col, body);
+    addMembers(col, body);
+    addDescription(col, body);
+    col->addStretch();
+    // The old body goes once back in the event loop: a member row's own button may have asked for this.
+    swapScrollContent(scroll_, body);
+}
 
+// Edit and Close, at the trailing end of the panel's top row.
+void StudentGroupPanel::addBarButtons(QVBoxLayout* col, QWidget* body)
+{
+    const auto& theme = AppTheme::current();
     auto* header = new QHBoxLayout;
     header->addStretch();
     const auto barButton = [&](char16_t icon, const QString& tip) {
@@ -257,7 +269,13 @@ void StudentGroupPanel::rebuild()
     connect(barButton(0xe3c9, contactText("Edit", "تعديل")), &QToolButton::clicked, this, &StudentGroupPanel::editRequested);
     connect(barButton(0xe5cd, contactText("Close", "إغلاق")), &QToolButton::clicked, this, &StudentGroupPanel::closeRequested);
     col->addLayout(header);
+}
 
+// The class picture, name and status.
+void StudentGroupPanel::addIdentity(QVBoxLayout* col, QWidget* body)
+{
+    const db::StudentGroup& g = data_.group;
+    const auto& theme = AppTheme::current();
     col->addWidget(groupPicture(g, body), 0, Qt::AlignHCenter);
     auto* name = groupText(g.name, body, 13, true);
     name->setAlignment(Qt::AlignHCenter);
@@ -265,7 +283,12 @@ void StudentGroupPanel::rebuild()
     QLabel* status = ContactWidgets::chip(g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط"),
                                           g.isActive ? theme.colors.success : theme.colors.warning, body);
     col->addWidget(status, 0, Qt::AlignHCenter);
+}
 
+void StudentGroupPanel::addAdminAndTeacher(QVBoxLayout* col, QWidget* body)
+{
+    const db::StudentGroup& g = data_.group;
+    const auto& theme = AppTheme::current();
     if (const auto admin = adminText(g, data_.adminName, data_.isMainUser)) {
         QToolButton* change = nullptr;
         col->addWidget(styledField(theme.colors.info, 0xe8e8, contactText("Group Admin", "مسؤول المجموعة"), *admin, body,
@@ -279,7 +302,13 @@ void StudentGroupPanel::rebuild()
     }
     if (g.teacherName)
         col->addWidget(styledField(theme.scheme.primary, 0xe80c, contactText("Teacher", "المعلم"), *g.teacherName, body));
+}
 
+// Enrolled and capacity, then the age range and schedule when set.
+void StudentGroupPanel::addFigures(QVBoxLayout* col, QWidget* body)
+{
+    const db::StudentGroup& g = data_.group;
+    const auto& theme = AppTheme::current();
     auto* stats = new QHBoxLayout;
     stats->setSpacing(8);
     stats->addWidget(miniStat(theme.colors.success, 0xe7ef, contactText("Enrolled", "مسجل"), QString::number(data_.enrolled), body), 1);
@@ -289,7 +318,12 @@ void StudentGroupPanel::rebuild()
     col->addLayout(stats);
     if (g.ageRange) col->addWidget(infoRow(0xe7e9, contactText("Age Range", "الفئة العمرية"), *g.ageRange, body));
     if (g.schedule) col->addWidget(infoRow(0xe8b5, contactText("Schedule", "الجدول"), *g.schedule, body));
+}
 
+// The members' heading with its count and Add, then the member rows.
+void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
+{
+    const auto& theme = AppTheme::current();
     auto* membersHeader = new QHBoxLayout;
     membersHeader->setSpacing(6);
     auto* school = new QLabel(body);
@@ -325,6 +359,12 @@ void StudentGroupPanel::rebuild()
             col->addWidget(memberRow(data_.members[i], body));
         }
     }
+}
+
+void StudentGroupPanel::addDescription(QVBoxLayout* col, QWidget* body)
+{
+    const db::StudentGroup& g = data_.group;
+    const auto& theme = AppTheme::current();
     // The description closes the panel, under the members.
     if (g.description && !g.description->isEmpty()) {
         col->addWidget(groupText(contactText("Description", "الوصف"), body, 10, true));
@@ -335,9 +375,6 @@ void StudentGroupPanel::rebuild()
         text->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 10px;").arg(tintColour.name(QColor::HexArgb)));
         col->addWidget(text);
     }
-    col->addStretch();
-    // The old body goes once back in the event loop: a member row's own button may have asked for this.
-    swapScrollContent(scroll_, body);
 }
 
 QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace orvo {
 
@@ -53,6 +54,13 @@ signals:
 
 private:
     void rebuild();
+    // The body's parts, top to bottom.
+    void addBarButtons(QVBoxLayout* col, QWidget* body);
+    void addIdentity(QVBoxLayout* col, QWidget* body);
+    void addAdminAndTeacher(QVBoxLayout* col, QWidget* body);
+    void addFigures(QVBoxLayout* col, QWidget* body);
+    void addMembers(QVBoxLayout* col, QWidget* body);
+    void addDescription(QVBoxLayout* col, QWidget* body);
     QWidget* memberRow(const db::Student& s, QWidget* parent);
 
     GroupPanelData data_;
