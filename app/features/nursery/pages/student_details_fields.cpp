@@ -55,9 +55,6 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
     button->setCursor(Qt::PointingHandCursor);
 }
 
-// The width of a figures card on the Overview tab.
-constexpr int kStatCardWidth = 180;
-
 // A read-only value's small icon at its trailing end: the button's own
 // direction is turned so the icon goes last while the text keeps its side.
 void trailingIcon(QPushButton* button, char16_t icon, Qt::LayoutDirection page)

@@ -44,6 +44,9 @@ namespace orvo {
 
 namespace {
 
+// The width of a figures card on the Overview tab.
+constexpr int kStatCardWidth = 180;
+
 const QStringList kBloodTypes = {QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("B+"), QStringLiteral("B-"),
                                  QStringLiteral("AB+"), QStringLiteral("AB-"), QStringLiteral("O+"), QStringLiteral("O-")};
 
