@@ -315,18 +315,22 @@ public:
         bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 1);
     }
     [[nodiscard]] int reloads() const { return reloads_; }
+    [[nodiscard]] qint64 reloadMs() const { return reloadMs_; }
     [[nodiscard]] int rows() const { return model_.rowCount(); }
     [[nodiscard]] bool pending() const { return batch_.isActive(); }
 
 private:
     void reload()
     {
+        QElapsedTimer took;
+        took.start();
         QStringList rows;
         for (const auto& row : db_.connection().query("SELECT coalesce(title, '') || '  ' || coalesce(amount, '') "
                                                       "FROM expenses WHERE deleted_at IS NULL ORDER BY title"))
             rows << row.valueAt(0).text();
         model_.setStringList(rows);
         ++reloads_;
+        reloadMs_ += took.elapsed();
     }
 
     AppDatabase& db_;
@@ -335,6 +339,7 @@ private:
     QTimer batch_;
     sql::ChangeSubscription changes_;
     int reloads_ = 0;
+    qint64 reloadMs_ = 0;
 };
 
 // The UI thread while `work` runs on a worker over the file at `path`: it
@@ -346,8 +351,8 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
 {
     auto ui = AppDatabase::open(path, flushOffThread);
     ui->products().insert(db::ProductsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Tea"), 1.5, 1.0));
-    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0;
-    int reloads = 0;
+    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0, reloadMs = 0;
+    int reloads = 0, hitches = 0;
     double price = 1.5;
     // The same edits with nothing else running, for scale.
     for (int i = 0; i < 50; ++i) {
@@ -382,6 +387,8 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         });
         while (!opened) std::this_thread::yield();
         const int before = list.reloads();
+        const qint64 readBefore = list.reloadMs();
+        int iterationHitches = 0;
         QElapsedTimer gap, sinceEdit;
         gap.start();
         sinceEdit.start();
@@ -389,7 +396,9 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, gap.restart());
+            const qint64 waited = gap.restart();
+            longestGap = std::max(longestGap, waited);
+            if (waited > 16) ++iterationHitches;  // a frame missed
             if (sinceEdit.elapsed() < 20) return;
             sinceEdit.restart();
             QElapsedTimer edit;
@@ -412,11 +421,16 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         tick.stop();
         worker.join();
         reloads = std::max(reloads, list.reloads() - before);
+        reloadMs = std::max(reloadMs, list.reloadMs() - readBefore);
+        hitches = std::max(hitches, iterationHitches);
     }
     state.counters["ui_gap_ms"] = double(longestGap);
     state.counters["edit_ms"] = double(slowestEdit);
     state.counters["idle_edit_ms"] = double(slowestIdleEdit);
+    // The most of any iteration: the list's reads, their time on the UI thread, the gaps over a frame.
     state.counters["list_reloads"] = double(reloads);
+    state.counters["list_reload_ms"] = double(reloadMs);
+    state.counters["gaps_over_16ms"] = double(hitches);
 }
 
 // Pull then push of 10,000 rows each on a worker (into a table with rows).
