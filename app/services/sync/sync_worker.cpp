@@ -131,6 +131,10 @@ void SyncWorker::run(const SyncRequest& request, int ticket,
         std::optional<TableChangeRelay> relay;
         if (db) relay.emplace(&uiContext_, db->connection());
         SyncRun scope(db.get(), [&environment] { environment.checkStillCurrent(); });
+        // What a table's sync wrote shows once it is done, not after each of its pages.
+        scope.setStepEnded([&relay] {
+            if (relay) relay->flush();
+        });
         setActiveRun(&scope);
         struct Leave {
             SyncWorker& worker;

@@ -4,9 +4,13 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/transaction.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace orvo {
@@ -18,29 +22,57 @@ bool announcing = false;  // UI thread
 struct TableChangeRelay::State {
     QString file;
     Target target;
+    int spacingMs = kSpacingMs;
+    QPointer<QObject> uiContext;
     std::mutex mutex;
-    QSet<QString> pending;
-    bool posted = false;
+    QSet<QString> pending;  // guarded by mutex
+    bool posted = false;    // a hand-over of `pending` waits on the UI thread; guarded by mutex
+    // UI thread, after the constructor: since the run began or the last announcement; a timer is armed.
+    QElapsedTimer sinceAnnounced;
+    bool armed = false;
 };
 
-TableChangeRelay::TableChangeRelay(QObject* uiContext, sql::Connection& source, Target target)
+TableChangeRelay::TableChangeRelay(QObject* uiContext, sql::Connection& source, Target target, int spacingMs)
     : state_(std::make_shared<State>())
 {
     state_->file = source.path();
     state_->target = std::move(target);
+    state_->spacingMs = spacingMs;
+    state_->uiContext = uiContext;
+    state_->sinceAnnounced.start();
     auto state = state_;
-    subscription_ = source.subscribe([state, uiContext](const QSet<QString>& tables) {
+    subscription_ = source.subscribe([state](const QSet<QString>& tables) {
         {
             std::lock_guard lock(state->mutex);
             state->pending.unite(tables);
             if (state->posted) return;
             state->posted = true;
         }
-        QMetaObject::invokeMethod(uiContext, [state] { announce(*state); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(state->uiContext, [state] { handOver(state, HandOver::whenDue); },
+                                  Qt::QueuedConnection);
     });
 }
 
-TableChangeRelay::~TableChangeRelay() = default;
+TableChangeRelay::~TableChangeRelay()
+{
+    subscription_.reset();
+    post(HandOver::now);
+}
+
+void TableChangeRelay::flush()
+{
+    post(HandOver::now);
+}
+
+void TableChangeRelay::post(HandOver when)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->pending.isEmpty()) return;
+    }
+    auto state = state_;
+    QMetaObject::invokeMethod(state_->uiContext, [state, when] { handOver(state, when); }, Qt::QueuedConnection);
+}
 
 TableChangeRelay::Target TableChangeRelay::shownFile()
 {
@@ -56,6 +88,24 @@ bool TableChangeRelay::isAnnouncing()
     return announcing;
 }
 
+// UI thread. What waits goes out now, or once `spacingMs` has passed since the
+// last announcement (or the run's start): a timer then, armed once.
+void TableChangeRelay::handOver(const std::shared_ptr<State>& state, HandOver when)
+{
+    if (when == HandOver::whenDue) {
+        const qint64 wait = state->spacingMs - state->sinceAnnounced.elapsed();
+        if (wait > 0) {
+            if (!std::exchange(state->armed, true) && state->uiContext)
+                QTimer::singleShot(int(wait), state->uiContext.data(), [state] {
+                    state->armed = false;
+                    handOver(state, HandOver::whenDue);
+                });
+            return;
+        }
+    }
+    announce(*state);
+}
+
 void TableChangeRelay::announce(State& state)
 {
     QSet<QString> tables;
@@ -65,6 +115,7 @@ void TableChangeRelay::announce(State& state)
         state.posted = false;
     }
     if (tables.isEmpty()) return;
+    state.sinceAnnounced.restart();
     sql::Connection* connection = state.target(state.file);
     if (!connection) return;
     try {
