@@ -9,7 +9,10 @@
 // while both run on a worker, and while a first pull fills a new file: the
 // longest gap of a 1 ms timer and the slowest of the product edits it makes
 // every 20 ms on the same file, its commits flushed as they return (0) or by
-// a thread of their own, as the program's UI thread commits (1). Both sides of a pull write with the
+// a thread of their own, as the program's UI thread commits (1), while a
+// painted list of the expenses scrolls a row every 20 ms and reads its rows
+// again whenever the sync's changes are announced to it, as the program's
+// open pages follow a sync. Both sides of a pull write with the
 // durability the engine's runs use (synchronous = NORMAL, see
 // sync_sql::RelaxedSync) and end with the log copied back into the file; the
 // opening and closing of the file are outside the clock on both.
@@ -19,12 +22,16 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/table_change_relay.h"
 #include "bench/bare_sqlite.h"
 #include "tests/services/sync/sync_test_env.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -282,14 +289,70 @@ void BM_PushBareCopy(benchmark::State& state)
     }
 }
 
+// The expenses as an open page shows pulled rows: it follows the table on
+// the UI thread's connection and, at each announcement, reads the rows again
+// on the UI thread in the next turn (as the till reads its stock) and
+// repaints; `scroll` moves it a row, as a user scrolling it.
+class FollowingList {
+public:
+    explicit FollowingList(AppDatabase& db) : db_(db)
+    {
+        view_.setModel(&model_);
+        view_.setUniformItemSizes(true);
+        view_.resize(480, 640);
+        view_.show();
+        batch_.setSingleShot(true);
+        batch_.setInterval(0);
+        QObject::connect(&batch_, &QTimer::timeout, [this] { reload(); });
+        changes_ = db_.connection().subscribe([this](const QSet<QString>& tables) {
+            if (tables.contains(QStringLiteral("expenses"))) batch_.start();
+        });
+        reload();
+    }
+    void scroll()
+    {
+        QScrollBar* bar = view_.verticalScrollBar();
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 1);
+    }
+    [[nodiscard]] int reloads() const { return reloads_; }
+    [[nodiscard]] qint64 reloadMs() const { return reloadMs_; }
+    [[nodiscard]] int rows() const { return model_.rowCount(); }
+    [[nodiscard]] bool pending() const { return batch_.isActive(); }
+
+private:
+    void reload()
+    {
+        QElapsedTimer took;
+        took.start();
+        QStringList rows;
+        for (const auto& row : db_.connection().query("SELECT coalesce(title, '') || '  ' || coalesce(amount, '') "
+                                                      "FROM expenses WHERE deleted_at IS NULL ORDER BY title"))
+            rows << row.valueAt(0).text();
+        model_.setStringList(rows);
+        ++reloads_;
+        reloadMs_ += took.elapsed();
+    }
+
+    AppDatabase& db_;
+    QStringListModel model_;
+    QListView view_;
+    QTimer batch_;
+    sql::ChangeSubscription changes_;
+    int reloads_ = 0;
+    qint64 reloadMs_ = 0;
+};
+
 // The UI thread while `work` runs on a worker over the file at `path`: it
-// ticks every millisecond and edits product p1 every 20 ms on the same file.
+// ticks every millisecond and, every 20 ms, edits product p1 on the same file
+// and scrolls the painted list of expenses, which follows what the run's
+// commits announce. An iteration ends once the list shows the file's rows.
 void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flushOffThread,
                           const std::function<void(AppDatabase&)>& work)
 {
     auto ui = AppDatabase::open(path, flushOffThread);
     ui->products().insert(db::ProductsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Tea"), 1.5, 1.0));
-    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0;
+    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0, reloadMs = 0;
+    int reloads = 0, hitches = 0;
     double price = 1.5;
     // The same edits with nothing else running, for scale.
     for (int i = 0; i < 50; ++i) {
@@ -298,18 +361,34 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         ui->connection().execute("UPDATE products SET price = ?, is_pushed = 0 WHERE id = 'p1'", {price += 0.01});
         slowestIdleEdit = std::max(slowestIdleEdit, edit.elapsed());
     }
+    QObject uiContext;
     for (auto _ : state) {
+        state.PauseTiming();
+        FollowingList list(*ui);
+        QCoreApplication::processEvents();  // its first paint
+        state.ResumeTiming();
         std::atomic<bool> done{false}, opened{false};
+        std::atomic<int> finalRows{-1};
         std::thread worker([&] {
             // The worker's own connection is open (and the file checked) before the run.
             test::Device(path).run([&](AppDatabase& db) {
                 (void)db.connection().userVersion();
-                opened = true;
-                work(db);
+                {
+                    TableChangeRelay relay(&uiContext, db.connection(),
+                                           [&ui](const QString&) { return &ui->connection(); });
+                    opened = true;
+                    work(db);
+                }
+                finalRows = int(db.connection()
+                                    .queryValue("SELECT count(*) FROM expenses WHERE deleted_at IS NULL")
+                                    ->integer());
             });
             done = true;
         });
         while (!opened) std::this_thread::yield();
+        const int before = list.reloads();
+        const qint64 readBefore = list.reloadMs();
+        int iterationHitches = 0;
         QElapsedTimer gap, sinceEdit;
         gap.start();
         sinceEdit.start();
@@ -317,22 +396,41 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, gap.restart());
+            const qint64 waited = gap.restart();
+            longestGap = std::max(longestGap, waited);
+            if (waited > 16) ++iterationHitches;  // a frame missed
             if (sinceEdit.elapsed() < 20) return;
             sinceEdit.restart();
             QElapsedTimer edit;
             edit.start();
             ui->connection().execute("UPDATE products SET price = ?, is_pushed = 0 WHERE id = 'p1'", {price += 0.01});
             slowestEdit = std::max(slowestEdit, edit.elapsed());
+            list.scroll();
         });
         tick.start();
-        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QElapsedTimer settling;
+        while (!done || list.pending() || list.rows() != finalRows.load()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (!done) continue;
+            if (!settling.isValid()) settling.start();
+            if (settling.elapsed() > 10'000) {
+                state.SkipWithError("the list never showed the run's rows");
+                break;
+            }
+        }
         tick.stop();
         worker.join();
+        reloads = std::max(reloads, list.reloads() - before);
+        reloadMs = std::max(reloadMs, list.reloadMs() - readBefore);
+        hitches = std::max(hitches, iterationHitches);
     }
     state.counters["ui_gap_ms"] = double(longestGap);
     state.counters["edit_ms"] = double(slowestEdit);
     state.counters["idle_edit_ms"] = double(slowestIdleEdit);
+    // The most of any iteration: the list's reads, their time on the UI thread, the gaps over a frame.
+    state.counters["list_reloads"] = double(reloads);
+    state.counters["list_reload_ms"] = double(reloadMs);
+    state.counters["gaps_over_16ms"] = double(hitches);
 }
 
 // Pull then push of 10,000 rows each on a worker (into a table with rows).
@@ -370,7 +468,9 @@ BENCHMARK(BM_UiThreadDuringFirstPull)->Arg(kRows)->Arg(10 * kRows)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The list is painted into the offscreen platform's backing store unless a display is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/services/database_service.h"
+#include "chat/services/status_continuation.h"
 #include "chat/transfer/background_upload_parts.h"
 #include "chat/transfer/transfer_callbacks.h"
 #include "chat/utils/logger.h"

@@ -14,6 +14,7 @@
 
 #include <pqxx/connection>
 #include <pqxx/nontransaction>
+#include <pqxx/result>
 #include <pqxx/except>
 
 namespace orvo {

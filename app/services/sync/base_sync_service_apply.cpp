@@ -6,6 +6,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/sql_error.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 

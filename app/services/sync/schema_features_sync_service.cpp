@@ -11,6 +11,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <pqxx/result>
 #include <pqxx/transaction>
 
 namespace orvo {

@@ -10,6 +10,7 @@
 #include "app/services/sync/parked_rows.h"
 #include "app/services/sync/sync_backlog.h"
 #include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_run_result.h"
 
 #include <QDateTime>
@@ -140,6 +141,7 @@ void SyncChainRunner::step(const SyncedTable& table, const QString& label)
     auto& progress = SyncProgressService::instance();
     service->pullThenPush(label.isEmpty() ? SyncProgressCallback() : progress.callbackFor(label),
                           table.asksClashes ? env_.productClashResolver() : SyncClashResolver());
+    SyncRun::endStep();
 }
 
 bool SyncChainRunner::switchedOn(const SyncedTable& table) const

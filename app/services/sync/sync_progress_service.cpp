@@ -4,6 +4,7 @@
 #include "app/core/version_mismatch_exception.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_run.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -203,6 +204,7 @@ QStringList SyncProgressService::runSteps(const std::vector<FullSyncStep>& steps
         const QString label = stepLabel(step);
         const SyncProgressCallback callback = label.isEmpty() ? SyncProgressCallback() : callbackFor(label);
         step.service->pullThenPush(callback, step.table.asksClashes ? environment.productClashResolver() : SyncClashResolver());
+        SyncRun::endStep();
         AppLogger::i(name.left(1).toUpper() + name.mid(1) + ptext(" sync completed"));
         if (step.table.announces && !ran.contains(step.table.key)) ran << step.table.key;
     }

@@ -79,4 +79,9 @@ void SyncRun::reportRows(const QString& table, long long done, long long total)
     if (currentRun && currentRun->rowProgress_) currentRun->rowProgress_(table, done, total);
 }
 
+void SyncRun::endStep()
+{
+    if (currentRun && currentRun->stepEnded_) currentRun->stepEnded_();
+}
+
 }  // namespace orvo

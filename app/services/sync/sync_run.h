@@ -51,6 +51,11 @@ public:
     [[nodiscard]] const RowProgress& rowProgress() const { return rowProgress_; }
     static void reportRows(const QString& table, long long done, long long total);
 
+    // Who hears that a step of the run (one table's sync) ended while the run lives; endStep tells
+    // the current run's listener, nothing outside a run or without one.
+    void setStepEnded(std::function<void()> listener) { stepEnded_ = std::move(listener); }
+    static void endStep();
+
     // The run's remote connection to `database`, if one is kept and still open.
     [[nodiscard]] std::shared_ptr<pqxx::connection> remoteConnection(const QString& database) const;
     void keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection);
@@ -70,6 +75,7 @@ private:
     std::shared_ptr<pqxx::connection> remote_;
     std::function<void()> stillCurrent_;
     RowProgress rowProgress_;
+    std::function<void()> stepEnded_;
     SyncRun* previous_;
     bool yieldedBefore_ = false;  // the local connection's own setting, given back at the end
     std::mutex trackedMutex_;

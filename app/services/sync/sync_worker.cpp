@@ -8,96 +8,19 @@
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/table_change_relay.h"
 #include "app/services/sync/ui_call.h"
-#include "base/sqlite/connection.h"
-#include "base/sqlite/transaction.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSet>
-#include <QStringList>
 
-#include <mutex>
 #include <optional>
 
 namespace orvo {
 
-namespace {
-
-bool announcing = false;  // UI thread
-
-// Carries the tables a run's writes touched over to the UI thread's
-// connection of the same file, so every open list watching them reads again
-// (the worker's own connection announces to nobody on the UI thread). One
-// announcement waits on the UI thread at a time; the tables of later commits
-// join it.
-class TableChangeRelay {
-public:
-    TableChangeRelay(QObject* uiContext, AppDatabase& db) : state_(std::make_shared<State>())
-    {
-        state_->file = db.connection().path();
-        auto state = state_;
-        subscription_ = db.connection().subscribe([state, uiContext](const QSet<QString>& tables) {
-            {
-                std::lock_guard lock(state->mutex);
-                state->pending.unite(tables);
-                if (state->posted) return;
-                state->posted = true;
-            }
-            QMetaObject::invokeMethod(uiContext, [state] { announce(*state); }, Qt::QueuedConnection);
-        });
-    }
-
-private:
-    struct State {
-        QString file;
-        std::mutex mutex;
-        QSet<QString> pending;
-        bool posted = false;
-    };
-
-    // UI thread.
-    static void announce(State& state)
-    {
-        QSet<QString> tables;
-        {
-            std::lock_guard lock(state.mutex);
-            tables.swap(state.pending);
-            state.posted = false;
-        }
-        if (tables.isEmpty() || !AppDatabase::hasInstance()) return;
-        AppDatabase& shown = AppDatabase::getInstance();
-        if (shown.connection().path() != state.file) return;  // another user's file by now
-        try {
-            auto& connection = shown.connection();
-            sql::Transaction once(connection, sql::Transaction::Mode::deferred);
-            for (const QString& table : tables) connection.markChanged(table);
-            announcing = true;
-            try {
-                once.commit();
-            } catch (...) {
-                announcing = false;
-                throw;
-            }
-            announcing = false;
-            QStringList names(tables.begin(), tables.end());
-            names.sort();
-            AppLogger::i(QStringLiteral("Sync changed %1: announced to the open views that follow them")
-                             .arg(names.join(QStringLiteral(", "))));
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Failed to announce the tables a sync changed"), error);
-        }
-    }
-
-    std::shared_ptr<State> state_;
-    sql::ChangeSubscription subscription_;
-};
-
-}  // namespace
-
 bool SyncWorker::isAnnouncingRunChanges()
 {
-    return announcing;
+    return TableChangeRelay::isAnnouncing();
 }
 
 // What a run asks of the world, answered for the account the run started with.
@@ -206,8 +129,12 @@ void SyncWorker::run(const SyncRequest& request, int ticket,
             }
         }
         std::optional<TableChangeRelay> relay;
-        if (db) relay.emplace(&uiContext_, *db);
+        if (db) relay.emplace(&uiContext_, db->connection());
         SyncRun scope(db.get(), [&environment] { environment.checkStillCurrent(); });
+        // What a table's sync wrote shows once it is done, not after each of its pages.
+        scope.setStepEnded([&relay] {
+            if (relay) relay->flush();
+        });
         setActiveRun(&scope);
         struct Leave {
             SyncWorker& worker;
