@@ -145,6 +145,7 @@ void HomeController::choose(Choice choice)
     if (split.isSplitEnabled()) {
         if (const auto pane = split.getPageLocation(choice.key)) {
             split.blinkPane(*pane);
+            emit pageChosen(*pane == QLatin1String(kRightPane) ? QString::fromLatin1(kRightPane) : QString::fromLatin1(kLeftPane));
             return;
         }
         if (!prompts_) return;
@@ -165,7 +166,7 @@ void HomeController::choose(Choice choice)
                     service.updateLeftPane(placed.key, title);
                 else
                     service.updateRightPane(placed.key, title);
-                self->applySelection(placed, false);
+                self->applySelection(placed, false, chosen);
             };
             // Only the page that the chosen pane shows can lose edits.
             self->guardThen(chosen, placed.key, place, place);
@@ -216,7 +217,7 @@ void HomeController::guardThen(const QString& pane, const QString& key, std::fun
     });
 }
 
-void HomeController::applySelection(const Choice& choice, bool expandMenu)
+void HomeController::applySelection(const Choice& choice, bool expandMenu, const QString& pane)
 {
     setCurrentPage(choice.key);
     if ((choice.source == Source::rail || choice.source == Source::compactRail) && choice.fullPosition >= 0) {
@@ -233,6 +234,7 @@ void HomeController::applySelection(const Choice& choice, bool expandMenu)
         if (expandMenu && opensMenu) appsMenuExpanded_ = true;
     }
     emit changed();
+    emit pageChosen(pane);
 }
 
 void HomeController::setCurrentPage(const QString& key)

@@ -92,6 +92,9 @@ public:
 signals:
     void changed();
     void currentPageChanged(const QString& key);
+    // A person chose the page `pane` shows (a rail, drawer, grid or profile
+    // entry, also the page already on show): the keys go to that page.
+    void pageChosen(const QString& pane);
     void flagsChanged();
     void menuPulse();
     // The profile menu's "Check for Update": the update check answers it.
@@ -110,7 +113,7 @@ private:
     void placeInPane(const Choice& choice);
     void guardThen(const QString& pane, const QString& key, std::function<void()> proceed,
                    std::function<void()> afterSave);
-    void applySelection(const Choice& choice, bool expandMenu);
+    void applySelection(const Choice& choice, bool expandMenu, const QString& pane = QString::fromLatin1(kLeftPane));
     void setCurrentPage(const QString& key);
 
     FlagsReader readFlags_;

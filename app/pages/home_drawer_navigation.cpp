@@ -6,6 +6,8 @@
 #include "app/pages/nav_hover_bubble.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/enter_activates.h"
+#include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
@@ -205,6 +207,8 @@ void HomeDrawerNavigation::rebuild()
 
     captions_.clear();
     listed_.clear();
+    // A keyboard user on an entry stays on it (or where it was) across the rebuild.
+    const FocusKeeper focus(scroll_);
     entries_ = new QWidget;
     entries_->setObjectName(QStringLiteral("drawerEntries"));
     auto* column = new QVBoxLayout(entries_);
@@ -270,6 +274,7 @@ void HomeDrawerNavigation::rebuild()
             button->setIconSize(QSize(glyph, glyph));
             button->setIcon(MaterialIcons::icon(HomeController::icon(key), selected ? primary : grey, glyph));
             button->setProperty("selected", selected);
+            EnterActivates::install(button);
             connect(button, &QAbstractButton::clicked, home_, [this, key, button] {
                 const SenderGuard guard(button, "drawer entry");
                 home_->navigate(key, HomeController::Source::drawer);
@@ -280,6 +285,7 @@ void HomeDrawerNavigation::rebuild()
     }
     column->addStretch(1);
     swapScrollContent(scroll_, entries_);
+    focus.restore(entry(home_->currentPage()) ? entry(home_->currentPage()) : entries_->findChild<QAbstractButton*>());
 
     const QString version = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
     const QString status = home_->updateStatus();

@@ -6,6 +6,8 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/enter_activates.h"
+#include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/sender_guard.h"
@@ -251,6 +253,8 @@ void HomeNavigationRail::rebuild()
     else
         selected_ = home_->selectedIndex() < listed_.size() ? selectedInFull : listed_.value(0);
 
+    // A keyboard user on an entry stays on it (or where it was) across the rebuild.
+    const FocusKeeper focus(scroll_);
     entries_ = new QWidget;
     entries_->setObjectName(QStringLiteral("railEntries"));
     auto* column = new QVBoxLayout(entries_);
@@ -279,6 +283,7 @@ void HomeNavigationRail::rebuild()
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;
         new RailHoverLabel(button, compact_, &pressedEntry_);
+        EnterActivates::install(button);
         const bool compact = compact_;
         connect(button, &QToolButton::clicked, home_, [this, position, compact, button] {
             const SenderGuard guard(button, "rail entry");
@@ -289,6 +294,7 @@ void HomeNavigationRail::rebuild()
     }
     column->addStretch(1);
     swapScrollContent(scroll_, entries_);
+    focus.restore(entry(selected_) ? entry(selected_) : entries_->findChild<QToolButton*>());
     scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     placeFades();
 

@@ -38,6 +38,21 @@ HomePagePane::HomePagePane(HomeController* home, QString paneId, QWidget* parent
     setObjectName(QStringLiteral("pane_") + paneId_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Chosen by the keyboard or the pointer, the page takes the keys; Tab
+    // still walks on to the navigation, whose entries are kept across its redraws.
+    connect(home_, &HomeController::pageChosen, this, [this](const QString& pane) {
+        if (pane == paneId_) focusPage();
+    });
+}
+
+void HomePagePane::focusPage()
+{
+    if (!stack_) return;
+    QWidget* page = stack_->currentPage();
+    if (!page || !page->isVisible()) return;
+    const bool chosen = page == page_ && chosenField_ && page->isAncestorOf(chosenField_) && chosenField_->isVisible() &&
+                        chosenField_->isEnabled();
+    if (QWidget* stop = chosen ? chosenField_.data() : Navigator::firstStop(page)) stop->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* HomePagePane::createPage(HomeController& home, const QString& key)
@@ -81,6 +96,8 @@ void HomePagePane::showKey(const QString& key)
     stack_ = new Navigator(this);
     stack_->setObjectName(paneId_ + QStringLiteral("_pane_") + shown);
     page_ = createPage(*home_, key);
+    // A field the page focused as it was made (its own start) is where it starts.
+    chosenField_ = page_->focusWidget();
     stack_->push(page_);
     layout()->addWidget(stack_);
     // Shown in this frame already, not after the layout's queued show.

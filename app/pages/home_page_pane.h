@@ -23,6 +23,9 @@ public:
     // Shows the page of `key`; nothing happens while the pane shows it already.
     void showKey(const QString& key);
     void setBlinking(bool blinking);
+    // The keys go to the page on show: the field it chose as it was made,
+    // else its first field, else its first control (see Navigator::firstStop).
+    void focusPage();
 
     [[nodiscard]] const QString& key() const { return key_; }
     [[nodiscard]] bool isBlinking() const { return blinking_; }
@@ -46,6 +49,7 @@ private:
     bool blinking_ = false;
     Navigator* stack_ = nullptr;
     QPointer<QWidget> page_;
+    QPointer<QWidget> chosenField_;
     Outline* outline_;
 };
 

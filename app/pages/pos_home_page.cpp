@@ -229,6 +229,9 @@ void POSHomePage::showEvent(QShowEvent* event)
     }
     if (focusRequested_) return;
     focusRequested_ = true;
+    // Ctrl+K reaches the search from a text field too, where the field would
+    // take it (delete to the end of the line) before it comes up to here.
+    qApp->installEventFilter(this);
     // After the first frame: the shortcuts need the focus inside the window.
     QPointer<POSHomePage> self = this;
     QTimer::singleShot(0, this, [self] {
@@ -242,6 +245,15 @@ bool POSHomePage::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the window's own close handling, which closes the user's file.
     if (watched == watchedWindow_ && event->type() == QEvent::Close) shutDown();
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (key->key() == Qt::Key_K && (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) {
+            handleKeyEvent(key);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

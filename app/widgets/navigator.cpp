@@ -70,6 +70,19 @@ QWidget* Navigator::firstField(QWidget* page)
     return nullptr;
 }
 
+QWidget* Navigator::firstStop(QWidget* page)
+{
+    if (!page) return nullptr;
+    if (QWidget* field = firstField(page)) return field;
+    QSet<QWidget*> seen;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen.insert(w);
+        if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return w;
+    }
+    return nullptr;
+}
+
 Navigator* Navigator::root()
 {
     return rootNavigator();

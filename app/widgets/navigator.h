@@ -46,6 +46,9 @@ public:
     // The first field Tab reaches on `page` that one can change (text, number
     // or choice), where a page that chose none starts; nullptr when none.
     [[nodiscard]] static QWidget* firstField(QWidget* page);
+    // Where the keys go on `page` as it is opened: its first field, else the
+    // first control Tab reaches on it; nullptr when it has neither.
+    [[nodiscard]] static QWidget* firstStop(QWidget* page);
 
 signals:
     void routeChanged();

@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
@@ -50,6 +51,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -1368,6 +1370,118 @@ TEST_F(PosHomePageTest, Screenshots)
     grab("home_split");
     delete window;
     window = nullptr;
+}
+
+// The navigation entry of `key` in the style shown (the tall rail's Menu list opened first).
+QAbstractButton* entryOf(POSHomePage* home, const QString& key)
+{
+    if (auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())) return drawer->entry(key);
+    auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+    if (!rail) return nullptr;
+    if (!rail->isCompact() && !home->controller()->isAppsMenuExpanded()) rail->entry(QStringLiteral("apps_menu"))->click();
+    return rail->entry(key);
+}
+
+// A page chosen on the navigation by Space, Return, Enter or a click starts on
+// its first field, in either language; the navigation is kept for Tab to reach.
+TEST_F(PosHomePageTest, APageChosenOnTheNavigationStartsOnItsFirstField)
+{
+    enum class How { space, enter, keypadEnter, click };
+    struct Case {
+        const char* name;
+        SidebarStyle style;
+        QSize size;
+        How how;
+        const char* language;
+    };
+    for (const Case& c : {Case{"tall rail, Space", SidebarStyle::rail, {1280, 900}, How::space, "en"},
+                          Case{"tall rail, Return, Arabic", SidebarStyle::rail, {1280, 900}, How::enter, "ar"},
+                          Case{"compact rail, keypad Enter", SidebarStyle::rail, {1280, 720}, How::keypadEnter, "en"},
+                          Case{"compact rail, click, Arabic", SidebarStyle::rail, {1280, 720}, How::click, "ar"},
+                          Case{"drawer, Space", SidebarStyle::drawer, {1280, 720}, How::space, "en"},
+                          Case{"drawer, Return", SidebarStyle::drawer, {1280, 720}, How::enter, "en"}}) {
+        SCOPED_TRACE(c.name);
+        const auto language = speak(QString::fromLatin1(c.language));
+        open(c.style, c.size);
+        // Chosen twice: a page new to the pane, then the page already on show.
+        for (const QString& key : {QStringLiteral("sales"), QStringLiteral("sales")}) {
+            QAbstractButton* entry = entryOf(home, key);
+            ASSERT_TRUE(entry);
+            entry->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(window->focusWidget(), entry);
+            switch (c.how) {
+            case How::space: QTest::keyClick(entry, Qt::Key_Space); break;
+            case How::enter: QTest::keyClick(entry, Qt::Key_Return); break;
+            case How::keypadEnter: QTest::keyClick(entry, Qt::Key_Enter, Qt::KeypadModifier); break;
+            case How::click: QTest::mouseClick(entry, Qt::LeftButton); break;
+            }
+            EXPECT_EQ(state()->currentPage(), key);
+            QWidget* page = home->contentArea()->firstPane()->page();
+            ASSERT_TRUE(page);
+            auto* field = page->findChild<QLineEdit*>();
+            EXPECT_EQ(window->focusWidget(), field) << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "nothing");
+            // The search's Ctrl+K from there, not the field's delete to the end of the line.
+            field->setText(QStringLiteral("kept"));
+            field->setCursorPosition(0);
+            QSignalSpy search(home, &POSHomePage::assistantRequested);
+            QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+            EXPECT_EQ(search.count(), 1);
+            EXPECT_EQ(field->text(), QStringLiteral("kept"));
+            // The way back to the navigation: Shift+Tab and Tab reach its entries.
+            QStringList stops;
+            for (int i = 0; i < 40 && window->focusWidget(); ++i) {
+                QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+                stops << window->focusWidget()->objectName();
+            }
+            EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [](const QString& name) {
+                return name.startsWith(QLatin1String("railEntry_")) || name.startsWith(QLatin1String("drawerEntry_"));
+            })) << stops.join(QLatin1Char(' ')).toStdString();
+        }
+        delete window;
+        window = nullptr;
+    }
+}
+
+// A sync that re-reads the module switches redraws the navigation: the keys
+// stay on the entry they were on (made anew in its place), or on the page's field.
+TEST_F(PosHomePageTest, ASyncRedrawOfTheNavigationKeepsTheFocusWhereItWas)
+{
+    struct Case {
+        const char* name;
+        SidebarStyle style;
+        QSize size;
+        const char* focused;  // an entry's key, or empty for the page's field
+    };
+    for (const Case& c : {Case{"tall rail entry", SidebarStyle::rail, {1280, 900}, "contacts"},
+                          Case{"compact rail entry", SidebarStyle::rail, {1280, 720}, "contacts"},
+                          Case{"drawer entry", SidebarStyle::drawer, {1280, 720}, "contacts"},
+                          Case{"the page's field", SidebarStyle::rail, {1280, 900}, ""}}) {
+        SCOPED_TRACE(c.name);
+        open(c.style, c.size);
+        QAbstractButton* sales = entryOf(home, QStringLiteral("sales"));
+        ASSERT_TRUE(sales);
+        sales->click();
+        QWidget* target = home->contentArea()->firstPane()->page()->findChild<QLineEdit*>();
+        const QString key = QString::fromLatin1(c.focused);
+        if (!key.isEmpty()) target = entryOf(home, key);
+        ASSERT_TRUE(target);
+        target->setFocus(Qt::TabFocusReason);
+        const QString name = target->objectName();
+        QPointer<QWidget> before = target;
+        // What a finished sync of the switches does.
+        state()->refreshFeatureStates();
+        QCoreApplication::processEvents();
+        QWidget* now = window->focusWidget();
+        ASSERT_TRUE(now) << "the focus fell to nothing";
+        EXPECT_EQ(now->objectName(), name);
+        EXPECT_TRUE(now->isVisible());
+        if (key.isEmpty()) EXPECT_EQ(now, before.data());
+        // Tab walks on from there, not from the window's start.
+        QTest::keyClick(now, Qt::Key_Tab);
+        EXPECT_NE(window->focusWidget(), now);
+        delete window;
+        window = nullptr;
+    }
 }
 
 }  // namespace

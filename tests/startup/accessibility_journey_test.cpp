@@ -87,7 +87,8 @@ TEST(AccessibilityJourney, SignsInAndWalksTheHomeFrameByKeyboardWithEveryControl
 // product sold once at the till, all by keyboard; every control reached is
 // read back from the bus with its name, and so are the form's values, the
 // chosen setting, the receipt and the stock left (9) on the till's tile, in
-// Inventory and on the Stock page (the figure read from the business file too).
+// Inventory and on the Stock page (the figure read from the business file too);
+// then the search (Ctrl+K) finds the product by its name and opens its details.
 TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEveryStopNamed)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
@@ -152,13 +153,10 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
             << field.toStdString() << " does not read " << value.toStdString();
     }
     ASSERT_TRUE(reach(QStringLiteral("Save"), 30)) << trail();
-    const QString synced = QStringLiteral("Finished processing sync queue");
-    const qsizetype syncsBefore = run.output().count(synced);
     ASSERT_TRUE(press());
     ASSERT_TRUE(stockIs(QStringLiteral("10"))) << "the product was not saved with its opening stock";
-    // The save asks for a sync within seconds, whose pull refreshes the open
-    // page: the walk goes on once that run has ended.
-    ASSERT_TRUE(run.waitForLineCount(synced, syncsBefore + 1, 120000)) << run.output().right(4000).toStdString();
+    // The save asks for a sync within seconds, whose pull redraws the open
+    // page and the rail while the walk goes on: the keys stay where they were.
 
     // A setting: the theme, its tiles read as the one selected among them.
     ASSERT_TRUE(reach(QStringLiteral("Settings"), 80)) << trail();
@@ -219,12 +217,35 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     ASSERT_TRUE(press());
     EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("list item\tKeyboard Tea"), QStringLiteral("Stock: 9")}).isEmpty())
         << "Inventory\n" << bus.states().toStdString();
-    ASSERT_TRUE(reach(QStringLiteral("Stock"), 20)) << trail();
+    // Chosen on the rail, Inventory starts on its search: the cards are Tabs away.
+    ASSERT_TRUE(reach(QStringLiteral("Stock"), 80)) << trail();
     ASSERT_TRUE(press());
     EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("list item\tKeyboard Tea"), QStringLiteral("Stock: 9")}).isEmpty())
         << "the Stock page\n" << bus.states().toStdString();
     EXPECT_EQ(orvo::test::sqliteAnswer(file, QStringLiteral("SELECT SUM(display_stock_quantity) FROM warehouse_stock")),
               QStringLiteral("9"));
+
+    // The search (Ctrl+K): the product's name typed, its answer read on the bus
+    // as the one Enter takes, Enter opens that product's details.
+    const QString overlayActive = QStringLiteral("Zibbo search overlay active");
+    const qsizetype overlays = run.output().count(overlayActive);
+    ASSERT_TRUE(press(QStringLiteral("ctrl+k")));
+    ASSERT_TRUE(run.waitForLineCount(overlayActive, overlays + 1)) << run.output().right(4000).toStdString();
+    at = nextFocused(run, bus, std::pair{QStringLiteral("push button"), QStringLiteral("Stock")});
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(at->first, QStringLiteral("text")) << at->second.toStdString();
+    EXPECT_FALSE(at->second.isEmpty());
+    ASSERT_TRUE(orvo::test::typeKeys(x, QStringLiteral("Keyboard Tea"), 5));
+    const QString answer = waitForObject(run, bus, {QStringLiteral("list item\tKeyboard Tea\t"), QStringLiteral("selected")});
+    ASSERT_FALSE(answer.isEmpty()) << "no answer named Keyboard Tea read as the chosen one\n" << bus.states().toStdString();
+    const QString productId = orvo::test::sqliteAnswer(file, QStringLiteral("SELECT id FROM products WHERE barcode = '%1'").arg(barcode));
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    EXPECT_TRUE(run.waitForLine(QStringLiteral("Assistant opened /product_details (productId=%1)").arg(productId), overlayActive))
+        << run.output().right(4000).toStdString();
+    // The details read on the bus: the product's name in its field.
+    ASSERT_TRUE(orvo::test::focusWindow(x, QStringLiteral("orvo")));
+    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("text\tProduct Name\t"), QStringLiteral("\tKeyboard Tea")}).isEmpty())
+        << bus.states().toStdString();
 
     for (qsizetype i = 0; i < seen.size(); ++i)
         EXPECT_FALSE(unnamed(seen[i])) << "unnamed stop " << seen[i].toStdString() << " after "

@@ -4,8 +4,9 @@
 // text cut across or down, a stray mnemonic), a value field that turns under
 // the wheel, a choice list whose open popup lets keys through to the page, a
 // control that moves while the pointer rests on another, an
-// "add" or "new" dialog that opens with no field to type in, and a pushed page
-// with no way back. Closed combo boxes' current text and the text item views
+// "add" or "new" dialog that opens with no field to type in, a main page
+// chosen on the rail or a pushed page that opens with no field focused, and a
+// pushed page with no way back. Closed combo boxes' current text and the text item views
 // paint are read too, and each dialog the page's add, new, pay, return,
 // customer and settings buttons open is read as the page is. Each finding names the page, the size, the language and
 // the widget; each dialog must also fit a 1024x600 screen with its buttons in
@@ -15,6 +16,8 @@
 // groups run side by side; the last group takes whatever the others leave.
 #pragma once
 
+#include "app/pages/home_controller.h"
+#include "app/pages/home_page_pane.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
 #include "app/startup/composition.h"
@@ -193,7 +196,12 @@ protected:
             if (page.needsRows && !rows_) continue;
             const QString shot = QStringLiteral("page_%1_%2").arg(slug(page.name), QLatin1String(rows_ ? "rows" : "empty"));
             const auto make = [&]() -> QWidget* {
-                if (!page.key.isEmpty()) return logical(page.key);
+                // A main page as the main window shows it: in its pane, chosen on the rail once shown.
+                if (!page.key.isEmpty()) {
+                    auto* pane = new HomePagePane(&mainWindowState(), QString::fromLatin1(HomeController::kLeftPane));
+                    pane->showKey(page.key);
+                    return pane;
+                }
                 // The walk reads routes by their registered names.
                 const QByteArray path = page.route.toLatin1();
                 QWidget* made = PageRegistry::create(orvo::Route{path.constData()}, page.arguments);
@@ -208,12 +216,31 @@ protected:
                 return inspect(screen, page, shot + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en")) +
                                                  (screen.width() < 1280 ? QStringLiteral("_small") : QString()),
                                arabic && keptInArabic_ ? &*keptInArabic_ : nullptr);
-            }, &comeToRest);
+            }, [&](QWidget& screen) {
+                comeToRest(screen);
+                if (page.key.isEmpty()) return;
+                // The keys were on the rail's entry, not on what the window's activation picked.
+                if (QWidget* focused = screen.focusWidget()) focused->clearFocus();
+                mainWindowState().navigate(page.key, HomeController::Source::rail);
+                QCoreApplication::processEvents();
+            });
         }
         return all;
     }
 
 private:
+    // The main window's state the panes of main pages follow: every module
+    // on, so each key shows its own page.
+    static HomeController& mainWindowState()
+    {
+        static HomeController home([] {
+            HomeFeatureFlags flags = Composition::readHomeFeatureFlags();
+            flags.expenses = flags.hr = true;
+            return flags;
+        });
+        return home;
+    }
+
     // A fade or a slide that has not ended (an endless spinner aside).
     static bool stillMoving(QWidget& screen)
     {
@@ -260,9 +287,12 @@ private:
     {
         if (stillMoving(screen)) return {page.name + QStringLiteral(": still moving after 5 s")};
         QList<QRect> where;
-        // Before anything moves the focus: a pushed page starts where a person types first.
+        // Before anything moves the focus: a pushed page, and a main page
+        // chosen on the rail, start where a person types first.
         QStringList findings;
         if (page.pushed && !startsInAField(screen)) findings << QStringLiteral("opens with no field focused");
+        if (!page.key.isEmpty() && !startsInAField(screen))
+            findings << QStringLiteral("opens from the rail with no field focused");
         findings << unreadableTexts(&screen, 0, true, &where);
         findings << clippedFields(&screen, &where);
         findings << unreadableComboTexts(&screen, &where);

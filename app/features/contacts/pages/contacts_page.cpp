@@ -110,7 +110,8 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
         refreshHeader();
     });
 
-    setFocusPolicy(Qt::StrongFocus);
+    // The list is the Tab stop its arrows move through; the page takes them after a click elsewhere on it.
+    setFocusPolicy(Qt::ClickFocus);
     installEventFilter(this);
     list_->installEventFilter(this);
     if (!contacts_.empty()) showContactDetails(contacts_.front(), false);
@@ -234,7 +235,8 @@ QWidget* ContactsPage::buildContactsTab()
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFocusPolicy(Qt::TabFocus);
+    list_->setAccessibleName(contactText("Contacts", "جهات الاتصال"));
     empty_ = buildEmptyState(listArea_);
     listArea_->addWidget(list_);
     listArea_->addWidget(empty_);

@@ -13,6 +13,7 @@
 #include "app/pages/page_registry.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
@@ -155,6 +156,8 @@ void InventoryPage::checkFeatures()
 
 void InventoryPage::rebuildTabs()
 {
+    // A keyboard user on a card stays on it (or on the first) as the cards are made anew.
+    const FocusKeeper focus(tabsLayer_);
     tabsBuiltFor_ = warehouseEnabled_;
     for (QToolButton* card : cards_) card->deleteLater();
     cards_.clear();
@@ -194,6 +197,7 @@ void InventoryPage::rebuildTabs()
     }
     // A new set of tabs starts on the first.
     setCurrentTab(0);
+    focus.restore(productsCard_);
 }
 
 QWidget* InventoryPage::registryPage(Route route)

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -123,6 +126,65 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
     ASSERT_TRUE(QTest::qWaitFor([&] { return sold().size() == 100 && sold()["Item 100"] == 200; }, 20000))
         << "till: " << sold().size() << ", Item 100: " << sold()["Item 100"];
     EXPECT_EQ(sold(), stock);
+}
+
+// A sync's pull commits products while the inventory or the till is open and
+// a person's keys are on one of its controls: the page reads its rows again
+// and the keys stay on that control, not fallen to nothing.
+TEST_F(InventoryImportRefreshTest, APulledProductKeepsTheFocusOnTheOpenPagesControl)
+{
+    struct Case {
+        const char* name;
+        bool till;
+        const char* control;
+    };
+    int pulled = 0;
+    for (const Case& c : {Case{"inventory search", false, "inventorySearch"}, Case{"inventory list", false, "inventoryProducts"},
+                          Case{"till search button", true, "searchButton"}, Case{"till new order", true, "newOrderButton"}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> screen;
+        std::function<bool(const QString&)> lists;
+        std::function<bool()> loaded;
+        if (c.till) {
+            auto* till = new TillPage(AppDatabase::getInstance());
+            screen.reset(till);
+            loaded = [till] { return till->isLoaded(); };
+            lists = [till](const QString& name) {
+                const auto& products = till->catalogue().products();
+                return std::any_of(products.begin(), products.end(), [&](const Product& p) { return p.name == name; });
+            };
+        } else {
+            auto* page = new InventoryPage(AppDatabase::getInstance(), [](const QString&) { return false; });
+            screen.reset(page);
+            loaded = [page] { return !page->isLoadingProducts() && page->content(); };
+            lists = [page](const QString& name) {
+                if (!page->content()) return false;
+                const auto products = page->content()->filteredProducts();
+                return std::any_of(products.begin(), products.end(), [&](const Product& p) { return p.name == name; });
+            };
+        }
+        screen->resize(1000, 700);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded() && (pulled == 0 || lists(QStringLiteral("Pulled 0"))); }, 20000));
+        QWidget* control = screen->findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control && control->isVisible()) << c.control;
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(screen->focusWidget(), control);
+        // As a pull's commit: the products table written, the open views told.
+        const QString name = QStringLiteral("Pulled %1").arg(pulled);
+        AppDatabase::getInstance().connection().execute(
+            "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) VALUES (?, ?, ?, 3, 1, 5, 5)",
+            {sql::SqlValue(QStringLiteral("p-pulled-%1").arg(pulled)), sql::SqlValue(QStringLiteral("99000%1").arg(pulled)),
+             sql::SqlValue(name)});
+        ++pulled;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lists(name); }, 20000));
+        QCoreApplication::processEvents();
+        QWidget* now = screen->focusWidget();
+        ASSERT_TRUE(now) << "the focus fell to nothing";
+        EXPECT_EQ(now->objectName(), QString::fromLatin1(c.control));
+        EXPECT_TRUE(now->isVisible());
+    }
 }
 
 }  // namespace

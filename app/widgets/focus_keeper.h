@@ -1,0 +1,50 @@
+// Keeps the keyboard focus across a rebuild of what `area` shows (a list of
+// entries made anew, a page reading its rows again): made before the old
+// controls go, it notes the focused control inside `area` by its object
+// name; restore() then gives the focus to the control of that name made in
+// its place, else to `fallback`. Nothing happens when the focus was
+// elsewhere. UI thread; lives on the stack of the rebuild.
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace orvo {
+
+class FocusKeeper {
+public:
+    explicit FocusKeeper(QWidget* area) : area_(area)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!area || !focus || !area->isAncestorOf(focus)) return;
+        held_ = true;
+        name_ = focus->objectName();
+    }
+
+    [[nodiscard]] bool held() const { return held_; }
+
+    void restore(QWidget* fallback = nullptr) const
+    {
+        if (!held_ || !area_) return;
+        QWidget* now = QApplication::focusWidget();
+        // Still on a control of the area that is shown: nothing was lost.
+        if (now && area_->isAncestorOf(now) && now->isVisible() && now->objectName() == name_) return;
+        QWidget* same = nullptr;
+        if (!name_.isEmpty())
+            for (QWidget* w : area_->findChildren<QWidget*>(name_))
+                if (w->isVisibleTo(area_) && w->isEnabled()) {
+                    same = w;
+                    break;
+                }
+        if (QWidget* target = same ? same : fallback) target->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> area_;
+    bool held_ = false;
+    QString name_;
+};
+
+}  // namespace orvo
