@@ -329,7 +329,8 @@ private:
 
 // Answers for a class of the program's own whose nearest Qt class is QWidget
 // or QFrame (Qt reads every other one itself), and for those two; and for a
-// view of its own painting (Qt reads only its own list, table and tree).
+// view of its own painting (Qt reads only its own list, table and tree), or
+// one of Qt's views whose rows paint controls of their own.
 QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
 {
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
@@ -337,7 +338,8 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     while (meta && !QByteArray(meta->className()).startsWith('Q')) meta = meta->superClass();
     if (!meta) return nullptr;
     const QByteArray base(meta->className());
-    if (base == "QAbstractItemView") return new ItemViewAccessible(static_cast<QAbstractItemView*>(object));
+    if (base == "QAbstractItemView" || (dynamic_cast<AccessibleRowParts*>(object) && qobject_cast<QAbstractItemView*>(object)))
+        return new ItemViewAccessible(static_cast<QAbstractItemView*>(object));
     if (dynamic_cast<AccessibleParts*>(object))
         return new PartsOwnerAccessible(static_cast<QWidget*>(object), base == "QFrame" ? QAccessible::Border : QAccessible::Client);
     if (base == "QWidget") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Client);

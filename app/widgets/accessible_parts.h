@@ -28,4 +28,14 @@ public:
     virtual void pressAccessiblePart(int index) = 0;
 };
 
+class AccessibleRowParts {
+public:
+    virtual ~AccessibleRowParts() = default;
+    // The parts `row` shows now, in reading order; their rectangles in the
+    // view's viewport coordinates.
+    [[nodiscard]] virtual QList<AccessibleParts::Part> accessibleRowParts(int row) const = 0;
+    // Presses the part at `index` of accessibleRowParts(row), as a click on it does.
+    virtual void pressAccessibleRowPart(int row, int index) = 0;
+};
+
 }  // namespace orvo

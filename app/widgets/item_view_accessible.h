@@ -2,8 +2,10 @@
 // QAbstractItemView Qt has no reading for) read by assistive tools as a
 // list: its children are the rows on screen, each a list item named by the
 // model's AccessibleTextRole (else its DisplayRole), described by its
-// AccessibleDescriptionRole, selected as the view's selection says, and
-// pressed by the tools as a click on it. Made by the program's
+// AccessibleDescriptionRole, selected as the view's selection says, focused
+// while it is the view's current row and the view has the focus, and pressed
+// by the tools as a click on it. A view that is also AccessibleRowParts gives
+// each row its painted controls as buttons. Made by the program's
 // accessibility factory (AccessibleNames); UI thread.
 #pragma once
 

@@ -24,14 +24,25 @@ constexpr int kCardButtonHeight = 30;
 constexpr int kTopBlock = 3 * kCardLine;  // name and two lines of detail, beside the avatar
 // The card's fixed words in the language shown.
 struct CardWords {
-    QString pending, reject, approve, othersDecide;
+    QString pending, reject, approve, othersDecide, yoursToDecide, requestOf;
     static CardWords now()
     {
         const HrPageWords w;
         return {w("Pending", "معلق"), w("Reject", "رفض"), w("Approve", "موافقة"),
-                w("Waiting for a manager's decision", "بانتظار قرار المدير")};
+                w("Waiting for a manager's decision", "بانتظار قرار المدير"), w("For you to decide", "بانتظار قرارك"),
+                w("Leave request from %1", "طلب إجازة من %1")};
     }
 };
+
+// The card as a reader hears it: whose, what and when, and who decides.
+QString spokenCard(const PendingLeaveCard& card)
+{
+    const CardWords words = CardWords::now();
+    QStringList parts{words.requestOf.arg(card.employeeName) + QStringLiteral(": ") + card.detail};
+    if (!card.reason.isEmpty()) parts << card.reason;
+    parts << words.pending << (card.mayDecide ? words.yoursToDecide : words.othersDecide);
+    return parts.join(QStringLiteral(", "));
+}
 
 class PendingLeaveModel : public QAbstractListModel {
 public:
@@ -53,16 +64,7 @@ public:
             const auto& card = cards_[size_t(index.row())];
             return QString(card.employeeName + QLatin1Char('\n') + card.detail);
         }
-        // A reader hears the whole card, and who decides it when it is not the user.
-        if (role == Qt::AccessibleTextRole) {
-            const auto& card = cards_[size_t(index.row())];
-            const CardWords words = CardWords::now();
-            QStringList parts{card.employeeName, card.detail};
-            if (!card.reason.isEmpty()) parts << card.reason;
-            parts << words.pending;
-            if (!card.mayDecide) parts << words.othersDecide;
-            return parts.join(QStringLiteral(", "));
-        }
+        if (role == Qt::AccessibleTextRole) return spokenCard(cards_[size_t(index.row())]);
         return {};
     }
 
@@ -256,6 +258,26 @@ void PendingLeaveList::setCards(std::vector<PendingLeaveCard> cards)
 const std::vector<PendingLeaveCard>& PendingLeaveList::cards() const
 {
     return static_cast<const PendingLeaveModel*>(model())->cards();
+}
+
+QString PendingLeaveList::accessibleCardName(int row) const
+{
+    return row >= 0 && row < int(cards().size()) ? spokenCard(cards()[size_t(row)]) : QString();
+}
+
+QList<AccessibleParts::Part> PendingLeaveList::accessibleRowParts(int row) const
+{
+    if (row < 0 || row >= int(cards().size()) || !cards()[size_t(row)].mayDecide) return {};
+    const CardWords words = CardWords::now();
+    // In the order they are read: the way the card shows them, Reject first.
+    return {{words.reject, buttonRect(row, false)}, {words.approve, buttonRect(row, true)}};
+}
+
+void PendingLeaveList::pressAccessibleRowPart(int row, int index)
+{
+    if (accessibleRowParts(row).size() <= index) return;
+    if (index == 0) emit rejectClicked(row);
+    else emit approveClicked(row);
 }
 
 bool PendingLeaveList::offerDecision(int row)

@@ -3,9 +3,13 @@
 // avatar, name, type, dates and days, the reason, a Pending badge, and
 // Reject and Approve, which the list reports by row. By keyboard the list is
 // one Tab stop: the arrows move between cards and Enter or Space on a card
-// the user may decide offers Approve and Reject in a menu. UI thread; owned
-// by its page.
+// the user may decide offers Approve and Reject in a menu. Assistive tools
+// read each card as a list item named by whose request it is, its type,
+// dates and days and who decides it, holding Reject and Approve as buttons
+// where the user may decide. UI thread; owned by its page.
 #pragma once
+
+#include "app/widgets/accessible_parts.h"
 
 #include <QListView>
 #include <QString>
@@ -27,7 +31,7 @@ struct PendingLeaveCard {
     bool mayDecide = true;
 };
 
-class PendingLeaveList : public QListView {
+class PendingLeaveList : public QListView, public AccessibleRowParts {
     Q_OBJECT
 public:
     explicit PendingLeaveList(QWidget* parent = nullptr);
@@ -42,6 +46,11 @@ public:
     // The decision menu for `row`, as Enter opens it; false on a card the
     // user may not decide (nothing opens).
     bool offerDecision(int row);
+    // What a reader hears for `row`'s card.
+    [[nodiscard]] QString accessibleCardName(int row) const;
+
+    [[nodiscard]] QList<AccessibleParts::Part> accessibleRowParts(int row) const override;
+    void pressAccessibleRowPart(int row, int index) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

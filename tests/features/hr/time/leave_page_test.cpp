@@ -8,10 +8,12 @@
 #include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/accessible_names.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -244,6 +246,68 @@ TEST_F(LeavePage, ByKeyboardEnterOffersTheDecisionOnlyToOneWhoMayDecide)
         // The write's table notice reads them once more: that read ends before the page goes.
         QCoreApplication::processEvents();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+    }
+}
+
+// To assistive tools each card is a list item named by whose request it is,
+// its type, dates and days and who decides it; one the user may decide holds
+// Reject and Approve as buttons that decide it, the requester's holds none.
+TEST_F(LeavePage, AssistiveToolsReadEachCardWholeAndPressItsChoices)
+{
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    addEmployee(QStringLiteral("boss"), QStringLiteral("Saleh"));
+    db->connection().execute("UPDATE employees SET email = id || '@school.test'");
+    db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
+                             "VALUES ('line', 'e1', 'boss', ?)", {D::fromLocal(2026, 1, 1)});
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2);
+    mainUser = false;
+    const QString card = QStringLiteral("Leave request from Fe1 Haddad: Annual Leave \u2022 Mar 20, 2026 - Mar 21, 2026 (2.0 days), Pending, ");
+    struct Case {
+        const char* who;
+        const char* decides;
+        QStringList buttons;
+        const char* status;  // after the tools press the last button
+    };
+    for (const Case& c : {Case{"e1", "Waiting for a manager's decision", {}, "pending"},
+                          Case{"boss", "For you to decide", {"Reject", "Approve"}, "approved"}}) {
+        SCOPED_TRACE(c.who);
+        signedIn = QString::fromLatin1(c.who) + QStringLiteral("@school.test");
+        auto page = openPage();
+        auto* list = page->pendingList();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->role(), QAccessible::List);
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Pending requests"));
+        ASSERT_EQ(face->childCount(), 1);
+        QAccessibleInterface* row = face->child(0);
+        ASSERT_TRUE(row && row->isValid());
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), card + QLatin1String(c.decides));
+        EXPECT_EQ(face->indexOfChild(row), 0);
+        page->activateWindow();
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        EXPECT_TRUE(row->state().focused) << "the card the keyboard is on";
+        QStringList buttons;
+        for (int i = 0; i < row->childCount(); ++i) {
+            QAccessibleInterface* button = row->child(i);
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->role(), QAccessible::Button);
+            EXPECT_EQ(button->parent(), row);
+            EXPECT_EQ(row->indexOfChild(button), i);
+            EXPECT_TRUE(row->rect().contains(button->rect())) << button->text(QAccessible::Name).toStdString();
+            buttons << button->text(QAccessible::Name);
+        }
+        EXPECT_EQ(buttons, c.buttons);
+        if (!buttons.isEmpty()) {
+            ASSERT_TRUE(row->child(1)->actionInterface());
+            row->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"))->status, c.status);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->cardTexts().size() == (buttons.isEmpty() ? 1u : 0u); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 30000));
+        EXPECT_EQ(face->childCount(), buttons.isEmpty() ? 1 : 0) << "a decided card leaves the tools' list too";
     }
 }
 
