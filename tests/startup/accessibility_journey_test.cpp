@@ -202,11 +202,13 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     at = nextFocused(run, bus, std::nullopt);
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(at->second, QStringLiteral("Amount received"));
+    const QString synced = QStringLiteral("Finished processing sync queue");
     const qsizetype syncsBeforeSale = run.output().count(synced);
     ASSERT_TRUE(press(QStringLiteral("Return")));
     ASSERT_TRUE(stockIs(QStringLiteral("9"))) << "the sale left the stock at "
         << orvo::test::sqliteAnswer(file, QStringLiteral("SELECT stock_qty FROM products")).toStdString();
-    // As after the save: the sale's own sync refreshes the pages the walk reads next.
+    // The sale's own sync refreshes the figures the walk reads next: they are
+    // read once it has ended.
     ASSERT_TRUE(run.waitForLineCount(synced, syncsBeforeSale + 1, 120000)) << run.output().right(4000).toStdString();
 
     // 9 read on the bus: the till's tile, Inventory's card, the Stock page's row.
