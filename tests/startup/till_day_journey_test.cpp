@@ -108,6 +108,17 @@ protected:
         }
         return false;
     }
+    // Clicks until the program logs `line` once more: a click that lands while
+    // a sync's refresh lays the till out again is lost, as with the dialogs.
+    bool clickLogging(OrvoRun& run, const QPoint& inWindow, const QString& line)
+    {
+        const qsizetype before = run.output().count(line);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (settled(run).isNull() || !click(inWindow)) return false;
+            if (run.waitForLineCount(line, before + 1, 10000)) return !settled(run).isNull();
+        }
+        return false;
+    }
     // The cart's session chip: the first button of the cart's header row,
     // left of the customer field; its place is fixed for a window of this size.
     static QPoint sessionChip() { return {87, 120}; }
@@ -418,9 +429,9 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
 
     // The close: the chip's menu, its last entry; counted as expected, the summary printed.
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
-    ASSERT_TRUE(clickAndSeeChange(*run, sessionChip()));
+    const bool menuShown = clickLogging(*run, sessionChip(), QStringLiteral("Session menu shown"));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_menu"));
-    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Session menu shown"), 1)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(menuShown) << run->output().right(4000).toStdString();
     ASSERT_TRUE(click(closeSessionEntry()));
     ASSERT_TRUE(focus(QStringLiteral("Close Session"))) << "no close dialog";
     ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("55.00")));

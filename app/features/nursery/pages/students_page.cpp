@@ -84,7 +84,8 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
     buildTabsPage();
     installEventFilter(this);
     list_->installEventFilter(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // The list is the Tab stop its arrows move through; the page takes them after a click elsewhere on it.
+    setFocusPolicy(Qt::ClickFocus);
     askWhetherMainUser();
     // The classes are read with the students, on the worker: the cards name
     // their classes, and reading them here lengthened the page's first frame.
@@ -250,6 +251,8 @@ QWidget* StudentsPage::buildStudentsTab()
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
+    list_->setFocusPolicy(Qt::TabFocus);
+    list_->setAccessibleName(contactText("Students", "الطلاب"));
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &StudentsPage::onScroll);
     connect(delegate_, &StudentCardDelegate::actionPressed, this,
             [this](qint64 id, StudentCardDelegate::Action a) { onCardAction(id, int(a)); });
