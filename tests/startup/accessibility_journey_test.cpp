@@ -153,10 +153,13 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
             << field.toStdString() << " does not read " << value.toStdString();
     }
     ASSERT_TRUE(reach(QStringLiteral("Save"), 30)) << trail();
+    const QString synced = QStringLiteral("Finished processing sync queue");
+    const qsizetype syncsBefore = run.output().count(synced);
     ASSERT_TRUE(press());
     ASSERT_TRUE(stockIs(QStringLiteral("10"))) << "the product was not saved with its opening stock";
-    // The save asks for a sync within seconds, whose pull redraws the open
-    // page and the rail while the walk goes on: the keys stay where they were.
+    // The save asks for a sync within seconds, whose pull refreshes the open
+    // page: the walk goes on once that run has ended.
+    ASSERT_TRUE(run.waitForLineCount(synced, syncsBefore + 1, 120000)) << run.output().right(4000).toStdString();
 
     // A setting: the theme, its tiles read as the one selected among them.
     ASSERT_TRUE(reach(QStringLiteral("Settings"), 80)) << trail();
@@ -202,7 +205,6 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     at = nextFocused(run, bus, std::nullopt);
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(at->second, QStringLiteral("Amount received"));
-    const QString synced = QStringLiteral("Finished processing sync queue");
     const qsizetype syncsBeforeSale = run.output().count(synced);
     ASSERT_TRUE(press(QStringLiteral("Return")));
     ASSERT_TRUE(stockIs(QStringLiteral("9"))) << "the sale left the stock at "
@@ -244,9 +246,9 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     ASSERT_TRUE(press(QStringLiteral("Return")));
     EXPECT_TRUE(run.waitForLine(QStringLiteral("Assistant opened /product_details (productId=%1)").arg(productId), overlayActive))
         << run.output().right(4000).toStdString();
-    // The details read on the bus: the product's name in its field.
+    // The details read on the bus: the product's name on its row, which opens its edit.
     ASSERT_TRUE(orvo::test::focusWindow(x, QStringLiteral("orvo")));
-    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("text\tProduct Name\t"), QStringLiteral("\tKeyboard Tea")}).isEmpty())
+    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tProduct Name Keyboard Tea\t")}).isEmpty())
         << bus.states().toStdString();
 
     for (qsizetype i = 0; i < seen.size(); ++i)
