@@ -125,10 +125,85 @@ QAbstractButton* HomeGridMenuPanel::item(const QString& key) const
     return panel_->findChild<QAbstractButton*>(QStringLiteral("gridItem_") + key);
 }
 
-void HomeGridMenuPanel::build()
+// A group's caption with its icon, drawn as a tinted band with a rule on
+// the reading side.
+QWidget* HomeGridMenuPanel::groupHeader(const PageGroup& group, QWidget* parent) const
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    const bool rtl = parentWidget()->layoutDirection() == Qt::RightToLeft;
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("gridGroupHeader"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    QColor tint = primary;
+    tint.setAlphaF(0.06);
+    header->setStyleSheet(QStringLiteral("#gridGroupHeader{background:%1;border-%2:2px solid %3}")
+                              .arg(ThemeStyleSheet::color(tint), rtl ? QStringLiteral("right") : QStringLiteral("left"),
+                                   primary.name()));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 4, 12, 4);
+    auto* groupIcon = new QLabel(header);
+    QColor soft = primary;
+    soft.setAlphaF(0.75);
+    groupIcon->setPixmap(MaterialIcons::pixmap(group.icon, soft, 12, devicePixelRatioF()));
+    auto* caption = new QLabel(group.caption.toUpper(), header);
+    QFont font = caption->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    caption->setFont(font);
+    TextLook::apply(caption, 9, QFont::DemiBold, soft);
+    headerRow->addWidget(groupIcon);
+    headerRow->addSpacing(6);
+    headerRow->addWidget(caption, 1);
+    return header;
+}
+
+// One page's row: icon, name and, on the page shown, a check.
+QPushButton* HomeGridMenuPanel::pageRow(const QString& key, QWidget* parent)
 {
     const ThemeData& theme = AppTheme::current();
     const QColor primary = theme.scheme.primary;
+    const bool current = key == home_->currentPage();
+    auto* row = new QPushButton(parent);
+    row->setObjectName(QStringLiteral("gridItem_") + key);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setProperty("selected", current);
+    QColor rowTint = primary;
+    rowTint.setAlphaF(0.1);
+    row->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:10px 16px;"
+                                      "background:%1}QPushButton:hover{background:%2}")
+                           .arg(current ? ThemeStyleSheet::color(rowTint) : QStringLiteral("transparent"),
+                                ThemeStyleSheet::color(rowTint)));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(16, 10, 16, 10);
+    rowLayout->setSpacing(12);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(MaterialIcons::pixmap(HomeController::icon(key),
+                                          current ? primary : theme.colors.neutralDark, 20,
+                                          devicePixelRatioF()));
+    auto* label = new QLabel(HomeController::label(key), row);
+    TextLook::apply(label, 14, current ? QFont::DemiBold : QFont::Normal,
+                    current ? primary : theme.scheme.onSurface);
+    rowLayout->addWidget(icon);
+    rowLayout->addWidget(label, 1);
+    if (current) {
+        auto* check = new QLabel(row);
+        check->setObjectName(QStringLiteral("gridItemCheck"));
+        check->setPixmap(MaterialIcons::pixmap(kCheck, primary, 18, devicePixelRatioF()));
+        rowLayout->addWidget(check);
+    }
+    for (QLabel* part : row->findChildren<QLabel*>()) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->setMinimumHeight(44);
+    row->setMinimumWidth(rowLayout->sizeHint().width() + 24);
+    QPointer<HomeController> home = home_;
+    connect(row, &QPushButton::clicked, this, [this, home, key, row] {
+        const SenderGuard guard(row, "grid menu item");
+        dismiss();
+        if (home) home->navigate(key, HomeController::Source::grid);
+    });
+    return row;
+}
+
+void HomeGridMenuPanel::build()
+{
     auto* outer = new QVBoxLayout(panel_);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(panel_);
@@ -141,76 +216,15 @@ void HomeGridMenuPanel::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
-    const bool rtl = parentWidget()->layoutDirection() == Qt::RightToLeft;
     const QStringList pages = home_->compactList();
     bool first = true;
     for (const PageGroup& group : HomePageCatalog::navigationGroups(pages)) {
         column->addSpacing(first ? 4 : 8);
         first = false;
-        auto* header = new QWidget(content);
-        header->setObjectName(QStringLiteral("gridGroupHeader"));
-        header->setAttribute(Qt::WA_StyledBackground, true);
-        QColor tint = primary;
-        tint.setAlphaF(0.06);
-        header->setStyleSheet(QStringLiteral("#gridGroupHeader{background:%1;border-%2:2px solid %3}")
-                                  .arg(ThemeStyleSheet::color(tint), rtl ? QStringLiteral("right") : QStringLiteral("left"),
-                                       primary.name()));
-        auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(12, 4, 12, 4);
-        auto* groupIcon = new QLabel(header);
-        QColor soft = primary;
-        soft.setAlphaF(0.75);
-        groupIcon->setPixmap(MaterialIcons::pixmap(group.icon, soft, 12, devicePixelRatioF()));
-        auto* caption = new QLabel(group.caption.toUpper(), header);
-        QFont font = caption->font();
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-        caption->setFont(font);
-        TextLook::apply(caption, 9, QFont::DemiBold, soft);
-        headerRow->addWidget(groupIcon);
-        headerRow->addSpacing(6);
-        headerRow->addWidget(caption, 1);
-        column->addWidget(header);
+        column->addWidget(groupHeader(group, content));
         captions_ << group.caption;
         for (const QString& key : group.keys) {
-            const bool current = key == home_->currentPage();
-            auto* row = new QPushButton(content);
-            row->setObjectName(QStringLiteral("gridItem_") + key);
-            row->setCursor(Qt::PointingHandCursor);
-            row->setProperty("selected", current);
-            QColor rowTint = primary;
-            rowTint.setAlphaF(0.1);
-            row->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:10px 16px;"
-                                              "background:%1}QPushButton:hover{background:%2}")
-                                   .arg(current ? ThemeStyleSheet::color(rowTint) : QStringLiteral("transparent"),
-                                        ThemeStyleSheet::color(rowTint)));
-            auto* rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(16, 10, 16, 10);
-            rowLayout->setSpacing(12);
-            auto* icon = new QLabel(row);
-            icon->setPixmap(MaterialIcons::pixmap(HomeController::icon(key),
-                                                  current ? primary : theme.colors.neutralDark, 20,
-                                                  devicePixelRatioF()));
-            auto* label = new QLabel(HomeController::label(key), row);
-            TextLook::apply(label, 14, current ? QFont::DemiBold : QFont::Normal,
-                            current ? primary : theme.scheme.onSurface);
-            rowLayout->addWidget(icon);
-            rowLayout->addWidget(label, 1);
-            if (current) {
-                auto* check = new QLabel(row);
-                check->setObjectName(QStringLiteral("gridItemCheck"));
-                check->setPixmap(MaterialIcons::pixmap(kCheck, primary, 18, devicePixelRatioF()));
-                rowLayout->addWidget(check);
-            }
-            for (QLabel* part : row->findChildren<QLabel*>()) part->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->setMinimumHeight(44);
-            row->setMinimumWidth(rowLayout->sizeHint().width() + 24);
-            QPointer<HomeController> home = home_;
-            connect(row, &QPushButton::clicked, this, [this, home, key, row] {
-                const SenderGuard guard(row, "grid menu item");
-                dismiss();
-                if (home) home->navigate(key, HomeController::Source::grid);
-            });
-            column->addWidget(row);
+            column->addWidget(pageRow(key, content));
             listed_ << key;
         }
     }

@@ -14,12 +14,14 @@
 #include <QToolButton>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
 
 namespace orvo {
 
 class HomeController;
+struct PageGroup;
 
 class HomeGridMenuPanel : public QWidget {
     Q_OBJECT
@@ -50,6 +52,8 @@ protected:
 private:
     void place();
     void build();
+    [[nodiscard]] QWidget* groupHeader(const PageGroup& group, QWidget* parent) const;
+    [[nodiscard]] QPushButton* pageRow(const QString& key, QWidget* parent);
     void updateScrollIndicators();
     void applyTransition(double progress);
     [[nodiscard]] QPixmap takeSnapshot();
