@@ -3,6 +3,7 @@
 #include "app/l10n/program_language.h"
 #include "app/widgets/accessible_parts.h"
 #include "app/widgets/item_view_accessible.h"
+#include "app/widgets/synthetic_click.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -411,17 +412,6 @@ void AccessibleNames::setChosen(QWidget* widget, bool chosen)
 void AccessibleNames::click(QWidget* widget)
 {
     clickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
-}
-
-void AccessibleNames::clickAt(QWidget* widget, QPointF point)
-{
-    const QPointF global = widget->mapToGlobal(point);
-    QPointer<QWidget> guarded(widget);
-    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    if (!guarded) return;
-    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 void AccessibleNames::install(QApplication& app)

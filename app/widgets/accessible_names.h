@@ -43,8 +43,6 @@ public:
     static void setChosen(QWidget* widget, bool chosen);
     // Presses `widget` as a click in its middle does.
     static void click(QWidget* widget);
-    // Presses `widget` as a click at `point` (its own coordinates) does.
-    static void clickAt(QWidget* widget, QPointF point);
     // The name assistive tools read for `widget` (empty when it has none).
     [[nodiscard]] static QString readName(QWidget* widget);
 

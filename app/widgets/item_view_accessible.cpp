@@ -1,7 +1,7 @@
 #include "app/widgets/item_view_accessible.h"
 
-#include "app/widgets/accessible_names.h"
 #include "app/widgets/accessible_parts.h"
+#include "app/widgets/synthetic_click.h"
 
 #include <QAbstractItemView>
 #include <QPointer>
@@ -140,7 +140,7 @@ public:
     void doAction(const QString& name) override
     {
         if (name != pressAction() || !isValid()) return;
-        AccessibleNames::clickAt(view_->viewport(), QRectF(view_->visualRect(index())).center());
+        clickAt(view_->viewport(), QRectF(view_->visualRect(index())).center());
     }
 
 private:
