@@ -114,6 +114,7 @@ TillSettings TillComposition::readSettings()
     auto& modules = FeatureManager::instance();
     modules.initialize();
     settings.kitchenDisplayEnabled = modules.isFeatureEnabled(switches::kitchenDisplay.name());
+    settings.deliveryOrdersEnabled = modules.isFeatureEnabled(switches::ecommerce.name());
     settings.requireTableForDineIn = RestaurantTableSettingsService::instance().getRequireTableForDineIn();
     const QVariantMap pos = SettingsDataService(AppDatabase::getInstance()).loadSettings();
     settings.enablePosReturns = pos.value(QStringLiteral("enablePosReturns"), false).toBool();

@@ -34,6 +34,7 @@ struct WarehouseTill {
         CartSidebarInputs in;
         in.orderType = type;
         in.warehouseId = warehouseId;
+        in.database = &AppDatabase::getInstance();
         in.onOrderTypeChanged = [this](OrderType t) {
             type = t;
             redraw();

@@ -31,6 +31,8 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class AppDatabase;
+
 // The values the content area passes on to the sidebar, unchanged, on every redraw.
 struct CartSidebarInputs {
     CartLines cart;
@@ -55,6 +57,11 @@ struct CartSidebarInputs {
     QString editingNumber;  // the edited document's own number; its id when empty
     std::optional<QString> warehouseId;
     std::function<void(const QString& warehouseId)> onWarehouseChanged;
+    // The business file a purchase order's warehouse is chosen from; absent,
+    // no warehouse is offered.
+    AppDatabase* database = nullptr;
+    // The "ecommerce" module: delivery orders are among the types offered.
+    bool offerDeliveryOrders = false;
     std::map<QString, OriginalCartItem> originalItems;  // by product id
     bool enablePosReturns = false;
     std::function<void()> onOpenReturnFromPos;

@@ -4,13 +4,10 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/switch_ids.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/till_keys_help.h"
-#include "app/data/app_database.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
 #include "app/models/order_type.h"
@@ -188,7 +185,7 @@ WarehouseSelector* CartSidebar::warehouseSelector() const
 
 void CartSidebar::refreshWarehouse()
 {
-    const bool wanted = inputs_.orderType == OrderType::purchaseOrder && AppDatabase::hasInstance();
+    const bool wanted = inputs_.orderType == OrderType::purchaseOrder && inputs_.database;
     WarehouseSelector* current = warehouseSelector();
     warehouseBox_->setVisible(wanted);
     if (!wanted) {
@@ -198,7 +195,7 @@ void CartSidebar::refreshWarehouse()
     if (current) return current->setSelectedWarehouseId(inputs_.warehouseId);
     QPointer<CartSidebar> self(this);
     auto* selector = new WarehouseSelector(
-        AppDatabase::getInstance(),
+        *inputs_.database,
         {.selectedWarehouseId = inputs_.warehouseId,
          .onChanged =
              [self](const std::optional<QString>& id) {
@@ -308,7 +305,7 @@ void CartSidebar::showOrderTypeMenu()
     menu->setMinimumWidth(180);
     std::vector<OrderType> offered{OrderType::posOrder, OrderType::salesOrder, OrderType::purchaseOrder,
                                    OrderType::quotation};
-    if (FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name())) offered.push_back(OrderType::deliveryOrder);
+    if (inputs_.offerDeliveryOrders) offered.push_back(OrderType::deliveryOrder);
     QPointer<CartSidebar> self(this);
     for (const OrderType type : offered) {
         // The current type ends in a check mark, in the menu's trailing column.

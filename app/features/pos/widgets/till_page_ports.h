@@ -28,6 +28,8 @@ struct TillSettings {
     // The POS settings "Enable POS returns" and "Allow unreferenced returns".
     bool enablePosReturns = false;
     bool allowUnreferencedReturns = false;
+    // The "ecommerce" module: the cart offers delivery orders.
+    bool deliveryOrdersEnabled = false;
 
     bool operator==(const TillSettings&) const = default;
 };

@@ -47,6 +47,8 @@ void TillPage::refreshSidebar()
         changeCart([&] { editor_->changeItemNote(line, note.isEmpty() ? std::nullopt : std::optional<QString>(note)); });
     };
     side.onSaveProductCost = [this](const CartLine& line, double cost) { saveProductCost(line, cost); };
+    side.database = &db_;
+    side.offerDeliveryOrders = settings().deliveryOrdersEnabled;
     // Returns are offered only while the business has them on.
     side.enablePosReturns = settings().enablePosReturns;
     if (side.enablePosReturns) side.onOpenReturnFromPos = [this] { openReturn(); };
