@@ -7,7 +7,6 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
-#include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -87,7 +86,7 @@ void AddContactPage::saveContact()
         return;
     }
     QPointer<AddContactPage> self(this);
-    SupabaseUserService::instance().usernameExists(typedName, this, [self, built, typedName, stop](bool exists) {
+    usernameAuto_->checkTyped([self, built, typedName, stop](bool exists) {
         if (!self) return;
         if (!exists) {
             stop();

@@ -235,7 +235,7 @@ void SupabaseUsernameAutocomplete::validateTyped()
     if (t.isEmpty() || t == confirmed_) return;
     validating_ = true;
     refreshBusy();
-    SupabaseUserService::instance().usernameExists(t, this, [this, t](bool exists) {
+    askDirectory(t, [this, t](bool exists) {
         validating_ = false;
         refreshBusy();
         if (exists) {
@@ -246,6 +246,16 @@ void SupabaseUsernameAutocomplete::validateTyped()
         confirmed_.clear();
         emit directoryRefused(contactText("Username does not exist in Supabase. Please select from the suggestions.", "اسم المستخدم غير موجود في Supabase. الرجاء الاختيار من الاقتراحات."));
     });
+}
+
+void SupabaseUsernameAutocomplete::checkTyped(std::function<void(bool exists)> answer)
+{
+    askDirectory(text().trimmed(), std::move(answer));
+}
+
+void SupabaseUsernameAutocomplete::askDirectory(const QString& name, std::function<void(bool exists)> answer)
+{
+    SupabaseUserService::instance().usernameExists(name, this, std::move(answer));
 }
 
 void SupabaseUsernameAutocomplete::selectSuggestion(const QString& username)

@@ -33,6 +33,9 @@ public:
     // The list of the open panel (rows carry the user name in Qt::UserRole).
     [[nodiscard]] QListWidget* suggestionList() const;
     void selectSuggestion(const QString& username);
+    // Whether the typed name is in the directory now: asked at each save, as
+    // a name confirmed earlier may have left it since.
+    void checkTyped(std::function<void(bool exists)> answer);
 
 signals:
     void directoryRefused(const QString& message);
@@ -49,6 +52,7 @@ private:
     void onTextChanged(const QString& text);
     void search(const QString& text);
     void validateTyped();
+    void askDirectory(const QString& name, std::function<void(bool exists)> answer);
     void openPanel();
     void closePanel();
     void refreshBusy();
