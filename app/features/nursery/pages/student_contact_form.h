@@ -93,6 +93,8 @@ private:
     void linkTypedParent();
     [[nodiscard]] NewStudent newStudentFrom(const SaveValues& values);
     [[nodiscard]] StudentChanges studentChangesFrom(const SaveValues& values);
+    template <class Fields>
+    void fillFields(Fields& fields, const SaveValues& values);
     // A phone as composed with its country code, else as typed.
     [[nodiscard]] QString phoneOrText(const QString& key);
     // A field's text; none when empty.

@@ -177,35 +177,42 @@ std::optional<QString> StudentContactForm::optionalText(const char* key) const
     return noneIfEmpty(text(QString::fromLatin1(key)));
 }
 
+// A new student and an edit carry the same fields, read alike.
+template <class Fields>
+void StudentContactForm::fillFields(Fields& f, const SaveValues& values)
+{
+    f.firstName = text(QStringLiteral("firstName"));
+    f.lastName = text(QStringLiteral("lastName"));
+    f.dateOfBirth = values.born;
+    f.gender = storedChoice(gender_);
+    f.bloodType = storedChoice(bloodType_);
+    f.nationality = optionalText("nationality");
+    f.photo = values.photo;
+    f.parentName = text(QStringLiteral("parentName"));
+    f.parentPhone = phoneOrText(QStringLiteral("parentPhone"));
+    f.parentEmail = optionalText("parentEmail");
+    f.parentAddress = optionalText("parentAddress");
+    f.parentOccupation = optionalText("parentOccupation");
+    f.emergencyContactName = text(QStringLiteral("emergencyContactName"));
+    f.emergencyContactPhone = phoneOrText(QStringLiteral("emergencyContactPhone"));
+    f.emergencyContactRelation = optionalText("emergencyContactRelation");
+    f.medicalInfo = optionalText("medicalInfo");
+    f.allergies = optionalText("allergies");
+    f.medications = optionalText("medications");
+    f.dietaryRestrictions = optionalText("dietaryRestrictions");
+    f.doctorName = optionalText("doctorName");
+    f.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
+    f.pickupAuthorizedPersons = values.pickup;
+    f.classGroupId = values.group;
+    f.status = status_->currentData().toString();
+    f.notes = optionalText("notes");
+    f.parentContactId = parentContactId_;
+}
+
 NewStudent StudentContactForm::newStudentFrom(const SaveValues& values)
 {
     NewStudent s;
-    s.firstName = text(QStringLiteral("firstName"));
-    s.lastName = text(QStringLiteral("lastName"));
-    s.dateOfBirth = values.born;
-    s.parentName = text(QStringLiteral("parentName"));
-    s.parentPhone = phoneOrText(QStringLiteral("parentPhone"));
-    s.emergencyContactName = text(QStringLiteral("emergencyContactName"));
-    s.emergencyContactPhone = phoneOrText(QStringLiteral("emergencyContactPhone"));
-    s.gender = storedChoice(gender_);
-    s.bloodType = storedChoice(bloodType_);
-    s.nationality = optionalText("nationality");
-    s.photo = values.photo;
-    s.parentContactId = parentContactId_;
-    s.parentEmail = optionalText("parentEmail");
-    s.parentAddress = optionalText("parentAddress");
-    s.parentOccupation = optionalText("parentOccupation");
-    s.emergencyContactRelation = optionalText("emergencyContactRelation");
-    s.medicalInfo = optionalText("medicalInfo");
-    s.allergies = optionalText("allergies");
-    s.medications = optionalText("medications");
-    s.dietaryRestrictions = optionalText("dietaryRestrictions");
-    s.doctorName = optionalText("doctorName");
-    s.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
-    s.pickupAuthorizedPersons = values.pickup;
-    s.classGroupId = values.group;
-    s.status = status_->currentData().toString();
-    s.notes = optionalText("notes");
+    fillFields(s, values);
     return s;
 }
 
@@ -213,32 +220,7 @@ StudentChanges StudentContactForm::studentChangesFrom(const SaveValues& values)
 {
     StudentChanges c;
     if (student_->studentId) c.studentId = student_->studentId;
-    c.firstName = text(QStringLiteral("firstName"));
-    c.lastName = text(QStringLiteral("lastName"));
-    c.dateOfBirth = values.born;
-    c.gender = storedChoice(gender_);
-    c.bloodType = storedChoice(bloodType_);
-    c.nationality = optionalText("nationality");
-    c.photo = values.photo;
-    c.parentName = text(QStringLiteral("parentName"));
-    c.parentPhone = phoneOrText(QStringLiteral("parentPhone"));
-    c.parentEmail = optionalText("parentEmail");
-    c.parentAddress = optionalText("parentAddress");
-    c.parentOccupation = optionalText("parentOccupation");
-    c.emergencyContactName = text(QStringLiteral("emergencyContactName"));
-    c.emergencyContactPhone = phoneOrText(QStringLiteral("emergencyContactPhone"));
-    c.emergencyContactRelation = optionalText("emergencyContactRelation");
-    c.medicalInfo = optionalText("medicalInfo");
-    c.allergies = optionalText("allergies");
-    c.medications = optionalText("medications");
-    c.dietaryRestrictions = optionalText("dietaryRestrictions");
-    c.doctorName = optionalText("doctorName");
-    c.doctorPhone = phones_[QStringLiteral("doctorPhone")].composed();
-    c.pickupAuthorizedPersons = values.pickup;
-    c.classGroupId = values.group;
-    c.status = status_->currentData().toString();
-    c.notes = optionalText("notes");
-    c.parentContactId = parentContactId_;
+    fillFields(c, values);
     return c;
 }
 
