@@ -3,6 +3,7 @@
 #include "chat/services/incoming_message_handler.h"
 
 #include "chat/database/chat_database.h"
+#include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_sender_cache.h"
 #include "chat/services/incoming_message_handler_parts.h"
