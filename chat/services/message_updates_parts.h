@@ -6,6 +6,7 @@
 
 #include "chat/database/chat_message.h"
 #include "chat/services/incoming_message_row.h"
+#include "chat/utils/logger.h"
 
 #include <QJsonObject>
 #include <QPromise>

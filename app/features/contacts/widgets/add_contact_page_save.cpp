@@ -8,12 +8,15 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>

@@ -13,6 +13,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/pos_display_settings.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
