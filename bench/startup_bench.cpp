@@ -1,5 +1,7 @@
 // Start-up to the login window's frame on the X server, of `orvo` against a
-// bare Qt window program showing a line edit and a button (bare_window),
+// bare Qt window program showing a line edit and a button (bare_window) and
+// against a fair peer (fair_peer_window: that window in a program linking
+// what orvo's start stands on, which opens one TLS connection to the server),
 // each started the same way (a new process) and each seen the same way: the
 // screen read back from the server (XShmGetImage of the root window, as a
 // person's eye has it) every 2 ms until it holds the window's frame as it
@@ -372,21 +374,37 @@ struct ReachableServer {
     }
 };
 
+// data/.env beside a placed program, naming the reachable server; false when
+// there is none to name or the file could not be written.
+bool writeServerSettings(const QTemporaryDir& dir)
+{
+    const QString& envText = ReachableServer::get().envText;
+    if (envText.isEmpty()) return false;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    QFile env(dir.filePath(QStringLiteral("data/.env")));
+    if (!env.open(QIODevice::WriteOnly) || env.write(envText.toUtf8()) != envText.toUtf8().size()) return false;
+    return env.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // The program as shipped: `orvo` with data/app.so and data/.env beside it;
 // empty when there is no server to name.
 QString placeOrvo(const QTemporaryDir& dir)
 {
-    const QString& envText = ReachableServer::get().envText;
-    if (envText.isEmpty()) return {};
-    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    if (!writeServerSettings(dir)) return {};
     const QString program = dir.filePath(QStringLiteral("orvo"));
     QFile::copy(QStringLiteral(ORVO_BINARY), program);
     // Copied, as an installation writes it: how the file came into the page
     // cache (the linker's writes or a copy's) moved its resident pages by 2 MB.
     QFile::copy(QStringLiteral(ORVO_MODULE), dir.filePath(QStringLiteral("data/app.so")));
-    QFile env(dir.filePath(QStringLiteral("data/.env")));
-    if (!env.open(QIODevice::WriteOnly) || env.write(envText.toUtf8()) != envText.toUtf8().size()) return {};
-    env.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return program;
+}
+
+// The fair peer with the same data/.env; empty when there is no server.
+QString placeFairPeer(const QTemporaryDir& dir)
+{
+    if (!writeServerSettings(dir)) return {};
+    const QString program = dir.filePath(QStringLiteral("fair_peer_window"));
+    QFile::copy(QStringLiteral(FAIR_PEER), program);
     return program;
 }
 
@@ -427,8 +445,10 @@ std::optional<std::pair<double, double>> moduleLoadAlone(const QString& module)
     return std::make_pair(fields[0].toDouble(), fields[1].toDouble() / 1024.0);
 }
 
-// 21 pairs, each `orvo` and then the bare window: the medians of each side,
-// their ratio, and the ratio of the resident memory when the frame was seen.
+// 21 rounds, each `orvo`, the bare window and the fair peer in turn: the
+// medians of each, orvo's ratios to the bare window ("ratio", "rss_ratio")
+// and to the fair peer ("peer_ratio", "peer_rss_ratio"), of the time and of
+// the resident memory when the frame was seen.
 // Beside each pair the module's load alone: the floor its libraries and
 // relocations set before any of the program's code runs ("floor_ratio" is
 // the bare window's start with that load added, against the bare window's).
@@ -440,18 +460,25 @@ void BM_StartsInTurn(benchmark::State& state)
     const QString ours = placeOrvo(ourDir);
     if (ours.isEmpty()) return state.SkipWithError(kNoServer);
     const QString bare = placeBareWindow(bareDir);
+    QTemporaryDir peerDir;
+    const QString peer = placeFairPeer(peerDir);
+    if (peer.isEmpty()) return state.SkipWithError(kNoServer);
     const QProcessEnvironment ourEnv = environment(ourDir);
     const QProcessEnvironment bareEnv = environment(bareDir);
+    const QProcessEnvironment peerEnv = environment(peerDir);
     const SettledFrame* ourFrame = frameOrSkip(state, ours, ourEnv, "Login page shown");
     if (!ourFrame) return;
     const SettledFrame* bareFrame = frameOrSkip(state, bare, bareEnv, "painted");
     if (!bareFrame) return;
+    const SettledFrame* peerFrame = frameOrSkip(state, peer, peerEnv, "painted");
+    if (!peerFrame) return;
     for (auto _ : state) {
-        std::vector<double> ourSeconds, bareSeconds, ourRss, bareRss, loadMs, loadMb;
+        std::vector<double> ourSeconds, bareSeconds, peerSeconds, ourRss, bareRss, peerRss, loadMs, loadMb;
         for (int i = 0; i < kPairs; ++i) {
             const AtFirstPaint our = timeToFrame(ours, ourEnv, *ourFrame);
             const AtFirstPaint plain = timeToFrame(bare, bareEnv, *bareFrame);
-            if (our.seconds < 0 || plain.seconds < 0) {
+            const AtFirstPaint fair = timeToFrame(peer, peerEnv, *peerFrame);
+            if (our.seconds < 0 || plain.seconds < 0 || fair.seconds < 0) {
                 state.SkipWithError("a program's window never came on the screen");
                 return;
             }
@@ -459,6 +486,8 @@ void BM_StartsInTurn(benchmark::State& state)
             bareSeconds.push_back(plain.seconds);
             ourRss.push_back(our.rssMb);
             bareRss.push_back(plain.rssMb);
+            peerSeconds.push_back(fair.seconds);
+            peerRss.push_back(fair.rssMb);
             if (const auto load = moduleLoadAlone(QDir(ourDir.path()).filePath(QStringLiteral("data/app.so")))) {
                 loadMs.push_back(load->first);
                 loadMb.push_back(load->second);
@@ -477,6 +506,11 @@ void BM_StartsInTurn(benchmark::State& state)
         state.counters["bare_ms"] = median(bareSeconds) * 1000;
         state.counters["ratio"] = median(ourSeconds) / median(bareSeconds);
         state.counters["rss_ratio"] = median(ourRss) / median(bareRss);
+        state.counters["peer_ms"] = median(peerSeconds) * 1000;
+        state.counters["peer_ratio"] = median(ourSeconds) / median(peerSeconds);
+        state.counters["peer_rss_ratio"] = median(ourRss) / median(peerRss);
+        state.counters["peer_vs_bare_ratio"] = median(peerSeconds) / median(bareSeconds);
+        state.counters["peer_vs_bare_rss_ratio"] = median(peerRss) / median(bareRss);
         if (!loadMs.empty()) {
             state.counters["module_load_ms"] = median(loadMs);
             state.counters["module_load_mb"] = median(loadMb);
@@ -485,6 +519,7 @@ void BM_StartsInTurn(benchmark::State& state)
         }
         state.counters["orvo_frame_pixels"] = double(ourFrame->pixels.size());
         state.counters["bare_frame_pixels"] = double(bareFrame->pixels.size());
+        state.counters["peer_frame_pixels"] = double(peerFrame->pixels.size());
     }
 }
 
