@@ -547,12 +547,13 @@ TEST_F(CreateEventPageTest, PerDayTimesTakeATimeTypedWhole)
         SCOPED_TRACE(typed.toStdString());
         box->setTime(QTime(11, 11));
         box->setFocus();
-        box->selectAll();
-        // Key by key with its text, as a keyboard of any script sends it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        // Key by key with its text, as a keyboard of any script sends it, to
+        // the widget that has focus: the box, not its inner line.
         for (const QChar c : typed) {
             QKeyEvent press(QEvent::KeyPress, c.isDigit() && c.unicode() < 128 ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown,
                             Qt::NoModifier, QString(c));
-            QApplication::sendEvent(box->findChild<QLineEdit*>(), &press);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
         }
         EXPECT_EQ(box->time(), expected);
         EXPECT_EQ(page->perDayEditor()->overrides().at(3).startTime.time(), expected);
