@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -123,6 +124,10 @@ TEST_F(AttendanceEventsPageTest, TheWeekOpensAtItsFirstEvent)
     for (const CalendarBlock& block : grid->layout().blocks) first = std::min(first, block.rect.top());
     const int expected = std::clamp(int(first - WeekCalendarLayout::kSlotHeight / 2), 0, grid->verticalScrollBar()->maximum());
     QTRY_COMPARE(grid->verticalScrollBar()->value(), expected);
+    // A scroll to the present hour begun before the events came must not
+    // carry the grid on past the first event once they are in.
+    QTRY_VERIFY(grid->findChildren<QPropertyAnimation*>().isEmpty());
+    EXPECT_EQ(grid->verticalScrollBar()->value(), expected);
     EXPECT_LT(grid->verticalScrollBar()->value(), int(first)) << "the first event's top shows";
 }
 

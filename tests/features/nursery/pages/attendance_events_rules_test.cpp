@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -178,6 +179,25 @@ TEST(WeekCalendarLayoutTest, TodayAndTheTimeLineOnlyInTheCurrentWeek)
     EXPECT_FALSE(view.timeLine());
     clock.setTime(QTime(18, 0));
     EXPECT_TRUE(view.timeLine());
+}
+
+// Events that land while the grid is still gliding to the present hour win:
+// the glide stops, and the grid rests above the morning's first event.
+TEST(WeekCalendarLayoutTest, EventsLandingDuringTheScrollToNowKeepTheMorningInView)
+{
+    AttendanceCalendarView::Options o;
+    o.clock = [] { return QDateTime(kCalendarMonday, QTime(14, 0)); };
+    AttendanceCalendarView view(std::move(o));
+    view.resize(60 + 7 * 120 + 40, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // No events yet: the grid starts towards now.
+    QTRY_VERIFY(!view.findChildren<QPropertyAnimation*>().isEmpty());
+    view.setEvents({calendarDaily("Breakfast", QTime(7, 30), QTime(8, 0))});
+    QTRY_VERIFY(view.findChildren<QPropertyAnimation*>().isEmpty());
+    QCoreApplication::processEvents();
+    // 07:30 is one row down: the grid rests half a row above it.
+    EXPECT_EQ(view.verticalScrollBar()->value(), 40 + 2 - 20);
 }
 
 TEST(WeekCalendarLayoutTest, TheWeekArrowsPointOutwardsAfterTheDirectionTurns)
