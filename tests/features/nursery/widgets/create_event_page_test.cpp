@@ -64,7 +64,7 @@ TEST_F(CreateEventPageTest, TheScheduleChecksStopTheSaveInTheActiveLanguage)
          "يرجى تحديد نمط التكرار الشهري (يوم من الشهر أو نمط خاص)"},
     };
     for (const char* language : {"en", "ar"}) {
-        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        EventEditorFixture::language(language);
         for (const Case& c : cases) {
             open(c.event);
             name(QStringLiteral("Club"));
@@ -473,9 +473,10 @@ TEST_F(CreateEventPageTest, GrabsOfTheEditor)
     EXPECT_FALSE(page->isWideLayout());
     grabToPng(page.get(), QStringLiteral("create_event_edit_narrow"));
 
-    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    language("ar");
     open(std::nullopt, 1280);
     page->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(page->title(), QStringLiteral("إنشاء فعالية"));
     page->resize(1280, 1000);
     name(QStringLiteral("Club"));
     page->saveEvent();
