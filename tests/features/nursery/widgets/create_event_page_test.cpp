@@ -443,6 +443,27 @@ TEST_F(CreateEventPageTest, PerDayTimesAreStoredAndShownPerDay)
     EXPECT_FALSE(saved.timeConstraint && saved.timeConstraint->usePerDayTimes);
 }
 
+// The general hours stay beside the per-day rows, and open time puts the
+// per-day switch and rows away until it is off again; a weekly pattern
+// without weekdays has nothing to give hours to.
+TEST_F(CreateEventPageTest, PerDayHoursGoWithOpenTimeAndNeedWeekdays)
+{
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{1})));
+    page->perDaySwitch()->click();
+    EXPECT_TRUE(page->perDayEditor()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->startTimeField()->isVisibleTo(page.get())) << "the general hours stay";
+    page->openTimeSwitch()->click();
+    EXPECT_FALSE(page->perDaySwitch()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->perDayEditor()->isVisibleTo(page.get()));
+    page->openTimeSwitch()->click();
+    EXPECT_TRUE(page->perDaySwitch()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->perDaySwitch()->isChecked());
+    EXPECT_TRUE(page->perDayEditor()->isVisibleTo(page.get()));
+
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{})));
+    EXPECT_FALSE(page->perDaySwitch()->isVisibleTo(page.get()));
+}
+
 TEST_F(CreateEventPageTest, GrabsOfTheEditor)
 {
     AttendanceEventValues v;
