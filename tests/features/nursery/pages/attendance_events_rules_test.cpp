@@ -8,6 +8,7 @@
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -363,6 +364,11 @@ TEST(EventCardTest, ColoursRecurrenceTextsAndOrdinals)
     for (int n : {1, 2, 3, 4, 11, 12, 13, 21, 22, 23, 31}) ordinals << EventCardDelegate::ordinal(n);
     EXPECT_EQ(ordinals.join(' '), "1st 2nd 3rd 4th 11th 12th 13th 21st 22nd 23rd 31st");
     EXPECT_EQ(EventCardDelegate::typeLabel(EventType::scheduledInterval), "Scheduled Interval");
+    // On an Arabic page the badges read as the type filter and the editor name them.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    EXPECT_EQ(EventCardDelegate::typeLabel(EventType::oneTime), QString::fromUtf8("مرة واحدة"));
+    EXPECT_EQ(EventCardDelegate::typeLabel(EventType::scheduledInterval), QString::fromUtf8("فاصل زمني"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 
     // A start without an end shows the start alone; a nameless place reads "Location".
     weekly.location = Location{};
