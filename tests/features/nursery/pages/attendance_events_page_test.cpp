@@ -8,6 +8,7 @@
 #include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
 #include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/l10n/app_localizations.h"
@@ -364,6 +365,11 @@ TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
     EXPECT_FALSE(d->presentButton(ann)->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND status = 'present'", {ann}), 1);
     test::grabToPng(d.get(), QStringLiteral("attendance_event_preview"));
+    // A check-out taken elsewhere leaves its time on the row too.
+    EXPECT_FALSE(d->rowSubtitle(ann).contains("Checked out at "));
+    GenericAttendanceService(*db).checkOut(swim, ann, tomorrow.startOfDay());
+    auto again = dialog(swim, tomorrow);
+    EXPECT_TRUE(again->rowSubtitle(ann).contains(QStringLiteral(" \u00B7 Checked out at "))) << again->rowSubtitle(ann).toStdString();
 
     const qint64 small = event(tomorrow, true, 1, "Small");
     const qint64 first = linkedContact(small, "c3", "Cara", tomorrow);
