@@ -236,6 +236,31 @@ TEST_F(AttendanceEventsPageTest, SubjectsFilterByTheirLiveLinksAndThreeMakeOneCh
     EXPECT_EQ(p->filteredEvents().size(), 2u);
 }
 
+// Two subjects of one member (one made on another device, come in by sync)
+// are one tile in the subject filter: choosing either shows the events of both.
+TEST_F(AttendanceEventsPageTest, ASubjectChosenStandsForItsTwins)
+{
+    const qint64 gym = named(QStringLiteral("Gym"));
+    const qint64 swim = named(QStringLiteral("Swim"));
+    named(QStringLiteral("Chess"));
+    const qint64 bySubscription = linkedSubscriber(gym, 8, today).second;
+    const QString rana = db->connection()
+                             .queryValue("SELECT individual_contact_id FROM attendance_subjects WHERE id = ?", {bySubscription})
+                             ->text();
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id) VALUES ('individual', ?)",
+                             {rana});
+    const qint64 plain = db->connection().lastInsertRowId();
+    AttendanceSubjectService(*db).linkSubjectToEvent(swim, plain, today.startOfDay());
+    auto p = page();
+    for (const qint64 chosen : {plain, bySubscription}) {
+        p->setSelectedSubjects({chosen});
+        waitLoaded(*p);
+        QStringList shown;
+        for (const AttendanceEvent& e : p->filteredEvents()) shown << e.name;
+        EXPECT_EQ(shown, (QStringList{"Gym", "Swim"})) << chosen;
+    }
+}
+
 TEST_F(AttendanceEventsPageTest, ArchiveAsksFirstAndRestoresFromTheArchivedList)
 {
     const qint64 swim = named(QStringLiteral("Swim"));
