@@ -225,6 +225,43 @@ TEST_F(AttendanceSubjectsTest, StartingDatesOfLinks)
     EXPECT_FALSE(subjects().updateStartingDateForLink(1, at, b));  // never linked
 }
 
+// Twins stand for one student, contact, contact group or class (as the
+// subject filter's tiles do); a pupil is no twin of her parent's contact,
+// nor a class of a contact group, and an archived twin is left out.
+TEST_F(AttendanceSubjectsTest, TwinSubjectsStandForTheSameOne)
+{
+    auto& c = db->connection();
+    const qint64 ann = student("mary");
+    const auto insert = [&](const char* type, const sql::SqlValue& contact, const sql::SqlValue& pupil,
+                            const sql::SqlValue& group, const sql::SqlValue& klass) {
+        c.execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id, student_id, group_id, "
+                  "student_group_id) VALUES (?, ?, ?, ?, ?)",
+                  {QString::fromLatin1(type), contact, pupil, group, klass});
+        return c.lastInsertRowId();
+    };
+    const sql::SqlValue none;
+    const qint64 mary1 = insert("individual", QStringLiteral("mary"), none, none, none);
+    const qint64 mary2 = insert("individual", QStringLiteral("mary"), none, none, none);
+    const qint64 ann1 = insert("individual", QStringLiteral("mary"), ann, none, none);
+    const qint64 ann2 = insert("individual", none, ann, none, none);
+    const qint64 club1 = insert("group", none, none, qint64(5), none);
+    const qint64 club2 = insert("group", none, none, qint64(5), qint64(7));
+    const qint64 bees1 = insert("group", none, none, none, qint64(7));
+    const qint64 bees2 = insert("group", none, none, none, qint64(7));
+    const qint64 archived = insert("individual", QStringLiteral("mary"), none, none, none);
+    c.execute("UPDATE attendance_subjects SET deleted_at = 1 WHERE id = ?", {archived});
+    struct Case {
+        qint64 chosen;
+        std::vector<qint64> same;
+    };
+    for (const Case& k : {Case{mary1, {mary1, mary2}}, Case{ann2, {ann2, ann1}}, Case{club1, {club1, club2}},
+                          Case{bees2, {bees2, bees1}}}) {
+        std::vector<qint64> got = subjects().getSameSubjectIds({k.chosen});
+        EXPECT_EQ(got, k.same) << k.chosen;
+    }
+    EXPECT_TRUE(subjects().getSameSubjectIds({}).empty());
+}
+
 TEST_F(AttendanceSubjectsTest, GroupMembersAreLinkedOnceWithTheirOwnSubjects)
 {
     // Mary's child is linked through a subject carrying Mary's contact id.

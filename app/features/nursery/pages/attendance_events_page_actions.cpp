@@ -105,7 +105,8 @@ void AttendanceEventsPage::updateEventIdsForSelectedSubjects()
         Ids ids;
         try {
             const std::unique_ptr<AppDatabase> db = open();
-            const auto links = AttendanceSubjectService(*db).getStartingDatesForSubjects(subjects);
+            const AttendanceSubjectService service(*db);
+            const auto links = service.getStartingDatesForSubjects(service.getSameSubjectIds(subjects));
             for (auto it = links.cbegin(); it != links.cend(); ++it) ids.events.insert(it.key().second);
             ids.ok = true;
         } catch (const std::exception& error) {

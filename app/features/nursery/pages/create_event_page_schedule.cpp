@@ -101,6 +101,14 @@ QWidget* CreateEventPage::buildTimesColumn()
     row->addWidget(startField_);
     row->addWidget(endField_);
     column->addWidget(timesRow_);
+    // Only a flag: the times stay shown and are kept, though not saved while on.
+    openTime_ = new QCheckBox(contactText("Open Time", "وقت مفتوح"), times);
+    openTime_->setObjectName(QStringLiteral("openTimeSwitch"));
+    connect(openTime_, &QCheckBox::toggled, this, [this](bool on) {
+        openTimeOn_ = on;
+        refreshSchedule();
+    });
+    column->addWidget(openTime_);
     // A weekly event may keep its own hours for each chosen weekday.
     perDaySwitch_ = new QCheckBox(contactText("Different per day", "مختلف لكل يوم"), times);
     perDaySwitch_->setObjectName(QStringLiteral("perDaySwitch"));
@@ -112,11 +120,6 @@ QWidget* CreateEventPage::buildTimesColumn()
     perDayEditor_ = new PerDayTimeEditor(
         [this](const std::map<int, DayTimeOverride>& overrides) { dayTimeOverrides_ = overrides; }, times);
     column->addWidget(perDayEditor_);
-    // Only a flag: the times stay shown and are kept, though not saved while on.
-    openTime_ = new QCheckBox(contactText("Open Time", "وقت مفتوح"), times);
-    openTime_->setObjectName(QStringLiteral("openTimeSwitch"));
-    connect(openTime_, &QCheckBox::toggled, this, [this](bool on) { openTimeOn_ = on; });
-    column->addWidget(openTime_);
     column->addStretch();
     return times;
 }
@@ -159,14 +162,16 @@ void CreateEventPage::refreshSchedule()
     if (!sessions_->hasFocus()) sessions_->setText(QString::number(occurrences_.value_or(10)));
     startField_->setTime(startTime_);
     endField_->setTime(endTime_);
-    const bool weekly = recurring && pattern_ && pattern_->frequency == RecurrenceFrequency::weekly;
+    // Hours per weekday need the weekdays, and mean nothing for open time;
+    // the general hours stay shown, they are what the card and grid name.
+    const bool weekly = recurring && pattern_ && pattern_->frequency == RecurrenceFrequency::weekly &&
+                        !pattern_->daysOfWeek.value_or(std::vector<int>()).empty() && !openTimeOn_;
     const bool perDay = weekly && usePerDayTimes_;
     perDaySwitch_->setVisible(weekly);
     {
         const QSignalBlocker blockPerDay(perDaySwitch_);
         perDaySwitch_->setChecked(perDay);
     }
-    timesRow_->setVisible(!perDay);
     perDayEditor_->setVisible(perDay);
     if (perDay) {
         std::set<int> days;

@@ -159,11 +159,12 @@ QString EventCardDelegate::ordinal(int number)
 QString EventCardDelegate::typeLabel(EventType type)
 {
     switch (type) {
-    case EventType::oneTime: return QStringLiteral("One Time");
+    // The names the page's type filter and the editor's badge give in Arabic.
+    case EventType::oneTime: return contactText("One Time", "مرة واحدة");
     case EventType::recurring: return contactText("Recurring", "متكرر");
     case EventType::scheduledInterval: break;
     }
-    return QStringLiteral("Scheduled Interval");
+    return contactText("Scheduled Interval", "فاصل زمني");
 }
 
 QStringList EventCardDelegate::chipTexts(const AttendanceEvent& event)

@@ -347,6 +347,9 @@ QString EventQuickPreviewDialog::rowSubtitle(qint64 subjectId) const
     const auto it = records_.find(subjectId);
     if (it != records_.end() && it->status != QLatin1String("pending") && it->checkInTime)
         parts << pick("Checked in at ", "سجّل حضوره في ") + hhmm(*it->checkInTime);
+    // A check-out taken on the attendance screen shows here too.
+    if (it != records_.end() && it->status != QLatin1String("pending") && it->checkOutTime)
+        parts << pick("Checked out at ", "سجّل خروجه في ") + hhmm(*it->checkOutTime);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

@@ -254,6 +254,39 @@ QMap<QPair<qint64, qint64>, QDateTime> AttendanceSubjectService::getStartingDate
     }
 }
 
+std::vector<qint64> AttendanceSubjectService::getSameSubjectIds(const std::vector<qint64>& subjectIds) const
+{
+    std::vector<qint64> ids = subjectIds;
+    if (subjectIds.empty()) return ids;
+    try {
+        std::string marks;
+        sql::Args args;
+        for (const qint64 id : subjectIds) {
+            marks += marks.empty() ? "?" : ", ?";
+            args.push_back(id);
+        }
+        // The same keys as the filter's tiles: a contact group first, then a
+        // student class for groups; a student first, then a contact.
+        const std::string sameOne =
+            "(s.subject_type = 'group' AND t.subject_type = 'group' AND ("
+            "(s.group_id IS NOT NULL AND t.group_id = s.group_id) OR (s.group_id IS NULL AND t.group_id IS NULL AND "
+            "s.student_group_id IS NOT NULL AND t.student_group_id = s.student_group_id))) OR "
+            "(s.subject_type <> 'group' AND t.subject_type <> 'group' AND ("
+            "(s.student_id IS NOT NULL AND t.student_id = s.student_id) OR (s.student_id IS NULL AND t.student_id IS NULL "
+            "AND s.individual_contact_id IS NOT NULL AND t.individual_contact_id = s.individual_contact_id)))";
+        for (const auto& row : db_.connection().query(
+                 "SELECT DISTINCT t.id FROM attendance_subjects s JOIN attendance_subjects t ON t.deleted_at IS NULL AND (" +
+                     sameOne + ") WHERE s.id IN (" + marks + ") ORDER BY t.id",
+                 args)) {
+            const qint64 id = row.valueAt(0).integer();
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting the twins of subjects"), error);
+    }
+    return ids;
+}
+
 bool AttendanceSubjectService::updateStartingDateForLink(qint64 eventId, const QDateTime& date, qint64 subjectId)
 {
     AppLogger::i(QStringLiteral("Updating starting date for subject %1 in event %2 to %3")

@@ -55,6 +55,10 @@ public:
     // (subject id, event id) to the live link's starting date.
     [[nodiscard]] QMap<QPair<qint64, qint64>, QDateTime> getStartingDatesForSubjects(
         const std::vector<qint64>& subjectIds) const;
+    // The given subjects and the live ones standing for the same student,
+    // contact (without a student), contact group or student class: the
+    // subject filter shows such twins as one tile, so its choice means all.
+    [[nodiscard]] std::vector<qint64> getSameSubjectIds(const std::vector<qint64>& subjectIds) const;
     // Moves the live link's start to the local midnight of the date's day;
     // false when the pair has no live link.
     bool updateStartingDateForLink(qint64 eventId, const QDateTime& date, qint64 subjectId);

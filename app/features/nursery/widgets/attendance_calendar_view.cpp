@@ -150,6 +150,8 @@ void AttendanceCalendarView::scrollToFirstEvent()
         return;
     }
     openedAtEvent_ = true;
+    // A glide to now begun before the events came would carry on past them.
+    if (glide_) glide_->stop();
     // Half a row above it, so the first event's top edge and hour show.
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(std::clamp(int(*first - WeekCalendarLayout::kSlotHeight / 2), 0, bar->maximum()));
@@ -230,11 +232,12 @@ void AttendanceCalendarView::scrollToCurrentTime()
     if (m < s || !isVisible()) return;
     QScrollBar* bar = verticalScrollBar();
     const int target = std::clamp((m - s) / std::max(1, settings_.intervalMinutes) * 40 - 100, 0, bar->maximum());
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(300);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(target);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (glide_) glide_->stop();
+    glide_ = new QPropertyAnimation(bar, "value", this);
+    glide_->setDuration(300);
+    glide_->setEasingCurve(QEasingCurve::OutCubic);
+    glide_->setEndValue(target);
+    glide_->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AttendanceCalendarView::rotate(const QString& key, int step)

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QStaticText>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class QLabel;
+class QPropertyAnimation;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -130,6 +132,7 @@ private:
     mutable QHash<QString, QStaticText> labels_;
     mutable QHash<QString, QPixmap> fills_;
     bool scrolledOnce_ = false;
+    QPointer<QPropertyAnimation> glide_;  // the scroll to now, while it runs
     QWidget* navigation_ = nullptr;
     QPushButton* title_ = nullptr;
     QPushButton* today_ = nullptr;

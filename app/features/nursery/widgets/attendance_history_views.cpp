@@ -4,6 +4,7 @@
 
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/l10n/bidi_text.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
 #include <QFrame>
@@ -80,7 +81,7 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(primary);
             p.drawEllipse(circle);
-            p.setPen(Qt::white);
+            p.setPen(palette().color(QPalette::HighlightedText));
         } else {
             p.setPen(QPen(palette().color(QPalette::Mid), 1));
             p.setBrush(Qt::NoBrush);
@@ -276,7 +277,7 @@ QWidget* AttendanceHistoryViews::yearView(AttendanceHistoryController& c, QDate 
         cell->setObjectName(QStringLiteral("yearCell"));
         const bool current = today.year() == year && today.month() == month;
         cell->setStyleSheet(current ? QStringLiteral("#yearCell{border:2px solid %1;border-radius:8px;}").arg(primary.name())
-                                    : QStringLiteral("#yearCell{border:1px solid #DDD;border-radius:8px;}"));
+                                    : QStringLiteral("#yearCell{border:1px solid %1;border-radius:8px;}").arg(appColors().border.name()));
         auto* layout = new QVBoxLayout(cell);
         auto* name = new QLabel(english(QDate(year, month, 1), "MMM"), cell);
         name->setAlignment(Qt::AlignCenter);
@@ -333,21 +334,26 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
             tap = [&c, day] { c.openDay(day); };
         auto* cell = new HistoryTapFrame(tap, view);
         cell->setObjectName(QStringLiteral("monthCell"));
-        cell->setStyleSheet(day == today ? QStringLiteral("#monthCell{background:rgba(%1,%2,%3,20);border:1px solid #EEE;}")
+        // Grid lines and quiet numbers from the theme: fixed light greys glared on a dark page.
+        const QString lines = appColors().divider.name();
+        cell->setStyleSheet(day == today ? QStringLiteral("#monthCell{background:rgba(%1,%2,%3,20);border:1px solid %4;}")
                                                .arg(primary.red())
                                                .arg(primary.green())
                                                .arg(primary.blue())
-                                         : QStringLiteral("#monthCell{border:1px solid #EEE;}"));
+                                               .arg(lines)
+                                         : QStringLiteral("#monthCell{border:1px solid %1;}").arg(lines));
         auto* layout = new QVBoxLayout(cell);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(1);
         auto* number = new QLabel(QString::number(day.day()), cell);
         number->setObjectName(QStringLiteral("dayNumber"));
         // Another month's day: quieter than this month's, still readable.
-        if (!inMonth) number->setStyleSheet(QStringLiteral("color:#505050;"));
+        if (!inMonth)
+            number->setStyleSheet(QStringLiteral("color:%1;").arg(
+                readableTone(appColors().textHint, AppTheme::current().components.dialog.background).name()));
         if (day == today)
-            number->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:0 4px;")
-                                      .arg(primary.name()));
+            number->setStyleSheet(QStringLiteral("background:%1;color:%2;font-weight:bold;border-radius:8px;padding:0 4px;")
+                                      .arg(primary.name(), view->palette().color(QPalette::HighlightedText).name()));
         layout->addWidget(number, 0, Qt::AlignHCenter);
         const auto chips = Fmt::dayChips(int(records.size()), int(pending.size()));
         for (int i = 0; i < chips.pending; ++i) layout->addWidget(pendingChip(pending[i], actions, cell));
@@ -460,8 +466,8 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     number->setAlignment(Qt::AlignCenter);
     number->setFixedSize(44, 44);
     number->setStyleSheet(day == today
-                              ? QStringLiteral("background:%1;color:white;font-size:20px;font-weight:bold;border-radius:22px;")
-                                    .arg(primary.name())
+                              ? QStringLiteral("background:%1;color:%2;font-size:20px;font-weight:bold;border-radius:22px;")
+                                    .arg(primary.name(), view->palette().color(QPalette::HighlightedText).name())
                               : QStringLiteral("border:1px solid %1;font-size:20px;border-radius:22px;").arg(primary.name()));
     header->addWidget(number);
     auto* names = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/l10n/program_language.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/widgets/deferred_delete.h"
@@ -271,8 +272,10 @@ void StudentAttendanceDialog::refreshChips()
         chip->setObjectName(QStringLiteral("eventChip"));
         chip->setToolTip(label.tooltip);
         const bool selected = controller_->selectedEventId() == id;
-        chip->setStyleSheet(selected ? QStringLiteral("background:%1;color:white;border-radius:10px;padding:3px 10px;").arg(primary)
-                                     : QStringLiteral("border:1px solid #CCC;border-radius:10px;padding:3px 10px;"));
+        chip->setStyleSheet(selected ? QStringLiteral("background:%1;color:%2;border-radius:10px;padding:3px 10px;")
+                                           .arg(primary, palette().color(QPalette::HighlightedText).name())
+                                     : QStringLiteral("border:1px solid %1;border-radius:10px;padding:3px 10px;")
+                                           .arg(appColors().border.name()));
         connect(chip, &QPushButton::clicked, this, [this, id] {
             controller_->selectEvent(id && controller_->selectedEventId() == id ? std::nullopt : id);
         });

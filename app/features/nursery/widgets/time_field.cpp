@@ -108,7 +108,9 @@ QTimeEdit* TimeField::make(const QTime& time, const QString& name, QWidget* pare
     edit->setTime(time);
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     TypedSections::install(edit);
-    if (auto* line = edit->findChild<QLineEdit*>()) line->installEventFilter(new WholeTimeTyping(edit));
+    // On the box: keys reach it, not its line, which it feeds by a direct
+    // call that passes no filter of the line's.
+    edit->installEventFilter(new WholeTimeTyping(edit));
     // Its own arrows beside it: the style sheet's box draws Qt's as bare strokes.
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return edit;

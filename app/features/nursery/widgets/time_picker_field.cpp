@@ -44,7 +44,11 @@ TimePickerField::TimePickerField(const QString& label, std::function<void(const 
     header->addWidget(shown_);
     column->addLayout(header);
 
-    auto* wheels = new QHBoxLayout;
+    // Hours left of minutes in either language, as the digits read.
+    auto* wheelBox = new QWidget(this);
+    wheelBox->setLayoutDirection(Qt::LeftToRight);
+    auto* wheels = new QHBoxLayout(wheelBox);
+    wheels->setContentsMargins(0, 0, 0, 0);
     wheels->addStretch();
     wheels->addWidget(buildWheel(0, 24));
     auto* colon = new QLabel(QStringLiteral(":"), this);
@@ -52,7 +56,7 @@ TimePickerField::TimePickerField(const QString& label, std::function<void(const 
     wheels->addWidget(colon);
     wheels->addWidget(buildWheel(1, 60));
     wheels->addStretch();
-    column->addLayout(wheels);
+    column->addWidget(wheelBox);
     setMinimumHeight(180 + 40);
     refresh();
 }

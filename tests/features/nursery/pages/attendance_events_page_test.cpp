@@ -8,6 +8,7 @@
 #include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
 #include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/l10n/app_localizations.h"
@@ -25,6 +26,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -123,6 +125,10 @@ TEST_F(AttendanceEventsPageTest, TheWeekOpensAtItsFirstEvent)
     for (const CalendarBlock& block : grid->layout().blocks) first = std::min(first, block.rect.top());
     const int expected = std::clamp(int(first - WeekCalendarLayout::kSlotHeight / 2), 0, grid->verticalScrollBar()->maximum());
     QTRY_COMPARE(grid->verticalScrollBar()->value(), expected);
+    // A scroll to the present hour begun before the events came must not
+    // carry the grid on past the first event once they are in.
+    QTRY_VERIFY(grid->findChildren<QPropertyAnimation*>().isEmpty());
+    EXPECT_EQ(grid->verticalScrollBar()->value(), expected);
     EXPECT_LT(grid->verticalScrollBar()->value(), int(first)) << "the first event's top shows";
 }
 
@@ -228,6 +234,31 @@ TEST_F(AttendanceEventsPageTest, SubjectsFilterByTheirLiveLinksAndThreeMakeOneCh
     EXPECT_EQ(p->loadsStarted(), loads);
     EXPECT_TRUE(p->chipTexts().isEmpty());
     EXPECT_EQ(p->filteredEvents().size(), 2u);
+}
+
+// Two subjects of one member (one made on another device, come in by sync)
+// are one tile in the subject filter: choosing either shows the events of both.
+TEST_F(AttendanceEventsPageTest, ASubjectChosenStandsForItsTwins)
+{
+    const qint64 gym = named(QStringLiteral("Gym"));
+    const qint64 swim = named(QStringLiteral("Swim"));
+    named(QStringLiteral("Chess"));
+    const qint64 bySubscription = linkedSubscriber(gym, 8, today).second;
+    const QString rana = db->connection()
+                             .queryValue("SELECT individual_contact_id FROM attendance_subjects WHERE id = ?", {bySubscription})
+                             ->text();
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id) VALUES ('individual', ?)",
+                             {rana});
+    const qint64 plain = db->connection().lastInsertRowId();
+    AttendanceSubjectService(*db).linkSubjectToEvent(swim, plain, today.startOfDay());
+    auto p = page();
+    for (const qint64 chosen : {plain, bySubscription}) {
+        p->setSelectedSubjects({chosen});
+        waitLoaded(*p);
+        QStringList shown;
+        for (const AttendanceEvent& e : p->filteredEvents()) shown << e.name;
+        EXPECT_EQ(shown, (QStringList{"Gym", "Swim"})) << chosen;
+    }
 }
 
 TEST_F(AttendanceEventsPageTest, ArchiveAsksFirstAndRestoresFromTheArchivedList)
@@ -359,6 +390,11 @@ TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
     EXPECT_FALSE(d->presentButton(ann)->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND status = 'present'", {ann}), 1);
     test::grabToPng(d.get(), QStringLiteral("attendance_event_preview"));
+    // A check-out taken elsewhere leaves its time on the row too.
+    EXPECT_FALSE(d->rowSubtitle(ann).contains("Checked out at "));
+    GenericAttendanceService(*db).checkOut(swim, ann, tomorrow.startOfDay());
+    auto again = dialog(swim, tomorrow);
+    EXPECT_TRUE(again->rowSubtitle(ann).contains(QStringLiteral(" \u00B7 Checked out at "))) << again->rowSubtitle(ann).toStdString();
 
     const qint64 small = event(tomorrow, true, 1, "Small");
     const qint64 first = linkedContact(small, "c3", "Cara", tomorrow);

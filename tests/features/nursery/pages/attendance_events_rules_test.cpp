@@ -8,12 +8,14 @@
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -180,6 +182,25 @@ TEST(WeekCalendarLayoutTest, TodayAndTheTimeLineOnlyInTheCurrentWeek)
     EXPECT_TRUE(view.timeLine());
 }
 
+// Events that land while the grid is still gliding to the present hour win:
+// the glide stops, and the grid rests above the morning's first event.
+TEST(WeekCalendarLayoutTest, EventsLandingDuringTheScrollToNowKeepTheMorningInView)
+{
+    AttendanceCalendarView::Options o;
+    o.clock = [] { return QDateTime(kCalendarMonday, QTime(14, 0)); };
+    AttendanceCalendarView view(std::move(o));
+    view.resize(60 + 7 * 120 + 40, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // No events yet: the grid starts towards now.
+    QTRY_VERIFY(!view.findChildren<QPropertyAnimation*>().isEmpty());
+    view.setEvents({calendarDaily("Breakfast", QTime(7, 30), QTime(8, 0))});
+    QTRY_VERIFY(view.findChildren<QPropertyAnimation*>().isEmpty());
+    QCoreApplication::processEvents();
+    // 07:30 is one row down: the grid rests half a row above it.
+    EXPECT_EQ(view.verticalScrollBar()->value(), 40 + 2 - 20);
+}
+
 TEST(WeekCalendarLayoutTest, TheWeekArrowsPointOutwardsAfterTheDirectionTurns)
 {
     const auto arrow = [](char16_t icon) {
@@ -343,6 +364,11 @@ TEST(EventCardTest, ColoursRecurrenceTextsAndOrdinals)
     for (int n : {1, 2, 3, 4, 11, 12, 13, 21, 22, 23, 31}) ordinals << EventCardDelegate::ordinal(n);
     EXPECT_EQ(ordinals.join(' '), "1st 2nd 3rd 4th 11th 12th 13th 21st 22nd 23rd 31st");
     EXPECT_EQ(EventCardDelegate::typeLabel(EventType::scheduledInterval), "Scheduled Interval");
+    // On an Arabic page the badges read as the type filter and the editor name them.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    EXPECT_EQ(EventCardDelegate::typeLabel(EventType::oneTime), QString::fromUtf8("مرة واحدة"));
+    EXPECT_EQ(EventCardDelegate::typeLabel(EventType::scheduledInterval), QString::fromUtf8("فاصل زمني"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 
     // A start without an end shows the start alone; a nameless place reads "Location".
     weekly.location = Location{};

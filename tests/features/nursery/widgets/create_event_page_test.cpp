@@ -64,7 +64,7 @@ TEST_F(CreateEventPageTest, TheScheduleChecksStopTheSaveInTheActiveLanguage)
          "يرجى تحديد نمط التكرار الشهري (يوم من الشهر أو نمط خاص)"},
     };
     for (const char* language : {"en", "ar"}) {
-        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        EventEditorFixture::language(language);
         for (const Case& c : cases) {
             open(c.event);
             name(QStringLiteral("Club"));
@@ -443,6 +443,27 @@ TEST_F(CreateEventPageTest, PerDayTimesAreStoredAndShownPerDay)
     EXPECT_FALSE(saved.timeConstraint && saved.timeConstraint->usePerDayTimes);
 }
 
+// The general hours stay beside the per-day rows, and open time puts the
+// per-day switch and rows away until it is off again; a weekly pattern
+// without weekdays has nothing to give hours to.
+TEST_F(CreateEventPageTest, PerDayHoursGoWithOpenTimeAndNeedWeekdays)
+{
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{1})));
+    page->perDaySwitch()->click();
+    EXPECT_TRUE(page->perDayEditor()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->startTimeField()->isVisibleTo(page.get())) << "the general hours stay";
+    page->openTimeSwitch()->click();
+    EXPECT_FALSE(page->perDaySwitch()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->perDayEditor()->isVisibleTo(page.get()));
+    page->openTimeSwitch()->click();
+    EXPECT_TRUE(page->perDaySwitch()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->perDaySwitch()->isChecked());
+    EXPECT_TRUE(page->perDayEditor()->isVisibleTo(page.get()));
+
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{})));
+    EXPECT_FALSE(page->perDaySwitch()->isVisibleTo(page.get()));
+}
+
 TEST_F(CreateEventPageTest, GrabsOfTheEditor)
 {
     AttendanceEventValues v;
@@ -473,9 +494,10 @@ TEST_F(CreateEventPageTest, GrabsOfTheEditor)
     EXPECT_FALSE(page->isWideLayout());
     grabToPng(page.get(), QStringLiteral("create_event_edit_narrow"));
 
-    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    language("ar");
     open(std::nullopt, 1280);
     page->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(page->title(), QStringLiteral("إنشاء فعالية"));
     page->resize(1280, 1000);
     name(QStringLiteral("Club"));
     page->saveEvent();
@@ -547,12 +569,13 @@ TEST_F(CreateEventPageTest, PerDayTimesTakeATimeTypedWhole)
         SCOPED_TRACE(typed.toStdString());
         box->setTime(QTime(11, 11));
         box->setFocus();
-        box->selectAll();
-        // Key by key with its text, as a keyboard of any script sends it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        // Key by key with its text, as a keyboard of any script sends it, to
+        // the widget that has focus: the box, not its inner line.
         for (const QChar c : typed) {
             QKeyEvent press(QEvent::KeyPress, c.isDigit() && c.unicode() < 128 ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown,
                             Qt::NoModifier, QString(c));
-            QApplication::sendEvent(box->findChild<QLineEdit*>(), &press);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
         }
         EXPECT_EQ(box->time(), expected);
         EXPECT_EQ(page->perDayEditor()->overrides().at(3).startTime.time(), expected);

@@ -7,6 +7,7 @@
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -29,13 +30,20 @@ protected:
         ASSERT_TRUE(dir.isValid());
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_test.db")));
         AutoSyncService::instance().resetForTesting();
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        language("en");
     }
     void TearDown() override
     {
         page.reset();
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        language("en");
         AutoSyncService::instance().resetForTesting();
+    }
+    // The program's language, as the settings switch it: the messages and
+    // the page's own labels follow it together.
+    static void language(const char* code)
+    {
+        LocaleService::instance().setLocale(QString::fromLatin1(code), false);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(code));
     }
 
     CreateEventPage& open(std::optional<AttendanceEvent> event = std::nullopt, int width = 1200)

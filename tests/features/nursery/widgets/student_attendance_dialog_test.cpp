@@ -8,8 +8,10 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/theme/readable_tone.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/nursery/local_zone.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -367,6 +369,47 @@ TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)
     EXPECT_EQ(text(*arabic, "periodLabel"), "March 2031");
     test::grabToPng(arabic.get(), QStringLiteral("attendance_history_contact_ar"));
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// On the dark theme the month reads: other months' days and today's number
+// stand out from what lies behind them, and the grid lines are the theme's
+// quiet divider, not a light grey glaring between the cells.
+TEST_F(StudentAttendanceDialogTest, TheMonthReadsOnTheDarkTheme)
+{
+    annAttends();
+    // The program's look for this test only; the others of this process run without it.
+    const ThemeData before = AppTheme::current();
+    const QString sheetBefore = qApp->styleSheet();
+    const QPalette paletteBefore = QApplication::palette();
+    const QFont fontBefore = QApplication::font();
+    test::applyTheme(AppTheme::darkTheme());
+    {
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        test::grabToPng(d.get(), QStringLiteral("attendance_history_month_dark"));
+        const QColor window = d->palette().color(QPalette::Window);  // the dialog's own surface
+        const QColor primary = d->palette().color(QPalette::Highlight);
+        const auto colourOf = [](const QString& sheet, const char* key) {
+            const qsizetype at = sheet.indexOf(QLatin1String(key));
+            return at < 0 ? QColor() : QColor(sheet.mid(at + qsizetype(qstrlen(key)), 7));
+        };
+        int quiet = 0;
+        for (QLabel* number : d->findChildren<QLabel*>(QStringLiteral("dayNumber"))) {
+            const QString sheet = number->styleSheet();
+            if (sheet.startsWith(QLatin1String("color:"))) {
+                ++quiet;
+                EXPECT_GE(toneContrast(colourOf(sheet, "color:"), window), 4.5) << number->text().toStdString();
+            } else if (sheet.contains(QLatin1String("background:"))) {
+                EXPECT_GE(toneContrast(colourOf(sheet, ";color:"), primary), 3.0) << "today's number";
+            }
+        }
+        EXPECT_GT(quiet, 0) << "other months' days";
+        for (QWidget* cell : d->findChildren<QWidget*>(QStringLiteral("monthCell")))
+            EXPECT_TRUE(cell->styleSheet().contains(appColors().divider.name())) << cell->styleSheet().toStdString();
+    }
+    AppTheme::setCurrent(before);
+    qApp->setStyleSheet(sheetBefore);
+    QApplication::setPalette(paletteBefore);
+    QApplication::setFont(fontBefore);
 }
 
 }  // namespace

@@ -57,6 +57,25 @@ TEST(TimePickerFieldTest, ArrowsStepAnEmptyTimeFromMidnight)
     EXPECT_EQ(field.headerText(), QStringLiteral("10:00"));
 }
 
+// Digits read left to right on an Arabic page too: the hour wheel stays left
+// of the minute wheel, or 10:30 showed as 30:10.
+TEST(TimePickerFieldTest, TheHourWheelLeadsInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget holder;
+        holder.setLayoutDirection(direction);
+        TimePickerField field(QStringLiteral("Start Time"), {}, &holder);
+        field.setTime(QTime(10, 30));
+        holder.resize(400, 260);
+        field.resize(400, 260);
+        holder.show();
+        QCoreApplication::processEvents();
+        const int hour = field.hourInput()->mapTo(&field, QPoint(0, 0)).x();
+        const int minute = field.minuteInput()->mapTo(&field, QPoint(0, 0)).x();
+        EXPECT_LT(hour, minute) << int(direction);
+    }
+}
+
 TEST(TimePickerFieldTest, TypedEntriesAreCheckedWhenLeftOrOnEnter)
 {
     Reported reported;
