@@ -8,11 +8,13 @@
 #include "app/features/hr/pages/onboarding_tasks_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/onboarding_service.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,28 @@ TEST_F(OnboardingPages, DeletesAskByNameAndSayNothingMore)
     auto tasks = open(makeOnboardingTasksPage(context()));
     const HrCard& badge = tasks->listModel()->cardAt(rowOf(*tasks, "badge"));
     EXPECT_FALSE(badge.subtitle.contains("Base")) << "the deleted checklist's name is gone, its task stays";
+}
+
+TEST_F(OnboardingPages, DeletesAskInArabicOnAnArabicProgram)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addTask("laptop", "e1", "pending");
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    answer = false;
+    const struct {
+        HrRecordPage* (*make)(const HrServiceContext&);
+        const char* card;
+        const char* question;
+    } cases[] = {{makeOnboardingChecklistsPage, "Base", "هل أنت متأكد أنك تريد حذف \"Base\"؟"},
+                 {makeOnboardingTasksPage, "laptop", "هل أنت متأكد أنك تريد حذف \"laptop\" الخاصة بـ Fe1 One؟"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        asked.clear();
+        page->activate(rowOf(*page, c.card), HrCardAction::remove);
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.question)});
+    }
 }
 
 TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
