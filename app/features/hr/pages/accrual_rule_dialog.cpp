@@ -44,7 +44,7 @@ AccrualRuleDialog::AccrualRuleDialog(HrServiceContext context, std::optional<Acc
     buildFields();
     fill();
     setSave([this] { return saveRule(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 void AccrualRuleDialog::buildFields()

@@ -79,7 +79,7 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
     });
     name_->setFocus();
     setSave([this] { return saveSession(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString CalibrationSessionDialog::saveSession()

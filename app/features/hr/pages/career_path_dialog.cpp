@@ -65,7 +65,7 @@ CareerPathDialog::CareerPathDialog(HrServiceContext context, std::optional<Caree
         type_->select(QStringLiteral("promotion"));
     }
     setSave([this] { return savePath(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString CareerPathDialog::savePath()

@@ -118,7 +118,7 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
         setTime(QTime(10, 0));
     }
     setSave([this] { return saveInterview(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 sql::DateTime InterviewDialog::combinedDateTime() const

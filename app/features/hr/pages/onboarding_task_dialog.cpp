@@ -87,7 +87,7 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     category_->setChoices(categories);
     category_->select(QStringLiteral("HR"));
     setSave([this] { return saveTask(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString OnboardingTaskDialog::saveTask()

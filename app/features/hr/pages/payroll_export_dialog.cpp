@@ -66,7 +66,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
     connect(start_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickStart);
     connect(end_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickEnd);
     setSave([this] { return saveExport(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
     setFailurePrefix(words("Error creating export: ", "خطأ في إنشاء التصدير: "));
 }
 

@@ -167,7 +167,7 @@ LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
         const LeaveRequest other = LeaveRequest::fromData(row);
         const std::set<QDate> days = other.leaveDays();
         if (days.empty() || *days.begin() > form.endDate || *days.rbegin() < form.startDate) continue;
-        throw HrRuleError(QStringLiteral("This employee already has leave on ") + other.dateRange());
+        throw LeaveOverlapError(*days.begin(), *days.rbegin(), other.dateRange());
     }
     try {
         const sql::DateTime now = context_.now();

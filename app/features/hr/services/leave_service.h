@@ -42,6 +42,18 @@ struct LeaveBalanceLine {
     }
 };
 
+// A new request's days meet leave the employee already has: which days.
+class LeaveOverlapError : public HrRuleError {
+public:
+    LeaveOverlapError(const QDate& firstDay, const QDate& lastDay, const QString& dateRange)
+        : HrRuleError(QStringLiteral("This employee already has leave on ") + dateRange), firstDay(firstDay),
+          lastDay(lastDay)
+    {
+    }
+    QDate firstDay;
+    QDate lastDay;
+};
+
 class LeaveService {
 public:
     explicit LeaveService(HrServiceContext context) : context_(std::move(context)) {}

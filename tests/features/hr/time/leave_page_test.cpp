@@ -5,7 +5,9 @@
 // cards of one who may not decide.
 #include "app/data/tables/people_time_tables.h"
 #include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/pending_leave_list.h"
+#include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/accessible_names.h"
@@ -15,6 +17,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
@@ -352,6 +355,33 @@ TEST_F(LeavePage, TheTabInEachLanguage)
         ASSERT_TRUE(page->approve(0));
         EXPECT_EQ(messages.value(0).value(0).toString(), QString::fromUtf8(c.approved));
     }
+}
+
+// Request Leave refuses leave over days already taken in the form's own
+// language, the dates of the leave it meets included.
+TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    addRequest("taken", D::fromLocal(2026, 7, 6), D::fromLocal(2026, 7, 8), "approved", 3);
+    const struct {
+        const char* locale;
+        const char* message;
+    } cases[] = {{"en", "Error saving leave request: This employee already has leave on Jul 6, 2026 - Jul 8, 2026"},
+                 {"ar", "تعذر الحفظ: لدى هذا الموظف إجازة في 6 يوليو، 2026 - 8 يوليو، 2026"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
+        QSignalSpy shown(&dialog, &HrFormDialog::messageShown);
+        dialog.findChild<HrChoiceField*>("leaveType")->select(QStringLiteral("t"));
+        dialog.findChild<QDateEdit*>("leaveStart")->setDate(QDate(2026, 7, 8));
+        dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 7, 9));
+        dialog.submit();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0][0].toString(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(count("leave_requests"), 1);
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)
