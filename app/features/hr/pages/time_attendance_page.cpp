@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -93,7 +94,17 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
 
 QString TimesheetsPage::weekTitle() const
 {
-    return timesheetsText("Week of ", "أسبوع ") + Timesheet::weekRangeText(monday_);
+    if (AppLocalizations::of().localeName() == QLatin1String("en"))
+        return QStringLiteral("Week of ") + Timesheet::weekRangeText(monday_);
+    // As the English: the year once, after the Sunday.
+    const QLocale arabic(QLocale::Arabic);
+    const QDate sunday = monday_.addDays(6);
+    return QStringLiteral("أسبوع %1 %2 - %3 %4، %5")
+        .arg(monday_.day())
+        .arg(arabic.monthName(monday_.month()))
+        .arg(sunday.day())
+        .arg(arabic.monthName(sunday.month()))
+        .arg(sunday.year());
 }
 
 void TimesheetsPage::setWeek(const QDate& monday)

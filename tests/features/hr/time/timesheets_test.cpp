@@ -357,7 +357,7 @@ TEST_F(Timesheets, TheTabInArabic)
     auto* sheets = qobject_cast<TimesheetsPage*>(tab.currentView());
     ASSERT_TRUE(sheets);
     waitLoaded(*sheets);
-    EXPECT_EQ(sheets->weekTitle(), QString::fromUtf8("أسبوع Dec 15 - Dec 21, 2025"));
+    EXPECT_EQ(sheets->weekTitle(), QString::fromUtf8("أسبوع 15 ديسمبر - 21 ديسمبر، 2025"));
     const auto* grid = sheets->grid();
     EXPECT_EQ(grid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("الموظف"));
     EXPECT_EQ(grid->headerData(TimesheetGridModel::kTotalColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
