@@ -92,6 +92,7 @@ QString HrPageWords::failure(const std::exception& error) const
     if (!dynamic_cast<const HrRuleError*>(&error)) return text;
     // The rules a user can meet on these pages; the rest name a programming slip.
     static const QHash<QString, QString> rules{
+        {QStringLiteral("it no longer exists"), QStringLiteral("لم يعد موجوداً")},
         {QStringLiteral("Please select an employee"), QStringLiteral("يرجى اختيار موظف")},
         {QStringLiteral("Please select a leave type"), QStringLiteral("يرجى اختيار نوع الإجازة")},
         {QStringLiteral("Please choose the leave's dates"), QStringLiteral("يرجى اختيار تواريخ الإجازة")},
