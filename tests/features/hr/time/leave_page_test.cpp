@@ -122,6 +122,27 @@ TEST_F(LeavePage, TheMonthMarksEveryDayOfApprovedLeave)
     }
 }
 
+// The grid shows the weeks that hold days of its month and no blank week
+// before the 1st, whatever weekday the month starts on.
+TEST_F(LeavePage, TheGridShowsOnlyTheWeeksOfItsMonth)
+{
+    LeaveCalendar calendar;
+    calendar.resize(700, 420);
+    calendar.show();
+    const struct {
+        int year, month;
+        std::vector<QDate> weeks;  // by their Sundays
+    } cases[] = {
+        {2026, 3, {{2026, 3, 1}, {2026, 3, 8}, {2026, 3, 15}, {2026, 3, 22}, {2026, 3, 29}}},
+        {2026, 2, {{2026, 2, 1}, {2026, 2, 8}, {2026, 2, 15}, {2026, 2, 22}}},
+        {2026, 8, {{2026, 7, 26}, {2026, 8, 2}, {2026, 8, 9}, {2026, 8, 16}, {2026, 8, 23}, {2026, 8, 30}}},
+    };
+    for (const auto& c : cases) {
+        calendar.setCurrentPage(c.year, c.month);
+        EXPECT_EQ(calendar.shownWeeks(), c.weeks) << c.year << "-" << c.month;
+    }
+}
+
 TEST_F(LeavePage, PendingCardsAndADecision)
 {
     addRequest("mine", D::fromLocal(2026, 3, 20, 9), D::fromLocal(2026, 3, 21, 13), "pending", 1.5,
