@@ -378,17 +378,20 @@ TEST_F(LeavePage, TheTabInEachLanguage)
     }
 }
 
-// Request Leave refuses leave over days already taken in the form's own
-// language, the dates of the leave it meets included.
+// Request Leave writes its days and refuses leave over days already taken
+// in the form's own language, the dates of the leave it meets included.
 TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
     addRequest("taken", D::fromLocal(2026, 7, 6), D::fromLocal(2026, 7, 8), "approved", 3);
     const struct {
         const char* locale;
+        const char* firstDay;
         const char* message;
-    } cases[] = {{"en", "Error saving leave request: This employee already has leave on Jul 6, 2026 - Jul 8, 2026"},
-                 {"ar", "تعذر الحفظ: لدى هذا الموظف إجازة في 6 يوليو، 2026 - 8 يوليو، 2026"}};
+    } cases[] = {{"en", "Wednesday, July 8, 2026",
+                  "Error saving leave request: This employee already has leave on Jul 6, 2026 - Jul 8, 2026"},
+                 {"ar", "\u202Bالأربعاء، 8 يوليو، 2026\u202C",
+                  "تعذر الحفظ: لدى هذا الموظف إجازة في 6 يوليو، 2026 - 8 يوليو، 2026"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
@@ -397,6 +400,7 @@ TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
         dialog.findChild<HrChoiceField*>("leaveType")->select(QStringLiteral("t"));
         dialog.findChild<QDateEdit*>("leaveStart")->setDate(QDate(2026, 7, 8));
         dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 7, 9));
+        EXPECT_EQ(dialog.findChild<QDateEdit*>("leaveStart")->text(), QString::fromUtf8(c.firstDay));
         dialog.submit();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         ASSERT_EQ(shown.size(), 1);
