@@ -28,6 +28,8 @@
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/features/hr/pages/time_attendance_page.h"
+#include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
@@ -431,6 +433,37 @@ TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
         }
     findings.removeDuplicates();
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The timesheet grid under the dark theme: every cell of a day, a short day
+// and a weekend among them, is dark behind light figures (they were white).
+TEST_F(HrFormsReadability, TheTimesheetGridReadsInTheDarkTheme)
+{
+    test::applyTheme(AppTheme::darkTheme());
+    TimesheetsPage page(context());
+    page.resize(1000, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
+    ASSERT_EQ(page.grid()->rowCount(), 1);
+    const QModelIndex shortDay = page.grid()->index(0, 1);
+    ASSERT_TRUE(page.grid()->setData(shortDay, QStringLiteral("6"), Qt::EditRole));
+    ASSERT_TRUE(page.grid()->setData(page.grid()->index(0, 2), QStringLiteral("8"), Qt::EditRole));
+    QCoreApplication::processEvents();
+    const QImage image = page.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int column = 1; column <= 7; ++column) {
+        const QRect cell = page.view()->visualRect(page.grid()->index(0, column));
+        EXPECT_LT(QColor(image.pixel(cell.topLeft() + QPoint(3, 3))).lightness(), 128) << "day " << column;
+    }
+    for (int column : {1, 2}) {
+        const QRect cell = page.view()->visualRect(page.grid()->index(0, column));
+        EXPECT_GE(test::textContrast(image, cell.adjusted(2, 2, -2, -2)), 4.5) << "day " << column;
+    }
+    test::grabToPng(&page, QStringLiteral("hr_timesheets_dark"));
 }
 
 }  // namespace
