@@ -18,6 +18,8 @@ namespace {
 const QColor kAccent(0x8B, 0x5C, 0xF6);
 const QColor kLeave(0xF9, 0x73, 0x16);
 const QColor kSelected(0xDD, 0xD6, 0xFE);
+// The selected day's number on its light disc, whatever the theme's text.
+const QColor kOnSelected(0x2E, 0x10, 0x65);
 
 }  // namespace
 
@@ -119,6 +121,7 @@ void LeaveCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) 
         painter->setPen(Qt::NoPen);
         painter->setBrush(kSelected);
         painter->drawEllipse(disc);
+        text = kOnSelected;
     } else if (isToday) {
         painter->setPen(onLeave ? QPen(kLeave, 2) : Qt::NoPen);
         painter->setBrush(kAccent);

@@ -273,11 +273,15 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
 
 namespace {
 
-// The leave calendar under the program's theme: weeks from Sunday, and the
-// selected day's number stands out from what is painted behind it.
+// The leave calendar under the program's themes, light and dark: weeks from
+// Sunday, and the selected day's number stands out from what is painted
+// behind it.
 TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
 {
-    for (const bool arabic : {false, true}) {
+    for (const auto& [theme, dark, arabic] : {std::tuple{&AppTheme::oceanBlueTheme, false, false},
+                                              std::tuple{&AppTheme::oceanBlueTheme, false, true},
+                                              std::tuple{&AppTheme::darkTheme, true, false}}) {
+        test::applyTheme(theme());
         useLanguage(arabic);
         std::unique_ptr<HrTabPage> page(makeLeaveManagementPage(context()));
         page->resize(1000, 600);
@@ -303,10 +307,13 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
                 if (day == QLatin1String("17")) plain = view->visualRect(index);
             }
         ASSERT_FALSE(selected.isEmpty());
-        EXPECT_GE(test::textContrast(image, selected.adjusted(4, 4, -4, -4)), 4.5) << (arabic ? "ar" : "en");
+        // Inside the disc: the number against the disc, not the cell around it.
+        const int half = std::min(selected.width(), selected.height()) / 4;
+        const QRect onDisc(selected.center() - QPoint(half, half), QSize(2 * half, 2 * half));
+        EXPECT_GE(test::textContrast(image, onDisc), 4.5) << (arabic ? "ar" : "en") << dark;
         // The selection is the disc alone: no square of the view's highlight around it.
         EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
-        test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1").arg(arabic ? "ar" : "en"));
+        test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1%2").arg(arabic ? "ar" : "en", dark ? "_dark" : ""));
     }
 }
 
