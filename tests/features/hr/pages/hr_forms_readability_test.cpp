@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
+#include "app/features/hr/pages/payroll_exports_page.h"
 #include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
@@ -32,6 +33,7 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/payroll_export_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -56,6 +58,7 @@
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QProgressBar>
+#include <QListView>
 #include <QTest>
 
 #include <functional>
@@ -474,3 +477,51 @@ TEST_F(HrFormsReadability, TheTimesheetGridReadsInTheDarkTheme)
 }
 
 }  // namespace
+
+namespace {
+
+// A record card's chips and status badge under the dark theme: each pill's
+// words stand out from its tint (they were drawn a shade darker than their
+// colour, on a dark card).
+TEST_F(HrFormsReadability, CardPillsReadInTheDarkTheme)
+{
+    test::applyTheme(AppTheme::darkTheme());
+    (void)PayrollExportService(context()).createExport(QStringLiteral("e1"), sql::DateTime::fromLocal(2026, 3, 1),
+                                                       sql::DateTime::fromLocal(2026, 3, 14), QStringLiteral("Paymaster"),
+                                                       QStringLiteral("CSV"));
+    std::unique_ptr<HrRecordPage> page(makePayrollExportsPage(context()));
+    page->resize(900, 400);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 10000));
+    QWidget* viewport = page->listView()->viewport();
+    const QImage image = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect card = page->cardRect(0);
+    // The title line between the leading circle and the card's buttons.
+    const QRect line(card.left() + 70, card.top() + 4, page->buttonRect(0, HrCardAction::complete).left() - card.left() - 74,
+                     34);
+    const QRgb cardColour = image.pixel(card.left() + 60, card.bottom() - 4);
+    // Each pill is a run of its tint's colour; three of them: vendor, format, status.
+    QList<QRect> pills;
+    for (int pill = 0; pill < 3; ++pill) {
+        std::map<QRgb, int> counts;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (const QRgb c = image.pixel(x, y);
+                    c != cardColour && std::none_of(pills.begin(), pills.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                    ++counts[c];
+        ASSERT_FALSE(counts.empty()) << "pill " << pill;
+        const QRgb tint = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+        QRect box;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (image.pixel(x, y) == tint) box |= QRect(x, y, 1, 1);
+        pills << box;
+        EXPECT_GE(test::textContrast(image, box.adjusted(6, 2, -6, -2)), 4.5) << "pill " << pill;
+    }
+    test::grabToPng(page.get(), QStringLiteral("hr_card_pills_dark"));
+}
+
+}  // namespace
+
