@@ -389,7 +389,7 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     twice.toJobField()->select(QString("j2"));
     twice.submit();
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages[0][0].toString().endsWith("To job must be different from from job"));
+    EXPECT_TRUE(messages[0][0].toString().endsWith("From job and to job must be different"));
 }
 
 // Each change of the search text reads the paths again, so one stored
