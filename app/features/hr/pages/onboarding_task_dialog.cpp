@@ -89,6 +89,7 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     category_->select(QStringLiteral("HR"));
     setSave([this] { return saveTask(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
+    setFailurePrefix(HrPageWords()("Error creating task: ", "خطأ في إنشاء المهمة: "));
 }
 
 QString OnboardingTaskDialog::saveTask()

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,21 @@ TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
     dialog.submit();
     EXPECT_EQ(text("SELECT title || status || sort_order || COALESCE(due_date, '-') FROM onboarding_tasks"),
               "Badgepending0-");
+
+    // A task whose checklist went while the form was open is not stored, and
+    // the form says it could not create it.
+    OnboardingTaskDialog late(context());
+    QSignalSpy shown(&late, &HrFormDialog::messageShown);
+    late.employeeField()->select(QStringLiteral("e1"));
+    late.checklistField()->select(QStringLiteral("c1"));
+    late.titleField()->setText(QStringLiteral("Laptop"));
+    db->connection().execute("DELETE FROM onboarding_tasks");
+    db->connection().execute("DELETE FROM onboarding_checklists WHERE id = 'c1'");
+    late.submit();
+    EXPECT_NE(late.result(), QDialog::Accepted);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0][0].toString().startsWith("Error creating task: ")) << shown[0][0].toString().toStdString();
+    EXPECT_EQ(text("SELECT COUNT(*) FROM onboarding_tasks"), "0");
 }
 
 // The due day is picked, not typed: the calendar starts a week ahead and
