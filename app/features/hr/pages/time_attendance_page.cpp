@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/timesheet_grid_delegate.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
 
@@ -19,6 +20,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <array>
+#include <map>
+
 namespace orvo {
 
 namespace {
@@ -31,11 +35,21 @@ QString timesheetsText(const char* english, const char* arabic)
 std::vector<TimesheetGridRow> readWeek(const HrServiceContext& context, const QDate& monday)
 {
     const auto sheets = TimesheetService(context).getWeek(monday);
+    // Each employee's days of approved leave in the week, Monday first.
+    std::map<QString, std::array<bool, 7>> leave;
+    const QDate next = monday.addDays(7);
+    for (const auto& request : LeaveService(context).getLeaveRequestsForDateRange(
+             sql::DateTime::fromLocal(monday.year(), monday.month(), monday.day()),
+             sql::DateTime::fromLocal(next.year(), next.month(), next.day())))
+        for (const QDate& day : request.leaveDays())
+            if (const qint64 offset = monday.daysTo(day); offset >= 0 && offset < 7)
+                leave[request.employeeId][size_t(offset)] = true;
     std::vector<TimesheetGridRow> rows;
     for (const auto& e : EmployeeService(context).getActiveEmployees()) {
         const auto sheet = sheets.find(e.id);
         rows.push_back({e.id, e.fullName(), e.initials(),
                         sheet == sheets.end() ? std::nullopt : std::optional<Timesheet>(*sheet)});
+        if (const auto days = leave.find(e.id); days != leave.end()) rows.back().onLeave = days->second;
         TimesheetGridModel::indexDays(rows.back(), monday);
     }
     return rows;

@@ -30,12 +30,14 @@ QColor mixed(const QColor& from, const QColor& to, double share)
 
 // The cells take the program's palette, so a dark theme keeps dark cells
 // under light figures; a weekend is a shade off the cell, a short day amber.
-QColor cellBackground(bool weekend, bool shortDay)
+QColor cellBackground(bool weekend, bool shortDay, bool onLeave)
 {
     const QPalette palette = QGuiApplication::palette();
     const QColor base = palette.color(QPalette::Base);
+    const bool dark = base.lightness() < 128;
     if (weekend) return mixed(base, palette.color(QPalette::Text), 0.06);
-    if (shortDay) return base.lightness() < 128 ? QColor(0x4A, 0x40, 0x0C) : QColor(0xFE, 0xF9, 0xC3);
+    if (onLeave) return dark ? QColor(0x4A, 0x2A, 0x0C) : QColor(0xFF, 0xED, 0xD5);
+    if (shortDay) return dark ? QColor(0x4A, 0x40, 0x0C) : QColor(0xFE, 0xF9, 0xC3);
     return base;
 }
 
@@ -103,17 +105,21 @@ QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const TimeEntry* entry = entryOf(row, column);
+    const bool onLeave = row.onLeave[size_t(column - 1)];
     switch (role) {
     case Qt::DisplayRole:
         if (isWeekend(column)) return QStringLiteral("-");
+        if (!entry && onLeave) return gridText("Leave", "إجازة");
         return entry ? entry->formattedHours() : QString();
+    case Qt::ToolTipRole:
+        return onLeave ? QVariant(gridText("On approved leave", "في إجازة موافق عليها")) : QVariant();
     case Qt::EditRole:
         return entry ? entry->formattedHours() : QString();
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
         // A short day stands out.
-        return cellBackground(isWeekend(column), entry && entry->hours > 0 && entry->hours < 8);
+        return cellBackground(isWeekend(column), entry && entry->hours > 0 && entry->hours < 8, onLeave);
     case Qt::ForegroundRole:
         return cellForeground(isWeekend(column));
     default:

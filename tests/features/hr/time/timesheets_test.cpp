@@ -164,9 +164,10 @@ TEST_F(Timesheets, TheEmployeeCellShowsItsInitialsInARoundBadge)
     }
 }
 
-// Hours on a day of approved leave are kept and warned of, naming the
-// employee and the day; a pending request, another employee's leave, a
-// cleared cell and a day outside the leave say nothing.
+// Days of approved leave read "Leave" before any hours are typed; hours on
+// them are kept and warned of, naming the employee and the day; a pending
+// request, another employee's leave, a cleared cell and a day outside the
+// leave say nothing.
 TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
 {
     db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
@@ -175,6 +176,12 @@ TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
         "VALUES ('off', 'e1', 't', ?, ?, 2, 'approved'), ('asked', 'e2', 't', ?, ?, 1, 'pending')",
         {D::fromLocal(2025, 12, 16), D::fromLocal(2025, 12, 17), D::fromLocal(2025, 12, 16), D::fromLocal(2025, 12, 16)});
     auto page = openPage();
+    const auto tip = [&](int row, int column) { return page->grid()->index(row, column).data(Qt::ToolTipRole).toString(); };
+    EXPECT_EQ((QStringList{cell(*page, 0, 1), cell(*page, 0, 2), cell(*page, 0, 3), cell(*page, 0, 4), cell(*page, 1, 2)}),
+              (QStringList{"", "Leave", "Leave", "", ""}));
+    EXPECT_EQ(tip(0, 2), "On approved leave");
+    EXPECT_EQ(tip(1, 2), "") << "a pending request is no leave yet";
+    EXPECT_NE(page->grid()->index(0, 2).data(Qt::BackgroundRole), page->grid()->index(0, 1).data(Qt::BackgroundRole));
     QSignalSpy messages(page.get(), &TimesheetsPage::messageRequested);
     struct Case {
         int row, column;
@@ -197,6 +204,8 @@ TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
                 << messages.front().front().toString().toStdString();
     }
     EXPECT_EQ(entries(), 4) << "every hour typed was kept";
+    EXPECT_EQ(cell(*page, 0, 2), "8:00") << "typed hours show in place of the leave";
+    EXPECT_EQ(tip(0, 2), "On approved leave");
 }
 
 TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
