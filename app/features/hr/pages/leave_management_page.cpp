@@ -73,9 +73,13 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
             const auto found = leave.getLeaveTypeById(request.leaveTypeId);
             type = types.emplace(request.leaveTypeId, found ? found->name : w("Leave", "إجازة")).first;
         }
+        // A reason may be private (an illness): read by the requester and by
+        // those who decide, not by every colleague who sees the card.
+        const bool decides = rights.mayDecideFor(request.employeeId);
+        const bool own = rights.signedInEmployee() == request.employeeId;
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
-                                 cardDetail(request, type->second, w), request.reason.value_or(QString()),
-                                 rights.mayDecideFor(request.employeeId)});
+                                 cardDetail(request, type->second, w),
+                                 decides || own ? request.reason.value_or(QString()) : QString(), decides});
     }
     return board;
 }

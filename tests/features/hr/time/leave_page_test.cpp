@@ -191,7 +191,8 @@ TEST_F(LeavePage, PendingCardsAndADecision)
 
 // Seen by the requester and by a colleague, a card offers no decision: no
 // buttons, a line saying who decides, and a click where Approve sits writes
-// nothing. Her manager's view of the same card decides.
+// nothing; her reason reads to her, not to the colleague. Her manager's view
+// of the same card decides, and reads the reason.
 TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
 {
     addEmployee(QStringLiteral("boss"), QStringLiteral("Saleh"));
@@ -199,13 +200,15 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     db->connection().execute("UPDATE employees SET email = id || '@school.test'");
     db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
                              "VALUES ('line', 'e1', 'boss', ?)", {D::fromLocal(2026, 1, 1)});
-    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2);
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2, QStringLiteral("e1"),
+               QStringLiteral("t"), QStringLiteral("clinic visit"));
     mainUser = false;
     for (const char* who : {"e1", "mate"}) {
         signedIn = QString::fromLatin1(who) + QStringLiteral("@school.test");
         auto page = openPage();
         ASSERT_EQ(page->cardTexts().size(), 1u) << who;
         EXPECT_TRUE(page->cardTexts()[0].contains("Waiting for a manager's decision")) << who;
+        EXPECT_EQ(page->cardTexts()[0].contains("clinic visit"), QLatin1String(who) == QLatin1String("e1")) << who;
         EXPECT_FALSE(page->cardTexts()[0].contains("Approve")) << who;
         auto* list = page->pendingList();
         EXPECT_TRUE(list->buttonRect(0, true).isNull()) << who;
@@ -218,6 +221,7 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     signedIn = QStringLiteral("boss@school.test");
     auto page = openPage();
     ASSERT_FALSE(page->pendingList()->buttonRect(0, true).isNull());
+    EXPECT_TRUE(page->cardTexts()[0].contains("clinic visit"));
     ASSERT_TRUE(page->approve(0));
     const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
     EXPECT_EQ(row->status, "approved");
