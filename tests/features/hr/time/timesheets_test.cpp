@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/time_attendance_page.h"
 #include "app/features/hr/pages/timesheet_grid_delegate.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
+#include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -16,6 +17,7 @@
 #include "tests/support/temp_env.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -380,7 +382,17 @@ TEST_F(Timesheets, TheTabInArabic)
     ASSERT_TRUE(events);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
     EXPECT_EQ(events->selector()->itemText(0), QString::fromUtf8("جميع الموظفين"));
-    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد  ›"));
+    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد  ‹"));
+    auto* lines = events->findChild<QListWidget*>(QStringLiteral("attendanceList"));
+    ASSERT_TRUE(lines && lines->count() == 2);
+    EXPECT_FALSE(lines->item(0)->icon().isNull()) << "each line leads with the employee's initials";
+    // An event's kind reads in Arabic beside its stored name.
+    db->connection().execute("INSERT INTO contacts (id, name, updated_at) VALUES ('c1', 'Haddad', ?)", {now});
+    db->connection().execute("UPDATE employees SET contact_id = 'c1', work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'");
+    ASSERT_TRUE(EmployeeAttendanceService(context()).createWorkScheduleEvent(QStringLiteral("e1"), now));
+    events->select(QStringLiteral("e1"));
+    ASSERT_EQ(events->shownLines().size(), 1);
+    EXPECT_TRUE(events->shownLines()[0].contains(QString::fromUtf8("  (متكرر)"))) << events->shownLines()[0].toStdString();
     events->select(QStringLiteral("e2"));
     EXPECT_EQ(events->shownLines(), QStringList{QString::fromUtf8("لم يتم العثور على أحداث حضور")});
     EXPECT_EQ(events->createButton()->text(), QString::fromUtf8("إنشاء حدث جدول العمل"));
