@@ -525,3 +525,22 @@ TEST_F(HrFormsReadability, CardPillsReadInTheDarkTheme)
 
 }  // namespace
 
+namespace {
+
+// On an Arabic program every tab's filter menu offers its statuses in
+// Arabic, as the cards' badges name them (they were English).
+TEST_F(HrFormsReadability, FilterOptionsReadInArabic)
+{
+    useLanguage(true);
+    const auto& l = AppLocalizations::of();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QStringList english;
+    for (const auto& category : hrTabCategories())
+        for (const auto& item : category.items)
+            for (const auto& option : item.filterOptions)
+                if (option.label.in(l).contains(latin)) english << item.label.english + QStringLiteral(": ") + option.label.in(l);
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
