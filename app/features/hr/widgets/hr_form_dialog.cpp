@@ -358,6 +358,10 @@ void HrFormDialog::setDatePattern(QDateEdit* edit, const QString& englishPattern
     edit->setDisplayFormat(QStringLiteral("\u202B") +
                            (englishPattern.contains(QLatin1String("ddd")) ? QStringLiteral("dddd، ") : QString()) +
                            QStringLiteral("d MMMM، yyyy\u202C"));
+    // The box takes the text for right to left and would turn a plain
+    // right alignment to the left: held right, on the form's reading side.
+    if (auto* text = edit->findChild<QLineEdit*>(); text && QGuiApplication::isRightToLeft())
+        text->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 QString HrFormDialog::textOf(const Field& field) const
