@@ -18,6 +18,8 @@
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/talent_pool_dialog.h"
 #include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/interviews_page.h"
+#include "app/features/hr/pages/offers_page.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
@@ -222,6 +224,9 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
         {"job", [&] { return new JobDialog(context(), std::nullopt); }},
         {"position", [&] { return new PositionDialog(context(), std::nullopt); }},
         {"calibration session", [&] { return new CalibrationSessionDialog(context(), std::nullopt); }},
+        // The dialogs of the cards' moves.
+        {"extend offer", [&] { return new ExtendOfferDialog(std::nullopt, QDate(2026, 6, 15)); }},
+        {"complete interview", [&] { return new CompleteInterviewDialog(); }},
     };
     useLanguage(true);
     for (const auto& [name, make] : dialogs) {
@@ -234,6 +239,11 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
         for (auto* line : dialog->findChildren<QLineEdit*>()) texts << line->placeholderText();
         for (auto* box : dialog->findChildren<QComboBox*>())
             for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+        // Dates and their calendars name months in Arabic.
+        for (auto* date : dialog->findChildren<QDateEdit*>()) {
+            texts << date->text();
+            if (auto* calendar = date->calendarWidget()) texts << calendar->locale().monthName(date->date().month());
+        }
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
         QStringList english;
         for (QString text : texts) {
