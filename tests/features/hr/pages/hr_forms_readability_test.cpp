@@ -30,6 +30,7 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
 #include "app/features/hr/pages/time_attendance_page.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
@@ -550,6 +551,36 @@ TEST_F(HrFormsReadability, FilterOptionsReadInArabic)
             for (const auto& option : item.filterOptions)
                 if (option.label.in(l).contains(latin)) english << item.label.english + QStringLiteral(": ") + option.label.in(l);
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A pending leave card under the dark theme: its type-and-dates line reads
+// against the card (it was a mid grey meant for a white card).
+TEST_F(HrFormsReadability, PendingLeaveCardsReadInTheDarkTheme)
+{
+    test::applyTheme(AppTheme::darkTheme());
+    db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
+    db->connection().execute("INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, "
+                             "days_requested, status) VALUES ('r', 'e1', 't', ?, ?, 2, 'pending')",
+                             {sql::DateTime::fromLocal(2026, 6, 20), sql::DateTime::fromLocal(2026, 6, 21)});
+    LeaveManagementPage page(context());
+    page.resize(1000, 560);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
+    ASSERT_EQ(page.cardTexts().size(), 1u);
+    auto* list = page.pendingList();
+    QCoreApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The line under the name, beside the avatar: the card's padding, the
+    // avatar and its gap, then one line down.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    const QRect detail(row.left() + 60, row.top() + 4 + 12 + 18, row.width() - 90, 18);
+    EXPECT_GE(test::textContrast(image, detail), 4.5);
+    test::grabToPng(&page, QStringLiteral("hr_leave_pending_dark"));
 }
 
 }  // namespace
