@@ -104,6 +104,8 @@ QString HrPageWords::failure(const std::exception& error) const
         {QString::fromLatin1(LeaveDecisionRights::kOwnRequest), QStringLiteral("لا يمكنك البت في طلب إجازتك")},
         {QString::fromLatin1(LeaveDecisionRights::kNoRight),
          QStringLiteral("يبت في هذا الطلب مدير الموظف أو المستخدم الرئيسي للنشاط فقط")},
+        {QString::fromLatin1(LeaveService::kManageTypes),
+         QStringLiteral("يضيف أنواع الإجازات المستخدم الرئيسي للنشاط فقط")},
         {QStringLiteral("Leave type name is required"), QStringLiteral("اسم نوع الإجازة مطلوب")},
         {QStringLiteral("Leave type code is required"), QStringLiteral("رمز نوع الإجازة مطلوب")},
         {QStringLiteral("Days per year cannot be negative"), QStringLiteral("لا يمكن أن تكون أيام السنة سالبة")},

@@ -112,6 +112,8 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     addType->setObjectName(QStringLiteral("addLeaveType"));
     addType->setFlat(true);
     connect(addType, &QPushButton::clicked, this, &LeaveRequestDialog::addLeaveType);
+    // A leave type sets what every employee's year grants: the main user's to add.
+    addType->setVisible(rights.mayFileForEveryone());
     if (auto* column = qobject_cast<QBoxLayout*>(leaveType_->parentWidget()->layout()))
         column->addWidget(addType, 0, Qt::AlignLeading);
     reloadLeaveTypes(std::nullopt);

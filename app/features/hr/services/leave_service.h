@@ -99,13 +99,16 @@ public:
     // (kFileForOthers).
     LeaveRequest requestLeave(const LeaveRequestForm& form);
     // Stores an active leave type; `daysPerYear` is what a year grants. Throws
-    // HrRuleError for an empty name or code, or a code already used.
+    // HrRuleError for an empty name or code, a code already used, or a user
+    // other than the business's main user (kManageTypes): a type sets what
+    // every employee's year grants.
     LeaveType addLeaveType(const QString& name, const QString& code, std::optional<int> daysPerYear);
     // Per leave type the employee holds approved leave of in `year`, or that
     // grants days a year: allowance, taken and left, by type name.
     [[nodiscard]] std::vector<LeaveBalanceLine> getEmployeeLeaveBalance(const QString& employeeId, int year) const;
 
     static const char* const kFileForOthers;
+    static const char* const kManageTypes;
 
 private:
     bool decide(const QString& id, const QString& status);

@@ -409,8 +409,12 @@ TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0][0].toString(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("addLeaveType")->isVisibleTo(&dialog)) << "the main user adds types";
     }
     EXPECT_EQ(count("leave_requests"), 1);
+    mainUser = false;
+    LeaveRequestDialog employee(context(), std::nullopt);
+    EXPECT_FALSE(employee.findChild<QPushButton*>("addLeaveType")->isVisibleTo(&employee)) << "an employee adds none";
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)
