@@ -184,7 +184,8 @@ public:
         painter->setPen(option.palette.text().color());
         painter->drawText(g.reject, Qt::AlignCenter, words.reject);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x8B, 0x5C, 0xF6));
+        // The accent deep enough for its white word.
+        painter->setBrush(QColor(0x7C, 0x3A, 0xED));
         painter->drawRoundedRect(g.approve, 6, 6);
         painter->setPen(Qt::white);
         painter->drawText(g.approve, Qt::AlignCenter, words.approve);

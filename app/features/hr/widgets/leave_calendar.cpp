@@ -15,7 +15,8 @@ namespace orvo {
 
 namespace {
 
-const QColor kAccent(0x8B, 0x5C, 0xF6);
+// Deep enough that a white number on it reads (4.5:1 and more).
+const QColor kAccent(0x7C, 0x3A, 0xED);
 const QColor kLeave(0xF9, 0x73, 0x16);
 const QColor kSelected(0xDD, 0xD6, 0xFE);
 // The selected day's number on its light disc, whatever the theme's text.

@@ -312,19 +312,24 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
         auto* view = calendar->findChild<QTableView*>();
         ASSERT_TRUE(view);
         const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QRect selected, plain;
+        QRect selected, plain, today;
         for (int row = 0; row < view->model()->rowCount(); ++row)
             for (int column = 0; column < view->model()->columnCount(); ++column) {
                 const QModelIndex index = view->model()->index(row, column);
                 const QString day = view->model()->data(index).toString();
                 if (day == QLatin1String("16")) selected = view->visualRect(index);
                 if (day == QLatin1String("17")) plain = view->visualRect(index);
+                if (day == QLatin1String("15")) today = view->visualRect(index);
             }
         ASSERT_FALSE(selected.isEmpty());
         // Inside the disc: the number against the disc, not the cell around it.
         const int half = std::min(selected.width(), selected.height()) / 4;
         const QRect onDisc(selected.center() - QPoint(half, half), QSize(2 * half, 2 * half));
         EXPECT_GE(test::textContrast(image, onDisc), 4.5) << (arabic ? "ar" : "en") << dark;
+        // Today's white number on its violet disc.
+        ASSERT_FALSE(today.isEmpty());
+        EXPECT_GE(test::textContrast(image, QRect(today.center() - QPoint(half, half), QSize(2 * half, 2 * half))), 4.5)
+            << "today " << (arabic ? "ar" : "en") << dark;
         // The selection is the disc alone: no square of the view's highlight around it.
         EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
         test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1%2").arg(arabic ? "ar" : "en", dark ? "_dark" : ""));
@@ -580,6 +585,8 @@ TEST_F(HrFormsReadability, PendingLeaveCardsReadInTheDarkTheme)
     const QRect row = list->visualRect(list->model()->index(0, 0));
     const QRect detail(row.left() + 60, row.top() + 4 + 12 + 18, row.width() - 90, 18);
     EXPECT_GE(test::textContrast(image, detail), 4.5);
+    // Approve's white word on its violet.
+    EXPECT_GE(test::textContrast(image, list->buttonRect(0, true).adjusted(3, 3, -3, -3)), 4.5);
     test::grabToPng(&page, QStringLiteral("hr_leave_pending_dark"));
 }
 
