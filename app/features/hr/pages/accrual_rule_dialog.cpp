@@ -44,7 +44,7 @@ AccrualRuleDialog::AccrualRuleDialog(HrServiceContext context, std::optional<Acc
     buildFields();
     fill();
     setSave([this] { return saveRule(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 void AccrualRuleDialog::buildFields()
@@ -70,7 +70,7 @@ void AccrualRuleDialog::buildFields()
                               QStringLiteral("{\"tenure_months\": 12}"), 2);
     active_ = addCheck(QStringLiteral("accrualActive"), HrPageWords()("Active", "نشط"),
                        HrPageWords()("Rule is currently in effect", "القاعدة سارية حالياً"));
-    for (auto* date : {effective_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    for (auto* date : {effective_, end_}) setDatePattern(date, QStringLiteral("MMM d, yyyy"));
     connect(accrualType_, &QComboBox::currentIndexChanged, this, [this] {
         setFieldVisible(QStringLiteral("accrualConditions"), accrualType_->value() == QStringLiteral("custom"));
     });

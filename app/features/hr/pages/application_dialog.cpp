@@ -78,7 +78,7 @@ ApplicationDialog::ApplicationDialog(HrServiceContext context, std::optional<App
         candidate_->setCurrentIndex(-1);
     }
     setSave([this] { return saveApplication(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString ApplicationDialog::saveApplication()

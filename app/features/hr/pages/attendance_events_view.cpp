@@ -4,10 +4,12 @@
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/widgets/employee_avatar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,10 +22,26 @@ namespace {
 
 const QString kAll = QStringLiteral("all");
 
+bool inEnglish() { return AppLocalizations::of().localeName() == QLatin1String("en"); }
+
 QString attendanceText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
+    return QString::fromUtf8(inEnglish() ? english : arabic);
 }
+
+// The engine's name of the kind in English; its Arabic otherwise.
+QString eventKind(EventType type)
+{
+    if (inEnglish()) return eventTypeName(type);
+    switch (type) {
+    case EventType::oneTime: return QStringLiteral("مرة واحدة");
+    case EventType::recurring: return QStringLiteral("متكرر");
+    case EventType::scheduledInterval: return QStringLiteral("فترة مجدولة");
+    }
+    return eventTypeName(type);
+}
+
+constexpr int kBadge = 32;
 
 }  // namespace
 
@@ -45,6 +63,7 @@ AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* pa
     list_ = new QListWidget(listPane);
     list_->setObjectName(QStringLiteral("attendanceList"));
     list_->setSpacing(4);
+    list_->setIconSize(QSize(kBadge, kBadge));
     column->addWidget(list_, 1);
     create_ = new QPushButton(attendanceText("Create Work Schedule Event", "إنشاء حدث جدول العمل"), listPane);
     create_->setObjectName(QStringLiteral("createWorkScheduleEvent"));
@@ -94,9 +113,12 @@ void AttendanceEventsView::showEmployees()
     list_->clear();
     create_->hide();
     const QString noSchedule = attendanceText("No schedule defined", "لا يوجد جدول محدد");
+    // Forward points the way the page reads.
+    const QString forward = inEnglish() ? QStringLiteral("  ›") : QStringLiteral("  ‹");
+    const qreal dpr = list_->devicePixelRatioF();
     for (const auto& e : employees_) {
-        auto* item = new QListWidgetItem(e.fullName() + QLatin1Char('\n') + e.workSchedule.value_or(noSchedule) +
-                                             QStringLiteral("  ›"),
+        auto* item = new QListWidgetItem(QIcon(EmployeeAvatar::render({}, e.initials(), kBadge, dpr)),
+                                         e.fullName() + QLatin1Char('\n') + e.workSchedule.value_or(noSchedule) + forward,
                                          list_);
         item->setData(Qt::UserRole, e.id);
     }
@@ -112,7 +134,7 @@ void AttendanceEventsView::showEvents(const QString& employeeId)
     }
     const auto events = EmployeeAttendanceService(context_).getEmployeeAttendanceEvents(employeeId);
     for (const auto& event : events)
-        new QListWidgetItem(event.name + QStringLiteral("  (") + eventTypeName(event.eventType) +
+        new QListWidgetItem(event.name + QStringLiteral("  (") + eventKind(event.eventType) +
                                 QStringLiteral(")\n") + event.description.value_or(QString()),
                             list_);
     if (events.empty())

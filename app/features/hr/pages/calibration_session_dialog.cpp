@@ -44,7 +44,7 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
     status_ = addChoice(QStringLiteral("sessionStatus"), words("Status", "الحالة"), QString());
     date_ = addDate(QStringLiteral("sessionDate"), words("Session Date *", "تاريخ الجلسة *"), QDate(2020, 1, 1),
                     QDate(2100, 1, 1));
-    date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    setDatePattern(date_, QStringLiteral("MMM d, yyyy"));
     pairFields(QStringLiteral("sessionStatus"), QStringLiteral("sessionDate"));
     description_ = addTextArea(QStringLiteral("sessionDescription"), words("Description", "الوصف"),
                                words("Session purpose and agenda", "هدف الجلسة وجدول أعمالها"), 3);
@@ -79,7 +79,7 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
     });
     name_->setFocus();
     setSave([this] { return saveSession(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString CalibrationSessionDialog::saveSession()

@@ -65,7 +65,7 @@ CareerPathDialog::CareerPathDialog(HrServiceContext context, std::optional<Caree
         type_->select(QStringLiteral("promotion"));
     }
     setSave([this] { return savePath(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString CareerPathDialog::savePath()
@@ -73,7 +73,7 @@ QString CareerPathDialog::savePath()
     const auto from = fromJob_->value();
     const auto to = toJob_->value();
     if (!from || !to) throw HrRuleError(HrPageWords()("Please select both from and to jobs", "يرجى اختيار الوظيفتين المصدر والهدف"));
-    if (*from == *to) throw HrRuleError(HrPageWords()("To job must be different from from job", "يجب أن تختلف الوظيفة الهدف عن الوظيفة المصدر"));
+    if (*from == *to) throw HrRuleError(HrPageWords()("From job and to job must be different", "يجب أن تختلف الوظيفة المصدر عن الوظيفة الهدف"));
     CareerPath p;
     if (path_) {
         p.id = path_->id;

@@ -74,7 +74,9 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Create your first career path to get started", "أنشئ أول مسار وظيفي للبدء");
     family.emptyIcon = 0xe8e5;
     family.noMatchTexts = [](const QString& search) {
-        return std::make_pair(QStringLiteral("No career paths found matching \"") + search + QStringLiteral("\""),
+        const HrPageWords w;
+        return std::make_pair(w("No career paths found matching \"", "لا توجد مسارات وظيفية تطابق \"") + search +
+                                  QStringLiteral("\""),
                               HrPageWords()("Try a different search term", "جرّب كلمة بحث أخرى"));
     };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {

@@ -55,7 +55,7 @@ HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> ho
     });
     name_->setFocus();
     setSave([this] { return saveHoliday(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString HolidayDialog::saveHoliday()

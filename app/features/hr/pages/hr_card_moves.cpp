@@ -102,7 +102,7 @@ void HrCardMoves::runMove(const HrCardMove& move)
         if (!message->isEmpty()) emit page_->messageRequested(*message);
         if (move.then) next = move.then();
     } catch (const std::exception& error) {
-        emit page_->messageRequested(HrPageWords()("Error: ", "خطأ: ") + HrServiceContext::userErrorText(error));
+        emit page_->messageRequested(HrPageWords()("Error: ", "خطأ: ") + HrPageWords().failure(error));
         return;
     }
     page_->reload();

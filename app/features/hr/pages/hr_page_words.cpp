@@ -1,5 +1,9 @@
 #include "app/features/hr/pages/hr_page_words.h"
 
+#include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/services/leave_decision_rights.h"
+#include "app/features/hr/services/leave_service.h"
+
 #include <QHash>
 
 namespace orvo {
@@ -73,6 +77,56 @@ QString arabicLabel(const QString& englishWord)
         {QStringLiteral("Ready in 3+ years"), QStringLiteral("جاهز خلال 3+ سنوات")},
     };
     return words.value(englishWord, englishWord);
+}
+
+QString HrPageWords::failure(const std::exception& error) const
+{
+    const QString text = HrServiceContext::userErrorText(error);
+    if (english) return text;
+    if (const auto* overlap = dynamic_cast<const LeaveOverlapError*>(&error)) {
+        const QString pattern = QStringLiteral("MMM d, yyyy");
+        QString days = day(overlap->firstDay, pattern);
+        if (overlap->lastDay != overlap->firstDay) days += QStringLiteral(" - ") + day(overlap->lastDay, pattern);
+        return QStringLiteral("لدى هذا الموظف إجازة في ") + days;
+    }
+    if (!dynamic_cast<const HrRuleError*>(&error)) return text;
+    // The rules a user can meet on these pages; the rest name a programming slip.
+    static const QHash<QString, QString> rules{
+        {QStringLiteral("it no longer exists"), QStringLiteral("لم يعد موجوداً")},
+        {QStringLiteral("Please select an employee"), QStringLiteral("يرجى اختيار موظف")},
+        {QStringLiteral("Please select a leave type"), QStringLiteral("يرجى اختيار نوع الإجازة")},
+        {QStringLiteral("Please choose the leave's dates"), QStringLiteral("يرجى اختيار تواريخ الإجازة")},
+        {QStringLiteral("The end date is before the start date"), QStringLiteral("تاريخ النهاية قبل تاريخ البداية")},
+        {QStringLiteral("This employee no longer exists"), QStringLiteral("لم يعد هذا الموظف موجوداً")},
+        {QStringLiteral("This leave type no longer exists"), QStringLiteral("لم يعد نوع الإجازة هذا موجوداً")},
+        {QString::fromLatin1(LeaveService::kFileForOthers),
+         QStringLiteral("يطلب الإجازة لموظف آخر مديره أو المستخدم الرئيسي للنشاط فقط")},
+        {QString::fromLatin1(LeaveDecisionRights::kOwnRequest), QStringLiteral("لا يمكنك البت في طلب إجازتك")},
+        {QString::fromLatin1(LeaveDecisionRights::kNoRight),
+         QStringLiteral("يبت في هذا الطلب مدير الموظف أو المستخدم الرئيسي للنشاط فقط")},
+        {QString::fromLatin1(LeaveService::kManageTypes),
+         QStringLiteral("يضيف أنواع الإجازات المستخدم الرئيسي للنشاط فقط")},
+        {QStringLiteral("Leave type name is required"), QStringLiteral("اسم نوع الإجازة مطلوب")},
+        {QStringLiteral("Leave type code is required"), QStringLiteral("رمز نوع الإجازة مطلوب")},
+        {QStringLiteral("Days per year cannot be negative"), QStringLiteral("لا يمكن أن تكون أيام السنة سالبة")},
+        {QStringLiteral("A leave type with this code already exists"), QStringLiteral("يوجد نوع إجازة بهذا الرمز بالفعل")},
+        {QStringLiteral("The offer's application no longer exists"),
+         QStringLiteral("لم يعد طلب التقدم الخاص بهذا العرض موجوداً")},
+        {QStringLiteral("No requisition number is free today"), QStringLiteral("لا يتوفر رقم لطلب توظيف اليوم")},
+        {QStringLiteral("Nobody may approve this requisition yet: give its position a budget owner "
+                        "or its hiring manager a manager"),
+         QStringLiteral("لا يمكن لأحد الموافقة على طلب التوظيف هذا بعد: عيّن لوظيفته مالكاً للميزانية أو لمدير "
+                        "التوظيف مديراً")},
+        {QStringLiteral("Your sign-in is linked to no employee, so it cannot approve requisitions"),
+         QStringLiteral("حساب دخولك غير مرتبط بأي موظف، لذا لا يمكنه الموافقة على طلبات التوظيف")},
+        {QStringLiteral("Only the position's budget owner or the hiring manager's manager can "
+                        "approve this requisition"),
+         QStringLiteral("يوافق على طلب التوظيف هذا مالك ميزانية الوظيفة أو مدير مدير التوظيف فقط")},
+        {QStringLiteral("A requisition closes as filled or cancelled"),
+         QStringLiteral("يُغلق طلب التوظيف كمشغول أو ملغى")},
+        {QStringLiteral("The week's timesheet could not be read"), QStringLiteral("تعذرت قراءة جدول ساعات الأسبوع")},
+    };
+    return rules.value(text, text);
 }
 
 }  // namespace orvo

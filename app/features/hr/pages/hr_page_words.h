@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <exception>
+
 namespace orvo {
 
 // The Arabic of a status, stage or type label; the label itself when it has none.
@@ -35,6 +37,9 @@ struct HrPageWords {
     {
         return english ? QStringLiteral("  ·  ") : QStringLiteral("\u200F  ·  \u200F");
     }
+    // What a failed write says, in this language: a rule of the people
+    // records in its Arabic where it has one, any other failure as it reads.
+    [[nodiscard]] QString failure(const std::exception& error) const;
     // `pattern` is the English form ("MMM d, yyyy"); Arabic reads "5 مارس، 2026".
     [[nodiscard]] QString day(const QDate& value, const QString& pattern) const
     {

@@ -334,7 +334,7 @@ void HrRecordPage::removeRecord(const QVariant& record)
         }
         else emit messageRequested(HrPageWords()("Error: it no longer exists", "خطأ: لم يعد موجوداً"));
     } catch (const std::exception& error) {
-        emit messageRequested(HrPageWords()("Error: ", "خطأ: ") + QString::fromUtf8(error.what()));
+        emit messageRequested(HrPageWords()("Error: ", "خطأ: ") + HrPageWords().failure(error));
     }
     reload();
 }

@@ -9,6 +9,7 @@
 #include "app/features/hr/pages/calibration_sessions_page.h"
 #include "app/features/hr/pages/career_paths_page.h"
 #include "app/features/hr/pages/departments_page.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/feedback_page.h"
 #include "app/features/hr/pages/goals_page.h"
 #include "app/features/hr/pages/reviews_page.h"
@@ -55,7 +56,9 @@ const HrText kAllStatus = t("All Status", "جميع الحالات");
 std::vector<HrFilterOption> statusOptions(std::initializer_list<std::pair<const char*, const char*>> rest)
 {
     std::vector<HrFilterOption> options{{QStringLiteral("all"), kAllStatus}};
-    for (const auto& [value, label] : rest) options.push_back({QString::fromUtf8(value), t(label)});
+    // The statuses read in Arabic as the cards' badges do.
+    for (const auto& [value, label] : rest)
+        options.push_back({QString::fromUtf8(value), HrText{QString::fromUtf8(label), arabicLabel(QString::fromUtf8(label))}});
     return options;
 }
 

@@ -34,8 +34,9 @@ std::optional<QTime> timeDialog(QWidget* parent, QTime initial)
     dialog.setWindowTitle(HrPageWords()("Time", "الوقت"));
     auto* column = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(initial, &dialog);
+    // Arabic reads a 24-hour clock, as the box shows it.
     edit->setLocale(QLocale(QLocale::English));
-    edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+    edit->setDisplayFormat(HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
     column->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -61,7 +62,7 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     const QDate today = context_.now().toQDateTime().date();
     date_ = addDate(QStringLiteral("date"), HrPageWords()("Date *", "التاريخ *"), today,
                     QDate(2100, 1, 1));
-    date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));  // as the cards show it
+    setDatePattern(date_, QStringLiteral("MMM d, yyyy"));  // as the cards show it
     time_ = addLineField(QStringLiteral("time"), HrPageWords()("Time *", "الوقت *"), QString());
     // A box to click, not to type in: the time comes from the picker.
     time_->setReadOnly(true);
@@ -118,7 +119,7 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
         setTime(QTime(10, 0));
     }
     setSave([this] { return saveInterview(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 sql::DateTime InterviewDialog::combinedDateTime() const

@@ -91,7 +91,7 @@ JobRequisitionDialog::JobRequisitionDialog(HrServiceContext context, std::option
         manager_->setCurrentIndex(-1);
     }
     setSave([this] { return saveRequisition(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString JobRequisitionDialog::saveRequisition()

@@ -48,16 +48,6 @@ QString cardDetail(const LeaveRequest& request, const QString& type, const HrPag
            figureInLine(QString::number(request.daysRequested, 'f', 1), true) + QStringLiteral(" يوم)");
 }
 
-// The refusals of the service, in the page's language.
-QString refusalText(const QString& english, const HrPageWords& w)
-{
-    if (w.english) return english;
-    if (english == QLatin1String(LeaveDecisionRights::kOwnRequest)) return w("", "لا يمكنك البت في طلب إجازتك");
-    if (english == QLatin1String(LeaveDecisionRights::kNoRight))
-        return w("", "يبت في هذا الطلب مدير الموظف أو المستخدم الرئيسي للنشاط فقط");
-    return english;
-}
-
 LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool withPending, const HrPageWords& w)
 {
     LeaveService leave(context);
@@ -83,9 +73,13 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
             const auto found = leave.getLeaveTypeById(request.leaveTypeId);
             type = types.emplace(request.leaveTypeId, found ? found->name : w("Leave", "إجازة")).first;
         }
+        // A reason may be private (an illness): read by the requester and by
+        // those who decide, not by every colleague who sees the card.
+        const bool decides = rights.mayDecideFor(request.employeeId);
+        const bool own = rights.signedInEmployee() == request.employeeId;
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
-                                 cardDetail(request, type->second, w), request.reason.value_or(QString()),
-                                 rights.mayDecideFor(request.employeeId)});
+                                 cardDetail(request, type->second, w),
+                                 decides || own ? request.reason.value_or(QString()) : QString(), decides});
     }
     return board;
 }
@@ -282,7 +276,7 @@ bool LeaveManagementPage::decide(int index, bool approve)
         if (!(approve ? leave.approveLeaveRequest(id) : leave.rejectLeaveRequest(id))) return false;
     } catch (const HrRuleError& refusal) {
         // The right changed since the cards were read: say so, and show them again.
-        emit messageRequested(refusalText(QString::fromUtf8(refusal.what()), HrPageWords()));
+        emit messageRequested(HrPageWords().failure(refusal));
         QTimer::singleShot(0, this, [this] { read(true); });
         return false;
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/leave_request_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
@@ -63,7 +64,7 @@ public:
                 name_->text(), code_->text(), days.isEmpty() ? std::nullopt : std::optional<int>(days.toInt())).id;
             return tx("Leave type added", "تمت إضافة نوع الإجازة");
         });
-        setErrorText(&HrServiceContext::userErrorText);
+        setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
     }
     [[nodiscard]] const QString& created() const { return created_; }
 
@@ -111,6 +112,8 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     addType->setObjectName(QStringLiteral("addLeaveType"));
     addType->setFlat(true);
     connect(addType, &QPushButton::clicked, this, &LeaveRequestDialog::addLeaveType);
+    // A leave type sets what every employee's year grants: the main user's to add.
+    addType->setVisible(rights.mayFileForEveryone());
     if (auto* column = qobject_cast<QBoxLayout*>(leaveType_->parentWidget()->layout()))
         column->addWidget(addType, 0, Qt::AlignLeading);
     reloadLeaveTypes(std::nullopt);
@@ -143,7 +146,7 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     updateDays();
     (employee_->isEnabled() ? static_cast<QWidget*>(employee_) : leaveType_)->setFocus();
     setSave([this] { return saveRequest(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 void LeaveRequestDialog::reloadLeaveTypes(const std::optional<QString>& select)

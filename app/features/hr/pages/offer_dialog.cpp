@@ -98,7 +98,7 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
         type_->select(QStringLiteral("full_time"));
     }
     setSave([this] { return saveOffer(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString OfferDialog::saveOffer()

@@ -9,6 +9,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_hire_follow_up.h"
 #include "app/features/hr/services/offer_service.h"
+#include "app/features/hr/widgets/hr_form_dialog.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 
@@ -180,8 +181,7 @@ ExtendOfferDialog::ExtendOfferDialog(const std::optional<sql::DateTime>& current
     layout->addWidget(new QLabel(HrPageWords()("New Expiration Date", "تاريخ الانتهاء الجديد"), this));
     date_ = new QDateEdit(this);
     date_->setCalendarPopup(true);
-    date_->setLocale(QLocale(QLocale::English));
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    HrFormDialog::setDatePattern(date_, QStringLiteral("yyyy-MM-dd"));
     date_->setDateRange(today, QDate(2100, 1, 1));
     const QDate start = current ? current->toQDateTime().date() : today.addDays(14);
     date_->setDate(std::max(start, today));

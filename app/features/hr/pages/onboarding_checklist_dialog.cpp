@@ -55,7 +55,7 @@ OnboardingChecklistDialog::OnboardingChecklistDialog(HrServiceContext context,
     }
     name_->setFocus();
     setSave([this] { return saveChecklist(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString OnboardingChecklistDialog::activeSubtitle() const

@@ -61,8 +61,9 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
     family.deletion = HrDeletion{
         HrPageWords()("Delete Checklist", "حذف قائمة المراجعة"),
         [](const QVariant& record) {
-            return QStringLiteral("Are you sure you want to delete \"") + record.value<OnboardingChecklist>().name +
-                   QStringLiteral("\"?");
+            const HrPageWords w;
+            return w("Are you sure you want to delete \"", "هل أنت متأكد أنك تريد حذف \"") +
+                   record.value<OnboardingChecklist>().name + w("\"?", "\"؟");
         },
         [context](const QVariant& record) {
             return OnboardingService(context).deleteChecklist(record.value<OnboardingChecklist>().id);

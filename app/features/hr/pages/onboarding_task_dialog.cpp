@@ -6,6 +6,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/onboarding_service.h"
 
+#include "app/l10n/calendar_locale.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAction>
@@ -28,7 +29,7 @@ std::optional<QDate> calendarDay(QWidget* parent, QDate initial, QDate first)
     dialog.setWindowTitle(HrPageWords()("Due Date", "تاريخ الاستحقاق"));
     auto* column = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setLocale(QLocale(QLocale::English));
+    calendar->setLocale(calendarLocale());
     calendar->setDateRange(first, QDate(2100, 1, 1));
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);
@@ -87,7 +88,8 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
     category_->setChoices(categories);
     category_->select(QStringLiteral("HR"));
     setSave([this] { return saveTask(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
+    setFailurePrefix(HrPageWords()("Error creating task: ", "خطأ في إنشاء المهمة: "));
 }
 
 QString OnboardingTaskDialog::saveTask()
@@ -122,7 +124,7 @@ void OnboardingTaskDialog::clearDueDate()
 
 void OnboardingTaskDialog::showDueDay()
 {
-    due_->setText(dueDay_ ? QLocale(QLocale::English).toString(*dueDay_, QStringLiteral("MMM d, yyyy")) : QString());
+    due_->setText(dueDay_ ? HrPageWords().day(*dueDay_, QStringLiteral("MMM d, yyyy")) : QString());
     clearDue_->setVisible(dueDay_.has_value());
 }
 

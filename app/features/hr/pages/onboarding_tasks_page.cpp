@@ -134,8 +134,10 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
         HrPageWords()("Delete Task", "حذف المهمة"),
         [](const QVariant& record) {
             const auto e = record.value<TaskEntry>();
-            return QStringLiteral("Are you sure you want to delete \"") + e.task.title + QStringLiteral("\" for ") +
-                   (e.employeeName.isEmpty() ? HrPageWords()("Unknown", "غير معروف") : e.employeeName) + QStringLiteral("?");
+            const HrPageWords w;
+            return w("Are you sure you want to delete \"", "هل أنت متأكد أنك تريد حذف \"") + e.task.title +
+                   w("\" for ", "\" الخاصة بـ ") + (e.employeeName.isEmpty() ? w("Unknown", "غير معروف") : e.employeeName) +
+                   w("?", "؟");
         },
         [context](const QVariant& record) { return OnboardingService(context).deleteTask(record.value<TaskEntry>().task.id); },
         QString()};  // the card's going says it

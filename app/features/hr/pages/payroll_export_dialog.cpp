@@ -53,7 +53,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
                   "data for the selected pay period.",
                   "سيتضمن التصدير سجلات وقت الموظف ومعلومات الراتب وبيانات الرواتب الأخرى لفترة الدفع "
                   "المحددة."));
-    for (auto* date : {start_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    for (auto* date : {start_, end_}) setDatePattern(date, QStringLiteral("MMM d, yyyy"));
 
     std::vector<HrChoice> people;
     for (const auto& e : EmployeeService(context_).getActiveEmployees()) people.push_back({e.fullName(), e.id});
@@ -66,7 +66,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
     connect(start_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickStart);
     connect(end_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickEnd);
     setSave([this] { return saveExport(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
     setFailurePrefix(words("Error creating export: ", "خطأ في إنشاء التصدير: "));
 }
 

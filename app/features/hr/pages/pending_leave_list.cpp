@@ -137,7 +137,11 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         // The card the keyboard is on wears the highlight as its edge.
         const bool keyed = (option.state & QStyle::State_HasFocus) && list_->hasFocus();
-        painter->setPen(keyed ? QPen(option.palette.highlight().color(), 2) : QPen(QColor(0xE5, 0xE7, 0xEB)));
+        // Greys that read on the card in either theme.
+        const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+        const QColor quiet = dark ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x6B, 0x72, 0x80);
+        const QColor edge = dark ? QColor(0x4B, 0x55, 0x63) : QColor(0xE5, 0xE7, 0xEB);
+        painter->setPen(keyed ? QPen(option.palette.highlight().color(), 2) : QPen(edge));
         painter->setBrush(option.palette.base());
         painter->drawRoundedRect(QRectF(g.card).adjusted(1, 1, -1, -1), 10, 10);
         painter->drawPixmap(g.avatar, avatar(card.initials, painter->device()->devicePixelRatioF()));
@@ -152,7 +156,7 @@ public:
         painter->setPen(option.palette.text().color());
         painter->drawText(g.name, align, QFontMetrics(bold).elidedText(card.employeeName, Qt::ElideRight, g.name.width()));
         painter->setFont(option.font);
-        painter->setPen(QColor(0x6B, 0x72, 0x80));
+        painter->setPen(quiet);
         painter->drawText(g.detail, wrapped, card.detail);
         if (!card.reason.isEmpty()) {
             painter->setPen(option.palette.text().color());
@@ -168,19 +172,20 @@ public:
 
         painter->setFont(option.font);
         if (!card.mayDecide) {
-            painter->setPen(QColor(0x6B, 0x72, 0x80));
+            painter->setPen(quiet);
             const QRect note(g.card.left() + kCardPad, g.approve.top(), g.card.width() - 2 * kCardPad, g.approve.height());
             painter->drawText(note, align, words.othersDecide);
             painter->restore();
             return;
         }
-        painter->setPen(QColor(0xD1, 0xD5, 0xDB));
+        painter->setPen(dark ? edge : QColor(0xD1, 0xD5, 0xDB));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(g.reject).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         painter->setPen(option.palette.text().color());
         painter->drawText(g.reject, Qt::AlignCenter, words.reject);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x8B, 0x5C, 0xF6));
+        // The accent deep enough for its white word.
+        painter->setBrush(QColor(0x7C, 0x3A, 0xED));
         painter->drawRoundedRect(g.approve, 6, 6);
         painter->setPen(Qt::white);
         painter->drawText(g.approve, Qt::AlignCenter, words.approve);

@@ -116,7 +116,7 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
         if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
     });
     setSave([this] { return savePlan(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString SuccessionPlanDialog::savePlan()

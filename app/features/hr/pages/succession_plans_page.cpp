@@ -122,9 +122,10 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         HrPageWords()("Delete Succession Plan", "حذف خطة التعاقب"),
         [](const QVariant& record) {
             const auto e = record.value<PlanEntry>();
-            return QStringLiteral("Are you sure you want to delete the succession plan for \"") + e.positionName +
-                   QStringLiteral("\" with candidate \"") + e.candidateName.value_or(HrPageWords()("Unknown", "غير معروف")) +
-                   QStringLiteral("\"?");
+            const HrPageWords w;
+            return w("Are you sure you want to delete the succession plan for \"", "هل أنت متأكد أنك تريد حذف خطة التعاقب لـ \"") +
+                   e.positionName + w("\" with candidate \"", "\" مع المرشح \"") +
+                   e.candidateName.value_or(w("Unknown", "غير معروف")) + w("\"?", "\"؟");
         },
         [context](const QVariant& record) {
             const auto p = record.value<PlanEntry>().plan;

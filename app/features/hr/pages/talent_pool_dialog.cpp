@@ -79,7 +79,7 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
     }
     name_->setFocus();
     setSave([this] { return savePool(); });
-    setErrorText(&HrServiceContext::userErrorText);
+    setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString TalentPoolDialog::savePool()

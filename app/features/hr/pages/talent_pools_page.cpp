@@ -51,8 +51,11 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         HrPageWords()("Delete Talent Pool", "حذف مجموعة المواهب"),
         [](const QVariant& record) {
             const auto p = record.value<TalentPool>();
-            return QStringLiteral("Are you sure you want to delete \"") + p.name + QStringLiteral("\"?\n\nThis will remove ") +
-                   QString::number(p.employeeIdsList().size()) + HrPageWords()(" employee(s) from this pool.", " موظف/موظفين من هذه المجموعة.");
+            const HrPageWords w;
+            return w("Are you sure you want to delete \"", "هل أنت متأكد أنك تريد حذف \"") + p.name +
+                   w("\"?\n\nThis will remove ", "\"؟\n\nسيؤدي ذلك إلى إزالة ") +
+                   QString::number(p.employeeIdsList().size()) +
+                   w(" employee(s) from this pool.", " موظف/موظفين من هذه المجموعة.");
         },
         [context](const QVariant& record) {
             const auto p = record.value<TalentPool>();

@@ -6,17 +6,22 @@
 #include "app/features/hr/pages/timesheet_grid_delegate.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <array>
+#include <map>
 
 namespace orvo {
 
@@ -30,11 +35,21 @@ QString timesheetsText(const char* english, const char* arabic)
 std::vector<TimesheetGridRow> readWeek(const HrServiceContext& context, const QDate& monday)
 {
     const auto sheets = TimesheetService(context).getWeek(monday);
+    // Each employee's days of approved leave in the week, Monday first.
+    std::map<QString, std::array<bool, 7>> leave;
+    const QDate next = monday.addDays(7);
+    for (const auto& request : LeaveService(context).getLeaveRequestsForDateRange(
+             sql::DateTime::fromLocal(monday.year(), monday.month(), monday.day()),
+             sql::DateTime::fromLocal(next.year(), next.month(), next.day())))
+        for (const QDate& day : request.leaveDays())
+            if (const qint64 offset = monday.daysTo(day); offset >= 0 && offset < 7)
+                leave[request.employeeId][size_t(offset)] = true;
     std::vector<TimesheetGridRow> rows;
     for (const auto& e : EmployeeService(context).getActiveEmployees()) {
         const auto sheet = sheets.find(e.id);
         rows.push_back({e.id, e.fullName(), e.initials(),
                         sheet == sheets.end() ? std::nullopt : std::optional<Timesheet>(*sheet)});
+        if (const auto days = leave.find(e.id); days != leave.end()) rows.back().onLeave = days->second;
         TimesheetGridModel::indexDays(rows.back(), monday);
     }
     return rows;
@@ -93,7 +108,17 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
 
 QString TimesheetsPage::weekTitle() const
 {
-    return timesheetsText("Week of ", "أسبوع ") + Timesheet::weekRangeText(monday_);
+    if (AppLocalizations::of().localeName() == QLatin1String("en"))
+        return QStringLiteral("Week of ") + Timesheet::weekRangeText(monday_);
+    // As the English: the year once, after the Sunday.
+    const QLocale arabic(QLocale::Arabic);
+    const QDate sunday = monday_.addDays(6);
+    return QStringLiteral("أسبوع %1 %2 - %3 %4، %5")
+        .arg(monday_.day())
+        .arg(arabic.monthName(monday_.month()))
+        .arg(sunday.day())
+        .arg(arabic.monthName(sunday.month()))
+        .arg(sunday.year());
 }
 
 void TimesheetsPage::setWeek(const QDate& monday)

@@ -6,6 +6,8 @@
 #include "app/l10n/bidi_text.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QLocale>
 
 namespace orvo {
@@ -17,6 +19,33 @@ bool gridInEnglish() { return AppLocalizations::of().localeName() == QLatin1Stri
 QString gridText(const char* english, const char* arabic)
 {
     return QString::fromUtf8(gridInEnglish() ? english : arabic);
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * share),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * share),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * share));
+}
+
+// The cells take the program's palette, so a dark theme keeps dark cells
+// under light figures; a weekend is a shade off the cell, a short day amber.
+QColor cellBackground(bool weekend, bool shortDay, bool onLeave)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor base = palette.color(QPalette::Base);
+    const bool dark = base.lightness() < 128;
+    if (weekend) return mixed(base, palette.color(QPalette::Text), 0.06);
+    if (onLeave) return dark ? QColor(0x4A, 0x2A, 0x0C) : QColor(0xFF, 0xED, 0xD5);
+    if (shortDay) return dark ? QColor(0x4A, 0x40, 0x0C) : QColor(0xFE, 0xF9, 0xC3);
+    return base;
+}
+
+QColor cellForeground(bool weekend)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor text = palette.color(QPalette::Text);
+    return weekend ? mixed(text, palette.color(QPalette::Base), 0.45) : text;
 }
 
 }  // namespace
@@ -76,21 +105,23 @@ QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const TimeEntry* entry = entryOf(row, column);
+    const bool onLeave = row.onLeave[size_t(column - 1)];
     switch (role) {
     case Qt::DisplayRole:
         if (isWeekend(column)) return QStringLiteral("-");
+        if (!entry && onLeave) return gridText("Leave", "إجازة");
         return entry ? entry->formattedHours() : QString();
+    case Qt::ToolTipRole:
+        return onLeave ? QVariant(gridText("On approved leave", "في إجازة موافق عليها")) : QVariant();
     case Qt::EditRole:
         return entry ? entry->formattedHours() : QString();
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
-        if (isWeekend(column)) return QColor(0xF3, 0xF4, 0xF6);
         // A short day stands out.
-        if (entry && entry->hours > 0 && entry->hours < 8) return QColor(0xFE, 0xF9, 0xC3);
-        return QColor(Qt::white);
+        return cellBackground(isWeekend(column), entry && entry->hours > 0 && entry->hours < 8, onLeave);
     case Qt::ForegroundRole:
-        return isWeekend(column) ? QColor(0x9C, 0xA3, 0xAF) : QColor(0x11, 0x18, 0x27);
+        return cellForeground(isWeekend(column));
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 // The week grid of the Timesheets tab as a table model: one row per active
-// employee, the seven days from Monday and the week's total. A weekday cell
+// employee, the seven days from Monday and the week's total; a day of
+// approved leave reads "Leave" until hours are typed there. A weekday cell
 // is edited as H:MM or decimal hours and commits when its editing ends, as
 // one write on the UI thread (so a cell never has two saves in flight); the
 // row is then read again from the file. A text that is no time of a day
@@ -27,6 +28,9 @@ struct TimesheetGridRow {
     // The entry shown on each day, Monday first, as an index into the
     // timesheet's entries; -1: none. Made by `indexDays`.
     std::array<int, 7> dayEntries{-1, -1, -1, -1, -1, -1, -1};
+    // The days, Monday first, the employee is on approved leave: shown as
+    // leave before anyone types hours there.
+    std::array<bool, 7> onLeave{};
 };
 
 class TimesheetGridModel : public QAbstractTableModel {

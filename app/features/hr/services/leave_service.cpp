@@ -14,6 +14,7 @@ namespace orvo {
 
 const char* const LeaveService::kFileForOthers =
     "Only the employee's manager or the business's main user can request leave for another employee";
+const char* const LeaveService::kManageTypes = "Only the business's main user can add leave types";
 
 std::vector<LeaveRequest> LeaveService::getPendingLeaveRequests() const
 {
@@ -167,7 +168,7 @@ LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
         const LeaveRequest other = LeaveRequest::fromData(row);
         const std::set<QDate> days = other.leaveDays();
         if (days.empty() || *days.begin() > form.endDate || *days.rbegin() < form.startDate) continue;
-        throw HrRuleError(QStringLiteral("This employee already has leave on ") + other.dateRange());
+        throw LeaveOverlapError(*days.begin(), *days.rbegin(), other.dateRange());
     }
     try {
         const sql::DateTime now = context_.now();
@@ -199,6 +200,7 @@ LeaveType LeaveService::addLeaveType(const QString& name, const QString& code, s
     if (cleanName.isEmpty()) throw HrRuleError(QStringLiteral("Leave type name is required"));
     if (cleanCode.isEmpty()) throw HrRuleError(QStringLiteral("Leave type code is required"));
     if (daysPerYear && *daysPerYear < 0) throw HrRuleError(QStringLiteral("Days per year cannot be negative"));
+    if (!LeaveDecisionRights(context_).mayFileForEveryone()) throw HrRuleError(QString::fromLatin1(kManageTypes));
     auto& connection = context_.database().connection();
     // The code is unique among every row, soft-deleted ones included.
     if (connection.queryValue("SELECT COUNT(*) FROM leave_types WHERE code = ?", {cleanCode})->integer() > 0)

@@ -42,6 +42,18 @@ struct LeaveBalanceLine {
     }
 };
 
+// A new request's days meet leave the employee already has: which days.
+class LeaveOverlapError : public HrRuleError {
+public:
+    LeaveOverlapError(const QDate& firstDay, const QDate& lastDay, const QString& dateRange)
+        : HrRuleError(QStringLiteral("This employee already has leave on ") + dateRange), firstDay(firstDay),
+          lastDay(lastDay)
+    {
+    }
+    QDate firstDay;
+    QDate lastDay;
+};
+
 class LeaveService {
 public:
     explicit LeaveService(HrServiceContext context) : context_(std::move(context)) {}
@@ -87,13 +99,16 @@ public:
     // (kFileForOthers).
     LeaveRequest requestLeave(const LeaveRequestForm& form);
     // Stores an active leave type; `daysPerYear` is what a year grants. Throws
-    // HrRuleError for an empty name or code, or a code already used.
+    // HrRuleError for an empty name or code, a code already used, or a user
+    // other than the business's main user (kManageTypes): a type sets what
+    // every employee's year grants.
     LeaveType addLeaveType(const QString& name, const QString& code, std::optional<int> daysPerYear);
     // Per leave type the employee holds approved leave of in `year`, or that
     // grants days a year: allowance, taken and left, by type name.
     [[nodiscard]] std::vector<LeaveBalanceLine> getEmployeeLeaveBalance(const QString& employeeId, int year) const;
 
     static const char* const kFileForOthers;
+    static const char* const kManageTypes;
 
 private:
     bool decide(const QString& id, const QString& status);

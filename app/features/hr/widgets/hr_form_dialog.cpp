@@ -1,8 +1,10 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
 #include "app/features/hr/widgets/hr_field_height.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/widgets/material_icons.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGuiApplication>
@@ -327,18 +329,39 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
 QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
 {
     auto* edit = new HrSizedField<QDateEdit>(this);
-    // An English date laid out right to left reads backwards ("2026, 16 June,
-    // Tuesday"; the edit also turns its format around there): it keeps its own
-    // order, set before the format, on the form's reading side.
+    // A date edit laid out right to left turns its sections around ("2026,
+    // 16 June, Tuesday"): it keeps its own order, set before the format, and
+    // its text sits on the form's reading side.
     edit->setLayoutDirection(Qt::LeftToRight);
     if (QGuiApplication::isRightToLeft())
         if (auto* text = edit->findChild<QLineEdit*>()) text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setCalendarPopup(true);
     edit->setDateRange(first, last);
-    edit->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));
-    edit->setLocale(QLocale(QLocale::English));
+    setDatePattern(edit, QStringLiteral("dddd, MMMM d, yyyy"));
     byName_.insert(name, makeRow(name, label, edit));
     return edit;
+}
+
+void HrFormDialog::setDatePattern(QDateEdit* edit, const QString& englishPattern)
+{
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    edit->setLocale(calendarLocale(english));
+    if (auto* popup = edit->calendarWidget()) popup->setLocale(calendarLocale(english));
+    const bool namesMonth = englishPattern.contains(QLatin1String("MMM"));
+    if (english || !namesMonth) {
+        edit->setDisplayFormat(englishPattern);
+        return;
+    }
+    // The edit keeps its left-to-right sections (laid out right to left it
+    // would store them turned around); a right-to-left embedding makes the
+    // Arabic date read from the right in the order it is written.
+    edit->setDisplayFormat(QStringLiteral("\u202B") +
+                           (englishPattern.contains(QLatin1String("ddd")) ? QStringLiteral("dddd، ") : QString()) +
+                           QStringLiteral("d MMMM، yyyy\u202C"));
+    // The box takes the text for right to left and would turn a plain
+    // right alignment to the left: held right, on the form's reading side.
+    if (auto* text = edit->findChild<QLineEdit*>(); text && QGuiApplication::isRightToLeft())
+        text->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 QString HrFormDialog::textOf(const Field& field) const

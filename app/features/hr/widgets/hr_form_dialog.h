@@ -56,6 +56,11 @@ public:
     QCheckBox* addCheck(const QString& name, const QString& label, const QString& subtitle);
     // A date with a calendar popup between `first` and `last`.
     QDateEdit* addDate(const QString& name, const QString& label, const QDate& first, const QDate& last);
+    // Shows `edit`'s date in the program's language: `englishPattern` as it
+    // stands in English; in Arabic a pattern that names the month reads
+    // "5 مارس، 2026" (after the weekday when it names one), a figures-only
+    // one stays, and the popup's month names are Arabic.
+    static void setDatePattern(QDateEdit* edit, const QString& englishPattern);
     void setSave(Save save) { save_ = std::move(save); }
     // Shows or hides a field with its label; a hidden field is not checked.
     void setFieldVisible(const QString& name, bool visible);

@@ -4,6 +4,7 @@
 
 
 #include <QEvent>
+#include <QTableView>
 #include <QLocale>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -14,9 +15,12 @@ namespace orvo {
 
 namespace {
 
-const QColor kAccent(0x8B, 0x5C, 0xF6);
+// Deep enough that a white number on it reads (4.5:1 and more).
+const QColor kAccent(0x7C, 0x3A, 0xED);
 const QColor kLeave(0xF9, 0x73, 0x16);
 const QColor kSelected(0xDD, 0xD6, 0xFE);
+// The selected day's number on its light disc, whatever the theme's text.
+const QColor kOnSelected(0x2E, 0x10, 0x65);
 
 }  // namespace
 
@@ -44,12 +48,49 @@ LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(
     // The program's sheet gives the grid's view its square highlight again.
     setStyleSheet(QStringLiteral("QTableView#qt_calendar_calendarview { selection-background-color: transparent;"
                                  " selection-color: palette(text); }"));
+    view_ = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this] { hideEmptyWeeks(); });
+    hideEmptyWeeks();
+}
+
+QDate LeaveCalendar::firstShownDay() const
+{
+    const QDate first(yearShown(), monthShown(), 1);
+    // As the grid lays out a page: at least one day of the month before.
+    int before = (first.dayOfWeek() - int(firstDayOfWeek()) + 7) % 7;
+    if (before < 1) before += 7;
+    return first.addDays(-before);
+}
+
+std::vector<QDate> LeaveCalendar::shownWeeks() const
+{
+    std::vector<QDate> weeks;
+    const QDate start = firstShownDay();
+    for (int week = 0; week < 6; ++week)
+        if (!view_ || !view_->isRowHidden(week + 1)) weeks.push_back(start.addDays(7 * week));
+    return weeks;
+}
+
+void LeaveCalendar::hideEmptyWeeks()
+{
+    if (!view_) return;
+    const QDate start = firstShownDay();
+    for (int week = 0; week < 6; ++week) {
+        const QDate sunday = start.addDays(7 * week), saturday = sunday.addDays(6);
+        const bool ofMonth = (sunday.month() == monthShown() && sunday.year() == yearShown()) ||
+                             (saturday.month() == monthShown() && saturday.year() == yearShown());
+        // Row 0 holds the day names.
+        view_->setRowHidden(week + 1, !ofMonth);
+    }
 }
 
 bool LeaveCalendar::event(QEvent* event)
 {
     const bool done = QCalendarWidget::event(event);
-    if (event->type() == QEvent::LocaleChange && firstDayOfWeek() != Qt::Sunday) setFirstDayOfWeek(Qt::Sunday);
+    if (event->type() == QEvent::LocaleChange && firstDayOfWeek() != Qt::Sunday) {
+        setFirstDayOfWeek(Qt::Sunday);
+        hideEmptyWeeks();
+    }
     return done;
 }
 
@@ -81,6 +122,7 @@ void LeaveCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) 
         painter->setPen(Qt::NoPen);
         painter->setBrush(kSelected);
         painter->drawEllipse(disc);
+        text = kOnSelected;
     } else if (isToday) {
         painter->setPen(onLeave ? QPen(kLeave, 2) : Qt::NoPen);
         painter->setBrush(kAccent);

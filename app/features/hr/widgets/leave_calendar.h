@@ -8,6 +8,9 @@
 #include <QCalendarWidget>
 
 #include <set>
+#include <vector>
+
+class QTableView;
 
 namespace orvo {
 
@@ -19,6 +22,8 @@ public:
     void setLeaveDays(std::set<QDate> days);
     void setToday(const QDate& today);
     [[nodiscard]] const std::set<QDate>& leaveDays() const { return leaveDays_; }
+    // The weeks the grid shows for its month, each by its Sunday.
+    [[nodiscard]] std::vector<QDate> shownWeeks() const;
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
@@ -27,6 +32,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The grid always has six weeks and begins a month that starts on a
+    // Sunday with the week before: weeks with no day of the month, blank
+    // here, are hidden.
+    [[nodiscard]] QDate firstShownDay() const;
+    void hideEmptyWeeks();
+
+    QTableView* view_ = nullptr;
     std::set<QDate> leaveDays_;
     QDate today_;
 };

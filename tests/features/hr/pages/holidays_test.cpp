@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,13 @@ TEST_F(Holidays, TheTabInArabic)
         HolidayDialog dialog(context(), holiday);
         EXPECT_EQ(dialog.findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(title));
     }
+    // A holiday removed while its form was open: the save says so in Arabic.
+    HolidayDialog gone(context(), HolidayService(context()).getAllHolidays().front());
+    QSignalSpy shown(&gone, &HrFormDialog::messageShown);
+    db->connection().execute("DELETE FROM holidays");
+    gone.submit();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0][0].toString(), QString::fromUtf8("تعذر الحفظ: لم يعد موجوداً"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
+#include "app/features/hr/pages/payroll_exports_page.h"
 #include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
@@ -17,6 +18,8 @@
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/talent_pool_dialog.h"
 #include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/interviews_page.h"
+#include "app/features/hr/pages/offers_page.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
@@ -27,9 +30,13 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/features/hr/pages/time_attendance_page.h"
+#include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/payroll_export_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -54,6 +61,7 @@
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QProgressBar>
+#include <QListView>
 #include <QTest>
 
 #include <functional>
@@ -217,6 +225,9 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
         {"job", [&] { return new JobDialog(context(), std::nullopt); }},
         {"position", [&] { return new PositionDialog(context(), std::nullopt); }},
         {"calibration session", [&] { return new CalibrationSessionDialog(context(), std::nullopt); }},
+        // The dialogs of the cards' moves.
+        {"extend offer", [&] { return new ExtendOfferDialog(std::nullopt, QDate(2026, 6, 15)); }},
+        {"complete interview", [&] { return new CompleteInterviewDialog(); }},
     };
     useLanguage(true);
     for (const auto& [name, make] : dialogs) {
@@ -229,6 +240,11 @@ TEST_F(HrFormsReadability, PeopleDialogsLeaveNoEnglishInArabic)
         for (auto* line : dialog->findChildren<QLineEdit*>()) texts << line->placeholderText();
         for (auto* box : dialog->findChildren<QComboBox*>())
             for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+        // Dates and their calendars name months in Arabic.
+        for (auto* date : dialog->findChildren<QDateEdit*>()) {
+            texts << date->text();
+            if (auto* calendar = date->calendarWidget()) texts << calendar->locale().monthName(date->date().month());
+        }
         static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
         QStringList english;
         for (QString text : texts) {
@@ -271,11 +287,15 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
 
 namespace {
 
-// The leave calendar under the program's theme: weeks from Sunday, and the
-// selected day's number stands out from what is painted behind it.
+// The leave calendar under the program's themes, light and dark: weeks from
+// Sunday, and the selected day's number stands out from what is painted
+// behind it.
 TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
 {
-    for (const bool arabic : {false, true}) {
+    for (const auto& [theme, dark, arabic] : {std::tuple{&AppTheme::oceanBlueTheme, false, false},
+                                              std::tuple{&AppTheme::oceanBlueTheme, false, true},
+                                              std::tuple{&AppTheme::darkTheme, true, false}}) {
+        test::applyTheme(theme());
         useLanguage(arabic);
         std::unique_ptr<HrTabPage> page(makeLeaveManagementPage(context()));
         page->resize(1000, 600);
@@ -292,19 +312,27 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
         auto* view = calendar->findChild<QTableView*>();
         ASSERT_TRUE(view);
         const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QRect selected, plain;
+        QRect selected, plain, today;
         for (int row = 0; row < view->model()->rowCount(); ++row)
             for (int column = 0; column < view->model()->columnCount(); ++column) {
                 const QModelIndex index = view->model()->index(row, column);
                 const QString day = view->model()->data(index).toString();
                 if (day == QLatin1String("16")) selected = view->visualRect(index);
                 if (day == QLatin1String("17")) plain = view->visualRect(index);
+                if (day == QLatin1String("15")) today = view->visualRect(index);
             }
         ASSERT_FALSE(selected.isEmpty());
-        EXPECT_GE(test::textContrast(image, selected.adjusted(4, 4, -4, -4)), 4.5) << (arabic ? "ar" : "en");
+        // Inside the disc: the number against the disc, not the cell around it.
+        const int half = std::min(selected.width(), selected.height()) / 4;
+        const QRect onDisc(selected.center() - QPoint(half, half), QSize(2 * half, 2 * half));
+        EXPECT_GE(test::textContrast(image, onDisc), 4.5) << (arabic ? "ar" : "en") << dark;
+        // Today's white number on its violet disc.
+        ASSERT_FALSE(today.isEmpty());
+        EXPECT_GE(test::textContrast(image, QRect(today.center() - QPoint(half, half), QSize(2 * half, 2 * half))), 4.5)
+            << "today " << (arabic ? "ar" : "en") << dark;
         // The selection is the disc alone: no square of the view's highlight around it.
         EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
-        test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1").arg(arabic ? "ar" : "en"));
+        test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1%2").arg(arabic ? "ar" : "en", dark ? "_dark" : ""));
     }
 }
 
@@ -434,3 +462,133 @@ TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
 }
 
 }  // namespace
+
+namespace {
+
+// The timesheet grid under the dark theme: every cell of a day, a short day
+// and a weekend among them, is dark behind light figures (they were white).
+TEST_F(HrFormsReadability, TheTimesheetGridReadsInTheDarkTheme)
+{
+    test::applyTheme(AppTheme::darkTheme());
+    TimesheetsPage page(context());
+    page.resize(1000, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
+    ASSERT_EQ(page.grid()->rowCount(), 1);
+    const QModelIndex shortDay = page.grid()->index(0, 1);
+    ASSERT_TRUE(page.grid()->setData(shortDay, QStringLiteral("6"), Qt::EditRole));
+    ASSERT_TRUE(page.grid()->setData(page.grid()->index(0, 2), QStringLiteral("8"), Qt::EditRole));
+    QCoreApplication::processEvents();
+    const QImage image = page.view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int column = 1; column <= 7; ++column) {
+        const QRect cell = page.view()->visualRect(page.grid()->index(0, column));
+        EXPECT_LT(QColor(image.pixel(cell.topLeft() + QPoint(3, 3))).lightness(), 128) << "day " << column;
+    }
+    for (int column : {1, 2}) {
+        const QRect cell = page.view()->visualRect(page.grid()->index(0, column));
+        EXPECT_GE(test::textContrast(image, cell.adjusted(2, 2, -2, -2)), 4.5) << "day " << column;
+    }
+    test::grabToPng(&page, QStringLiteral("hr_timesheets_dark"));
+}
+
+}  // namespace
+
+namespace {
+
+// A record card's chips and status badge under the dark theme: each pill's
+// words stand out from its tint (they were drawn a shade darker than their
+// colour, on a dark card).
+TEST_F(HrFormsReadability, CardPillsReadInTheDarkTheme)
+{
+    test::applyTheme(AppTheme::darkTheme());
+    (void)PayrollExportService(context()).createExport(QStringLiteral("e1"), sql::DateTime::fromLocal(2026, 3, 1),
+                                                       sql::DateTime::fromLocal(2026, 3, 14), QStringLiteral("Paymaster"),
+                                                       QStringLiteral("CSV"));
+    std::unique_ptr<HrRecordPage> page(makePayrollExportsPage(context()));
+    page->resize(900, 400);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 10000));
+    QWidget* viewport = page->listView()->viewport();
+    const QImage image = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect card = page->cardRect(0);
+    // The title line between the leading circle and the card's buttons.
+    const QRect line(card.left() + 70, card.top() + 4, page->buttonRect(0, HrCardAction::complete).left() - card.left() - 74,
+                     34);
+    const QRgb cardColour = image.pixel(card.left() + 60, card.bottom() - 4);
+    // Each pill is a run of its tint's colour; three of them: vendor, format, status.
+    QList<QRect> pills;
+    for (int pill = 0; pill < 3; ++pill) {
+        std::map<QRgb, int> counts;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (const QRgb c = image.pixel(x, y);
+                    c != cardColour && std::none_of(pills.begin(), pills.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                    ++counts[c];
+        ASSERT_FALSE(counts.empty()) << "pill " << pill;
+        const QRgb tint = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+        QRect box;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (image.pixel(x, y) == tint) box |= QRect(x, y, 1, 1);
+        pills << box;
+        EXPECT_GE(test::textContrast(image, box.adjusted(6, 2, -6, -2)), 4.5) << "pill " << pill;
+    }
+    test::grabToPng(page.get(), QStringLiteral("hr_card_pills_dark"));
+}
+
+}  // namespace
+
+namespace {
+
+// On an Arabic program every tab's filter menu offers its statuses in
+// Arabic, as the cards' badges name them (they were English).
+TEST_F(HrFormsReadability, FilterOptionsReadInArabic)
+{
+    useLanguage(true);
+    const auto& l = AppLocalizations::of();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QStringList english;
+    for (const auto& category : hrTabCategories())
+        for (const auto& item : category.items)
+            for (const auto& option : item.filterOptions)
+                if (option.label.in(l).contains(latin)) english << item.label.english + QStringLiteral(": ") + option.label.in(l);
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A pending leave card under the dark theme: its type-and-dates line reads
+// against the card (it was a mid grey meant for a white card).
+TEST_F(HrFormsReadability, PendingLeaveCardsReadInTheDarkTheme)
+{
+    test::applyTheme(AppTheme::darkTheme());
+    db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
+    db->connection().execute("INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, "
+                             "days_requested, status) VALUES ('r', 'e1', 't', ?, ?, 2, 'pending')",
+                             {sql::DateTime::fromLocal(2026, 6, 20), sql::DateTime::fromLocal(2026, 6, 21)});
+    LeaveManagementPage page(context());
+    page.resize(1000, 560);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 30000));
+    ASSERT_EQ(page.cardTexts().size(), 1u);
+    auto* list = page.pendingList();
+    QCoreApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The line under the name, beside the avatar: the card's padding, the
+    // avatar and its gap, then one line down.
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    const QRect detail(row.left() + 60, row.top() + 4 + 12 + 18, row.width() - 90, 18);
+    EXPECT_GE(test::textContrast(image, detail), 4.5);
+    // Approve's white word on its violet.
+    EXPECT_GE(test::textContrast(image, list->buttonRect(0, true).adjusted(3, 3, -3, -3)), 4.5);
+    test::grabToPng(&page, QStringLiteral("hr_leave_pending_dark"));
+}
+
+}  // namespace
+

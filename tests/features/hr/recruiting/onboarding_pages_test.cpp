@@ -8,11 +8,14 @@
 #include "app/features/hr/pages/onboarding_tasks_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/onboarding_service.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -183,6 +186,28 @@ TEST_F(OnboardingPages, DeletesAskByNameAndSayNothingMore)
     EXPECT_FALSE(badge.subtitle.contains("Base")) << "the deleted checklist's name is gone, its task stays";
 }
 
+TEST_F(OnboardingPages, DeletesAskInArabicOnAnArabicProgram)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addTask("laptop", "e1", "pending");
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    answer = false;
+    const struct {
+        HrRecordPage* (*make)(const HrServiceContext&);
+        const char* card;
+        const char* question;
+    } cases[] = {{makeOnboardingChecklistsPage, "Base", "هل أنت متأكد أنك تريد حذف \"Base\"؟"},
+                 {makeOnboardingTasksPage, "laptop", "هل أنت متأكد أنك تريد حذف \"laptop\" الخاصة بـ Fe1 One؟"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        asked.clear();
+        page->activate(rowOf(*page, c.card), HrCardAction::remove);
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.question)});
+    }
+}
+
 TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
 {
     addEmployee("e1", "One");
@@ -198,6 +223,21 @@ TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
     dialog.submit();
     EXPECT_EQ(text("SELECT title || status || sort_order || COALESCE(due_date, '-') FROM onboarding_tasks"),
               "Badgepending0-");
+
+    // A task whose checklist went while the form was open is not stored, and
+    // the form says it could not create it.
+    OnboardingTaskDialog late(context());
+    QSignalSpy shown(&late, &HrFormDialog::messageShown);
+    late.employeeField()->select(QStringLiteral("e1"));
+    late.checklistField()->select(QStringLiteral("c1"));
+    late.titleField()->setText(QStringLiteral("Laptop"));
+    db->connection().execute("DELETE FROM onboarding_tasks");
+    db->connection().execute("DELETE FROM onboarding_checklists WHERE id = 'c1'");
+    late.submit();
+    EXPECT_NE(late.result(), QDialog::Accepted);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0][0].toString().startsWith("Error creating task: ")) << shown[0][0].toString().toStdString();
+    EXPECT_EQ(text("SELECT COUNT(*) FROM onboarding_tasks"), "0");
 }
 
 // The due day is picked, not typed: the calendar starts a week ahead and

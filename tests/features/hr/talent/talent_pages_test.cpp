@@ -23,6 +23,7 @@
 #include "app/features/hr/services/talent_pool_service.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/talent/talent_fixture.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -387,7 +389,7 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     twice.toJobField()->select(QString("j2"));
     twice.submit();
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages[0][0].toString().endsWith("To job must be different from from job"));
+    EXPECT_TRUE(messages[0][0].toString().endsWith("From job and to job must be different"));
 }
 
 // Each change of the search text reads the paths again, so one stored
@@ -533,6 +535,44 @@ TEST_F(TalentPages, SuccessionGroupsChipsSearchAndDialog)
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(saved.front().readinessScore) << "no score chosen, none stored";
     EXPECT_FALSE(saved.front().targetDate);
+}
+
+// On an Arabic program a delete asks in Arabic, naming the record as stored,
+// and a search that finds no career path says so in Arabic.
+TEST_F(TalentPages, DeleteQuestionsAndTheNoMatchTextReadInArabic)
+{
+    addJob("j1", "Head Chef");
+    addPosition("p1", QString("j1"));
+    addEmployee("e1", "Ready");
+    TalentPool pool;
+    pool.name = "Leaders";
+    pool.employeeIds = R"(["a","b"])";
+    TalentPoolService(context()).createTalentPool(pool);
+    SuccessionPlan plan;
+    plan.positionId = "p1";
+    plan.candidateId = "e1";
+    SuccessionService(context()).createSuccessionPlan(plan);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    const struct {
+        HrRecordPage* (*make)(const HrServiceContext&);
+        int row;
+        const char* question;
+    } cases[] = {{makeTalentPoolsPage, 0, "هل أنت متأكد أنك تريد حذف \"Leaders\"؟\n\nسيؤدي ذلك إلى إزالة 2 موظف/موظفين من هذه المجموعة."},
+                 {makeSuccessionPlansPage, 1, "هل أنت متأكد أنك تريد حذف خطة التعاقب لـ \"Head Chef\" مع المرشح \"Fe1 Ready\"؟"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        page->setConfirm([this](QWidget*, const QString&, const QString& text) {
+            asked << text;
+            return false;
+        });
+        asked.clear();
+        page->activate(c.row, HrCardAction::remove);
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.question)});
+    }
+    auto paths = open(makeCareerPathsPage(context()), "nothing");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !paths->isLoading(); }));
+    EXPECT_EQ(paths->emptyTexts(), (QStringList{"لا توجد مسارات وظيفية تطابق \"nothing\"", "جرّب كلمة بحث أخرى"}));
 }
 
 // The empty state offers an add where the tab adds from it: the button opens

@@ -283,4 +283,22 @@ TEST_F(LeaveRights, LeaveIsFiledForOneselfOrForThoseOneMayDecide)
     }
 }
 
+// Leave types set what every employee's year grants: only the main user adds
+// one; anyone else is refused and nothing is stored.
+TEST_F(LeaveRights, OnlyTheMainUserAddsLeaveTypes)
+{
+    const qint64 before = count("leave_types");
+    try {
+        (void)LeaveService(as("hala@school.test", false)).addLeaveType(QStringLiteral("Extra"), QStringLiteral("EX"), 365);
+        ADD_FAILURE() << "a manager added a leave type";
+    } catch (const HrRuleError& error) {
+        EXPECT_STREQ(error.what(), LeaveService::kManageTypes);
+    }
+    EXPECT_EQ(count("leave_types"), before);
+    EXPECT_NO_THROW(
+        (void)LeaveService(as("owner@school.test", true)).addLeaveType(QStringLiteral("Extra"), QStringLiteral("EX"), 5));
+    EXPECT_EQ(count("leave_types"), before + 1);
+}
+
 }  // namespace
+

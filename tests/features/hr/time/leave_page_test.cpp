@@ -5,7 +5,9 @@
 // cards of one who may not decide.
 #include "app/data/tables/people_time_tables.h"
 #include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/pending_leave_list.h"
+#include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/accessible_names.h"
@@ -15,6 +17,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
@@ -119,6 +122,27 @@ TEST_F(LeavePage, TheMonthMarksEveryDayOfApprovedLeave)
     }
 }
 
+// The grid shows the weeks that hold days of its month and no blank week
+// before the 1st, whatever weekday the month starts on.
+TEST_F(LeavePage, TheGridShowsOnlyTheWeeksOfItsMonth)
+{
+    LeaveCalendar calendar;
+    calendar.resize(700, 420);
+    calendar.show();
+    const struct {
+        int year, month;
+        std::vector<QDate> weeks;  // by their Sundays
+    } cases[] = {
+        {2026, 3, {{2026, 3, 1}, {2026, 3, 8}, {2026, 3, 15}, {2026, 3, 22}, {2026, 3, 29}}},
+        {2026, 2, {{2026, 2, 1}, {2026, 2, 8}, {2026, 2, 15}, {2026, 2, 22}}},
+        {2026, 8, {{2026, 7, 26}, {2026, 8, 2}, {2026, 8, 9}, {2026, 8, 16}, {2026, 8, 23}, {2026, 8, 30}}},
+    };
+    for (const auto& c : cases) {
+        calendar.setCurrentPage(c.year, c.month);
+        EXPECT_EQ(calendar.shownWeeks(), c.weeks) << c.year << "-" << c.month;
+    }
+}
+
 TEST_F(LeavePage, PendingCardsAndADecision)
 {
     addRequest("mine", D::fromLocal(2026, 3, 20, 9), D::fromLocal(2026, 3, 21, 13), "pending", 1.5,
@@ -167,7 +191,8 @@ TEST_F(LeavePage, PendingCardsAndADecision)
 
 // Seen by the requester and by a colleague, a card offers no decision: no
 // buttons, a line saying who decides, and a click where Approve sits writes
-// nothing. Her manager's view of the same card decides.
+// nothing; her reason reads to her, not to the colleague. Her manager's view
+// of the same card decides, and reads the reason.
 TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
 {
     addEmployee(QStringLiteral("boss"), QStringLiteral("Saleh"));
@@ -175,13 +200,15 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     db->connection().execute("UPDATE employees SET email = id || '@school.test'");
     db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
                              "VALUES ('line', 'e1', 'boss', ?)", {D::fromLocal(2026, 1, 1)});
-    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2);
+    addRequest("mine", D::fromLocal(2026, 3, 20), D::fromLocal(2026, 3, 21), "pending", 2, QStringLiteral("e1"),
+               QStringLiteral("t"), QStringLiteral("clinic visit"));
     mainUser = false;
     for (const char* who : {"e1", "mate"}) {
         signedIn = QString::fromLatin1(who) + QStringLiteral("@school.test");
         auto page = openPage();
         ASSERT_EQ(page->cardTexts().size(), 1u) << who;
         EXPECT_TRUE(page->cardTexts()[0].contains("Waiting for a manager's decision")) << who;
+        EXPECT_EQ(page->cardTexts()[0].contains("clinic visit"), QLatin1String(who) == QLatin1String("e1")) << who;
         EXPECT_FALSE(page->cardTexts()[0].contains("Approve")) << who;
         auto* list = page->pendingList();
         EXPECT_TRUE(list->buttonRect(0, true).isNull()) << who;
@@ -194,6 +221,7 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     signedIn = QStringLiteral("boss@school.test");
     auto page = openPage();
     ASSERT_FALSE(page->pendingList()->buttonRect(0, true).isNull());
+    EXPECT_TRUE(page->cardTexts()[0].contains("clinic visit"));
     ASSERT_TRUE(page->approve(0));
     const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
     EXPECT_EQ(row->status, "approved");
@@ -352,6 +380,41 @@ TEST_F(LeavePage, TheTabInEachLanguage)
         ASSERT_TRUE(page->approve(0));
         EXPECT_EQ(messages.value(0).value(0).toString(), QString::fromUtf8(c.approved));
     }
+}
+
+// Request Leave writes its days and refuses leave over days already taken
+// in the form's own language, the dates of the leave it meets included.
+TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    addRequest("taken", D::fromLocal(2026, 7, 6), D::fromLocal(2026, 7, 8), "approved", 3);
+    const struct {
+        const char* locale;
+        const char* firstDay;
+        const char* message;
+    } cases[] = {{"en", "Wednesday, July 8, 2026",
+                  "Error saving leave request: This employee already has leave on Jul 6, 2026 - Jul 8, 2026"},
+                 {"ar", "\u202Bالأربعاء، 8 يوليو، 2026\u202C",
+                  "تعذر الحفظ: لدى هذا الموظف إجازة في 6 يوليو، 2026 - 8 يوليو، 2026"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
+        QSignalSpy shown(&dialog, &HrFormDialog::messageShown);
+        dialog.findChild<HrChoiceField*>("leaveType")->select(QStringLiteral("t"));
+        dialog.findChild<QDateEdit*>("leaveStart")->setDate(QDate(2026, 7, 8));
+        dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 7, 9));
+        EXPECT_EQ(dialog.findChild<QDateEdit*>("leaveStart")->text(), QString::fromUtf8(c.firstDay));
+        dialog.submit();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0][0].toString(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("addLeaveType")->isVisibleTo(&dialog)) << "the main user adds types";
+    }
+    EXPECT_EQ(count("leave_requests"), 1);
+    mainUser = false;
+    LeaveRequestDialog employee(context(), std::nullopt);
+    EXPECT_FALSE(employee.findChild<QPushButton*>("addLeaveType")->isVisibleTo(&employee)) << "an employee adds none";
 }
 
 TEST_F(LeavePage, NoPendingRequestsAndTheEdgesOfTheCalendar)

@@ -14,6 +14,8 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -88,6 +90,11 @@ TEST_F(PayScreensArabic, PayrollExportsReadInArabic)
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("hrDialogTitle"))->text(), "إنشاء تصدير رواتب");
     EXPECT_EQ(dialog.actionButton()->text(), "إنشاء تصدير");
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("exportStartBetween"))->text(), "إلى");
+    // The period's days with Arabic month names, read from the right; the
+    // calendar that picks them names its months in Arabic too.
+    dialog.startField()->setDate(QDate(2026, 3, 1));
+    EXPECT_EQ(dialog.startField()->text(), "\u202B1 مارس، 2026\u202C");
+    EXPECT_EQ(dialog.startField()->calendarWidget()->locale().monthName(3), "مارس");
     EXPECT_EQ(dialog.cancelButton()->text(), "إلغاء");
     dialog.submit();
     EXPECT_EQ(dialog.fieldError("exportEmployee"), "يرجى اختيار موظف");

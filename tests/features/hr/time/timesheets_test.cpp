@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/time_attendance_page.h"
 #include "app/features/hr/pages/timesheet_grid_delegate.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
+#include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -16,6 +17,7 @@
 #include "tests/support/temp_env.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -164,9 +166,10 @@ TEST_F(Timesheets, TheEmployeeCellShowsItsInitialsInARoundBadge)
     }
 }
 
-// Hours on a day of approved leave are kept and warned of, naming the
-// employee and the day; a pending request, another employee's leave, a
-// cleared cell and a day outside the leave say nothing.
+// Days of approved leave read "Leave" before any hours are typed; hours on
+// them are kept and warned of, naming the employee and the day; a pending
+// request, another employee's leave, a cleared cell and a day outside the
+// leave say nothing.
 TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
 {
     db->connection().execute("INSERT INTO leave_types (id, code, name) VALUES ('t', 'AL', 'Annual Leave')");
@@ -175,6 +178,12 @@ TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
         "VALUES ('off', 'e1', 't', ?, ?, 2, 'approved'), ('asked', 'e2', 't', ?, ?, 1, 'pending')",
         {D::fromLocal(2025, 12, 16), D::fromLocal(2025, 12, 17), D::fromLocal(2025, 12, 16), D::fromLocal(2025, 12, 16)});
     auto page = openPage();
+    const auto tip = [&](int row, int column) { return page->grid()->index(row, column).data(Qt::ToolTipRole).toString(); };
+    EXPECT_EQ((QStringList{cell(*page, 0, 1), cell(*page, 0, 2), cell(*page, 0, 3), cell(*page, 0, 4), cell(*page, 1, 2)}),
+              (QStringList{"", "Leave", "Leave", "", ""}));
+    EXPECT_EQ(tip(0, 2), "On approved leave");
+    EXPECT_EQ(tip(1, 2), "") << "a pending request is no leave yet";
+    EXPECT_NE(page->grid()->index(0, 2).data(Qt::BackgroundRole), page->grid()->index(0, 1).data(Qt::BackgroundRole));
     QSignalSpy messages(page.get(), &TimesheetsPage::messageRequested);
     struct Case {
         int row, column;
@@ -197,6 +206,8 @@ TEST_F(Timesheets, HoursOnAnApprovedLeaveDayWarn)
                 << messages.front().front().toString().toStdString();
     }
     EXPECT_EQ(entries(), 4) << "every hour typed was kept";
+    EXPECT_EQ(cell(*page, 0, 2), "8:00") << "typed hours show in place of the leave";
+    EXPECT_EQ(tip(0, 2), "On approved leave");
 }
 
 TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
@@ -357,7 +368,7 @@ TEST_F(Timesheets, TheTabInArabic)
     auto* sheets = qobject_cast<TimesheetsPage*>(tab.currentView());
     ASSERT_TRUE(sheets);
     waitLoaded(*sheets);
-    EXPECT_EQ(sheets->weekTitle(), QString::fromUtf8("أسبوع Dec 15 - Dec 21, 2025"));
+    EXPECT_EQ(sheets->weekTitle(), QString::fromUtf8("أسبوع 15 ديسمبر - 21 ديسمبر، 2025"));
     const auto* grid = sheets->grid();
     EXPECT_EQ(grid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("الموظف"));
     EXPECT_EQ(grid->headerData(TimesheetGridModel::kTotalColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -371,7 +382,17 @@ TEST_F(Timesheets, TheTabInArabic)
     ASSERT_TRUE(events);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
     EXPECT_EQ(events->selector()->itemText(0), QString::fromUtf8("جميع الموظفين"));
-    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد  ›"));
+    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد  ‹"));
+    auto* lines = events->findChild<QListWidget*>(QStringLiteral("attendanceList"));
+    ASSERT_TRUE(lines && lines->count() == 2);
+    EXPECT_FALSE(lines->item(0)->icon().isNull()) << "each line leads with the employee's initials";
+    // An event's kind reads in Arabic beside its stored name.
+    db->connection().execute("INSERT INTO contacts (id, name, updated_at) VALUES ('c1', 'Haddad', ?)", {now});
+    db->connection().execute("UPDATE employees SET contact_id = 'c1', work_schedule = 'Mon-Fri 9:00-17:00' WHERE id = 'e1'");
+    ASSERT_TRUE(EmployeeAttendanceService(context()).createWorkScheduleEvent(QStringLiteral("e1"), now));
+    events->select(QStringLiteral("e1"));
+    ASSERT_EQ(events->shownLines().size(), 1);
+    EXPECT_TRUE(events->shownLines()[0].contains(QString::fromUtf8("  (متكرر)"))) << events->shownLines()[0].toStdString();
     events->select(QStringLiteral("e2"));
     EXPECT_EQ(events->shownLines(), QStringList{QString::fromUtf8("لم يتم العثور على أحداث حضور")});
     EXPECT_EQ(events->createButton()->text(), QString::fromUtf8("إنشاء حدث جدول العمل"));
