@@ -75,6 +75,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* column);
@@ -85,6 +86,8 @@ private:
     void fillActionsMenu(QMenu* actions);
     QWidget* buildPanel();
     void render();
+    // The texts set once when the page was built, in the active language.
+    void retranslate();
     void renderHeader();
     void renderSubjects();
     void renderPanel();

@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -178,6 +179,31 @@ TEST_F(EventAttendancePageTest, APupilIsTakenByNameAndTheClassShowsByItsName)
 
 // The class summary that the first check-in brings sits under the cards:
 // the list of cards keeps its place, so nothing moves under the pointer.
+// A page left open while the program's language changes reads in the new
+// language at once: header tips, the badge, the toolbar, the sections and
+// the panel, without leaving and coming back.
+TEST_F(EventAttendancePageTest, AnOpenPageFollowsTheLanguageAtOnce)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    const qint64 swim = event(today);
+    const qint64 s = linkedContact(swim, "c1", "Member One", today);
+    record(swim, s, today, "present");
+    auto p = page(swim, today);
+    EXPECT_EQ(named<QLabel>(p.get(), "attendanceBadge")->text(), "Attendance: 1/1");
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(p.get(), &change);
+    EXPECT_EQ(named<QLabel>(p.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 1/1"));
+    EXPECT_EQ(named<QToolButton>(p.get(), "actionsButton")->text(), QStringLiteral("الإجراءات ▾"));
+    EXPECT_EQ(named<QToolButton>(p.get(), "addSubjectButton")->text(), QStringLiteral("إضافة مشترك"));
+    EXPECT_EQ(named<QToolButton>(p.get(), "backButton")->toolTip(), QStringLiteral("رجوع"));
+    EXPECT_EQ(named<QLabel>(p.get(), "filterHeading")->text(), QStringLiteral("تصفية حسب الحالة"));
+    EXPECT_EQ(named<QAction>(p.get(), "filter_all")->text(), QStringLiteral("الكل\t\u2713"));
+    waitLoaded(*p);
+    EXPECT_EQ(named<QLabel>(p.get(), "presentSection")->text(), QStringLiteral("حاضر (1)"));
+    EXPECT_EQ(p->calendar()->locale().language(), QLocale::Arabic);
+}
+
 TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
 {
     const qint64 swim = event(today);
