@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/employee_job_history_dialog.h"
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/services/hr_dashboard_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
@@ -368,6 +369,11 @@ TEST_F(EmployeeProfile, ALeaveRequestWaitsAndItsApprovalShowsInTheBalance)
                     .contains("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
     QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QLabel*>("leaveBalanceValue"), 10000);
     EXPECT_EQ(page.findChild<QLabel*>("leaveBalanceValue")->text(), "18.0 days remaining");
+    // The dashboard counts her on leave on a day of the approved request, as the user sees it.
+    now = sql::DateTime::fromLocal(2026, 7, 7, 10);
+    EXPECT_EQ(HrDashboardService(context()).getDashboardStats().onLeaveEmployees, 1);
+    now = sql::DateTime::fromLocal(2026, 7, 9, 10);
+    EXPECT_EQ(HrDashboardService(context()).getDashboardStats().onLeaveEmployees, 0);
 }
 
 // The card's facts each behind its drawn icon (mail, phone, building,
