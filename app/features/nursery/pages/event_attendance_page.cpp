@@ -42,6 +42,7 @@ namespace orvo {
 namespace {
 
 constexpr char16_t kArrowBack = 0xe5c4;
+constexpr char16_t kArrowForward = 0xe5c8;
 constexpr char16_t kSearch = 0xe8b6;
 constexpr char16_t kPersonAdd = 0xe7fe;
 constexpr char16_t kChevronLeft = 0xe5cb;
@@ -137,8 +138,28 @@ EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event,
         case NoticeKind::error: EnhancedSnackBar::showError(this, text); break;
         }
     });
+    pointIcons();
     retranslate();
     controller_->load();
+}
+
+void EventAttendancePage::pointIcons()
+{
+    // Back and previous point to the start edge: to the right on a right-to-left page.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const AppColors& colors = appColors();
+    auto* back = findChild<QToolButton*>(QStringLiteral("backButton"));
+    back->setIcon(MaterialIcons::icon(rtl ? kArrowForward : kArrowBack, colors.textStrong, 22));
+    back->setProperty("glyph", int(rtl ? kArrowForward : kArrowBack));
+    for (QToolButton* b : {previous_, next_}) {
+        const char16_t glyph = (b == previous_) != rtl ? kChevronLeft : kChevronRight;
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.iconMuted, 22), QIcon::Disabled);
+        b->setIcon(icon);
+        b->setProperty("glyph", int(glyph));
+    }
 }
 
 void EventAttendancePage::retranslate()
@@ -167,6 +188,7 @@ void EventAttendancePage::retranslate()
 void EventAttendancePage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && previous_) pointIcons();
     // An open page follows a change of the program's language at once.
     if (event->type() != QEvent::LanguageChange || !controller_) return;
     const bool english = AppLocalizations::of(this).localeName() == QLatin1String("en");
@@ -258,12 +280,6 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     // a disabled one is greyed.
     const AppColors& colors = appColors();
     for (QToolButton* b : {previous_, next_}) {
-        const char16_t glyph = b == previous_ ? kChevronLeft : kChevronRight;
-        QIcon icon;
-        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
-        icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
-        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.iconMuted, 22), QIcon::Disabled);
-        b->setIcon(icon);
         b->setAutoRaise(false);
         b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; padding: 2px; }"
                                         " QToolButton:hover { border-color: %3; background: %4; }"

@@ -88,6 +88,8 @@ private:
     void render();
     // The texts set once when the page was built, in the active language.
     void retranslate();
+    // The arrows that point to a side, by the page's direction.
+    void pointIcons();
     void renderHeader();
     void renderSubjects();
     void renderPanel();

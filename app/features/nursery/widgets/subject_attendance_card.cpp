@@ -28,12 +28,13 @@ constexpr char16_t kPersonRemove = 0xef66;
 constexpr char16_t kPerson = 0xe7fd;
 constexpr char16_t kGroup = 0xe7ef;
 
-QString statusLetter(const std::optional<AttendanceRecord>& record)
+// The first letter of the status word in the card's language (حاضر, غائب, متأخر on an Arabic card).
+QString statusLetter(const std::optional<AttendanceRecord>& record, bool english)
 {
     if (!record) return QStringLiteral("?");
-    if (record->status == QLatin1String("present")) return QStringLiteral("P");
-    if (record->status == QLatin1String("absent")) return QStringLiteral("A");
-    if (record->status == QLatin1String("late")) return QStringLiteral("L");
+    if (record->status == QLatin1String("present")) return english ? QStringLiteral("P") : QStringLiteral("ح");
+    if (record->status == QLatin1String("absent")) return english ? QStringLiteral("A") : QStringLiteral("غ");
+    if (record->status == QLatin1String("late")) return english ? QStringLiteral("L") : QStringLiteral("م");
     return record->status.left(1).toUpper();
 }
 
@@ -152,7 +153,7 @@ QWidget* SubjectAttendanceCard::buildBadge()
     auto* icon = new QLabel(badge);
     icon->setPixmap(MaterialIcons::pixmap(statusIcon(data_.record), color, 22));
     icon->setAlignment(Qt::AlignCenter);
-    auto* letter = new QLabel(statusLetter(data_.record), badge);
+    auto* letter = new QLabel(statusLetter(data_.record, data_.english), badge);
     letter->setObjectName(QStringLiteral("statusLetter"));
     letter->setAlignment(Qt::AlignCenter);
     // The status's hue, dark enough to read on its own wash over the card.

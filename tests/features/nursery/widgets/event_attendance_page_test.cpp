@@ -100,9 +100,18 @@ TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     auto arabic = page(swim, tomorrow, 1100);
+    // Back and previous point to the start edge, the right on this page.
+    EXPECT_EQ(named<QToolButton>(arabic.get(), "backButton")->property("glyph").toInt(), 0xe5c8);
+    EXPECT_EQ(named<QToolButton>(arabic.get(), "previousEvent")->property("glyph").toInt(), 0xe5cc);
     QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(named<QToolButton>(arabic.get(), "backButton")->property("glyph").toInt(), 0xe5c4) << "follows the direction";
     EXPECT_EQ(named<QLabel>(arabic.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 12/20"));
     EXPECT_EQ(named<QLabel>(arabic.get(), "futureBanner")->text(), QStringLiteral("مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): 1"));
+    // The kind reads in Arabic on an Arabic page.
+    EXPECT_EQ(named<QToolButton>(wide.get(), "backButton")->property("glyph").toInt(), 0xe5c4);
+    EXPECT_EQ(named<QToolButton>(wide.get(), "previousEvent")->property("glyph").toInt(), 0xe5cb);
+    EXPECT_EQ(named<QLabel>(arabic.get(), "panelEventType")->text(), QStringLiteral("متكرر"));
+    EXPECT_EQ(named<QLabel>(wide.get(), "panelEventType")->text(), "RECURRING");
     test::grabToPng(arabic.get(), QStringLiteral("event_attendance_page_ar"));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
@@ -523,6 +532,13 @@ TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
     SubjectAttendanceCard card(late);
     EXPECT_EQ(card.findChild<QLabel*>("statusLetter")->text(), "L");
     EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), "LATE");
+    // The badge's letter is the first of the status word on an Arabic card too.
+    for (const auto& [status, letter] : {std::pair{"present", "ح"}, {"absent", "غ"}, {"late", "م"}}) {
+        SubjectAttendanceCard::Data arabic = late;
+        arabic.english = false;
+        arabic.record->status = QString::fromLatin1(status);
+        EXPECT_EQ(SubjectAttendanceCard(arabic).findChild<QLabel*>("statusLetter")->text(), QString::fromUtf8(letter)) << status;
+    }
     EXPECT_EQ(SubjectAttendanceCard::statusColor(late.record), appColors().warning);
 }
 
