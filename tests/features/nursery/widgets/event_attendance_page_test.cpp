@@ -715,6 +715,7 @@ TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
     self = &dialog;
     dialog.show();
     EXPECT_EQ(dialog.tabs()->count(), 3);
+    for (int t = 0; t < dialog.tabs()->count(); ++t) EXPECT_FALSE(dialog.tabs()->tabIcon(t).isNull()) << "tab " << t;
     EXPECT_EQ(dialog.startingDateText(),
               QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("dddd, MMMM d, yyyy")));
     QListWidget* contacts = dialog.list("contactsList");
