@@ -17,6 +17,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
@@ -653,6 +654,21 @@ TEST_F(SessionLimitDialogTest, RenewTappedTwiceMakesOneInvoiceAndBonusChecksInUn
 }
 
 class GroupThresholdDialogTest : public ::testing::Test {};
+
+// On an Arabic program the dialog leaves no English but the group's stored
+// name, and its preview keeps each figure with its sign.
+TEST_F(GroupThresholdDialogTest, ItSpeaksArabicOnAnArabicProgram)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    GroupThresholdConfigDialog dialog(QStringLiteral("Blue class"));
+    dialog.setThresholdType("both");
+    dialog.show();
+    const QStringList left = test::englishLeft(&dialog, {{QStringLiteral("Blue class"), "a stored group name"}});
+    EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
+    EXPECT_EQ(dialog.previewText(), QStringLiteral("تُعتبر المجموعة حاضرة إذا حضر \u206675%\u2069 و\u20665\u2069 من الأعضاء"));
+    test::grabToPng(&dialog, QStringLiteral("group_threshold_dialog_ar"));
+}
 
 TEST_F(GroupThresholdDialogTest, OnlyTheChosenTypesValuesAreReturned)
 {
