@@ -42,7 +42,7 @@ constexpr TypeChoice kTypes[] = {
 };
 
 // The English text on an English program, the Arabic one otherwise.
-QString say(const char* english, const char* arabic)
+QString thresholdWords(const char* english, const char* arabic)
 {
     return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
 }
@@ -57,7 +57,7 @@ constexpr char16_t kPeopleIcon = 0xe7fb;    // people
 
 GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(say("Group Attendance Threshold", "حد حضور المجموعة"));
+    setWindowTitle(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"));
     setFixedWidth(500);
     const AppColors& colors = appColors();
     auto* column = new QVBoxLayout(this);
@@ -67,7 +67,7 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     icon->setObjectName(QStringLiteral("titleIcon"));
     icon->setPixmap(MaterialIcons::pixmap(kSettingsIcon, colors.info, 24));
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(say("Group Attendance Threshold", "حد حضور المجموعة"), this);
+    auto* title = new QLabel(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
     auto* name = new QLabel(groupName, this);
     name->setObjectName(QStringLiteral("groupName"));
@@ -86,17 +86,17 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
 
     buildTypes(this);
 
-    recurring_ = new QCheckBox(say("Apply to recurring event instances", "تطبيق على جميع مرات تكرار الفعالية"), this);
+    recurring_ = new QCheckBox(thresholdWords("Apply to recurring event instances", "تطبيق على جميع مرات تكرار الفعالية"), this);
     recurring_->setObjectName(QStringLiteral("applyToRecurring"));
-    auto* recurringHint = new QLabel(say("Use same threshold for all recurring sessions", "استخدام الحد نفسه لجميع الجلسات المتكررة"), this);
+    auto* recurringHint = new QLabel(thresholdWords("Use same threshold for all recurring sessions", "استخدام الحد نفسه لجميع الجلسات المتكررة"), this);
     TextLook::apply(recurringHint, 11, QFont::Normal, colors.textSecondary);
     column->addWidget(recurring_);
     column->addWidget(recurringHint);
 
     auto* actions = new QHBoxLayout;
-    auto* cancel = new QPushButton(say("Cancel", "إلغاء"), this);
+    auto* cancel = new QPushButton(thresholdWords("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* saveButton = new QPushButton(say("Save Threshold", "حفظ الحد"), this);
+    auto* saveButton = new QPushButton(thresholdWords("Save Threshold", "حفظ الحد"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -112,15 +112,15 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
 {
     const AppColors& colors = appColors();
     auto* column = static_cast<QVBoxLayout*>(layout());
-    auto* heading = new QLabel(say("Threshold Type", "نوع الحد"), body);
+    auto* heading = new QLabel(thresholdWords("Threshold Type", "نوع الحد"), body);
     TextLook::apply(heading, 13, QFont::DemiBold, colors.textStrong);
     column->addWidget(heading);
     types_ = new QButtonGroup(this);
     for (const TypeChoice& t : kTypes) {
-        auto* radio = new QRadioButton(say(t.title, t.arabicTitle), body);
+        auto* radio = new QRadioButton(thresholdWords(t.title, t.arabicTitle), body);
         radio->setObjectName(QStringLiteral("type_") + QLatin1String(t.value));
         radio->setChecked(type_ == QLatin1String(t.value));
-        auto* subtitle = new QLabel(say(t.subtitle, t.arabicSubtitle), body);
+        auto* subtitle = new QLabel(thresholdWords(t.subtitle, t.arabicSubtitle), body);
         subtitle->setContentsMargins(24, 0, 0, 4);
         TextLook::apply(subtitle, 11, QFont::Normal, colors.textSecondary);
         types_->addButton(radio);
@@ -135,7 +135,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     percentageBox_ = new QWidget(body);
     auto* percentage = new QVBoxLayout(percentageBox_);
     percentage->setContentsMargins(0, 0, 0, 0);
-    percentage->addWidget(new QLabel(say("Percentage Required", "النسبة المطلوبة"), percentageBox_));
+    percentage->addWidget(new QLabel(thresholdWords("Percentage Required", "النسبة المطلوبة"), percentageBox_));
     auto* row = new QHBoxLayout;
     slider_ = new QSlider(Qt::Horizontal, percentageBox_);
     slider_->setObjectName(QStringLiteral("percentageSlider"));
@@ -156,11 +156,11 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     countBox_ = new QWidget(body);
     auto* count = new QVBoxLayout(countBox_);
     count->setContentsMargins(0, 0, 0, 0);
-    count->addWidget(new QLabel(say("Minimum Members Required", "الحد الأدنى من الأعضاء"), countBox_));
+    count->addWidget(new QLabel(thresholdWords("Minimum Members Required", "الحد الأدنى من الأعضاء"), countBox_));
     auto* countRow = new QHBoxLayout;
     count_ = new QLineEdit(QStringLiteral("5"), countBox_);
     count_->setObjectName(QStringLiteral("countField"));
-    count_->setPlaceholderText(say("Enter minimum count", "أدخل العدد الأدنى"));
+    count_->setPlaceholderText(thresholdWords("Enter minimum count", "أدخل العدد الأدنى"));
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
     count_->addAction(MaterialIcons::icon(kPeopleIcon, colors.textSecondary, 18), QLineEdit::LeadingPosition);
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), count_));
@@ -172,7 +172,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
         refresh();
     });
     countRow->addWidget(count_, 1);
-    countRow->addWidget(new QLabel(say("members", "أعضاء"), countBox_));
+    countRow->addWidget(new QLabel(thresholdWords("members", "أعضاء"), countBox_));
     count->addLayout(countRow);
     column->addWidget(countBox_);
 
@@ -217,11 +217,11 @@ QString GroupThresholdConfigDialog::previewText() const
     const QString p = figureInLine(QString::number(percentage_, 'f', 0) + QLatin1Char('%'), !english);
     const QString c = figureInLine(QString::number(minimumCount_), !english);
     if (type_ == QLatin1String("percentage"))
-        return say("Group is marked present if %1 or more members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 أو أكثر من الأعضاء").arg(p);
+        return thresholdWords("Group is marked present if %1 or more members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 أو أكثر من الأعضاء").arg(p);
     if (type_ == QLatin1String("minimum_count"))
-        return say("Group is marked present if %1 or more members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 عضواً أو أكثر").arg(c);
+        return thresholdWords("Group is marked present if %1 or more members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 عضواً أو أكثر").arg(c);
     if (type_ == QLatin1String("both"))
-        return say("Group is marked present if %1 AND %2 members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 و%2 من الأعضاء").arg(p, c);
+        return thresholdWords("Group is marked present if %1 AND %2 members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 و%2 من الأعضاء").arg(p, c);
     return {};
 }
 
@@ -238,11 +238,11 @@ ThresholdChoice GroupThresholdConfigDialog::choice() const
 void GroupThresholdConfigDialog::save()
 {
     if (hasPercentage(type_) && (percentage_ < 0 || percentage_ > 100)) {
-        EnhancedSnackBar::showError(this, say("Percentage must be between 0 and 100", "يجب أن تكون النسبة بين 0 و100"));
+        EnhancedSnackBar::showError(this, thresholdWords("Percentage must be between 0 and 100", "يجب أن تكون النسبة بين 0 و100"));
         return;
     }
     if (hasCount(type_) && minimumCount_ < 1) {
-        EnhancedSnackBar::showError(this, say("Minimum count must be at least 1", "يجب ألا يقل العدد الأدنى عن 1"));
+        EnhancedSnackBar::showError(this, thresholdWords("Minimum count must be at least 1", "يجب ألا يقل العدد الأدنى عن 1"));
         return;
     }
     accept();
