@@ -215,13 +215,19 @@ void EventAttendancePage::installDefaultPrompts()
     if (!p.pickDate) {
         p.pickDate = [this](QDate initial) -> std::optional<QDate> {
             QDialog dialog(this);
+            dialog.setWindowTitle(pick("Starting date", "تاريخ البدء"));
             auto* column = new QVBoxLayout(&dialog);
             auto* calendar = new QCalendarWidget(&dialog);
+            calendar->setLocale(calendarLocale());
+            calendar->setFirstDayOfWeek(Qt::Monday);
             calendar->setMinimumDate(QDate(2020, 1, 1));
             calendar->setMaximumDate(QDate(2100, 1, 1));
             calendar->setSelectedDate(initial);
             column->addWidget(calendar);
-            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+            // The box's own captions are the toolkit's English: the page's words instead.
+            auto* buttons = new QDialogButtonBox(&dialog);
+            buttons->addButton(pick("OK", "موافق"), QDialogButtonBox::AcceptRole);
+            buttons->addButton(pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
             connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
             connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
             column->addWidget(buttons);
