@@ -369,6 +369,15 @@ TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)
         open(QString::fromLatin1(tab));
         EXPECT_EQ(messagesOf([&] { child<QPushButton>("hrAddButton")->click(); }), QStringList{message}) << tab;
     }
+    // On an Arabic program the notice names the pressed button in Arabic, not the action's code.
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    open(QStringLiteral("Goals"));
+    EXPECT_EQ(messagesOf([&] { child<QPushButton>("hrAddButton")->click(); }),
+              QStringList{QStringLiteral("إضافة هدف قريباً")});
+    open(QStringLiteral("Employees"));
+    EXPECT_EQ(messagesOf([&] { child<QToolButton>("hrExport")->click(); }), QStringList{QStringLiteral("التصدير قريباً")});
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
     open(QStringLiteral("Documents"));
     auto* placeholder = qobject_cast<HrPlaceholderPage*>(page.currentPage());
     ASSERT_TRUE(placeholder);
