@@ -249,11 +249,7 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     heading->addWidget(iconSquare(owner, EventPanelIcons::event, 36, 20, "panelEventIcon"));
     heading->addWidget(name, 1);
     column->addLayout(heading);
-    // The kind's stored name in capitals in English; its Arabic word on an Arabic page.
-    const char* kindArabic = event.eventType == EventType::recurring        ? "متكرر"
-                             : event.eventType == EventType::scheduledInterval ? "فترة مجدولة"
-                                                                               : "لمرة واحدة";
-    auto* type = new QLabel(isEnglish ? eventTypeName(event.eventType).toUpper() : QString::fromUtf8(kindArabic), owner);
+    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
     type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")

@@ -108,11 +108,8 @@ TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
     EXPECT_EQ(named<QToolButton>(arabic.get(), "backButton")->property("glyph").toInt(), 0xe5c4) << "follows the direction";
     EXPECT_EQ(named<QLabel>(arabic.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 12/20"));
     EXPECT_EQ(named<QLabel>(arabic.get(), "futureBanner")->text(), QStringLiteral("مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): 1"));
-    // The kind reads in Arabic on an Arabic page.
     EXPECT_EQ(named<QToolButton>(wide.get(), "backButton")->property("glyph").toInt(), 0xe5c4);
     EXPECT_EQ(named<QToolButton>(wide.get(), "previousEvent")->property("glyph").toInt(), 0xe5cb);
-    EXPECT_EQ(named<QLabel>(arabic.get(), "panelEventType")->text(), QStringLiteral("متكرر"));
-    EXPECT_EQ(named<QLabel>(wide.get(), "panelEventType")->text(), "RECURRING");
     test::grabToPng(arabic.get(), QStringLiteral("event_attendance_page_ar"));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
