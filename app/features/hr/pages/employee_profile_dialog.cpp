@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -50,6 +51,12 @@ EmployeeProfileDialog::EmployeeProfileDialog(HrServiceContext context, Employee 
     if (auto* column = qobject_cast<QBoxLayout*>(email_->parentWidget()->layout()))
         column->addWidget(link, 0, Qt::AlignLeading);
     phone_ = addLineField(QStringLiteral("profilePhone"), HrPageWords()("Phone", "الهاتف"), QString());
+    // A phone number or an address laid out right to left reads backwards
+    // ("70999000 961+"): they keep their own order, on the form's reading side.
+    for (QLineEdit* figure : {email_, phone_}) {
+        figure->setLayoutDirection(Qt::LeftToRight);
+        if (QGuiApplication::isRightToLeft()) figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     first_->setText(employee_.firstName);
     last_->setText(employee_.lastName);
     email_->setText(employee_.email.value_or(QString()));

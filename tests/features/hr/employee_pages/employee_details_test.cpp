@@ -487,6 +487,11 @@ TEST_F(EmployeeDetails, EveryTabAndDialogLeavesNoEnglishInArabic)
     EmployeeProfileDialog profile(context(), employee());
     profile.show();
     findings << test::englishLeft(&profile, kept);
+    // A typed phone reads as typed ("+961 70999000", not "70999000 961+"), on the form's right.
+    auto* phone = profile.findChild<QLineEdit*>(QStringLiteral("profilePhone"));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(phone->alignment() & Qt::AlignRight);
     findings.removeDuplicates();
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
