@@ -130,6 +130,8 @@ private:
     QCalendarWidget* calendar_ = nullptr;
     QWidget* details_ = nullptr;
     QPointer<class SubjectCardList> cards_;
+    // The event, day, filter and search the shown list was made for.
+    QString shownView_;
     // Card lists being deleted a few widgets a turn; not a child of the page.
     std::unique_ptr<QWidget> retired_;
 };

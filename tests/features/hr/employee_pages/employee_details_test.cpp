@@ -367,7 +367,7 @@ TEST_F(EmployeeProfile, ALeaveRequestWaitsAndItsApprovalShowsInTheBalance)
     EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::leaveTab)
                     .contains("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
-    QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QLabel*>("leaveBalanceValue"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<QLabel*>("leaveBalanceValue") != nullptr; }, 10000));
     EXPECT_EQ(page.findChild<QLabel*>("leaveBalanceValue")->text(), "18.0 days remaining");
     // The dashboard counts her on leave on a day of the approved request, as the user sees it.
     now = sql::DateTime::fromLocal(2026, 7, 7, 10);

@@ -14,6 +14,7 @@
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
@@ -34,6 +35,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,7 +69,10 @@ protected:
     }
     static void waitLoaded(EventAttendancePage& p)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(p.controller().inFlight() == 0 && !p.controller().loading() && !p.cardsPending(), 10000);
+        // A QTRY_ macro would only return from here on a time-out; this one fails the test.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&p] { return p.controller().inFlight() == 0 && !p.controller().loading() && !p.cardsPending(); }, 10000))
+            << "the day never finished loading";
         QCoreApplication::processEvents();
     }
     template <typename T>
@@ -241,6 +246,36 @@ TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
     ASSERT_TRUE(summary) << "the summary comes with the first record";
     EXPECT_EQ(listTop(), before) << "the cards moved down";
     EXPECT_GT(summary->mapTo(p.get(), QPoint(0, 0)).y(), before) << "the summary is under the cards";
+}
+
+// A check-in far down a long list reads the day anew and leaves the list
+// scrolled where it was, not back at its top under the pointer.
+TEST_F(EventAttendancePageTest, ACheckInDownTheListKeepsItsPlace)
+{
+    const qint64 swim = event(today);
+    for (int i = 0; i < 40; ++i)
+        linkedContact(swim, QStringLiteral("c%1").arg(i), QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')), today);
+    auto p = page(swim, today);
+    const auto list = [&p] { return named<SubjectCardList>(p.get(), "subjectList"); };
+    QScrollBar* bar = list()->verticalScrollBar();
+    list()->keepOffset(900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 900; }));
+    waitLoaded(*p);
+    SubjectAttendanceCard* shown = nullptr;
+    for (auto* card : list()->findChildren<SubjectAttendanceCard*>())
+        if (!shown && card->visibleRegion().boundingRect().height() == card->height()) shown = card;
+    ASSERT_TRUE(shown);
+    SubjectCardList* before = list();
+    named<QToolButton>(shown, "checkIn")->click();
+    waitLoaded(*p);
+    EXPECT_NE(list(), before) << "the day was read anew";
+    EXPECT_EQ(p->controller().stats().present, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->verticalScrollBar()->value() == 900; }))
+        << "scrolled to " << list()->verticalScrollBar()->value();
+    // Another day is a list of its own, from its top.
+    p->controller().selectDay(today.addDays(1));
+    waitLoaded(*p);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
 }
 
 // The sidebar calendar: today in bold primary digits (with a ring), the
