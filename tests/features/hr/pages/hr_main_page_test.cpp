@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -247,6 +248,24 @@ TEST_F(HrShell, CategoryCardsShowTheirFaceAndOpenTheirListWithoutChangingTheTab)
     EXPECT_EQ(time->description(), categories[1].items[1].label.english);
     EXPECT_FALSE(core->isCurrent());
     EXPECT_TRUE(time->menu()->actions().at(1)->isChecked());
+}
+
+// On a right-to-left program the current card's tab name follows its
+// category name at once (to its left), not at the far end of the card.
+TEST(HrCategoryCardFace, TheTabNameFollowsTheNameRightToLeft)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    HrCategoryCard card;
+    card.setCategory(QStringLiteral("Core"), 0, QColor(0x8B5CF6), 3, QStringLiteral("Dashboard"));
+    card.resize(420, card.sizeHint().height());
+    card.setCurrent(true, QStringLiteral("Tab"));
+    const QImage image = card.grab().toImage();
+    // Ink of text in the columns between the arrow's end and the card's middle.
+    int stray = 0;
+    for (int y = 8; y < image.height() - 8; ++y)
+        for (int x = 48; x < image.width() / 2; ++x) stray += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+    EXPECT_EQ(stray, 0) << "the tab name is drawn away from the category name";
 }
 
 // A card's list: one row per tab, as wide as the Part's list, the pick made
