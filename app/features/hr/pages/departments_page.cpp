@@ -48,9 +48,10 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
         card.icon = kBusinessIcon;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No departments yet");
-    family.emptyHint = QStringLiteral("Create your first department to get started");
-    family.orgChartText = QStringLiteral("Org Chart View (Coming soon)");
+    const HrPageWords words;
+    family.emptyTitle = words("No departments yet", "لا توجد أقسام بعد");
+    family.emptyHint = words("Create your first department to get started", "أنشئ أول قسم للبدء");
+    family.orgChartText = words("Org Chart View (Coming soon)", "عرض الهيكل التنظيمي (قريباً)");
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         DepartmentDialog dialog(context, record.value<DepartmentEntry>().unit, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

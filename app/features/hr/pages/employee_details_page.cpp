@@ -1,7 +1,9 @@
 #include "app/features/hr/pages/employee_details_page.h"
 
+#include "app/features/hr/models/recruiting_records.h"
 #include "app/features/hr/pages/employee_job_history_dialog.h"
 #include "app/features/hr/pages/employee_profile_dialog.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/services/employee_attendance_service.h"
@@ -11,6 +13,7 @@
 #include "app/features/hr/services/onboarding_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 #include "base/sqlite/connection.h"
 
@@ -43,8 +46,10 @@ QString leaveBalanceText(const std::vector<LeaveBalanceLine>& lines)
             limited = true;
         }
     }
-    if (limited) return QString::number(left, 'f', 1) + QStringLiteral(" days remaining");
-    return QString::number(taken, 'f', 1) + QStringLiteral(" days taken");
+    const HrPageWords w;
+    const auto figure = [&w](double value) { return figureInLine(QString::number(value, 'f', 1), !w.english); };
+    if (limited) return figure(left) + w(" days remaining", " يوم متبقٍ");
+    return figure(taken) + w(" days taken", " يوم مأخوذ");
 }
 
 }  // namespace
@@ -87,8 +92,9 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("employeeTabs"));
     tabs_->setUsesScrollButtons(true);
-    const QStringList names{QStringLiteral("Overview"), QStringLiteral("Job History"), QStringLiteral("Attendance"),
-                            QStringLiteral("Leave"), QStringLiteral("Documents"), QStringLiteral("Notes")};
+    const HrPageWords w;
+    const QStringList names{w("Overview", "نظرة عامة"), w("Job History", "السجل الوظيفي"), w("Attendance", "الحضور"),
+                            w("Leave", "الإجازات"), w("Documents", "المستندات"), w("Notes", "الملاحظات")};
     for (const QString& name : names) {
         auto* scroll = new QScrollArea(tabs_);
         scroll->setWidgetResizable(true);
@@ -264,7 +270,7 @@ QStringList EmployeeDetailsPage::texts(Tab tab) const
     return out;
 }
 
-void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, const QString& value)
+void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const char* key, const QString& label, const QString& value)
 {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label);
@@ -273,7 +279,7 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     name->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
                        Qt::AlignVCenter);
     auto* text = new QLabel(value);
-    text->setObjectName(QStringLiteral("info_") + label);
+    text->setObjectName(QStringLiteral("info_") + QLatin1String(key));
     text->setWordWrap(true);
     // Beside its label on either side: a wrapped label otherwise aligns by its
     // (English) text, away from the label of an Arabic page.
@@ -320,39 +326,45 @@ void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, c
 bool EmployeeDetailsPage::hasId(QVBoxLayout* column)
 {
     if (!employee_.id.isEmpty()) return true;
-    column->addWidget(new QLabel(QStringLiteral("Employee ID not found")));
+    column->addWidget(new QLabel(HrPageWords()("Employee ID not found", "لم يتم العثور على رقم الموظف")));
     return false;
 }
 
 void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
-    addHeading(column, QStringLiteral("Employment Information"), {}, {});
-    addInfoRow(column, QStringLiteral("Job Title"),
-               read.currentTitle.value_or(employee_.employmentType.value_or(QStringLiteral("N/A"))));
-    addInfoRow(column, QStringLiteral("Department"), read.facts.departmentName);
-    addInfoRow(column, QStringLiteral("Reports To"),
-               read.manager ? read.manager->fullName() : QStringLiteral("No Manager"));
-    addInfoRow(column, QStringLiteral("Employment Type"), employee_.employmentType.value_or(QStringLiteral("N/A")));
-    addInfoRow(column, QStringLiteral("Start Date"),
-               employee_.hireDate ? employeeDateText(*employee_.hireDate) : QStringLiteral("N/A"));
-    addInfoRow(column, QStringLiteral("Work Schedule"), employee_.workSchedule.value_or(QStringLiteral("N/A")));
+    const HrPageWords w;
+    const QString none = w("N/A", "غير متوفر");
+    // The stored kind of employment ("full_time") in the page's language.
+    const auto type = [&]() -> std::optional<QString> {
+        if (!employee_.employmentType) return std::nullopt;
+        return w.english ? *employee_.employmentType : w.label(Offer::employmentTypeLabel(*employee_.employmentType));
+    }();
+    addHeading(column, w("Employment Information", "معلومات التوظيف"), {}, {});
+    addInfoRow(column, "Job Title", w("Job Title", "المسمى الوظيفي"), read.currentTitle.value_or(type.value_or(none)));
+    addInfoRow(column, "Department", w("Department", "القسم"), EmployeeProfileCard::departmentText(employee_, read.facts));
+    addInfoRow(column, "Reports To", w("Reports To", "المدير المباشر"),
+               read.manager ? read.manager->fullName() : w("No Manager", "لا يوجد مدير"));
+    addInfoRow(column, "Employment Type", w("Employment Type", "نوع التوظيف"), type.value_or(none));
+    addInfoRow(column, "Start Date", w("Start Date", "تاريخ البدء"),
+               employee_.hireDate ? figureInLine(employeeDateText(*employee_.hireDate), !w.english) : none);
+    addInfoRow(column, "Work Schedule", w("Work Schedule", "جدول العمل"), employee_.workSchedule.value_or(none));
     // The sign-in that acts as this employee (approvals); set on Edit Profile.
-    addInfoRow(column, QStringLiteral("Sign-in"), employeeSignInText(context_, employee_.email));
-    addHeading(column, QStringLiteral("Quick Stats"), {}, {});
+    addInfoRow(column, "Sign-in", w("Sign-in", "تسجيل الدخول"), employeeSignInText(context_, employee_.email));
+    addHeading(column, w("Quick Stats", "إحصاءات سريعة"), {}, {});
     // Only the leave balance is worked out; the others show a dash, never a
     // figure that passes as the employee's.
     auto* stats = new QHBoxLayout;
-    for (const QString& label :
-         {QStringLiteral("Days Worked"), QStringLiteral("Leave Balance"), QStringLiteral("Attendance Rate")}) {
+    const std::pair<QString, bool> quick[] = {{w("Days Worked", "أيام العمل"), false},
+                                              {w("Leave Balance", "رصيد الإجازات"), true},
+                                              {w("Attendance Rate", "نسبة الحضور"), false}};
+    for (const auto& [label, balance] : quick) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("quickStat"));
         auto* inner = new QVBoxLayout(card);
         auto* name = new QLabel(label);
         name->setObjectName(QStringLiteral("quickStatName"));
-        auto* value = new QLabel(label == QLatin1String("Leave Balance") ? leaveBalanceText(read.balance)
-                                                                         : QStringLiteral("\u2014"));
-        value->setObjectName(label == QLatin1String("Leave Balance") ? QStringLiteral("leaveBalanceValue")
-                                                                     : QStringLiteral("quickStatValue"));
+        auto* value = new QLabel(balance ? leaveBalanceText(read.balance) : QStringLiteral("\u2014"));
+        value->setObjectName(balance ? QStringLiteral("leaveBalanceValue") : QStringLiteral("quickStatValue"));
         inner->addWidget(name);
         inner->addWidget(value);
         stats->addWidget(card, 1);
@@ -394,12 +406,13 @@ void EmployeeDetailsPage::openJobHistoryDialog(const std::optional<EmployeeJobHi
 void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    addHeading(column, QStringLiteral("Job History"), QStringLiteral("Add Job History"),
+    const HrPageWords w;
+    addHeading(column, w("Job History", "السجل الوظيفي"), w("Add Job History", "إضافة سجل وظيفي"),
                [this] { openJobHistoryDialog(std::nullopt); });
     const auto& history = read.history;
     if (history.empty()) {
-        addEmptyState(column, 0xe8f9, QStringLiteral("No job history found"));  // work
-        auto* first = new QPushButton(QStringLiteral("Add First Job History"));
+        addEmptyState(column, 0xe8f9, w("No job history found", "لا يوجد سجل وظيفي"));  // work
+        auto* first = new QPushButton(w("Add First Job History", "إضافة أول سجل وظيفي"));
         connect(first, &QPushButton::clicked, this, [this] { openJobHistoryDialog(std::nullopt); });
         column->addWidget(first, 0, Qt::AlignHCenter);
         return;
@@ -416,10 +429,11 @@ void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const Employee
         auto* title = new QLabel(record.jobTitle);
         title->setObjectName(QStringLiteral("jobTitle"));
         texts->addWidget(title);
-        if (record.jobGrade) texts->addWidget(new QLabel(QStringLiteral("Grade: ") + *record.jobGrade));
-        texts->addWidget(new QLabel(QStringLiteral("Effective: ") + employeeDateText(record.effectiveDate)));
-        auto* end = new QLabel(record.endDate ? QStringLiteral("Ended: ") + employeeDateText(*record.endDate)
-                                              : QStringLiteral("Current"));
+        const auto day = [&w](const sql::DateTime& value) { return figureInLine(employeeDateText(value), !w.english); };
+        if (record.jobGrade) texts->addWidget(new QLabel(w("Grade: ", "الدرجة: ") + *record.jobGrade));
+        texts->addWidget(new QLabel(w("Effective: ", "يسري من: ") + day(record.effectiveDate)));
+        auto* end = new QLabel(record.endDate ? w("Ended: ", "انتهى في: ") + day(*record.endDate)
+                                              : w("Current", "حالي"));
         if (!record.endDate) end->setObjectName(QStringLiteral("jobCurrent"));
         texts->addWidget(end);
         row->addLayout(texts, 1);
@@ -427,7 +441,7 @@ void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const Employee
         edit->setObjectName(QStringLiteral("jobEdit"));
         edit->setIcon(MaterialIcons::icon(0xe3c9, QColor(0x25, 0x63, 0xEB), 20));  // edit
         edit->setAutoRaise(true);
-        edit->setToolTip(QStringLiteral("Edit"));
+        edit->setToolTip(w("Edit", "تعديل"));
         edit->setFixedWidth(36);
         connect(edit, &QToolButton::clicked, this, [this, record] { openJobHistoryDialog(record); });
         row->addWidget(edit, 0, Qt::AlignTop);

@@ -106,7 +106,8 @@ private:
     void buildLeaveTab(QVBoxLayout* column, const EmployeeTabRead& read);
     void buildDocumentsTab(QVBoxLayout* column, const EmployeeTabRead& read);
     void buildNotesTab(QVBoxLayout* column);
-    void addInfoRow(QVBoxLayout* column, const QString& label, const QString& value);
+    // `key` names the value for tests and tools, whatever the language.
+    void addInfoRow(QVBoxLayout* column, const char* key, const QString& label, const QString& value);
     // `icon`: the Material glyph before the button's text, a plus by default.
     void addHeading(QVBoxLayout* column, const QString& text, const QString& button, std::function<void()> onClick,
                     char16_t icon = 0xe145);

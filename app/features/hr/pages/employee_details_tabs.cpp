@@ -45,6 +45,24 @@ DetailCard detailCard(char16_t icon, const QString& title)
     return {frame, texts, row};
 }
 
+// "verified" as "Verified", the form the page's word list knows.
+QString capitalised(const QString& status)
+{
+    return status.isEmpty() ? status : status.at(0).toUpper() + status.mid(1).toLower();
+}
+
+// The stored kind in English; its Arabic on an Arabic page.
+QString eventTypeShown(EventType type, const HrPageWords& w)
+{
+    if (w.english) return eventTypeName(type);
+    switch (type) {
+    case EventType::oneTime: return QStringLiteral("لمرة واحدة");
+    case EventType::recurring: return QStringLiteral("متكرر");
+    case EventType::scheduledInterval: return QStringLiteral("فترة مجدولة");
+    }
+    return eventTypeName(type);
+}
+
 QLabel* statusPill(const QString& status, const QString& fg, const QString& bg)
 {
     auto* pill = new QLabel(status.toUpper());
@@ -73,11 +91,12 @@ void EmployeeDetailsPage::createWorkScheduleEvent()
 void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
+    const HrPageWords w;
     const auto& events = read.events;
     if (events.empty()) {
-        addEmptyState(column, 0xe615, QStringLiteral("No attendance events found"));  // event busy
+        addEmptyState(column, 0xe615, w("No attendance events found", "لا توجد أحداث حضور"));  // event busy
         // A text button under the empty state, as the way out of it.
-        auto* create = new QPushButton(QStringLiteral("Create Work Schedule Event"));
+        auto* create = new QPushButton(w("Create Work Schedule Event", "إنشاء حدث جدول العمل"));
         create->setObjectName(QStringLiteral("createWorkSchedule"));
         create->setFlat(true);
         create->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));
@@ -92,7 +111,7 @@ void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const Employee
         description->setWordWrap(true);
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
         card.texts->addWidget(description);
-        auto* type = new QLabel(eventTypeName(event.eventType));
+        auto* type = new QLabel(eventTypeShown(event.eventType, w));
         type->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:11px;"));
         card.row->addWidget(type, 0, Qt::AlignTop);
         column->addWidget(card.frame);
@@ -144,7 +163,7 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
             card.row->addWidget(statusPill(w.english ? r.status : QStringLiteral("معلق"), "#B45309", "#FEF3C7"), 0,
                                 Qt::AlignVCenter);
         else
-            card.row->addWidget(statusPill(w.english ? r.status : QStringLiteral("مرفوض"), "#DC2626", "#FEE2E2"), 0,
+            card.row->addWidget(statusPill(w.label(capitalised(r.status)), "#DC2626", "#FEE2E2"), 0,
                                 Qt::AlignVCenter);
         column->addWidget(card.frame);
     }
@@ -153,34 +172,37 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
 void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    addHeading(column, QStringLiteral("Documents"), QStringLiteral("Upload"),
-               [this] { emit messageRequested(QStringLiteral("Upload document - Coming soon")); }, 0xe2c6);
+    const HrPageWords w;
+    addHeading(column, w("Documents", "المستندات"), w("Upload", "رفع"),
+               [this, w] { emit messageRequested(w("Upload document - Coming soon", "رفع المستندات - قريباً")); }, 0xe2c6);
     const auto& documents = read.documents;
-    if (documents.empty()) column->addWidget(new QLabel(QStringLiteral("No documents found")), 0, Qt::AlignHCenter);
+    if (documents.empty()) column->addWidget(new QLabel(w("No documents found", "لا توجد مستندات")), 0, Qt::AlignHCenter);
     const sql::DateTime now = context_.now();
     for (const auto& d : documents) {
         DetailCard card = detailCard(0xe873, d.name);
-        card.texts->addWidget(new QLabel(QStringLiteral("Type: ") + d.documentType));
+        card.texts->addWidget(new QLabel(w("Type: ", "النوع: ") + d.documentType));
         if (d.expiryDate) {
-            auto* expiry = new QLabel(QStringLiteral("Expires: ") + employeeDateText(*d.expiryDate));
+            auto* expiry = new QLabel(w("Expires: ", "ينتهي في: ") + figureInLine(employeeDateText(*d.expiryDate), !w.english));
             expiry->setObjectName(d.isExpiredAt(now) ? QStringLiteral("expired") : QStringLiteral("expires"));
             expiry->setStyleSheet(d.isExpiredAt(now) ? QStringLiteral("color:#DC2626;")
                                                      : QStringLiteral("color:palette(placeholder-text);"));
             card.texts->addWidget(expiry);
         }
         const QString s = d.status.toLower();
-        if (s == QLatin1String("verified")) card.row->addWidget(statusPill(d.status, "#059669", "#D1FAE5"), 0, Qt::AlignVCenter);
-        else if (s == QLatin1String("uploaded")) card.row->addWidget(statusPill(d.status, "#2563EB", "#DBEAFE"), 0, Qt::AlignVCenter);
-        else card.row->addWidget(statusPill(d.status, "#B45309", "#FEF3C7"), 0, Qt::AlignVCenter);
+        if (s == QLatin1String("verified")) card.row->addWidget(statusPill(w.label(capitalised(d.status)), "#059669", "#D1FAE5"), 0, Qt::AlignVCenter);
+        else if (s == QLatin1String("uploaded")) card.row->addWidget(statusPill(w.label(capitalised(d.status)), "#2563EB", "#DBEAFE"), 0, Qt::AlignVCenter);
+        else card.row->addWidget(statusPill(w.label(capitalised(d.status)), "#B45309", "#FEF3C7"), 0, Qt::AlignVCenter);
         column->addWidget(card.frame);
     }
 }
 
 void EmployeeDetailsPage::buildNotesTab(QVBoxLayout* column)
 {
-    addHeading(column, QStringLiteral("HR Notes"), QStringLiteral("Add Note"),
-               [this] { emit messageRequested(QStringLiteral("Add note - Coming soon")); });
-    auto* text = new QLabel(QStringLiteral("Notes functionality will be implemented in a future update"));
+    const HrPageWords w;
+    addHeading(column, w("HR Notes", "ملاحظات الموارد البشرية"), w("Add Note", "إضافة ملاحظة"),
+               [this, w] { emit messageRequested(w("Add note - Coming soon", "إضافة ملاحظة - قريباً")); });
+    auto* text = new QLabel(w("Notes functionality will be implemented in a future update",
+                              "ستتوفر الملاحظات في تحديث قادم"));
     text->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     column->addWidget(text, 0, Qt::AlignHCenter);
 }

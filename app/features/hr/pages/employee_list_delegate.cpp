@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/employee_list_model.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/widgets/employee_avatar.h"
+#include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/theme/readable_tone.h"
@@ -77,26 +78,6 @@ void EmployeeListDelegate::decodeLater(const QString& key, const QByteArray& pho
 
 namespace {
 
-// The card's fixed words in the page's language; stored names stay as they are.
-QString departmentShown(const Employee& e, const EmployeeCardFacts& facts, const HrPageWords& w)
-{
-    if (w.english) return facts.departmentName;
-    if (!e.departmentId || e.departmentId->isEmpty()) return QStringLiteral("بلا قسم");
-    if (facts.departmentName == QLatin1String("Unknown Department")) return QStringLiteral("قسم غير معروف");
-    if (facts.departmentName == QLatin1String("Department")) return QStringLiteral("قسم");
-    return facts.departmentName;
-}
-
-QString roleShown(const QString& role, const HrPageWords& w)
-{
-    if (w.english) return role.toUpper();
-    static const QHash<QString, QString> roles{{QStringLiteral("Customer"), QStringLiteral("عميل")},
-                                               {QStringLiteral("Vendor"), QStringLiteral("مورد")},
-                                               {QStringLiteral("Student"), QStringLiteral("طالب")},
-                                               {QStringLiteral("Employee"), QStringLiteral("موظف")}};
-    return roles.value(role, role);
-}
-
 // The job title typed for the person, else the kind of employment.
 QString kindShown(const Employee& e, const EmployeeCardFacts& facts, const HrPageWords& w)
 {
@@ -154,7 +135,7 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setPen(option.palette.color(QPalette::Text));
     // Absolute: a painter mirrors a plain left or right on a right-to-left page.
     p->drawText(departmentBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                QFontMetrics(base).elidedText(departmentShown(e, facts, words), Qt::ElideRight, departmentWidth));
+                QFontMetrics(base).elidedText(EmployeeProfileCard::departmentText(e, facts), Qt::ElideRight, departmentWidth));
     const QString status = StatusBadgeWidget::displayText(e.employmentStatus);
     paintBadge(p, rtl ? statusBox.right() : statusBox.left(), cy, status, StatusBadgeWidget::textColor(e.employmentStatus),
                StatusBadgeWidget::backgroundColor(e.employmentStatus), 9, rtl);
@@ -167,7 +148,7 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QFontMetrics nameMetrics(nameFont);
     int badgesWidth = 0;
     for (const QString& role : facts.roles)
-        badgesWidth += QFontMetrics(base).horizontalAdvance(roleShown(role, words)) + 18;
+        badgesWidth += QFontMetrics(base).horizontalAdvance(RoleBadgeWidget::shownText(role)) + 18;
     const QString name = nameMetrics.elidedText(e.fullName(), Qt::ElideRight, qMax(40, textWidth - badgesWidth));
     const int nameWidth = nameMetrics.horizontalAdvance(name);
     p->setFont(nameFont);
@@ -176,7 +157,7 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->drawText(nameBox, Qt::AlignVCenter, name);
     int x = rtl ? nameBox.left() - 6 : nameBox.right() + 6;
     for (const QString& role : facts.roles) {
-        const int w = paintBadge(p, x, nameBox.center().y(), roleShown(role, words), RoleBadgeWidget::textColor(role),
+        const int w = paintBadge(p, x, nameBox.center().y(), RoleBadgeWidget::shownText(role), RoleBadgeWidget::textColor(role),
                                  RoleBadgeWidget::backgroundColor(role), 4, rtl);
         x += rtl ? -(w + 4) : w + 4;
     }

@@ -1,4 +1,5 @@
 #include "app/features/hr/pages/employee_screens.h"
+#include "app/features/hr/pages/hr_page_words.h"
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -77,7 +78,7 @@ HrTabPage* EmployeeScreens::makeDetailsPage(const Employee& employee)
 std::optional<QString> EmployeeScreens::createPerson(const HrServiceContext& context, QWidget* parent)
 {
     std::optional<QString> saved;
-    runContactWindow(parent, QStringLiteral("Create New Person"), [&](QDialog* window, auto close) -> QWidget* {
+    runContactWindow(parent, HrPageWords()("Create New Person", "إنشاء شخص جديد"), [&](QDialog* window, auto close) -> QWidget* {
         return new AddContactPage(
             context.database(), std::nullopt,
             [close, &saved](std::optional<Contact> contact) {

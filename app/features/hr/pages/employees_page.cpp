@@ -1,4 +1,5 @@
 #include "app/features/hr/pages/employees_page.h"
+#include "app/features/hr/pages/hr_page_words.h"
 
 #include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
@@ -28,7 +29,7 @@ EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
     auto* loadingPane = new QWidget(stack_);
     auto* loadingLayout = new QVBoxLayout(loadingPane);
     loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    empty_ = new QLabel(QStringLiteral("No employees found"), stack_);
+    empty_ = new QLabel(HrPageWords()("No employees found", "لم يتم العثور على موظفين"), stack_);
     empty_->setObjectName(QStringLiteral("employeesEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     list_ = new QListView(stack_);

@@ -78,6 +78,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        p.setLayoutDirection(layoutDirection());
         p.setRenderHint(QPainter::Antialiasing);
         const QColor accent = card_ ? card_->accent() : palette().color(QPalette::Highlight);
         const bool selected = action_->isChecked();
@@ -284,6 +285,8 @@ void HrCategoryCard::leaveEvent(QEvent* event)
 void HrCategoryCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // The texts read in the card's direction ("• tab" after an Arabic name), whatever the program's.
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
     // The face eases between its rest, hovered and active looks.
@@ -348,7 +351,7 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
     p.setFont(name);
     // The name reads on every card; only the current one is bold and names its open tab after it.
     p.setPen(pal.color(QPalette::Text));
-    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, shownName);
+    p.drawText(nameBox, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, shownName);
     const QString tab = description();
     if (!tab.isEmpty()) {
         const QFont small = scaledFont(font(), 0.9);
@@ -357,8 +360,9 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
         const QString line = smallMetrics.elidedText(QStringLiteral("\u2022 ") + tab, Qt::ElideRight, textRight - tabLeft);
         p.setFont(small);
         p.setPen(readableTone(pal.color(QPalette::PlaceholderText), pal.color(active ? QPalette::Base : QPalette::Window)));
+        // Absolute: the painter would mirror the alignment a second time.
         p.drawText(place(QRect(tabLeft, nameTop, textRight - tabLeft, nameMetrics.height())),
-                   (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+                   Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
     }
 
     // The arrow points down and turns half a turn, to up, while the list is open.

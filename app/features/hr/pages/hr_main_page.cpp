@@ -261,7 +261,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     filterButton_ = iconButton(header, 0xe152, HrPageWords()("Filter", "تصفية"), "hrFilter");
     connect(filterButton_, &QToolButton::clicked, this, &HrMainPage::showFilterMenu);
     exportButton_ = iconButton(header, 0xe2c4, HrPageWords()("Export", "تصدير"), "hrExport");
-    connect(exportButton_, &QToolButton::clicked, this, [this] { showMessage(QStringLiteral("Export coming soon")); });
+    connect(exportButton_, &QToolButton::clicked, this, [this] { showMessage(HrPageWords()("Export coming soon", "التصدير قريباً")); });
     listViewButton_ = iconButton(header, 0xe896, HrPageWords()("List view", "عرض القائمة"), "hrListView");
     orgChartButton_ = iconButton(header, 0xe97a, HrPageWords()("Org chart", "الهيكل التنظيمي"), "hrOrgChart");
     for (auto* b : {listViewButton_, orgChartButton_}) {
@@ -511,7 +511,7 @@ void HrMainPage::showFilterMenu()
 {
     const auto& tab = currentTab();
     if (tab.filterOptions.empty()) {
-        showMessage(QStringLiteral("Filter coming soon"));
+        showMessage(HrPageWords()("Filter coming soon", "التصفية قريباً"));
         return;
     }
     const auto& l = AppLocalizations::of(this);
@@ -543,14 +543,17 @@ void HrMainPage::handleAction(const std::optional<QString>& key)
     if (!key) {
         // Leave and Benefits carry a button but no dialog yet: say so rather than do nothing.
         if (const auto label = currentTab().getActionLabel(AppLocalizations::of(this)))
-            showMessage(*label + QStringLiteral(" coming soon"));
+            showMessage(*label + HrPageWords()(" coming soon", " قريباً"));
         return;
     }
     if (dialogs_.contains(*key)) {
         runAddDialog(*key, *key == QLatin1String("add_employee"));
         return;
     }
-    showMessage(QStringLiteral("Action \"") + *key + QStringLiteral("\" coming soon"));
+    // The key is a code: an Arabic notice names the button the user pressed instead.
+    const HrPageWords words;
+    if (words.english) showMessage(QStringLiteral("Action \"") + *key + QStringLiteral("\" coming soon"));
+    else showMessage(currentTab().getActionLabel(AppLocalizations::of(this)).value_or(*key) + QStringLiteral(" قريباً"));
 }
 
 void HrMainPage::runAddDialog(const QString& key, bool employeeWizard)
@@ -559,7 +562,7 @@ void HrMainPage::runAddDialog(const QString& key, bool employeeWizard)
     QPointer<HrMainPage> self(this);
     const bool saved = dialog(this);
     if (!self || !saved) return;
-    if (employeeWizard) showMessage(QStringLiteral("Employee created successfully"));
+    if (employeeWizard) showMessage(HrPageWords()("Employee created successfully", "تم إنشاء الموظف بنجاح"));
     triggerRefresh();
 }
 

@@ -56,6 +56,8 @@ QString arabicLabel(const QString& englishWord)
         {QStringLiteral("Required"), QStringLiteral("مطلوب")},
         {QStringLiteral("Scheduled"), QStringLiteral("مجدول")},
         {QStringLiteral("Screening"), QStringLiteral("فرز")},
+        {QStringLiteral("Uploaded"), QStringLiteral("مرفوع")},
+        {QStringLiteral("Verified"), QStringLiteral("موثّق")},
         {QStringLiteral("Video"), QStringLiteral("فيديو")},
         {QStringLiteral("Withdrawn"), QStringLiteral("مسحوب")},
         {QStringLiteral("Active"), QStringLiteral("نشط")},

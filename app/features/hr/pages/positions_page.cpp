@@ -41,15 +41,16 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
     auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
     const QString noJob = tr("No job assigned", "لم يتم تعيين وظيفة");
+    const QString lostJob = tr("Unknown Job", "وظيفة غير معروفة");
     family.databasePath = context.databasePath();
-    family.load = [context, noJob](AppDatabase* db) {
+    family.load = [context, noJob, lostJob](AppDatabase* db) {
         JobPositionService service(context.withDatabase(*db));
         // Job titles in one read, not one per row.
         const auto titles = service.getJobTitles();
         std::vector<QVariant> records;
         for (auto& position : service.getPositions()) {
             QString job = noJob;
-            if (position.jobId) job = titles.value(*position.jobId, QStringLiteral("Unknown Job"));
+            if (position.jobId) job = titles.value(*position.jobId, lostJob);
             const QString name = JobPositionService::positionName(position, titles);
             records.push_back(QVariant::fromValue(PositionEntry{std::move(position), job, name}));
         }

@@ -3,6 +3,7 @@
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
+#include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
@@ -42,7 +43,9 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     column->addWidget(name);
-    auto* kind = new QLabel(QStringLiteral("Employee"), this);
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    const auto say = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
+    auto* kind = new QLabel(say("Employee", "موظف"), this);
     kind->setObjectName(QStringLiteral("profileKind"));
     column->addWidget(kind, 0, Qt::AlignHCenter);
     column->addWidget(new StatusBadgeWidget(employee.employmentStatus, this), 0, Qt::AlignHCenter);
@@ -55,25 +58,27 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     line->setFrameShape(QFrame::HLine);
     line->setObjectName(QStringLiteral("profileLine"));
     column->addWidget(line);
-    buildQuickInfoItem(column, 0xe0be, employee.email.value_or(QStringLiteral("No email")),
+    buildQuickInfoItem(column, 0xe0be, employee.email.value_or(say("No email", "لا يوجد بريد إلكتروني")),
                        "profileEmail");
     buildQuickInfoItem(column, 0xe0cd,
-                       employee.phone ? figureInLine(*employee.phone, isRightToLeft()) : QStringLiteral("No phone"),
+                       employee.phone ? figureInLine(*employee.phone, isRightToLeft()) : say("No phone", "لا يوجد هاتف"),
                        "profilePhone");
-    buildQuickInfoItem(column, 0xe0af, facts.departmentName, "profileDepartment");
-    const QString joined = employee.hireDate
-                               ? QStringLiteral("Joined ") +
-                                     employee.hireDate->toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"))
-                               : QStringLiteral("No join date");
+    buildQuickInfoItem(column, 0xe0af, departmentText(employee, facts), "profileDepartment");
+    // Day/month/year digits read left to right inside the Arabic line.
+    const QString day = employee.hireDate
+                            ? employee.hireDate->toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"))
+                            : QString();
+    const QString joined = employee.hireDate ? say("Joined ", "انضم في ") + figureInLine(day, !english)
+                                             : say("No join date", "لا يوجد تاريخ انضمام");
     buildQuickInfoItem(column, 0xe935, joined, "profileJoined");
     column->addStretch(1);
-    auto* edit = new QPushButton(QStringLiteral("Edit Profile"), this);
+    auto* edit = new QPushButton(say("Edit Profile", "تعديل الملف الشخصي"), this);
     edit->setObjectName(QStringLiteral("editProfile"));
     edit->setIcon(MaterialIcons::icon(0xe3c9, QColor(0x25, 0x63, 0xEB), 18));  // edit
     connect(edit, &QPushButton::clicked, this, [onEditProfile] {
         if (onEditProfile) onEditProfile();
     });
-    auto* view = new QPushButton(QStringLiteral("View Contact"), this);
+    auto* view = new QPushButton(say("View Contact", "عرض جهة الاتصال"), this);
     view->setObjectName(QStringLiteral("viewContact"));
     view->setIcon(MaterialIcons::icon(MaterialIcons::person, QColor(0x25, 0x63, 0xEB), 18));
     view->setEnabled(employee.contactId.has_value() && !employee.contactId->isEmpty());
@@ -82,6 +87,15 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     });
     column->addWidget(edit);
     column->addWidget(view);
+}
+
+QString EmployeeProfileCard::departmentText(const Employee& employee, const EmployeeCardFacts& facts)
+{
+    if (AppLocalizations::of().localeName() == QLatin1String("en")) return facts.departmentName;
+    if (!employee.departmentId || employee.departmentId->isEmpty()) return QStringLiteral("بلا قسم");
+    if (facts.departmentName == QLatin1String("Unknown Department")) return QStringLiteral("قسم غير معروف");
+    if (facts.departmentName == QLatin1String("Department")) return QStringLiteral("قسم");
+    return facts.departmentName;
 }
 
 void EmployeeProfileCard::buildQuickInfoItem(QVBoxLayout* column, char16_t icon, const QString& text, const char* name)

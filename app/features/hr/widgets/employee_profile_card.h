@@ -28,6 +28,10 @@ public:
     EmployeeProfileCard(const Employee& employee, const EmployeeCardFacts& facts, std::function<void()> onEditProfile,
                         std::function<void()> onViewContact, QWidget* parent = nullptr, const QImage& avatar = {});
 
+    // The employee's department as cards show it: the stored name, or the
+    // fixed words for none, a lost one and a failed read in the program's language.
+    [[nodiscard]] static QString departmentText(const Employee& employee, const EmployeeCardFacts& facts);
+
 private:
     void buildQuickInfoItem(QVBoxLayout* column, char16_t icon, const QString& text, const char* name);
 };

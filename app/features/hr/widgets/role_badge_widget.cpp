@@ -1,5 +1,9 @@
 #include "app/features/hr/widgets/role_badge_widget.h"
 
+#include "app/l10n/app_localizations.h"
+
+#include <QHash>
+
 namespace orvo {
 
 namespace {
@@ -24,7 +28,17 @@ RoleTones tonesOf(const QString& role)
 QColor RoleBadgeWidget::textColor(const QString& role) { return tonesOf(role).text; }
 QColor RoleBadgeWidget::backgroundColor(const QString& role) { return tonesOf(role).background; }
 
-RoleBadgeWidget::RoleBadgeWidget(const QString& role, QWidget* parent) : QLabel(role.toUpper(), parent)
+QString RoleBadgeWidget::shownText(const QString& role)
+{
+    if (AppLocalizations::of().localeName() == QLatin1String("en")) return role.toUpper();
+    static const QHash<QString, QString> roles{{QStringLiteral("Customer"), QStringLiteral("عميل")},
+                                               {QStringLiteral("Vendor"), QStringLiteral("مورد")},
+                                               {QStringLiteral("Student"), QStringLiteral("طالب")},
+                                               {QStringLiteral("Employee"), QStringLiteral("موظف")}};
+    return roles.value(role, role);
+}
+
+RoleBadgeWidget::RoleBadgeWidget(const QString& role, QWidget* parent) : QLabel(shownText(role), parent)
 {
     setObjectName(QStringLiteral("roleBadge"));
     setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:4px;padding:1px 6px;"

@@ -13,6 +13,8 @@ class RoleBadgeWidget : public QLabel {
 public:
     explicit RoleBadgeWidget(const QString& role, QWidget* parent = nullptr);
 
+    // The badge's word in the program's language: upper case in English.
+    [[nodiscard]] static QString shownText(const QString& role);
     [[nodiscard]] static QColor textColor(const QString& role);
     [[nodiscard]] static QColor backgroundColor(const QString& role);
 };

@@ -42,6 +42,7 @@ namespace orvo {
 namespace {
 
 constexpr char16_t kArrowBack = 0xe5c4;
+constexpr char16_t kArrowForward = 0xe5c8;
 constexpr char16_t kSearch = 0xe8b6;
 constexpr char16_t kPersonAdd = 0xe7fe;
 constexpr char16_t kChevronLeft = 0xe5cb;
@@ -137,7 +138,64 @@ EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event,
         case NoticeKind::error: EnhancedSnackBar::showError(this, text); break;
         }
     });
+    pointIcons();
+    retranslate();
     controller_->load();
+}
+
+void EventAttendancePage::pointIcons()
+{
+    // Back and previous point to the start edge: to the right on a right-to-left page.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const AppColors& colors = appColors();
+    auto* back = findChild<QToolButton*>(QStringLiteral("backButton"));
+    back->setIcon(MaterialIcons::icon(rtl ? kArrowForward : kArrowBack, colors.textStrong, 22));
+    back->setProperty("glyph", int(rtl ? kArrowForward : kArrowBack));
+    for (QToolButton* b : {previous_, next_}) {
+        const char16_t glyph = (b == previous_) != rtl ? kChevronLeft : kChevronRight;
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.iconMuted, 22), QIcon::Disabled);
+        b->setIcon(icon);
+        b->setProperty("glyph", int(glyph));
+    }
+}
+
+void EventAttendancePage::retranslate()
+{
+    findChild<QToolButton*>(QStringLiteral("backButton"))->setToolTip(pick("Back", "رجوع"));
+    searchToggle_->setToolTip(search_->isVisible() ? pick("Close Search", "إغلاق البحث") : pick("Search", "بحث"));
+    addButton_->setToolTip(pick("Add Subject", "إضافة مشترك"));
+    previous_->setToolTip(pick("Previous Event", "الحدث السابق"));
+    next_->setToolTip(pick("Next Event", "الحدث التالي"));
+    filterButton_->setToolTip(pick("Filter", "تصفية"));
+    findChild<QLabel*>(QStringLiteral("filterHeading"))->setText(pick("Filter by Status", "تصفية حسب الحالة"));
+    findChild<QToolButton*>(QStringLiteral("filterRefresh"))->setToolTip(pick("Refresh", "تحديث"));
+    actionsButton_->setText(pick("Actions", "الإجراءات") + QStringLiteral(" ▾"));
+    actionsButton_->setToolTip(pick("Actions", "الإجراءات"));
+    const QDate page(calendar_->yearShown(), calendar_->monthShown(), 1);
+    calendar_->setLocale(calendarLocale());  // a locale brings its own first day: set it first
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    // Arabic day names are long: one letter each keeps the month in the panel's width.
+    calendar_->setHorizontalHeaderFormat(calendar_->locale().language() == QLocale::Arabic
+                                             ? QCalendarWidget::SingleLetterDayNames
+                                             : QCalendarWidget::ShortDayNames);
+    calendar_->setCurrentPage(page.year(), page.month());
+    renderHeader();
+}
+
+void EventAttendancePage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && previous_) pointIcons();
+    // An open page follows a change of the program's language at once.
+    if (event->type() != QEvent::LanguageChange || !controller_) return;
+    const bool english = AppLocalizations::of(this).localeName() == QLatin1String("en");
+    if (english == controller_->english()) return;
+    controller_->setEnglish(english);
+    retranslate();
+    render();
 }
 
 QString EventAttendancePage::pick(const char* english, const char* arabic) const { return controller_->pick(english, arabic); }
@@ -157,13 +215,19 @@ void EventAttendancePage::installDefaultPrompts()
     if (!p.pickDate) {
         p.pickDate = [this](QDate initial) -> std::optional<QDate> {
             QDialog dialog(this);
+            dialog.setWindowTitle(pick("Starting date", "تاريخ البدء"));
             auto* column = new QVBoxLayout(&dialog);
             auto* calendar = new QCalendarWidget(&dialog);
+            calendar->setLocale(calendarLocale());
+            calendar->setFirstDayOfWeek(Qt::Monday);
             calendar->setMinimumDate(QDate(2020, 1, 1));
             calendar->setMaximumDate(QDate(2100, 1, 1));
             calendar->setSelectedDate(initial);
             column->addWidget(calendar);
-            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+            // The box's own captions are the toolkit's English: the page's words instead.
+            auto* buttons = new QDialogButtonBox(&dialog);
+            buttons->addButton(pick("OK", "موافق"), QDialogButtonBox::AcceptRole);
+            buttons->addButton(pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
             connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
             connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
             column->addWidget(buttons);
@@ -189,7 +253,7 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     auto* bar = new QWidget(content_);
     bar->setObjectName(QStringLiteral("headerBar"));
     auto* row = new QHBoxLayout(bar);
-    auto* back = iconButton(bar, "backButton", kArrowBack, pick("Back", "رجوع"));
+    auto* back = iconButton(bar, "backButton", kArrowBack, QString());
     connect(back, &QToolButton::clicked, this, [this] {
         if (options_.onClose) options_.onClose();
     });
@@ -201,12 +265,11 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setVisible(false);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_->setSearchQuery(text); });
-    searchToggle_ = iconButton(bar, "searchToggle", kSearch, pick("Search", "بحث"));
+    searchToggle_ = iconButton(bar, "searchToggle", kSearch, QString());
     connect(searchToggle_, &QToolButton::clicked, this, [this] { toggleSearch(); });
     addButton_ = new QToolButton(bar);
     addButton_->setObjectName(QStringLiteral("addSubjectButton"));
     addButton_->setIcon(MaterialIcons::icon(kPersonAdd, Qt::white, 20));
-    addButton_->setToolTip(pick("Add Subject", "إضافة مشترك"));
     addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; background: %1; border-radius: 16px; padding: 6px 12px; }")
                                   .arg(palette().color(QPalette::Highlight).name()));
@@ -217,18 +280,12 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     nav->setContentsMargins(0, 0, 0, 0);
     counter_ = new QLabel(navigation_);
     counter_->setObjectName(QStringLiteral("eventCounter"));
-    previous_ = iconButton(navigation_, "previousEvent", kChevronLeft, pick("Previous Event", "الحدث السابق"));
-    next_ = iconButton(navigation_, "nextEvent", kChevronRight, pick("Next Event", "الحدث التالي"));
+    previous_ = iconButton(navigation_, "previousEvent", kChevronLeft, QString());
+    next_ = iconButton(navigation_, "nextEvent", kChevronRight, QString());
     // Under the pointer the chevron takes the primary colour and the box darkens;
     // a disabled one is greyed.
     const AppColors& colors = appColors();
     for (QToolButton* b : {previous_, next_}) {
-        const char16_t glyph = b == previous_ ? kChevronLeft : kChevronRight;
-        QIcon icon;
-        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
-        icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
-        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.iconMuted, 22), QIcon::Disabled);
-        b->setIcon(icon);
         b->setAutoRaise(false);
         b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; padding: 2px; }"
                                         " QToolButton:hover { border-color: %3; background: %4; }"
@@ -290,7 +347,7 @@ QWidget* EventAttendancePage::buildAttendanceBadge(QWidget* bar)
 QToolButton* EventAttendancePage::buildFilterButton(QWidget* bar)
 {
     const AppColors& colors = appColors();
-    filterButton_ = iconButton(bar, "filterButton", kTune, pick("Filter", "تصفية"));
+    filterButton_ = iconButton(bar, "filterButton", kTune, QString());
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     auto* filters = new QMenu(filterButton_);
     filters->setObjectName(QStringLiteral("filterMenu"));
@@ -298,10 +355,11 @@ QToolButton* EventAttendancePage::buildFilterButton(QWidget* bar)
     auto* heading = new QWidget(filters);
     auto* headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(12, 4, 6, 4);
-    auto* headingText = new QLabel(pick("Filter by Status", "تصفية حسب الحالة"), heading);
+    auto* headingText = new QLabel(heading);
+    headingText->setObjectName(QStringLiteral("filterHeading"));
     TextLook::apply(headingText, 12, QFont::DemiBold, colors.textSecondary);
     headingRow->addWidget(headingText, 1);
-    auto* refresh = iconButton(heading, "filterRefresh", kRefresh, pick("Refresh", "تحديث"));
+    auto* refresh = iconButton(heading, "filterRefresh", kRefresh, QString());
     refresh->setIconSize(QSize(18, 18));
     connect(refresh, &QToolButton::clicked, this, [this, filters] {
         filters->close();
@@ -313,7 +371,7 @@ QToolButton* EventAttendancePage::buildFilterButton(QWidget* bar)
     filters->addAction(headingAction);
     filters->addSeparator();
     for (const FilterEntry& entry : filterEntries()) {
-        QAction* a = filters->addAction(pick(entry.english, entry.arabic));
+        QAction* a = filters->addAction(QString());
         a->setObjectName(QStringLiteral("filter_") + QLatin1String(entry.value));
         a->setData(QString::fromLatin1(entry.value));
         connect(a, &QAction::triggered, this, [this, v = QString::fromLatin1(entry.value)] { controller_->setStatusFilter(v); });
@@ -327,8 +385,6 @@ QToolButton* EventAttendancePage::buildActionsButton(QWidget* bar)
     const AppColors& colors = appColors();
     actionsButton_ = new QToolButton(bar);
     actionsButton_->setObjectName(QStringLiteral("actionsButton"));
-    actionsButton_->setText(pick("Actions", "الإجراءات") + QStringLiteral(" ▾"));
-    actionsButton_->setToolTip(pick("Actions", "الإجراءات"));
     actionsButton_->setPopupMode(QToolButton::InstantPopup);
     actionsButton_->setCursor(Qt::PointingHandCursor);
     actionsButton_->setStyleSheet(QStringLiteral("QToolButton#actionsButton { border: 1px solid %1; border-radius: 15px;"
@@ -388,11 +444,6 @@ QWidget* EventAttendancePage::buildPanel()
     calendar_->setObjectName(QStringLiteral("eventCalendar"));
     calendar_->setMinimumDate(QDate(2018, 1, 1));
     calendar_->setMaximumDate(QDateTime::currentDateTime().addSecs(157680000).date());
-    calendar_->setLocale(calendarLocale());  // before the first day: a locale brings its own
-    calendar_->setFirstDayOfWeek(Qt::Monday);
-    // Arabic day names are long: one letter each keeps the month in the panel's width.
-    if (calendar_->locale().language() == QLocale::Arabic)
-        calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setSelectedDate(controller_->selectedDate());
     calendar_->setCurrentPage(controller_->focusedDay().year(), controller_->focusedDay().month());

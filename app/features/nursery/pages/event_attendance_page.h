@@ -75,6 +75,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* column);
@@ -85,6 +86,10 @@ private:
     void fillActionsMenu(QMenu* actions);
     QWidget* buildPanel();
     void render();
+    // The texts set once when the page was built, in the active language.
+    void retranslate();
+    // The arrows that point to a side, by the page's direction.
+    void pointIcons();
     void renderHeader();
     void renderSubjects();
     void renderPanel();
@@ -125,6 +130,8 @@ private:
     QCalendarWidget* calendar_ = nullptr;
     QWidget* details_ = nullptr;
     QPointer<class SubjectCardList> cards_;
+    // The event, day, filter and search the shown list was made for.
+    QString shownView_;
     // Card lists being deleted a few widgets a turn; not a child of the page.
     std::unique_ptr<QWidget> retired_;
 };

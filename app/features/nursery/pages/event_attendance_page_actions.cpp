@@ -39,7 +39,8 @@ void EventAttendancePage::editStartingDate(const AttendanceSubject& subject)
     if (!self || !picked) return;
     if (controller_->startingDateBeforeEnrolment(subject, *picked) &&
         !options_.prompts.confirm(pick("Warning", "تحذير"),
-                                  QStringLiteral("Starting date is before enrollment date. Continue?"),
+                                  pick("Starting date is before enrollment date. Continue?",
+                                       "تاريخ البدء قبل تاريخ التسجيل. هل تريد المتابعة؟"),
                                   pick("Continue", "متابعة")))
         return;
     if (self) controller_->updateStartingDate(subject, *picked);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +69,14 @@ QWidget* EventAttendancePage::buildGroupSummary()
 void EventAttendancePage::renderSubjects()
 {
     const AppColors& colors = appColors();
+    // The same day and filters read anew (after a check-in, say): the list
+    // stays where it was scrolled, so the buttons under the pointer stay.
+    const QString view = QStringLiteral("%1|%2|%3|%4")
+                             .arg(controller_->eventId())
+                             .arg(controller_->selectedDate().toString(Qt::ISODate), controller_->statusFilter(),
+                                  controller_->searchQuery());
+    const int offset = cards_ && view == shownView_ ? cards_->verticalScrollBar()->value() : 0;
+    shownView_ = view;
     event_attendance::clearLayout(subjectColumn_, retired_.get());
     if (!controller_->isValidDate())
         subjectColumn_->addWidget(
@@ -124,6 +133,7 @@ void EventAttendancePage::renderSubjects()
                                  subjectArea_);
     subjectColumn_->addWidget(cards_, 1);
     if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
+    cards_->keepOffset(offset);
 }
 
 QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)

@@ -270,7 +270,8 @@ CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subje
 {
     CheckInOutcome outcome;
     if (!day_.isValidDate) {
-        emit notify(NoticeKind::error, QStringLiteral("This date is not a scheduled occurrence for this event"));
+        emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
+                                            "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
         return outcome;
     }
     if (const auto subscription = limitedSubscription(subject)) {
@@ -336,7 +337,8 @@ void EventAttendanceController::bulkCheckIn()
     }
     // The same tests a single check-in and the greyed card buttons apply.
     if (!day_.isValidDate) {
-        emit notify(NoticeKind::error, QStringLiteral("This date is not a scheduled occurrence for this event"));
+        emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
+                                            "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
         return;
     }
     int count = 0;
@@ -387,7 +389,8 @@ void EventAttendanceController::bulkMarkAbsent()
         return;
     }
     if (!day_.isValidDate) {
-        emit notify(NoticeKind::error, QStringLiteral("This date is not a scheduled occurrence for this event"));
+        emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
+                                            "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
         return;
     }
     int count = 0;
@@ -452,7 +455,7 @@ void EventAttendanceController::updateStartingDate(const AttendanceSubject& subj
         return;
     }
     load();
-    emit notify(NoticeKind::success, QStringLiteral("Starting date updated successfully"));
+    emit notify(NoticeKind::success, pick("Starting date updated successfully", "تم تحديث تاريخ البدء بنجاح"));
 }
 
 bool EventAttendanceController::archiveOrRestore()

@@ -154,6 +154,8 @@ public:
     [[nodiscard]] bool canGoNext() const { return currentIndex_ < static_cast<int>(events_.size()) - 1; }
 
     [[nodiscard]] bool english() const { return english_; }
+    // The program's language changed: the texts made from now on follow it.
+    void setEnglish(bool english) { english_ = english; }
     [[nodiscard]] QString pick(const char* english, const char* arabic) const
     {
         return english_ ? QString::fromUtf8(english) : QString::fromUtf8(arabic);

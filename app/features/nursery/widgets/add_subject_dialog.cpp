@@ -221,16 +221,18 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
 
     tabs_ = new QTabWidget(this);
     contacts_ = newList("contactsList");
-    tabs_->addTab(contacts_, MaterialIcons::icon(MaterialIcons::person, appColors().textSecondary, 18), pick("Contacts", "جهات الاتصال"));
+    // Each tab carries the icon of what it lists.
+    const auto tabIcon = [](char16_t glyph) { return MaterialIcons::icon(glyph, appColors().textSecondary, 18); };
+    tabs_->addTab(contacts_, tabIcon(MaterialIcons::person), pick("Contacts", "جهات الاتصال"));
     groups_ = newList("groupsList");
-    tabs_->addTab(groups_, pick("Groups", "المجموعات"));
+    tabs_->addTab(groups_, tabIcon(kRowGroupIcon), pick("Groups", "المجموعات"));
     if (options.nursery) {
         students_ = newList("studentsList");
-        tabs_->addTab(students_, pick("Students", "الطلاب"));
+        tabs_->addTab(students_, tabIcon(kRowSchoolIcon), pick("Students", "الطلاب"));
     }
     if (options.recurring) {
         subscriptions_ = newList("subscriptionsList");
-        tabs_->addTab(subscriptions_, pick("Subscriptions", "الاشتراكات"));
+        tabs_->addTab(subscriptions_, tabIcon(kRowSubscriptionIcon), pick("Subscriptions", "الاشتراكات"));
     }
     column->addWidget(tabs_, 1);
     column->addWidget(buildFooter());

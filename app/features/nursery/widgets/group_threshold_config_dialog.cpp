@@ -1,5 +1,7 @@
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -25,14 +27,25 @@ struct TypeChoice {
     const char* value;
     const char* title;
     const char* subtitle;
+    const char* arabicTitle;
+    const char* arabicSubtitle;
 };
 
 constexpr TypeChoice kTypes[] = {
-    {"none", "No Threshold", "Track individual attendance only"},
-    {"percentage", "Percentage Threshold", "Require a percentage of members to attend"},
-    {"minimum_count", "Minimum Count Threshold", "Require a minimum number of members to attend"},
-    {"both", "Both (Percentage AND Count)", "Require both conditions to be met"},
+    {"none", "No Threshold", "Track individual attendance only", "بدون حد أدنى", "تتبع الحضور الفردي فقط"},
+    {"percentage", "Percentage Threshold", "Require a percentage of members to attend", "حد النسبة المئوية",
+     "اشتراط حضور نسبة من الأعضاء"},
+    {"minimum_count", "Minimum Count Threshold", "Require a minimum number of members to attend", "حد العدد الأدنى",
+     "اشتراط حضور عدد أدنى من الأعضاء"},
+    {"both", "Both (Percentage AND Count)", "Require both conditions to be met", "كلاهما (النسبة والعدد)",
+     "اشتراط تحقق الشرطين معاً"},
 };
+
+// The English text on an English program, the Arabic one otherwise.
+QString thresholdWords(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
+}
 
 bool hasPercentage(const QString& type) { return type == QLatin1String("percentage") || type == QLatin1String("both"); }
 bool hasCount(const QString& type) { return type == QLatin1String("minimum_count") || type == QLatin1String("both"); }
@@ -44,7 +57,7 @@ constexpr char16_t kPeopleIcon = 0xe7fb;    // people
 
 GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Group Attendance Threshold"));
+    setWindowTitle(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"));
     setFixedWidth(500);
     const AppColors& colors = appColors();
     auto* column = new QVBoxLayout(this);
@@ -54,7 +67,7 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     icon->setObjectName(QStringLiteral("titleIcon"));
     icon->setPixmap(MaterialIcons::pixmap(kSettingsIcon, colors.info, 24));
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Group Attendance Threshold"), this);
+    auto* title = new QLabel(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
     auto* name = new QLabel(groupName, this);
     name->setObjectName(QStringLiteral("groupName"));
@@ -73,17 +86,17 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
 
     buildTypes(this);
 
-    recurring_ = new QCheckBox(QStringLiteral("Apply to recurring event instances"), this);
+    recurring_ = new QCheckBox(thresholdWords("Apply to recurring event instances", "تطبيق على جميع مرات تكرار الفعالية"), this);
     recurring_->setObjectName(QStringLiteral("applyToRecurring"));
-    auto* recurringHint = new QLabel(QStringLiteral("Use same threshold for all recurring sessions"), this);
+    auto* recurringHint = new QLabel(thresholdWords("Use same threshold for all recurring sessions", "استخدام الحد نفسه لجميع الجلسات المتكررة"), this);
     TextLook::apply(recurringHint, 11, QFont::Normal, colors.textSecondary);
     column->addWidget(recurring_);
     column->addWidget(recurringHint);
 
     auto* actions = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(thresholdWords("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* saveButton = new QPushButton(QStringLiteral("Save Threshold"), this);
+    auto* saveButton = new QPushButton(thresholdWords("Save Threshold", "حفظ الحد"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -99,15 +112,15 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
 {
     const AppColors& colors = appColors();
     auto* column = static_cast<QVBoxLayout*>(layout());
-    auto* heading = new QLabel(QStringLiteral("Threshold Type"), body);
+    auto* heading = new QLabel(thresholdWords("Threshold Type", "نوع الحد"), body);
     TextLook::apply(heading, 13, QFont::DemiBold, colors.textStrong);
     column->addWidget(heading);
     types_ = new QButtonGroup(this);
     for (const TypeChoice& t : kTypes) {
-        auto* radio = new QRadioButton(QString::fromLatin1(t.title), body);
+        auto* radio = new QRadioButton(thresholdWords(t.title, t.arabicTitle), body);
         radio->setObjectName(QStringLiteral("type_") + QLatin1String(t.value));
         radio->setChecked(type_ == QLatin1String(t.value));
-        auto* subtitle = new QLabel(QString::fromLatin1(t.subtitle), body);
+        auto* subtitle = new QLabel(thresholdWords(t.subtitle, t.arabicSubtitle), body);
         subtitle->setContentsMargins(24, 0, 0, 4);
         TextLook::apply(subtitle, 11, QFont::Normal, colors.textSecondary);
         types_->addButton(radio);
@@ -122,7 +135,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     percentageBox_ = new QWidget(body);
     auto* percentage = new QVBoxLayout(percentageBox_);
     percentage->setContentsMargins(0, 0, 0, 0);
-    percentage->addWidget(new QLabel(QStringLiteral("Percentage Required"), percentageBox_));
+    percentage->addWidget(new QLabel(thresholdWords("Percentage Required", "النسبة المطلوبة"), percentageBox_));
     auto* row = new QHBoxLayout;
     slider_ = new QSlider(Qt::Horizontal, percentageBox_);
     slider_->setObjectName(QStringLiteral("percentageSlider"));
@@ -143,11 +156,11 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     countBox_ = new QWidget(body);
     auto* count = new QVBoxLayout(countBox_);
     count->setContentsMargins(0, 0, 0, 0);
-    count->addWidget(new QLabel(QStringLiteral("Minimum Members Required"), countBox_));
+    count->addWidget(new QLabel(thresholdWords("Minimum Members Required", "الحد الأدنى من الأعضاء"), countBox_));
     auto* countRow = new QHBoxLayout;
     count_ = new QLineEdit(QStringLiteral("5"), countBox_);
     count_->setObjectName(QStringLiteral("countField"));
-    count_->setPlaceholderText(QStringLiteral("Enter minimum count"));
+    count_->setPlaceholderText(thresholdWords("Enter minimum count", "أدخل العدد الأدنى"));
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
     count_->addAction(MaterialIcons::icon(kPeopleIcon, colors.textSecondary, 18), QLineEdit::LeadingPosition);
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), count_));
@@ -159,7 +172,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
         refresh();
     });
     countRow->addWidget(count_, 1);
-    countRow->addWidget(new QLabel(QStringLiteral("members"), countBox_));
+    countRow->addWidget(new QLabel(thresholdWords("members", "أعضاء"), countBox_));
     count->addLayout(countRow);
     column->addWidget(countBox_);
 
@@ -199,11 +212,16 @@ void GroupThresholdConfigDialog::refresh()
 
 QString GroupThresholdConfigDialog::previewText() const
 {
-    const QString p = QString::number(percentage_, 'f', 0);
-    const QString c = QString::number(minimumCount_);
-    if (type_ == QLatin1String("percentage")) return QStringLiteral("Group is marked present if %1% or more members attend").arg(p);
-    if (type_ == QLatin1String("minimum_count")) return QStringLiteral("Group is marked present if %1 or more members attend").arg(c);
-    if (type_ == QLatin1String("both")) return QStringLiteral("Group is marked present if %1% AND %2 members attend").arg(p, c);
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    // Figures read left to right among Arabic words.
+    const QString p = figureInLine(QString::number(percentage_, 'f', 0) + QLatin1Char('%'), !english);
+    const QString c = figureInLine(QString::number(minimumCount_), !english);
+    if (type_ == QLatin1String("percentage"))
+        return thresholdWords("Group is marked present if %1 or more members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 أو أكثر من الأعضاء").arg(p);
+    if (type_ == QLatin1String("minimum_count"))
+        return thresholdWords("Group is marked present if %1 or more members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 عضواً أو أكثر").arg(c);
+    if (type_ == QLatin1String("both"))
+        return thresholdWords("Group is marked present if %1 AND %2 members attend", "تُعتبر المجموعة حاضرة إذا حضر %1 و%2 من الأعضاء").arg(p, c);
     return {};
 }
 
@@ -220,11 +238,11 @@ ThresholdChoice GroupThresholdConfigDialog::choice() const
 void GroupThresholdConfigDialog::save()
 {
     if (hasPercentage(type_) && (percentage_ < 0 || percentage_ > 100)) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Percentage must be between 0 and 100"));
+        EnhancedSnackBar::showError(this, thresholdWords("Percentage must be between 0 and 100", "يجب أن تكون النسبة بين 0 و100"));
         return;
     }
     if (hasCount(type_) && minimumCount_ < 1) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Minimum count must be at least 1"));
+        EnhancedSnackBar::showError(this, thresholdWords("Minimum count must be at least 1", "يجب ألا يقل العدد الأدنى عن 1"));
         return;
     }
     accept();

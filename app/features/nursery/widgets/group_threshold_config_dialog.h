@@ -1,7 +1,7 @@
 // "Group Attendance Threshold": how a group's attendance is judged at an
 // event (none, a percentage, a minimum count, or both). Stores nothing: on
 // save, choice() holds only the values that belong to the chosen type.
-// Texts are English only. UI thread; modal, opened by the add-subject dialog.
+// Texts follow the program's language. UI thread; modal, opened by the add-subject dialog.
 #pragma once
 
 #include "app/features/nursery/services/add_subject_controller.h"

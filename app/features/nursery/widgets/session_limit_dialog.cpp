@@ -18,45 +18,56 @@
 
 namespace orvo {
 
+namespace {
+
+// The English text on an English program, the Arabic one otherwise.
+QString limitWords(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
+}
+
+}  // namespace
+
 SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget* parent)
     : QDialog(parent), db_(db), request_(std::move(request))
 {
-    setWindowTitle(QStringLiteral("Session Limit Exceeded"));
+    setWindowTitle(limitWords("Session Limit Exceeded", "تم تجاوز حد الجلسات"));
     setMinimumWidth(420);
     const AppColors& colors = appColors();
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, colors.error, 24));
-    auto* title = new QLabel(QStringLiteral("Session Limit Exceeded"), this);
+    auto* title = new QLabel(limitWords("Session Limit Exceeded", "تم تجاوز حد الجلسات"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.error);
     header->addWidget(icon);
     header->addWidget(title, 1);
     column->addLayout(header);
 
-    auto* body = new QLabel(QStringLiteral("This subscriber has used all %1 sessions for the current billing period.")
+    auto* body = new QLabel(limitWords("This subscriber has used all %1 sessions for the current billing period.",
+                                "استنفد هذا المشترك جميع الجلسات (%1) لفترة الفوترة الحالية.")
                                 .arg(request_.usageInfo.sessionLimit),
                             this);
     body->setObjectName(QStringLiteral("body"));
     body->setWordWrap(true);
     column->addWidget(body);
-    auto* choose = new QLabel(QStringLiteral("Choose an option:"), this);
+    auto* choose = new QLabel(limitWords("Choose an option:", "اختر أحد الخيارات:"), this);
     TextLook::apply(choose, 13, QFont::DemiBold, colors.textStrong);
     column->addWidget(choose);
-    bonus_ = option(0xe838, colors.info, QStringLiteral("Bonus Session"),
-                    QStringLiteral("Allow this check-in without counting against the session limit"), "bonusOption");
-    renew_ = option(0xe5d5, colors.success, QStringLiteral("Renew Subscription"),
-                    QStringLiteral("Create a new invoice and start a fresh billing period"), "renewOption");
+    bonus_ = option(0xe838, colors.info, limitWords("Bonus Session", "جلسة إضافية"),
+                    limitWords("Allow this check-in without counting against the session limit",
+                        "السماح بتسجيل الحضور هذا دون احتسابه من حد الجلسات"),
+                    "bonusOption");
+    renew_ = option(0xe5d5, colors.success, limitWords("Renew Subscription", "تجديد الاشتراك"),
+                    limitWords("Create a new invoice and start a fresh billing period", "إنشاء فاتورة جديدة وبدء فترة فوترة جديدة"),
+                    "renewOption");
     column->addWidget(bonus_);
     column->addWidget(renew_);
     connect(bonus_, &QPushButton::clicked, this, [this] { handleBonusSession(); });
     connect(renew_, &QPushButton::clicked, this, [this] { handleRenewSubscription(); });
 
     auto* actions = new QHBoxLayout;
-    cancel_ = new QPushButton(AppLocalizations::of(parent).localeName() == QLatin1String("en")
-                                  ? QStringLiteral("Cancel")
-                                  : QStringLiteral("إلغاء"),
-                              this);
+    cancel_ = new QPushButton(limitWords("Cancel", "إلغاء"), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     actions->addStretch();
@@ -78,7 +89,7 @@ QPushButton* SessionLimitDialog::option(char16_t icon, const QColor& color, cons
     return button;
 }
 
-bool SessionLimitDialog::run(const std::function<QString()>& action, const char* errorPrefix)
+bool SessionLimitDialog::run(const std::function<QString()>& action, const QString& errorPrefix)
 {
     if (running_) return false;
     running_ = true;
@@ -90,7 +101,7 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const char*
     try {
         success = action();
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(errorPrefix) + QString::fromUtf8(error.what());
+        failure = errorPrefix + QString::fromUtf8(error.what());
     }
     if (!self) return false;
     running_ = false;
@@ -111,9 +122,9 @@ void SessionLimitDialog::handleBonusSession()
     run(
         [this] {
             GenericAttendanceService(db_).checkInWithBonusSession(request_.eventId, request_.subjectId, request_.date);
-            return QStringLiteral("Bonus session check-in successful");
+            return limitWords("Bonus session check-in successful", "تم تسجيل الحضور بجلسة إضافية بنجاح");
         },
-        "Error checking in: ");
+        limitWords("Error checking in: ", "خطأ في تسجيل الحضور: "));
 }
 
 void SessionLimitDialog::handleRenewSubscription()
@@ -121,9 +132,9 @@ void SessionLimitDialog::handleRenewSubscription()
     run(
         [this] {
             const qint64 invoice = SubscriptionService(db_).renewSubscription(request_.subscriptionId);
-            return QStringLiteral("Subscription renewed. New invoice #%1 created.").arg(invoice);
+            return limitWords("Subscription renewed. New invoice #%1 created.", "تم تجديد الاشتراك. تم إنشاء الفاتورة رقم %1.").arg(invoice);
         },
-        "Error renewing subscription: ");
+        limitWords("Error renewing subscription: ", "خطأ في تجديد الاشتراك: "));
 }
 
 }  // namespace orvo

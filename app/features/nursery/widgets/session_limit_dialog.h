@@ -39,7 +39,7 @@ private:
     [[nodiscard]] QPushButton* option(char16_t icon, const QColor& color, const QString& title,
                                       const QString& description, const char* name);
     // Runs one option with both disabled; true when it succeeded.
-    bool run(const std::function<QString()>& action, const char* errorPrefix);
+    bool run(const std::function<QString()>& action, const QString& errorPrefix);
 
     AppDatabase& db_;
     Request request_;

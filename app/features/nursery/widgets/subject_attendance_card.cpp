@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
+#include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -28,12 +29,13 @@ constexpr char16_t kPersonRemove = 0xef66;
 constexpr char16_t kPerson = 0xe7fd;
 constexpr char16_t kGroup = 0xe7ef;
 
-QString statusLetter(const std::optional<AttendanceRecord>& record)
+// The first letter of the status word in the card's language (حاضر, غائب, متأخر on an Arabic card).
+QString statusLetter(const std::optional<AttendanceRecord>& record, bool english)
 {
     if (!record) return QStringLiteral("?");
-    if (record->status == QLatin1String("present")) return QStringLiteral("P");
-    if (record->status == QLatin1String("absent")) return QStringLiteral("A");
-    if (record->status == QLatin1String("late")) return QStringLiteral("L");
+    if (record->status == QLatin1String("present")) return english ? QStringLiteral("P") : QStringLiteral("ح");
+    if (record->status == QLatin1String("absent")) return english ? QStringLiteral("A") : QStringLiteral("غ");
+    if (record->status == QLatin1String("late")) return english ? QStringLiteral("L") : QStringLiteral("م");
     return record->status.left(1).toUpper();
 }
 
@@ -57,13 +59,17 @@ SessionUsageIndicator::SessionUsageIndicator(const SessionUsageInfo& usage, QWid
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 4);
     auto* row = new QHBoxLayout;
-    auto* used = new QLabel(QStringLiteral("%1 of %2 sessions used").arg(usage.usedSessions).arg(usage.sessionLimit), this);
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    auto* used = new QLabel((english ? QStringLiteral("%1 of %2 sessions used") : QStringLiteral("%1 من %2 جلسات مستخدمة"))
+                                .arg(usage.usedSessions)
+                                .arg(usage.sessionLimit),
+                            this);
     used->setObjectName(QStringLiteral("usageText"));
     TextLook::apply(used, 11, QFont::DemiBold, color);
     row->addWidget(used);
     row->addStretch();
     if (usage.remainingSessions > 0) {
-        auto* remaining = new QLabel(QStringLiteral("%1 remaining").arg(usage.remainingSessions), this);
+        auto* remaining = new QLabel((english ? QStringLiteral("%1 remaining") : QStringLiteral("%1 متبقية")).arg(usage.remainingSessions), this);
         remaining->setObjectName(QStringLiteral("remainingText"));
         TextLook::apply(remaining, 11, QFont::Normal, appColors().textSecondary);
         row->addWidget(remaining);
@@ -115,7 +121,7 @@ SubjectAttendanceCard::SubjectAttendanceCard(Data data, QWidget* parent) : QFram
     if (data_.info.usage) middle->addWidget(new SessionUsageIndicator(*data_.info.usage, this));
     const bool checkedIn = data_.record && data_.record->checkInTime;
     if (data_.info.limitReached && !checkedIn) {
-        auto* banner = new QLabel(QStringLiteral("Session Limit Exceeded"), this);
+        auto* banner = new QLabel(pick("Session Limit Exceeded", "تم تجاوز حد الجلسات"), this);
         banner->setObjectName(QStringLiteral("limitBanner"));
         banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px;")
                                   .arg(colors.error.name(), tintOf(colors.error, 26), tintOf(colors.error, 77)));
@@ -152,7 +158,7 @@ QWidget* SubjectAttendanceCard::buildBadge()
     auto* icon = new QLabel(badge);
     icon->setPixmap(MaterialIcons::pixmap(statusIcon(data_.record), color, 22));
     icon->setAlignment(Qt::AlignCenter);
-    auto* letter = new QLabel(statusLetter(data_.record), badge);
+    auto* letter = new QLabel(statusLetter(data_.record, data_.english), badge);
     letter->setObjectName(QStringLiteral("statusLetter"));
     letter->setAlignment(Qt::AlignCenter);
     // The status's hue, dark enough to read on its own wash over the card.
@@ -292,7 +298,9 @@ QToolButton* SubjectAttendanceCard::actionButton(const char* name, char16_t icon
     const QColor shown = enabled ? color : appColors().textDisabled;
     button->setIcon(MaterialIcons::icon(icon, shown, 20));
     button->setEnabled(enabled);
-    button->setToolTip(enabled ? tooltip : QStringLiteral("This date is not a scheduled occurrence for this event"));
+    button->setToolTip(enabled ? tooltip
+                               : pick("This date is not a scheduled occurrence for this event",
+                                      "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
                               .arg(tintOf(shown, enabled ? 26 : 13), tintOf(shown, enabled ? 77 : 38)));
     return button;

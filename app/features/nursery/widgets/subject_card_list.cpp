@@ -43,8 +43,15 @@ SubjectCardList::SubjectCardList(std::vector<Section> sections, Wire wire, QWidg
         items_.push_back({s, -1});
         for (int c = 0; c < int(sections_[std::size_t(s)].cards.size()); ++c) items_.push_back({s, c});
     }
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildAheadIfNear(); });
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildAheadIfNear(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // The user's own scroll wins over an offset still being reached.
+        if (!keeping_) keptOffset_ = -1;
+        buildAheadIfNear();
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        applyKeptOffset();
+        buildAheadIfNear();
+    });
     buildSome(kFirstWidgets);
 }
 
@@ -79,6 +86,28 @@ void SubjectCardList::buildSome(int count)
         // Before the closing stretch; a chip keeps to the leading side.
         list_->insertWidget(list_->count() - 1, build(item), 0, item.card < 0 ? Qt::AlignLeading : Qt::Alignment());
     }
+}
+
+void SubjectCardList::keepOffset(int offset)
+{
+    if (offset <= 0) return;
+    // Enough cards to fill the view from there.
+    while (next_ < items_.size() && inner_->sizeHint().height() < offset + viewport()->height() + kBuildAheadPx)
+        buildSome(kWidgetsPerTurn);
+    keptOffset_ = offset;
+    applyKeptOffset();
+}
+
+void SubjectCardList::applyKeptOffset()
+{
+    if (keptOffset_ < 0) return;
+    // The range grows as the layout takes the new cards in: each step moves
+    // on towards the offset, which a shorter list never reaches.
+    const int wanted = keptOffset_;
+    keeping_ = true;
+    verticalScrollBar()->setValue(wanted);
+    keeping_ = false;
+    if (verticalScrollBar()->value() == wanted) keptOffset_ = -1;
 }
 
 void SubjectCardList::buildAheadIfNear()

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] bool pending() const { return queued_; }
     [[nodiscard]] int builtCount() const { return int(next_); }
     [[nodiscard]] int itemCount() const { return int(items_.size()); }
+    // Scrolls to `offset`, where the list this one replaces was, building the
+    // cards down to there: a reload after an action leaves the view in place.
+    void keepOffset(int offset);
     // Hides the list, moves it under `holder` (out of the page's children, so
     // nothing finds its old cards) and deletes it over the next turns of the
     // event loop; deleting the holder deletes whatever is left.
@@ -56,12 +59,16 @@ private:
     // Queues a build when unbuilt cards remain and the list's end is near.
     void buildAheadIfNear();
     QWidget* build(const Item& item);
+    // Moves to the kept offset once the content reaches it.
+    void applyKeptOffset();
 
     std::vector<Section> sections_;
     Wire wire_;
     std::vector<Item> items_;
     std::size_t next_ = 0;
     bool queued_ = false;
+    int keptOffset_ = -1;
+    bool keeping_ = false;
     QWidget* inner_ = nullptr;
     QVBoxLayout* list_ = nullptr;
 };

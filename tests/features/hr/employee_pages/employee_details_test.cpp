@@ -6,12 +6,14 @@
 #include "app/features/hr/pages/employee_job_history_dialog.h"
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/services/hr_dashboard_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/hr/employees/employees_fixture.h"
+#include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
@@ -365,8 +367,13 @@ TEST_F(EmployeeProfile, ALeaveRequestWaitsAndItsApprovalShowsInTheBalance)
     EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::leaveTab)
                     .contains("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
-    QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QLabel*>("leaveBalanceValue"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<QLabel*>("leaveBalanceValue") != nullptr; }, 10000));
     EXPECT_EQ(page.findChild<QLabel*>("leaveBalanceValue")->text(), "18.0 days remaining");
+    // The dashboard counts her on leave on a day of the approved request, as the user sees it.
+    now = sql::DateTime::fromLocal(2026, 7, 7, 10);
+    EXPECT_EQ(HrDashboardService(context()).getDashboardStats().onLeaveEmployees, 1);
+    now = sql::DateTime::fromLocal(2026, 7, 9, 10);
+    EXPECT_EQ(HrDashboardService(context()).getDashboardStats().onLeaveEmployees, 0);
 }
 
 // The card's facts each behind its drawn icon (mail, phone, building,
@@ -424,6 +431,69 @@ TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
     view->click();
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(views, 1);
+}
+
+// Every tab of one employee's page, its profile card and its two dialogs,
+// opened on an Arabic program with a record on each tab, leave no English
+// but the stored values (names, the job, the leave type, the document).
+TEST_F(EmployeeDetails, EveryTabAndDialogLeavesNoEnglishInArabic)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    addLeaveType();
+    addUnit("u1", "Teaching");
+    db->connection().execute("UPDATE employees SET department_id = 'u1' WHERE id = 'e1'");
+    db->connection().execute(
+        "INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, days_requested, status) "
+        "VALUES ('b', 'e1', 't', ?, ?, 2, 'cancelled')",
+        {sql::DateTime::fromLocal(2026, 4, 1), sql::DateTime::fromLocal(2026, 4, 2)});
+    db->connection().execute(
+        "INSERT INTO onboarding_documents (id, employee_id, document_type, name, status, expiry_date, created_at) "
+        "VALUES ('d1', 'e1', 'passport', 'Passport', 'verified', ?, ?)",
+        {sql::DateTime::fromLocal(2026, 6, 14), sql::DateTime::fromLocal(2026, 1, 1)});
+    auto ended = entry(QStringLiteral("Baker"), sql::DateTime::fromLocal(2025, 6, 1));
+    ended.jobGrade = QStringLiteral("P3");
+    (void)EmployeeService(context()).createEmployeeJobHistory(ended);
+    const QList<test::KeptText> kept{
+        {QStringLiteral("Ana Maria Lopez"), "a stored name"}, {QStringLiteral("Ana Lopez"), "a stored name"},
+        {QStringLiteral("Ana"), "a stored name"},           {QStringLiteral("Lopez"), "a stored name"},
+        {QStringLiteral("Maria"), "a stored name"},         {QStringLiteral("Teaching"), "a stored department"},
+        {QStringLiteral("Baker"), "a stored job"},          {QStringLiteral("P3"), "a stored grade"},
+        {QStringLiteral("Annual"), "a stored leave type"},  {QStringLiteral("Passport"), "a stored document"},
+        {QStringLiteral("passport"), "a stored document type"},
+        {QStringLiteral("Mon-Fri 9:00-17:00"), "a stored schedule"},
+        {QStringLiteral("AM"), "the initials on the avatar"},
+    };
+    EmployeeDetailsPage page(context(), employee());
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QStringList findings;
+    for (int t = 0; t < EmployeeDetailsPage::tabCount; ++t) {
+        const auto tab = EmployeeDetailsPage::Tab(t);
+        page.showTab(tab);
+        ASSERT_TRUE(landed(page, tab)) << t;
+        settle();
+        for (const QString& finding : test::englishLeft(&page, kept)) findings << QString::number(t) + ": " + finding;
+    }
+    test::grabToPng(&page, QStringLiteral("employee_documents_ar"));
+    EmployeeJobHistoryDialog history(context(), EmployeeService(context()).getEmployeeJobHistory("e1").front(), "e1");
+    history.show();
+    findings << test::englishLeft(&history, kept);
+    EmployeeProfileDialog profile(context(), employee());
+    profile.show();
+    findings << test::englishLeft(&profile, kept);
+    // A typed phone reads as typed ("+961 70999000", not "70999000 961+"), on the form's right.
+    auto* phone = profile.findChild<QLineEdit*>(QStringLiteral("profilePhone"));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(phone->alignment() & Qt::AlignRight);
+    findings.removeDuplicates();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 
 }  // namespace

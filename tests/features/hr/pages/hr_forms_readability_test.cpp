@@ -461,6 +461,45 @@ TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
+// The Core tabs on an empty file (their empty states) and the departments'
+// org chart, in Arabic, leave no English.
+TEST_F(HrFormsReadability, EmptyCoreTabsLeaveNoEnglishInArabic)
+{
+    useLanguage(true);
+    QTemporaryDir local;
+    test::ScopedEnv localData{"LOCALAPPDATA", local.path().toUtf8()};
+    AppDatabase::reinitializeForUser(QStringLiteral("nursery"));
+    const auto closeFile = qScopeGuard([] { AppDatabase::closeDatabase(); });
+    HrMainPage page;
+    page.resize(1180, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto loaded = [&] {
+        auto* records = qobject_cast<HrRecordPage*>(page.currentPage());
+        const auto bars = page.findChildren<QProgressBar*>();
+        return (!records || !records->isLoading()) &&
+               std::none_of(bars.begin(), bars.end(),
+                            [&](QProgressBar* b) { return b->isVisibleTo(&page) && b->maximum() == 0; });
+    };
+    QStringList findings;
+    const QList<test::KeptText> kept{
+        {QStringLiteral("Career Paths"), "the shell names this tab in English in both languages"}};
+    const auto& core = hrTabCategories().at(0);
+    for (int t = 0; t < int(core.items.size()); ++t) {
+        page.onItemSelected(0, t);
+        EXPECT_TRUE(QTest::qWaitFor(loaded, 10000)) << t << " still loading";
+        for (const QString& finding : test::englishLeft(&page, kept))
+            findings << core.items[t].label.english + QStringLiteral(": ") + finding;
+        if (core.items[t].showViewToggle) {
+            page.setShowOrgChart(true);
+            for (const QString& finding : test::englishLeft(&page, kept))
+                findings << core.items[t].label.english + QStringLiteral(" org chart: ") + finding;
+        }
+    }
+    findings.removeDuplicates();
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 
 namespace {

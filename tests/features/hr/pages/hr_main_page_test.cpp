@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -249,6 +250,24 @@ TEST_F(HrShell, CategoryCardsShowTheirFaceAndOpenTheirListWithoutChangingTheTab)
     EXPECT_TRUE(time->menu()->actions().at(1)->isChecked());
 }
 
+// On a right-to-left program the current card's tab name follows its
+// category name at once (to its left), not at the far end of the card.
+TEST(HrCategoryCardFace, TheTabNameFollowsTheNameRightToLeft)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    HrCategoryCard card;
+    card.setCategory(QStringLiteral("Core"), 0, QColor(0x8B5CF6), 3, QStringLiteral("Dashboard"));
+    card.resize(420, card.sizeHint().height());
+    card.setCurrent(true, QStringLiteral("Tab"));
+    const QImage image = card.grab().toImage();
+    // Ink of text in the columns between the arrow's end and the card's middle.
+    int stray = 0;
+    for (int y = 8; y < image.height() - 8; ++y)
+        for (int x = 48; x < image.width() / 2; ++x) stray += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+    EXPECT_EQ(stray, 0) << "the tab name is drawn away from the category name";
+}
+
 // A card's list: one row per tab, as wide as the Part's list, the pick made
 // with a press on a row (the list gone before the shell hears of it, the
 // current tab picked again reported like any other), and the arrow turning
@@ -369,6 +388,15 @@ TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)
         open(QString::fromLatin1(tab));
         EXPECT_EQ(messagesOf([&] { child<QPushButton>("hrAddButton")->click(); }), QStringList{message}) << tab;
     }
+    // On an Arabic program the notice names the pressed button in Arabic, not the action's code.
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    open(QStringLiteral("Goals"));
+    EXPECT_EQ(messagesOf([&] { child<QPushButton>("hrAddButton")->click(); }),
+              QStringList{QStringLiteral("إضافة هدف قريباً")});
+    open(QStringLiteral("Employees"));
+    EXPECT_EQ(messagesOf([&] { child<QToolButton>("hrExport")->click(); }), QStringList{QStringLiteral("التصدير قريباً")});
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
     open(QStringLiteral("Documents"));
     auto* placeholder = qobject_cast<HrPlaceholderPage*>(page.currentPage());
     ASSERT_TRUE(placeholder);

@@ -14,6 +14,7 @@
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
@@ -32,6 +33,8 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -65,7 +68,10 @@ protected:
     }
     static void waitLoaded(EventAttendancePage& p)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(p.controller().inFlight() == 0 && !p.controller().loading() && !p.cardsPending(), 10000);
+        // A QTRY_ macro would only return from here on a time-out; this one fails the test.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&p] { return p.controller().inFlight() == 0 && !p.controller().loading() && !p.cardsPending(); }, 10000))
+            << "the day never finished loading";
         QCoreApplication::processEvents();
     }
     template <typename T>
@@ -99,9 +105,15 @@ TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     auto arabic = page(swim, tomorrow, 1100);
+    // Back and previous point to the start edge, the right on this page.
+    EXPECT_EQ(named<QToolButton>(arabic.get(), "backButton")->property("glyph").toInt(), 0xe5c8);
+    EXPECT_EQ(named<QToolButton>(arabic.get(), "previousEvent")->property("glyph").toInt(), 0xe5cc);
     QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(named<QToolButton>(arabic.get(), "backButton")->property("glyph").toInt(), 0xe5c4) << "follows the direction";
     EXPECT_EQ(named<QLabel>(arabic.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 12/20"));
     EXPECT_EQ(named<QLabel>(arabic.get(), "futureBanner")->text(), QStringLiteral("مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): 1"));
+    EXPECT_EQ(named<QToolButton>(wide.get(), "backButton")->property("glyph").toInt(), 0xe5c4);
+    EXPECT_EQ(named<QToolButton>(wide.get(), "previousEvent")->property("glyph").toInt(), 0xe5cb);
     test::grabToPng(arabic.get(), QStringLiteral("event_attendance_page_ar"));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
@@ -178,6 +190,31 @@ TEST_F(EventAttendancePageTest, APupilIsTakenByNameAndTheClassShowsByItsName)
 
 // The class summary that the first check-in brings sits under the cards:
 // the list of cards keeps its place, so nothing moves under the pointer.
+// A page left open while the program's language changes reads in the new
+// language at once: header tips, the badge, the toolbar, the sections and
+// the panel, without leaving and coming back.
+TEST_F(EventAttendancePageTest, AnOpenPageFollowsTheLanguageAtOnce)
+{
+    const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    const qint64 swim = event(today);
+    const qint64 s = linkedContact(swim, "c1", "Member One", today);
+    record(swim, s, today, "present");
+    auto p = page(swim, today);
+    EXPECT_EQ(named<QLabel>(p.get(), "attendanceBadge")->text(), "Attendance: 1/1");
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(p.get(), &change);
+    EXPECT_EQ(named<QLabel>(p.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 1/1"));
+    EXPECT_EQ(named<QToolButton>(p.get(), "actionsButton")->text(), QStringLiteral("الإجراءات ▾"));
+    EXPECT_EQ(named<QToolButton>(p.get(), "addSubjectButton")->text(), QStringLiteral("إضافة مشترك"));
+    EXPECT_EQ(named<QToolButton>(p.get(), "backButton")->toolTip(), QStringLiteral("رجوع"));
+    EXPECT_EQ(named<QLabel>(p.get(), "filterHeading")->text(), QStringLiteral("تصفية حسب الحالة"));
+    EXPECT_EQ(named<QAction>(p.get(), "filter_all")->text(), QStringLiteral("الكل\t\u2713"));
+    waitLoaded(*p);
+    EXPECT_EQ(named<QLabel>(p.get(), "presentSection")->text(), QStringLiteral("حاضر (1)"));
+    EXPECT_EQ(p->calendar()->locale().language(), QLocale::Arabic);
+}
+
 TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
 {
     const qint64 swim = event(today);
@@ -208,6 +245,36 @@ TEST_F(EventAttendancePageTest, TheFirstCheckInMovesNoCard)
     ASSERT_TRUE(summary) << "the summary comes with the first record";
     EXPECT_EQ(listTop(), before) << "the cards moved down";
     EXPECT_GT(summary->mapTo(p.get(), QPoint(0, 0)).y(), before) << "the summary is under the cards";
+}
+
+// A check-in far down a long list reads the day anew and leaves the list
+// scrolled where it was, not back at its top under the pointer.
+TEST_F(EventAttendancePageTest, ACheckInDownTheListKeepsItsPlace)
+{
+    const qint64 swim = event(today);
+    for (int i = 0; i < 40; ++i)
+        linkedContact(swim, QStringLiteral("c%1").arg(i), QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')), today);
+    auto p = page(swim, today);
+    const auto list = [&p] { return named<SubjectCardList>(p.get(), "subjectList"); };
+    QScrollBar* bar = list()->verticalScrollBar();
+    list()->keepOffset(900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 900; }));
+    waitLoaded(*p);
+    SubjectAttendanceCard* shown = nullptr;
+    for (auto* card : list()->findChildren<SubjectAttendanceCard*>())
+        if (!shown && card->visibleRegion().boundingRect().height() == card->height()) shown = card;
+    ASSERT_TRUE(shown);
+    SubjectCardList* before = list();
+    named<QToolButton>(shown, "checkIn")->click();
+    waitLoaded(*p);
+    EXPECT_NE(list(), before) << "the day was read anew";
+    EXPECT_EQ(p->controller().stats().present, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->verticalScrollBar()->value() == 900; }))
+        << "scrolled to " << list()->verticalScrollBar()->value();
+    // Another day is a list of its own, from its top.
+    p->controller().selectDay(today.addDays(1));
+    waitLoaded(*p);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), 0);
 }
 
 // The sidebar calendar: today in bold primary digits (with a ring), the
@@ -497,6 +564,13 @@ TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
     SubjectAttendanceCard card(late);
     EXPECT_EQ(card.findChild<QLabel*>("statusLetter")->text(), "L");
     EXPECT_EQ(card.findChild<QLabel*>("statusChip")->text(), "LATE");
+    // The badge's letter is the first of the status word on an Arabic card too.
+    for (const auto& [status, letter] : {std::pair{"present", "ح"}, {"absent", "غ"}, {"late", "م"}}) {
+        SubjectAttendanceCard::Data arabic = late;
+        arabic.english = false;
+        arabic.record->status = QString::fromLatin1(status);
+        EXPECT_EQ(SubjectAttendanceCard(arabic).findChild<QLabel*>("statusLetter")->text(), QString::fromUtf8(letter)) << status;
+    }
     EXPECT_EQ(SubjectAttendanceCard::statusColor(late.record), appColors().warning);
 }
 
@@ -673,6 +747,7 @@ TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
     self = &dialog;
     dialog.show();
     EXPECT_EQ(dialog.tabs()->count(), 3);
+    for (int t = 0; t < dialog.tabs()->count(); ++t) EXPECT_FALSE(dialog.tabs()->tabIcon(t).isNull()) << "tab " << t;
     EXPECT_EQ(dialog.startingDateText(),
               QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("dddd, MMMM d, yyyy")));
     QListWidget* contacts = dialog.list("contactsList");
