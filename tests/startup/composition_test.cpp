@@ -46,6 +46,7 @@
 #include "tests/support/feature_switches.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/support/try_wait.h"
 
 #include <QAbstractProxyModel>
 #include <QLineEdit>
@@ -323,7 +324,7 @@ TEST_F(CompositionTest, TheEventAttendanceRouteAnswersToItsHost)
     holder.show();
     auto* next = page->findChild<QToolButton*>(QStringLiteral("nextEvent"));
     ASSERT_TRUE(next);
-    QTRY_VERIFY_WITH_TIMEOUT(next->isVisibleTo(&holder), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(next->isVisibleTo(&holder), 10000);
     next->click();
     EXPECT_EQ(navigated, std::vector<qint64>{ids[1]});
     page->findChild<QToolButton*>(QStringLiteral("backButton"))->click();

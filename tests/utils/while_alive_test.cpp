@@ -2,6 +2,7 @@
 // load still runs hears nothing, and the outcome of a live one arrives whole
 // (value, failure, cancellation) on its thread.
 #include "app/utils/while_alive.h"
+#include "tests/support/try_wait.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -47,7 +48,7 @@ TEST(WhileAliveTest, ALiveContextHearsTheValueOnItsThread)
         heardOn = QThread::currentThread();
     });
     work.release();
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
     EXPECT_EQ(heard, 7);
     EXPECT_EQ(heardOn, page.thread());
     EXPECT_FALSE(done.isCanceled());
@@ -66,7 +67,7 @@ TEST(WhileAliveTest, AContinuationThatTakesTheResultRunsOnce)
         taken = load.takeResult();
     });
     work.release();
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(taken, 5);
     EXPECT_EQ(runs, 1);
@@ -100,7 +101,7 @@ TEST(WhileAliveTest, AFailureReachesTheFailureHandler)
                              .then([](int) {})
                              .onFailed([&](const std::exception& error) { message = QString::fromUtf8(error.what()); });
     work.release();
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
     EXPECT_EQ(message, QStringLiteral("load failed"));
 }
 
@@ -114,7 +115,7 @@ TEST(WhileAliveTest, ACancelledFutureStaysCancelledAndAFinishedOneStillArrives)
     QFuture<void> next = relayed.then([&](const QString&) { ran = true; });
     source.future().cancel();
     source.finish();
-    QTRY_VERIFY_WITH_TIMEOUT(next.isFinished(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(next.isFinished(), 10000);
     EXPECT_TRUE(relayed.isCanceled());
     EXPECT_TRUE(next.isCanceled());
     EXPECT_FALSE(ran);

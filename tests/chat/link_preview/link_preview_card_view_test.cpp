@@ -4,6 +4,7 @@
 #include "tests/chat/link_preview/link_fixture.h"
 #include "tests/chat/link_preview/test_pictures.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -92,7 +93,7 @@ protected:
 
     void waitForCard(Bubble& bubble)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(bubble.card->preview().has_value() && bubble.card->preview()->hasPicture(), 5000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(bubble.card->preview().has_value() && bubble.card->preview()->hasPicture(), 5000);
         bubble.frame.layout()->activate();
         bubble.frame.adjustSize();
         EXPECT_EQ(bubble.card->height(), bubble.card->heightForWidth(bubble.card->width()));

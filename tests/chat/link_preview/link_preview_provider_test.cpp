@@ -3,6 +3,7 @@
 #include "chat/link_preview/link_finder.h"
 #include "tests/chat/link_preview/link_fixture.h"
 #include "tests/chat/link_preview/test_pictures.h"
+#include "tests/support/try_wait.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -210,7 +211,7 @@ TEST_F(LinkPreviewProviderTest, OneFetchPerLinkSharedByMessages)
     EXPECT_FALSE(cards.previewForLink(url));
     EXPECT_FALSE(cards.previewFor(QStringLiteral("m1"), QStringLiteral("look ") + url));
     EXPECT_FALSE(cards.previewFor(QStringLiteral("m2"), url + QStringLiteral(", again")));
-    QTRY_COMPARE(ready.count(), 2);
+    ORVO_TRY_COMPARE(ready.count(), 2);
     const QSet<QString> notified{ready.at(0).at(0).toString(), ready.at(1).at(0).toString()};
     EXPECT_EQ(notified, (QSet<QString>{QStringLiteral("m1"), QStringLiteral("m2")}));
     ASSERT_EQ(changed.count(), 1);
@@ -261,7 +262,7 @@ TEST_F(LinkPreviewProviderTest, GoingAwayStopsFetchesUnderWayInsteadOfWaitingThe
     });
     LinkPreviewProvider& cards = provider();
     EXPECT_FALSE(cards.previewFor(QStringLiteral("1"), fixture.admitted.url("/silent")));
-    QTRY_COMPARE(fixture.admitted.requests("/silent"), 1);
+    ORVO_TRY_COMPARE(fixture.admitted.requests("/silent"), 1);
     QElapsedTimer clock;
     clock.start();
     provider_.reset();

@@ -2,6 +2,7 @@
 
 #include "tests/chat/link_preview/link_fixture.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/try_wait.h"
 
 #include <QFuture>
 #include <QTest>
@@ -192,7 +193,7 @@ TEST_F(PageFetcherTest, LongAndCompressedBodiesStopAtTheLimit)
     EXPECT_TRUE(bomb.cut);
     EXPECT_EQ(bomb.body.size(), kPageLimit);
     // The client hung up long before the server could send it all.
-    QTRY_VERIFY(server.bytesSent("/big") > 0);
+    ORVO_TRY_VERIFY(server.bytesSent("/big") > 0);
     EXPECT_LT(server.bytesSent("/big"), twentyMb);
     EXPECT_LT(server.bytesSent("/bomb"), 4 * 1024 * 1024);
 }
@@ -230,9 +231,9 @@ TEST_F(PageFetcherTest, SlowServerEndsAtTheTimeLimitAndCancelStops)
     settings.fetch.cancelled = std::make_shared<std::atomic_bool>(false);
     QFuture<FetchResult> running =
         QtConcurrent::run([this, settings, url = server.url("/slow")] { return fetchPage(url, settings); });
-    QTRY_COMPARE(server.requests("/slow"), 2);
+    ORVO_TRY_COMPARE(server.requests("/slow"), 2);
     settings.fetch.cancelled->store(true);
-    QTRY_VERIFY(running.isFinished());
+    ORVO_TRY_VERIFY(running.isFinished());
     EXPECT_EQ(running.result().error, FetchError::Cancelled);
 }
 

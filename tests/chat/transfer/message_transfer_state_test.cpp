@@ -8,6 +8,7 @@
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/utils/diagnostic_log_buffer.h"
+#include "tests/support/try_wait.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -88,7 +89,7 @@ TEST_F(TransferStateTest, GuardedFailureLeavesACompletedRowAndPassesOthers)
         EXPECT_EQ(row(n).downloadStatus, QStringLiteral("failed")) << n;
         EXPECT_EQ(row(n).downloadError, QStringLiteral("Download failed")) << n;
     }
-    QTRY_COMPARE(counter.posts, 2);
+    ORVO_TRY_COMPARE(counter.posts, 2);
 }
 
 TEST_F(TransferStateTest, StartAndCompletionTimesFollowStatusAndProgress)
@@ -223,14 +224,14 @@ TEST_F(TransferStateTest, WriteOnAnotherThreadWakesTheUiThreadsWatch)
         {QStringLiteral("messages")},
         [](ChatDatabaseBase& db) { return db.messages().findByKey(stateId(1))->uploadProgress; }, &receiver,
         [&](double progress) { seen.append(progress); });
-    QTRY_COMPARE(seen.size(), 1);
+    ORVO_TRY_COMPARE(seen.size(), 1);
     std::unique_ptr<QThread> worker(QThread::create([path = db_->filePath()] {
         ChatDatabase own(path);
         MessageTransferState(own).updateMessageUploadProgress(stateId(1), 0.7).waitForFinished();
     }));
     worker->start();
     worker->wait();
-    QTRY_VERIFY(seen.contains(0.7));
+    ORVO_TRY_VERIFY(seen.contains(0.7));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "chat/transfer/transfer_queue.h"
 
 #include "tests/backend/standin_process.h"
+#include "tests/support/try_wait.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -155,14 +156,14 @@ TEST_F(TransferQueueStandinTest, RefusalsCancelAndTheLiveList)
     stuck.url = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()));
     ASSERT_TRUE(queue->enqueue(stuck));
     EXPECT_FALSE(queue->enqueue(stuck));  // same id while live
-    QTRY_VERIFY(seen.statusList().contains(TaskStatus::running));
+    ORVO_TRY_VERIFY(seen.statusList().contains(TaskStatus::running));
     const QList<TransferTask> live = queue->allTasks();
     ASSERT_EQ(live.size(), 1);
     EXPECT_EQ(live.first().taskId, QStringLiteral("c1"));
     EXPECT_TRUE(queue->allTasks(QStringLiteral("other")).isEmpty());
     EXPECT_TRUE(queue->cancelTaskWithId(QStringLiteral("c1")));
     EXPECT_FALSE(queue->cancelTaskWithId(QStringLiteral("c1")));
-    QTRY_COMPARE(seen.statusList().last(), TaskStatus::canceled);
+    ORVO_TRY_COMPARE(seen.statusList().last(), TaskStatus::canceled);
     EXPECT_TRUE(queue->allTasks().isEmpty());
 }
 
@@ -237,11 +238,11 @@ TEST_F(TransferQueueStandinTest, DownloadPausesAndGoesOnFromWhereItStopped)
     task.filePath = dir.filePath(QStringLiteral("in/e.enc"));
     task.allowPause = true;
     auto done = queue->run(task);
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(task.filePath + QStringLiteral(".part")).size(), bytes.size() / 2, 10000);
+    ORVO_TRY_COMPARE_WITH_TIMEOUT(QFileInfo(task.filePath + QStringLiteral(".part")).size(), bytes.size() / 2, 10000);
     EXPECT_TRUE(queue->pause(task.taskId));
-    QTRY_VERIFY(seen.statusList().contains(TaskStatus::paused));
+    ORVO_TRY_VERIFY(seen.statusList().contains(TaskStatus::paused));
     EXPECT_TRUE(queue->resume(task.taskId));
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 10000);
     ASSERT_EQ(done.result().status, TaskStatus::complete) << done.result().error.toStdString();
     QFile got(task.filePath);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));

@@ -1,4 +1,5 @@
 #include "chat/transfer/worker_ports.h"
+#include "tests/support/try_wait.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -27,7 +28,7 @@ TEST(WorkerPortsTest, PostFromAnotherThreadRunsOnTheReceiversThread)
     }));
     writer->start();
     writer->wait();
-    QTRY_COMPARE(got.size(), 1);
+    ORVO_TRY_COMPARE(got.size(), 1);
     EXPECT_EQ(got.first().value(QStringLiteral("msgId")), QStringLiteral("m1"));
     EXPECT_EQ(seenOn, QThread::currentThread());
 }
@@ -52,7 +53,7 @@ TEST(WorkerPortsTest, NoReceiverAfterItIsGoneOrRemoved)
     EXPECT_TRUE(WorkerPorts::post(QStringLiteral("port_c"), {}));
     WorkerPorts::removePort(QStringLiteral("port_c"), &other);
     EXPECT_FALSE(WorkerPorts::post(QStringLiteral("port_c"), {}));
-    QTRY_COMPARE(calls, 1);
+    ORVO_TRY_COMPARE(calls, 1);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -59,7 +60,7 @@ QString pictureFile(const QTemporaryDir& dir, const QString& name, const char* f
 void settlePictures(MediaPreviewScreen& preview)
 {
     (void)preview.grab();
-    QTRY_VERIFY(preview.pictures().pending() == 0);
+    ORVO_TRY_VERIFY(preview.pictures().pending() == 0);
 }
 
 class AttachmentSendTest : public ::testing::Test {
@@ -365,7 +366,7 @@ TEST_F(MediaPreviewScreenTest, TheStripAndCaptionKeepTheirLookUnderTheProgramsSt
     auto screen = open({{a, false}, {a, false}});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     screen->caption().setFocus();
-    QTRY_VERIFY(screen->caption().hasFocus());
+    ORVO_TRY_VERIFY(screen->caption().hasFocus());
     auto* strip = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewStrip"));
     auto* band = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewBand"));
     auto* field = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewCaptionField"));
@@ -438,7 +439,7 @@ TEST_F(MediaPreviewScreenTest, SendClosesFirstThenHandsOver)
     screen->send();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(sends_, 0);  // not while the page is shown
-    QTRY_COMPARE(sends_, 1);
+    ORVO_TRY_COMPARE(sends_, 1);
     EXPECT_EQ(caption_, std::nullopt);
     EXPECT_FALSE(viewOnce_);
 }
@@ -455,7 +456,7 @@ TEST_F(MediaPreviewScreenTest, PicturesDecodeOffTheUiThreadAndBrokenOnesShowTheE
     // The strip's tile: its picture inside the tile's edge, corners cut there.
     const QSize box(MediaPreviewStrip::picture, MediaPreviewStrip::picture);
     const int corner = MediaPreviewStrip::corner;
-    QTRY_VERIFY(pictures.pending() == 0 && pictures.state(good, box, MediaPreviewDecoder::Fit::cover, corner) ==
+    ORVO_TRY_VERIFY(pictures.pending() == 0 && pictures.state(good, box, MediaPreviewDecoder::Fit::cover, corner) ==
                                                MediaPreviewPictures::State::ready);
     const QImage* tile = pictures.picture(good, box, MediaPreviewDecoder::Fit::cover, corner);
     ASSERT_TRUE(tile);
@@ -596,7 +597,7 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     page.sendDocument();
     EXPECT_FALSE(page.isVisible());
     EXPECT_EQ(sends, 0);
-    QTRY_COMPARE(sends, 1);
+    ORVO_TRY_COMPARE(sends, 1);
     EXPECT_EQ(name, QStringLiteral("REPORT.PDF"));
     int none = 0;
     DocumentPreviewScreen back(QStringLiteral("/d/data.bin"), QStringLiteral("data.bin"),
@@ -717,7 +718,7 @@ TEST_F(AttachmentPickerTest, ThreePicturesThroughTheDialogThenSent)
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     // The preview's first-opening work is done while the dialog is up.
-    QTRY_VERIFY(MediaPreviewScreen::isWarm());
+    ORVO_TRY_VERIFY(MediaPreviewScreen::isWarm());
     choose(dialog, {a, b, c});
     auto* preview = next<MediaPreviewScreen>("preview", previews);
     ASSERT_TRUE(preview);
@@ -726,7 +727,7 @@ TEST_F(AttachmentPickerTest, ThreePicturesThroughTheDialogThenSent)
     settlePictures(*preview);
     grabToPng(preview, QStringLiteral("media_preview_three"));
     preview->send();
-    QTRY_COMPARE(int(services_->mediaSent.size()), 3);
+    ORVO_TRY_COMPARE(int(services_->mediaSent.size()), 3);
     EXPECT_EQ(services_->mediaSent[0].caption, QStringLiteral("Our shop"));
     EXPECT_EQ(services_->mediaSent[1].caption, std::nullopt);
     EXPECT_EQ(QFileInfo(services_->mediaSent[2].filePath).fileName(), QStringLiteral("c.jpg"));
@@ -747,7 +748,7 @@ TEST_F(AttachmentPickerTest, EveryFileTooLargeShowsTheMessage)
     auto* dialog = next<QFileDialog>("dialog", dialogs);
     ASSERT_TRUE(dialog);
     choose(dialog, {big});
-    QTRY_VERIFY(result.has_value());
+    ORVO_TRY_VERIFY(result.has_value());
     EXPECT_FALSE(result->has_value());
     EXPECT_TRUE(previews.isEmpty());
     QLabel* shown = nullptr;
@@ -798,7 +799,7 @@ TEST_F(AttachmentPickerTest, DocumentsTooLargeOrPreviewed)
     EXPECT_EQ(page->detailText(), QStringLiteral("PowerPoint Presentation \u2022 6 B"));
     EXPECT_EQ(page->tileIcon(), DocumentKinds::iconSlideshow);
     page->sendDocument();
-    QTRY_COMPARE(int(services_->mediaSent.size()), 1);
+    ORVO_TRY_COMPARE(int(services_->mediaSent.size()), 1);
     EXPECT_EQ(services_->mediaSent[0].mimeType,
               QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"));
     EXPECT_EQ(services_->mediaSent[0].fileSize, 6);
@@ -874,10 +875,10 @@ TEST_F(AttachmentPickerTest, PhotoFromTheCameraOpensThePreview)
     ASSERT_TRUE(capture);
     auto* take = capture->findChild<QPushButton*>(QStringLiteral("cameraCapture"));
     ASSERT_TRUE(take);
-    QTRY_VERIFY_WITH_TIMEOUT(take->isEnabled(), 30000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(take->isEnabled(), 30000);
     grabToPng(capture, QStringLiteral("camera_capture"));
     take->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!previews.isEmpty(), 30000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!previews.isEmpty(), 30000);
     auto* preview = next<MediaPreviewScreen>("preview", previews);
     ASSERT_TRUE(preview);
     QImageReader taken(preview->items().front().path);

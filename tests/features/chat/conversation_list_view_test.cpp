@@ -12,6 +12,7 @@
 #include "tests/support/readability.h"
 
 #include "chat/services/group_sender_cache.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -391,7 +392,7 @@ TEST_F(ConversationListTest, TheFirstRowsLayOutApartAndOlderRowsBeyondTheTopRepa
     std::vector<Message> all = rows(100, 300);
     deliver(all);
     EXPECT_EQ(view_.layoutsBuilt(), 0);  // the landing itself lays nothing out
-    QTRY_COMPARE(view_.paintedRows().first, 0);
+    ORVO_TRY_COMPARE(view_.paintedRows().first, 0);
     EXPECT_TRUE(view_.isAtBottom());
     const int shown = view_.paintedRows().second;
     ASSERT_LT(shown, 150);

@@ -7,6 +7,7 @@
 #include "app/features/nursery/services/event_attendance_controller.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
+#include "tests/support/try_wait.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -33,9 +34,9 @@ protected:
     static void loaded(EventAttendanceController& c)
     {
         c.load();
-        QTRY_VERIFY_WITH_TIMEOUT(c.inFlight() == 0, 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(c.inFlight() == 0, 10000);
     }
-    static void settle(EventAttendanceController& c) { QTRY_VERIFY_WITH_TIMEOUT(c.inFlight() == 0, 10000); }
+    static void settle(EventAttendanceController& c) { ORVO_TRY_VERIFY_WITH_TIMEOUT(c.inFlight() == 0, 10000); }
     [[nodiscard]] QString lastNotice() const { return spy->isEmpty() ? QString() : spy->last().at(1).toString(); }
     [[nodiscard]] qint64 presentRecords(qint64 eventId) const
     {
@@ -258,7 +259,7 @@ TEST_F(EventAttendanceControllerTest, ASlowLoadOfTheEarlierDayLandsFirstOrLastBu
     });
     c->load();
     c->selectDay(tomorrow.addDays(1));
-    QTRY_VERIFY_WITH_TIMEOUT(c->inFlight() == 1, 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(c->inFlight() == 1, 10000);
     EXPECT_EQ(c->day().day, tomorrow.addDays(1));
     EXPECT_EQ(c->subjects().size(), 1u);
     release->release();

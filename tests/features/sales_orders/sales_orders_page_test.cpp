@@ -22,6 +22,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -674,13 +675,13 @@ TEST_F(SalesOrdersPageTest, TheReturnsCardTogglesItsListAndAChoiceFilters)
     ReturnsDropdownCard* card = page->returnsCard();
     const auto shown = [&] { return card->dropdown() && card->dropdown()->isVisible(); };
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-    QTRY_VERIFY(shown());
+    ORVO_TRY_VERIFY(shown());
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-    QTRY_VERIFY(!card->dropdown());
+    ORVO_TRY_VERIFY(!card->dropdown());
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown()) << "the closing click opened the list again";
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
-    QTRY_VERIFY(shown());
+    ORVO_TRY_VERIFY(shown());
     auto rows = card->dropdown()->findChildren<QPushButton*>();
     ASSERT_EQ(rows.size(), 2);
     const QColor surface = card->dropdown()->palette().color(QPalette::Base);
@@ -691,7 +692,7 @@ TEST_F(SalesOrdersPageTest, TheReturnsCardTogglesItsListAndAChoiceFilters)
         EXPECT_LT(std::abs(corner.lightness() - surface.lightness()), 12) << row->text().toStdString();
     }
     rows[1]->click();
-    QTRY_VERIFY(!shown());
+    ORVO_TRY_VERIFY(!shown());
     EXPECT_TRUE(card->isActive());
     EXPECT_EQ(card->selectedItemName(), QStringLiteral("Credit Notes"));
     page.reset();

@@ -20,6 +20,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include "base/sqlite/connection.h"
+#include "tests/support/try_wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -374,7 +375,7 @@ TEST_F(AddContactPageTest, TheStudentListShowsProgressUntilItLoads)
     page = std::make_unique<AddContactPage>(*db, std::nullopt, [](std::optional<Contact>) {}, prompts);
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
     EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("studentCombo")), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>(QStringLiteral("studentCombo")) != nullptr, 5000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>(QStringLiteral("studentCombo")) != nullptr, 5000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
 }
@@ -472,7 +473,7 @@ TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QStringLiteral("Show Fields"));
     action->click();
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->minimum(), 5000);
+    ORVO_TRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->minimum(), 5000);
     EXPECT_EQ(closes, 0);
 }
 

@@ -44,6 +44,7 @@
 #include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -303,7 +304,7 @@ TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         auto* calendar = page->findChild<QCalendarWidget*>();
         ASSERT_TRUE(calendar);
-        QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 10000);
         // A locale whose weeks start on Monday, as the program's may be.
         calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);

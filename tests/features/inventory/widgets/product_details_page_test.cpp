@@ -44,6 +44,7 @@
 #include "app/widgets/info_tile.h"
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/wal_flusher.h"
+#include "tests/support/try_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -1033,7 +1034,7 @@ TEST_F(ProductPageTest, EveryTextOfThePageReadsInArabic)
         if (c.recurring) {
             RecurringSettingsDialog* settings = page->showRecurringSettings(false);
             ASSERT_TRUE(settings);
-            QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), 10000);
+            ORVO_TRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), 10000);
             const QStringList english = englishTexts(settings);
             EXPECT_TRUE(english.isEmpty()) << "recurring settings: " << english.join(QStringLiteral(" | ")).toStdString();
             settings->reject();
@@ -1100,7 +1101,7 @@ TEST_F(ProductPageTest, ThePagesDialogsReadInArabic)
         c.show(&window);
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
         const QStringList english = englishTexts(dialog);
         EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(shownTexts(dialog).contains(c.expected))
@@ -1160,7 +1161,7 @@ TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
             dialogs.chooseStatus(&window, c.current == 0, [&](bool active) { answer = active ? 0 : 1; });
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
         auto* title = dialog->findChild<QLabel*>(QStringLiteral("choiceTitle"));
         ASSERT_TRUE(title);
         EXPECT_EQ(title->text(), c.title);
@@ -1328,7 +1329,7 @@ TEST(ProductQuestionDialogs, UnsavedChangesButtonsInOrderEachWithItsAnswer)
         auto* save = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_save"));
         auto* discard = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_discard"));
         ASSERT_TRUE(cancel && save && discard);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
         EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
         EXPECT_EQ(save->text(), QStringLiteral("Save and Continue"));
         EXPECT_EQ(discard->text(), QStringLiteral("Discard"));
@@ -1342,7 +1343,7 @@ TEST(ProductQuestionDialogs, UnsavedChangesButtonsInOrderEachWithItsAnswer)
             dialog->findChild<QPushButton*>(QString::fromLatin1(c.press))->click();
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
         EXPECT_EQ(*answer, c.answer);
     }
 }
@@ -1387,12 +1388,12 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
         else
             EXPECT_TRUE(accept->styleSheet().isEmpty()) << "the program-wide primary fill";
         if (c.escape) {
-            QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+            ORVO_TRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else {
             (c.accept ? accept : reject)->click();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
         EXPECT_EQ(*answer, c.accept && !c.escape);
     }
 }
@@ -1440,8 +1441,8 @@ TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
     EXPECT_TRUE(page->state().isEditing_);
-    QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 10000);
     EXPECT_EQ(suggestionTexts(list),
               (QStringList{QStringLiteral("Alpha Foods"), QStringLiteral("beta traders"), QStringLiteral("gamma")}));
 
@@ -1453,7 +1454,7 @@ TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
     EXPECT_EQ(suggestionTexts(list), (QStringList{QStringLiteral("beta traders"), QStringLiteral("Create: \" ta \"")}));
     search->clear();
 
-    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() == 3, 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() == 3, 10000);
     QListWidgetItem* alpha = list->item(0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(alpha).center());
     ASSERT_EQ(page->state().vendorIds_.size(), 1);
@@ -1464,8 +1465,8 @@ TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_avatar"))->text(), QStringLiteral("A"));
     EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_name"))->text(), QStringLiteral("Alpha Foods"));
-    QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(suggestionTexts(list),
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
+    ORVO_TRY_COMPARE_WITH_TIMEOUT(suggestionTexts(list),
                               (QStringList{QStringLiteral("beta traders"), QStringLiteral("gamma")}), 10000);
     EXPECT_TRUE(page->hasUnsavedChanges());
     orvo::test::grabToPng(page.get(), QStringLiteral("product_vendor_chip"));
@@ -1478,7 +1479,7 @@ TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
     remove->click();
     EXPECT_TRUE(page->state().vendorIds_.isEmpty());
     EXPECT_TRUE(page->state().vendorIdTypes_.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QFrame*>(QStringLiteral("vendor_chip")), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!page->findChild<QFrame*>(QStringLiteral("vendor_chip")), 10000);
     EXPECT_FALSE(count->isVisibleTo(page.get()));
     EXPECT_TRUE(state->text().isEmpty()) << "in edit mode the empty box says nothing";
     grabTabs(*page, QStringLiteral("product_vendors_editing"));

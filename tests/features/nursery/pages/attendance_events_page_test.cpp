@@ -19,6 +19,7 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +67,7 @@ protected:
     }
     static void waitLoaded(AttendanceEventsPage& p)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!p.isLoading() && !p.subjectQueryRunning(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!p.isLoading() && !p.subjectQueryRunning(), 10000);
     }
     std::unique_ptr<AppDatabase> worker() const { return AppDatabase::open(path); }
     qint64 named(const QString& name, bool daily = true) { return event(today, daily, std::nullopt, name); }
@@ -88,9 +89,9 @@ TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheR
     EXPECT_EQ(p->currentView(), p->listView());
     EXPECT_EQ(p->model().rowCount(), 41);  // 40 cards and the spinner row
     QScrollBar* bar = p->listView()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    ORVO_TRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    QTRY_COMPARE_WITH_TIMEOUT(p->model().rowCount(), 45, 5000);
+    ORVO_TRY_COMPARE_WITH_TIMEOUT(p->model().rowCount(), 45, 5000);
     EXPECT_FALSE(p->model().canFetchMore({}));
     test::grabToPng(p.get(), QStringLiteral("attendance_events_cards"));
     p->openSearch(true);
@@ -121,13 +122,13 @@ TEST_F(AttendanceEventsPageTest, TheWeekOpensAtItsFirstEvent)
     auto p = page(o);
     AttendanceCalendarView* grid = p->calendar();
     double first = 1e9;
-    QTRY_VERIFY(!grid->layout().blocks.empty());
+    ORVO_TRY_VERIFY(!grid->layout().blocks.empty());
     for (const CalendarBlock& block : grid->layout().blocks) first = std::min(first, block.rect.top());
     const int expected = std::clamp(int(first - WeekCalendarLayout::kSlotHeight / 2), 0, grid->verticalScrollBar()->maximum());
-    QTRY_COMPARE(grid->verticalScrollBar()->value(), expected);
+    ORVO_TRY_COMPARE(grid->verticalScrollBar()->value(), expected);
     // A scroll to the present hour begun before the events came must not
     // carry the grid on past the first event once they are in.
-    QTRY_VERIFY(grid->findChildren<QPropertyAnimation*>().isEmpty());
+    ORVO_TRY_VERIFY(grid->findChildren<QPropertyAnimation*>().isEmpty());
     EXPECT_EQ(grid->verticalScrollBar()->value(), expected);
     EXPECT_LT(grid->verticalScrollBar()->value(), int(first)) << "the first event's top shows";
 }
@@ -222,7 +223,7 @@ TEST_F(AttendanceEventsPageTest, SubjectsFilterByTheirLiveLinksAndThreeMakeOneCh
     waitLoaded(*p);
     ASSERT_EQ(p->filteredEvents().size(), 1u);
     EXPECT_EQ(p->filteredEvents()[0].id, swim);
-    QTRY_COMPARE(p->chipTexts(), QStringList{"Ann Abdallah..."});
+    ORVO_TRY_COMPARE(p->chipTexts(), QStringList{"Ann Abdallah..."});
 
     p->setSelectedSubjects({ann, gone, cara});
     waitLoaded(*p);
@@ -299,7 +300,7 @@ TEST_F(AttendanceEventsPageTest, AnEmptySlotOpensTheEditorOnAOneHourEvent)
     editor->nameField()->setText(QStringLiteral("Slot event"));
     editor->saveEvent();
     EXPECT_EQ(snack(), "Event created successfully");
-    QTRY_VERIFY(!p->editor());
+    ORVO_TRY_VERIFY(!p->editor());
     waitLoaded(*p);
     ASSERT_EQ(p->events().size(), 1u);
     const AttendanceEvent saved = p->events()[0];
@@ -325,11 +326,11 @@ TEST_F(AttendanceEventsPageTest, TheLatestLoadStartedWinsOverALaterAnswer)
     p->loadEvents();  // held back
     const qint64 run = named(QStringLiteral("Run"));
     p->loadEvents();
-    QTRY_COMPARE_WITH_TIMEOUT(p->events().size(), 2u, 10000);
+    ORVO_TRY_COMPARE_WITH_TIMEOUT(p->events().size(), 2u, 10000);
     AttendanceEventService(*db).deleteEvent(run);
     release.set_value();
     QTest::qWait(0);
-    QTRY_VERIFY_WITH_TIMEOUT(calls == 3, 5000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(calls == 3, 5000);
     QThreadPool::globalInstance()->waitForDone(5000);
     QCoreApplication::processEvents();
     EXPECT_EQ(p->events().size(), 2u);
@@ -361,7 +362,7 @@ protected:
     }
     static void settle(EventQuickPreviewDialog& d)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading() && !d.isBusy(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!d.isLoading() && !d.isBusy(), 10000);
     }
 };
 
@@ -384,7 +385,7 @@ TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
     EXPECT_EQ(d->status(ann), "pending");
     EXPECT_TRUE(d->presentButton(ann)->isEnabled());
     d->presentButton(ann)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
     EXPECT_EQ(d->status(ann), "present");
     EXPECT_TRUE(d->rowSubtitle(ann).startsWith("Checked in at "));
     EXPECT_FALSE(d->presentButton(ann)->isEnabled());
@@ -402,7 +403,7 @@ TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
     record(small, first, tomorrow, "present");
     auto full = dialog(small, tomorrow);
     full->setAttendance(second, QStringLiteral("present"));
-    QTRY_VERIFY_WITH_TIMEOUT(!full->isBusy(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!full->isBusy(), 10000);
     EXPECT_TRUE(snack().startsWith("Error updating attendance: ")) << snack().toStdString();
     EXPECT_EQ(full->status(second), "pending");
     EXPECT_TRUE(full->presentButton(second)->isEnabled());
@@ -438,7 +439,7 @@ TEST_F(EventQuickPreviewTest, TappingARowFlipsPresentToAbsentAndAnythingElseToPr
         auto* row = d->findChild<QWidget*>(QStringLiteral("row_%1").arg(ids[i]));
         ASSERT_NE(row, nullptr);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
-        QTRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
         EXPECT_EQ(d->status(ids[i]), cases[i].after);
         EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND deleted_at IS NULL", {ids[i]}), 1);
     }
@@ -492,7 +493,7 @@ TEST_F(SubjectFilterDialogTest, OneTilePerStudentAndTheSearchReadsSubtitles)
     db->connection().execute("INSERT INTO attendance_subjects (subject_type, student_group_id) VALUES ('group', ?)", {club});
     SubjectFilterDialog d({}, [p = path] { return AppDatabase::open(p); });
     d.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
     EXPECT_EQ(d.rowTexts(), (QStringList{"# Individuals (1)", "Lina Khoury|Parent: Maya Parent", "# Groups (1)",
                                          "Sunflowers|Student Class"}));
     test::grabToPng(&d, QStringLiteral("attendance_subject_filter"));
@@ -513,7 +514,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
         SubjectFilterDialog none({}, open);
         none.show();
         EXPECT_TRUE(none.findChild<BusySpinner*>()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!none.isLoading(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!none.isLoading(), 10000);
         EXPECT_EQ(emptyText(none), "No subjects found");
         EXPECT_FALSE(visible(none, "selectedCount"));
     }
@@ -532,7 +533,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
     SubjectFilterDialog d({clubSubject, 999}, open);
     d.show();
     EXPECT_EQ(d.focusWidget(), d.searchField());
-    QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
     // A deleted student's subject keeps its own name (its contact's) and no parent line.
     EXPECT_EQ(d.rowTexts(), (QStringList{"# Individuals (2)", "Lina Khoury|Parent: Maya Parent", "Maya Parent|",
                                          "# Groups (1)", "Sunflowers|Student Class"}));
@@ -572,7 +573,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
     for (const char* way : {"cancel", "close"}) {
         SubjectFilterDialog other({clubSubject}, open);
         other.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!other.isLoading(), 10000);
+        ORVO_TRY_VERIFY_WITH_TIMEOUT(!other.isLoading(), 10000);
         if (QLatin1String(way) == QLatin1String("cancel"))
             other.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
         else
@@ -584,7 +585,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     SubjectFilterDialog arabic({clubSubject}, open);
     arabic.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!arabic.isLoading(), 10000);
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!arabic.isLoading(), 10000);
     EXPECT_EQ(arabic.rowTexts().front(), "# أفراد (2)");
     EXPECT_EQ(arabic.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "1 محدد");
     test::grabToPng(&arabic, QStringLiteral("attendance_subject_filter_ar"));
@@ -641,12 +642,12 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));
     arabic->resize(640, 760);
-    QTRY_VERIFY(arabic->listView()->visualRect(arabic->model().index(0, 0)).height() > EventCardDelegate::kCardHeight + EventCardDelegate::kGap);
+    ORVO_TRY_VERIFY(arabic->listView()->visualRect(arabic->model().index(0, 0)).height() > EventCardDelegate::kCardHeight + EventCardDelegate::kGap);
     // Narrow: the New Event button keeps only its icon and its tooltip.
     auto* newEvent = arabic->findChild<QToolButton*>(QStringLiteral("newEventButton"));
     EXPECT_TRUE(newEvent->text().isEmpty());
     EXPECT_EQ(newEvent->toolTip(), QStringLiteral("فعالية جديدة"));
-    QTRY_VERIFY(newEvent->width() < 60);
+    ORVO_TRY_VERIFY(newEvent->width() < 60);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_narrow_ar"));
     EXPECT_EQ(arabic->calendar()->todayButton()->text(), QStringLiteral("اليوم"));
     QApplication::setLayoutDirection(Qt::LeftToRight);

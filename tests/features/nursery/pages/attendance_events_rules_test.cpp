@@ -11,6 +11,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -193,9 +194,9 @@ TEST(WeekCalendarLayoutTest, EventsLandingDuringTheScrollToNowKeepTheMorningInVi
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     // No events yet: the grid starts towards now.
-    QTRY_VERIFY(!view.findChildren<QPropertyAnimation*>().isEmpty());
+    ORVO_TRY_VERIFY(!view.findChildren<QPropertyAnimation*>().isEmpty());
     view.setEvents({calendarDaily("Breakfast", QTime(7, 30), QTime(8, 0))});
-    QTRY_VERIFY(view.findChildren<QPropertyAnimation*>().isEmpty());
+    ORVO_TRY_VERIFY(view.findChildren<QPropertyAnimation*>().isEmpty());
     QCoreApplication::processEvents();
     // 07:30 is one row down: the grid rests half a row above it.
     EXPECT_EQ(view.verticalScrollBar()->value(), 40 + 2 - 20);
@@ -268,7 +269,7 @@ TEST(WeekCalendarLayoutTest, ACompactBlockShowsItsTimeAboveItAfterAShortHover)
     view.setEvents({calendarDaily("Swim", QTime(9, 0), QTime(9, 15)), calendarDaily("Art", QTime(11, 0), QTime(12, 0))});
     // The grid moves to its first event once the events land; the pointer
     // positions below are read from the grid's top.
-    QTRY_VERIFY(view.verticalScrollBar()->value() > 0);
+    ORVO_TRY_VERIFY(view.verticalScrollBar()->value() > 0);
     view.verticalScrollBar()->setValue(0);
     const auto monday = [&view](int event) {
         for (const CalendarBlock& b : view.layout().blocks)

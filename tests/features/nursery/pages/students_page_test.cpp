@@ -29,6 +29,7 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <algorithm>
 
@@ -146,9 +147,9 @@ TEST_F(StudentsPageScreenTest, ListShowsFortyThenRevealsTheRestNearTheEnd)
     ASSERT_TRUE(page->selectedStudent());
     EXPECT_EQ(page->selectedStudent()->firstName, QStringLiteral("Kid00"));
     QScrollBar* bar = page->listView()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    ORVO_TRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    QTRY_COMPARE(page->model().rowCount(), 45);
+    ORVO_TRY_COMPARE(page->model().rowCount(), 45);
     test::grabToPng(page.get(), QStringLiteral("students_page_list"));
 
     // A search matching nothing says so with the text and drops the selection.
@@ -393,7 +394,7 @@ TEST_F(StudentsPageScreenTest, ThePanelsPaintedButtonsAnswerWhereTheyAreDrawn)
         StudentSidePanel* panel = &shown;
         auto* summary = panel->findChild<StudentPanelSummary*>();
         ASSERT_TRUE(summary);
-        QTRY_VERIFY(summary->width() > 300);
+        ORVO_TRY_VERIFY(summary->width() > 300);
         QSignalSpy chat(panel, &StudentSidePanel::chatRequested);
         QSignalSpy call(panel, &StudentSidePanel::callRequested);
         QSignalSpy attendance(panel, &StudentSidePanel::attendanceRequested);
@@ -431,7 +432,7 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
     parent.name = QStringLiteral("Mona");
     parent.username = QStringLiteral("mona");
     page->startChatWithContact(parent);
-    QTRY_VERIFY(snack().startsWith(QStringLiteral("Unexpected error")));
+    ORVO_TRY_VERIFY(snack().startsWith(QStringLiteral("Unexpected error")));
     ASSERT_TRUE(page->selectedStudent());
     EXPECT_EQ(page->selectedStudent()->id, ali);
     EXPECT_FALSE(page->documentPage());
@@ -504,12 +505,12 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     panel.show();
     auto* summary = panel.findChild<StudentPanelSummary*>();
     ASSERT_TRUE(summary);
-    QTRY_VERIFY(summary->width() > 300);
+    ORVO_TRY_VERIFY(summary->width() > 300);
     const QRect button = summary->regionRect(StudentPanelSummary::Region::message);
     ASSERT_FALSE(button.isEmpty());
     QObject::connect(&panel, &StudentSidePanel::chatRequested, page.get(), &StudentsPage::startChatWithContact);
     QTest::mouseClick(summary, Qt::LeftButton, {}, button.center());
-    QTRY_COMPARE(snack(), QStringLiteral("Contact does not have a orvo username"));
+    ORVO_TRY_COMPARE(snack(), QStringLiteral("Contact does not have a orvo username"));
     EXPECT_EQ(navigator.depth(), 1);
 }
 
@@ -734,7 +735,7 @@ TEST_F(StudentsPageScreenTest, AdminFieldForSomeoneWhoIsNotTheMainUser)
     page->selectGroup(plain);
     EXPECT_FALSE(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin")));
     page->selectGroup(led);
-    QTRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin User ID: 7")));
+    ORVO_TRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin User ID: 7")));
 }
 
 TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)

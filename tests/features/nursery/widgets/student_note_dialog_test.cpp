@@ -4,6 +4,7 @@
 #include "app/features/contacts/widgets/student_note_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -53,7 +54,7 @@ TEST_F(StudentNoteDialogTest, FilesOverTheBoundAreSkippedAndTheRestKept)
                      writeFile(dir.filePath("edge.txt"), StudentNoteDialog::kMaxBytes), writeFile(dir.filePath("empty"), 0)});
     // The list shows its three rows whole, without a scroll bar.
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("attachmentList"));
-    QTRY_VERIFY(list->verticalScrollBar()->maximum() == 0);
+    ORVO_TRY_VERIFY(list->verticalScrollBar()->maximum() == 0);
     EXPECT_LE(list->height(), StudentNoteDialog::kListMaxHeight);
     test::grabToPng(&dialog, QStringLiteral("student_note_dialog_files"));
     const NoteDraft draft = dialog.draft();

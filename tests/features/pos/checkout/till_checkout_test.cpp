@@ -22,6 +22,7 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,7 +227,7 @@ TEST_F(TillCheckoutTest, AHeldEnterLeavesThePaymentStepToTheCashier)
     EXPECT_FALSE(payment->payment().has_value());
 
     QTest::keyClick(tendered, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(results.size(), std::size_t(1), 10000);
+    ORVO_TRY_COMPARE_WITH_TIMEOUT(results.size(), std::size_t(1), 10000);
     EXPECT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
 }
 
@@ -266,7 +267,7 @@ TEST_F(TillCheckoutTest, ChangeIsToldOnlyForAStoredSale)
     ASSERT_TRUE(payment->confirm());
     ASSERT_EQ(results.size(), 2u);
     ASSERT_EQ(results[1].status, CompletionResult::Status::completed) << results[1].message.toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(EnhancedSnackBar::current() &&
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(EnhancedSnackBar::current() &&
                                  EnhancedSnackBar::current()->message().contains(QStringLiteral("10.10")),
                              10000);
 }
