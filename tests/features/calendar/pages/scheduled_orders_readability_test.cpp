@@ -96,6 +96,16 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
             if (contrast < 4.5) all << shot + QStringLiteral(": day header contrast %1").arg(contrast, 0, 'f', 2);
             for (const QString& finding : test::unreadableTexts(&page))
                 if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+            // The filter popup reads on its own card in either theme.
+            page.showFilterPopup();
+            QApplication::processEvents();
+            if (QWidget* popup = page.findChild<QWidget*>(QStringLiteral("filterPopup"))) {
+                test::grabToPng(popup, shot + QStringLiteral("_popup"));
+                for (const QString& finding : test::unreadableTexts(popup)) all << shot + QStringLiteral(" popup: ") + finding;
+                popup->close();
+            } else {
+                all << shot + QStringLiteral(": no filter popup");
+            }
             // Each status chip, once chosen, reads on its own fill.
             for (const char* key : {"overdue", "complete", "cancelled", "all"}) {
                 page.setStatusKey(QString::fromLatin1(key));
