@@ -9,6 +9,7 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -199,11 +200,12 @@ QWidget* CalendarPage::showOverdueItems()
         auto* icon = new QLabel(card);
         icon->setPixmap(MaterialIcons::icon(isTask ? 0xe85d : 0xe8cc, theme.colors.errorDark, 20).pixmap(20, 20));
         auto* name = new QLabel(item.title, card);
-        name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme.colors.errorDark.name()));
+        name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
+                                .arg(readableTone(theme.colors.errorDark, theme.colors.errorBackground).name()));
         auto* badge = new QLabel(t("OVERDUE", "متأخر"), card);
         badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px; padding: 1px 6px; "
                                             "font-size: 9pt; font-weight: 700;")
-                                 .arg(theme.scheme.error.name()));
+                                 .arg(readableTone(theme.scheme.error, Qt::white).name()));
         top->addWidget(icon);
         top->addWidget(name, 1);
         top->addWidget(badge);

@@ -1,6 +1,7 @@
 #include "app/features/calendar/widgets/day_time_slot_view.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -87,10 +88,13 @@ QWidget* DayTimeSlotView::buildHeader()
     countLabel_ = new QLabel(header);
     countLabel_->setObjectName(QStringLiteral("slotCount"));
     countLabel_->setAlignment(Qt::AlignCenter);
-    countLabel_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textHint.name()));
+    // Muted, yet readable on the header's tint.
+    const QColor bar = toneOver(tint, cardColour());
+    countLabel_->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1;").arg(readableTone(theme.colors.textHint, bar).name()));
     middle->addWidget(dateLabel_);
     middle->addWidget(countLabel_);
-    today_ = addTodayControls(header, row, previous, middle, next, "todayBadge", [this] { goToToday(); });
+    today_ = addTodayControls(header, bar, row, previous, middle, next, "todayBadge", [this] { goToToday(); });
     today_.badge->setText(QStringLiteral("Today"));
     return header;
 }

@@ -1,0 +1,114 @@
+// The calendar page under the program's own theme, light and dark, in English
+// and Arabic: every mode, the calendar selector, the filter menu and the
+// overdue list read whole (contrast, nothing cut).
+#include "app/features/calendar/pages/calendar_page.h"
+
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/calendar_sidebar.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <optional>
+
+namespace orvo {
+namespace {
+
+class CalendarPageReadability : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        look_.emplace();
+        const QDate today = QDate::currentDate();
+        addTask("Pay rent", QDateTime(today.addDays(-1), QTime(11, 0)));
+        addTask("Order flour", QDateTime(today, QTime(8, 0)));
+        addTask("Dentist", QDateTime(today.addDays(1), QTime(17, 0)));
+        OrderEvent order;
+        order.title = QStringLiteral("Sales Order #12 - Ann");
+        order.dateTime = QDateTime(today, QTime(13, 0));
+        CalendarService(*db).addOrderEvent(order);
+    }
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        look_.reset();
+        DataServiceFixture::TearDown();
+    }
+    void addTask(const char* title, const QDateTime& when)
+    {
+        Task t;
+        t.title = QString::fromUtf8(title);
+        t.dateTime = when;
+        t.color = 0xFF4CAF50;
+        TaskService(*db).addTask(t);
+    }
+    // Findings of one window, named after the grab they come with.
+    static QStringList check(QWidget* window, const QString& shot)
+    {
+        QStringList found;
+        if (!window) return {shot + QStringLiteral(": not shown")};
+        QApplication::processEvents();
+        test::grabToPng(window, shot);
+        for (const QString& finding : test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) found << shot + QStringLiteral(": ") + finding;
+        return found;
+    }
+    test::TempPreferences prefs;
+    std::optional<test::AppLookGuard> look_;
+};
+
+TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const QString base = QStringLiteral("calendar_read_%1_%2").arg(QLatin1String(look.name), arabic ? "ar" : "en");
+            auto page = std::make_unique<CalendarPage>(*db, nullptr);
+            page->resize(1280, 800);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+            const std::pair<CalendarViewMode, const char*> modes[] = {{CalendarViewMode::month, "month"},
+                                                                      {CalendarViewMode::week, "week"},
+                                                                      {CalendarViewMode::day, "day"},
+                                                                      {CalendarViewMode::allTasks, "list"}};
+            for (const auto& [mode, name] : modes) {
+                page->sidebar()->modeButton(mode)->click();
+                EXPECT_TRUE(QTest::qWaitFor([&, mode = mode] { return page->sidebar()->segmentFill(mode) == 1.0; }, 10000));
+                all << check(page.get(), base + QLatin1Char('_') + QLatin1String(name));
+            }
+            const std::pair<QWidget* (CalendarPage::*)(), const char*> menus[] = {
+                {&CalendarPage::showCalendarDropdown, "dropdown"},
+                {&CalendarPage::showFilterMenu, "filter"},
+                {&CalendarPage::showOverdueItems, "overdue"}};
+            for (const auto& [show, name] : menus) {
+                QWidget* window = (page.get()->*show)();
+                all << check(window, base + QLatin1Char('_') + QLatin1String(name));
+                if (window) window->close();
+                QApplication::processEvents();
+            }
+            page.reset();
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo
