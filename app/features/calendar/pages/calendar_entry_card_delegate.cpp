@@ -313,7 +313,8 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
         painter->restore();
     } else {
         const int n = int(entry.items.size());
-        QString lines = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+        // English in both languages; the mark keeps the count before its word on a right-to-left card.
+        QString lines = QStringLiteral("\u200E%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
         if (entry.customer) lines += QLatin1Char('\n') + entry.customer->name;
         painter->drawText(body, l.align(Qt::AlignLeading) | Qt::AlignTop, lines);
     }

@@ -110,5 +110,21 @@ TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
+// The day's count stands inside the day's circle, below its number: on the
+// selected day it was drawn half over the filled circle in grey.
+TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
+{
+    for (const QSize size : {QSize(45, 45), QSize(40, 48), QSize(48, 40), QSize(46, 52)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QRect cell(QPoint(10, 20), size);
+        const CalendarSidebar::DayCell day = CalendarSidebar::dayCell(cell);
+        EXPECT_TRUE(QRectF(cell).contains(day.circle));
+        EXPECT_TRUE(cell.contains(day.count));
+        // Under the number's line (the circle's middle) and above the circle's foot.
+        EXPECT_GT(day.count.top(), day.circle.center().y() + 4);
+        EXPECT_LT(day.count.bottom(), day.circle.bottom() - 1);
+    }
+}
+
 }  // namespace
 }  // namespace orvo
