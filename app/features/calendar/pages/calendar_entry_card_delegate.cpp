@@ -1,4 +1,5 @@
 #include "app/features/calendar/pages/calendar_entry_card_delegate.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/features/calendar/services/calendar_page_actions.h"
@@ -278,7 +279,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     painter->setPen(QPen(state.overdue ? colors.errorBorder : alpha(own, 0.3), 1.5));
     painter->setBrush(state.overdue ? colors.errorBackground : alpha(own, 0.12));
     painter->drawRoundedRect(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-    const QLocale locale(arabic_ ? QStringLiteral("ar") : QStringLiteral("en"));
+    const QLocale locale = calendarLocale(!arabic_);
     const QColor ink = state.overdue ? colors.errorDark : own;
     painter->setPen(ink);
     const QString day = locale.toString(entry.dateTime.date(), QStringLiteral("MMM d"));

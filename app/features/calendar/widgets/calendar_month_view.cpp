@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/calendar_month_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/l10n/program_language.h"
 #include "app/l10n/app_localizations.h"
@@ -112,7 +113,7 @@ QString CalendarMonthView::title() const
 
 void CalendarMonthView::refreshTitle()
 {
-    const QLocale locale(arabic() ? QLocale::Arabic : QLocale::English);
+    const QLocale locale = calendarLocale(!arabic());
     title_->setText(locale.toString(month_, QStringLiteral("MMMM yyyy")));
 }
 
@@ -193,7 +194,7 @@ void CalendarMonthView::paintEvent(QPaintEvent*)
 void CalendarMonthView::paintWeekdays(QPainter& painter, const QRectF& row) const
 {
     const ThemeData& theme = AppTheme::current();
-    const QLocale locale(arabic() ? QLocale::Arabic : QLocale::English);
+    const QLocale locale = calendarLocale(!arabic());
     const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     QFont font = painter.font();

@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/day_time_slot_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -107,7 +108,7 @@ void DayTimeSlotView::refreshHeader()
     findChild<QToolButton*>(QStringLiteral("previousDay"))->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     findChild<QToolButton*>(QStringLiteral("nextDay"))->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
     const QDate day = days().front();
-    const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
+    const QLocale locale = calendarLocale(!arabic());
     dateLabel_->setText(locale.toString(day, QStringLiteral("dddd, MMMM d, yyyy")));
     countLabel_->setText(QStringLiteral("%1 time slots").arg(timeSlots().size()));
     const bool today = isToday(day);

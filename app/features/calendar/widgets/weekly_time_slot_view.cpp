@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/weekly_time_slot_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -58,7 +59,7 @@ bool WeeklyTimeSlotView::showsThisWeekBadge() const
 
 QString WeeklyTimeSlotView::rangeText() const
 {
-    const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
+    const QLocale locale = calendarLocale(!arabic());
     return locale.toString(days().front(), QStringLiteral("MMM d")) + QStringLiteral(" - ") +
            locale.toString(days().back(), QStringLiteral("MMM d, yyyy"));
 }
@@ -142,7 +143,7 @@ void WeeklyTimeSlotView::refreshHeader()
     findChild<QToolButton*>(QStringLiteral("previousWeek"))->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     findChild<QToolButton*>(QStringLiteral("nextWeek"))->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
     const ThemeData& theme = AppTheme::current();
-    const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
+    const QLocale locale = calendarLocale(!arabic());
     rangeLabel_->setText(rangeText());
     const bool thisWeek = showsThisWeekBadge();
     today_.badge->setText(arabic() ? QStringLiteral("هذا الأسبوع") : QStringLiteral("This Week"));
