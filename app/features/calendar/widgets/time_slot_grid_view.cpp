@@ -339,15 +339,28 @@ QPointer<InteractiveTaskChip> TimeSlotGridView::placeChip(const QDate& day, cons
     QPointer<InteractiveTaskChip> chip;
     if (auto it = chips_.find(key); it != chips_.end() && it->second) chip = it->second;
     if (!chip) {
-        const Task item = placement.task;
+        // The chip is kept across reloads (only its config is renewed): its actions read the item it shows now,
+        // not the one it was made for, or a second edit would start from the first one's stale copy.
+        const Task first = placement.task;
+        const auto current = [this, key, first] {
+            const auto it = chips_.find(key);
+            return it != chips_.end() && it->second ? it->second->config().task : first;
+        };
         TaskChipCallbacks callbacks;
-        callbacks.onTap = [this, item] { showTaskDetails(item); };
-        callbacks.onResizeUpdate = [this, item, key](int m) {
+        callbacks.onTap = [this, current] {
+            const Task item = current();
+            showTaskDetails(item);
+        };
+        callbacks.onResizeUpdate = [this, current, key](int m) {
+            const Task item = current();
             resizingTask_ = item;
             resizeMinutes_ = m;
             resizeLive(key, item, m);
         };
-        callbacks.onResizeEnd = [this, item](int m) { handleTaskResizeEnd(item, m); };
+        callbacks.onResizeEnd = [this, current](int m) {
+            const Task item = current();
+            handleTaskResizeEnd(item, m);
+        };
         if (columns_ > 1)
             chip = new CompactInteractiveTaskChip(config, std::move(callbacks), canvas_);
         else
