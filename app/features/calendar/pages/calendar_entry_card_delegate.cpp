@@ -313,11 +313,22 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
                           entry.description);
         painter->restore();
     } else {
+        // Each line after its icon: the bag before the line count, the person before the customer.
+        const QFontMetrics metrics(textFont);
+        const int lineHeight = metrics.height() + 2;
+        const qreal dpr = painter->device()->devicePixelRatioF();
+        const auto line = [&](int row, char16_t glyph, const QString& text) {
+            const QRect logical(l.body.left(), l.body.top() + row * lineHeight, l.body.width(), lineHeight);
+            painter->drawPixmap(l.visual(QRect(logical.left(), logical.top() + (lineHeight - 14) / 2, 14, 14)),
+                                MaterialIcons::pixmap(glyph, colors.textSecondary, 14, dpr));
+            const QRect shown = l.visual(logical.adjusted(18, 0, 0, 0));
+            painter->drawText(shown, l.align(Qt::AlignLeading) | Qt::AlignVCenter,
+                              metrics.elidedText(text, Qt::ElideRight, shown.width()));
+        };
         const int n = int(entry.items.size());
         // English in both languages; the mark keeps the count before its word on a right-to-left card.
-        QString lines = QStringLiteral("\u200E%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
-        if (entry.customer) lines += QLatin1Char('\n') + entry.customer->name;
-        painter->drawText(body, l.align(Qt::AlignLeading) | Qt::AlignTop, lines);
+        line(0, 0xf1cc, QStringLiteral("\u200E%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+        if (entry.customer) line(1, 0xe7fd, entry.customer->name);
     }
 
     const QRect right = l.visual(l.right);

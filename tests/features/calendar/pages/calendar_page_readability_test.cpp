@@ -35,6 +35,10 @@ protected:
         OrderEvent order;
         order.title = QStringLiteral("Sales Order #12 - Ann");
         order.dateTime = QDateTime(today, QTime(13, 0));
+        Contact ann;
+        ann.name = QStringLiteral("Ann Haddad");
+        ann.id = ds().contacts().addContact(ann);
+        order.customer = ann;
         CalendarService(*db).addOrderEvent(order);
     }
     void TearDown() override
