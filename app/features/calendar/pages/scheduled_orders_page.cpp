@@ -250,6 +250,7 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     connect(search_, &QLineEdit::textChanged, proxy_, &ScheduledOrdersProxy::setSearchQuery);
     row->addWidget(search_);
     searchToggle_ = new QToolButton;
+    searchToggle_->setObjectName(QStringLiteral("searchToggle"));
     searchToggle_->setText(QStringLiteral("🔍"));
     connect(searchToggle_, &QToolButton::clicked, this, [this] {
         if (search_->isHidden()) {

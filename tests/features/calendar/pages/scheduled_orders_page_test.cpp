@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QLabel>
@@ -797,6 +798,69 @@ TEST_F(ScheduledOrdersPageTest, TheItemNoteFieldIsTwoLinesAndTheOrderNoteThree)
         EXPECT_EQ(height, lineSpacing * c.lines + 16) << c.lines;
         EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("no onions")));
     }
+}
+
+// The header's controls: the search opens, narrows and on closing lists all
+// again; the popup stays open for a sort choice and closes for Refresh; a
+// status chip ends multi-select; the grouping chip's close ends the grouping.
+TEST_F(ScheduledOrdersPageTest, HeaderSearchPopupChipsAndSelection)
+{
+    seed();
+    open();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    auto* toggle = page->findChild<QToolButton*>(QStringLiteral("searchToggle"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(field->isHidden());
+    toggle->click();
+    EXPECT_FALSE(field->isHidden());
+    EXPECT_EQ(toggle->toolTip(), "Close Search");
+    QTest::keyClicks(field, QStringLiteral("lina"));
+    EXPECT_EQ(page->proxy().filtered().size(), 1u);
+    toggle->click();
+    EXPECT_TRUE(field->isHidden());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(page->proxy().filtered().size(), 4u);
+    EXPECT_EQ(toggle->toolTip(), "Search");
+
+    page->showFilterPopup();
+    QPointer<QWidget> popup = page->findChild<QWidget*>(QStringLiteral("filterPopup"));
+    ASSERT_TRUE(popup);
+    const auto optionNamed = [&](const QString& text) -> QPushButton* {
+        for (QPushButton* b : popup->findChildren<QPushButton*>())
+            if (b->text().trimmed().endsWith(text) && b->isVisible()) return b;
+        return nullptr;
+    };
+    QPushButton* total = optionNamed(QStringLiteral("Total"));
+    ASSERT_NE(total, nullptr);
+    total->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page->proxy().sortKey(), "total");
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible()) << "a sort choice keeps the popup open";
+    ASSERT_NE(optionNamed(QStringLiteral("Total")), nullptr);
+    EXPECT_TRUE(optionNamed(QStringLiteral("Total"))->text().startsWith(QStringLiteral("✓")));
+    QToolButton* refresh = nullptr;
+    for (QToolButton* b : popup->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String("Refresh")) refresh = b;
+    ASSERT_NE(refresh, nullptr);
+    QSignalSpy reloaded(page.get(), &ScheduledOrdersPage::loaded);
+    refresh->click();
+    EXPECT_TRUE(reloaded.wait(20000));
+    EXPECT_TRUE(!popup || !popup->isVisible()) << "Refresh closes the popup";
+
+    page->enterMultiSelectMode(QString::number(first));
+    ASSERT_TRUE(page->isMultiSelectMode());
+    page->findChild<QPushButton*>(QStringLiteral("chip_all"))->click();
+    EXPECT_FALSE(page->isMultiSelectMode());
+    EXPECT_TRUE(page->selectedOrderIds().isEmpty());
+    EXPECT_EQ(page->proxy().statusKey(), "all");
+
+    ASSERT_EQ(page->proxy().groupingKey(), "date");
+    page->findChild<QPushButton*>(QStringLiteral("groupingChip"))->click();
+    EXPECT_EQ(page->proxy().groupingKey(), "none");
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("groupingChip")), nullptr);
 }
 
 }  // namespace
