@@ -12,6 +12,8 @@
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QApplication>
@@ -121,11 +123,9 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     auto* emptyTitle = new QLabel;
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #616161;"));
     auto* emptyText = new QLabel;
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #616161;"));
     empty->addWidget(emptyTitle);
     empty->addWidget(emptyText);
     empty->addStretch();
@@ -296,9 +296,14 @@ void ScheduledOrdersPage::refreshChrome()
     loadingView_->setVisible(loading_);
     headerRow_->setVisible(!loading_);
     chipRow_->setVisible(!loading_);
-    emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
-    emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
-        ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
+    // Muted grey toned to the page's own background: the fixed grey faded into the dark theme's.
+    const QString muted = readableTone(AppTheme::current().colors.textSecondary, palette().color(QPalette::Window)).name();
+    auto* emptyTitle = emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"));
+    emptyTitle->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
+    emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: %1;").arg(muted));
+    auto* emptyText = emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"));
+    emptyText->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
+    emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
     emptyView_->setVisible(!loading_ && proxy_->filtered().empty());
     body_->setVisible(!loading_ && !proxy_->filtered().empty());
     panel_->setVisible(selectedOrder_.has_value());

@@ -98,6 +98,10 @@ TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
                 EXPECT_TRUE(QTest::qWaitFor([&, mode = mode] { return page->sidebar()->segmentFill(mode) == 1.0; }, 10000));
                 all << check(page.get(), base + QLatin1Char('_') + QLatin1String(name));
             }
+            // A day with nothing from it on: the list's empty state.
+            emit page->sidebar()->daySelected(QDate::currentDate().addYears(1));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return page->allTasksEmptyState()->isVisible(); }, 10000));
+            all << check(page.get(), base + QStringLiteral("_empty"));
             const std::pair<QWidget* (CalendarPage::*)(), const char*> menus[] = {
                 {&CalendarPage::showCalendarDropdown, "dropdown"},
                 {&CalendarPage::showFilterMenu, "filter"},

@@ -113,6 +113,11 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
                 for (const QString& finding : test::unreadableTexts(&page))
                     if (finding.contains(QLatin1String("chip_"))) all << shot + QStringLiteral(": ") + finding;
             }
+            // No cancelled order: the empty view reads on the page.
+            page.setStatusKey(QStringLiteral("cancelled"));
+            QApplication::processEvents();
+            for (const QString& finding : test::unreadableTexts(&page))
+                if (finding.contains(QLatin1String("empty"))) all << shot + QStringLiteral(" empty: ") + finding;
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
