@@ -15,6 +15,8 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <optional>
@@ -29,7 +31,8 @@ protected:
         DataServiceFixture::SetUp();
         look_.emplace();
         const QDate today = QDate::currentDate();
-        addTask("Pay rent", QDateTime(today.addDays(-1), QTime(11, 0)));
+        // Overdue: each pass completes one from the overdue list.
+        for (int i = 0; i < 4; ++i) addTask("Pay rent", QDateTime(today.addDays(-1), QTime(11, i)));
         addTask("Order flour", QDateTime(today, QTime(8, 0)));
         addTask("Dentist", QDateTime(today.addDays(1), QTime(17, 0)));
         OrderEvent order;
@@ -112,6 +115,25 @@ TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
                 if (window) window->close();
                 QApplication::processEvents();
             }
+            // The overdue list's task buttons: the postpone and cancel questions, then a completion's notice.
+            const struct {
+                int button;
+                const char* dialog;
+            } asks[] = {{1, "postponeDialog"}, {2, "cancelTaskDialog"}};
+            for (const auto& ask : asks) {
+                QWidget* list = page->showOverdueItems();
+                ASSERT_NE(list, nullptr) << ask.dialog;
+                list->findChildren<QPushButton*>(QString()).at(ask.button)->click();
+                QWidget* dialog = page->findChild<QWidget*>(QString::fromLatin1(ask.dialog));
+                all << check(dialog, base + QLatin1Char('_') + QLatin1String(ask.dialog));
+                if (dialog) dialog->close();
+                QApplication::processEvents();
+            }
+            QWidget* list = page->showOverdueItems();
+            ASSERT_NE(list, nullptr);
+            list->findChildren<QPushButton*>(QString()).at(0)->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("calendarSnackbar")); }, 10000));
+            all << check(page.get(), base + QStringLiteral("_notice"));
             page.reset();
         }
     }
