@@ -6,6 +6,7 @@
 #include "app/features/calendar/services/calendar_page_items.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEasingCurve>
@@ -280,7 +281,9 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     painter->setBrush(state.overdue ? colors.errorBackground : alpha(own, 0.12));
     painter->drawRoundedRect(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
     const QLocale locale = calendarLocale(!arabic_);
-    const QColor ink = state.overdue ? colors.errorDark : own;
+    // The entry's hue toned to read on its box (a light green on its tint did not).
+    const QColor boxFill = state.overdue ? colors.errorBackground : toneOver(alpha(own, 0.12), theme.cardColor);
+    const QColor ink = readableTone(state.overdue ? colors.errorDark : own, boxFill);
     painter->setPen(ink);
     const QString day = locale.toString(entry.dateTime.date(), QStringLiteral("MMM d"));
     QFont dayFont = pointSized(option.font, 13, QFont::Bold);
@@ -291,7 +294,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     painter->drawText(box.adjusted(0, 6, 0, 0), Qt::AlignHCenter | Qt::AlignTop, day);
     painter->setFont(pointSized(option.font, 12));
     painter->drawText(box.adjusted(0, 24, 0, 0), Qt::AlignHCenter | Qt::AlignTop, entry.formattedTime());
-    painter->setPen(state.overdue ? colors.error : alpha(own, 0.8));
+    painter->setPen(readableTone(state.overdue ? colors.error : toneOver(alpha(ink, 0.8), boxFill), boxFill));
     painter->setFont(pointSized(option.font, 9));
     painter->drawText(box.adjusted(0, 42, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                       locale.toString(entry.dateTime.time(), QStringLiteral("AP")));

@@ -5,6 +5,7 @@
 
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/calendar_month_view.h"
 #include "app/features/calendar/widgets/calendar_sidebar.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -100,6 +101,16 @@ TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
                 page->sidebar()->modeButton(mode)->click();
                 EXPECT_TRUE(QTest::qWaitFor([&, mode = mode] { return page->sidebar()->segmentFill(mode) == 1.0; }, 10000));
                 all << check(page.get(), base + QLatin1Char('_') + QLatin1String(name));
+                if (mode != CalendarViewMode::month) continue;
+                // The painted pills: each title in its entry's hue reads on its tint.
+                CalendarMonthView* month = page->monthView();
+                const QImage grid = month->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                for (int cell = 0; cell < 42; ++cell)
+                    for (const auto& pill : month->pillsOf(cell)) {
+                        const double contrast = test::textContrast(grid, pill.rect.toRect().adjusted(6, 3, -6, -3));
+                        if (contrast < 4.5)
+                            all << base + QStringLiteral("_month pill '%1': contrast %2").arg(pill.entry.title).arg(contrast, 0, 'f', 2);
+                    }
             }
             // A day with nothing from it on: the list's empty state.
             emit page->sidebar()->daySelected(QDate::currentDate().addYears(1));
