@@ -543,6 +543,8 @@ void ScheduledOrdersPage::handleListClick(const QPoint& pos, bool longPress)
             case ScheduledOrderCardDelegate::Action::cancel: return cancelOrder(copy);
             }
         }
+        // A disabled button ("Cannot print cancelled", one whose action runs) does nothing, not a card click.
+        if (!delegate_->buttonTipAt(copy, list_->visualRect(index), pos).isEmpty()) return;
         if (multiSelect_) toggleOrderSelection(copy.id);
         else openOrder(copy);
     } else if (!multiSelect_) {

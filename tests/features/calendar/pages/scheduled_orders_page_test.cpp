@@ -863,5 +863,32 @@ TEST_F(ScheduledOrdersPageTest, HeaderSearchPopupChipsAndSelection)
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("groupingChip")), nullptr);
 }
 
+// A cancelled order's Print is off: a click on it does nothing (it opened the
+// details as a click on the card did); a click beside it opens them.
+TEST_F(ScheduledOrdersPageTest, AClickOnADisabledButtonIsNoCardClick)
+{
+    first = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(3600));
+    db->connection().execute("UPDATE order_events SET is_cancelled = 1 WHERE id = ?", {first});
+    open();
+    page->setStatusKey(QStringLiteral("cancelled"));
+    QListView* list = page->listView();
+    auto* delegate = qobject_cast<ScheduledOrderCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QModelIndex card;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (page->proxy().orderAt(list->model()->index(row, 0))) card = list->model()->index(row, 0);
+    ASSERT_TRUE(card.isValid());
+    const QRect rect = list->visualRect(card);
+    QPoint print;
+    for (int x = rect.left(); x <= rect.right() && print.isNull(); ++x)
+        for (int y = rect.top(); y <= rect.bottom() && print.isNull(); y += 2)
+            if (!delegate->buttonTipAt(listed(first), rect, {x, y}).isEmpty()) print = {x, y};
+    ASSERT_FALSE(print.isNull());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print);
+    EXPECT_FALSE(page->selectedOrder().has_value());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(page->selectedOrder().has_value());
+}
+
 }  // namespace
 }  // namespace orvo
