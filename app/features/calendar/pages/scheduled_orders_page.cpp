@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -270,13 +271,34 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     row->addWidget(filterButton_);
 }
 
+// The chips in a strip that scrolls sideways when the page is narrower than they are.
 QWidget* ScheduledOrdersPage::buildChips()
 {
+    chipScroll_ = new QScrollArea;
+    chipScroll_->setObjectName(QStringLiteral("chipStrip"));
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll_->setStyleSheet(QStringLiteral("#chipStrip, #chipRow { background: transparent; }"));
+    chipScroll_->viewport()->setAutoFillBackground(false);
     chipRow_ = new QWidget;
     chipRow_->setObjectName(QStringLiteral("chipRow"));
     chipLayout_ = new QHBoxLayout(chipRow_);
     chipLayout_->setContentsMargins(0, 0, 0, 0);
-    return chipRow_;
+    chipScroll_->setWidget(chipRow_);
+    // Refitted when its width changes and when the chips, shown after the event loop takes them up, are laid out.
+    chipScroll_->installEventFilter(this);
+    chipRow_->installEventFilter(this);
+    return chipScroll_;
+}
+
+// As tall as the chips, and the scroll bar's height more only while they overflow.
+void ScheduledOrdersPage::fitChipStrip()
+{
+    const QSize wanted = chipRow_->sizeHint();
+    const bool overflows = wanted.width() > chipScroll_->width();
+    chipScroll_->setFixedHeight(wanted.height() + (overflows ? chipScroll_->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void ScheduledOrdersPage::refreshChrome()
@@ -291,11 +313,14 @@ void ScheduledOrdersPage::refreshChrome()
     addGroupingChip();
     chipLayout_->addStretch();
     addBulkActions();
+    // Shown now rather than when the event loop gets to them, so the strip is fitted to them at once.
+    for (QWidget* chip : chipRow_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) chip->show();
+    fitChipStrip();
 
     loadingText_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
     loadingView_->setVisible(loading_);
     headerRow_->setVisible(!loading_);
-    chipRow_->setVisible(!loading_);
+    chipScroll_->setVisible(!loading_);
     // Muted grey toned to the page's own background: the fixed grey faded into the dark theme's.
     const QString muted = readableTone(AppTheme::current().colors.textSecondary, palette().color(QPalette::Window)).name();
     auto* emptyTitle = emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"));
@@ -554,7 +579,11 @@ void ScheduledOrdersPage::handleListClick(const QPoint& pos, bool longPress)
 
 bool ScheduledOrdersPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport()) {
+    if (watched == chipScroll_ || watched == chipRow_) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) fitChipStrip();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (list_ && watched == list_->viewport()) {
         static QElapsedTimer pressed;
         if (event->type() == QEvent::MouseButtonPress) pressed.start();
         if (event->type() == QEvent::MouseButtonRelease) {

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -888,6 +889,38 @@ TEST_F(ScheduledOrdersPageTest, AClickOnADisabledButtonIsNoCardClick)
     EXPECT_FALSE(page->selectedOrder().has_value());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(page->selectedOrder().has_value());
+}
+
+// A narrow page: the status chips scroll sideways instead of holding the
+// page wider than its window.
+TEST_F(ScheduledOrdersPageTest, NarrowChipsScrollSideways)
+{
+    seed();
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        page->enterMultiSelectMode(QString::number(first));
+        QApplication::processEvents();
+        EXPECT_LE(page->minimumSizeHint().width(), 480) << language;
+        page->resize(480, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(page->width(), 480);
+        grab(QStringLiteral("scheduled_orders_narrow_") + QLatin1String(language));
+        // The last bulk button is reached by scrolling the strip.
+        auto* strip = page->findChild<QScrollArea*>(QStringLiteral("chipStrip"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_GT(strip->horizontalScrollBar()->maximum(), 0) << language;
+        QWidget* last = page->findChild<QWidget*>(QStringLiteral("bulkCancel"));
+        ASSERT_NE(last, nullptr);
+        // Scrolled to its end (the left one in Arabic), the strip shows it.
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        const QRect shown(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(strip->viewport()->rect().contains(shown))
+            << language << " " << shown.x() << "," << shown.y() << " in " << strip->viewport()->width() << "x"
+            << strip->viewport()->height() << " bar " << strip->horizontalScrollBar()->value();
+        page.reset();
+    }
 }
 
 }  // namespace
