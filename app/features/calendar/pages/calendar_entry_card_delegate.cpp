@@ -1,10 +1,12 @@
 #include "app/features/calendar/pages/calendar_entry_card_delegate.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/calendar/services/calendar_page_items.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEasingCurve>
@@ -278,8 +280,10 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     painter->setPen(QPen(state.overdue ? colors.errorBorder : alpha(own, 0.3), 1.5));
     painter->setBrush(state.overdue ? colors.errorBackground : alpha(own, 0.12));
     painter->drawRoundedRect(QRectF(box).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-    const QLocale locale(arabic_ ? QStringLiteral("ar") : QStringLiteral("en"));
-    const QColor ink = state.overdue ? colors.errorDark : own;
+    const QLocale locale = calendarLocale(!arabic_);
+    // The entry's hue toned to read on its box (a light green on its tint did not).
+    const QColor boxFill = state.overdue ? colors.errorBackground : toneOver(alpha(own, 0.12), theme.cardColor);
+    const QColor ink = readableTone(state.overdue ? colors.errorDark : own, boxFill);
     painter->setPen(ink);
     const QString day = locale.toString(entry.dateTime.date(), QStringLiteral("MMM d"));
     QFont dayFont = pointSized(option.font, 13, QFont::Bold);
@@ -290,7 +294,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     painter->drawText(box.adjusted(0, 6, 0, 0), Qt::AlignHCenter | Qt::AlignTop, day);
     painter->setFont(pointSized(option.font, 12));
     painter->drawText(box.adjusted(0, 24, 0, 0), Qt::AlignHCenter | Qt::AlignTop, entry.formattedTime());
-    painter->setPen(state.overdue ? colors.error : alpha(own, 0.8));
+    painter->setPen(readableTone(state.overdue ? colors.error : toneOver(alpha(ink, 0.8), boxFill), boxFill));
     painter->setFont(pointSized(option.font, 9));
     painter->drawText(box.adjusted(0, 42, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                       locale.toString(entry.dateTime.time(), QStringLiteral("AP")));
@@ -312,10 +316,22 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
                           entry.description);
         painter->restore();
     } else {
+        // Each line after its icon: the bag before the line count, the person before the customer.
+        const QFontMetrics metrics(textFont);
+        const int lineHeight = metrics.height() + 2;
+        const qreal dpr = painter->device()->devicePixelRatioF();
+        const auto line = [&](int row, char16_t glyph, const QString& text) {
+            const QRect logical(l.body.left(), l.body.top() + row * lineHeight, l.body.width(), lineHeight);
+            painter->drawPixmap(l.visual(QRect(logical.left(), logical.top() + (lineHeight - 14) / 2, 14, 14)),
+                                MaterialIcons::pixmap(glyph, colors.textSecondary, 14, dpr));
+            const QRect shown = l.visual(logical.adjusted(18, 0, 0, 0));
+            painter->drawText(shown, l.align(Qt::AlignLeading) | Qt::AlignVCenter,
+                              metrics.elidedText(text, Qt::ElideRight, shown.width()));
+        };
         const int n = int(entry.items.size());
-        QString lines = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
-        if (entry.customer) lines += QLatin1Char('\n') + entry.customer->name;
-        painter->drawText(body, l.align(Qt::AlignLeading) | Qt::AlignTop, lines);
+        // English in both languages; the mark keeps the count before its word on a right-to-left card.
+        line(0, 0xf1cc, QStringLiteral("\u200E%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+        if (entry.customer) line(1, 0xe7fd, entry.customer->name);
     }
 
     const QRect right = l.visual(l.right);

@@ -262,7 +262,8 @@ QWidget* CalendarPage::buildAllTasksEmptyState()
     auto* hint = new QLabel(t("Scheduled orders and tasks will appear here", "ستظهر الطلبات المجدولة والمهام هنا"),
                             allTasksEmpty_);
     hint->setObjectName(QStringLiteral("allTasksEmptyHint"));
-    TextLook::apply(hint, 14, QFont::Normal, colors.neutral);
+    // Lighter than the title, yet readable on the list's card.
+    TextLook::apply(hint, 14, QFont::Normal, readableTone(colors.neutral, AppTheme::current().cardColor));
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return allTasksEmpty_;

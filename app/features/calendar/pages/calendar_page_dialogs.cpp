@@ -9,6 +9,7 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -199,11 +200,12 @@ QWidget* CalendarPage::showOverdueItems()
         auto* icon = new QLabel(card);
         icon->setPixmap(MaterialIcons::icon(isTask ? 0xe85d : 0xe8cc, theme.colors.errorDark, 20).pixmap(20, 20));
         auto* name = new QLabel(item.title, card);
-        name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme.colors.errorDark.name()));
+        name->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
+                                .arg(readableTone(theme.colors.errorDark, theme.colors.errorBackground).name()));
         auto* badge = new QLabel(t("OVERDUE", "متأخر"), card);
         badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 4px; padding: 1px 6px; "
                                             "font-size: 9pt; font-weight: 700;")
-                                 .arg(theme.scheme.error.name()));
+                                 .arg(readableTone(theme.scheme.error, Qt::white).name()));
         top->addWidget(icon);
         top->addWidget(name, 1);
         top->addWidget(badge);
@@ -372,8 +374,9 @@ void CalendarPage::notify(const QString& text, CalendarActionOutcome::Tone tone)
     auto* snack = new QLabel(text, this);
     snack->setObjectName(QStringLiteral("calendarSnackbar"));
     snack->setWordWrap(true);
+    // The meaning's colour, deepened until the white text reads on it.
     snack->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 10px 16px;")
-                             .arg(fill.name()));
+                             .arg(readableTone(fill, Qt::white).name()));
     snack->setFixedWidth(std::min(width() - 40, 480));
     snack->adjustSize();
     snack->move((width() - snack->width()) / 2, height() - snack->height() - 20);
@@ -409,7 +412,8 @@ void CalendarPage::confirmCancel(const QString& itemId)
     auto* buttons = new QDialogButtonBox(box);
     buttons->addButton(t("Keep Task", "الإبقاء على المهمة"), QDialogButtonBox::RejectRole);
     QPushButton* yes = buttons->addButton(t("Cancel Task", "إلغاء المهمة"), QDialogButtonBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(AppTheme::current().scheme.error.name()));
+    yes->setStyleSheet(QStringLiteral("background: %1; color: white;")
+                           .arg(readableTone(AppTheme::current().scheme.error, Qt::white).name()));
     connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
     column->addWidget(buttons);
@@ -454,14 +458,17 @@ void CalendarPage::askPostpone(const QString& itemId)
     from->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
     auto* to = new QLabel(line("To", when->dateTime()), box);
     to->setObjectName(QStringLiteral("postponeTo"));
-    to->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: #2196F3;"));
+    const QColor accent(0x21, 0x96, 0xF3);
+    to->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;")
+                          .arg(readableTone(accent, AppTheme::current().components.dialog.background).name()));
     connect(when, &QDateTimeEdit::dateTimeChanged, to, [to, line](const QDateTime& at) { to->setText(line("To", at)); });
     column->addWidget(when);
     column->addWidget(from);
     column->addWidget(to);
     auto* buttons = new QDialogButtonBox(box);
     buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-    buttons->addButton(t("Postpone", "تأجيل"), QDialogButtonBox::AcceptRole);
+    QPushButton* postpone = buttons->addButton(t("Postpone", "تأجيل"), QDialogButtonBox::AcceptRole);
+    postpone->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(readableTone(accent, Qt::white).name()));
     connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
     column->addWidget(buttons);

@@ -3,6 +3,8 @@
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,13 +19,18 @@ namespace {
 
 constexpr int kPopupWidth = 420;
 
-QPushButton* option(const QString& text, bool checked, bool rtl, const QString& color = {})
+// The popup is a card of the theme: its own light fill under the dark
+// theme's light texts could not be read.
+QColor cardColor() { return AppTheme::current().cardColor; }
+
+QPushButton* option(const QString& text, bool checked, bool rtl, const QColor& tone = {})
 {
+    const QColor ink = readableTone(tone.isValid() ? tone : AppTheme::current().scheme.onSurface, cardColor());
     auto* b = new QPushButton((checked ? QStringLiteral("✓  ") : QStringLiteral("    ")) + text);
     b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("text-align: %3; padding: 6px; %1 %2")
-                         .arg(checked ? QStringLiteral("font-weight: 700;") : QString(),
-                              color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(color),
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: %3; padding: 6px; background: transparent; border: none; "
+                                    "color: %2; %1 }")
+                         .arg(checked ? QStringLiteral("font-weight: 700;") : QString(), ink.name(),
                               rtl ? QStringLiteral("right") : QStringLiteral("left")));
     return b;
 }
@@ -31,7 +38,8 @@ QPushButton* option(const QString& text, bool checked, bool rtl, const QString& 
 QLabel* heading(const QString& text)
 {
     auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("font-weight: 700; color: #616161; padding: 6px 6px 4px 6px;"));
+    l->setStyleSheet(QStringLiteral("font-weight: 700; color: %1; padding: 6px 6px 4px 6px;")
+                         .arg(readableTone(AppTheme::current().colors.textSecondary, cardColor()).name()));
     return l;
 }
 
@@ -44,7 +52,8 @@ void ScheduledOrdersPage::showFilterPopup()
     popup->setObjectName(QStringLiteral("filterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setLayoutDirection(layoutDirection());
-    popup->setStyleSheet(QStringLiteral("#filterPopup { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"));
+    popup->setStyleSheet(QStringLiteral("#filterPopup { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(cardColor().name(), AppTheme::current().colors.divider.name()));
     popup->setFixedWidth(kPopupWidth);
     popup_ = popup;
 
@@ -113,7 +122,7 @@ void ScheduledOrdersPage::addGroupingOptions(QWidget* popup, QVBoxLayout* column
     column->addWidget(line);
     column->addWidget(heading(QStringLiteral("Monitoring")));
     auto* b = option(QStringLiteral("⚠ Sync Issues (%1)").arg(issues), proxy_->statusKey() == QLatin1String("sync_issues"),
-                     rtl, QStringLiteral("#9C27B0"));
+                     rtl, QColor(0x9C, 0x27, 0xB0));
     b->setObjectName(QStringLiteral("syncIssuesOption"));
     connect(b, &QPushButton::clicked, popup, [this, popup] {
         popup->close();
@@ -135,7 +144,13 @@ void ScheduledOrdersPage::addSortOptions(QWidget* popup, QVBoxLayout* column, co
         auto* b = new QToolButton;
         b->setText(icon);
         b->setToolTip(tip);
-        if (proxy_->isAscending() == ascending) b->setStyleSheet(QStringLiteral("background: #E3F2FD; border-radius: 4px;"));
+        // The chosen direction on a tint of the primary colour; both read on the card.
+        QColor tint = AppTheme::current().scheme.primary;
+        tint.setAlphaF(0.18);
+        const QColor fill = proxy_->isAscending() == ascending ? toneOver(tint, cardColor()) : cardColor();
+        b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 4px; "
+                                        "padding: 2px 6px; }")
+                             .arg(fill.name(), readableTone(AppTheme::current().scheme.onSurface, fill).name()));
         connect(b, &QToolButton::clicked, popup, [this, rebuild, ascending] {
             proxy_->setSort(proxy_->sortKey(), ascending);
             if (auto r = rebuild.lock()) (*r)();
@@ -147,6 +162,8 @@ void ScheduledOrdersPage::addSortOptions(QWidget* popup, QVBoxLayout* column, co
     auto* refresh = new QToolButton;
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(t("Refresh", "تحديث"));
+    refresh->setStyleSheet(QStringLiteral("QToolButton { background: transparent; color: %1; border: none; padding: 2px 6px; }")
+                               .arg(readableTone(AppTheme::current().scheme.onSurface, cardColor()).name()));
     connect(refresh, &QToolButton::clicked, popup, [this, popup] {
         popup->close();
         reload();

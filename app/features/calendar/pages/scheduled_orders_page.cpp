@@ -12,6 +12,8 @@
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,11 +124,9 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     auto* emptyTitle = new QLabel;
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #616161;"));
     auto* emptyText = new QLabel;
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #616161;"));
     empty->addWidget(emptyTitle);
     empty->addWidget(emptyText);
     empty->addStretch();
@@ -250,6 +251,7 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     connect(search_, &QLineEdit::textChanged, proxy_, &ScheduledOrdersProxy::setSearchQuery);
     row->addWidget(search_);
     searchToggle_ = new QToolButton;
+    searchToggle_->setObjectName(QStringLiteral("searchToggle"));
     searchToggle_->setText(QStringLiteral("🔍"));
     connect(searchToggle_, &QToolButton::clicked, this, [this] {
         if (search_->isHidden()) {
@@ -269,13 +271,34 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
     row->addWidget(filterButton_);
 }
 
+// The chips in a strip that scrolls sideways when the page is narrower than they are.
 QWidget* ScheduledOrdersPage::buildChips()
 {
+    chipScroll_ = new QScrollArea;
+    chipScroll_->setObjectName(QStringLiteral("chipStrip"));
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll_->setStyleSheet(QStringLiteral("#chipStrip, #chipRow { background: transparent; }"));
+    chipScroll_->viewport()->setAutoFillBackground(false);
     chipRow_ = new QWidget;
     chipRow_->setObjectName(QStringLiteral("chipRow"));
     chipLayout_ = new QHBoxLayout(chipRow_);
     chipLayout_->setContentsMargins(0, 0, 0, 0);
-    return chipRow_;
+    chipScroll_->setWidget(chipRow_);
+    // Refitted when its width changes and when the chips, shown after the event loop takes them up, are laid out.
+    chipScroll_->installEventFilter(this);
+    chipRow_->installEventFilter(this);
+    return chipScroll_;
+}
+
+// As tall as the chips, and the scroll bar's height more only while they overflow.
+void ScheduledOrdersPage::fitChipStrip()
+{
+    const QSize wanted = chipRow_->sizeHint();
+    const bool overflows = wanted.width() > chipScroll_->width();
+    chipScroll_->setFixedHeight(wanted.height() + (overflows ? chipScroll_->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void ScheduledOrdersPage::refreshChrome()
@@ -290,14 +313,22 @@ void ScheduledOrdersPage::refreshChrome()
     addGroupingChip();
     chipLayout_->addStretch();
     addBulkActions();
+    // Shown now rather than when the event loop gets to them, so the strip is fitted to them at once.
+    for (QWidget* chip : chipRow_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) chip->show();
+    fitChipStrip();
 
     loadingText_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
     loadingView_->setVisible(loading_);
     headerRow_->setVisible(!loading_);
-    chipRow_->setVisible(!loading_);
-    emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
-    emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
-        ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
+    chipScroll_->setVisible(!loading_);
+    // Muted grey toned to the page's own background: the fixed grey faded into the dark theme's.
+    const QString muted = readableTone(AppTheme::current().colors.textSecondary, palette().color(QPalette::Window)).name();
+    auto* emptyTitle = emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"));
+    emptyTitle->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
+    emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: %1;").arg(muted));
+    auto* emptyText = emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"));
+    emptyText->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
+    emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
     emptyView_->setVisible(!loading_ && proxy_->filtered().empty());
     body_->setVisible(!loading_ && !proxy_->filtered().empty());
     panel_->setVisible(selectedOrder_.has_value());
@@ -537,6 +568,8 @@ void ScheduledOrdersPage::handleListClick(const QPoint& pos, bool longPress)
             case ScheduledOrderCardDelegate::Action::cancel: return cancelOrder(copy);
             }
         }
+        // A disabled button ("Cannot print cancelled", one whose action runs) does nothing, not a card click.
+        if (!delegate_->buttonTipAt(copy, list_->visualRect(index), pos).isEmpty()) return;
         if (multiSelect_) toggleOrderSelection(copy.id);
         else openOrder(copy);
     } else if (!multiSelect_) {
@@ -546,7 +579,11 @@ void ScheduledOrdersPage::handleListClick(const QPoint& pos, bool longPress)
 
 bool ScheduledOrdersPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport()) {
+    if (watched == chipScroll_ || watched == chipRow_) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) fitChipStrip();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (list_ && watched == list_->viewport()) {
         static QElapsedTimer pressed;
         if (event->type() == QEvent::MouseButtonPress) pressed.start();
         if (event->type() == QEvent::MouseButtonRelease) {

@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -105,6 +106,7 @@ private:
     void addSortOptions(QWidget* popup, QVBoxLayout* column, const PopupRebuild& rebuild);
     void buildHeader(QHBoxLayout* row);
     QWidget* buildChips();
+    void fitChipStrip();
     void refreshChrome();
     void refreshHeaderControls();
     void addStatusChips();
@@ -139,6 +141,7 @@ private:
     QLineEdit* search_ = nullptr;
     QToolButton* searchToggle_ = nullptr;
     QToolButton* filterButton_ = nullptr;
+    QScrollArea* chipScroll_ = nullptr;
     QWidget* chipRow_ = nullptr;
     QHBoxLayout* chipLayout_ = nullptr;
     QPointer<QWidget> popup_;

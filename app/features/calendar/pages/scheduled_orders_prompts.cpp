@@ -4,6 +4,7 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/typed_sections.h"
 
 #include <QCalendarWidget>
@@ -54,10 +55,14 @@ void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std
     auto* buttons = new QDialogButtonBox;
     int result = 0;
     buttons->addButton(q.cancelLabel, QDialogButtonBox::RejectRole);
+    // The meaning's colour, deepened until its white label reads.
+    const QColor fill = readableTone(q.confirmColor, Qt::white);
     const auto add = [&](const QString& label, int value) {
-        QPushButton* b = buttons->addButton(label, QDialogButtonBox::AcceptRole);
+        // A label's "&" is shown, not taken as a shortcut mark ("Print & Complete").
+        QPushButton* b = buttons->addButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                            QDialogButtonBox::AcceptRole);
         b->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 6px 14px;")
-                             .arg(q.confirmColor.name()));
+                             .arg(fill.name()));
         QObject::connect(b, &QPushButton::clicked, &dialog, [&result, value, &dialog] {
             result = value;
             dialog.accept();

@@ -1,4 +1,5 @@
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/features/calendar/services/scheduled_order_formats.h"
 #include "app/features/calendar/services/scheduled_order_totals.h"
@@ -55,7 +56,8 @@ QString ScheduledOrdersProxy::groupLabel(const OrderEvent& o) const
     if (groupingKey_ == QLatin1String("customer")) return customerName(o);
     if (groupingKey_ == QLatin1String("time_of_day"))
         return ScheduledOrderFormats::timeOfDayLabel(ScheduledOrderFormats::timeOfDay(o.dateTime.time().hour()), arabic_);
-    return QLocale::c().toString(o.dateTime, QStringLiteral("ddd, MMM d, yyyy"));
+    // In the page's language, with the digits the rest of the page writes.
+    return calendarLocale(!arabic_).toString(o.dateTime, QStringLiteral("ddd, MMM d, yyyy"));
 }
 
 void ScheduledOrdersProxy::setOrders(std::vector<OrderEvent> orders)

@@ -1,8 +1,10 @@
 #include "app/features/calendar/widgets/calendar_month_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/l10n/program_language.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -112,7 +114,7 @@ QString CalendarMonthView::title() const
 
 void CalendarMonthView::refreshTitle()
 {
-    const QLocale locale(arabic() ? QLocale::Arabic : QLocale::English);
+    const QLocale locale = calendarLocale(!arabic());
     title_->setText(locale.toString(month_, QStringLiteral("MMMM yyyy")));
 }
 
@@ -193,7 +195,7 @@ void CalendarMonthView::paintEvent(QPaintEvent*)
 void CalendarMonthView::paintWeekdays(QPainter& painter, const QRectF& row) const
 {
     const ThemeData& theme = AppTheme::current();
-    const QLocale locale(arabic() ? QLocale::Arabic : QLocale::English);
+    const QLocale locale = calendarLocale(!arabic());
     const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     QFont font = painter.font();
@@ -248,18 +250,22 @@ void CalendarMonthView::paintCell(QPainter& painter, int index) const
         y += layout.height + calendar_month::kPillGap;
         if (rect.bottom() < area.top()) continue;
         if (rect.top() > area.bottom()) break;
-        paintPill(painter, {rect, entry, layout.factor}, entry.id == hoveredPill_);
+        paintPill(painter, {rect, entry, layout.factor}, entry.id == hoveredPill_, toneOver(fill, theme.cardColor));
     }
     painter.restore();
 }
 
-void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, bool hovered) const
+void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, bool hovered, const QColor& cellFill) const
 {
-    const QColor colour = QColor::fromRgba(pill.entry.color);
+    const QColor own = QColor::fromRgba(pill.entry.color);
     const double t = pill.factor;
     const QRectF body = pill.rect;
+    const QColor fill = withAlpha(own, hovered ? 0.20 : 0.10);
+    // The entry's hue, darkened or lightened until it reads on its pill (a light green on its tint did not).
+    const QColor ground = toneOver(fill, cellFill);
+    const QColor colour = readableTone(own, ground);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(colour, hovered ? 0.20 : 0.10));
+    painter.setBrush(fill);
     painter.drawRoundedRect(body, 4, 4);
     const double hInset = calendar_month::lerp(5, 8, t);
     const double vInset = calendar_month::lerp(1, 4, t);
@@ -280,7 +286,7 @@ void CalendarMonthView::paintPill(QPainter& painter, const PlacedPill& pill, boo
             inner.setRight(durationRect.left() - 4);
         }
         painter.setFont(durationFont);
-        painter.setPen(withAlpha(colour, 0.7));
+        painter.setPen(readableTone(toneOver(withAlpha(colour, 0.7), ground), ground));
         TextLayoutCache::draw(&painter, durationRect.toAlignedRect(), pillTexts_.laidOut(&painter, duration).text,
                               Qt::AlignAbsolute | side);
     }

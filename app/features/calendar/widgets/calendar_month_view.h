@@ -72,7 +72,8 @@ private:
     [[nodiscard]] bool arabic() const;
     void paintWeekdays(QPainter& painter, const QRectF& row) const;
     void paintCell(QPainter& painter, int index) const;
-    void paintPill(QPainter& painter, const PlacedPill& pill, bool hovered) const;
+    // `cellFill`: the opaque colour of the cell under the pill, which its text is toned to read on.
+    void paintPill(QPainter& painter, const PlacedPill& pill, bool hovered, const QColor& cellFill) const;
     // The view's font at a pill's size, weight and strike-out, made once and
     // kept while the view's font stays: a font made for every pill was looked
     // up again for measuring and for drawing.

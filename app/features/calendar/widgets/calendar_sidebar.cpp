@@ -71,8 +71,8 @@ protected:
         const bool selected = date == selectedDate();
         const bool today = date == QDate::currentDate();
         const bool allowed = date >= minimumDate() && date <= maximumDate();
-        const double side = std::min(rect.width(), rect.height() - 12) - 2;
-        const QRectF circle(rect.center().x() - side / 2 + 1, rect.top() + 2, side, side);
+        const CalendarSidebar::DayCell cell = CalendarSidebar::dayCell(rect);
+        const QRectF circle = cell.circle;
         QColor text = theme.scheme.onSurface;
         if (selected) {
             painter->setPen(Qt::NoPen);
@@ -93,15 +93,16 @@ protected:
         font.setWeight(selected || today ? QFont::Bold : QFont::Medium);
         painter->setFont(font);
         painter->setPen(text);
-        painter->drawText(circle, Qt::AlignCenter, QString::number(date.day()));
         const int count = counts ? counts(date) : 0;
+        // Every number a little above the circle's middle, so a count under it does not touch it and a row stays level.
+        painter->drawText(circle.translated(0, -3), Qt::AlignCenter, QString::number(date.day()));
         if (count > 0) {
             font.setPointSize(9);
-            font.setWeight(QFont::Medium);
+            font.setWeight(selected ? QFont::Bold : QFont::Medium);
             painter->setFont(font);
-            painter->setPen(theme.colors.textSecondary);
-            painter->drawText(QRect(rect.left(), rect.bottom() - 16, rect.width(), 14), Qt::AlignCenter,
-                              QString::number(count));
+            // On the selected day it stands on the filled circle.
+            painter->setPen(selected ? theme.cardColor : readableTone(theme.colors.textSecondary, theme.cardColor));
+            painter->drawText(cell.count, Qt::AlignCenter, QString::number(count));
         }
         painter->restore();
     }
@@ -240,6 +241,17 @@ void CalendarSidebar::paintFill(std::size_t index)
     QColor fill = AppTheme::current().scheme.primary;
     fill.setAlphaF(float(fills_.at(index)));
     modes_.at(index)->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(fill.name(QColor::HexArgb)));
+}
+
+CalendarSidebar::DayCell CalendarSidebar::dayCell(const QRect& cell)
+{
+    // The circle fills the cell but a 1-px margin; the count's line sits in the circle's lower part, clear of the
+    // number at its centre and with the digits' feet off the rim.
+    constexpr int countHeight = 11;
+    const double side = std::max(0, std::min(cell.width(), cell.height()) - 2);
+    const QRectF circle(cell.left() + (cell.width() - side) / 2, cell.top() + (cell.height() - side) / 2, side, side);
+    const int bottom = int(circle.bottom()) - 3;
+    return {circle, QRect(cell.left(), bottom - countHeight + 1, cell.width(), countHeight)};
 }
 
 void CalendarSidebar::setState(const QDate& focused, const QDate& selected, CalendarViewMode mode)

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -36,6 +37,13 @@ public:
     // How much of the primary fill a segment shows: 1 chosen, 0 not, between while it changes.
     [[nodiscard]] double segmentFill(CalendarViewMode mode) const { return fills_.at(std::size_t(mode)); }
     static constexpr int kFillMs = 150;
+
+    // Where a day cell draws its circle and, under it, the day's entry count: the count stays clear of the circle.
+    struct DayCell {
+        QRectF circle;
+        QRect count;
+    };
+    [[nodiscard]] static DayCell dayCell(const QRect& cell);
 
 signals:
     void daySelected(const QDate& day);

@@ -1,6 +1,8 @@
 #include "app/features/calendar/widgets/day_time_slot_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -87,10 +89,13 @@ QWidget* DayTimeSlotView::buildHeader()
     countLabel_ = new QLabel(header);
     countLabel_->setObjectName(QStringLiteral("slotCount"));
     countLabel_->setAlignment(Qt::AlignCenter);
-    countLabel_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textHint.name()));
+    // Muted, yet readable on the header's tint.
+    const QColor bar = toneOver(tint, cardColour());
+    countLabel_->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1;").arg(readableTone(theme.colors.textHint, bar).name()));
     middle->addWidget(dateLabel_);
     middle->addWidget(countLabel_);
-    today_ = addTodayControls(header, row, previous, middle, next, "todayBadge", [this] { goToToday(); });
+    today_ = addTodayControls(header, bar, row, previous, middle, next, "todayBadge", [this] { goToToday(); });
     today_.badge->setText(QStringLiteral("Today"));
     return header;
 }
@@ -103,7 +108,7 @@ void DayTimeSlotView::refreshHeader()
     findChild<QToolButton*>(QStringLiteral("previousDay"))->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     findChild<QToolButton*>(QStringLiteral("nextDay"))->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
     const QDate day = days().front();
-    const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
+    const QLocale locale = calendarLocale(!arabic());
     dateLabel_->setText(locale.toString(day, QStringLiteral("dddd, MMMM d, yyyy")));
     countLabel_->setText(QStringLiteral("%1 time slots").arg(timeSlots().size()));
     const bool today = isToday(day);

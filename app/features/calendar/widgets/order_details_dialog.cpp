@@ -6,6 +6,7 @@
 #include "app/models/money_settings.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -278,7 +279,9 @@ QWidget* OrderDetailsDialog::buildOrderItem(const CartItem& item)
     if (item.discountPercent && *item.discountPercent > 0) {
         auto* badge = label(QStringLiteral("-%1%").arg(std::lround(*item.discountPercent)), 11, true, Qt::white, row);
         badge->setObjectName(QStringLiteral("discountBadge"));
-        badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" background: #FF9800; border-radius: 6px; padding: 0 4px;"));
+        // Orange deep enough for its white figures to read.
+        badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 6px; padding: 0 4px;")
+                                                       .arg(readableTone(QColor(0xFF, 0x98, 0x00), Qt::white).name()));
         line->addWidget(badge);
     }
     line->addStretch();
@@ -335,8 +338,9 @@ QWidget* OrderDetailsDialog::buildSummaryRow(const QString& text, double amount,
                                      : CurrencyService::formatMainCurrency(amount);
     layout->addWidget(label(text, isTotal ? 15 : 13, isTotal, isTotal ? theme.scheme.onSurface : theme.colors.textSecondary, row));
     layout->addStretch();
-    layout->addWidget(label(money, isTotal ? 16 : 13, isTotal,
-                            isDiscount ? theme.colors.success : isTotal ? theme.scheme.primary : theme.scheme.onSurface, row));
+    // On the summary's own fill: the plain green was too pale on the light one.
+    const QColor tone = isDiscount ? theme.colors.success : isTotal ? theme.scheme.primary : theme.scheme.onSurface;
+    layout->addWidget(label(money, isTotal ? 16 : 13, isTotal, readableTone(tone, theme.colors.surfaceContainer), row));
     summaryRows_.emplace_back(text, money);
     return row;
 }

@@ -5,6 +5,7 @@
 #include "app/features/calendar/widgets/time_slot_canvas.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEasingCurve>
@@ -47,19 +48,26 @@ QString TimeSlotGridView::t(const char* en, const char* ar) const
     return arabic() ? QString::fromUtf8(ar) : QString::fromUtf8(en);
 }
 
-TimeSlotGridView::TodayControls TimeSlotGridView::addTodayControls(QWidget* bar, QHBoxLayout* row, QWidget* previous,
-                                                                   QVBoxLayout* middle, QWidget* next,
+QColor TimeSlotGridView::cardColour()
+{
+    const ThemeData& theme = AppTheme::current();
+    return theme.isDark() ? theme.cardColor : QColor(Qt::white);
+}
+
+TimeSlotGridView::TodayControls TimeSlotGridView::addTodayControls(QWidget* bar, const QColor& barColour, QHBoxLayout* row,
+                                                                   QWidget* previous, QVBoxLayout* middle, QWidget* next,
                                                                    const char* badgeName, std::function<void()> goToToday)
 {
     const ThemeData& theme = AppTheme::current();
     TodayControls controls;
-    QColor badge = theme.scheme.primary;
-    badge.setAlphaF(0.20f);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.20f);
+    const QColor badge = toneOver(tint, barColour);
     controls.badge = new QLabel(bar);
     controls.badge->setObjectName(QString::fromLatin1(badgeName));
     controls.badge->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1; background: %2; "
                                                  "border-radius: 10px; padding: 2px 10px;")
-                                      .arg(theme.scheme.primary.name(), badge.name(QColor::HexArgb)));
+                                      .arg(readableTone(theme.scheme.primary, badge).name(), badge.name()));
     middle->addWidget(controls.badge, 0, Qt::AlignHCenter);
     MaterialIcons::ensureLoaded();
     controls.button = new QPushButton(MaterialIcons::icon(0xe8df, theme.scheme.primary, 18), QStringLiteral("Today"), bar);
@@ -67,7 +75,7 @@ TimeSlotGridView::TodayControls TimeSlotGridView::addTodayControls(QWidget* bar,
     // A text button: the application's filled button style would hide its label.
     controls.button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
                                                   "font-weight: 600; padding: 4px 8px; }")
-                                       .arg(theme.scheme.primary.name()));
+                                       .arg(readableTone(theme.scheme.primary, barColour).name()));
     controls.button->setMinimumWidth(80);
     connect(controls.button, &QPushButton::clicked, this, std::move(goToToday));
     controls.space = new QWidget(bar);
@@ -331,15 +339,28 @@ QPointer<InteractiveTaskChip> TimeSlotGridView::placeChip(const QDate& day, cons
     QPointer<InteractiveTaskChip> chip;
     if (auto it = chips_.find(key); it != chips_.end() && it->second) chip = it->second;
     if (!chip) {
-        const Task item = placement.task;
+        // The chip is kept across reloads (only its config is renewed): its actions read the item it shows now,
+        // not the one it was made for, or a second edit would start from the first one's stale copy.
+        const Task first = placement.task;
+        const auto current = [this, key, first] {
+            const auto it = chips_.find(key);
+            return it != chips_.end() && it->second ? it->second->config().task : first;
+        };
         TaskChipCallbacks callbacks;
-        callbacks.onTap = [this, item] { showTaskDetails(item); };
-        callbacks.onResizeUpdate = [this, item, key](int m) {
+        callbacks.onTap = [this, current] {
+            const Task item = current();
+            showTaskDetails(item);
+        };
+        callbacks.onResizeUpdate = [this, current, key](int m) {
+            const Task item = current();
             resizingTask_ = item;
             resizeMinutes_ = m;
             resizeLive(key, item, m);
         };
-        callbacks.onResizeEnd = [this, item](int m) { handleTaskResizeEnd(item, m); };
+        callbacks.onResizeEnd = [this, current](int m) {
+            const Task item = current();
+            handleTaskResizeEnd(item, m);
+        };
         if (columns_ > 1)
             chip = new CompactInteractiveTaskChip(config, std::move(callbacks), canvas_);
         else

@@ -143,8 +143,12 @@ protected:
         QWidget* space = nullptr;
         void show(bool current) const;
     };
-    TodayControls addTodayControls(QWidget* bar, QHBoxLayout* row, QWidget* previous, QVBoxLayout* middle,
-                                   QWidget* next, const char* badgeName, std::function<void()> goToToday);
+    // `barColour` is the opaque colour the bar is painted in: the badge and the button are toned to read on it.
+    TodayControls addTodayControls(QWidget* bar, const QColor& barColour, QHBoxLayout* row, QWidget* previous,
+                                   QVBoxLayout* middle, QWidget* next, const char* badgeName,
+                                   std::function<void()> goToToday);
+    // The card the grid and its header stand on.
+    [[nodiscard]] static QColor cardColour();
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,6 +1,8 @@
 #include "app/features/calendar/widgets/weekly_time_slot_view.h"
+#include "app/l10n/calendar_locale.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -57,7 +59,7 @@ bool WeeklyTimeSlotView::showsThisWeekBadge() const
 
 QString WeeklyTimeSlotView::rangeText() const
 {
-    const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
+    const QLocale locale = calendarLocale(!arabic());
     return locale.toString(days().front(), QStringLiteral("MMM d")) + QStringLiteral(" - ") +
            locale.toString(days().back(), QStringLiteral("MMM d, yyyy"));
 }
@@ -95,7 +97,7 @@ QWidget* WeeklyTimeSlotView::buildHeader()
     rangeLabel_->setAlignment(Qt::AlignCenter);
     rangeLabel_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(theme.scheme.onSurface.name()));
     middle->addWidget(rangeLabel_);
-    today_ = addTodayControls(bar, row, previous, middle, next, "thisWeekBadge", [this] { goToToday(); });
+    today_ = addTodayControls(bar, theme.colors.surfaceContainer, row, previous, middle, next, "thisWeekBadge", [this] { goToToday(); });
     column->addWidget(bar);
 
     dayHeaderRow_ = new QWidget(header);
@@ -141,7 +143,7 @@ void WeeklyTimeSlotView::refreshHeader()
     findChild<QToolButton*>(QStringLiteral("previousWeek"))->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     findChild<QToolButton*>(QStringLiteral("nextWeek"))->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
     const ThemeData& theme = AppTheme::current();
-    const QLocale locale(arabic() ? QStringLiteral("ar") : QStringLiteral("en_US"));
+    const QLocale locale = calendarLocale(!arabic());
     rangeLabel_->setText(rangeText());
     const bool thisWeek = showsThisWeekBadge();
     today_.badge->setText(arabic() ? QStringLiteral("هذا الأسبوع") : QStringLiteral("This Week"));
@@ -159,8 +161,11 @@ void WeeklyTimeSlotView::refreshHeader()
                                                      .arg(edge, line.name(QColor::HexArgb),
                                                           today ? fill.name(QColor::HexArgb) : QStringLiteral("transparent")));
         weekdayLabels_[std::size_t(i)]->setText(locale.toString(day, QStringLiteral("ddd")));
-        weekdayLabels_[std::size_t(i)]->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
-                                                          .arg(today ? theme.scheme.primary.name() : theme.colors.textHint.name()));
+        // Muted or primary, toned to read on the cell as painted.
+        const QColor cell = today ? toneOver(fill, cardColour()) : cardColour();
+        weekdayLabels_[std::size_t(i)]->setStyleSheet(
+            QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
+                .arg(readableTone(today ? theme.scheme.primary : theme.colors.textHint, cell).name()));
         dayNumberLabels_[std::size_t(i)]->setText(locale.toString(day, QStringLiteral("d")));
         dayNumberLabels_[std::size_t(i)]->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: %1; color: %2;")
                                                             .arg(today ? 600 : 500)

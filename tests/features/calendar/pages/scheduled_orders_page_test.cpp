@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -796,6 +798,128 @@ TEST_F(ScheduledOrdersPageTest, TheItemNoteFieldIsTwoLinesAndTheOrderNoteThree)
                                           [&](std::optional<QString> text) { answer = text; });
         EXPECT_EQ(height, lineSpacing * c.lines + 16) << c.lines;
         EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("no onions")));
+    }
+}
+
+// The header's controls: the search opens, narrows and on closing lists all
+// again; the popup stays open for a sort choice and closes for Refresh; a
+// status chip ends multi-select; the grouping chip's close ends the grouping.
+TEST_F(ScheduledOrdersPageTest, HeaderSearchPopupChipsAndSelection)
+{
+    seed();
+    open();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    auto* toggle = page->findChild<QToolButton*>(QStringLiteral("searchToggle"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(field->isHidden());
+    toggle->click();
+    EXPECT_FALSE(field->isHidden());
+    EXPECT_EQ(toggle->toolTip(), "Close Search");
+    QTest::keyClicks(field, QStringLiteral("lina"));
+    EXPECT_EQ(page->proxy().filtered().size(), 1u);
+    toggle->click();
+    EXPECT_TRUE(field->isHidden());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(page->proxy().filtered().size(), 4u);
+    EXPECT_EQ(toggle->toolTip(), "Search");
+
+    page->showFilterPopup();
+    QPointer<QWidget> popup = page->findChild<QWidget*>(QStringLiteral("filterPopup"));
+    ASSERT_TRUE(popup);
+    const auto optionNamed = [&](const QString& text) -> QPushButton* {
+        for (QPushButton* b : popup->findChildren<QPushButton*>())
+            if (b->text().trimmed().endsWith(text) && b->isVisible()) return b;
+        return nullptr;
+    };
+    QPushButton* total = optionNamed(QStringLiteral("Total"));
+    ASSERT_NE(total, nullptr);
+    total->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page->proxy().sortKey(), "total");
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible()) << "a sort choice keeps the popup open";
+    ASSERT_NE(optionNamed(QStringLiteral("Total")), nullptr);
+    EXPECT_TRUE(optionNamed(QStringLiteral("Total"))->text().startsWith(QStringLiteral("✓")));
+    QToolButton* refresh = nullptr;
+    for (QToolButton* b : popup->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String("Refresh")) refresh = b;
+    ASSERT_NE(refresh, nullptr);
+    QSignalSpy reloaded(page.get(), &ScheduledOrdersPage::loaded);
+    refresh->click();
+    EXPECT_TRUE(reloaded.wait(20000));
+    EXPECT_TRUE(!popup || !popup->isVisible()) << "Refresh closes the popup";
+
+    page->enterMultiSelectMode(QString::number(first));
+    ASSERT_TRUE(page->isMultiSelectMode());
+    page->findChild<QPushButton*>(QStringLiteral("chip_all"))->click();
+    EXPECT_FALSE(page->isMultiSelectMode());
+    EXPECT_TRUE(page->selectedOrderIds().isEmpty());
+    EXPECT_EQ(page->proxy().statusKey(), "all");
+
+    ASSERT_EQ(page->proxy().groupingKey(), "date");
+    page->findChild<QPushButton*>(QStringLiteral("groupingChip"))->click();
+    EXPECT_EQ(page->proxy().groupingKey(), "none");
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("groupingChip")), nullptr);
+}
+
+// A cancelled order's Print is off: a click on it does nothing (it opened the
+// details as a click on the card did); a click beside it opens them.
+TEST_F(ScheduledOrdersPageTest, AClickOnADisabledButtonIsNoCardClick)
+{
+    first = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(3600));
+    db->connection().execute("UPDATE order_events SET is_cancelled = 1 WHERE id = ?", {first});
+    open();
+    page->setStatusKey(QStringLiteral("cancelled"));
+    QListView* list = page->listView();
+    auto* delegate = qobject_cast<ScheduledOrderCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QModelIndex card;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (page->proxy().orderAt(list->model()->index(row, 0))) card = list->model()->index(row, 0);
+    ASSERT_TRUE(card.isValid());
+    const QRect rect = list->visualRect(card);
+    QPoint print;
+    for (int x = rect.left(); x <= rect.right() && print.isNull(); ++x)
+        for (int y = rect.top(); y <= rect.bottom() && print.isNull(); y += 2)
+            if (!delegate->buttonTipAt(listed(first), rect, {x, y}).isEmpty()) print = {x, y};
+    ASSERT_FALSE(print.isNull());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, print);
+    EXPECT_FALSE(page->selectedOrder().has_value());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(page->selectedOrder().has_value());
+}
+
+// A narrow page: the status chips scroll sideways instead of holding the
+// page wider than its window.
+TEST_F(ScheduledOrdersPageTest, NarrowChipsScrollSideways)
+{
+    seed();
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        page->enterMultiSelectMode(QString::number(first));
+        QApplication::processEvents();
+        EXPECT_LE(page->minimumSizeHint().width(), 480) << language;
+        page->resize(480, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(page->width(), 480);
+        grab(QStringLiteral("scheduled_orders_narrow_") + QLatin1String(language));
+        // The last bulk button is reached by scrolling the strip.
+        auto* strip = page->findChild<QScrollArea*>(QStringLiteral("chipStrip"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_GT(strip->horizontalScrollBar()->maximum(), 0) << language;
+        QWidget* last = page->findChild<QWidget*>(QStringLiteral("bulkCancel"));
+        ASSERT_NE(last, nullptr);
+        // Scrolled to its end (the left one in Arabic), the strip shows it.
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        const QRect shown(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(strip->viewport()->rect().contains(shown))
+            << language << " " << shown.x() << "," << shown.y() << " in " << strip->viewport()->width() << "x"
+            << strip->viewport()->height() << " bar " << strip->horizontalScrollBar()->value();
+        page.reset();
     }
 }
 

@@ -105,6 +105,23 @@ TEST_F(ScheduledOrdersProxyTest, TimeOfDayGroupsInTheirFixedOrder)
     EXPECT_EQ(night->count, 2) << "04:59 and 21:00 are both night";
 }
 
+// A day's header names the day in the page's language (it stayed English on
+// an Arabic page), with the digits the cards use.
+TEST_F(ScheduledOrdersProxyTest, DayHeadersNameTheDayInThePagesLanguage)
+{
+    proxy.setGroupingKey(QStringLiteral("date"));
+    proxy.setOrders({order(1, QDateTime(QDate(2027, 1, 1), QTime(9, 0)))});
+    const struct {
+        bool arabic;
+        const char* label;
+    } cases[] = {{false, "Fri, Jan 1, 2027"}, {true, "الجمعة, يناير 1, 2027"}};
+    for (const auto& c : cases) {
+        proxy.setArabic(c.arabic);
+        ASSERT_EQ(proxy.groups().size(), 1u);
+        EXPECT_EQ(proxy.groups().front().label, QString::fromUtf8(c.label));
+    }
+}
+
 TEST_F(ScheduledOrdersProxyTest, AFirstDayOfFiftyFillsTheWindowAndCollapsingShowsTheNext)
 {
     std::vector<OrderEvent> orders;

@@ -3,6 +3,9 @@
 // an order read whole (contrast, nothing cut).
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
+#include "app/features/calendar/pages/scheduled_order_customer_dialog.h"
+#include "app/features/calendar/pages/scheduled_orders_prompts.h"
+#include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/app_look_guard.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 namespace orvo {
@@ -96,6 +100,16 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
             if (contrast < 4.5) all << shot + QStringLiteral(": day header contrast %1").arg(contrast, 0, 'f', 2);
             for (const QString& finding : test::unreadableTexts(&page))
                 if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+            // The filter popup reads on its own card in either theme.
+            page.showFilterPopup();
+            QApplication::processEvents();
+            if (QWidget* popup = page.findChild<QWidget*>(QStringLiteral("filterPopup"))) {
+                test::grabToPng(popup, shot + QStringLiteral("_popup"));
+                for (const QString& finding : test::unreadableTexts(popup)) all << shot + QStringLiteral(" popup: ") + finding;
+                popup->close();
+            } else {
+                all << shot + QStringLiteral(": no filter popup");
+            }
             // Each status chip, once chosen, reads on its own fill.
             for (const char* key : {"overdue", "complete", "cancelled", "all"}) {
                 page.setStatusKey(QString::fromLatin1(key));
@@ -103,7 +117,63 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
                 for (const QString& finding : test::unreadableTexts(&page))
                     if (finding.contains(QLatin1String("chip_"))) all << shot + QStringLiteral(": ") + finding;
             }
+            // No cancelled order: the empty view reads on the page.
+            page.setStatusKey(QStringLiteral("cancelled"));
+            QApplication::processEvents();
+            for (const QString& finding : test::unreadableTexts(&page))
+                if (finding.contains(QLatin1String("empty"))) all << shot + QStringLiteral(" empty: ") + finding;
         }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The page's own dialogs (a confirmation with its framed line and two
+// confirming buttons, a note, the customer card) read in both themes.
+TEST_F(ScheduledOrdersReadability, ItsDialogsReadInBothThemes)
+{
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    ScheduledOrdersPrompts prompts;
+    QStringList all;
+    // Reads the modal dialog a prompt opened, then closes it.
+    const auto readModal = [&](const QString& name) {
+        QTimer::singleShot(0, &host, [&, name] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) {
+                all << name + QStringLiteral(": no dialog");
+                return;
+            }
+            for (const QString& finding : test::unreadableTexts(dialog))
+                if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << name + QStringLiteral(": ") + finding;
+            dialog->close();
+        });
+    };
+    for (const auto& [theme, look] : {std::pair{&AppTheme::oceanBlueTheme, "light"}, std::pair{&AppTheme::darkTheme, "dark"}}) {
+        test::applyTheme(theme());
+        const QString name = QString::fromLatin1(look);
+        ScheduledOrdersPrompts::Confirmation q;
+        q.title = QStringLiteral("Complete Scheduled Order");
+        q.message = QStringLiteral("Are you sure you want to complete the scheduled pos order \"POS Order #001\"?");
+        q.detail = QStringLiteral("Payment Method: Cash");
+        q.cancelLabel = QStringLiteral("Cancel");
+        q.secondConfirmLabel = QStringLiteral("Print & Complete");
+        q.confirmLabel = QStringLiteral("Complete Order");
+        for (const QColor& colour : {scheduled_palette::success(), scheduled_palette::warning(), scheduled_palette::info()}) {
+            q.confirmColor = colour;
+            readModal(name + QStringLiteral(" confirm ") + colour.name());
+            prompts.confirm(&host, q, [](int) {});
+        }
+        readModal(name + QStringLiteral(" note"));
+        prompts.noteText(&host, QStringLiteral("Item Note"), QStringLiteral("tea"), QStringLiteral("Enter item note..."),
+                         QStringLiteral("no sugar"), [](std::optional<QString>) {});
+        Contact who;
+        who.name = QStringLiteral("Sara Haddad");
+        who.phoneNumber = QStringLiteral("+961 3 123 456");
+        ScheduledOrderCustomerDialog customer(who, false, &host);
+        customer.show();
+        QApplication::processEvents();
+        for (const QString& finding : test::unreadableTexts(&customer)) all << name + QStringLiteral(" customer: ") + finding;
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }

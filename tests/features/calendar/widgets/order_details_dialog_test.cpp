@@ -8,6 +8,9 @@
 #include "tests/support/screenshot.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 
 #include <QApplication>
 #include <QImage>
@@ -189,4 +192,33 @@ TEST_F(OrderDetailsDialogTest, SuccessfulRescheduleClosesAndCallsBackOnce)
     EXPECT_TRUE(failing.lastMessage().startsWith("Error rescheduling order: "));
     EXPECT_TRUE(failing.isVisible());
     EXPECT_EQ(updates, 1);
+}
+
+// Both dialogs read whole under the program's light and dark looks, with a
+// customer, a note and a discounted line.
+TEST_F(OrderDetailsDialogTest, DetailsAndRescheduleReadInBothThemes)
+{
+    const test::AppLookGuard look;
+    OrderEvent order = exampleOrder();
+    Contact ann;
+    ann.name = QStringLiteral("Ann Haddad");
+    ann.position = QStringLiteral("Buyer");
+    order.customer = ann;
+    order.notes = QStringLiteral("Ring twice");
+    order.items.front()->notes = QStringLiteral("ground fine");
+    QStringList found;
+    for (const auto& [theme, name] : {std::pair{&AppTheme::oceanBlueTheme, "light"}, std::pair{&AppTheme::darkTheme, "dark"}}) {
+        test::applyTheme(theme());
+        OrderDetailsDialog dialog(*db, order, [] {});
+        dialog.show();
+        QApplication::processEvents();
+        test::grabToPng(&dialog, QStringLiteral("order_details_dialog_%1").arg(QLatin1String(name)));
+        for (const QString& f : test::unreadableTexts(&dialog)) found << QStringLiteral("%1 details: %2").arg(QLatin1String(name), f);
+        RescheduleOrderDialog reschedule(order.dateTime, order.dateTime.addDays(1), [](const QDateTime&) {});
+        reschedule.show();
+        QApplication::processEvents();
+        for (const QString& f : test::unreadableTexts(&reschedule))
+            found << QStringLiteral("%1 reschedule: %2").arg(QLatin1String(name), f);
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

@@ -5,6 +5,8 @@
 
 #include "app/features/calendar/widgets/interactive_task_chip.h"
 
+#include <QTest>
+
 using namespace orvo;
 using orvo::test::at;
 
@@ -164,6 +166,39 @@ TEST_F(TimeSlotActionsTest, ResizeShowsTheNewLengthAtOnceAndStoresIt)
     EXPECT_EQ(v.chipOf("order", order.id)->height(), 160);
     EXPECT_EQ(int(TaskService(*db).getAllTasks().size()), tasksBefore);
     EXPECT_EQ(stored(id).durationMinutes, 45);
+}
+
+// A chip outlives reloads: a second resize of it starts from what the reload
+// brought, so the first history line and length are kept, not written over
+// with the task as it was when the chip was made.
+TEST_F(TimeSlotActionsTest, ASecondResizeAfterAReloadKeepsTheFirst)
+{
+    const QDate day = aheadMonday();
+    const qint64 id = addTask(at(day, 9), 30, QStringLiteral("Review"));
+    auto& v = open<DayTimeSlotView>(at(day, 9), at(day, 8));
+    const auto resize = [&](int from, int to) {
+        auto* chip = v.chipOf("task", id);
+        ASSERT_NE(chip, nullptr);
+        chip->handleResizeStart(from);
+        chip->handleResizeUpdate(to);
+        chip->handleResizeEnd();
+    };
+    resize(200, 230);  // 30 -> 45 minutes
+    ASSERT_EQ(stored(id).durationMinutes, 45);
+    v.setInputs(inputs(at(day, 9)));
+    resize(200, 230);  // 45 -> 60 minutes
+    const Task twice = stored(id);
+    EXPECT_EQ(twice.durationMinutes, 60);
+    EXPECT_TRUE(twice.description.contains("Duration changed from 45m to 60m")) << twice.description.toStdString();
+    EXPECT_TRUE(twice.description.contains("Duration changed from 30m to 45m")) << twice.description.toStdString();
+
+    // A tap opens the task as stored now, not as the chip first met it.
+    std::optional<Task> opened;
+    v.setDialogs({.openTaskDetails = [&](const Task& t, std::function<void()>) { opened = t; }});
+    v.setInputs(inputs(at(day, 9)));
+    QTest::mouseClick(v.chipOf("task", id), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->durationMinutes, 60);
 }
 
 TEST_F(TimeSlotActionsTest, TappingACellCreatesAtItsDayAndSlot)

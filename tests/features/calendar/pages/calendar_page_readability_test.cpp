@@ -1,0 +1,171 @@
+// The calendar page under the program's own theme, light and dark, in English
+// and Arabic: every mode, the calendar selector, the filter menu and the
+// overdue list read whole (contrast, nothing cut).
+#include "app/features/calendar/pages/calendar_page.h"
+
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/task_service.h"
+#include "app/features/calendar/widgets/calendar_month_view.h"
+#include "app/features/calendar/widgets/calendar_sidebar.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+namespace orvo {
+namespace {
+
+class CalendarPageReadability : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        look_.emplace();
+        const QDate today = QDate::currentDate();
+        // Overdue: each pass completes one from the overdue list.
+        for (int i = 0; i < 4; ++i) addTask("Pay rent", QDateTime(today.addDays(-1), QTime(11, i)));
+        addTask("Order flour", QDateTime(today, QTime(8, 0)));
+        addTask("Dentist", QDateTime(today.addDays(1), QTime(17, 0)));
+        OrderEvent order;
+        order.title = QStringLiteral("Sales Order #12 - Ann");
+        order.dateTime = QDateTime(today, QTime(13, 0));
+        Contact ann;
+        ann.name = QStringLiteral("Ann Haddad");
+        ann.id = ds().contacts().addContact(ann);
+        order.customer = ann;
+        CalendarService(*db).addOrderEvent(order);
+    }
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        look_.reset();
+        DataServiceFixture::TearDown();
+    }
+    void addTask(const char* title, const QDateTime& when)
+    {
+        Task t;
+        t.title = QString::fromUtf8(title);
+        t.dateTime = when;
+        t.color = 0xFF4CAF50;
+        TaskService(*db).addTask(t);
+    }
+    // Findings of one window, named after the grab they come with.
+    static QStringList check(QWidget* window, const QString& shot)
+    {
+        QStringList found;
+        if (!window) return {shot + QStringLiteral(": not shown")};
+        QApplication::processEvents();
+        test::grabToPng(window, shot);
+        for (const QString& finding : test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) found << shot + QStringLiteral(": ") + finding;
+        return found;
+    }
+    test::TempPreferences prefs;
+    std::optional<test::AppLookGuard> look_;
+};
+
+TEST_F(CalendarPageReadability, EveryModeAndMenuReadsInBothThemesAndLanguages)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const QString base = QStringLiteral("calendar_read_%1_%2").arg(QLatin1String(look.name), arabic ? "ar" : "en");
+            auto page = std::make_unique<CalendarPage>(*db, nullptr);
+            page->resize(1280, 800);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().isLoading(); }, 20000));
+            const std::pair<CalendarViewMode, const char*> modes[] = {{CalendarViewMode::month, "month"},
+                                                                      {CalendarViewMode::week, "week"},
+                                                                      {CalendarViewMode::day, "day"},
+                                                                      {CalendarViewMode::allTasks, "list"}};
+            for (const auto& [mode, name] : modes) {
+                page->sidebar()->modeButton(mode)->click();
+                EXPECT_TRUE(QTest::qWaitFor([&, mode = mode] { return page->sidebar()->segmentFill(mode) == 1.0; }, 10000));
+                all << check(page.get(), base + QLatin1Char('_') + QLatin1String(name));
+                if (mode != CalendarViewMode::month) continue;
+                // The painted pills: each title in its entry's hue reads on its tint.
+                CalendarMonthView* month = page->monthView();
+                const QImage grid = month->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                for (int cell = 0; cell < 42; ++cell)
+                    for (const auto& pill : month->pillsOf(cell)) {
+                        const double contrast = test::textContrast(grid, pill.rect.toRect().adjusted(6, 3, -6, -3));
+                        if (contrast < 4.5)
+                            all << base + QStringLiteral("_month pill '%1': contrast %2").arg(pill.entry.title).arg(contrast, 0, 'f', 2);
+                    }
+            }
+            // A day with nothing from it on: the list's empty state.
+            emit page->sidebar()->daySelected(QDate::currentDate().addYears(1));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return page->allTasksEmptyState()->isVisible(); }, 10000));
+            all << check(page.get(), base + QStringLiteral("_empty"));
+            const std::pair<QWidget* (CalendarPage::*)(), const char*> menus[] = {
+                {&CalendarPage::showCalendarDropdown, "dropdown"},
+                {&CalendarPage::showFilterMenu, "filter"},
+                {&CalendarPage::showOverdueItems, "overdue"}};
+            for (const auto& [show, name] : menus) {
+                QWidget* window = (page.get()->*show)();
+                all << check(window, base + QLatin1Char('_') + QLatin1String(name));
+                if (window) window->close();
+                QApplication::processEvents();
+            }
+            // The overdue list's task buttons: the postpone and cancel questions, then a completion's notice.
+            const struct {
+                int button;
+                const char* dialog;
+            } asks[] = {{1, "postponeDialog"}, {2, "cancelTaskDialog"}};
+            for (const auto& ask : asks) {
+                QWidget* list = page->showOverdueItems();
+                ASSERT_NE(list, nullptr) << ask.dialog;
+                list->findChildren<QPushButton*>(QString()).at(ask.button)->click();
+                QWidget* dialog = page->findChild<QWidget*>(QString::fromLatin1(ask.dialog));
+                all << check(dialog, base + QLatin1Char('_') + QLatin1String(ask.dialog));
+                if (dialog) dialog->close();
+                QApplication::processEvents();
+            }
+            QWidget* list = page->showOverdueItems();
+            ASSERT_NE(list, nullptr);
+            list->findChildren<QPushButton*>(QString()).at(0)->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("calendarSnackbar")); }, 10000));
+            all << check(page.get(), base + QStringLiteral("_notice"));
+            page.reset();
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// The day's count stands inside the day's circle, below its number: on the
+// selected day it was drawn half over the filled circle in grey.
+TEST(CalendarSidebarDayCell, TheCountSitsInsideTheCircleUnderTheNumber)
+{
+    for (const QSize size : {QSize(45, 45), QSize(40, 48), QSize(48, 40), QSize(46, 52)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QRect cell(QPoint(10, 20), size);
+        const CalendarSidebar::DayCell day = CalendarSidebar::dayCell(cell);
+        EXPECT_TRUE(QRectF(cell).contains(day.circle));
+        EXPECT_TRUE(cell.contains(day.count));
+        // Under the number's line (the circle's middle) and above the circle's foot.
+        EXPECT_GT(day.count.top(), day.circle.center().y() + 4);
+        EXPECT_LT(day.count.bottom(), day.circle.bottom() - 1);
+    }
+}
+
+}  // namespace
+}  // namespace orvo
