@@ -23,6 +23,7 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -31,6 +32,7 @@
 #include "app/widgets/navigator.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -464,6 +466,28 @@ bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+StudentsPage::ChatNotice StudentsPage::chatFailureNotice(const ContactChatResult& result)
+{
+    using Failure = ContactChatResult::Failure;
+    switch (result.failure) {
+    case Failure::notSignedIn:
+        return {contactText("Please login to use messaging", "يرجى تسجيل الدخول لاستخدام المراسلة"), false};
+    case Failure::passwordRequired:
+        return {contactText("Password required for messaging. Please log in again.",
+                            "كلمة المرور مطلوبة للمراسلة. يرجى تسجيل الدخول مرة أخرى."),
+                false};
+    case Failure::signInRefused: return {contactText("Authentication failed", "فشل التحقق"), false};
+    case Failure::signInFailed:
+        return {contactText("Failed to authenticate for messaging", "فشل في المصادقة للمراسلة"), false};
+    case Failure::userNotFound:
+        return {contactText("User not found in messaging system", "المستخدم غير موجود في نظام المراسلة"), true};
+    case Failure::chatNotStarted: return {contactText("Failed to initialize messaging", "فشل تهيئة المراسلة"), true};
+    case Failure::conversation:
+    case Failure::none: break;
+    }
+    return {result.message, result.plainMessage};
+}
+
 void StudentsPage::startChatWithContact(const Contact& contact)
 {
     if (!contact.username || contact.username->isEmpty()) {
@@ -471,10 +495,24 @@ void StudentsPage::startChatWithContact(const Contact& contact)
                                                       "ليس لجهة الاتصال اسم مستخدم أورفو"));
         return;
     }
+    // A modal spinner while the road runs keeps a second start from racing it.
+    auto* progress = new QDialog(this, Qt::FramelessWindowHint);
+    progress->setObjectName(QStringLiteral("chatProgress"));
+    progress->setModal(true);
+    auto* spinnerRow = new QHBoxLayout(progress);
+    spinnerRow->setContentsMargins(24, 24, 24, 24);
+    spinnerRow->addWidget(new BusySpinner(32, progress), 0, Qt::AlignCenter);
+    progress->open();
+    if (chatProgress_) chatProgress_->deleteLater();
+    chatProgress_ = progress;
     // The contacts page's road: one way to a conversation in the program.
     const quint64 generation = ++chatGeneration_;
     options_.chatRoad->start(*contact.username, [self = QPointer<StudentsPage>(this), generation](ContactChatResult r) {
         if (!self || generation != self->chatGeneration_) return;
+        if (self->chatProgress_) {
+            self->chatProgress_->close();
+            self->chatProgress_->deleteLater();
+        }
         if (r.conversationId) {
             // The conversation covers the window: its way back returns to this page as it was.
             auto shown = std::make_shared<QPointer<QWidget>>();
@@ -489,7 +527,12 @@ void StudentsPage::startChatWithContact(const Contact& contact)
             }
             return;
         }
-        if (!r.message.isEmpty()) EnhancedSnackBar::showError(self, r.message);
+        const ChatNotice notice = chatFailureNotice(r);
+        if (notice.text.isEmpty()) return;
+        if (notice.plain)
+            EnhancedSnackBar::showCustom(self, AppTheme::current().colors.error, QIcon(), notice.text);
+        else
+            EnhancedSnackBar::showError(self, notice.text);
     });
 }
 

@@ -31,6 +31,7 @@
 #include "tests/support/screenshot.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -436,6 +437,62 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
     EXPECT_EQ(page->selectedStudent()->id, ali);
     EXPECT_FALSE(page->documentPage());
     EXPECT_FALSE(page->fullDetailsPage());
+}
+
+// A road that answers when the test says so.
+class HeldChatRoad : public ContactChatRoad {
+public:
+    void start(const QString&, std::function<void(ContactChatResult)> done) override { held = std::move(done); }
+    std::function<void(ContactChatResult)> held;
+};
+
+// A chat start holds a modal spinner until the road answers; a failure is
+// worded by the page in its language, as a plain bar or an error card.
+TEST_F(StudentsPageScreenTest, AChatStartShowsASpinnerAndWordsEachFailureInThePagesLanguage)
+{
+    using Failure = ContactChatResult::Failure;
+    struct Case {
+        const char* locale;
+        Failure failure;
+        const char* roadMessage;
+        const char* shown;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"en", Failure::notSignedIn, "", "Please login to use messaging", false},
+        {"ar", Failure::notSignedIn, "", "يرجى تسجيل الدخول لاستخدام المراسلة", false},
+        {"en", Failure::passwordRequired, "Password required for messaging. Please log in again.",
+         "Password required for messaging. Please log in again.", false},
+        {"ar", Failure::signInRefused, "Authentication failed - invalid credentials", "فشل التحقق", false},
+        {"en", Failure::signInFailed, "Unexpected error: no backend", "Failed to authenticate for messaging", false},
+        {"ar", Failure::userNotFound, "User not found in messaging system", "المستخدم غير موجود في نظام المراسلة", true},
+        {"en", Failure::chatNotStarted, "Failed to initialize messaging: the chat did not start",
+         "Failed to initialize messaging", true},
+        {"ar", Failure::conversation, "Error: refused", "Error: refused", true},
+    };
+    enrol(QStringLiteral("Ali"));
+    auto road = std::make_shared<HeldChatRoad>();
+    StudentsPageOptions o{.chatRoad = road};
+    open(std::move(o));
+    Contact parent;
+    parent.name = QStringLiteral("Mona");
+    parent.username = QStringLiteral("mona");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        page->startChatWithContact(parent);
+        ASSERT_TRUE(road->held);
+        ASSERT_TRUE(page->chatProgress());
+        EXPECT_TRUE(page->chatProgress()->isVisible());
+        ContactChatResult failed;
+        failed.failure = c.failure;
+        failed.message = QString::fromUtf8(c.roadMessage);
+        std::exchange(road->held, {})(failed);
+        EXPECT_FALSE(page->chatProgress() && page->chatProgress()->isVisible());
+        QTRY_COMPARE(snack(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(StudentsPage::chatFailureNotice(failed).plain, c.plain);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // A road that finds every user name and answers its conversation at once.
