@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -389,6 +391,40 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     EXPECT_EQ(page->notes()->notes().front().attachmentNames, QStringList{QStringLiteral("a-very-long-report.pdf")});
     page->notes()->setSearchQuery(QStringLiteral("a"));
     grab(page.get(), QStringLiteral("student_details_notes"));
+}
+
+// The tab's add button says "Add Note"; a note's many attachments wrap onto
+// further rows inside its card instead of running past its edge.
+TEST_F(StudentDetailsPageTest, NotesTabNamesItsAddButtonAndWrapsManyAttachments)
+{
+    const db::Student ann = enrol(QStringLiteral("Ann"));
+    QStringList names, types;
+    QList<QByteArray> data;
+    for (int n = 0; n < 14; ++n) {
+        names << QStringLiteral("report-%1.pdf").arg(n);
+        data << QByteArray("%PDF-1.4");
+        types << QStringLiteral("application/pdf");
+    }
+    const NoteAttachmentLists files{names, data, types};
+    StudentNotesService(*db).addNote(ann.id, QStringLiteral("Term reports"), QStringLiteral("amal"), files);
+    open(ann, std::nullopt, std::nullopt, StudentDetailsPage::notesTab);
+    page->resize(1000, 700);
+    page->show();
+    settle();
+    auto* add = page->notes()->findChild<QToolButton*>(QStringLiteral("addNote"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), QStringLiteral("Add Note"));
+    auto* card = page->notes()->findChild<QFrame*>(QStringLiteral("noteCard"));
+    ASSERT_TRUE(card);
+    const auto chips = card->findChildren<QPushButton*>(QStringLiteral("attachmentChip"));
+    ASSERT_EQ(chips.size(), 14);
+    QSet<int> rows;
+    for (const QPushButton* chip : chips) {
+        const QRect inCard(chip->mapTo(card, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(card->rect().contains(inCard)) << chip->text().toStdString();
+        rows.insert(inCard.top());
+    }
+    EXPECT_GT(rows.size(), 1);
 }
 
 // More notes than the tab's height holds: the cards keep their height and
