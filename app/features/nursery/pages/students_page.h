@@ -151,6 +151,8 @@ public:
     [[nodiscard]] QStringList groupRowTexts() const;
     [[nodiscard]] const QHash<qint64, std::optional<Contact>>& linkedContacts() const { return linkedContacts_; }
     [[nodiscard]] bool isMainUser() const { return isMainUser_; }
+    // The open filter popup, or nullptr.
+    [[nodiscard]] QWidget* filterPopup() const { return filterPopup_; }
     // The spinner shown while a chat start runs, or nullptr.
     [[nodiscard]] QWidget* chatProgress() const { return chatProgress_; }
 

@@ -51,6 +51,7 @@ QWidget* StudentsPage::buildHeader()
         }
     });
     filterButton_ = new QToolButton(header_);
+    filterButton_->setObjectName(QStringLiteral("studentsFilterButton"));
     filterButton_->setAutoRaise(true);
     filterButton_->setToolTip(contactText("Filter", "تصفية"));
     connect(filterButton_, &QToolButton::clicked, this, &StudentsPage::showFilterPopup);
@@ -191,7 +192,9 @@ void StudentsPage::showFilterPopup()
     if (filterPopup_) filterPopup_->deleteLater();
     const bool studentsTab = tabs_->currentIndex() == 0;
     auto* popup = new QWidget(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("studentsFilterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setLayoutDirection(layoutDirection());
     popup->setFixedWidth(200);
     auto* col = new QVBoxLayout(popup);
     struct Option {
@@ -204,20 +207,40 @@ void StudentsPage::showFilterPopup()
         options.push_back({"Graduated", "متخرج", "graduated"});
         options.push_back({"DELETED", "محذوف", "deleted"});
     }
-    const QString current = studentsTab ? statusFilter_ : groupFilter_;
+    std::vector<std::pair<QPushButton*, QString>> buttons;
     for (const Option& o : options) {
-        const QString value = QString::fromLatin1(o.value);
-        auto* b = new QPushButton((value == current ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) +
-                                      contactText(o.en, o.ar),
-                                  popup);
+        auto* b = new QPushButton(contactText(o.en, o.ar), popup);
+        b->setObjectName(QStringLiteral("filterOption"));
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align: left;"));
-        connect(b, &QPushButton::clicked, this, [this, value, studentsTab] {
+        b->setIconSize(QSize(16, 16));
+        b->setStyleSheet(QStringLiteral("text-align: %1;").arg(layoutDirection() == Qt::RightToLeft ? "right" : "left"));
+        col->addWidget(b);
+        buttons.emplace_back(b, QString::fromLatin1(o.value));
+    }
+    // The chosen option carries the tick (the others an empty space of its
+    // width) and a bolder label; the popup stays open until a tap outside it.
+    const auto mark = [buttons](const QString& current) {
+        const QPixmap blank = [] {
+            QPixmap p(16, 16);
+            p.fill(Qt::transparent);
+            return p;
+        }();
+        for (const auto& [b, value] : buttons) {
+            const bool marked = value == current;
+            b->setIcon(marked ? MaterialIcons::icon(0xe5ca, AppTheme::current().scheme.primary, 16) : QIcon(blank));  // check
+            QFont f = b->font();
+            f.setWeight(marked ? QFont::DemiBold : QFont::Normal);
+            b->setFont(f);
+            b->setProperty("marked", marked);
+        }
+    };
+    mark(studentsTab ? statusFilter_ : groupFilter_);
+    for (const auto& [b, value] : buttons) {
+        connect(b, &QPushButton::clicked, this, [this, value = value, studentsTab, mark] {
+            mark(value);
             if (studentsTab) chooseFilter(value);
             else chooseGroupFilter(value);
-            if (filterPopup_) filterPopup_->close();
         });
-        col->addWidget(b);
     }
     const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
     const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;

@@ -439,6 +439,41 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
     EXPECT_FALSE(page->fullDetailsPage());
 }
 
+// The filter popup ticks the page's filter, moves the tick to a chosen
+// option and stays open, so that another option can be tried at once.
+TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoice)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    const qint64 gia = enrol(QStringLiteral("Gia"), QStringLiteral("graduated"));
+    open();
+    page->show();
+    settle();
+    auto* filter = page->findChild<QToolButton*>(QStringLiteral("studentsFilterButton"));
+    ASSERT_TRUE(filter);
+    filter->click();
+    QPointer<QWidget> popup = page->filterPopup();
+    ASSERT_TRUE(popup);
+    const auto marked = [&] {
+        QStringList out;
+        for (const QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
+            if (b->property("marked").toBool()) out << b->text();
+        return out;
+    };
+    QStringList labels;
+    for (const QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption"))) labels << b->text();
+    EXPECT_EQ(labels, (QStringList{"All", "Active", "Inactive", "Graduated", "DELETED"}));
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Active")});
+    EXPECT_EQ(listedIds(), std::vector<qint64>{ali});
+    for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
+        if (b->text() == QLatin1String("Graduated")) b->click();
+    settle();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Graduated")});
+    EXPECT_EQ(listedIds(), std::vector<qint64>{gia});
+    popup->close();
+}
+
 // A road that answers when the test says so.
 class HeldChatRoad : public ContactChatRoad {
 public:
