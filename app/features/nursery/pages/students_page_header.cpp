@@ -39,14 +39,24 @@ QWidget* StudentsPage::buildHeader()
     groupSearch_ = new QLineEdit(header_);
     connect(groupSearch_, &QLineEdit::textChanged, this, &StudentsPage::setGroupSearchText);
     searchButton_ = new QToolButton(header_);
+    searchButton_->setObjectName(QStringLiteral("studentsSearchButton"));
     searchButton_->setAutoRaise(true);
     connect(searchButton_, &QToolButton::clicked, this, [this] {
         if (tabs_->currentIndex() == 0) {
             openSearch(!searchOpen_);
         } else {
             groupSearchOpen_ = !groupSearchOpen_;
-            if (!groupSearchOpen_) groupSearch_->clear();
-            else groupSearch_->setFocus();
+            if (groupSearchOpen_) {
+                groupSearch_->setFocus();
+            } else {
+                // Closing shows every loaded group again; the selection stays.
+                groupSearch_->blockSignals(true);
+                groupSearch_->clear();
+                groupSearch_->blockSignals(false);
+                groupSearchQuery_.clear();
+                setFocus();
+                refreshGroupList();
+            }
             refreshHeader();
         }
     });

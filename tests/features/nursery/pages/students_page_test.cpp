@@ -667,6 +667,18 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     ASSERT_EQ(page->filteredGroups().size(), 1u);
     ASSERT_TRUE(page->selectedGroup());
     EXPECT_EQ(page->selectedGroup()->id, full);
+
+    // Closing the search lists every group again and keeps the group it found.
+    auto* searchButton = page->findChild<QToolButton*>(QStringLiteral("studentsSearchButton"));
+    ASSERT_TRUE(searchButton);
+    searchButton->click();  // opens
+    page->setGroupSearchText(QStringLiteral("ant"));
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->id, single);
+    searchButton->click();  // closes
+    EXPECT_EQ(page->filteredGroups().size(), 3u);
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->id, single);
 }
 
 TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards)
