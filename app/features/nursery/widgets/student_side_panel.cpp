@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -321,9 +322,9 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
         slot.text->setMaximumHeight(slot.text->fontMetrics().lineSpacing() * 2 + 4);
         item->addWidget(slot.text);
         slot.chips = new QWidget(slot.item);
-        auto* chips = new QHBoxLayout(slot.chips);
+        // Chips wrap in the narrow panel instead of widening it.
+        auto* chips = new FlowLayout(slot.chips, 6, FlowLayout::Asks::widestItem);
         chips->setContentsMargins(0, 0, 0, 0);
-        chips->addStretch();
         slot.chips->hide();
         item->addWidget(slot.chips);
         col->addWidget(slot.item);
@@ -414,7 +415,7 @@ void StudentSidePanel::updateNotes()
 void StudentSidePanel::updateChips(NoteSlot& slot, const db::StudentNote& note)
 {
     const auto chips = chipsOf(note);
-    auto* row = static_cast<QHBoxLayout*>(slot.chips->layout());
+    QLayout* row = slot.chips->layout();
     const auto old = slot.chips->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
     if (chips.empty() && old.isEmpty()) return;
     // Out of the panel at once, deleted later: a chip may be the button
@@ -430,7 +431,7 @@ void StudentSidePanel::updateChips(NoteSlot& slot, const db::StudentNote& note)
                                   chip.label, slot.chips);
         b->setFlat(true);
         connect(b, &QPushButton::clicked, this, [this, chip] { emit attachmentRequested(chip); });
-        row->insertWidget(row->count() - 1, b);
+        row->addWidget(b);
     }
     slot.chips->setVisible(!chips.empty());
 }

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -627,6 +628,43 @@ TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialo
     EXPECT_TRUE(texts.contains(QStringLiteral("pickup.pdf"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(page->fullDetailsPage());
     dialog->close();
+}
+
+// A note with many attachments wraps its chips inside the side panel, which
+// keeps its third of the width.
+TEST_F(StudentsPageScreenTest, ManyAttachmentChipsWrapInsideTheSidePanel)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    QStringList names, types;
+    QList<QByteArray> data;
+    for (int n = 0; n < 8; ++n) {
+        names << QStringLiteral("document-%1.pdf").arg(n);
+        data << QByteArray("%PDF-1.4");
+        types << QStringLiteral("application/pdf");
+    }
+    StudentNotesService(*db).addNote(ali, QStringLiteral("Forms"), QStringLiteral("amal"), {names, data, types});
+    open();
+    page->resize(1200, 760);
+    page->show();
+    page->selectStudent(ali);
+    settle();
+    QWidget* panel = page->sidePanel();
+    ASSERT_TRUE(panel);
+    QTRY_VERIFY(panel->width() > 0);
+    EXPECT_LT(panel->width(), page->width() / 2);
+    QList<QPushButton*> chips;
+    for (auto* b : panel->findChildren<QPushButton*>())
+        if (b->text().startsWith(QLatin1String("document-"))) chips << b;
+    ASSERT_EQ(chips.size(), 8);
+    QTRY_VERIFY(chips.back()->isVisible());
+    QSet<int> rows;
+    for (const QPushButton* chip : chips) {
+        const QRect inPanel(chip->mapTo(panel, QPoint(0, 0)), chip->size());
+        EXPECT_GE(inPanel.left(), 0);
+        EXPECT_LE(inPanel.right(), panel->width());
+        rows.insert(inPanel.top());
+    }
+    EXPECT_GT(rows.size(), 1);
 }
 
 TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingAClassWithStudents)
