@@ -315,8 +315,23 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
         slot.item = new QWidget(c);
         auto* item = new QVBoxLayout(slot.item);
         item->setContentsMargins(0, 4, 0, 4);
-        slot.meta = panelLabel(QString(), slot.item, 8);
-        item->addWidget(slot.meta);
+        auto* meta = new QHBoxLayout;
+        meta->setSpacing(4);
+        const QColor muted = theme.colors.textSecondary;
+        const auto metaPart = [&](char16_t icon) {
+            auto* picture = new QLabel(slot.item);
+            picture->setPixmap(MaterialIcons::pixmap(icon, muted, 12, devicePixelRatioF()));
+            meta->addWidget(picture);
+            QLabel* label = panelLabel(QString(), slot.item, 8);
+            label->setWordWrap(false);
+            meta->addWidget(label);
+            return label;
+        };
+        slot.author = metaPart(0xe7fd);  // person
+        meta->addSpacing(8);
+        slot.time = metaPart(0xe192);  // clock
+        meta->addStretch();
+        item->addLayout(meta);
         slot.text = panelLabel(QString(), slot.item, 10);
         slot.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         slot.text->setMaximumHeight(slot.text->fontMetrics().lineSpacing() * 2 + 4);
@@ -402,8 +417,8 @@ void StudentSidePanel::updateNotes()
         const QDateTime at = note.createdAt.toQDateTime().toLocalTime();
         const QString when = english.toString(at, QStringLiteral("MMM d")) + QStringLiteral(", ") +
                              english.toString(at, QStringLiteral("h:mm AP"));
-        slot.meta->setText(note.createdBy.value_or(contactText("Unknown", "غير معروف")) + QStringLiteral("  \u2022  ") +
-                           when);
+        slot.author->setText(note.createdBy.value_or(contactText("Unknown", "غير معروف")));
+        slot.time->setText(when);
         slot.text->setText(note.note);
         updateChips(slot, note);
     }

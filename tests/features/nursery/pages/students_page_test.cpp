@@ -615,6 +615,9 @@ TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialo
     open();
     page->selectStudent(ali);
     settle();
+    // The author and the time stand each after their icon.
+    const QStringList shown = page->sidePanel()->shownTexts();
+    EXPECT_TRUE(shown.contains(QStringLiteral("amal"))) << shown.join(QLatin1Char('|')).toStdString();
     QPushButton* chip = nullptr;
     for (auto* b : page->sidePanel()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("pickup.pdf")) chip = b;
@@ -665,6 +668,7 @@ TEST_F(StudentsPageScreenTest, ManyAttachmentChipsWrapInsideTheSidePanel)
         rows.insert(inPanel.top());
     }
     EXPECT_GT(rows.size(), 1);
+    test::grabToPng(page.get(), QStringLiteral("students_page_panel_chips"));
 }
 
 TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingAClassWithStudents)
