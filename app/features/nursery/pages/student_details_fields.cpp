@@ -132,8 +132,7 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     const auto& theme = AppTheme::current();
     QFrame* card = ContactWidgets::card(body_, QStringLiteral("studentHeaderCard"));
     auto* row = new QHBoxLayout(card);
-    const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();
-    QLabel* photo = ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 56, card, initials);
+    QLabel* photo = ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.photo, 0xe80c, 56, card);  // school
     photo->setObjectName(QStringLiteral("headerPhoto"));
     if (editing_) photo->setCursor(Qt::PointingHandCursor);
     row->addWidget(photo);
@@ -154,7 +153,9 @@ QWidget* StudentDetailsPage::buildHeaderCard()
         name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;"));
         connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
         text->addWidget(name);
-        if (groupName_) text->addWidget(new QLabel(*groupName_, card));
+        if (current_.studentId && !current_.studentId->isEmpty())
+            text->addWidget(new QLabel(QStringLiteral("ID: ") + *current_.studentId, card));
+        if (groupName_) text->addWidget(new QLabel(contactText("Class: ", "الصف: ") + *groupName_, card));
     }
     row->addLayout(text, 1);
     return card;

@@ -660,6 +660,34 @@ TEST_F(StudentDetailsPageTest, PhotoPickTakesImagesOnlyInEditMode)
     EXPECT_EQ(QImage::fromData(*stored).width(), StudentPhoto::kWidth);
 }
 
+// The narrow header names the student's number and class under the name, in
+// the page's language.
+TEST_F(StudentDetailsPageTest, NarrowHeaderShowsTheStudentNumberAndClass)
+{
+    db->connection().execute("INSERT INTO student_groups (name) VALUES ('Sunflowers')");
+    const qint64 sunflowers = db->connection().lastInsertRowId();
+    NewStudent pupil = ann();
+    pupil.classGroupId = sunflowers;
+    const qint64 id = StudentProfileService(*db).createStudent(pupil);
+    db->connection().execute("UPDATE students SET student_id = 'S-7' WHERE id = ?", {id});
+    const db::Student s = *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id});
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        open(s, std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, 700);
+        const auto headerTexts = [&] {
+            QStringList texts;
+            if (QWidget* header = page->findChild<QWidget*>(QStringLiteral("studentHeaderCard")))
+                for (const QLabel* l : header->findChildren<QLabel*>()) texts << l->text();
+            return texts;
+        };
+        const QString klass = QString::fromUtf8(std::string_view(locale) == "en" ? "Class: " : "الصف: ");
+        QTRY_VERIFY(headerTexts().contains(klass + QStringLiteral("Sunflowers")));
+        EXPECT_TRUE(headerTexts().contains(QStringLiteral("ID: S-7"))) << headerTexts().join(QLatin1Char('|')).toStdString();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(StudentDetailsPageTest, Grabs)
 {
     const auto s = enrol(QStringLiteral("Ann"));
