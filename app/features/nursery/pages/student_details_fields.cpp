@@ -161,16 +161,28 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     return card;
 }
 
-QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value)
+QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value, char16_t labelIcon)
 {
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
+    const QColor muted = AppTheme::current().colors.textSecondary;
     auto* l = new QLabel(label, box);
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;")
-                         .arg(AppTheme::current().colors.textSecondary.name()));
-    v->addWidget(l);
+    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;").arg(muted.name()));
+    if (labelIcon) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(l);
+        auto* icon = new QLabel(box);
+        icon->setObjectName(QStringLiteral("labelIcon"));
+        icon->setPixmap(MaterialIcons::pixmap(labelIcon, muted, 12, devicePixelRatioF()));
+        row->addWidget(icon);
+        row->addStretch();
+        v->addLayout(row);
+    } else {
+        v->addWidget(l);
+    }
     value->setParent(box);
     v->addWidget(value);
     return box;
@@ -181,7 +193,7 @@ QWidget* StudentDetailsPage::readOnlyField(const QString& label, const QString& 
     auto* text = new QLabel(value.trimmed().isEmpty() ? QStringLiteral("-") : value);
     text->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px;")
                             .arg(AppTheme::current().colors.surfaceVariant.name()));
-    return fieldBox(label + QStringLiteral("  🔒"), text);
+    return fieldBox(label, text, MaterialIcons::lock);
 }
 
 QWidget* StudentDetailsPage::textField(const QString& key, const QString& label, QString* value, bool multiLine)
