@@ -834,6 +834,10 @@ TEST_F(StudentsPageScreenTest, MovingStudentsInAndOutOfAClassIsStampedAndSynced)
     AddStudentsDialog dialog(db->students().select(QStringLiteral("WHERE class_group_id IS NOT ?"), {bees}),
                              QStringLiteral("Bees"));
     EXPECT_FALSE(dialog.confirmButton()->isEnabled());
+    // Each offered student carries its round avatar.
+    ASSERT_GT(dialog.list()->count(), 0);
+    for (int i = 0; i < dialog.list()->count(); ++i) EXPECT_FALSE(dialog.list()->item(i)->icon().isNull()) << i;
+    test::grabToPng(&dialog, QStringLiteral("add_students_dialog"));
     dialog.setTicked(owl, true);
     dialog.setSearchText(QStringLiteral("nobody"));
     EXPECT_EQ(dialog.chosen(), (std::vector<qint64>{owl}));
