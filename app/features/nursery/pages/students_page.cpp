@@ -239,8 +239,7 @@ QWidget* StudentsPage::buildStudentsTab()
     auto* row = new QHBoxLayout(tab);
     row->setContentsMargins(0, 0, 0, 0);
     listArea_ = new QStackedWidget(tab);
-    auto* loading = new QLabel(contactText("Loading students...", "جارٍ تحميل الطلاب..."), listArea_);
-    loading->setAlignment(Qt::AlignCenter);
+    QWidget* loading = loadingView(listArea_, contactText("Loading students...", "جارٍ تحميل الطلاب..."));
     empty_ = new QLabel;
     QWidget* emptyView = emptyStateView(listArea_, 0xe80c, empty_);  // school
     model_ = new StudentListModel(this);

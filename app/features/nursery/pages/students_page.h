@@ -170,6 +170,8 @@ private:
     void onTabChanged(int index);
     // A centred empty state: a large muted icon above `text`, both in a view of their own.
     static QWidget* emptyStateView(QWidget* parent, char16_t icon, QLabel* text);
+    // A centred spinner above `text` (none: the spinner alone).
+    static QWidget* loadingView(QWidget* parent, const QString& text);
     QWidget* buildHeader();
     QWidget* buildStudentsTab();
     void buildGroupsTab();

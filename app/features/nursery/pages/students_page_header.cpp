@@ -5,6 +5,7 @@
 
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -146,6 +147,24 @@ QWidget* StudentsPage::emptyStateView(QWidget* parent, char16_t icon, QLabel* te
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget* StudentsPage::loadingView(QWidget* parent, const QString& text)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("loadingView"));
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto* spinner = new BusySpinner(32, view);
+    spinner->setColor(AppTheme::current().scheme.primary);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    if (!text.isEmpty()) {
+        auto* label = new QLabel(text, view);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    }
     column->addStretch(1);
     return view;
 }

@@ -21,6 +21,7 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -473,6 +474,30 @@ TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoic
     EXPECT_EQ(marked(), QStringList{QStringLiteral("Graduated")});
     EXPECT_EQ(listedIds(), std::vector<qint64>{gia});
     popup->close();
+}
+
+// Until the students land the list area shows a spinner above "Loading
+// students..."; then the list.
+TEST_F(StudentsPageScreenTest, TheListShowsASpinnerWhileTheStudentsLoad)
+{
+    enrol(QStringLiteral("Ali"));
+    StudentsPageOptions o = options();
+    o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+    o.users = [] { return QList<QVariantMap>{}; };
+    page = std::make_unique<StudentsPage>(*db, std::move(o));
+    page->resize(1200, 760);
+    page->show();
+    ASSERT_TRUE(page->isLoading());
+    QWidget* loading = nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("loadingView")))
+        if (w->isVisible()) loading = w;
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(loading->findChild<BusySpinner*>());
+    ASSERT_TRUE(loading->findChild<QLabel*>());
+    EXPECT_EQ(loading->findChild<QLabel*>()->text(), QStringLiteral("Loading students..."));
+    settle();
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(page->listView()->isVisible());
 }
 
 // A road that answers when the test says so.
