@@ -26,6 +26,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
@@ -41,6 +42,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -58,11 +61,29 @@ namespace orvo {
 
 namespace {
 
+// The page's questions all confirm a removal: a delete mark on a tinted
+// circle, and the confirming button filled in the error colour.
 bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, page);
+    const QColor error = AppTheme::current().scheme.error;
+    QPixmap badge(48, 48);
+    badge.fill(Qt::transparent);
+    {
+        QPainter p(&badge);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = error;
+        tint.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(badge.rect());
+        p.drawPixmap(12, 12, MaterialIcons::pixmap(0xe872, error, 24));  // delete
+    }
+    box.setIconPixmap(badge);
     box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
+    yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                           .arg(error.darker(115).name(), readableTone(Qt::white, error.darker(115)).name()));
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -366,9 +387,10 @@ void StudentsPage::deleteStudent(qint64 studentId)
     const db::Student* s = loadedStudent(studentId);
     if (!s) return;
     const QString name = s->firstName + QLatin1Char(' ') + s->lastName;
+    // The name in bold: the text is rich, so the typed name is escaped.
     if (!ask(contactText("Delete Student", "حذف الطالب"),
-             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + name +
-                 contactText("?", "؟"),
+             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QStringLiteral("<b>") +
+                 name.toHtmlEscaped() + QStringLiteral("</b>") + contactText("?", "؟"),
              contactText("Delete", "حذف")))
         return;
     bool deleted = false;
