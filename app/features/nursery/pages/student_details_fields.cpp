@@ -132,8 +132,14 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     const auto& theme = AppTheme::current();
     QFrame* card = ContactWidgets::card(body_, QStringLiteral("studentHeaderCard"));
     auto* row = new QHBoxLayout(card);
-    QLabel* photo = ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.photo, 0xe80c, 56, card);  // school
+    // In edit mode a tap on the photo picks another, as on the wide layout's profile card.
+    auto* photo = new QToolButton(card);
     photo->setObjectName(QStringLiteral("headerPhoto"));
+    photo->setAutoRaise(true);
+    photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));
+    photo->setIconSize(QSize(56, 56));
+    photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe80c, 56)));  // school
+    connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
     if (editing_) photo->setCursor(Qt::PointingHandCursor);
     row->addWidget(photo);
     auto* text = new QVBoxLayout;

@@ -658,6 +658,14 @@ TEST_F(StudentDetailsPageTest, PhotoPickTakesImagesOnlyInEditMode)
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->startsWith("\xFF\xD8"));
     EXPECT_EQ(QImage::fromData(*stored).width(), StudentPhoto::kWidth);
+
+    // The narrow layout's header photo picks the same way, in edit mode only.
+    open(reread(s.id), std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, 700);
+    field<QToolButton>(QStringLiteral("headerPhoto"))->click();
+    EXPECT_FALSE(page->pickedImage().has_value());
+    page->enableEditing();
+    field<QToolButton>(QStringLiteral("headerPhoto"))->click();
+    EXPECT_TRUE(page->pickedImage().has_value());
 }
 
 // The narrow header names the student's number and class under the name, in
