@@ -20,16 +20,19 @@ namespace orvo {
 
 namespace {
 
-ContactChatResult plain(const QString& text)
+using Failure = ContactChatResult::Failure;
+
+ContactChatResult plain(Failure failure, const QString& text)
 {
     ContactChatResult r;
     r.message = text;
+    r.failure = failure;
     return r;
 }
 
-ContactChatResult error(const QString& text)
+ContactChatResult error(Failure failure, const QString& text)
 {
-    ContactChatResult r = plain(text);
+    ContactChatResult r = plain(failure, text);
     r.plainMessage = false;
     return r;
 }
@@ -54,13 +57,13 @@ void SessionChatRoad::ensureSession(std::function<void()> next, Done done)
     if (!session) {
         const QString why = QStringLiteral("the hosted backend is not configured");
         AppLogger::e(QStringLiteral("Unexpected error in Supabase authentication"), why);
-        return done(plain(QStringLiteral("Unexpected error: ") + why));
+        return done(plain(Failure::signInFailed, QStringLiteral("Unexpected error: ") + why));
     }
     if (session->isSignedIn()) return next();
     const std::shared_ptr<UserSession> user = UserSession::current();
     if (!user || user->username().isEmpty()) {
         AppLogger::w(QStringLiteral("No username available for Supabase authentication"));
-        return done(ContactChatResult{});
+        return done(plain(Failure::notSignedIn, {}));
     }
     signInWithStoredLogin(user->username(), std::move(next), std::move(done));
 }
@@ -69,20 +72,20 @@ void SessionChatRoad::signInWithStoredLogin(const QString& user, std::function<v
 {
     const auto storedName = Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey));
     if (storedName.value_or(QString()) != user)
-        return done(error(QStringLiteral("Password required for messaging. Please log in again.")));
+        return done(error(Failure::passwordRequired, QStringLiteral("Password required for messaging. Please log in again.")));
     QPointer<SessionChatRoad> self(this);
     ConnectivityService::instance().secureStore().read(
         QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey), this,
         [self, user, next = std::move(next), done](const SecretResult& stored) {
             if (!self) return;
             if (!stored.ok() || stored.value.value_or(QString()).isEmpty())
-                return done(error(QStringLiteral("Password required for messaging. Please log in again.")));
+                return done(error(Failure::passwordRequired, QStringLiteral("Password required for messaging. Please log in again.")));
             HostedBackend::instance().signInAfterLogin(user, *stored.value, [self, user, next, done](bool signedIn) {
                 if (!self) return;
                 if (!signedIn) {
                     AppLogger::w(QStringLiteral("Supabase authentication failed for ") + user + QLatin1Char('@') +
                                  HostedBackend::instance().emailDomain());
-                    return done(error(QStringLiteral("Authentication failed - invalid credentials")));
+                    return done(error(Failure::signInRefused, QStringLiteral("Authentication failed - invalid credentials")));
                 }
                 AppLogger::i(QStringLiteral("Supabase authentication successful for ") + user + QLatin1Char('@') +
                              HostedBackend::instance().emailDomain());
@@ -101,7 +104,7 @@ void SessionChatRoad::ensureChat(std::function<void()> next, Done done)
     ChatStartup& startup = ChatStartup::instance();
     const auto fail = [done](const QString& why) {
         AppLogger::e(QStringLiteral("Error initializing messaging service"), why);
-        done(plain(QStringLiteral("Failed to initialize messaging: ") + why));
+        done(plain(Failure::chatNotStarted, QStringLiteral("Failed to initialize messaging: ") + why));
     };
     // Started here when the start after the sign-in did not happen; the
     // start's next answer (running or failed) goes on with the road.
@@ -130,10 +133,10 @@ void SessionChatRoad::openConversation(const QString& username, Done done)
     QPointer<SessionChatRoad> self(this);
     SupabaseUserService::instance().findUser(username, this, [self, done](std::optional<UserProfile> found) {
         if (!self) return;
-        if (!found) return done(plain(QStringLiteral("User not found in messaging system")));
+        if (!found) return done(plain(Failure::userNotFound, QStringLiteral("User not found in messaging system")));
         const std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
         chat::ChatSending* sending = session && !session->isEnded() ? session->sending() : nullptr;
-        if (!sending) return done(plain(QStringLiteral("Failed to initialize messaging: the chat is not running")));
+        if (!sending) return done(plain(Failure::chatNotStarted, QStringLiteral("Failed to initialize messaging: the chat is not running")));
         const UserProfile profile = *found;
         sending->data()
             .getOrCreateDirectChat(profile.id)
@@ -147,7 +150,7 @@ void SessionChatRoad::openConversation(const QString& username, Done done)
                   })
             .onFailed(self.data(), [done](const std::exception& failure) {
                 AppLogger::e(QStringLiteral("Error starting chat with contact"), failure);
-                done(plain(QStringLiteral("Error: ") + QString::fromUtf8(failure.what())));
+                done(plain(Failure::conversation, QStringLiteral("Error: ") + QString::fromUtf8(failure.what())));
             });
     });
 }

@@ -18,6 +18,18 @@ struct ContactChatResult {
     // Shown when there is no conversation; "plain" messages use the plain bar.
     QString message;
     bool plainMessage = true;
+    // Which step stopped the road, for a page that words its own messages.
+    enum class Failure {
+        none,
+        notSignedIn,
+        passwordRequired,
+        signInRefused,
+        signInFailed,
+        userNotFound,
+        chatNotStarted,
+        conversation
+    };
+    Failure failure = Failure::none;
 };
 
 class ContactChatRoad {

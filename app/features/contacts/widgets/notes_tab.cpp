@@ -9,6 +9,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialog>
@@ -61,6 +62,10 @@ NotesTab::NotesTab(std::shared_ptr<ContactPrompts> prompts, NotesTabTexts texts,
     header->addWidget(ContactWidgets::sectionTitle(text(texts_.title), this), 1);
     auto* add = notesIconButton(this, QStringLiteral("addNote"), 0xe145, theme.scheme.primary, contactText("Add Note", "إضافة ملاحظة"));
     add->setAutoRaise(false);
+    if (texts_.labelledAdd) {
+        add->setText(add->toolTip());
+        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     connect(add, &QToolButton::clicked, this, &NotesTab::showAddNoteDialog);
     header->addWidget(add);
     column->addLayout(header);
@@ -203,8 +208,11 @@ QWidget* NotesTab::buildCard(const NoteListing& note, QWidget* parent, const QSt
     text->setText(highlightedNoteHtml(note.note, query));
     column->addWidget(text);
     if (!note.attachmentNames.isEmpty()) {
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        // Many attachments wrap onto further rows instead of widening the card.
+        auto* chipBox = new QWidget(card);
+        chipBox->setObjectName(QStringLiteral("attachmentChips"));
+        auto* chips = new FlowLayout(chipBox, 6, FlowLayout::Asks::widestItem);
+        chips->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < note.attachmentNames.size(); ++i) {
             const bool image = note.attachmentTypes.value(i).startsWith(QLatin1String("image/"));
             auto* chip = new QPushButton(MaterialIcons::icon(image ? 0xe3f4 : 0xe226, theme.scheme.primary, 14),
@@ -216,8 +224,7 @@ QWidget* NotesTab::buildCard(const NoteListing& note, QWidget* parent, const QSt
             connect(chip, &QPushButton::clicked, this, [this, id, i] { showAttachment(id, i); });
             chips->addWidget(chip);
         }
-        chips->addStretch();
-        column->addLayout(chips);
+        column->addWidget(chipBox);
     }
     auto* bottom = new QHBoxLayout;
     const QColor muted = theme.colors.textSecondary;

@@ -28,6 +28,8 @@ struct NotesTabTexts {
     Pair title{"Notes", "الملاحظات"};
     Pair editTitle{"Edit", "تعديل"};
     Pair addFirst{"Add first note", "إضافة أول ملاحظة"};
+    // The header's add button carries its "Add Note" label, not the icon alone.
+    bool labelledAdd = false;
 };
 
 class NotesTab : public QWidget {

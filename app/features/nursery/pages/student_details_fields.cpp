@@ -132,9 +132,14 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     const auto& theme = AppTheme::current();
     QFrame* card = ContactWidgets::card(body_, QStringLiteral("studentHeaderCard"));
     auto* row = new QHBoxLayout(card);
-    const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();
-    QLabel* photo = ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 56, card, initials);
+    // In edit mode a tap on the photo picks another, as on the wide layout's profile card.
+    auto* photo = new QToolButton(card);
     photo->setObjectName(QStringLiteral("headerPhoto"));
+    photo->setAutoRaise(true);
+    photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));
+    photo->setIconSize(QSize(56, 56));
+    photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe80c, 56)));  // school
+    connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
     if (editing_) photo->setCursor(Qt::PointingHandCursor);
     row->addWidget(photo);
     auto* text = new QVBoxLayout;
@@ -154,22 +159,36 @@ QWidget* StudentDetailsPage::buildHeaderCard()
         name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;"));
         connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
         text->addWidget(name);
-        if (groupName_) text->addWidget(new QLabel(*groupName_, card));
+        if (current_.studentId && !current_.studentId->isEmpty())
+            text->addWidget(new QLabel(QStringLiteral("ID: ") + *current_.studentId, card));
+        if (groupName_) text->addWidget(new QLabel(contactText("Class: ", "الصف: ") + *groupName_, card));
     }
     row->addLayout(text, 1);
     return card;
 }
 
-QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value)
+QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value, char16_t labelIcon)
 {
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
+    const QColor muted = AppTheme::current().colors.textSecondary;
     auto* l = new QLabel(label, box);
-    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;")
-                         .arg(AppTheme::current().colors.textSecondary.name()));
-    v->addWidget(l);
+    l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;").arg(muted.name()));
+    if (labelIcon) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(l);
+        auto* icon = new QLabel(box);
+        icon->setObjectName(QStringLiteral("labelIcon"));
+        icon->setPixmap(MaterialIcons::pixmap(labelIcon, muted, 12, devicePixelRatioF()));
+        row->addWidget(icon);
+        row->addStretch();
+        v->addLayout(row);
+    } else {
+        v->addWidget(l);
+    }
     value->setParent(box);
     v->addWidget(value);
     return box;
@@ -180,7 +199,7 @@ QWidget* StudentDetailsPage::readOnlyField(const QString& label, const QString& 
     auto* text = new QLabel(value.trimmed().isEmpty() ? QStringLiteral("-") : value);
     text->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px;")
                             .arg(AppTheme::current().colors.surfaceVariant.name()));
-    return fieldBox(label + QStringLiteral("  🔒"), text);
+    return fieldBox(label, text, MaterialIcons::lock);
 }
 
 QWidget* StudentDetailsPage::textField(const QString& key, const QString& label, QString* value, bool multiLine)

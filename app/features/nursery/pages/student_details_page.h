@@ -133,7 +133,8 @@ private:
     QWidget* dateField();
     QWidget* parentContactField();
     QWidget* readOnlyField(const QString& label, const QString& value);
-    QWidget* fieldBox(const QString& label, QWidget* value);
+    // `labelIcon` (none: 0) stands small after the label, as the lock of a read-only item.
+    QWidget* fieldBox(const QString& label, QWidget* value, char16_t labelIcon = 0);
     void pickParentContact();
     void viewLinkedContact();
     void updateTitleBar();

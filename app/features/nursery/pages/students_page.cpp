@@ -23,14 +23,17 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -39,6 +42,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -56,11 +61,29 @@ namespace orvo {
 
 namespace {
 
+// The page's questions all confirm a removal: a delete mark on a tinted
+// circle, and the confirming button filled in the error colour.
 bool askStudentsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, page);
+    const QColor error = AppTheme::current().scheme.error;
+    QPixmap badge(48, 48);
+    badge.fill(Qt::transparent);
+    {
+        QPainter p(&badge);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = error;
+        tint.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(badge.rect());
+        p.drawPixmap(12, 12, MaterialIcons::pixmap(0xe872, error, 24));  // delete
+    }
+    box.setIconPixmap(badge);
     box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
+    yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                           .arg(error.darker(115).name(), readableTone(Qt::white, error.darker(115)).name()));
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -237,8 +260,7 @@ QWidget* StudentsPage::buildStudentsTab()
     auto* row = new QHBoxLayout(tab);
     row->setContentsMargins(0, 0, 0, 0);
     listArea_ = new QStackedWidget(tab);
-    auto* loading = new QLabel(contactText("Loading students...", "جارٍ تحميل الطلاب..."), listArea_);
-    loading->setAlignment(Qt::AlignCenter);
+    QWidget* loading = loadingView(listArea_, contactText("Loading students...", "جارٍ تحميل الطلاب..."));
     empty_ = new QLabel;
     QWidget* emptyView = emptyStateView(listArea_, 0xe80c, empty_);  // school
     model_ = new StudentListModel(this);
@@ -365,9 +387,10 @@ void StudentsPage::deleteStudent(qint64 studentId)
     const db::Student* s = loadedStudent(studentId);
     if (!s) return;
     const QString name = s->firstName + QLatin1Char(' ') + s->lastName;
+    // The name in bold: the text is rich, so the typed name is escaped.
     if (!ask(contactText("Delete Student", "حذف الطالب"),
-             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + name +
-                 contactText("?", "؟"),
+             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QStringLiteral("<b>") +
+                 name.toHtmlEscaped() + QStringLiteral("</b>") + contactText("?", "؟"),
              contactText("Delete", "حذف")))
         return;
     bool deleted = false;
@@ -464,6 +487,28 @@ bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+StudentsPage::ChatNotice StudentsPage::chatFailureNotice(const ContactChatResult& result)
+{
+    using Failure = ContactChatResult::Failure;
+    switch (result.failure) {
+    case Failure::notSignedIn:
+        return {contactText("Please login to use messaging", "يرجى تسجيل الدخول لاستخدام المراسلة"), false};
+    case Failure::passwordRequired:
+        return {contactText("Password required for messaging. Please log in again.",
+                            "كلمة المرور مطلوبة للمراسلة. يرجى تسجيل الدخول مرة أخرى."),
+                false};
+    case Failure::signInRefused: return {contactText("Authentication failed", "فشل التحقق"), false};
+    case Failure::signInFailed:
+        return {contactText("Failed to authenticate for messaging", "فشل في المصادقة للمراسلة"), false};
+    case Failure::userNotFound:
+        return {contactText("User not found in messaging system", "المستخدم غير موجود في نظام المراسلة"), true};
+    case Failure::chatNotStarted: return {contactText("Failed to initialize messaging", "فشل تهيئة المراسلة"), true};
+    case Failure::conversation:
+    case Failure::none: break;
+    }
+    return {result.message, result.plainMessage};
+}
+
 void StudentsPage::startChatWithContact(const Contact& contact)
 {
     if (!contact.username || contact.username->isEmpty()) {
@@ -471,10 +516,24 @@ void StudentsPage::startChatWithContact(const Contact& contact)
                                                       "ليس لجهة الاتصال اسم مستخدم أورفو"));
         return;
     }
+    // A modal spinner while the road runs keeps a second start from racing it.
+    auto* progress = new QDialog(this, Qt::FramelessWindowHint);
+    progress->setObjectName(QStringLiteral("chatProgress"));
+    progress->setModal(true);
+    auto* spinnerRow = new QHBoxLayout(progress);
+    spinnerRow->setContentsMargins(24, 24, 24, 24);
+    spinnerRow->addWidget(new BusySpinner(32, progress), 0, Qt::AlignCenter);
+    progress->open();
+    if (chatProgress_) chatProgress_->deleteLater();
+    chatProgress_ = progress;
     // The contacts page's road: one way to a conversation in the program.
     const quint64 generation = ++chatGeneration_;
     options_.chatRoad->start(*contact.username, [self = QPointer<StudentsPage>(this), generation](ContactChatResult r) {
         if (!self || generation != self->chatGeneration_) return;
+        if (self->chatProgress_) {
+            self->chatProgress_->close();
+            self->chatProgress_->deleteLater();
+        }
         if (r.conversationId) {
             // The conversation covers the window: its way back returns to this page as it was.
             auto shown = std::make_shared<QPointer<QWidget>>();
@@ -489,7 +548,12 @@ void StudentsPage::startChatWithContact(const Contact& contact)
             }
             return;
         }
-        if (!r.message.isEmpty()) EnhancedSnackBar::showError(self, r.message);
+        const ChatNotice notice = chatFailureNotice(r);
+        if (notice.text.isEmpty()) return;
+        if (notice.plain)
+            EnhancedSnackBar::showCustom(self, AppTheme::current().colors.error, QIcon(), notice.text);
+        else
+            EnhancedSnackBar::showError(self, notice.text);
     });
 }
 

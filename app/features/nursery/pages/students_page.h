@@ -39,6 +39,7 @@ namespace orvo {
 
 class AppDatabase;
 class ContactChatRoad;
+struct ContactChatResult;
 class ContactPrompts;
 class StudentCardDelegate;
 class StudentGroupPanel;
@@ -101,6 +102,13 @@ public:
     void hideStudentStatement();
     void openStatementDocument(int position);
     void startChatWithContact(const Contact& contact);
+    // What a chat start that opened no conversation tells the user, in the
+    // page's language; `plain` is the plain bar on the error colour.
+    struct ChatNotice {
+        QString text;
+        bool plain = true;
+    };
+    [[nodiscard]] static ChatNotice chatFailureNotice(const ContactChatResult& result);
     // The side panel's "Add": the note editor for the student, then the panel's notes anew.
     void addNoteTo(qint64 studentId);
     void navigate(int step);
@@ -143,6 +151,10 @@ public:
     [[nodiscard]] QStringList groupRowTexts() const;
     [[nodiscard]] const QHash<qint64, std::optional<Contact>>& linkedContacts() const { return linkedContacts_; }
     [[nodiscard]] bool isMainUser() const { return isMainUser_; }
+    // The open filter popup, or nullptr.
+    [[nodiscard]] QWidget* filterPopup() const { return filterPopup_; }
+    // The spinner shown while a chat start runs, or nullptr.
+    [[nodiscard]] QWidget* chatProgress() const { return chatProgress_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,6 +170,8 @@ private:
     void onTabChanged(int index);
     // A centred empty state: a large muted icon above `text`, both in a view of their own.
     static QWidget* emptyStateView(QWidget* parent, char16_t icon, QLabel* text);
+    // A centred spinner above `text` (none: the spinner alone).
+    static QWidget* loadingView(QWidget* parent, const QString& text);
     QWidget* buildHeader();
     QWidget* buildStudentsTab();
     void buildGroupsTab();
@@ -244,6 +258,7 @@ private:
     qint64 lastTapMs_ = -1;
     std::optional<qint64> lastTapId_;
     quint64 chatGeneration_ = 0;
+    QPointer<QWidget> chatProgress_;
 
     // Groups.
     QString groupFilter_ = QStringLiteral("active");

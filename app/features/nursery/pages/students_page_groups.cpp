@@ -109,8 +109,7 @@ void StudentsPage::buildGroupsTab()
     auto* row = new QHBoxLayout(tab);
     row->setContentsMargins(0, 0, 0, 0);
     groupArea_ = new QStackedWidget(tab);
-    auto* loading = new QLabel(contactText("Loading...", "جارٍ التحميل..."), groupArea_);
-    loading->setAlignment(Qt::AlignCenter);
+    QWidget* loading = loadingView(groupArea_, {});
     groupEmpty_ = new QLabel(contactText("No groups found", "لم يتم العثور على مجموعات") +
                                  QStringLiteral("\n") +
                                  contactText("Create your first group to get started", "أنشئ مجموعتك الأولى للبدء"),

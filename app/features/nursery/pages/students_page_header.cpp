@@ -5,6 +5,7 @@
 
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -39,18 +40,29 @@ QWidget* StudentsPage::buildHeader()
     groupSearch_ = new QLineEdit(header_);
     connect(groupSearch_, &QLineEdit::textChanged, this, &StudentsPage::setGroupSearchText);
     searchButton_ = new QToolButton(header_);
+    searchButton_->setObjectName(QStringLiteral("studentsSearchButton"));
     searchButton_->setAutoRaise(true);
     connect(searchButton_, &QToolButton::clicked, this, [this] {
         if (tabs_->currentIndex() == 0) {
             openSearch(!searchOpen_);
         } else {
             groupSearchOpen_ = !groupSearchOpen_;
-            if (!groupSearchOpen_) groupSearch_->clear();
-            else groupSearch_->setFocus();
+            if (groupSearchOpen_) {
+                groupSearch_->setFocus();
+            } else {
+                // Closing shows every loaded group again; the selection stays.
+                groupSearch_->blockSignals(true);
+                groupSearch_->clear();
+                groupSearch_->blockSignals(false);
+                groupSearchQuery_.clear();
+                setFocus();
+                refreshGroupList();
+            }
             refreshHeader();
         }
     });
     filterButton_ = new QToolButton(header_);
+    filterButton_->setObjectName(QStringLiteral("studentsFilterButton"));
     filterButton_->setAutoRaise(true);
     filterButton_->setToolTip(contactText("Filter", "تصفية"));
     connect(filterButton_, &QToolButton::clicked, this, &StudentsPage::showFilterPopup);
@@ -139,6 +151,24 @@ QWidget* StudentsPage::emptyStateView(QWidget* parent, char16_t icon, QLabel* te
     return view;
 }
 
+QWidget* StudentsPage::loadingView(QWidget* parent, const QString& text)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("loadingView"));
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto* spinner = new BusySpinner(32, view);
+    spinner->setColor(AppTheme::current().scheme.primary);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    if (!text.isEmpty()) {
+        auto* label = new QLabel(text, view);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+    return view;
+}
+
 QString StudentsPage::emptyText() const
 {
     if (!searchQuery_.isEmpty())
@@ -191,7 +221,9 @@ void StudentsPage::showFilterPopup()
     if (filterPopup_) filterPopup_->deleteLater();
     const bool studentsTab = tabs_->currentIndex() == 0;
     auto* popup = new QWidget(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("studentsFilterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setLayoutDirection(layoutDirection());
     popup->setFixedWidth(200);
     auto* col = new QVBoxLayout(popup);
     struct Option {
@@ -204,20 +236,40 @@ void StudentsPage::showFilterPopup()
         options.push_back({"Graduated", "متخرج", "graduated"});
         options.push_back({"DELETED", "محذوف", "deleted"});
     }
-    const QString current = studentsTab ? statusFilter_ : groupFilter_;
+    std::vector<std::pair<QPushButton*, QString>> buttons;
     for (const Option& o : options) {
-        const QString value = QString::fromLatin1(o.value);
-        auto* b = new QPushButton((value == current ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) +
-                                      contactText(o.en, o.ar),
-                                  popup);
+        auto* b = new QPushButton(contactText(o.en, o.ar), popup);
+        b->setObjectName(QStringLiteral("filterOption"));
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align: left;"));
-        connect(b, &QPushButton::clicked, this, [this, value, studentsTab] {
+        b->setIconSize(QSize(16, 16));
+        b->setStyleSheet(QStringLiteral("text-align: %1;").arg(layoutDirection() == Qt::RightToLeft ? "right" : "left"));
+        col->addWidget(b);
+        buttons.emplace_back(b, QString::fromLatin1(o.value));
+    }
+    // The chosen option carries the tick (the others an empty space of its
+    // width) and a bolder label; the popup stays open until a tap outside it.
+    const auto mark = [buttons](const QString& current) {
+        const QPixmap blank = [] {
+            QPixmap p(16, 16);
+            p.fill(Qt::transparent);
+            return p;
+        }();
+        for (const auto& [b, value] : buttons) {
+            const bool marked = value == current;
+            b->setIcon(marked ? MaterialIcons::icon(0xe5ca, AppTheme::current().scheme.primary, 16) : QIcon(blank));  // check
+            QFont f = b->font();
+            f.setWeight(marked ? QFont::DemiBold : QFont::Normal);
+            b->setFont(f);
+            b->setProperty("marked", marked);
+        }
+    };
+    mark(studentsTab ? statusFilter_ : groupFilter_);
+    for (const auto& [b, value] : buttons) {
+        connect(b, &QPushButton::clicked, this, [this, value = value, studentsTab, mark] {
+            mark(value);
             if (studentsTab) chooseFilter(value);
             else chooseGroupFilter(value);
-            if (filterPopup_) filterPopup_->close();
         });
-        col->addWidget(b);
     }
     const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
     const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;

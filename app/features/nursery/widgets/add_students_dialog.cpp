@@ -1,6 +1,9 @@
 #include "app/features/nursery/widgets/add_students_dialog.h"
 
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +23,14 @@ AddStudentsDialog::AddStudentsDialog(std::vector<db::Student> available, const Q
     auto* col = new QVBoxLayout(this);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(contactText("Search students...", "بحث في الطلاب..."));
+    search_->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),  // search
+                       QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &AddStudentsDialog::setSearchText);
     col->addWidget(search_);
     info_ = new QLabel(this);
     col->addWidget(info_);
     list_ = new QListWidget(this);
+    list_->setIconSize(QSize(kAvatarSize, kAvatarSize));
     connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_) return;
         setTicked(item->data(Qt::UserRole).toLongLong(), item->checkState() == Qt::Checked);
@@ -83,6 +89,8 @@ void AddStudentsDialog::refill()
         QString title = s.firstName + QLatin1Char(' ') + s.lastName;
         if (s.studentId && !s.studentId->isEmpty()) title += QStringLiteral("\nID: ") + *s.studentId;
         auto* item = new QListWidgetItem(title, list_);
+        // The photo cut to a circle, or a person icon.
+        item->setIcon(QIcon(ContactWidgets::avatarPixmap(s.photo, 0xe7fd, kAvatarSize)));
         item->setData(Qt::UserRole, s.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ticked_.contains(s.id) ? Qt::Checked : Qt::Unchecked);

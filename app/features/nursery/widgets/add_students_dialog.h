@@ -20,6 +20,8 @@ namespace orvo {
 class AddStudentsDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kAvatarSize = 32;
+
     AddStudentsDialog(std::vector<db::Student> available, const QString& groupName, QWidget* parent = nullptr);
 
     [[nodiscard]] static bool matches(const db::Student& student, const QString& query);

@@ -236,9 +236,10 @@ QString ageText(const QDate& born, const QDate& today)
         months -= 1;
     if (months < 0)
         months += 12;
+    // Worded as the enrolment figure beside it, in the page's language.
     if (years < 1)
-        return QStringLiteral("%1 months").arg(months);
-    return QStringLiteral("%1 y %2 m").arg(years).arg(months);
+        return contactText("%1 months", "%1 أشهر").arg(months);
+    return contactText("%1 y %2 m", "%1 سنة %2 شهر").arg(years).arg(months);
 }
 
 QString enrolmentText(const QDateTime& enrolled, const QDateTime& now)

@@ -3,6 +3,7 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -351,8 +352,12 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
     connect(add, &QPushButton::clicked, this, &StudentGroupPanel::addMembersRequested);
     membersHeader->addWidget(add);
     col->addLayout(membersHeader);
-    if (data_.membersLoading) col->addWidget(groupText(QStringLiteral("\u2026"), body));
-    else if (data_.members.empty()) col->addWidget(groupText(contactText("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
+    if (data_.membersLoading) {
+        auto* spinner = new BusySpinner(20, body);
+        spinner->setObjectName(QStringLiteral("membersLoading"));
+        spinner->setColor(theme.scheme.primary);
+        col->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else if (data_.members.empty()) col->addWidget(groupText(contactText("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
     else {
         for (std::size_t i = 0; i < data_.members.size(); ++i) {
             if (i > 0) col->addWidget(fadingLine(body));

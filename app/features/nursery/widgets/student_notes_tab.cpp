@@ -42,6 +42,7 @@ NotesTabTexts studentNotesTexts()
     texts.title = {"Notes", "ملاحظات"};
     texts.editTitle = {"Edit Note", "تعديل الملاحظة"};
     texts.addFirst = {"Add first note", "أضف أول ملاحظة"};
+    texts.labelledAdd = true;
     return texts;
 }
 

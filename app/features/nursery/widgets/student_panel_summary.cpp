@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
 
 #include "app/l10n/bidi_text.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
@@ -270,12 +271,15 @@ void StudentPanelSummary::paintProfile(QPainter& p, const QRect& card) const
     const QFontMetrics status(chip_), group(caption_);
     // A little room past the measured advance, which rounds down.
     const int statusWidth = status.horizontalAdvance(content_.status) + 4;
-    const int groupWidth = content_.group ? group.horizontalAdvance(*content_.group) + 4 + 6 : 0;
+    // Both are chips padded 6 px each side, so 16 px apart keeps a gap between them.
+    const int chipGap = 16;
+    const int groupWidth = content_.group ? group.horizontalAdvance(*content_.group) + 4 + chipGap : 0;
     const int width = std::min(inner.width(), statusWidth + groupWidth);
     int x = inner.center().x() - width / 2 + 1;
     // Cards span the width, so mirroring within the widget mirrors within the card.
     const QRect statusRect = placed(QRect(x, chipsTop, std::min(statusWidth, width), 16));
-    const QRect groupRect = placed(QRect(x + statusWidth + 6, chipsTop, std::max(0, width - statusWidth - 6), 16));
+    const QRect groupRect =
+        placed(QRect(x + statusWidth + chipGap, chipsTop, std::max(0, width - statusWidth - chipGap), 16));
     if (content_.statusColour.isValid()) {
         // A chip in the status's hue, the text deepened to read on its wash.
         QColor wash = content_.statusColour;
@@ -287,7 +291,16 @@ void StudentPanelSummary::paintProfile(QPainter& p, const QRect& card) const
     }
     drawLine(p, statusRect, &chip_, content_.status, Qt::AlignHCenter);
     p.setPen(text);
-    if (content_.group) drawLine(p, groupRect, &caption_, *content_.group, Qt::AlignHCenter);
+    if (content_.group && groupRect.width() > 0) {
+        // The class as a chip on a light wash of the primary colour.
+        QColor wash = AppTheme::current().scheme.primary;
+        wash.setAlphaF(0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wash);
+        p.drawRoundedRect(QRectF(groupRect).adjusted(-6, -2, 6, 2), 8, 8);
+        p.setPen(text);
+        drawLine(p, groupRect, &caption_, *content_.group, Qt::AlignHCenter);
+    }
 }
 
 void StudentPanelSummary::paintParent(QPainter& p, const QRect& card, const Parent& parent) const

@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -314,16 +315,31 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
         slot.item = new QWidget(c);
         auto* item = new QVBoxLayout(slot.item);
         item->setContentsMargins(0, 4, 0, 4);
-        slot.meta = panelLabel(QString(), slot.item, 8);
-        item->addWidget(slot.meta);
+        auto* meta = new QHBoxLayout;
+        meta->setSpacing(4);
+        const QColor muted = theme.colors.textSecondary;
+        const auto metaPart = [&](char16_t icon) {
+            auto* picture = new QLabel(slot.item);
+            picture->setPixmap(MaterialIcons::pixmap(icon, muted, 12, devicePixelRatioF()));
+            meta->addWidget(picture);
+            QLabel* label = panelLabel(QString(), slot.item, 8);
+            label->setWordWrap(false);
+            meta->addWidget(label);
+            return label;
+        };
+        slot.author = metaPart(0xe7fd);  // person
+        meta->addSpacing(8);
+        slot.time = metaPart(0xe192);  // clock
+        meta->addStretch();
+        item->addLayout(meta);
         slot.text = panelLabel(QString(), slot.item, 10);
         slot.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         slot.text->setMaximumHeight(slot.text->fontMetrics().lineSpacing() * 2 + 4);
         item->addWidget(slot.text);
         slot.chips = new QWidget(slot.item);
-        auto* chips = new QHBoxLayout(slot.chips);
+        // Chips wrap in the narrow panel instead of widening it.
+        auto* chips = new FlowLayout(slot.chips, 6, FlowLayout::Asks::widestItem);
         chips->setContentsMargins(0, 0, 0, 0);
-        chips->addStretch();
         slot.chips->hide();
         item->addWidget(slot.chips);
         col->addWidget(slot.item);
@@ -401,8 +417,8 @@ void StudentSidePanel::updateNotes()
         const QDateTime at = note.createdAt.toQDateTime().toLocalTime();
         const QString when = english.toString(at, QStringLiteral("MMM d")) + QStringLiteral(", ") +
                              english.toString(at, QStringLiteral("h:mm AP"));
-        slot.meta->setText(note.createdBy.value_or(contactText("Unknown", "غير معروف")) + QStringLiteral("  \u2022  ") +
-                           when);
+        slot.author->setText(note.createdBy.value_or(contactText("Unknown", "غير معروف")));
+        slot.time->setText(when);
         slot.text->setText(note.note);
         updateChips(slot, note);
     }
@@ -414,7 +430,7 @@ void StudentSidePanel::updateNotes()
 void StudentSidePanel::updateChips(NoteSlot& slot, const db::StudentNote& note)
 {
     const auto chips = chipsOf(note);
-    auto* row = static_cast<QHBoxLayout*>(slot.chips->layout());
+    QLayout* row = slot.chips->layout();
     const auto old = slot.chips->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
     if (chips.empty() && old.isEmpty()) return;
     // Out of the panel at once, deleted later: a chip may be the button
@@ -430,7 +446,7 @@ void StudentSidePanel::updateChips(NoteSlot& slot, const db::StudentNote& note)
                                   chip.label, slot.chips);
         b->setFlat(true);
         connect(b, &QPushButton::clicked, this, [this, chip] { emit attachmentRequested(chip); });
-        row->insertWidget(row->count() - 1, b);
+        row->addWidget(b);
     }
     slot.chips->setVisible(!chips.empty());
 }

@@ -99,7 +99,8 @@ private:
     // One of the three newest notes.
     struct NoteSlot {
         QWidget* item = nullptr;
-        QLabel* meta = nullptr;
+        QLabel* author = nullptr;  // after a person icon
+        QLabel* time = nullptr;    // after a clock icon
         QLabel* text = nullptr;
         QWidget* chips = nullptr;
     };

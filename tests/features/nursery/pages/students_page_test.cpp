@@ -21,6 +21,7 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -32,6 +33,7 @@
 #include "tests/support/try_wait.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,6 +48,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -439,6 +442,121 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
     EXPECT_FALSE(page->fullDetailsPage());
 }
 
+// The filter popup ticks the page's filter, moves the tick to a chosen
+// option and stays open, so that another option can be tried at once.
+TEST_F(StudentsPageScreenTest, TheFilterPopupMovesItsTickAndStaysOpenAfterAChoice)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    const qint64 gia = enrol(QStringLiteral("Gia"), QStringLiteral("graduated"));
+    open();
+    page->show();
+    settle();
+    auto* filter = page->findChild<QToolButton*>(QStringLiteral("studentsFilterButton"));
+    ASSERT_TRUE(filter);
+    filter->click();
+    QPointer<QWidget> popup = page->filterPopup();
+    ASSERT_TRUE(popup);
+    const auto marked = [&] {
+        QStringList out;
+        for (const QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
+            if (b->property("marked").toBool()) out << b->text();
+        return out;
+    };
+    QStringList labels;
+    for (const QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption"))) labels << b->text();
+    EXPECT_EQ(labels, (QStringList{"All", "Active", "Inactive", "Graduated", "DELETED"}));
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Active")});
+    EXPECT_EQ(listedIds(), std::vector<qint64>{ali});
+    for (QPushButton* b : popup->findChildren<QPushButton*>(QStringLiteral("filterOption")))
+        if (b->text() == QLatin1String("Graduated")) b->click();
+    settle();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("Graduated")});
+    EXPECT_EQ(listedIds(), std::vector<qint64>{gia});
+    popup->close();
+}
+
+// Until the students land the list area shows a spinner above "Loading
+// students..."; then the list.
+TEST_F(StudentsPageScreenTest, TheListShowsASpinnerWhileTheStudentsLoad)
+{
+    enrol(QStringLiteral("Ali"));
+    StudentsPageOptions o = options();
+    o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+    o.users = [] { return QList<QVariantMap>{}; };
+    page = std::make_unique<StudentsPage>(*db, std::move(o));
+    page->resize(1200, 760);
+    page->show();
+    ASSERT_TRUE(page->isLoading());
+    QWidget* loading = nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("loadingView")))
+        if (w->isVisible()) loading = w;
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(loading->findChild<BusySpinner*>());
+    ASSERT_TRUE(loading->findChild<QLabel*>());
+    EXPECT_EQ(loading->findChild<QLabel*>()->text(), QStringLiteral("Loading students..."));
+    settle();
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(page->listView()->isVisible());
+}
+
+// A road that answers when the test says so.
+class HeldChatRoad : public ContactChatRoad {
+public:
+    void start(const QString&, std::function<void(ContactChatResult)> done) override { held = std::move(done); }
+    std::function<void(ContactChatResult)> held;
+};
+
+// A chat start holds a modal spinner until the road answers; a failure is
+// worded by the page in its language, as a plain bar or an error card.
+TEST_F(StudentsPageScreenTest, AChatStartShowsASpinnerAndWordsEachFailureInThePagesLanguage)
+{
+    using Failure = ContactChatResult::Failure;
+    struct Case {
+        const char* locale;
+        Failure failure;
+        const char* roadMessage;
+        const char* shown;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"en", Failure::notSignedIn, "", "Please login to use messaging", false},
+        {"ar", Failure::notSignedIn, "", "يرجى تسجيل الدخول لاستخدام المراسلة", false},
+        {"en", Failure::passwordRequired, "Password required for messaging. Please log in again.",
+         "Password required for messaging. Please log in again.", false},
+        {"ar", Failure::signInRefused, "Authentication failed - invalid credentials", "فشل التحقق", false},
+        {"en", Failure::signInFailed, "Unexpected error: no backend", "Failed to authenticate for messaging", false},
+        {"ar", Failure::userNotFound, "User not found in messaging system", "المستخدم غير موجود في نظام المراسلة", true},
+        {"en", Failure::chatNotStarted, "Failed to initialize messaging: the chat did not start",
+         "Failed to initialize messaging", true},
+        {"ar", Failure::conversation, "Error: refused", "Error: refused", true},
+    };
+    enrol(QStringLiteral("Ali"));
+    auto road = std::make_shared<HeldChatRoad>();
+    StudentsPageOptions o{.chatRoad = road};
+    open(std::move(o));
+    Contact parent;
+    parent.name = QStringLiteral("Mona");
+    parent.username = QStringLiteral("mona");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        page->startChatWithContact(parent);
+        ASSERT_TRUE(road->held);
+        ASSERT_TRUE(page->chatProgress());
+        EXPECT_TRUE(page->chatProgress()->isVisible());
+        ContactChatResult failed;
+        failed.failure = c.failure;
+        failed.message = QString::fromUtf8(c.roadMessage);
+        std::exchange(road->held, {})(failed);
+        EXPECT_FALSE(page->chatProgress() && page->chatProgress()->isVisible());
+        QTRY_COMPARE(snack(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(StudentsPage::chatFailureNotice(failed).plain, c.plain);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // A road that finds every user name and answers its conversation at once.
 class FoundChatRoad : public ContactChatRoad {
 public:
@@ -523,6 +641,9 @@ TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialo
     open();
     page->selectStudent(ali);
     settle();
+    // The author and the time stand each after their icon.
+    const QStringList shown = page->sidePanel()->shownTexts();
+    EXPECT_TRUE(shown.contains(QStringLiteral("amal"))) << shown.join(QLatin1Char('|')).toStdString();
     QPushButton* chip = nullptr;
     for (auto* b : page->sidePanel()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("pickup.pdf")) chip = b;
@@ -536,6 +657,44 @@ TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialo
     EXPECT_TRUE(texts.contains(QStringLiteral("pickup.pdf"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(page->fullDetailsPage());
     dialog->close();
+}
+
+// A note with many attachments wraps its chips inside the side panel, which
+// keeps its third of the width.
+TEST_F(StudentsPageScreenTest, ManyAttachmentChipsWrapInsideTheSidePanel)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    QStringList names, types;
+    QList<QByteArray> data;
+    for (int n = 0; n < 8; ++n) {
+        names << QStringLiteral("document-%1.pdf").arg(n);
+        data << QByteArray("%PDF-1.4");
+        types << QStringLiteral("application/pdf");
+    }
+    StudentNotesService(*db).addNote(ali, QStringLiteral("Forms"), QStringLiteral("amal"), {names, data, types});
+    open();
+    page->resize(1200, 760);
+    page->show();
+    page->selectStudent(ali);
+    settle();
+    QWidget* panel = page->sidePanel();
+    ASSERT_TRUE(panel);
+    QTRY_VERIFY(panel->width() > 0);
+    EXPECT_LT(panel->width(), page->width() / 2);
+    QList<QPushButton*> chips;
+    for (auto* b : panel->findChildren<QPushButton*>())
+        if (b->text().startsWith(QLatin1String("document-"))) chips << b;
+    ASSERT_EQ(chips.size(), 8);
+    QTRY_VERIFY(chips.back()->isVisible());
+    QSet<int> rows;
+    for (const QPushButton* chip : chips) {
+        const QRect inPanel(chip->mapTo(panel, QPoint(0, 0)), chip->size());
+        EXPECT_GE(inPanel.left(), 0);
+        EXPECT_LE(inPanel.right(), panel->width());
+        rows.insert(inPanel.top());
+    }
+    EXPECT_GT(rows.size(), 1);
+    test::grabToPng(page.get(), QStringLiteral("students_page_panel_chips"));
 }
 
 TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingAClassWithStudents)
@@ -576,6 +735,18 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     ASSERT_EQ(page->filteredGroups().size(), 1u);
     ASSERT_TRUE(page->selectedGroup());
     EXPECT_EQ(page->selectedGroup()->id, full);
+
+    // Closing the search lists every group again and keeps the group it found.
+    auto* searchButton = page->findChild<QToolButton*>(QStringLiteral("studentsSearchButton"));
+    ASSERT_TRUE(searchButton);
+    searchButton->click();  // opens
+    page->setGroupSearchText(QStringLiteral("ant"));
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->id, single);
+    searchButton->click();  // closes
+    EXPECT_EQ(page->filteredGroups().size(), 3u);
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->id, single);
 }
 
 TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards)
@@ -689,6 +860,10 @@ TEST_F(StudentsPageScreenTest, MovingStudentsInAndOutOfAClassIsStampedAndSynced)
     AddStudentsDialog dialog(db->students().select(QStringLiteral("WHERE class_group_id IS NOT ?"), {bees}),
                              QStringLiteral("Bees"));
     EXPECT_FALSE(dialog.confirmButton()->isEnabled());
+    // Each offered student carries its round avatar.
+    ASSERT_GT(dialog.list()->count(), 0);
+    for (int i = 0; i < dialog.list()->count(); ++i) EXPECT_FALSE(dialog.list()->item(i)->icon().isNull()) << i;
+    test::grabToPng(&dialog, QStringLiteral("add_students_dialog"));
     dialog.setTicked(owl, true);
     dialog.setSearchText(QStringLiteral("nobody"));
     EXPECT_EQ(dialog.chosen(), (std::vector<qint64>{owl}));

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -391,6 +393,40 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     grab(page.get(), QStringLiteral("student_details_notes"));
 }
 
+// The tab's add button says "Add Note"; a note's many attachments wrap onto
+// further rows inside its card instead of running past its edge.
+TEST_F(StudentDetailsPageTest, NotesTabNamesItsAddButtonAndWrapsManyAttachments)
+{
+    const db::Student ann = enrol(QStringLiteral("Ann"));
+    QStringList names, types;
+    QList<QByteArray> data;
+    for (int n = 0; n < 14; ++n) {
+        names << QStringLiteral("report-%1.pdf").arg(n);
+        data << QByteArray("%PDF-1.4");
+        types << QStringLiteral("application/pdf");
+    }
+    const NoteAttachmentLists files{names, data, types};
+    StudentNotesService(*db).addNote(ann.id, QStringLiteral("Term reports"), QStringLiteral("amal"), files);
+    open(ann, std::nullopt, std::nullopt, StudentDetailsPage::notesTab);
+    page->resize(1000, 700);
+    page->show();
+    settle();
+    auto* add = page->notes()->findChild<QToolButton*>(QStringLiteral("addNote"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), QStringLiteral("Add Note"));
+    auto* card = page->notes()->findChild<QFrame*>(QStringLiteral("noteCard"));
+    ASSERT_TRUE(card);
+    const auto chips = card->findChildren<QPushButton*>(QStringLiteral("attachmentChip"));
+    ASSERT_EQ(chips.size(), 14);
+    QSet<int> rows;
+    for (const QPushButton* chip : chips) {
+        const QRect inCard(chip->mapTo(card, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(card->rect().contains(inCard)) << chip->text().toStdString();
+        rows.insert(inCard.top());
+    }
+    EXPECT_GT(rows.size(), 1);
+}
+
 // More notes than the tab's height holds: the cards keep their height and
 // scroll, rather than being squeezed to nothing and never painted.
 TEST_F(StudentDetailsPageTest, ManyNotesScrollAtTheirOwnHeight)
@@ -622,6 +658,42 @@ TEST_F(StudentDetailsPageTest, PhotoPickTakesImagesOnlyInEditMode)
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->startsWith("\xFF\xD8"));
     EXPECT_EQ(QImage::fromData(*stored).width(), StudentPhoto::kWidth);
+
+    // The narrow layout's header photo picks the same way, in edit mode only.
+    open(reread(s.id), std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, 700);
+    field<QToolButton>(QStringLiteral("headerPhoto"))->click();
+    EXPECT_FALSE(page->pickedImage().has_value());
+    page->enableEditing();
+    field<QToolButton>(QStringLiteral("headerPhoto"))->click();
+    EXPECT_TRUE(page->pickedImage().has_value());
+}
+
+// The narrow header names the student's number and class under the name, in
+// the page's language.
+TEST_F(StudentDetailsPageTest, NarrowHeaderShowsTheStudentNumberAndClass)
+{
+    db->connection().execute("INSERT INTO student_groups (name) VALUES ('Sunflowers')");
+    const qint64 sunflowers = db->connection().lastInsertRowId();
+    NewStudent pupil = ann();
+    pupil.classGroupId = sunflowers;
+    const qint64 id = StudentProfileService(*db).createStudent(pupil);
+    db->connection().execute("UPDATE students SET student_id = 'S-7' WHERE id = ?", {id});
+    const db::Student s = *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id});
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        open(s, std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, 700);
+        const auto headerTexts = [&] {
+            QStringList texts;
+            if (QWidget* header = page->findChild<QWidget*>(QStringLiteral("studentHeaderCard")))
+                for (const QLabel* l : header->findChildren<QLabel*>()) texts << l->text();
+            return texts;
+        };
+        const QString klass = QString::fromUtf8(std::string_view(locale) == "en" ? "Class: " : "الصف: ");
+        QTRY_VERIFY(headerTexts().contains(klass + QStringLiteral("Sunflowers")));
+        EXPECT_TRUE(headerTexts().contains(QStringLiteral("ID: S-7"))) << headerTexts().join(QLatin1Char('|')).toStdString();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(StudentDetailsPageTest, Grabs)

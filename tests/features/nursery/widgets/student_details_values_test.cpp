@@ -2,6 +2,7 @@
 // the unsaved-changes test, the values written on save, and the age,
 // enrolment, highlight and chip texts.
 #include "app/features/nursery/widgets/student_details_values.h"
+#include "app/l10n/locale_service.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,13 @@ TEST(StudentDetailsValuesTest, AgeAndEnrolmentTexts)
     };
     for (const auto& [days, text] : enrolled)
         EXPECT_EQ(student_details::enrolmentText(now.addDays(-days), now), QString::fromLatin1(text)) << days;
+
+    // In Arabic the two figures side by side use the same words.
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    EXPECT_EQ(student_details::ageText(QDate(2020, 5, 20), QDate(2024, 5, 10)), QString::fromUtf8("3 سنة 11 شهر"));
+    EXPECT_EQ(student_details::ageText(QDate(2024, 1, 1), QDate(2024, 2, 15)), QString::fromUtf8("1 أشهر"));
+    EXPECT_EQ(student_details::enrolmentText(now.addDays(-400), now), QString::fromUtf8("1 سنة 1 شهر"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST(StudentDetailsValuesTest, HighlightRunsAndChipNames)

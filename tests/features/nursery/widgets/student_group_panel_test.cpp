@@ -2,6 +2,7 @@
 // badge that an empty class does not show, and its texts in both languages.
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/busy_spinner.h"
 
 #include <QLabel>
 #include <QTest>
@@ -80,6 +81,19 @@ TEST(StudentGroupPanelTest, MembersBadgeOnlyForAClassWithMembers)
             EXPECT_EQ(badge->text(), QString::fromLatin1(c.badge));
         }
     }
+}
+
+// While the members load, a small spinner stands in their place.
+TEST(StudentGroupPanelTest, MembersLoadingShowsASpinner)
+{
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    StudentGroupPanel panel;
+    panel.setData(GroupPanelData{fullGroup(), 0, std::nullopt, false, {member("Ali")}, true});
+    EXPECT_TRUE(panel.findChild<BusySpinner*>(QStringLiteral("membersLoading")));
+    EXPECT_FALSE(panel.shownTexts().contains(QStringLiteral("Ali Haddad")));
+    panel.setData(GroupPanelData{fullGroup(), 0, std::nullopt, false, {member("Ali")}, false});
+    EXPECT_FALSE(panel.findChild<BusySpinner*>(QStringLiteral("membersLoading")));
+    EXPECT_TRUE(panel.shownTexts().contains(QStringLiteral("Ali Haddad"))) << panel.shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST(StudentGroupPanelTest, ArabicTexts)
