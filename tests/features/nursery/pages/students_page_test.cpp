@@ -551,7 +551,7 @@ TEST_F(StudentsPageScreenTest, AChatStartShowsASpinnerAndWordsEachFailureInThePa
         failed.message = QString::fromUtf8(c.roadMessage);
         std::exchange(road->held, {})(failed);
         EXPECT_FALSE(page->chatProgress() && page->chatProgress()->isVisible());
-        QTRY_COMPARE(snack(), QString::fromUtf8(c.shown));
+        ORVO_TRY_COMPARE(snack(), QString::fromUtf8(c.shown));
         EXPECT_EQ(StudentsPage::chatFailureNotice(failed).plain, c.plain);
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
@@ -679,13 +679,13 @@ TEST_F(StudentsPageScreenTest, ManyAttachmentChipsWrapInsideTheSidePanel)
     settle();
     QWidget* panel = page->sidePanel();
     ASSERT_TRUE(panel);
-    QTRY_VERIFY(panel->width() > 0);
+    ORVO_TRY_VERIFY(panel->width() > 0);
     EXPECT_LT(panel->width(), page->width() / 2);
     QList<QPushButton*> chips;
     for (auto* b : panel->findChildren<QPushButton*>())
         if (b->text().startsWith(QLatin1String("document-"))) chips << b;
     ASSERT_EQ(chips.size(), 8);
-    QTRY_VERIFY(chips.back()->isVisible());
+    ORVO_TRY_VERIFY(chips.back()->isVisible());
     QSet<int> rows;
     for (const QPushButton* chip : chips) {
         const QRect inPanel(chip->mapTo(panel, QPoint(0, 0)), chip->size());

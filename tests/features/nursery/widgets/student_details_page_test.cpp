@@ -18,6 +18,7 @@
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -690,7 +691,7 @@ TEST_F(StudentDetailsPageTest, NarrowHeaderShowsTheStudentNumberAndClass)
             return texts;
         };
         const QString klass = QString::fromUtf8(std::string_view(locale) == "en" ? "Class: " : "الصف: ");
-        QTRY_VERIFY(headerTexts().contains(klass + QStringLiteral("Sunflowers")));
+        ORVO_TRY_VERIFY(headerTexts().contains(klass + QStringLiteral("Sunflowers")));
         EXPECT_TRUE(headerTexts().contains(QStringLiteral("ID: S-7"))) << headerTexts().join(QLatin1Char('|')).toStdString();
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
