@@ -2,6 +2,7 @@
 // have come (n of the server's m, page by page), and a sale made on the
 // device while the catalogue or the sales history is still coming in is kept
 // and sent afterwards; the file keeps every index it had.
+#include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/quiet_sync_environment.h"

@@ -7,6 +7,7 @@
 #include "app/core/env_config.h"
 #include "app/data/upgrade/false_conflicts.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "app/services/sync/sync_merge_rules.h"
 #include "app/services/sync/sync_refusals.h"
