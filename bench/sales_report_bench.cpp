@@ -1,6 +1,7 @@
 // The reports screen's full load on 200,000 document lines over 40,000
-// documents of every kind, in USD and LBP: a year grouped monthly, then the
-// purchase report and one nested breakdown, through the report service;
+// documents of every kind, in USD and LBP: a year grouped monthly with the
+// purchase report beside it, then one nested breakdown of the documents read,
+// through the report service as the report page asks them;
 // against the physical limit of the same figures: one read of the year's rows
 // (documents with their lines) summed in one pass in plain C++. While the
 // service works, a UI-thread heartbeat records the longest gap between its
@@ -182,10 +183,14 @@ void BM_ReportServiceYearMonthly(benchmark::State& state)
     ReportFile::get();
     Heartbeat heartbeat;
     for (auto _ : state) {
-        const auto all = heartbeat.await(SalesReportService::getAllReportData(year2025()));
-        const auto purchases = heartbeat.await(SalesReportService::getPurchaseReportData(year2025()));
+        // As the report page asks: the sales and purchase reads together, then
+        // a breakdown over the documents the sales read brought.
+        auto salesAsked = SalesReportService::getAllReportData(year2025());
+        auto purchasesAsked = SalesReportService::getPurchaseReportData(year2025());
+        const auto all = heartbeat.await(std::move(salesAsked));
+        const auto purchases = heartbeat.await(std::move(purchasesAsked));
         const auto items = heartbeat.await(SalesReportService::getNestedBreakdown(
-            year2025(), ReportGroupBy::date, QStringLiteral("2025-06"), ReportGroupBy::product));
+            all.documents, year2025(), ReportGroupBy::date, QStringLiteral("2025-06"), ReportGroupBy::product));
         benchmark::DoNotOptimize(all.metrics.totalRevenue + purchases.metrics.totalPurchases + double(items.size()));
     }
     state.counters["ui_stall_ms"] = double(heartbeat.longestMs());

@@ -217,6 +217,37 @@ TEST_F(SalesReportPageTest, AFailingPurchaseRequestShowsTheErrorStateAndRetryLoa
     EXPECT_TRUE(page->state().purchaseMetrics);
 }
 
+// The purchase read does not wait for the sales read to answer: the page
+// waits for the longer of the two, and fills once both are in.
+TEST_F(SalesReportPageTest, TheSalesAndPurchaseReadsGoOutTogether)
+{
+    addSales(2);
+    auto held = std::make_shared<QPromise<ReportOutcome<AllReportData>>>();
+    std::optional<SalesReportFilters> asked;
+    bool purchasesAsked = false;
+    ReportRequests requests;
+    requests.allReportData = [held, &asked](const SalesReportFilters& f) {
+        asked = f;
+        held->start();
+        return held->future();
+    };
+    requests.purchaseReportData = [&purchasesAsked](const SalesReportFilters& f) {
+        purchasesAsked = true;
+        return SalesReportService::getPurchaseReportData(f);
+    };
+    SalesReportPage* page = open(requests);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.has_value() && purchasesAsked; }, 10000))
+        << "the purchase read waited for the sales read";
+    EXPECT_NE(page->state().loadingStage, QLatin1String("Complete")) << "complete without the sales answer";
+    auto sales = SalesReportService::getAllReportData(*asked);
+    sales.waitForFinished();
+    held->addResult(sales.result());
+    held->finish();
+    ASSERT_TRUE(loaded(page));
+    EXPECT_TRUE(page->state().purchaseMetrics);
+    EXPECT_TRUE(page->state().report);
+}
+
 TEST_F(SalesReportPageTest, OfTwoOverlappingLoadsTheNewerOneStays)
 {
     addSales(2);

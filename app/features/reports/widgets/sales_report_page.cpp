@@ -165,46 +165,72 @@ void SalesReportPage::loadBasicStage(quint64 load, const SalesReportFilters& fil
 
 void SalesReportPage::loadFullData(quint64 load, const SalesReportFilters& filters, const QString& key)
 {
-    answerTo(requests_.allReportData(filters), this,
-             [this, load, filters, key](ReportOutcome<AllReportData> sales) {
-                 if (load != loadCounter_) return;
-                 if (!sales.ok()) return failLoad(load, sales.error);
-                 auto data = std::make_shared<AllReportData>(std::move(*sales.value));
-                 answerTo(requests_.purchaseReportData(filters), this,
-                          [this, load, filters, key, data](ReportOutcome<PurchaseReportData> purchases) {
-                              if (load != loadCounter_) return;
-                              if (!purchases.ok()) return failLoad(load, purchases.error);
-                              if (cache_) {
-                                  cache_->report = data->report;
-                                  cache_->metrics = data->metrics;
-                                  cache_->topProducts = data->topProducts;
-                                  cache_->topCustomers = data->topCustomers;
-                                  cache_->salesTrend = data->trends;
-                                  cache_->cacheKey = key;
-                                  cache_->basicMetrics.reset();
-                                  cache_->filters = filters;
-                              }
-                              state_.report = data->report;
-                              reportDocuments_ = data->documents;
-                              state_.metrics = data->metrics;
-                              state_.topProducts = data->topProducts;
-                              state_.topCustomers = data->topCustomers;
-                              state_.salesTrend = data->trends;
-                              state_.purchaseMetrics = purchases.value->metrics;
-                              state_.topVendors = purchases.value->topVendors;
-                              state_.topPurchasedProducts = purchases.value->topProducts;
-                              state_.filters = filters;
-                              state_.currentCacheKey = key;
-                              state_.isLoading = false;
-                              state_.isRefreshing = false;
-                              state_.loadingStage = QStringLiteral("Complete");
-                              state_.basicMetrics.reset();
-                              state_.lastRefreshTime = now();
-                              dataChanged();
-                              updateView();
-                              emit loadSettled();
-                          });
+    // The sales and the purchase reads go out together, each on a connection
+    // of its own: the page waits for the longer of the two, not their sum.
+    struct Answers {
+        std::optional<ReportOutcome<AllReportData>> sales;
+        std::optional<ReportOutcome<PurchaseReportData>> purchases;
+        bool settled = false;
+    };
+    auto answers = std::make_shared<Answers>();
+    const auto settle = [this, load, filters, key, answers] {
+        if (answers->settled) return;
+        // A failure ends the load at once; the other answer is then dropped.
+        const QString* error = nullptr;
+        if (answers->sales && !answers->sales->ok()) error = &answers->sales->error;
+        else if (answers->purchases && !answers->purchases->ok()) error = &answers->purchases->error;
+        if (error) {
+            answers->settled = true;
+            return failLoad(load, *error);
+        }
+        if (!answers->sales || !answers->purchases) return;
+        answers->settled = true;
+        if (load != loadCounter_) return;  // a newer load owns the page
+        showFullData(std::move(*answers->sales->value), *answers->purchases->value, filters, key);
+    };
+    answerTo(requests_.allReportData(filters), this, [answers, settle](ReportOutcome<AllReportData> sales) {
+        answers->sales = std::move(sales);
+        settle();
+    });
+    answerTo(requests_.purchaseReportData(filters), this,
+             [answers, settle](ReportOutcome<PurchaseReportData> purchases) {
+                 answers->purchases = std::move(purchases);
+                 settle();
              });
+}
+
+void SalesReportPage::showFullData(AllReportData data, const PurchaseReportData& purchases,
+                                   const SalesReportFilters& filters, const QString& key)
+{
+    if (cache_) {
+        cache_->report = data.report;
+        cache_->metrics = data.metrics;
+        cache_->topProducts = data.topProducts;
+        cache_->topCustomers = data.topCustomers;
+        cache_->salesTrend = data.trends;
+        cache_->cacheKey = key;
+        cache_->basicMetrics.reset();
+        cache_->filters = filters;
+    }
+    state_.report = data.report;
+    reportDocuments_ = data.documents;
+    state_.metrics = data.metrics;
+    state_.topProducts = data.topProducts;
+    state_.topCustomers = data.topCustomers;
+    state_.salesTrend = data.trends;
+    state_.purchaseMetrics = purchases.metrics;
+    state_.topVendors = purchases.topVendors;
+    state_.topPurchasedProducts = purchases.topProducts;
+    state_.filters = filters;
+    state_.currentCacheKey = key;
+    state_.isLoading = false;
+    state_.isRefreshing = false;
+    state_.loadingStage = QStringLiteral("Complete");
+    state_.basicMetrics.reset();
+    state_.lastRefreshTime = now();
+    dataChanged();
+    updateView();
+    emit loadSettled();
 }
 
 void SalesReportPage::failLoad(quint64 load, const QString& error)

@@ -154,6 +154,8 @@ private:
     void restoreCachedData();
     void loadBasicStage(quint64 load, const SalesReportFilters& filters, const QString& key);
     void loadFullData(quint64 load, const SalesReportFilters& filters, const QString& key);
+    void showFullData(AllReportData data, const PurchaseReportData& purchases, const SalesReportFilters& filters,
+                      const QString& key);
     void failLoad(quint64 load, const QString& error);
     void onFilterChanged();
     void clearSessionCache();
