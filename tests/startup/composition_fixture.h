@@ -62,11 +62,16 @@ inline void dropComposition()
 // The pages start their loads on workers: those end, and their answers are
 // taken, before the pages go (an answer for a page already gone trips Qt's
 // own assertion in a debug build).
+// An answer may start the page's next load (the report's summary, then its
+// full data): the loads have settled once an answer taken starts none.
 inline void settleCompositionLoads()
 {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 20; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0) return;
+    }
 }
 
 }  // namespace orvo::test
