@@ -657,6 +657,18 @@ TEST_F(MessageSenderStandinTest, ReactionsToggleReplaceAndRestoreOnFailure)
     EXPECT_FALSE(settled(reactions.toggleReaction(target, heart)));
     EXPECT_EQ(mine(), heart);
     EXPECT_EQ(sentEmojis().size(), 4);
+
+    // A row that lists the user under two emojis (merged from elsewhere):
+    // tapping the second one withdraws, it does not add it again.
+    a->network.refuseInserts = 0;
+    const QString both = chat::MessageReactions::reactionsJson({{up, {a->user.id}}, {heart, {a->user.id}}});
+    (void)settled(a->data->database().run([target, both](chat::ChatDatabaseBase& db) {
+        return db.connection().execute("UPDATE \"messages\" SET \"reactions\" = ? WHERE \"id\" = ?",
+                                       {sql::SqlValue(both), sql::SqlValue(target)});
+    }));
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, heart)));
+    EXPECT_EQ(mine(), QString());
+    EXPECT_EQ(sentEmojis(), (QStringList{up, QString(), up, heart, QString()}));
     EXPECT_FALSE(settled(reactions.toggleReaction(QStringLiteral("not-a-message"), up)));
 }
 
