@@ -1,6 +1,7 @@
 #include "chat/database/chat_queries.h"
 
 #include "chat/database/chat_time_text.h"
+#include "chat/database/message_preview.h"
 #include "chat/database/tables/social_tables.h"
 #include "chat/utils/logger.h"
 
@@ -116,7 +117,9 @@ void ChatQueries::writeLastMessage(ChatDatabaseBase& db, const QString& chatId, 
 {
     ChatsCompanion change;
     change.lastMessageId = messageId;
-    change.lastMessageText = text;
+    // Over the column's 200 the check would refuse the write and, in an insert's
+    // transaction, the message with it: a text reaction or sentence is cut here too.
+    change.lastMessageText = MessagePreview::cut(text, MessagePreview::chatLimit);
     change.lastMessageSenderId = senderId;
     change.lastMessageAt = time;
     if (status) change.lastMessageStatus = status;

@@ -176,6 +176,11 @@ TEST_F(ChatQueriesTest, LastMessagePreviewKeepsOrClearsAsAsked)
     const QString text = MessagePreview::forChat(QString(250, QLatin1Char('x')));
     chats_->updateChatLastMessage(chatUuid(1), QStringLiteral("m3"), text, std::nullopt, when).waitForFinished();
     EXPECT_EQ(chat(1).lastMessageText, QString(197, QLatin1Char('x')) + QStringLiteral("..."));
+    // Also when the caller did not cut it: stored cut, not refused.
+    chats_->updateChatLastMessage(chatUuid(1), QStringLiteral("m4"), QString(250, QLatin1Char('y')), std::nullopt, when)
+        .waitForFinished();
+    EXPECT_EQ(chat(1).lastMessageId, QStringLiteral("m4"));
+    EXPECT_EQ(chat(1).lastMessageText, QString(197, QLatin1Char('y')) + QStringLiteral("..."));
 }
 
 TEST_F(ChatQueriesTest, MarkReadAndIncrementKeepTheCount)
