@@ -36,6 +36,15 @@ QString nowText()
     return ChatTimeText::write(sql::DateTime::currentDateTime());
 }
 
+// A chat name holds at most 100 characters (the integrity check refuses more):
+// a longer group name from the server is kept cut, never half a surrogate pair.
+QString fittedName(const QString& name)
+{
+    constexpr qsizetype kLimit = 100;
+    if (name.size() <= kLimit) return name;
+    return name.left(name.at(kLimit - 1).isHighSurrogate() ? kLimit - 1 : kLimit);
+}
+
 }  // namespace
 
 QString ChatQueries::idListText(const QStringList& ids)
@@ -158,7 +167,7 @@ void ChatQueries::incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId,
 QFuture<void> ChatQueries::updateChatName(const QString& chatId, const QString& name)
 {
     ChatsCompanion change;
-    change.name = std::optional<QString>(name);
+    change.name = std::optional<QString>(fittedName(name));
     return updateChat(chatId, std::move(change));
 }
 
@@ -196,7 +205,7 @@ QFuture<void> ChatQueries::rewriteChatAsGroup(const QString& chatId, const QStri
 {
     ChatsCompanion change;
     change.type = QStringLiteral("group");
-    change.name = std::optional<QString>(name);
+    change.name = std::optional<QString>(fittedName(name));
     change.participantIds = idListText(memberIds);
     change.adminIds = idListText(adminIds);
     return updateChat(chatId, std::move(change));

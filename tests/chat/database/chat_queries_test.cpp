@@ -249,6 +249,9 @@ TEST_F(ChatQueriesTest, MemberChangesWriteJsonListsAndNow)
     EXPECT_EQ(group.avatarUrl, QStringLiteral("https://x/y.png"));
     chats_->updateChatAvatarUrl(chatUuid(1), std::nullopt).waitForFinished();
     EXPECT_FALSE(chat(1).avatarUrl.has_value());
+    // A group name past 100 characters (renamed elsewhere) is stored cut, not refused.
+    chats_->updateChatName(chatUuid(1), QString(99, QLatin1Char('n')) + QStringLiteral("😀 and more")).waitForFinished();
+    EXPECT_EQ(chat(1).name, QString(99, QLatin1Char('n')));
 
     // Unknown ids change nothing and end without error.
     EXPECT_NO_THROW(chats_->updateChatName(chatUuid(99), QStringLiteral("x")).waitForFinished());
