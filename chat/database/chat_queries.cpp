@@ -1,6 +1,7 @@
 #include "chat/database/chat_queries.h"
 
 #include "chat/database/chat_time_text.h"
+#include "chat/database/message_preview.h"
 #include "chat/database/tables/social_tables.h"
 #include "chat/utils/logger.h"
 
@@ -33,6 +34,15 @@ std::optional<Row> atMostOne(std::vector<Row> rows, const QString& what)
 QString nowText()
 {
     return ChatTimeText::write(sql::DateTime::currentDateTime());
+}
+
+// A chat name holds at most 100 characters (the integrity check refuses more):
+// a longer group name from the server is kept cut, never half a surrogate pair.
+QString fittedName(const QString& name)
+{
+    constexpr qsizetype kLimit = 100;
+    if (name.size() <= kLimit) return name;
+    return name.left(name.at(kLimit - 1).isHighSurrogate() ? kLimit - 1 : kLimit);
 }
 
 }  // namespace
@@ -116,7 +126,9 @@ void ChatQueries::writeLastMessage(ChatDatabaseBase& db, const QString& chatId, 
 {
     ChatsCompanion change;
     change.lastMessageId = messageId;
-    change.lastMessageText = text;
+    // Over the column's 200 the check would refuse the write and, in an insert's
+    // transaction, the message with it: a text reaction or sentence is cut here too.
+    change.lastMessageText = MessagePreview::cut(text, MessagePreview::chatLimit);
     change.lastMessageSenderId = senderId;
     change.lastMessageAt = time;
     if (status) change.lastMessageStatus = status;
@@ -155,7 +167,7 @@ void ChatQueries::incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId,
 QFuture<void> ChatQueries::updateChatName(const QString& chatId, const QString& name)
 {
     ChatsCompanion change;
-    change.name = std::optional<QString>(name);
+    change.name = std::optional<QString>(fittedName(name));
     return updateChat(chatId, std::move(change));
 }
 
@@ -193,7 +205,7 @@ QFuture<void> ChatQueries::rewriteChatAsGroup(const QString& chatId, const QStri
 {
     ChatsCompanion change;
     change.type = QStringLiteral("group");
-    change.name = std::optional<QString>(name);
+    change.name = std::optional<QString>(fittedName(name));
     change.participantIds = idListText(memberIds);
     change.adminIds = idListText(adminIds);
     return updateChat(chatId, std::move(change));

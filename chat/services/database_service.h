@@ -96,6 +96,10 @@ public:
         QString displayName;
     };
     [[nodiscard]] static ProfileNames profileNamesOf(const QJsonObject& row, const QString& userId);
+    // Names as the users table holds them (a user name of 3 to 30 characters,
+    // a display name of 1 to 50): a longer profile name is cut, not refused.
+    [[nodiscard]] static ProfileNames fitUserNames(const QString& displayName, const QString& userId,
+                                                   const QString& username);
     // The server profiles of those of `userIds` not yet known by name: one
     // local read and one request per hundred ids; never fails.
     [[nodiscard]] QFuture<void> hydrateUserProfilesFromServer(const QStringList& userIds);

@@ -33,12 +33,32 @@ bool namesKnown(const std::optional<User>& user)
            display != QLatin1String("Unknown Contact") && display != QLatin1String("Unknown User");
 }
 
+// At most `limit` characters, never half a surrogate pair.
+QString cutTo(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit) return text;
+    const qsizetype keep = text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+    return text.left(keep);
+}
+
 }  // namespace
+
+DatabaseService::ProfileNames DatabaseService::fitUserNames(const QString& displayName, const QString& userId,
+                                                            const QString& username)
+{
+    constexpr qsizetype kUsernameMin = 3, kUsernameMax = 30, kDisplayMax = 50;
+    QString name = cutTo(username.trimmed(), kUsernameMax);
+    if (name.size() < kUsernameMin) name = QStringLiteral("user_") + userId.left(8);
+    QString display = cutTo(displayName.trimmed(), kDisplayMax);
+    if (display.isEmpty()) display = name;
+    return {name, display};
+}
 
 QFuture<void> DatabaseService::initializeCurrentUser(const QString& displayName, const std::optional<QString>& email,
                                                      const QString& userId, const QString& username)
 {
-    UsersCompanion row = UsersCompanion::insert(userId, username, displayName, kSystemTheme);
+    const ProfileNames names = fitUserNames(displayName, userId, username);
+    UsersCompanion row = UsersCompanion::insert(userId, names.username, names.displayName, kSystemTheme);
     if (email) row.email = email;
     row.isCurrentUser = true;
     row.isOnline = false;
@@ -70,11 +90,11 @@ QFuture<std::optional<User>> DatabaseService::getUserById(const QString& userId)
 
 QFuture<void> DatabaseService::upsertUser(const QString& displayName, const QString& userId, const QString& username)
 {
-    return database_.run([displayName, userId, username](ChatDatabaseBase& db) {
+    return database_.run([fitted = fitUserNames(displayName, userId, username), userId](ChatDatabaseBase& db) {
         const sql::DateTime now = sql::DateTime::currentDateTime();
         UsersCompanion names;
-        names.username = username;
-        names.displayName = displayName;
+        names.username = fitted.username;
+        names.displayName = fitted.displayName;
         names.preferredTheme = kSystemTheme;
         names.updatedAt = now;
         names.isContact = true;

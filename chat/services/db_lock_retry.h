@@ -55,8 +55,11 @@ private:
         }
         whenDone(started, context, [context, action, wait, promise, n](QFuture<T> done) {
             try {
-                if constexpr (std::is_void_v<T>) done.waitForFinished();
-                else promise->addResult(done.result());
+                done.waitForFinished();
+                // Cancelled: no result to pass on; the caller's future ends without one.
+                if constexpr (!std::is_void_v<T>) {
+                    if (done.resultCount() > 0) promise->addResult(done.result());
+                }
             } catch (const std::exception& error) {
                 if (n < kAttempts && OutgoingText::isDatabaseLocked(error)) {
                     const int ms = n * kStepMs;

@@ -29,6 +29,12 @@ template <typename T>
 [[nodiscard]] std::optional<T> futureResult(QFuture<T> done, QString& error)
 {
     try {
+        done.waitForFinished();  // throws the failure, if any
+        // Cancelled (its promise dropped unfinished): no result to read.
+        if (done.resultCount() == 0) {
+            error = QStringLiteral("cancelled");
+            return std::nullopt;
+        }
         return done.result();
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());

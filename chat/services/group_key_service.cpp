@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace orvo::chat {
@@ -155,8 +156,11 @@ void GroupKeyService::fetchMessageEncryptionEpoch(const QString& messageId, QObj
                    [done = guarded(context, done)](const QueryResult& r) {
         const QJsonArray rows = rowsOf(r.data);
         const QJsonValue epoch = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(col("encryption_epoch"));
-        if (!r.success || !epoch.isDouble()) return done(CryptoOutcome<Epoch>::success(std::nullopt));
-        done(CryptoOutcome<Epoch>::success(Epoch(int(std::trunc(epoch.toDouble())))));
+        const double whole = epoch.isDouble() ? std::trunc(epoch.toDouble()) : std::nan("");
+        // The sender wrote it: a value no int holds is no epoch.
+        if (!r.success || !std::isfinite(whole) || std::fabs(whole) > double(std::numeric_limits<int>::max()))
+            return done(CryptoOutcome<Epoch>::success(std::nullopt));
+        done(CryptoOutcome<Epoch>::success(Epoch(int(whole))));
     });
 }
 

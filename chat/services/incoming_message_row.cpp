@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace orvo::chat {
@@ -114,7 +115,9 @@ IncomingMessageRow IncomingMessageRow::read(const QJsonObject& row)
     if (r.metadata && r.metadata->value(QStringLiteral("iv")).typeId() != QMetaType::QString)
         throw std::invalid_argument("encryption metadata without a text \"iv\"");
     const QJsonValue epoch = row.value(QStringLiteral("encryption_epoch"));
-    if (epoch.isDouble() && std::isfinite(epoch.toDouble())) r.epoch = int(std::trunc(epoch.toDouble()));
+    // The sender writes it: a value no int holds is no epoch.
+    const double whole = epoch.isDouble() ? std::trunc(epoch.toDouble()) : std::nan("");
+    if (std::isfinite(whole) && std::fabs(whole) <= double(std::numeric_limits<int>::max())) r.epoch = int(whole);
     r.encryptedReplyPreview = textOf(row, "encrypted_reply_preview");
     r.replyMetadata = metadataOf(row.value(QStringLiteral("reply_encryption_metadata")));
     return r;

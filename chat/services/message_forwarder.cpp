@@ -12,6 +12,7 @@
 #include <QPromise>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace orvo::chat {
@@ -176,8 +177,10 @@ QFuture<bool> MessageForwarder::forwardGif(const Message& message, const QString
     if (!document.isObject() || url.isEmpty()) return answered(false);
     const auto number = [&gif](const char* key) -> std::optional<int> {
         const QJsonValue value = gif.value(QLatin1String(key));
-        if (!value.isDouble() || !std::isfinite(value.toDouble())) return std::nullopt;
-        return int(std::trunc(value.toDouble()));
+        // A size that no int holds is no size (the peer wrote the descriptor).
+        const double number = value.isDouble() ? std::trunc(value.toDouble()) : std::nan("");
+        if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<int>::max())) return std::nullopt;
+        return int(number);
     };
     const QJsonValue preview = gif.value(QStringLiteral("preview"));
     return sendGifMessage(target, url, number("h"), preview.isString() ? std::optional(preview.toString()) : std::nullopt,

@@ -1,6 +1,7 @@
 #include "chat/services/message_patches.h"
 
 #include "chat/database/chat_queries.h"
+#include "chat/database/message_preview.h"
 #include "chat/database/tables/chats_tables.h"
 #include "chat/database/tables/messages_tables.h"
 #include "chat/services/message_preview_texts.h"
@@ -78,7 +79,8 @@ QFuture<void> MessagePatches::patchTextMessageCryptoAfterServerRewrap(const QStr
             change.isEncrypted = true;
             change.encryptionError = std::optional<QString>();
             if (patch.status) change.status = *patch.status;
-            if (patch.replyPreview) change.replyPreview = patch.replyPreview;
+            // The sender wrote the preview: cut as every stored reply preview is, never a refused row.
+            if (patch.replyPreview) change.replyPreview = MessagePreview::cut(patch.replyPreview, MessagePreview::replyLimit);
             if (patch.setMessageEdited) {
                 change.isEdited = true;
                 change.editedAt = std::optional(patch.messageEditedAt.value_or(now));

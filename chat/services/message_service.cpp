@@ -15,6 +15,7 @@
 #include <QPromise>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace orvo::chat {
@@ -48,9 +49,10 @@ std::optional<GroupEpochInsert> GroupEpochInsert::fromRecord(const QJsonObject& 
     const QJsonValue conversation = record.value(QStringLiteral("conversation_id"));
     const QJsonValue epoch = record.value(QStringLiteral("epoch"));
     if (!conversation.isString() || conversation.toString().isEmpty() || !epoch.isDouble()) return std::nullopt;
-    const double value = epoch.toDouble();
-    if (!std::isfinite(value)) return std::nullopt;
-    return GroupEpochInsert{conversation.toString(), int(std::trunc(value))};
+    // Written by any member of the group: an epoch no int holds is no epoch.
+    const double value = std::trunc(epoch.toDouble());
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<int>::max())) return std::nullopt;
+    return GroupEpochInsert{conversation.toString(), int(value)};
 }
 
 MessageService::MessageService(ChatDatabase& database, StatusBatchSender sendStatuses, MessageServiceSettings settings,

@@ -32,6 +32,15 @@ std::optional<QString> reactionOf(const std::optional<QString>& reactions, const
     return std::nullopt;
 }
 
+// Whether `userId` is among those who chose `emoji`; a row from elsewhere may
+// list the user under more than one emoji.
+bool hasChosen(const std::optional<QString>& reactions, const QString& userId, const QString& emoji)
+{
+    for (const auto& [shown, users] : MessageReactions::_parseReactionsJson(reactions.value_or(QString())))
+        if (shown == emoji && users.contains(userId)) return true;
+    return false;
+}
+
 }  // namespace
 
 struct ReactionSender::Reaction {
@@ -77,7 +86,7 @@ QFuture<bool> ReactionSender::toggleReaction(const QString& messageId, const QSt
                 Logger::error(QStringLiteral("Message not found: ") + messageId);
                 return answer(false);
             }
-            const bool mine = reactionOf(message->reactions, userId_) == emoji;
+            const bool mine = hasChosen(message->reactions, userId_, emoji);
             whenDone(sendReaction(message->conversationId, mine ? QString() : emoji, messageId), this,
                      [answer](QFuture<bool> sent) { answer(sent.result()); });
         } catch (const std::exception& error) {

@@ -96,13 +96,13 @@ void ReportSubmission::sendReport(const QString& chatId, const QString& text)
     const auto failed = [this](const std::exception_ptr& error) { failWith(error); };
     step(ports_.sendText(chatId, text), this,
          [this, chatId, failed](bool reportSent) {
-             if (!reportSent) return fail(QStringLiteral("The report could not be sent."));
+             if (!reportSent) return fail(QString::fromLatin1(kReportNotSent));
              step(ports_.sendText(chatId, QString::fromUtf8(kNotice)), this,
                   [this, chatId, failed](bool noticeSent) {
-                      if (!noticeSent) return fail(QStringLiteral("The report notice could not be sent."));
+                      if (!noticeSent) return fail(QString::fromLatin1(kNoticeNotSent));
                       step(ports_.forward(request_.message, chatId), this,
                            [this](bool forwarded) {
-                               if (!forwarded) return fail(QStringLiteral("The reported message could not be forwarded."));
+                               if (!forwarded) return fail(QString::fromLatin1(kNotForwarded));
                                succeed();
                            },
                            failed);

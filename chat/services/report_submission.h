@@ -55,6 +55,10 @@ class ReportSubmission final : public QObject {
 public:
     static constexpr char kNotice[] = "📩 Reported message (forwarded below):";
     static constexpr char kNoSupport[] = "Support user not found.";
+    // Why a report stopped after the support chat was found.
+    static constexpr char kReportNotSent[] = "The report could not be sent.";
+    static constexpr char kNoticeNotSent[] = "The report notice could not be sent.";
+    static constexpr char kNotForwarded[] = "The reported message could not be forwarded.";
 
     // Finishes when the forward is through; fails with the reason otherwise.
     [[nodiscard]] static QFuture<void> submit(ReportPorts ports, ReportRequest request);

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace orvo::chat {
 
@@ -34,17 +35,21 @@ public:
         promise->start();
         QFuture<T> result = promise->future();
         acquire([this, stage = std::move(stage), promise] {
+            auto slot = std::make_shared<Slot>(*this);
             QFuture<T> running;
             try {
                 running = stage();
             } catch (...) {
-                release();
+                slot->giveBack();
                 promise->setException(std::current_exception());
                 promise->finish();
                 return;
             }
-            running.then(QtFuture::Launch::Sync, [this, promise](QFuture<T> done) {
-                release();
+            // A stage whose promise is dropped unfinished ends cancelled: its
+            // continuation never runs, and the slot goes back as it is discarded
+            // (the caller's future then ends cancelled too).
+            running.then(QtFuture::Launch::Sync, [slot, promise](QFuture<T> done) {
+                slot->giveBack();
                 try {
                     if constexpr (std::is_void_v<T>) done.waitForFinished();
                     else promise->addResult(done.result());
@@ -61,6 +66,23 @@ public:
     [[nodiscard]] int waiting() const { return int(waiters_.size()); }
 
 private:
+    // The slot one stage holds, given back once: when the stage ends, or
+    // when whatever holds it is discarded without the stage having ended.
+    class Slot {
+    public:
+        explicit Slot(SendLimiter& limiter) : limiter_(&limiter) {}
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() { giveBack(); }
+        void giveBack()
+        {
+            if (SendLimiter* held = std::exchange(limiter_, nullptr)) held->release();
+        }
+
+    private:
+        SendLimiter* limiter_;
+    };
+
     void acquire(std::function<void()> start);
     void release();
 

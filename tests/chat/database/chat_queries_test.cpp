@@ -176,6 +176,11 @@ TEST_F(ChatQueriesTest, LastMessagePreviewKeepsOrClearsAsAsked)
     const QString text = MessagePreview::forChat(QString(250, QLatin1Char('x')));
     chats_->updateChatLastMessage(chatUuid(1), QStringLiteral("m3"), text, std::nullopt, when).waitForFinished();
     EXPECT_EQ(chat(1).lastMessageText, QString(197, QLatin1Char('x')) + QStringLiteral("..."));
+    // Also when the caller did not cut it: stored cut, not refused.
+    chats_->updateChatLastMessage(chatUuid(1), QStringLiteral("m4"), QString(250, QLatin1Char('y')), std::nullopt, when)
+        .waitForFinished();
+    EXPECT_EQ(chat(1).lastMessageId, QStringLiteral("m4"));
+    EXPECT_EQ(chat(1).lastMessageText, QString(197, QLatin1Char('y')) + QStringLiteral("..."));
 }
 
 TEST_F(ChatQueriesTest, MarkReadAndIncrementKeepTheCount)
@@ -244,6 +249,9 @@ TEST_F(ChatQueriesTest, MemberChangesWriteJsonListsAndNow)
     EXPECT_EQ(group.avatarUrl, QStringLiteral("https://x/y.png"));
     chats_->updateChatAvatarUrl(chatUuid(1), std::nullopt).waitForFinished();
     EXPECT_FALSE(chat(1).avatarUrl.has_value());
+    // A group name past 100 characters (renamed elsewhere) is stored cut, not refused.
+    chats_->updateChatName(chatUuid(1), QString(99, QLatin1Char('n')) + QStringLiteral("😀 and more")).waitForFinished();
+    EXPECT_EQ(chat(1).name, QString(99, QLatin1Char('n')));
 
     // Unknown ids change nothing and end without error.
     EXPECT_NO_THROW(chats_->updateChatName(chatUuid(99), QStringLiteral("x")).waitForFinished());

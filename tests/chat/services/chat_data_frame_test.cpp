@@ -241,6 +241,24 @@ TEST_F(ChatDataFrameTest, OneCurrentUserAndProfileRefreshKeepsBlockAndContactDet
     EXPECT_TRUE(x.isContact);
 }
 
+// A server profile's names longer or shorter than the users table allows are
+// fitted, so the user is stored instead of refused by the integrity check.
+TEST_F(ChatDataFrameTest, ProfileNamesOutsideTheTableLimitsAreFitted)
+{
+    const QString longName = QString(49, QLatin1Char('a')) + QStringLiteral("😀") + QStringLiteral("tail");
+    settled(service_->upsertUser(longName, kX, QString(40, QLatin1Char('u'))));
+    const User x = settled(service_->getUserById(kX)).value();
+    EXPECT_EQ(x.displayName, QString(49, QLatin1Char('a')));  // never half the emoji
+    EXPECT_EQ(x.username, QString(30, QLatin1Char('u')));
+    // The fallback of a failed profile fetch ("user_" and a whole id) and a too short name.
+    settled(service_->upsertUser(QStringLiteral("Unknown Contact"), kB, QStringLiteral("user_") + kB));
+    EXPECT_EQ(settled(service_->getUserById(kB)).value().username, (QStringLiteral("user_") + kB).left(30));
+    settled(service_->initializeCurrentUser(QStringLiteral("  "), std::nullopt, kA, QStringLiteral("al")));
+    const User me = settled(service_->getCurrentUser()).value();
+    EXPECT_EQ(me.username, QStringLiteral("user_") + kA.left(8));
+    EXPECT_EQ(me.displayName, me.username);
+}
+
 TEST_F(ChatDataFrameTest, MuteFollowsItsExpiry)
 {
     const sql::DateTime now = sql::DateTime::currentDateTime();

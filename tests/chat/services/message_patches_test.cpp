@@ -98,11 +98,22 @@ TEST_F(MessagePatchesTest, RewrapPatchesRowAndPreview)
     EXPECT_EQ(chat().lastMessageText, QString(100, QLatin1Char('q')));
     EXPECT_EQ(chat().lastMessageStatus, QStringLiteral("sent"));
 
-    // A reply preview past 100 refuses the patch whole.
-    auto tooLong = rewrap(QStringLiteral("never"));
-    tooLong.replyPreview = QString(101, QLatin1Char('r'));
-    EXPECT_ANY_THROW(patches_->patchTextMessageCryptoAfterServerRewrap(patchId(1), tooLong).waitForFinished());
+    // A chat row that cannot be written refuses the patch whole.
+    const auto exec = [this](const char* sql) {
+        db_->run([sql](ChatDatabaseBase& base) { (void)base.connection().execute(sql); }).waitForFinished();
+    };
+    exec("CREATE TRIGGER refuse_chats BEFORE UPDATE ON chats BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_ANY_THROW(patches_->patchTextMessageCryptoAfterServerRewrap(patchId(1), rewrap(QStringLiteral("never")))
+                         .waitForFinished());
     EXPECT_EQ(stored(1).content, QString(100, QLatin1Char('q')));
+    exec("DROP TRIGGER refuse_chats");
+
+    // A sender's reply preview past 100 is cut as any stored one, not a refused (still locked) row.
+    auto longReply = rewrap(QStringLiteral("answered"));
+    longReply.replyPreview = QString(101, QLatin1Char('r'));
+    patches_->patchTextMessageCryptoAfterServerRewrap(patchId(1), longReply).waitForFinished();
+    EXPECT_EQ(stored(1).content, QStringLiteral("answered"));
+    EXPECT_EQ(stored(1).replyPreview, QString(97, QLatin1Char('r')) + QStringLiteral("..."));
     EXPECT_NO_THROW(patches_->patchTextMessageCryptoAfterServerRewrap(patchId(99), rewrap(QStringLiteral("x")))
                         .waitForFinished());
 }

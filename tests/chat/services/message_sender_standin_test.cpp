@@ -602,6 +602,15 @@ TEST_F(MessageSenderStandinTest, ForwardsReachEveryTargetMarkedWithTheirOrigin)
     EXPECT_FALSE(gifs[0][QStringLiteral("is_forwarded")].toBool());
     EXPECT_EQ(opened(gifs[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
               QStringLiteral("{\"url\":\"https://gif.example/a.gif\",\"w\":320,\"h\":200}"));
+    // Sizes no int holds are left out, the GIF still goes.
+    chat::Message huge = gif;
+    huge.content = QStringLiteral("{\"url\":\"https://gif.example/b.gif\",\"w\":1e300,\"h\":-3e9}");
+    EXPECT_TRUE(settled(forwarder.forwardMessage(huge, {conversation}))[0].second);
+    QStringList descriptors;
+    for (const QJsonValue& row : serverRows(QStringLiteral("select=*&message_type=eq.gif&conversation_id=eq.") + conversation))
+        descriptors << opened(row.toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata"));
+    EXPECT_EQ(descriptors.size(), 2);
+    EXPECT_TRUE(descriptors.contains(QStringLiteral("{\"url\":\"https://gif.example/b.gif\"}"))) << descriptors.join(' ').toStdString();
 
     chat::Message system = source;
     system.type = QStringLiteral("system");
@@ -609,7 +618,7 @@ TEST_F(MessageSenderStandinTest, ForwardsReachEveryTargetMarkedWithTheirOrigin)
     EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(
         QStringLiteral("Unknown message type for forwarding: system")));
     EXPECT_TRUE(settled(forwarder.forwardMessage(source, {})).isEmpty());
-    EXPECT_EQ(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).size(), 2);
+    EXPECT_EQ(serverRows(QStringLiteral("select=id&conversation_id=eq.") + conversation).size(), 3);
 }
 
 // A tap adds, the same tap removes (an encrypted empty emoji), another emoji
@@ -657,6 +666,18 @@ TEST_F(MessageSenderStandinTest, ReactionsToggleReplaceAndRestoreOnFailure)
     EXPECT_FALSE(settled(reactions.toggleReaction(target, heart)));
     EXPECT_EQ(mine(), heart);
     EXPECT_EQ(sentEmojis().size(), 4);
+
+    // A row that lists the user under two emojis (merged from elsewhere):
+    // tapping the second one withdraws, it does not add it again.
+    a->network.refuseInserts = 0;
+    const QString both = chat::MessageReactions::reactionsJson({{up, {a->user.id}}, {heart, {a->user.id}}});
+    (void)settled(a->data->database().run([target, both](chat::ChatDatabaseBase& db) {
+        return db.connection().execute("UPDATE \"messages\" SET \"reactions\" = ? WHERE \"id\" = ?",
+                                       {sql::SqlValue(both), sql::SqlValue(target)});
+    }));
+    EXPECT_TRUE(settled(reactions.toggleReaction(target, heart)));
+    EXPECT_EQ(mine(), QString());
+    EXPECT_EQ(sentEmojis(), (QStringList{up, QString(), up, heart, QString()}));
     EXPECT_FALSE(settled(reactions.toggleReaction(QStringLiteral("not-a-message"), up)));
 }
 

@@ -206,6 +206,8 @@ TEST(GroupEpochRows, ConversationAndEpochAreReadOrTheRowIsIgnored)
         {"empty conversation", QJsonObject{{"conversation_id", ""}, {"epoch", 3}}, std::nullopt},
         {"epoch as text", QJsonObject{{"conversation_id", "c1"}, {"epoch", "3"}}, std::nullopt},
         {"no epoch", QJsonObject{{"conversation_id", "c1"}}, std::nullopt},
+        {"epoch no int holds", QJsonObject{{"conversation_id", "c1"}, {"epoch", 1e300}}, std::nullopt},
+        {"epoch far below", QJsonObject{{"conversation_id", "c1"}, {"epoch", -3e9}}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // local write that SQLite answered busy or locked.
 #include "base/sqlite/sql_error.h"
 #include "chat/services/db_lock_retry.h"
+#include "chat/services/future_failure.h"
 #include "chat/services/outgoing_text.h"
 
 #include <QTest>
@@ -111,6 +112,22 @@ TEST(OutgoingTextTest, LockRetryWaitsHalfASecondThenOneAndGivesUpAtTheThird)
         EXPECT_EQ(action->calls, c.calls) << c.name;
         EXPECT_EQ(waits, c.waits) << c.name;
     }
+}
+
+// A database task dropped unfinished (its promise gone) ends the retry without
+// a result, and reading it says "cancelled" instead of reading nothing.
+TEST(OutgoingTextTest, ACancelledActionEndsWithoutAResult)
+{
+    QObject context;
+    QFuture<int> done = chat::DbLockRetry::run<int>(&context, [] {
+        QPromise<int> dropped;
+        dropped.start();
+        return dropped.future();  // cancelled as the promise goes
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 5000));
+    QString error;
+    EXPECT_EQ(chat::futureResult(done, error), std::nullopt);
+    EXPECT_EQ(error, QStringLiteral("cancelled"));
 }
 
 }  // namespace

@@ -134,6 +134,12 @@ TEST(ReceiveRow, ReadsTheRowInEveryFormSendersWrite)
     EXPECT_EQ(row.body().iv, QStringLiteral("aXY="));
     EXPECT_EQ(row.body().authTag, std::optional(QStringLiteral("dGFn")));
     EXPECT_EQ(row.epoch, std::optional(3));
+    // An epoch no int holds (the sender wrote it) is none, not a wrapped number.
+    for (double huge : {1e300, -3e9}) {
+        QJsonObject odd = recovered;
+        odd.insert("encryption_epoch", huge);
+        EXPECT_EQ(chat::IncomingMessageRow::read(odd).epoch, std::nullopt) << huge;
+    }
     EXPECT_EQ(chat::IncomingMessageRow::messageTypeOf(row.kind), chat::MessageType::voice);
     EXPECT_EQ(chat::IncomingMessageRow::messageTypeOf("location"), chat::MessageType::text);
     EXPECT_EQ(chat::IncomingMessageRow::messageTypeOf("gif"), chat::MessageType::gif);

@@ -88,6 +88,30 @@ TEST(SendLimiterTest, AFailingStageHandsItsSlotOnAndItsCallerGetsTheFailure)
     EXPECT_EQ(fourth.result(), 4);
 }
 
+// A stage whose promise is dropped before it finished (its callback never
+// came) still gives its slot back, and its caller's future ends.
+TEST(SendLimiterTest, AnAbandonedStageGivesItsSlotBack)
+{
+    SendLimiter limiter(1);
+    auto abandoned = std::make_shared<QPromise<int>>();
+    QFuture<int> lost = limiter.run<int>([abandoned] {
+        abandoned->start();
+        return abandoned->future();
+    });
+    bool nextStarted = false;
+    QFuture<int> next = limiter.run<int>([&nextStarted] {
+        nextStarted = true;
+        return QtFuture::makeReadyFuture(2);
+    });
+    EXPECT_FALSE(nextStarted);
+    abandoned.reset();
+    EXPECT_TRUE(nextStarted);
+    EXPECT_EQ(next.result(), 2);
+    EXPECT_TRUE(lost.isFinished());
+    EXPECT_TRUE(lost.isCanceled());
+    EXPECT_EQ(limiter.activeCount(), 0);
+}
+
 TEST(MediaSenderTextsTest, PreviewsFollowKindForwardAndCaption)
 {
     struct Case {

@@ -16,6 +16,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
+#include "chat/services/report_submission.h"
 
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/messages_fixture.h"
@@ -65,6 +66,25 @@ protected:
     std::vector<std::unique_ptr<QWidget>> pages_;
     std::unique_ptr<QWidget> sheet_;
 };
+
+// A report that stops names its reason in the active language; a reason
+// from elsewhere (a server error) is shown as it came.
+TEST(ChatArabicReport, FailureReasonsFollowTheLanguage)
+{
+    const std::pair<const char*, const char*> reasons[] = {
+        {chat::ReportSubmission::kNoSupport, "لم يُعثر على حساب الدعم."},
+        {chat::ReportSubmission::kReportNotSent, "تعذّر إرسال البلاغ."},
+        {chat::ReportSubmission::kNoticeNotSent, "تعذّر إرسال إشعار البلاغ."},
+        {chat::ReportSubmission::kNotForwarded, "تعذّرت إعادة توجيه الرسالة المُبلَّغ عنها."},
+    };
+    for (bool arabic : {true, false}) {
+        useLanguage(arabic);
+        for (const auto& [english, shown] : reasons)
+            EXPECT_EQ(ChatInfoTexts::reportFailure(QString::fromLatin1(english)),
+                      arabic ? QString::fromUtf8(shown) : QString::fromLatin1(english));
+        EXPECT_EQ(ChatInfoTexts::reportFailure(QStringLiteral("timeout")), QStringLiteral("timeout"));
+    }
+}
 
 TEST(ChatArabicTimes, RelativeTimesTakeTheArabicCountForms)
 {

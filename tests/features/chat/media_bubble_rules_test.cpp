@@ -51,6 +51,10 @@ TEST(MediaBubbleRulesTest, OneSendingStateAndThePictureOverlayOfEachRow)
         {"own status failed, upload completed", mediaRow("m1", "failed", "completed", 1), true, kLocal, false,
          MediaOverlay::retrySend},
         {"own failed without a path", mediaRow("m1", "failed"), true, QString(), false, MediaOverlay::retrySend},
+        {"own failed before its upload began", mediaRow("m1", "failed", "pending"), true, kLocal, false,
+         MediaOverlay::retrySend},
+        {"own failed while uploading", mediaRow("m1", "failed", "uploading", 0.3), true, kLocal, false,
+         MediaOverlay::retrySend},
         {"own sent", mediaRow("m1", "delivered", "completed", 1), true, kLocal, false, MediaOverlay::picture},
         {"received downloading", mediaRow("m2", "delivered", {}, 0, "downloading", 0.5), false, kRemote, false,
          MediaOverlay::download},
@@ -126,6 +130,8 @@ TEST(MediaBubbleRulesTest, VideoOverlaysAndDurations)
     };
     const std::vector<Case> cases = {
         {video(mediaRow("m", "failed", "failed")), true, MediaOverlay::retrySend, true},
+        // Failed before its upload began: the row keeps "pending", the bubble offers a retry.
+        {video(mediaRow("m", "failed", "pending")), true, MediaOverlay::retrySend, true},
         {video(mediaRow("temp_1", "sent")), true, MediaOverlay::upload, false},
         {video(mediaRow("m", "delivered")), true, MediaOverlay::play, true},
         {video(mediaRow("m", "delivered")), false, MediaOverlay::play, true},
@@ -237,6 +243,7 @@ TEST(DocumentBubbleKindTest, CardStatesActionsAndTaps)
     };
     const std::vector<Case> cases = {
         {mediaRow("m", "failed", "failed"), true, DocumentState::uploadFailed, true, true},
+        {mediaRow("m", "failed", "pending"), true, DocumentState::uploadFailed, true, true},
         {mediaRow("m", "sending", "uploading", 0.4), true, DocumentState::uploading, false, true},
         {mediaRow("m", "failed", "completed"), true, DocumentState::sent, true, true},
         {mediaRow("m", "delivered"), false, DocumentState::notDownloaded, true, true},

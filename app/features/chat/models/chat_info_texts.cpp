@@ -1,6 +1,7 @@
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/l10n/plural_rules.h"
 #include "app/features/chat/models/chat_texts.h"
+#include "chat/services/report_submission.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,6 +110,21 @@ QStringList ChatInfoTexts::reportReasonLabels()
     if (!chat_text::arabic()) return reportReasons();
     return {QStringLiteral("التحرش أو التنمر"), QStringLiteral("رسائل مزعجة أو احتيال"), QStringLiteral("محتوى غير لائق"),
             QStringLiteral("انتحال الشخصية"), QStringLiteral("تهديد أو عنف"), QStringLiteral("سبب آخر")};
+}
+
+QString ChatInfoTexts::reportFailure(const QString& reason)
+{
+    using chat::ReportSubmission;
+    static constexpr std::pair<const char*, const char*> known[] = {
+        {ReportSubmission::kNoSupport, "لم يُعثر على حساب الدعم."},
+        {ReportSubmission::kReportNotSent, "تعذّر إرسال البلاغ."},
+        {ReportSubmission::kNoticeNotSent, "تعذّر إرسال إشعار البلاغ."},
+        {ReportSubmission::kNotForwarded, "تعذّرت إعادة توجيه الرسالة المُبلَّغ عنها."},
+    };
+    for (const auto& [english, arabic] : known) {
+        if (reason == QLatin1String(english)) return chat_text::pick(english, arabic);
+    }
+    return reason;
 }
 
 QString ChatInfoTexts::reportPreview(const QString& type, const QString& content)

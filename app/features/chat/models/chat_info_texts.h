@@ -37,6 +37,8 @@ public:
     // as the dialog shows them, in the active language, in the same order.
     [[nodiscard]] static const QStringList& reportReasons();
     [[nodiscard]] static QStringList reportReasonLabels();
+    // Why a report failed, in the active language; an unknown reason as it came.
+    [[nodiscard]] static QString reportFailure(const QString& reason);
     // What the report dialog quotes of the message.
     [[nodiscard]] static QString reportPreview(const QString& type, const QString& content);
 };

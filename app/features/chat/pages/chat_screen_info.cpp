@@ -177,7 +177,7 @@ void ChatScreen::submitReport(const chat::Message& message, const QString& reaso
         } catch (const std::exception& error) {
             if (!self) return;
             self->notice_->hide();
-            self->showNotice(chat_text::pick("Failed to submit report: ", "تعذّر إرسال البلاغ: ") + whatOf(error), AppTheme::current().scheme.error, 5000);
+            self->showNotice(chat_text::pick("Failed to submit report: ", "تعذّر إرسال البلاغ: ") + ChatInfoTexts::reportFailure(whatOf(error)), AppTheme::current().scheme.error, 5000);
             emit self->reportSettled(false);
             return;
         }

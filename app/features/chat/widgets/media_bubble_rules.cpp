@@ -20,12 +20,21 @@ bool isMediaStatusOneOf(const QString& value, std::initializer_list<const char*>
 QString uploadOf(const chat::Message& m) { return m.uploadStatus.value_or(QString()); }
 QString downloadOf(const chat::Message& m) { return m.downloadStatus.value_or(QString()); }
 
+// A send that ended "failed" before its upload finished keeps the upload
+// status it had ("pending" from the start): the message status says it is over.
+bool sendFailed(const chat::Message& m)
+{
+    const QString upload = uploadOf(m);
+    if (isMediaStatusOneOf(upload, {"failed", "cancelled"})) return true;
+    return m.status == QLatin1String("failed") && upload != QLatin1String("completed");
+}
+
 }  // namespace
 
 bool MediaBubbleRules::isSending(const chat::Message& m)
 {
     const QString upload = uploadOf(m);
-    if (isMediaStatusOneOf(upload, {"cancelled", "failed"})) return false;
+    if (sendFailed(m)) return false;
     if (isMediaStatusOneOf(upload, {"pending", "uploading"})) return true;
     if (isMediaStatusOneOf(m.status, {"pending", "encrypting", "uploading", "inserting", "sending"})) return true;
     return m.id.startsWith(QLatin1String("temp_"));
@@ -73,8 +82,7 @@ QString MediaBubbleRules::duration(qint64 ms)
 MediaOverlay MediaBubbleRules::pictureOverlay(const chat::Message& m, bool own, const QString& path)
 {
     if (isSending(m)) return MediaOverlay::upload;
-    if (own && (isMediaStatusOneOf(uploadOf(m), {"failed", "cancelled"}) || m.status == QLatin1String("failed")))
-        return MediaOverlay::retrySend;
+    if (own && (sendFailed(m) || m.status == QLatin1String("failed"))) return MediaOverlay::retrySend;
     const QString d = downloadOf(m);
     if (!own && !d.isEmpty()) {
         if (isMediaStatusOneOf(d, {"downloading", "pending"})) return MediaOverlay::download;
@@ -86,7 +94,7 @@ MediaOverlay MediaBubbleRules::pictureOverlay(const chat::Message& m, bool own, 
 
 MediaOverlay MediaBubbleRules::videoOverlay(const chat::Message& m, bool own)
 {
-    if (own && isMediaStatusOneOf(uploadOf(m), {"failed", "cancelled"})) return MediaOverlay::retrySend;
+    if (own && sendFailed(m)) return MediaOverlay::retrySend;
     if (isSending(m)) return MediaOverlay::upload;
     if (own) return MediaOverlay::play;
     const QString d = downloadOf(m);
@@ -100,7 +108,7 @@ bool MediaBubbleRules::showsDuration(const chat::Message& m) { return m.mediaDur
 
 DocumentState MediaBubbleRules::documentState(const chat::Message& m, bool own)
 {
-    if (own && isMediaStatusOneOf(uploadOf(m), {"failed", "cancelled"})) return DocumentState::uploadFailed;
+    if (own && sendFailed(m)) return DocumentState::uploadFailed;
     if (isSending(m)) return DocumentState::uploading;
     if (own) return DocumentState::sent;
     const QString d = downloadOf(m);

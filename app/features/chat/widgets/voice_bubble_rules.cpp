@@ -39,6 +39,8 @@ QString VoiceBubbleRules::recordingText(qint64 ms)
 
 bool VoiceBubbleRules::isSending(const chat::Message& m, bool own)
 {
+    // Ended: whatever upload status the row was left with.
+    if (m.status == QLatin1String("failed")) return false;
     if (own && m.uploadStatus) {
         if (isOneOf(m.uploadStatus, {"cancelled", "failed"})) return false;
         if (isOneOf(m.uploadStatus, {"pending", "uploading"})) return true;
@@ -53,7 +55,9 @@ VoicePlayControl VoiceBubbleRules::playControl(const chat::Message& m, bool own,
     const VoicePlayKind playOrPause = playing ? VoicePlayKind::pause : VoicePlayKind::play;
     const bool sending = isSending(m, own);
     if (own && m.uploadStatus) {
-        if (isOneOf(m.uploadStatus, {"uploading", "pending"})) c.kind = VoicePlayKind::uploading;
+        const bool travelling = isOneOf(m.uploadStatus, {"uploading", "pending"});
+        if (travelling && m.status == QLatin1String("failed")) c.kind = VoicePlayKind::retrySend;
+        else if (travelling) c.kind = VoicePlayKind::uploading;
         else if (isOneOf(m.uploadStatus, {"failed", "cancelled"})) c.kind = VoicePlayKind::retrySend;
         else if (isOneOf(m.uploadStatus, {"completed"})) c.kind = playOrPause;
         else c.kind = VoicePlayKind::play;
