@@ -15,4 +15,16 @@
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 #include <QtTest/qtestsystem.h>
+
+// Qt Test's retrying checks end in QVERIFY or QCOMPARE, which under
+// GoogleTest only return from the test on a time-out, and the test passes.
+// tests/support/try_wait.h has the waits that fail it.
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#undef QTRY_VERIFY2_WITH_TIMEOUT
+#undef QTRY_COMPARE
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#pragma GCC poison QTRY_VERIFY QTRY_VERIFY2 QTRY_VERIFY_WITH_TIMEOUT QTRY_VERIFY2_WITH_TIMEOUT QTRY_COMPARE \
+    QTRY_COMPARE_WITH_TIMEOUT
 #endif
