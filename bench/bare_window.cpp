@@ -1,13 +1,10 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets program that
-// shows one maximised window holding what a login window must show at least,
-// a line edit (focused, with its placeholder text) and a button, so its first
-// frame loads a font and shapes text as the program's does. It prints
-// "painted" once the line edit has painted (the idle benchmark waits for it).
+// shows what a login window must show at least (bench/login_like_window.h).
+// It prints "painted" once the line edit has painted (the idle benchmark
+// waits for it).
+#include "bench/login_like_window.h"
+
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -34,21 +31,9 @@ protected:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->addStretch();
-    auto* name = new QLineEdit(&window);
-    name->setPlaceholderText(QStringLiteral("User name"));
-    name->setFixedWidth(320);
-    column->addWidget(name, 0, Qt::AlignHCenter);
-    auto* button = new QPushButton(QStringLiteral("Sign in"), &window);
-    button->setFixedWidth(320);
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    column->addStretch();
+    orvo::bench::LoginLikeWindow login;
     FirstPaintNote note;
-    name->installEventFilter(&note);
-    name->setFocus();
-    window.resize(1280, 720);
-    window.showMaximized();
+    login.name->installEventFilter(&note);
+    login.show();
     return QApplication::exec();
 }

@@ -5,16 +5,14 @@
 // it opens one verified TLS connection to the server its data/.env names and
 // shows the outcome under the button. It prints "painted" once that line has
 // painted, so the benchmark's settled frame holds it.
+#include "bench/login_like_window.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <pqxx/connection>
 #include <pqxx/nontransaction>
@@ -103,20 +101,9 @@ int main(int argc, char** argv)
     QNetworkAccessManager network;
     const auto settings = readSettings(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/.env")));
 
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->addStretch();
-    auto* name = new QLineEdit(&window);
-    name->setPlaceholderText(QStringLiteral("User name"));
-    name->setFixedWidth(320);
-    column->addWidget(name, 0, Qt::AlignHCenter);
-    auto* button = new QPushButton(QStringLiteral("Sign in"), &window);
-    button->setFixedWidth(320);
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    auto* status = new QLabel(QStringLiteral("Connecting…"), &window);
-    status->setFixedWidth(320);
-    column->addWidget(status, 0, Qt::AlignHCenter);
-    column->addStretch();
+    orvo::bench::LoginLikeWindow login;
+    auto* status = new QLabel(QStringLiteral("Connecting…"));
+    login.add(status);
 
     std::thread check;
     AfterPaint firstFrame(status, [&] {
@@ -132,9 +119,7 @@ int main(int argc, char** argv)
             });
         });
     });
-    name->setFocus();
-    window.resize(1280, 720);
-    window.showMaximized();
+    login.show();
     const int code = QApplication::exec();
     if (check.joinable()) check.join();
     sqlite3_close(local);
