@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -289,6 +290,10 @@ TEST_F(ZibboOverlayTest, CopyButtonCopiesWithoutChoosing) {
 
 TEST_F(ZibboOverlayTest, GrabsEveryTileKindInBothDirections) {
     answer("tea", everyKind());
+    // A new answer opens at its top: the first group's heading is in view.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlay->resultList()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(overlay->resultList()->indexAt(QPoint(4, 2)).row(), 0);
     orvo::test::grabToPng(overlay, "zibbo_overlay_en");
     overlay->setLayoutDirection(Qt::RightToLeft);
     overlay->searchBar()->layout()->activate();

@@ -300,8 +300,10 @@ void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& respons
     model_->setResponse(response);
     time_->setText(elapsedText(response.elapsedMilliseconds));
     time_->setHidden(response.elapsedMilliseconds <= 0);
-    list_->scrollToTop();
+    // After the panel has its new height: scrolled while it was short, the
+    // list would keep the first answer in view and hide its group's heading.
     showState();
+    list_->scrollToTop();
     AppLogger::i(QStringLiteral("Assistant answer shown: %1 results").arg(model_->resultCount()));
     if (std::exchange(chooseOnAnswer_, false)) chooseHighlighted();
 }
