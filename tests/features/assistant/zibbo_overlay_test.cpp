@@ -7,6 +7,7 @@
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 #include "app/l10n/locale_service.h"
+#include "tests/support/temp_preferences.h"
 #include "app/pages/busy_spinner.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -304,6 +305,7 @@ TEST_F(ZibboOverlayTest, GrabsEveryTileKindInBothDirections) {
 // The overlay's own words follow the program's language as its answers do,
 // also on a kept overlay opened again after the language changed.
 TEST_F(ZibboOverlayTest, ItsOwnWordsFollowTheProgramsLanguage) {
+    const test::TempPreferences preferences;  // the language switch is stored
     const auto label = [this](const char* name) {
         const auto* found = overlay->findChild<QLabel*>(QLatin1String(name));
         return found ? found->text() : QStringLiteral("<missing>");
