@@ -3,9 +3,11 @@
 // the warehouses count, and the warehouse's own stock adjustments are no orders.
 #include "app/data/queries/stock_queries.h"
 #include "app/features/assistant/services/contact_searchable.h"
+#include "app/features/assistant/services/expense_searchable.h"
 #include "app/features/assistant/services/invoice_searchable.h"
 #include "app/features/assistant/services/product_searchable.h"
 #include "app/features/assistant/services/student_searchable.h"
+#include "app/features/expenses/services/expense_service.h"
 #include "tests/features/assistant/assistant_fixture.h"
 
 namespace orvo {
@@ -63,6 +65,13 @@ TEST_F(AssistantNarrowingTest, AMatchInAnyFieldFindsTheRecord)
                                              "71 222 333", "Omar", "71 222 333");
     row.status = QStringLiteral("active");
     (void)db().students().insert(row);
+    Expense fuel;
+    fuel.title = "Fuel";
+    fuel.description = "For the delivery van";
+    fuel.amount = 40;
+    fuel.category = "Transport";
+    fuel.dateTime = kNow.addDays(-60);
+    (void)ExpenseService::addExpense(db(), fuel);
 
     struct Case {
         const char* query;
@@ -75,12 +84,14 @@ TEST_F(AssistantNarrowingTest, AMatchInAnyFieldFindsTheRecord)
         {"khoury", {"Lina Nasr"}},             // the parent's name (0.4)
         {"unpaid", {"POS Order #1 - Samir Farah"}},  // the payment status (0.4)
         {"jun 18", {"POS Order #1 - Samir Farah"}},  // the day (0.3)
+        {"delivery", {"Fuel"}},                // the expense's description (0.6)
         {"zzz", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         QStringList found = titles<ProductSearchable>(c.query) + titles<ContactSearchable>(c.query) +
-                            titles<InvoiceSearchable>(c.query) + titles<StudentSearchable>(c.query);
+                            titles<InvoiceSearchable>(c.query) + titles<StudentSearchable>(c.query) +
+                            titles<ExpenseSearchable>(c.query);
         EXPECT_EQ(found, c.found);
     }
 }
