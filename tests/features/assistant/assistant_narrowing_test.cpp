@@ -3,8 +3,11 @@
 // the warehouses count, and the warehouse's own stock adjustments are no orders.
 #include "app/data/queries/stock_queries.h"
 #include "app/features/assistant/services/contact_searchable.h"
+#include "app/features/assistant/services/expense_searchable.h"
 #include "app/features/assistant/services/invoice_searchable.h"
 #include "app/features/assistant/services/product_searchable.h"
+#include "app/features/assistant/services/student_searchable.h"
+#include "app/features/expenses/services/expense_service.h"
 #include "tests/features/assistant/assistant_fixture.h"
 
 namespace orvo {
@@ -45,6 +48,51 @@ TEST_F(AssistantNarrowingTest, TypingNarrowsTheAnswers)
         SCOPED_TRACE(c.query);
         EXPECT_EQ(titles<ProductSearchable>(c.query), c.products);
         EXPECT_EQ(titles<ContactSearchable>(c.query), c.contacts);
+    }
+}
+
+// A match in any one field finds the record, even when that field's weight
+// alone is small: scattered letters elsewhere add nothing and lift nothing.
+TEST_F(AssistantNarrowingTest, AMatchInAnyFieldFindsTheRecord)
+{
+    addProduct({"p1", "Jasmine Blend", 5, std::nullopt, QString("Herbal Teas")});
+    addProduct({"p2", "Ceramic Mug"});
+    addContact({"c1", "Rana Haddad", std::nullopt, QString("rana@mailbox.example"), QString("Hamra Street, Beirut")});
+    addContact({"c2", "Samir Farah"});
+    addDocument({"c2", 100, kNow, "posOrder", "unpaid"});
+    addDocument({"c2", 25, kNow.addDays(-30), "posOrder", "paid"});
+    auto row = db::StudentsCompanion::insert("Lina", "Nasr", sql::DateTime::fromLocal(2015, 6, 20), "Omar Khoury",
+                                             "71 222 333", "Omar", "71 222 333");
+    row.status = QStringLiteral("active");
+    (void)db().students().insert(row);
+    Expense fuel;
+    fuel.title = "Fuel";
+    fuel.description = "For the delivery van";
+    fuel.amount = 40;
+    fuel.category = "Transport";
+    fuel.dateTime = kNow.addDays(-60);
+    (void)ExpenseService::addExpense(db(), fuel);
+
+    struct Case {
+        const char* query;
+        QStringList found;
+    };
+    const std::vector<Case> cases{
+        {"herbal", {"Jasmine Blend"}},         // the category (0.3 of its score)
+        {"beirut", {"Rana Haddad"}},           // the address (0.3)
+        {"mailbox", {"Rana Haddad"}},          // the e-mail (0.5)
+        {"khoury", {"Lina Nasr"}},             // the parent's name (0.4)
+        {"unpaid", {"POS Order #1 - Samir Farah"}},  // the payment status (0.4)
+        {"jun 18", {"POS Order #1 - Samir Farah"}},  // the day (0.3)
+        {"delivery", {"Fuel"}},                // the expense's description (0.6)
+        {"zzz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        QStringList found = titles<ProductSearchable>(c.query) + titles<ContactSearchable>(c.query) +
+                            titles<InvoiceSearchable>(c.query) + titles<StudentSearchable>(c.query) +
+                            titles<ExpenseSearchable>(c.query);
+        EXPECT_EQ(found, c.found);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/pages/pos_home_page.h"
+#include "app/services/layout/split_view_service.h"
 #include "tests/support/screenshot.h"
 
 #include <QTest>
@@ -49,6 +50,28 @@ TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) 
             EXPECT_EQ(opened, c.opens) << int(c.modifiers);
         }
     }
+    POSHomePage::setFrameHook({});
+}
+
+// On a narrow window the search button goes and comes back with split view,
+// which resizes no window.
+TEST(AssistantScreensTest, TheSearchButtonFollowsSplitView) {
+    POSHomePage::setFrameHook(&attachAssistant);
+    {
+        POSHomePage frame(HomeServices{});
+        frame.resize(500, 600);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        auto* fab = frame.findChild<ZibboFab*>();
+        ASSERT_NE(fab, nullptr);
+        EXPECT_TRUE(fab->isVisible());
+        SplitViewService::instance().enableSplit(Qt::Horizontal, QString("pos"), QString("POS"), QString("sales"),
+                                                 QString("Sales"));
+        EXPECT_FALSE(fab->isVisible());
+        SplitViewService::instance().disableSplit();
+        EXPECT_TRUE(fab->isVisible());
+    }
+    SplitViewService::instance().resetForTesting();
     POSHomePage::setFrameHook({});
 }
 

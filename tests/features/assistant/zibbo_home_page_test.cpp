@@ -10,6 +10,7 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
@@ -18,8 +19,10 @@
 #include "tests/support/app_look_guard.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_preferences.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -219,6 +222,31 @@ TEST_F(ZibboHomePageTest, NothingFoundHidesTheQuickLinks) {
     EXPECT_FALSE(page->showsAnswers());
     key(Qt::Key_Return);
     EXPECT_EQ(chosen, 0);
+}
+
+// The page's own words follow the program's language, as its answers do.
+TEST(ZibboHomePageLanguageTest, NothingFoundIsSaidInTheProgramsLanguage) {
+    const test::TempPreferences preferences;  // the language switch is stored
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    ZibboHomePage::Hooks hooks;
+    hooks.searcher = [](const QString&) { return 1; };
+    hooks.onResult = [](QWidget*, const ZibboResult&) {};
+    hooks.isEnabled = [](const QString&) { return true; };
+    ZibboHomePage page(ZibboService::instance(), [](const QString&) {}, hooks);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    page.resize(1000, 760);
+    page.show();
+    QTest::keyClicks(page.searchBar()->field(), "zzz");
+    page.flushPendingSearch();
+    page.receiveResponse(1, homeResponse(0));
+    ASSERT_TRUE(page.showsNoResults());
+    EXPECT_EQ(page.searchBar()->field()->placeholderText(), QString::fromUtf8("ابحث أو احسب أو اسأل..."));
+    QStringList shown;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->isVisible()) shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("لا توجد نتائج"))) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.contains("No results found"));
 }
 
 TEST_F(ZibboHomePageTest, EscapeDropsTheFocusAndWithAnswersEmptiesTheField) {

@@ -6,6 +6,8 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/l10n/locale_service.h"
+#include "tests/support/temp_preferences.h"
 #include "app/pages/busy_spinner.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
@@ -15,9 +17,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -287,11 +291,44 @@ TEST_F(ZibboOverlayTest, CopyButtonCopiesWithoutChoosing) {
 
 TEST_F(ZibboOverlayTest, GrabsEveryTileKindInBothDirections) {
     answer("tea", everyKind());
+    // A new answer opens at its top: the first group's heading is in view.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlay->resultList()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(overlay->resultList()->indexAt(QPoint(4, 2)).row(), 0);
     orvo::test::grabToPng(overlay, "zibbo_overlay_en");
     overlay->setLayoutDirection(Qt::RightToLeft);
     overlay->searchBar()->layout()->activate();
     orvo::test::grabToPng(overlay, "zibbo_overlay_ar");
     SUCCEED();
+}
+
+// The overlay's own words follow the program's language as its answers do,
+// also on a kept overlay opened again after the language changed.
+TEST_F(ZibboOverlayTest, ItsOwnWordsFollowTheProgramsLanguage) {
+    const test::TempPreferences preferences;  // the language switch is stored
+    const auto label = [this](const char* name) {
+        const auto* found = overlay->findChild<QLabel*>(QLatin1String(name));
+        return found ? found->text() : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(field()->placeholderText(), "Search, calculate, or ask...");
+    answer("zz", responseOf({}));
+    EXPECT_EQ(label("zibboNoResults"), "No results found");
+
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    overlay->reset([this](const QString& text) {
+        searched.push_back(text);
+        return static_cast<int>(searched.size());
+    });
+    EXPECT_EQ(field()->placeholderText(), QString::fromUtf8("ابحث أو احسب أو اسأل..."));
+    answer("zz", responseOf({}));
+    EXPECT_TRUE(overlay->showsNoResults());
+    EXPECT_EQ(label("zibboNoResults"), QString::fromUtf8("لا توجد نتائج"));
+    EXPECT_EQ(label("zibboHintNavigate"), QString::fromUtf8("تنقّل"));
+    EXPECT_EQ(label("zibboHintSelect"), QString::fromUtf8("اختيار"));
+    EXPECT_EQ(label("zibboHintClose"), QString::fromUtf8("إغلاق"));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    overlay->reset();
+    EXPECT_EQ(label("zibboHintClose"), "Close");
 }
 
 // Records what the service hands on.

@@ -3,6 +3,8 @@
 // chosen through the home controller.
 #include "app/features/assistant/pages/zibbo_page_navigator.h"
 #include "app/features/assistant/services/zibbo_service.h"
+#include "app/l10n/locale_service.h"
+#include "tests/support/temp_preferences.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 
@@ -51,6 +53,15 @@ TEST_F(ZibboPageNavigatorTest, RoutesArePushedAndMissingOnesSaid)
     nav.open({Kind::route, "/nowhere", {}, kNowhere});
     nav.open({Kind::message, "Product not found", {}});
     EXPECT_EQ(said, QStringList({"Not found", "This page is not available yet", "Product not found"}));
+
+    // What is said follows the program's language.
+    const test::TempPreferences preferences;  // the language switch is stored
+    said.clear();
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    nav.open({Kind::route, "/assistant_probe", {{"id", "gone"}}, kProbe});
+    nav.open({Kind::route, "/nowhere", {}, kNowhere});
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_EQ(said, QStringList({QString::fromUtf8("غير موجود"), QString::fromUtf8("هذه الصفحة غير متاحة بعد")}));
 }
 
 TEST_F(ZibboPageNavigatorTest, MainWindowPagesAreChosenThroughTheHomeController)

@@ -67,7 +67,9 @@ ZibboNavigator& assistantNavigator()
 void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea)
 {
     currentFrame() = frame;
-    new ZibboPlaces(frame, header, pageArea, [] { return SplitViewService::instance().isSplitEnabled(); });
+    auto* places = new ZibboPlaces(frame, header, pageArea, [] { return SplitViewService::instance().isSplitEnabled(); });
+    // Turning split view on or off resizes no window: the search button follows it itself.
+    QObject::connect(&SplitViewService::instance(), &SplitViewService::changed, places, &ZibboPlaces::refresh);
     QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
 }
 

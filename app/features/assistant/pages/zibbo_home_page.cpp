@@ -196,7 +196,7 @@ void ZibboHomePage::buildPage() {
     busyColumn->setContentsMargins(0, 16, 0, 0);
     busyColumn->addWidget(new BusySpinner(24, busy), 0, Qt::AlignCenter);
     busy_ = busy;
-    noResults_ = new QLabel(QStringLiteral("No results found"), column_);
+    noResults_ = new QLabel(inProgramLanguage("No results found", "لا توجد نتائج"), column_);
     noResults_->setAlignment(Qt::AlignCenter);
     QPalette dim = noResults_->palette();
     dim.setColor(QPalette::WindowText, dimmedText(dim));

@@ -1,6 +1,7 @@
 #include "app/features/assistant/pages/zibbo_page_navigator.h"
 
 #include "app/core/app_logger.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 
@@ -41,8 +42,9 @@ void ZibboPageNavigator::open(const ZibboDestination& destination)
     case ZibboDestination::Kind::route: {
         QWidget* page = PageRegistry::create(destination.route, destination.arguments);
         if (!page) {
-            say(PageRegistry::has(destination.route) ? QStringLiteral("Not found")
-                                                    : QStringLiteral("This page is not available yet"));
+            say(PageRegistry::has(destination.route)
+                    ? inProgramLanguage("Not found", "غير موجود")
+                    : inProgramLanguage("This page is not available yet", "هذه الصفحة غير متاحة بعد"));
             return;
         }
         if (push_) {

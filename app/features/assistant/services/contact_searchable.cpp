@@ -13,13 +13,13 @@ namespace {
 
 double contactScore(const AssistantContact& contact, const QString& q, const QString& strippedQuery)
 {
-    double score = SearchEngine::fuzzyScoreOfLower(q, contact.name);
+    double score = SearchEngine::matchScoreOfLower(q, contact.name);
     if (!strippedQuery.isEmpty() && assistant::hasText(contact.phoneNumber) &&
         assistant::stripped(*contact.phoneNumber).contains(strippedQuery)) {
         score += 0.8;
     }
-    if (assistant::hasText(contact.email)) score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, *contact.email);
-    if (assistant::hasText(contact.address)) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *contact.address);
+    if (assistant::hasText(contact.email)) score += 0.5 * SearchEngine::matchScoreOfLower(q, *contact.email);
+    if (assistant::hasText(contact.address)) score += 0.3 * SearchEngine::matchScoreOfLower(q, *contact.address);
     return score;
 }
 
@@ -64,7 +64,7 @@ std::vector<SearchResult> ContactSearchable::search(const QString& query, int, c
     std::vector<std::pair<std::size_t, double>> scored;
     for (std::size_t i = 0; i < contacts.size(); ++i) {
         const double score = contactScore(contacts[i], q, strippedQuery);
-        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(i, score);
+        if (score > 0) scored.emplace_back(i, score);
     }
     std::vector<SearchResult> results;
     for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

@@ -29,10 +29,10 @@ QString dateText(const Expense& expense)
 
 double expenseScore(const Expense& expense, const QString& q, bool mayBeInDay)
 {
-    double score = SearchEngine::fuzzyScoreOfLower(q, expense.title);
-    score += 0.6 * SearchEngine::fuzzyScoreOfLower(q, expense.description);
-    score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, expense.category);
-    if (assistant::hasText(expense.notes)) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *expense.notes);
+    double score = SearchEngine::matchScoreOfLower(q, expense.title);
+    score += 0.6 * SearchEngine::matchScoreOfLower(q, expense.description);
+    score += 0.5 * SearchEngine::matchScoreOfLower(q, expense.category);
+    if (assistant::hasText(expense.notes)) score += 0.3 * SearchEngine::matchScoreOfLower(q, *expense.notes);
     if (QString::number(expense.amount, 'f', 2).contains(q)) score += 0.4;
     if (mayBeInDay && dateText(expense).toLower().contains(q)) score += 0.3;
     return score;
@@ -72,7 +72,7 @@ std::vector<SearchResult> ExpenseSearchable::search(const QString& query, int, c
     std::vector<std::pair<Expense, double>> scored;
     for (Expense& expense : reader_(context)) {
         const double score = expenseScore(expense, q, mayBeInDay);
-        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(std::move(expense), score);
+        if (score > 0) scored.emplace_back(std::move(expense), score);
     }
     std::vector<SearchResult> results;
     for (const auto& [expense, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

@@ -34,7 +34,7 @@ public:
             const QString id = QString::number(d.id);
             score = id == q_ ? 1.0 : id.contains(q_) ? 0.7 : 0.0;
         }
-        score += 0.8 * memo(names_, d.customerId, [&] { return SearchEngine::fuzzyScoreOfLower(q_, d.customerName); });
+        score += 0.8 * memo(names_, d.customerId, [&] { return SearchEngine::matchScoreOfLower(q_, d.customerName); });
         if (memo(types_, d.orderType, [&] {
                 // The kind as shown matches too, so an Arabic word finds what it reads.
                 const QString english = InvoiceSearchable::orderTypeDisplay(d.orderType);
@@ -163,7 +163,7 @@ std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, c
     reads.eachDocument([&](const AssistantDocument& document) {
         if (document.deleted) return;
         const double score = scorer.score(document);
-        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(document.id, score);
+        if (score > 0) scored.emplace_back(document.id, score);
     });
     std::vector<SearchResult> results;
     for (const auto& [id, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

@@ -13,7 +13,7 @@ namespace {
 
 double productScore(const AssistantProduct& product, const QString& q)
 {
-    double score = SearchEngine::fuzzyScoreOfLower(q, product.name);
+    double score = SearchEngine::matchScoreOfLower(q, product.name);
     if (product.barcode) {
         const QString barcode = product.barcode->toLower();
         if (barcode == q) {
@@ -24,8 +24,8 @@ double productScore(const AssistantProduct& product, const QString& q)
             score += 0.5;
         }
     }
-    if (product.categoryName) score += 0.3 * SearchEngine::fuzzyScoreOfLower(q, *product.categoryName);
-    if (product.subcategoryName) score += 0.2 * SearchEngine::fuzzyScoreOfLower(q, *product.subcategoryName);
+    if (product.categoryName) score += 0.3 * SearchEngine::matchScoreOfLower(q, *product.categoryName);
+    if (product.subcategoryName) score += 0.2 * SearchEngine::matchScoreOfLower(q, *product.subcategoryName);
     return score;
 }
 
@@ -64,7 +64,7 @@ std::vector<SearchResult> ProductSearchable::search(const QString& query, int, c
     std::vector<std::pair<std::size_t, double>> scored;
     for (std::size_t i = 0; i < products.size(); ++i) {
         const double score = productScore(products[i], q);
-        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(i, score);
+        if (score > 0) scored.emplace_back(i, score);
     }
     std::vector<SearchResult> results;
     for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

@@ -190,6 +190,12 @@ double SearchEngine::fuzzyScoreOfLower(const QString& q, const QString& target)
     return 0.5 * characterScore(q, t);
 }
 
+double SearchEngine::matchScoreOfLower(const QString& q, const QString& target)
+{
+    const double score = fuzzyScoreOfLower(q, target);
+    return score >= kMinimumScore ? score : 0.0;
+}
+
 double SearchEngine::characterFuzzyScore(const QString& query, const QString& target)
 {
     return characterScore(query, target);

@@ -53,8 +53,8 @@ public:
 class SearchEngine {
 public:
     static constexpr int kMaxResults = 10;
-    // Some letters of a query turn up in nearly every text: an adapter keeps
-    // a record only from this score on (a word, a part, or all the query's
+    // Some letters of a query turn up in nearly every text: a field's fuzzy
+    // score counts only from this on (a word, a part, or all the query's
     // letters in order), so typing narrows the answers.
     static constexpr double kMinimumScore = 0.5;
 
@@ -68,6 +68,10 @@ public:
     [[nodiscard]] static double fuzzyScore(const QString& query, const QString& target);
     // The same for a query already in lower case (the adapters lower it once per search).
     [[nodiscard]] static double fuzzyScoreOfLower(const QString& lowerQuery, const QString& target);
+    // What a field adds to a record's score: its fuzzy score, or 0 when that
+    // is only scattered letters. A record is kept when its sum is above 0, so
+    // a match in any one field (a parent's name, a category) finds it.
+    [[nodiscard]] static double matchScoreOfLower(const QString& lowerQuery, const QString& target);
 
 private:
     [[nodiscard]] static double characterFuzzyScore(const QString& query, const QString& target);

@@ -13,9 +13,9 @@ namespace {
 
 double studentScore(const AssistantStudent& student, const QString& q, const QString& strippedQuery)
 {
-    double score = SearchEngine::fuzzyScoreOfLower(q, student.firstName + QLatin1Char(' ') + student.lastName);
-    score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, student.firstName);
-    score += 0.5 * SearchEngine::fuzzyScoreOfLower(q, student.lastName);
+    double score = SearchEngine::matchScoreOfLower(q, student.firstName + QLatin1Char(' ') + student.lastName);
+    score += 0.5 * SearchEngine::matchScoreOfLower(q, student.firstName);
+    score += 0.5 * SearchEngine::matchScoreOfLower(q, student.lastName);
     if (assistant::hasText(student.studentId)) {
         const QString code = student.studentId->toLower();
         if (code == q) {
@@ -24,7 +24,7 @@ double studentScore(const AssistantStudent& student, const QString& q, const QSt
             score += 0.7;
         }
     }
-    score += 0.4 * SearchEngine::fuzzyScoreOfLower(q, student.parentName);
+    score += 0.4 * SearchEngine::matchScoreOfLower(q, student.parentName);
     if (!strippedQuery.isEmpty() && !student.parentPhone.isEmpty() &&
         assistant::stripped(student.parentPhone).contains(strippedQuery)) {
         score += 0.6;
@@ -74,7 +74,7 @@ std::vector<SearchResult> StudentSearchable::search(const QString& query, int, c
     std::vector<std::pair<AssistantStudent, double>> scored;
     for (AssistantStudent& student : AssistantReads(*context.db).activeStudents()) {
         const double score = studentScore(student, q, strippedQuery);
-        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(std::move(student), score);
+        if (score > 0) scored.emplace_back(std::move(student), score);
     }
     std::vector<SearchResult> results;
     for (const auto& [student, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

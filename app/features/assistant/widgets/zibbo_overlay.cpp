@@ -7,6 +7,7 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
 
 #include <QHBoxLayout>
@@ -66,14 +67,17 @@ QLabel* footerLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A footer hint: the key in its cap, then what it does.
-QWidget* keyHint(const QString& key, const QString& text, QWidget* parent) {
+// A footer hint: the key in its cap, then what it does (its label is named
+// `name` so the words can follow the program's language).
+QWidget* keyHint(const QString& key, const QString& name, QWidget* parent) {
     auto* hint = new QWidget(parent);
     auto* row = new QHBoxLayout(hint);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     row->addWidget(new FooterKeyCap(key, hint), 0, Qt::AlignVCenter);
-    row->addWidget(footerLabel(text, hint), 0, Qt::AlignVCenter);
+    QLabel* label = footerLabel(QString(), hint);
+    label->setObjectName(name);
+    row->addWidget(label, 0, Qt::AlignVCenter);
     return hint;
 }
 
@@ -126,6 +130,7 @@ void ZibboOverlay::reset(Searcher searcher) {
     time_->hide();
     list_->scrollToTop();
     states_->setCurrentIndex(emptyPage);
+    applyLanguage();
     coverWindow();
     place();
     currentOverlay = this;
@@ -138,7 +143,7 @@ void ZibboOverlay::buildPanel() {
     panel_->setObjectName(QStringLiteral("zibboPanel"));
     // The card and its shadow are painted by the overlay under the panel.
 
-    bar_ = new ZibboSearchBar({QStringLiteral("Search, calculate, or ask..."), true, false, false, true}, panel_);
+    bar_ = new ZibboSearchBar({QString(), true, false, false, true}, panel_);
     bar_->field()->installEventFilter(this);
     connect(bar_, &ZibboSearchBar::changed, this, &ZibboOverlay::onQueryChanged);
     connect(bar_, &ZibboSearchBar::submitted, this, [this] { chooseForEnter(); });
@@ -159,7 +164,7 @@ void ZibboOverlay::buildPanel() {
     glyphs.setPixelSize(40);
     noneIcon->setFont(glyphs);
     noneIcon->setAlignment(Qt::AlignCenter);
-    auto* noneText = new QLabel(QStringLiteral("No results found"), none);
+    auto* noneText = new QLabel(none);
     noneText->setObjectName(QStringLiteral("zibboNoResults"));
     noneText->setAlignment(Qt::AlignCenter);
     noneColumn->addStretch();
@@ -210,9 +215,9 @@ void ZibboOverlay::buildPanel() {
     auto* hints = new QHBoxLayout(footer);
     hints->setContentsMargins(14, 0, 14, 0);
     hints->setSpacing(14);
-    hints->addWidget(keyHint(QStringLiteral("↑↓"), QStringLiteral("Navigate"), footer));
-    hints->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("Select"), footer));
-    hints->addWidget(keyHint(QStringLiteral("esc"), QStringLiteral("Close"), footer));
+    hints->addWidget(keyHint(QStringLiteral("↑↓"), QStringLiteral("zibboHintNavigate"), footer));
+    hints->addWidget(keyHint(QStringLiteral("↵"), QStringLiteral("zibboHintSelect"), footer));
+    hints->addWidget(keyHint(QStringLiteral("esc"), QStringLiteral("zibboHintClose"), footer));
     hints->addStretch();
     time_ = footerLabel(QString(), footer);
     hints->addWidget(time_);
@@ -226,7 +231,21 @@ void ZibboOverlay::buildPanel() {
     column->setSpacing(0);
     column->addWidget(bar_);
     column->addWidget(states_, 1);
+    applyLanguage();
     showState();
+}
+
+// The overlay's own words in the program's language, as its answers are;
+// run at every opening, since a kept overlay outlives a change of language.
+void ZibboOverlay::applyLanguage() {
+    bar_->field()->setPlaceholderText(inProgramLanguage("Search, calculate, or ask...", "ابحث أو احسب أو اسأل..."));
+    const auto set = [this](const char* name, const char* english, const char* arabic) {
+        if (auto* label = findChild<QLabel*>(QLatin1String(name))) label->setText(inProgramLanguage(english, arabic));
+    };
+    set("zibboNoResults", "No results found", "لا توجد نتائج");
+    set("zibboHintNavigate", "Navigate", "تنقّل");
+    set("zibboHintSelect", "Select", "اختيار");
+    set("zibboHintClose", "Close", "إغلاق");
 }
 
 int ZibboOverlay::panelWidth(int windowWidth) {
@@ -281,8 +300,10 @@ void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& respons
     model_->setResponse(response);
     time_->setText(elapsedText(response.elapsedMilliseconds));
     time_->setHidden(response.elapsedMilliseconds <= 0);
-    list_->scrollToTop();
+    // After the panel has its new height: scrolled while it was short, the
+    // list would keep the first answer in view and hide its group's heading.
     showState();
+    list_->scrollToTop();
     AppLogger::i(QStringLiteral("Assistant answer shown: %1 results").arg(model_->resultCount()));
     if (std::exchange(chooseOnAnswer_, false)) chooseHighlighted();
 }

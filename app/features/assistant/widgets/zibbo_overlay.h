@@ -86,6 +86,7 @@ protected:
 
 private:
     void buildPanel();
+    void applyLanguage();
     void setSearcher(Searcher searcher);
     void onQueryChanged(const QString& text);
     void search(const QString& text);

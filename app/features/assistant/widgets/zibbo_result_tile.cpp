@@ -1,6 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 
 #include "app/features/assistant/widgets/zibbo_result_model.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_fonts.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -139,7 +140,7 @@ QString ZibboResultTile::copyText(const CalculationResult& result) {
 void ZibboResultTile::copyToClipboard(QWidget* context, const CalculationResult& result) {
     const QString text = copyText(result);
     QGuiApplication::clipboard()->setText(text);
-    EnhancedSnackBar::showSuccess(context, QStringLiteral("Copied: ") + text, {}, {},
+    EnhancedSnackBar::showSuccess(context, inProgramLanguage("Copied: ", "تم النسخ: ") + text, {}, {},
                                   EnhancedSnackBar::Duration(2000));
 }
 
@@ -347,7 +348,7 @@ bool ZibboResultTile::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
     const ZibboResult* result = results ? results->resultOfRow(index.row()) : nullptr;
     if (result != nullptr && std::holds_alternative<ZibboCalculationResult>(*result) &&
         copyButtonRect(option.rect.adjusted(4, 1, -4, -1), option.direction).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), QStringLiteral("Copy result"), view);
+        QToolTip::showText(event->globalPos(), inProgramLanguage("Copy result", "نسخ النتيجة"), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

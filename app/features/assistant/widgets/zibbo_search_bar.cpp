@@ -1,6 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 
 #include "app/features/assistant/widgets/zibbo_dim_label.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_fonts.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     }
     clear_->setText(QStringLiteral("close"));
     clear_->setFont(glyphFont(18));
-    clear_->setToolTip(QStringLiteral("Clear"));
+    clear_->setToolTip(inProgramLanguage("Clear", "مسح"));
     clear_->setAutoRaise(true);
     clear_->setFocusPolicy(Qt::NoFocus);
     clear_->setCursor(Qt::PointingHandCursor);
