@@ -135,7 +135,8 @@ TEST_F(TablesContentTest, RefreshKeyReloadsTheListView)
         EXPECT_EQ(content->controller().plan().floors.size(), list ? 2u : 1u);
         if (list) {
             QStringList names;
-            for (const QLabel* label : content->findChildren<QLabel*>(QStringLiteral("floorName"))) names << label->text();
+            for (const QLabel* label : content->findChildren<QLabel*>(QStringLiteral("floorName")))
+                names << label->text();
             EXPECT_TRUE(names.contains(QStringLiteral("▤ Roof"))) << names.join(QLatin1Char(',')).toStdString();
         }
         exec("DELETE FROM floors WHERE id = 'roof'");
