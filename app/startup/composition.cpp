@@ -73,6 +73,7 @@
 #include "app/startup/session_chat_road.h"
 #include "app/startup/till_purchase_order.h"
 #include "app/startup/till_quotation_editing.h"
+#include "app/startup/till_table_order.h"
 #include "app/startup/wheel_focus_filter.h"
 #include "app/widgets/button_tone_filter.h"
 #include "app/widgets/dialog_screen_fit.h"
@@ -324,7 +325,8 @@ FeatureModules Composition::modules(const CompositionServices& services)
          SyncCompletionService::instance(), PostgresService::instance(),
          services.locale ? *services.locale : LocaleService::instance()}}));
     list.push_back(std::make_unique<SettingsModule>(
-        SettingsModule::Needs{services.auth, services.theme, services.sidebar, settingsServices(services)}));
+        SettingsModule::Needs{services.auth, services.theme, services.sidebar, settingsServices(services),
+                              &openTableOrderInTill}));
     return list;
 }
 

@@ -30,7 +30,9 @@ void registerSettingsHub(SettingsHubServices services)
         return new InventorySettingsPage(services.pages, context);
     });
     SettingsMainPage::registerCategoryPage(Items::kRestaurant, [services](const SettingsPageContext& context) {
-        return new RestaurantSettingsPage(services.pages, {}, context);
+        RestaurantSettingsOptions options;
+        options.openTableOrderInTill = services.openTableOrderInTill;
+        return new RestaurantSettingsPage(services.pages, std::move(options), context);
     });
     // The sync screens register their page by route; the hub shows it as a category.
     SettingsMainPage::registerCategoryPage(Items::kSync, [](const SettingsPageContext&) {

@@ -5,11 +5,16 @@
 
 #include "app/features/settings/pages/settings_services.h"
 
+#include <QString>
+
+#include <functional>
+
 namespace orvo {
 
 class AuthProvider;
 class SidebarSettingsService;
 class ThemeManager;
+struct Invoice;
 
 struct SettingsHubServices {
     AuthProvider* auth = nullptr;
@@ -17,6 +22,8 @@ struct SettingsHubServices {
     SidebarSettingsService* sidebar = nullptr;
     // What the category pages read and change.
     SettingsServices pages;
+    // "Add items" on a table's order in the floors and tables view: the till takes the order.
+    std::function<void(const QString& tableId, const Invoice& invoice)> openTableOrderInTill;
 };
 
 void registerSettingsHub(SettingsHubServices services);

@@ -3,7 +3,9 @@
 // the table options and format stored before anything moves, a refused or
 // failing write that leaves things where they were, the floors and tables
 // view inside the page, and the order display falling back to this window.
+#include "app/data/data_service.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/models/invoice.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/pages/restaurant_settings_page.h"
 #include "tests/features/settings/settings_services_fixture.h"
@@ -259,6 +261,39 @@ TEST_F(RestaurantSettingsPageTest, FloorsAndTablesOpenInsideThePageAndItsCloseCo
     ASSERT_TRUE(p.tablesView());
     p.reload();
     EXPECT_FALSE(p.tablesView()) << "coming back to the category shows the settings";
+}
+
+// "Add items" on a table's order inside the settings hands the order to the
+// till; without that the sheet closed and nothing followed.
+TEST_F(RestaurantSettingsPageTest, AddItemsOnATablesOrderHandsItToTheTill)
+{
+    switchOn("tables_management");
+    AppDatabase& db = AppDatabase::getInstance();
+    auto& c = db.connection();
+    const QString walkIn = *DataService(db).contacts().getOrCreateWalkInCustomer().id;
+    c.execute("INSERT INTO floors (id, name, updated_at) VALUES ('ground', 'Ground', 0)");
+    c.execute("INSERT INTO sections (id, floor_id, name, updated_at) VALUES ('hall', 'ground', 'Hall', 0)");
+    c.execute("INSERT INTO restaurant_tables (id, section_id, name, updated_at) VALUES ('t1', 'hall', 'T1', 0)");
+    c.execute("INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, payment_status) "
+              "VALUES (41, 0, ?, 10, 0, 10, 'unpaid')",
+              {walkIn});
+    c.execute("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES ('o1', 't1', 41, 0)");
+    QString tableId;
+    std::optional<qint64> invoiceId;
+    RestaurantSettingsOptions options;
+    options.openTableOrderInTill = [&](const QString& table, const Invoice& invoice) {
+        tableId = table;
+        invoiceId = invoice.id;
+    };
+    auto& p = open(std::move(options));
+    p.showTablesManagement(true);
+    ASSERT_TRUE(p.tablesView());
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.tablesView()->controller().hasLoaded(); }, 10000));
+    p.tablesView()->showTableDetailPanel(*db.restaurantTables().findByKey(QStringLiteral("t1")));
+    ASSERT_TRUE(p.tablesView()->openPanel());
+    p.tablesView()->runAction(TableDetailPanel::Action::addItems);
+    EXPECT_EQ(tableId, QStringLiteral("t1"));
+    EXPECT_EQ(invoiceId, std::optional<qint64>(41));
 }
 
 TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCannotStart)

@@ -17,13 +17,19 @@ using Signature = QList<QPair<qint64, QString>>;
 // The position of an order that was not on the board when the cards were placed.
 constexpr int kUnplaced = 999999;
 
-// Ids, statuses and line stamps: a change of any of them is shown.
-Signature signatureOf(const std::vector<KitchenOrder>& orders, const QHash<qint64, QString>& lineStamps)
+// Everything a card shows, by id: status, note, customer, line and table
+// stamps. A change of any of them is shown.
+Signature signatureOf(const std::vector<KitchenOrder>& orders, const KitchenOrdersService& service)
 {
+    const QHash<qint64, QString> lines = service.lineStamps(orders);
+    const QHash<qint64, QString> tables = service.tableStamps(orders);
     Signature signature;
     signature.reserve(qsizetype(orders.size()));
-    for (const KitchenOrder& order : orders)
-        signature.append({order.id, order.status + QLatin1Char('|') + lineStamps.value(order.id)});
+    for (const KitchenOrder& order : orders) {
+        const QStringList parts{order.status, order.notes, order.customerId, order.orderNumber.value_or(QString()),
+                                lines.value(order.id), tables.value(order.id)};
+        signature.append({order.id, parts.join(QChar(0x1F))});
+    }
     return signature;
 }
 
@@ -37,7 +43,7 @@ QString describe(const std::vector<KitchenOrder>& orders)
 bool followedTable(const QSet<QString>& tables)
 {
     return tables.contains(QStringLiteral("invoices")) || tables.contains(QStringLiteral("invoice_lines")) ||
-           tables.contains(QStringLiteral("table_orders"));
+           tables.contains(QStringLiteral("table_orders")) || tables.contains(QStringLiteral("restaurant_tables"));
 }
 
 }  // namespace
@@ -106,9 +112,10 @@ void KitchenBoardController::runLoad(bool full)
     try {
         const KitchenOrdersService service(*connection);
         std::vector<KitchenOrder> orders = service.openOrders(sortAscending_);
-        // Statuses and lines count too: a status set on another board or
-        // pulled by sync, or items added to a table's order, show here.
-        Signature signature = signatureOf(orders, service.lineStamps(orders));
+        // Not only the ids count: a status set on another board or pulled by
+        // sync, items added to a table's order, or the order moved to another
+        // table show here.
+        Signature signature = signatureOf(orders, service);
         if (!full && state_ == BoardState::ready && signature == lastSignature_) {
             stale_ = false;
             return;

@@ -142,7 +142,8 @@ private:
 
     BoardState state_ = BoardState::loading;
     std::vector<KitchenOrder> orders_;
-    // Ids, statuses and line stamps of the installed orders, in query order.
+    // What each installed order's card shows (status, note, customer, line and
+    // table stamps) by id, in query order.
     QList<QPair<qint64, QString>> lastSignature_;
     bool sortAscending_ = true;
     QString statusFilter_ = QStringLiteral("all");

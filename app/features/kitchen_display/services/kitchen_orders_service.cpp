@@ -84,6 +84,33 @@ std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
 
 QHash<qint64, QString> KitchenOrdersService::lineStamps(const std::vector<KitchenOrder>& orders) const
 {
+    try {
+        return stampsOf(orders, "SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
+                                "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
+                                "GROUP BY invoice_id");
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: reading order lines failed"), error);
+        throw;
+    }
+}
+
+QHash<qint64, QString> KitchenOrdersService::tableStamps(const std::vector<KitchenOrder>& orders) const
+{
+    try {
+        return stampsOf(orders, "SELECT o.invoice_id, GROUP_CONCAT(t.id || ':' || t.name, ',') "
+                                "FROM table_orders o JOIN restaurant_tables t ON t.id = o.table_id "
+                                "WHERE o.deleted_at IS NULL AND o.invoice_id IN (%1) GROUP BY o.invoice_id");
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: reading order tables failed"), error);
+        throw;
+    }
+}
+
+QHash<qint64, QString> KitchenOrdersService::stampsOf(const std::vector<KitchenOrder>& orders,
+                                                     const char* groupedQuery) const
+{
+    // groupedQuery gives the order id first, then the columns that make its stamp;
+    // %1 takes one mark per order.
     QHash<qint64, QString> stamps;
     if (orders.empty()) return stamps;
     sql::Args ids;
@@ -92,21 +119,13 @@ QHash<qint64, QString> KitchenOrdersService::lineStamps(const std::vector<Kitche
         ids.emplace_back(order.id);
         marks << QStringLiteral("?");
     }
-    const QString query = QStringLiteral("SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
-                                         "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
-                                         "GROUP BY invoice_id")
-                              .arg(marks.join(QLatin1Char(',')));
-    try {
-        for (const sql::ResultRow& row : connection_.query(query.toStdString(), ids)) {
-            QStringList parts;
-            for (int i = 1; i < row.size(); ++i) parts << textOf(row.valueAt(i));
-            stamps.insert(row.valueAt(0).integer(), parts.join(QLatin1Char('/')));
-        }
-        return stamps;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Kitchen display: reading order lines failed"), error);
-        throw;
+    const QString query = QString::fromLatin1(groupedQuery).arg(marks.join(QLatin1Char(',')));
+    for (const sql::ResultRow& row : connection_.query(query.toStdString(), ids)) {
+        QStringList parts;
+        for (int i = 1; i < row.size(); ++i) parts << textOf(row.valueAt(i));
+        stamps.insert(row.valueAt(0).integer(), parts.join(QLatin1Char('/')));
     }
+    return stamps;
 }
 
 void KitchenOrdersService::loadDetails(std::vector<KitchenOrder>& orders) const

@@ -30,6 +30,9 @@ public:
     // A short text per order that changes when its live lines do (added,
     // removed, quantity or stamp changed): one query for all orders.
     [[nodiscard]] QHash<qint64, QString> lineStamps(const std::vector<KitchenOrder>& orders) const;
+    // Likewise for the tables an order is bound to (moved to another table,
+    // table renamed, binding removed): one query for all orders.
+    [[nodiscard]] QHash<qint64, QString> tableStamps(const std::vector<KitchenOrder>& orders) const;
     // Fills lines (live ones only), table and customer of every order.
     void loadDetails(std::vector<KitchenOrder>& orders) const;
 
@@ -46,6 +49,8 @@ public:
     [[nodiscard]] static std::unique_ptr<sql::Connection> openUserFile(const QString& path);
 
 private:
+    [[nodiscard]] QHash<qint64, QString> stampsOf(const std::vector<KitchenOrder>& orders,
+                                                  const char* groupedQuery) const;
     int write(const QList<qint64>& orderIds, const QString& status, bool forwardOnly) const;
 
     sql::Connection& connection_;

@@ -15,6 +15,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -143,6 +144,15 @@ void TablesManagementContent::showEvent(QShowEvent* event)
         options_.openTabCountsSource() != options_.openTabCounts) {
         rebuildBody();
     }
+}
+
+void TablesManagementContent::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh) && stack_->currentWidget() == list_) {
+        controller_->load();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TablesManagementContent::rebuildHeader()

@@ -73,6 +73,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Refresh (F5) over the list view reloads it, as a pull does on a touch screen.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void rebuildHeader();

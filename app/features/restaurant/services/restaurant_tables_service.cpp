@@ -71,26 +71,31 @@ RestaurantFloorPlan RestaurantTablesService::loadFloorPlan() const
             ++plan.tableCount;
         }
     }
-    {
-        // Open orders only: a missing document counts as unpaid, a deleted
-        // one (voided on another device) as closed. Read oldest first so the
-        // one written last wins.
-        auto st = c.prepare("SELECT o.id, o.table_id, o.invoice_id, o.updated_at FROM table_orders o "
-                            "LEFT JOIN invoices i ON i.id = o.invoice_id "
-                            "WHERE o.deleted_at IS NULL AND i.deleted_at IS NULL "
-                            "AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
-                            "ORDER BY o.updated_at, o.id");
-        while (st->step()) {
-            db::TableOrder order;
-            order.id = st->requiredText(0, "table_orders.id");
-            order.tableId = st->requiredText(1, "table_orders.table_id");
-            order.invoiceId = st->requiredInt(2, "table_orders.invoice_id");
-            order.updatedAt = st->requiredSeconds(3, "table_orders.updated_at");
-            plan.openOrderByTable.insert(order.tableId, std::move(order));
-        }
-    }
+    plan.openOrderByTable = openOrders();
     read.commit();
     return plan;
+}
+
+QHash<QString, db::TableOrder> RestaurantTablesService::openOrders() const
+{
+    // Open orders only: a missing document counts as unpaid, a deleted one
+    // (voided on another device) as closed. Read oldest first so the one
+    // written last wins.
+    QHash<QString, db::TableOrder> open;
+    auto st = db_.connection().prepare("SELECT o.id, o.table_id, o.invoice_id, o.updated_at FROM table_orders o "
+                                       "LEFT JOIN invoices i ON i.id = o.invoice_id "
+                                       "WHERE o.deleted_at IS NULL AND i.deleted_at IS NULL "
+                                       "AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
+                                       "ORDER BY o.updated_at, o.id");
+    while (st->step()) {
+        db::TableOrder order;
+        order.id = st->requiredText(0, "table_orders.id");
+        order.tableId = st->requiredText(1, "table_orders.table_id");
+        order.invoiceId = st->requiredInt(2, "table_orders.invoice_id");
+        order.updatedAt = st->requiredSeconds(3, "table_orders.updated_at");
+        open.insert(order.tableId, std::move(order));
+    }
+    return open;
 }
 
 TableOrderSummary RestaurantTablesService::orderSummary(qint64 invoiceId) const

@@ -76,6 +76,8 @@ public:
     // read in one transaction. Of two open orders on one table the one
     // written last (latest updated_at, then the greater id) counts.
     [[nodiscard]] RestaurantFloorPlan loadFloorPlan() const;
+    // Only the open order of each table, as loadFloorPlan reads them.
+    [[nodiscard]] QHash<QString, db::TableOrder> openOrders() const;
     [[nodiscard]] TableOrderSummary orderSummary(qint64 invoiceId) const;
     // Id to name of every table that is not deleted.
     [[nodiscard]] QHash<QString, QString> tableNames() const;

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <utility>
+
 namespace orvo {
 
 namespace {
@@ -69,13 +71,38 @@ void TablesManagementController::start()
     subscription_ = db_.connection().subscribe([this](const QSet<QString>& tables) {
         if (tables.contains(QStringLiteral("restaurant_tables")) || tables.contains(QStringLiteral("table_orders"))) {
             requestRefresh();
+        } else if (tables.contains(QStringLiteral("invoices"))) {
+            requestOrdersCheck();
         }
     });
 }
 
 void TablesManagementController::requestRefresh()
 {
-    scheduler_->schedule(kRefreshDebounceMs, [this] { load(); });
+    fullRefreshPending_ = true;
+    scheduleRefresh();
+}
+
+void TablesManagementController::requestOrdersCheck() { scheduleRefresh(); }
+
+void TablesManagementController::scheduleRefresh()
+{
+    // One pending call for both kinds: a check arriving after a table write keeps the full load.
+    scheduler_->schedule(kRefreshDebounceMs, [this] {
+        if (std::exchange(fullRefreshPending_, false)) load();
+        else loadIfOpenOrdersMoved();
+    });
+}
+
+void TablesManagementController::loadIfOpenOrdersMoved()
+{
+    try {
+        if (RestaurantTablesService(db_).openOrders() == plan_.openOrderByTable) return;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Tables screen order check failed: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    load();
 }
 
 void TablesManagementController::load()

@@ -68,7 +68,12 @@ public:
     // Reads everything in one transaction and swaps it in; a failure keeps the
     // previous data.
     void load();
+    // A load after the debounce, for a write to the tables or their orders.
     void requestRefresh();
+    // For a write to documents alone (a bill paid or voided elsewhere, a pull):
+    // a load after the debounce only when the open orders it leaves differ
+    // from those shown, so the plan being edited is not made anew for nothing.
+    void requestOrdersCheck();
 
     [[nodiscard]] const RestaurantFloorPlan& plan() const { return plan_; }
     [[nodiscard]] bool hasLoaded() const { return loads_ > 0; }
@@ -120,6 +125,8 @@ signals:
 
 private:
     TableActionResult write(const std::function<void()>& change, TableActionResult success);
+    void scheduleRefresh();
+    void loadIfOpenOrdersMoved();
 
     AppDatabase& db_;
     QPointer<TablesSelection> selection_;
@@ -130,6 +137,7 @@ private:
     bool showTimeElapsed_ = true;
     bool enableReservations_ = false;
     int loads_ = 0;
+    bool fullRefreshPending_ = false;
 };
 
 }  // namespace orvo

@@ -356,6 +356,7 @@ void RestaurantSettingsPage::showTablesManagement(bool shown)
     TablesManagementOptions tables;
     tables.embedded = true;
     tables.isExpanded = false;
+    tables.openInTill = options_.openTableOrderInTill;
     QPointer<RestaurantSettingsPage> self = this;
     // Called from the view's own button: the view goes a turn later.
     tables.onClose = [self] {

@@ -25,6 +25,7 @@ class QStackedWidget;
 namespace orvo {
 
 class AppDatabase;
+struct Invoice;
 class SettingsSwitchRow;
 class TablesManagementContent;
 
@@ -36,6 +37,8 @@ struct RestaurantSettingsOptions {
     std::function<void()> openDisplayInWindow;
     // The program started for the order display; empty: this program.
     QString displayProgram;
+    // "Add items" on a table's order: the till takes it; empty: the button does nothing.
+    std::function<void(const QString& tableId, const Invoice& invoice)> openTableOrderInTill;
 };
 
 class RestaurantSettingsPage : public QWidget, public SettingsCategoryPage {

@@ -148,6 +148,47 @@ TEST_F(KitchenBoardControllerTest, ItemsAddedToAnOpenOrderShowWithinThePoll)
     EXPECT_EQ(board->orders()[0].lines[0].productName, QStringLiteral("Bread"));
 }
 
+// The ids and statuses stay while what a card shows changes: the order moved
+// to another table, its table renamed or its note edited at the till.
+TEST_F(KitchenBoardControllerTest, ACardFollowsItsTableAndNoteWithinThePoll)
+{
+    const qint64 order = addOrder(kBase);
+    addTable(order, QStringLiteral("T1"));
+    db->connection().execute("INSERT INTO restaurant_tables (id, section_id, name, updated_at) VALUES ('t-T5', 's', "
+                             "'T5', 0)");
+    const struct {
+        const char* change;
+        const char* statement;
+        const char* table;
+        const char* notes;
+    } cases[] = {
+        {"moved to another table", "UPDATE table_orders SET table_id = 't-T5' WHERE invoice_id = ?", "T5", ""},
+        {"table renamed",
+         "UPDATE restaurant_tables SET name = 'Terrace 5' WHERE id = (SELECT table_id FROM table_orders "
+         "WHERE invoice_id = ?)",
+         "Terrace 5", ""},
+        {"note edited", "UPDATE invoices SET notes = 'No onions' WHERE id = ?", "Terrace 5", "No onions"},
+    };
+    for (const bool ownConnection : {true, false}) {
+        SCOPED_TRACE(ownConnection ? "kitchen window" : "main window");
+        db->connection().execute("UPDATE table_orders SET table_id = 't-T1' WHERE id = 'o-T1'");
+        db->connection().execute("UPDATE restaurant_tables SET name = 'T5' WHERE id = 't-T5'");
+        db->connection().execute("UPDATE invoices SET notes = NULL WHERE id = ?", {order});
+        board.reset();
+        if (ownConnection) startOwnConnection();
+        else startSharedConnection();
+        ASSERT_EQ(board->orders().size(), 1u);
+        ASSERT_EQ(board->orders()[0].tableName, QStringLiteral("T1"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.change);
+            db->connection().execute(c.statement, {order});
+            ASSERT_TRUE(waitForInstall());
+            EXPECT_EQ(board->orders()[0].tableName, QString::fromLatin1(c.table));
+            EXPECT_EQ(board->orders()[0].notes, QString::fromLatin1(c.notes));
+        }
+    }
+}
+
 TEST_F(KitchenBoardControllerTest, InTheMainWindowItFollowsTheSharedConnectionsWrites)
 {
     startSharedConnection();

@@ -113,6 +113,36 @@ TEST_F(TablesContentTest, BadgeOnlyForTwoOrMoreOpenTabs)
     test::grabToPng(content.get(), QStringLiteral("tables_list_en"));
 }
 
+// A floor pulled from another device writes no table, so nothing refreshes
+// the screen; Refresh (F5) over the list reloads it, over the plan it does not.
+TEST_F(TablesContentTest, RefreshKeyReloadsTheListView)
+{
+    addLayout();
+    for (const TablesViewMode mode : {TablesViewMode::list, TablesViewMode::floorPlan}) {
+        const bool list = mode == TablesViewMode::list;
+        SCOPED_TRACE(list ? "list" : "floor plan");
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = mode;
+        auto content = make(options);
+        const int loads = content->controller().loadCount();
+        exec("INSERT OR IGNORE INTO floors (id, name, display_order, updated_at) VALUES ('roof', 'Roof', 1, 0)");
+        QWidget* target = list ? static_cast<QWidget*>(content->findChild<QPushButton*>(QStringLiteral("chip_t1")))
+                               : content.get();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, Qt::Key_F5);
+        EXPECT_EQ(content->controller().loadCount(), list ? loads + 1 : loads);
+        EXPECT_EQ(content->controller().plan().floors.size(), list ? 2u : 1u);
+        if (list) {
+            QStringList names;
+            for (const QLabel* label : content->findChildren<QLabel*>(QStringLiteral("floorName")))
+                names << label->text();
+            EXPECT_TRUE(names.contains(QStringLiteral("▤ Roof"))) << names.join(QLatin1Char(',')).toStdString();
+        }
+        exec("DELETE FROM floors WHERE id = 'roof'");
+    }
+}
+
 TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
 {
     addLayout();

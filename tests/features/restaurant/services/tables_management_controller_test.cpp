@@ -237,6 +237,59 @@ TEST_F(TablesScreenTest, WritesWithinTheDebounceCauseOneReloadAfterTheLast)
     EXPECT_EQ(controller->loadCount(), 2);
 }
 
+// A bill paid or voided elsewhere writes the document alone; the table it
+// held shows free again after the debounce. A document write that leaves
+// the open orders as shown reloads nothing.
+TEST_F(TablesScreenTest, ADocumentSettledElsewhereFreesItsTableAfterTheDebounce)
+{
+    addLayout();
+    addTable("t1", "hall", "T1");
+    addTable("t2", "hall", "T2");
+    const qint64 first = addInvoice("unpaid");
+    const qint64 second = addInvoice("partiallyPaid");
+    addOrder("o1", "t1", first);
+    addOrder("o2", "t2", second);
+    controller->start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(controller->loadCount(), 1);
+    ASSERT_EQ(controller->effectiveStatus(table("t1")), QStringLiteral("occupied"));
+
+    clock.advanceTo(1000);
+    exec("UPDATE invoices SET notes = 'window seat' WHERE id = ?", {first});
+    clock.advanceTo(1300);
+    EXPECT_EQ(controller->loadCount(), 1) << "the open orders did not change";
+
+    const struct {
+        const char* change;
+        const char* statement;
+        qint64 invoice;
+        const char* tableId;
+    } cases[] = {{"paid at the till", "UPDATE invoices SET payment_status = 'paid' WHERE id = ?", first, "t1"},
+                 {"voided on another device", "UPDATE invoices SET deleted_at = 7 WHERE id = ?", second, "t2"}};
+    qint64 now = 2000;
+    int loads = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        clock.advanceTo(now);
+        exec(c.statement, {c.invoice});
+        clock.advanceTo(now + 299);
+        EXPECT_EQ(controller->loadCount(), loads);
+        clock.advanceTo(now + 300);
+        EXPECT_EQ(controller->loadCount(), ++loads);
+        EXPECT_EQ(controller->effectiveStatus(table(c.tableId)), QStringLiteral("available"));
+        EXPECT_FALSE(controller->openOrder(QString::fromLatin1(c.tableId)));
+        now += 1000;
+    }
+
+    // A table write and a document write in one burst: the table write's load is kept.
+    clock.advanceTo(now);
+    exec("UPDATE restaurant_tables SET name = 'T9' WHERE id = 't1'");
+    exec("UPDATE invoices SET notes = 'later' WHERE id = ?", {first});
+    clock.advanceTo(now + 300);
+    EXPECT_EQ(controller->loadCount(), loads + 1);
+    EXPECT_EQ(controller->displayName(table("t1")), QStringLiteral("T9"));
+}
+
 TEST_F(TablesScreenTest, AScreenClosedBeforeItsLoadTakesNothing)
 {
     addLayout();
