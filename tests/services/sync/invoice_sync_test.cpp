@@ -398,10 +398,11 @@ TEST_F(InvoiceSyncTest, ABackendKilledInsideADocumentsTransactionLeavesNothingAn
     lock.exec("LOCK TABLE public.invoice_lines IN EXCLUSIVE MODE");
     auto run = std::async(std::launch::async, [&] { step(a); });
     auto watcher = account_->connect();
+    // Only this test's database: the same test runs at once through the poolers, on the same cluster.
     const auto waiting = [&] {
         pqxx::nontransaction look(*watcher);
-        return look.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query "
-                      "LIKE 'INSERT INTO public.invoice_lines%'")
+        return look.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND wait_event_type = 'Lock' AND query LIKE 'INSERT INTO public.invoice_lines%'")
                    .size() == 1;
     };
     EXPECT_TRUE(QTest::qWaitFor(waiting, 30000));
