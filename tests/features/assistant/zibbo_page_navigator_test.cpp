@@ -52,7 +52,7 @@ TEST_F(ZibboPageNavigatorTest, RoutesArePushedAndMissingOnesSaid)
     nav.open({Kind::route, "/assistant_probe", {{"id", "gone"}}, kProbe});
     nav.open({Kind::route, "/nowhere", {}, kNowhere});
     nav.open({Kind::message, "Product not found", {}});
-    EXPECT_EQ(said, QStringList({"Not found", "This page is not available yet", "Product not found"}));
+    EXPECT_EQ(said, QStringList({"Not found", "This page cannot be opened here", "Product not found"}));
 
     // What is said follows the program's language.
     const test::TempPreferences preferences;  // the language switch is stored
@@ -61,7 +61,7 @@ TEST_F(ZibboPageNavigatorTest, RoutesArePushedAndMissingOnesSaid)
     nav.open({Kind::route, "/assistant_probe", {{"id", "gone"}}, kProbe});
     nav.open({Kind::route, "/nowhere", {}, kNowhere});
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
-    EXPECT_EQ(said, QStringList({QString::fromUtf8("غير موجود"), QString::fromUtf8("هذه الصفحة غير متاحة بعد")}));
+    EXPECT_EQ(said, QStringList({QString::fromUtf8("غير موجود"), QString::fromUtf8("لا يمكن فتح هذه الصفحة هنا")}));
 }
 
 TEST_F(ZibboPageNavigatorTest, MainWindowPagesAreChosenThroughTheHomeController)

@@ -44,7 +44,7 @@ void ZibboPageNavigator::open(const ZibboDestination& destination)
         if (!page) {
             say(PageRegistry::has(destination.route)
                     ? inProgramLanguage("Not found", "غير موجود")
-                    : inProgramLanguage("This page is not available yet", "هذه الصفحة غير متاحة بعد"));
+                    : inProgramLanguage("This page cannot be opened here", "لا يمكن فتح هذه الصفحة هنا"));
             return;
         }
         if (push_) {
