@@ -32,6 +32,7 @@
 #include "app/features/pos/services/order_numbers.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/kitchen/kitchen_display_launcher.h"
+#include "app/services/layout/split_view_service.h"
 #include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
@@ -296,7 +297,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         HrModule::Needs{[] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
-        AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance()}));
+        AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()}));
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(

@@ -1,10 +1,12 @@
 // The main window with the assistant's ways in: the header look-alike on a
 // wide window, and Ctrl+K or Meta+K without Alt opening the overlay.
 #include "app/features/assistant/pages/assistant_screens.h"
+#include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_fab.h"
 #include "app/features/assistant/widgets/zibbo_header_bar.h"
 #include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
+#include "app/features/core/feature_manager.h"
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/split_view_service.h"
 #include "tests/support/screenshot.h"
@@ -56,6 +58,8 @@ TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) 
 // On a narrow window the search button goes and comes back with split view,
 // which resizes no window.
 TEST(AssistantScreensTest, TheSearchButtonFollowsSplitView) {
+    // As the composition binds it: the ways in follow the program's split view.
+    registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
     POSHomePage::setFrameHook(&attachAssistant);
     {
         POSHomePage frame(HomeServices{});

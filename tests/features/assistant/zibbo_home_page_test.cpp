@@ -1,6 +1,7 @@
 // The assistant's start page with a recording searcher and switch probe: the
 // app menu by language and module switches, the quick links, typing,
 // clearing and choosing, and the app home's flag that shows the page.
+#include "app/services/layout/split_view_service.h"
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/assistant/pages/zibbo_home_page.h"
 #include "app/features/assistant/services/zibbo_service.h"
@@ -428,7 +429,7 @@ TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
         homeArguments = arguments;
         return new QWidget;
     });
-    registerAssistantScreens({ZibboService::instance(), FeatureManager::instance()});
+    registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
     {
         MainAppHome home;
         EXPECT_FALSE(home.isAssistantHome());

@@ -20,6 +20,13 @@ namespace orvo {
 
 namespace {
 
+// The split view the ways in follow, as the composition bound it.
+SplitViewService*& splitViewPort()
+{
+    static SplitViewService* splitView = nullptr;
+    return splitView;
+}
+
 // The main window the assistant acts on: the newest one still open.
 QPointer<POSHomePage>& currentFrame()
 {
@@ -67,14 +74,17 @@ ZibboNavigator& assistantNavigator()
 void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea)
 {
     currentFrame() = frame;
-    auto* places = new ZibboPlaces(frame, header, pageArea, [] { return SplitViewService::instance().isSplitEnabled(); });
+    SplitViewService* splitView = splitViewPort();
+    auto* places = new ZibboPlaces(frame, header, pageArea,
+                                   [splitView] { return splitView && splitView->isSplitEnabled(); });
     // Turning split view on or off resizes no window: the search button follows it itself.
-    QObject::connect(&SplitViewService::instance(), &SplitViewService::changed, places, &ZibboPlaces::refresh);
+    if (splitView) QObject::connect(splitView, &SplitViewService::changed, places, &ZibboPlaces::refresh);
     QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
 }
 
 void registerAssistantScreens(const AssistantPorts& ports)
 {
+    splitViewPort() = &ports.splitView;
     PageRegistry::registerPage(routes::assistantHome, [ports](const routes::AssistantHomeArgs& arguments) {
         ZibboHomePage::Hooks hooks;
         FeatureManager& features = ports.features;

@@ -10,16 +10,20 @@ namespace orvo {
 
 class FeatureManager;
 class POSHomePage;
+class SplitViewService;
 class ZibboNavigator;
 class ZibboService;
 
-// What the assistant's start page answers with and asks about.
+// What the assistant's start page answers with and asks about, and the split
+// view its ways in on a main window follow.
 struct AssistantPorts {
     ZibboService& service;
     FeatureManager& features;  // whether a module is switched on
+    SplitViewService& splitView;
 };
 
-// Registers the assistant's start page. Called once at start-up.
+// Registers the assistant's start page and keeps the ports for the main
+// windows' ways in. Called once at start-up.
 void registerAssistantScreens(const AssistantPorts& ports);
 
 // The program's navigator for the assistant's answers: main-window pages go
