@@ -7,6 +7,7 @@
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/core/feature_manager.h"
 #include "app/pages/pos_home_page.h"
+#include "app/services/layout/split_view_service.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,7 +74,7 @@ protected:
 
 struct MainWindow {
     MainWindow() {
-        registerAssistantScreens({ZibboService::instance(), FeatureManager::instance()});
+        registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
         frame = std::make_unique<POSHomePage>(HomeServices{});
         frame->resize(1200, 800);
         frame->show();
