@@ -117,12 +117,21 @@ QString placeholderOf(const QWidget* widget)
     return {};
 }
 
+// What a label reads: its "&" marks a shortcut only once it has a buddy
+// ("Sync & Data" on a card is read as shown).
+QString labelName(const QLabel* label)
+{
+    if (label->buddy()) return plainName(label->text());
+    const QString text = label->text();
+    return (Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text).simplified();
+}
+
 // The texts a painted widget shows, in reading order of its labels.
 QString shownTexts(const QWidget* widget)
 {
     QStringList texts;
     for (const QLabel* label : widget->findChildren<QLabel*>())
-        if (label->isVisibleTo(widget) && !plainName(label->text()).isEmpty()) texts << plainName(label->text());
+        if (const QString name = labelName(label); label->isVisibleTo(widget) && !name.isEmpty()) texts << name;
     return texts.join(QLatin1Char(' '));
 }
 

@@ -257,6 +257,18 @@ TEST_F(AccessibleNamesTest, APaintedTileIsPressedByKeyAndByAssistiveTools)
     EXPECT_NE(face->role(), QAccessible::Button) << "no longer taking clicks";
 }
 
+// A label without a buddy shows its "&" and is read with it; a mnemonic
+// marks a shortcut only on a button or a linked label.
+TEST_F(AccessibleNamesTest, APaintedCardIsReadWithTheAmpersandItShows)
+{
+    auto* card = new PaintedTile(&window(), QStringLiteral("Sync & Data"));
+    column_->addWidget(card);
+    show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Sync & Data"));
+}
+
 // A painted switch reads as a check box with its position; a painted chip
 // that is one of several choices says which one is chosen. Each a table of
 // the widget's states and what the tools read.

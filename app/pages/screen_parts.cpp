@@ -1,9 +1,9 @@
-#include "app/features/contacts/widgets/contact_widgets.h"
-#include "app/theme/readable_tone.h"
+#include "app/pages/screen_parts.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -18,7 +18,7 @@
 
 namespace orvo {
 
-QWidget* ContactWidgets::sectionTitle(const QString& title, QWidget* parent)
+QWidget* ScreenParts::sectionTitle(const QString& title, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
@@ -37,7 +37,7 @@ QWidget* ContactWidgets::sectionTitle(const QString& title, QWidget* parent)
     return box;
 }
 
-QFrame* ContactWidgets::card(QWidget* parent, const QString& objectName, const QColor& border, int borderWidth)
+QFrame* ScreenParts::card(QWidget* parent, const QString& objectName, const QColor& border, int borderWidth)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
@@ -50,14 +50,14 @@ QFrame* ContactWidgets::card(QWidget* parent, const QString& objectName, const Q
     return frame;
 }
 
-QLabel* ContactWidgets::chip(const QString& text, const QColor& color, QWidget* parent)
+QLabel* ScreenParts::chip(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(chipStyle(color));
     return label;
 }
 
-QString ContactWidgets::chipStyle(const QColor& color)
+QString ScreenParts::chipStyle(const QColor& color)
 {
     QColor tint = color;
     tint.setAlphaF(0.12);
@@ -68,7 +68,7 @@ QString ContactWidgets::chipStyle(const QColor& color)
         .arg(tint.name(QColor::HexArgb), ink.name());
 }
 
-QLabel* ContactWidgets::icon(char16_t codePoint, const QColor& color, int size, QWidget* parent)
+QLabel* ScreenParts::icon(char16_t codePoint, const QColor& color, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setPixmap(MaterialIcons::pixmap(codePoint, color, size));
@@ -76,7 +76,7 @@ QLabel* ContactWidgets::icon(char16_t codePoint, const QColor& color, int size, 
     return label;
 }
 
-QLabel* ContactWidgets::avatar(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
+QLabel* ScreenParts::avatar(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
                                QWidget* parent, const QString& initials)
 {
     auto* label = new QLabel(parent);
@@ -85,7 +85,7 @@ QLabel* ContactWidgets::avatar(const std::optional<QByteArray>& image, char16_t 
     return label;
 }
 
-QPixmap ContactWidgets::avatarPixmap(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
+QPixmap ScreenParts::avatarPixmap(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
                                      const QString& initials)
 {
     const auto& theme = AppTheme::current();
@@ -120,7 +120,7 @@ QPixmap ContactWidgets::avatarPixmap(const std::optional<QByteArray>& image, cha
     return canvas;
 }
 
-bool ContactWidgets::openPage(QWidget* from, QWidget* page, std::function<void()> onPopped)
+bool ScreenParts::openPage(QWidget* from, QWidget* page, std::function<void()> onPopped)
 {
     // Nothing when the record behind the route is gone.
     if (!page) return false;
@@ -138,7 +138,7 @@ bool ContactWidgets::openPage(QWidget* from, QWidget* page, std::function<void()
     return true;
 }
 
-void ContactWidgets::clearLayout(QWidget* widget)
+void ScreenParts::clearLayout(QWidget* widget)
 {
     QLayout* layout = widget->layout();
     if (!layout) return;
@@ -150,7 +150,7 @@ void ContactWidgets::clearLayout(QWidget* widget)
         if (QLayout* inner = item->layout()) {
             auto* holder = new QWidget;
             holder->setLayout(inner);
-            ContactWidgets::clearLayout(holder);
+            ScreenParts::clearLayout(holder);
             holder->deleteLater();
         }
         delete item;

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QBuffer>
 #include <QImageReader>

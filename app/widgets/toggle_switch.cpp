@@ -1,4 +1,4 @@
-#include "app/features/sync_screens/widgets/toggle_switch.h"
+#include "app/widgets/toggle_switch.h"
 
 #include "app/theme/app_theme.h"
 

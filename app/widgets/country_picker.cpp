@@ -1,7 +1,6 @@
-#include "app/features/contacts/widgets/country_picker.h"
+#include "app/widgets/country_picker.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
-
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/material_icons.h"
@@ -46,21 +45,21 @@ void CountryPicker::openDialog()
 {
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(contactText("Select Country", "اختر الدولة"));
+    dialog->setWindowTitle(inProgramLanguage("Select Country", "اختر الدولة"));
     dialog->resize(360, 480);
     auto* column = new QVBoxLayout(dialog);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(contactText("Select Country", "اختر الدولة")), dialog), 1);
+    titleRow->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(inProgramLanguage("Select Country", "اختر الدولة")), dialog), 1);
     auto* closeButton = new QToolButton(dialog);
     closeButton->setObjectName(QStringLiteral("closeCountryPicker"));
     closeButton->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
-    closeButton->setToolTip(contactText("Close", "إغلاق"));
+    closeButton->setToolTip(inProgramLanguage("Close", "إغلاق"));
     closeButton->setAutoRaise(true);
     connect(closeButton, &QToolButton::clicked, dialog, &QDialog::reject);
     titleRow->addWidget(closeButton);
     column->addLayout(titleRow);
     auto* search = new QLineEdit(dialog);
-    search->setPlaceholderText(contactText("Search country", "ابحث عن دولة"));
+    search->setPlaceholderText(inProgramLanguage("Search country", "ابحث عن دولة"));
     column->addWidget(search);
     auto* list = new QListWidget(dialog);
     const auto add = [list](const DialCode& d) {

@@ -1,6 +1,6 @@
-// Small builders the contact screens share: section titles, cards, chips,
-// icon labels, avatars, and opening a page that another module provides
-// through the page registry. UI thread.
+// Small builders the screens of several modules share: section titles,
+// cards, chips, icon labels, avatars, and opening a page that another module
+// provides through the page registry. UI thread.
 #pragma once
 
 #include "app/pages/page_registry.h"
@@ -20,7 +20,7 @@ class QWidget;
 
 namespace orvo {
 
-class ContactWidgets {
+class ScreenParts {
 public:
     // Bold title in the primary colour with a 3 px bar at its leading edge.
     [[nodiscard]] static QWidget* sectionTitle(const QString& title, QWidget* parent);
