@@ -82,6 +82,7 @@ void BaseSyncService::checkpoint(Checkpoint point, int, pqxx::connection&)
 
 void BaseSyncService::pullThenPush()
 {
+    if (config_ && config_->alignsIdsFirst) alignIds();
     pull();
     push();
 }
@@ -151,8 +152,8 @@ void BaseSyncService::pull()
             bool& flag;
             ~EmptyEnds() { flag = false; }
         } emptyEnds{pullingIntoEmpty_};
-        ensureTracking();
         pullPages(*remote, cursor);
+        ensureTracking();  // a pull without pages: made here
         fetchConflicts(*remote);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
@@ -189,9 +190,22 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
         // then may commit rows below a later page's marks, which that later
         // page's own xmin would let the cursor pass.
         if (pages == 0) progress.xmin = page->snapshotXmin;
-        if (pages == 0 && pullingIntoEmpty_ && !page->last)
-            paused.emplace(db_.connection(), QStringList{config_->localTableName}, AppDatabase::allSchemaEntities(),
-                           config_->keptWhilePulling.value_or(QSet<QString>{}));
+        if (pages == 0) {
+            // The table's change tracking and its indexes set aside change the
+            // schema in one commit: the UI thread's connection reads it again once.
+            const bool trackedBefore = trackingEnsured_;
+            try {
+                sql::Transaction schema(db_.connection());
+                ensureTracking();
+                if (pullingIntoEmpty_ && !page->last)
+                    paused.emplace(db_.connection(), QStringList{config_->localTableName},
+                                   AppDatabase::allSchemaEntities(), config_->keptWhilePulling.value_or(QSet<QString>{}));
+                schema.commit();
+            } catch (...) {
+                trackingEnsured_ = trackedBefore;  // rolled back with the rest: made again next time
+                throw;
+            }
+        }
         applyPage(page->rows, progress, page->last);
         if (page->total) total = *page->total;
         done += (long long)page->rows.size();

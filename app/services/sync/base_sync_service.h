@@ -101,6 +101,13 @@ public:
     [[nodiscard]] std::vector<UuidSyncPair> fetchUuidSyncPairsFromCloud();
     [[nodiscard]] QMap<qint64, QString> _loadLocalIdsByRemoteId(const QString& localTable);
     void syncUuidsFromCloud();
+    // The alignment when needed, best effort: a failure is logged and the run goes on.
+    void alignIds();
+
+    // A clash answer's edits of one field (one of the columns synced): of the
+    // server's row, stamped there; of the local row, unsent again to be pushed.
+    void reviseServerRow(pqxx::connection& remote, const QVariant& remoteId, const QString& column, const QVariant& value);
+    void reviseLocalRow(const QVariant& localId, const QString& column, const QVariant& value);
     [[nodiscard]] virtual std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const { return std::nullopt; }
 
     // The generic statement of one row.

@@ -6,6 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <pqxx/connection>
 #include <pqxx/transaction>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvo {
@@ -155,6 +157,45 @@ bool BaseSyncService::isUuidSyncNeeded()
         AppLogger::e(QStringLiteral("Failed to check if UUID sync is needed"), error);
         return false;
     }
+}
+
+void BaseSyncService::alignIds()
+{
+    if (!config_ || !SyncConnection::signedInDatabase()) return;
+    try {
+        if (!isUuidSyncNeeded()) return;
+        AppLogger::i(QStringLiteral("%1 UUID sync needed \u2013 aligning local ids to cloud UUIDs (old_id)").arg(entityName_));
+        syncUuidsFromCloud();
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("%1 UUID sync check failed, continuing with sync").arg(entityName_), error);
+    }
+}
+
+void BaseSyncService::reviseServerRow(pqxx::connection& remote, const QVariant& remoteId, const QString& column,
+                                      const QVariant& value)
+{
+    if (!config_ || std::none_of(config_->columns.begin(), config_->columns.end(),
+                                 [&](const SyncColumn& c) { return c.remote == column; }))
+        throw std::invalid_argument("not a synced column: " + column.toStdString());
+    pqxx::work tx(remote);
+    NamedQuery(QStringLiteral("UPDATE %1 SET %2 = @v, updated_at = now() WHERE id = @id").arg(config_->remoteTable, column))
+        .bind(QStringLiteral("v"), value)
+        .bind(QStringLiteral("id"), remoteId)
+        .exec(tx);
+    tx.commit();
+}
+
+void BaseSyncService::reviseLocalRow(const QVariant& localId, const QString& column, const QVariant& value)
+{
+    if (!config_ || std::none_of(config_->columns.begin(), config_->columns.end(),
+                                 [&](const SyncColumn& c) { return c.local == column; }))
+        throw std::invalid_argument("not a synced column: " + column.toStdString());
+    db_.connection().execute("UPDATE " + config_->localTableName.toStdString() + " SET " + column.toStdString() +
+                                 " = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                             {sync_values::toLocal(value), sql::SqlValue(QDateTime::currentSecsSinceEpoch()),
+                              sync_sql::localId(localId)});
 }
 
 void BaseSyncService::syncUuidsFromCloud()

@@ -58,9 +58,10 @@ QByteArray bytesOf(const QVariant& v)
 
 }  // namespace
 
-std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<QDateTime>& watermark)
+std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<QDateTime>& pushWatermark)
 {
     if (!config_) return {};
+    const std::optional<QDateTime> watermark = config_->pushesUnsentOnly ? std::nullopt : pushWatermark;
     // Without a watermark (a first push) a row marked pushed came from the
     // server or went up before: sending it back would only mark it changed
     // there, and every other device would pull it again.

@@ -52,24 +52,6 @@ SyncTableConfig declared(const char* table, const sql::TableInfo& info, std::ini
     return c;
 }
 
-// Best-effort id alignment before a pull; `what` names the table in the log.
-void alignBeforePull(BaseSyncService& service, const char* what)
-{
-    if (!SyncConnection::signedInDatabase()) return;
-    try {
-        if (service.isUuidSyncNeeded()) {
-            AppLogger::i(QStringLiteral("%1 UUID sync needed \u2013 aligning local ids to cloud UUIDs (old_id)")
-                             .arg(QString::fromLatin1(what)));
-            service.syncUuidsFromCloud();
-        }
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("%1 UUID sync check failed, continuing with pull").arg(QString::fromLatin1(what)),
-                     error);
-    }
-}
-
 bool isInteger(const QVariant& v)
 {
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
@@ -89,7 +71,7 @@ PostgresProductVendorsSyncService::PostgresProductVendorsSyncService(AppDatabase
 
 void PostgresProductVendorsSyncService::pull()
 {
-    alignBeforePull(*this, "Product vendors");
+    alignIds();
     BaseSyncService::pull();
 }
 
@@ -106,7 +88,7 @@ PostgresRecurringPricesSyncService::PostgresRecurringPricesSyncService(AppDataba
 
 void PostgresRecurringPricesSyncService::pull()
 {
-    alignBeforePull(*this, "Recurring prices");
+    alignIds();
     BaseSyncService::pull();
 }
 

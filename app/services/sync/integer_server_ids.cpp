@@ -11,6 +11,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
 #include <memory>
@@ -30,12 +31,6 @@ std::optional<qint64> integerOf(const QVariant& v)
 bool filled(const QVariant& v)
 {
     return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-
-std::optional<qint64> localOf(sql::Connection& c, const QString& table, qint64 remoteId)
-{
-    return school_sync::localInteger(c, ("SELECT id FROM " + table.toStdString() + " WHERE remote_id = ? LIMIT 1").c_str(),
-                                     sql::SqlValue(remoteId));
 }
 
 void storeServerId(sql::Connection& c, const Keys& k, qint64 localId, qint64 serverId)
@@ -73,23 +68,8 @@ std::optional<qint64> serverRowOfKey(pqxx::connection& remote, sql::Connection& 
         params);
     if (found.empty()) return std::nullopt;
     const qint64 id = found[0][0].as<long long>();
-    if (localOf(c, k.localTable, id)) return std::nullopt;
+    if (localIdOf(c, k.localTable, id)) return std::nullopt;
     return id;
-}
-
-// `count` ids reserved from the table's sequence in one round trip.
-std::vector<qint64> reserveIds(pqxx::connection& remote, const QString& remoteTable, std::size_t count)
-{
-    pqxx::work tx(remote);
-    std::vector<qint64> ids;
-    for (const auto& row : sync_sql::exec(tx,
-                                          QStringLiteral("SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM "
-                                                         "generate_series(1, $2::int)"),
-                                          {remoteTable.toStdString(), std::to_string(count)}))
-        ids.push_back(row[0].as<long long>());
-    tx.commit();
-    if (ids.size() != count) throw std::runtime_error("the server reserved fewer ids than asked");
-    return ids;
 }
 
 // Each unsent row without a server id gets one; one deleted before it was ever sent has nothing to send.
@@ -127,7 +107,7 @@ void assignIds(AppDatabase& db, const Keys& k, const std::optional<QVariant>& on
     }
     if (unkeyed.empty()) return;
     if (!remote) remote = SyncConnection::open();
-    const std::vector<qint64> ids = reserveIds(*remote, k.remoteTable, unkeyed.size());
+    const std::vector<qint64> ids = reserveIds(*remote, {{k.remoteTable, unkeyed.size()}}).front();
     // Stored before the rows go, all or none.
     sql::Transaction tx(c);
     for (std::size_t i = 0; i < unkeyed.size(); ++i) storeServerId(c, k, unkeyed[i], ids[i]);
@@ -174,6 +154,48 @@ std::optional<qint64> adoptByKey(sql::Connection& c, const Keys& k, const SyncRo
 
 }  // namespace
 
+std::optional<qint64> localIdOf(sql::Connection& c, const QString& table, qint64 serverId)
+{
+    return school_sync::localInteger(c, ("SELECT id FROM " + table.toStdString() + " WHERE remote_id = ? LIMIT 1").c_str(),
+                                     sql::SqlValue(serverId));
+}
+
+std::optional<qint64> serverIdOf(sql::Connection& c, const QString& table, qint64 localId)
+{
+    return school_sync::localInteger(c, ("SELECT remote_id FROM " + table.toStdString() + " WHERE id = ? LIMIT 1").c_str(),
+                                     sql::SqlValue(localId));
+}
+
+std::vector<std::vector<qint64>> reserveIds(pqxx::connection& remote, const std::vector<std::pair<QString, std::size_t>>& counts)
+{
+    QStringList tables, sizes;
+    for (const auto& [table, count] : counts) {
+        tables << table;
+        sizes << QString::number(count);
+    }
+    // Sequences do not roll back: no transaction is needed. Each table's
+    // sequence is looked up once and its ids come back as one array.
+    pqxx::nontransaction tx(remote);
+    const pqxx::result rows = sync_sql::exec(
+        tx,
+        QStringLiteral("SELECT t.i, array_agg(nextval(t.seq)) FROM (SELECT i, n, pg_get_serial_sequence(name, 'id')::regclass "
+                       "AS seq FROM unnest($1::text[], $2::int[]) WITH ORDINALITY AS u(name, n, i) OFFSET 0) t, "
+                       "generate_series(1, t.n) GROUP BY t.i"),
+        {(QLatin1Char('{') + tables.join(QLatin1Char(',')) + QLatin1Char('}')).toStdString(),
+         (QLatin1Char('{') + sizes.join(QLatin1Char(',')) + QLatin1Char('}')).toStdString()});
+    // A table asked for none has no row.
+    std::vector<std::vector<qint64>> ids(counts.size());
+    for (const auto& row : rows) {
+        const QString text = QString::fromLatin1(row[1].c_str());
+        std::vector<qint64>& table = ids.at(std::size_t(row[0].as<long long>() - 1));
+        for (const QString& part : text.mid(1, text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            table.push_back(part.toLongLong());
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (ids[i].size() != counts[i].second) throw std::runtime_error("the server reserved fewer ids than asked");
+    return ids;
+}
+
 void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig::RowMapper then)
 {
     AppDatabase* database = &db;
@@ -189,7 +211,7 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
     config.beforePush = [database, k](const std::optional<QVariant>& only) { assignIds(*database, *k, only); };
     config.localRowId = [database, k](const QString& serverId) -> std::optional<QString> {
         const auto remote = integerOf(serverId);
-        const auto local = remote ? localOf(database->connection(), k->localTable, *remote) : std::nullopt;
+        const auto local = remote ? localIdOf(database->connection(), k->localTable, *remote) : std::nullopt;
         return local ? std::optional<QString>(QString::number(*local)) : std::nullopt;
     };
     config.mapRemoteRow = [database, k, then](const SyncRow& pulled) -> std::optional<SyncRow> {
@@ -201,14 +223,14 @@ void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig:
             const QVariant value = pulled.value(ref.column);
             if (!filled(value)) continue;
             const auto remoteRef = integerOf(value);
-            const auto found = remoteRef ? localOf(c, ref.table, *remoteRef) : std::nullopt;
+            const auto found = remoteRef ? localIdOf(c, ref.table, *remoteRef) : std::nullopt;
             if (!found) {
                 AppLogger::w(QStringLiteral("%1 %2 waits for %3 %4").arg(k->localTable).arg(*serverId).arg(ref.table, value.toString()));
                 return std::nullopt;
             }
             row.insert(ref.column, *found);
         }
-        auto local = localOf(c, k->localTable, *serverId);
+        auto local = localIdOf(c, k->localTable, *serverId);
         if (!local) local = adoptByKey(c, *k, row, *serverId);
         row.insert(QStringLiteral("id"), local ? QVariant(*local) : QVariant());
         if (!k->numberColumn.isEmpty() && !filled(row.value(k->numberColumn)))
@@ -240,7 +262,7 @@ bool pullOne(BaseSyncService& service, AppDatabase& db, qint64 remoteId)
 {
     const SyncTableConfig& c = *service.config();
     (void)service.pullSingle(QVariant(remoteId));
-    if (localOf(db.connection(), c.localTableName, remoteId)) return true;
+    if (localIdOf(db.connection(), c.localTableName, remoteId)) return true;
     const auto remote = SyncConnection::open();
     pqxx::read_transaction tx(*remote);
     const bool there =

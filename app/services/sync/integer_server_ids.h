@@ -13,12 +13,16 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
 
 class AppDatabase;
 class BaseSyncService;
+namespace sql {
+class Connection;
+}
 
 namespace integer_ids {
 
@@ -53,6 +57,16 @@ struct Keys {
 // stored with each pulled row, and new rows get their ids before a push.
 // `then` maps a pulled row further after its ids (none: the row waits).
 void apply(SyncTableConfig& config, AppDatabase& db, Keys keys, SyncTableConfig::RowMapper then = {});
+
+// The local id of the row of `table` holding server id `serverId`, and the
+// server id a local row holds; none when there is no such row or id.
+[[nodiscard]] std::optional<qint64> localIdOf(sql::Connection& c, const QString& table, qint64 serverId);
+[[nodiscard]] std::optional<qint64> serverIdOf(sql::Connection& c, const QString& table, qint64 localId);
+
+// Server ids reserved from the sequences of several tables in one round
+// trip: as many of each table (a "public.invoices") as asked, in its order.
+[[nodiscard]] std::vector<std::vector<qint64>> reserveIds(pqxx::connection& remote,
+                                                          const std::vector<std::pair<QString, std::size_t>>& counts);
 
 // `build` for a row with its server id whose references in `columns` could
 // all be sent. One whose reference has a local value that could not (its row

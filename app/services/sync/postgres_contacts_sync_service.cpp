@@ -2,9 +2,11 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "base/sqlite/connection.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/named_query.h"
+#include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/sync_refusals.h"
@@ -15,25 +17,9 @@ namespace orvo {
 
 namespace {
 
-const char* const kContactColumns[][2] = {
-    {"id", "id"},           {"name", "name"},
-    {"username", "username"}, {"phone_number", "phone_number"},
-    {"address", "address"}, {"type", "type"},
-    {"business_type", "business_type"}, {"email", "email"},
-    {"company", "company"}, {"position", "position"},
-    {"avatar_b64", "avatar"}, {"group_id", "group_id"},
-    {"is_customer", "is_customer"}, {"is_vendor", "is_vendor"},
-    {"created_at", "created_at"}, {"updated_at", "updated_at"},
-    {"deleted_at", "deleted_at"}};
-
 bool present(const QVariant& v)
 {
     return v.isValid() && !v.isNull();
-}
-
-std::optional<QString> textOf(const QVariant& v)
-{
-    return present(v) ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
 // Present and not blank after trimming.
@@ -42,26 +28,6 @@ std::optional<QString> nonBlank(const QVariant& v)
     if (!present(v)) return std::nullopt;
     const QString t = v.toString().trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
-QVariant dateParam(const QVariant& value)
-{
-    if (!present(value)) return {};
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return sync_values::fromLocalInteger(value.toLongLong());
-    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toUTC();
-    return value;
-}
-
-QVariant base64Param(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QByteArray) return QString::fromLatin1(value.toByteArray().toBase64());
-    if (value.typeId() == QMetaType::QVariantList) {
-        QByteArray bytes;
-        for (const QVariant& b : value.toList()) bytes.append(char(b.toInt()));
-        return QString::fromLatin1(bytes.toBase64());
-    }
-    return value;
 }
 
 }  // namespace
@@ -79,8 +45,9 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
     c.remoteTable = QStringLiteral("public.contacts");
     c.localTable = &db::ContactsTable::info();
     c.localTableName = QStringLiteral("contacts");
-    for (const auto& pair : kContactColumns)
-        c.columns << SyncColumn{QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1])};
+    c.columns = syncColumns({"id", "name", "username", "phone_number", "address", "type", "business_type", "email",
+                             "company", "position", "avatar_b64=avatar", "group_id", "is_customer", "is_vendor",
+                             "created_at", "updated_at", "deleted_at"});
     c.buildPushSql = [self](const SyncRow& row, const SyncRow& fks) { return self->buildContactPush(row, fks); };
     // Groups keep the server's id apart (`remote_id`): the value sent is the
     // group's server id, the group pushed first when it has none yet.
@@ -120,37 +87,30 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
         return action;
     };
     c.mapRemoteRow = [self](const SyncRow& row) { return self->mapPulledGroup(row); };
+    c.pushesUnsentOnly = true;
+    c.alignsIdsFirst = true;
     return c;
 }
 
-PushStatement PostgresContactsSyncService::buildContactPush(const SyncRow& row, const SyncRow& foreignKeys) const
+PushStatement PostgresContactsSyncService::buildContactPush(const SyncRow& row, const SyncRow& foreignKeys)
 {
+    // The engine's values (stamps in UTC, the picture as base64, the group's
+    // server id), in a statement of its own: created_at goes only when known
+    // (else the server stamps it) and an update never overwrites it.
+    const PushStatement values = _buildPushSql(row, foreignKeys);
+    const QList<SyncColumn>& columns = config()->columns;
+    // Never the local id: a group not on the server yet goes as none and the
+    // contact stays unpushed, so the link is sent next time.
+    const bool holdGroup = present(row.value(QStringLiteral("group_id"))) && !present(foreignKeys.value(QStringLiteral("group_id")));
+    if (holdGroup)
+        AppLogger::w(QStringLiteral("Contact %1: its group %2 has no server id yet - sent without group, pushed again next run")
+                         .arg(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("group_id")).toString()));
     QStringList names, holders, assignments;
     PushStatement statement;
-    bool holdMark = false;
-    for (const auto& pair : kContactColumns) {
-        const QString remote = QString::fromLatin1(pair[0]);
-        const QString local = QString::fromLatin1(pair[1]);
-        QVariant value = row.value(local);
-        if (local == QLatin1String("group_id") && present(value)) {
-            // Never the local id: a group not on the server yet goes as none
-            // and the contact stays unpushed, so the link is sent next time.
-            value = foreignKeys.value(local);
-            if (!present(value)) {
-                AppLogger::w(QStringLiteral("Contact %1: its group %2 has no server id yet - sent without group, "
-                                            "pushed again next run")
-                                 .arg(row.value(QStringLiteral("id")).toString(), row.value(local).toString()));
-                holdMark = true;
-                value = QVariant();
-            }
-        } else if (present(foreignKeys.value(local))) {
-            value = foreignKeys.value(local);
-        }
-        if (present(value) && local == QLatin1String("avatar")) value = base64Param(value);
-        if (local == QLatin1String("created_at") || local == QLatin1String("updated_at") ||
-            local == QLatin1String("deleted_at"))
-            value = dateParam(value);
-        if (local == QLatin1String("created_at") && !present(value)) continue;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& remote = columns[i].remote;
+        const QVariant value = holdGroup && remote == QLatin1String("group_id") ? QVariant() : values.params[i];
+        if (remote == QLatin1String("created_at") && !present(value)) continue;
         names << remote;
         holders << QLatin1Char('$') + QString::number(names.size());
         if (remote != QLatin1String("id") && remote != QLatin1String("created_at"))
@@ -160,19 +120,11 @@ PushStatement PostgresContactsSyncService::buildContactPush(const SyncRow& row, 
     statement.sql = QStringLiteral("INSERT INTO public.contacts (%1) VALUES (%2) ON CONFLICT (id) DO UPDATE SET %3")
                         .arg(names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
                              assignments.join(QStringLiteral(", ")));
-    if (!holdMark) statement.pushId = row.value(QStringLiteral("id"));
-    else statement.heldBack << QStringLiteral("group_id");
+    if (holdGroup) statement.heldBack << QStringLiteral("group_id");
+    else statement.pushId = row.value(QStringLiteral("id"));
     // Every column in the declared order: the engine may guard and merge it like its own.
-    statement.generic = !holdMark && names.size() == qsizetype(std::size(kContactColumns));
+    statement.generic = !holdGroup && names.size() == columns.size();
     return statement;
-}
-
-std::optional<qint64> PostgresContactsSyncService::localGroupFor(qint64 remoteGroupId)
-{
-    const auto value = db().connection().queryValue("SELECT id FROM \"groups\" WHERE remote_id = ? LIMIT 1",
-                                                    {sql::SqlValue(remoteGroupId)});
-    if (!value || value->type() != sql::SqlValue::Type::integer) return std::nullopt;
-    return value->integer();
 }
 
 std::optional<SyncRow> PostgresContactsSyncService::mapPulledGroup(const SyncRow& row)
@@ -180,10 +132,12 @@ std::optional<SyncRow> PostgresContactsSyncService::mapPulledGroup(const SyncRow
     const QVariant remoteGroup = row.value(QStringLiteral("group_id"));
     if (!present(remoteGroup)) return row;
     const qint64 remoteId = remoteGroup.toLongLong();
-    auto local = localGroupFor(remoteId);
+    // Quoted: a keyword in SQL.
+    const auto localGroupFor = [&] { return integer_ids::localIdOf(db().connection(), QStringLiteral("\"groups\""), remoteId); };
+    auto local = localGroupFor();
     if (!local && groupLinks_.fetchGroup) {
         try {
-            if (groupLinks_.fetchGroup(remoteId)) local = localGroupFor(remoteId);
+            if (groupLinks_.fetchGroup(remoteId)) local = localGroupFor();
         } catch (const std::exception& error) {
             AppLogger::w(QStringLiteral("Error fetching group with remote_id %1: %2").arg(remoteId).arg(QString::fromUtf8(error.what())));
         }
@@ -200,30 +154,6 @@ std::optional<SyncRow> PostgresContactsSyncService::mapPulledGroup(const SyncRow
     return mapped;
 }
 
-void PostgresContactsSyncService::pullThenPush()
-{
-    try {
-        if (isUuidSyncNeeded()) {
-            AppLogger::i(QStringLiteral("UUID sync needed detected - automatically syncing UUIDs before normal sync"));
-            syncUuidsFromCloud();
-            AppLogger::i(QStringLiteral("UUID sync completed - proceeding with normal sync"));
-        } else {
-            AppLogger::d(QStringLiteral("UUID sync not needed - proceeding with normal sync"));
-        }
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("UUID sync check failed, continuing with normal sync"), error);
-    }
-    BaseSyncService::pullThenPush();
-}
-
-bool PostgresContactsSyncService::verifyUuidMatching()
-{
-    AppLogger::i(QStringLiteral("Verifying UUID matching for contacts - checking records with remote_id = old_id"));
-    const bool ok = BaseSyncService::verifyUuidMatching();
-    if (!ok) AppLogger::w(QStringLiteral("UUID verification failed. Call syncUuidsFromCloud() to fix mismatches."));
-    return ok;
-}
-
 std::optional<QList<ChildKeyRef>> PostgresContactsSyncService::uuidSyncChildFkRefs() const
 {
     return QList<ChildKeyRef>{{QStringLiteral("contact_id"), QStringLiteral("contact_notes")},
@@ -238,66 +168,10 @@ std::optional<QList<ChildKeyRef>> PostgresContactsSyncService::uuidSyncChildFkRe
                               {QStringLiteral("customer_id"), QStringLiteral("order_events")}};
 }
 
-std::vector<SyncRow> PostgresContactsSyncService::getLocalRecordsToPush(const std::optional<QDateTime>&)
-{
-    std::vector<SyncRow> rows;
-    for (const auto& row : db().connection().query("SELECT * FROM contacts WHERE is_pushed = 0"))
-        rows.push_back(sync_sql::toSyncRow(row));
-    return rows;
-}
-
-std::optional<QDateTime> PostgresContactsSyncService::_parseDate(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return sync_values::fromLocalInteger(value.toLongLong());
-    return std::nullopt;
-}
-
-Contact PostgresContactsSyncService::_contactFromRecord(const SyncRow& row)
-{
-    Contact c;
-    c.id = textOf(row.value(QStringLiteral("id")));
-    const QVariant remote = row.value(QStringLiteral("remote_id"));
-    if (remote.typeId() == QMetaType::LongLong || remote.typeId() == QMetaType::Int) c.remoteId = remote.toLongLong();
-    c.name = row.value(QStringLiteral("name")).toString();
-    c.username = textOf(row.value(QStringLiteral("username")));
-    c.phoneNumber = textOf(row.value(QStringLiteral("phone_number")));
-    c.address = textOf(row.value(QStringLiteral("address")));
-    c.type = textOf(row.value(QStringLiteral("type"))).value_or(QStringLiteral("individual"));
-    c.businessType = textOf(row.value(QStringLiteral("business_type")));
-    c.email = textOf(row.value(QStringLiteral("email")));
-    c.company = textOf(row.value(QStringLiteral("company")));
-    c.position = textOf(row.value(QStringLiteral("position")));
-    const QVariant avatar = row.value(QStringLiteral("avatar"));
-    if (avatar.typeId() == QMetaType::QByteArray || avatar.typeId() == QMetaType::QVariantList)
-        c.image = base64Param(avatar).toString().isEmpty() ? QByteArray() : QByteArray::fromBase64(base64Param(avatar).toString().toLatin1());
-    const QVariant group = row.value(QStringLiteral("group_id"));
-    if (group.typeId() == QMetaType::LongLong || group.typeId() == QMetaType::Int) c.groupId = group.toLongLong();
-    c.createdAt = _parseDate(row.value(QStringLiteral("created_at")));
-    c.updatedAt = _parseDate(row.value(QStringLiteral("updated_at")));
-    c.deletedAt = _parseDate(row.value(QStringLiteral("deleted_at")));
-    const auto isOne = [&](const char* key) {
-        const QVariant v = row.value(QLatin1String(key));
-        return (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() == 1;
-    };
-    c.isPushed = isOne("is_pushed");
-    c.isCustomer = isOne("is_customer");
-    c.isVendor = isOne("is_vendor");
-    return c;
-}
-
-bool PostgresContactsSyncService::_isUniqueConstraintError(const std::exception& error)
-{
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    return text.contains(QLatin1String("unique")) || text.contains(QLatin1String("23505")) ||
-           text.contains(QLatin1String("duplicate"));
-}
-
 PushErrorAction PostgresContactsSyncService::_handleContactPushError(pqxx::connection& remote, const SyncRow& row,
                                                                      const std::exception& error)
 {
-    if (!_isUniqueConstraintError(error)) return PushErrorAction::fail;
+    if (!SyncRefusals::isUniqueClash(error)) return PushErrorAction::fail;
     const auto phone = nonBlank(row.value(QStringLiteral("phone_number")));
     const auto username = nonBlank(row.value(QStringLiteral("username")));
     if (!phone && !username) return PushErrorAction::fail;
@@ -319,16 +193,19 @@ PushErrorAction PostgresContactsSyncService::_handleContactPushError(pqxx::conne
         }
         if (found.empty()) return PushErrorAction::fail;
         const auto field = [&](int i) { return sync_values::fromRemote(found[0][i]); };
+        const auto text = [&](int i) { return present(field(i)) ? std::optional(field(i).toString()) : std::nullopt; };
+        const auto local = ContactDataService(db()).loadContact(row.value(QStringLiteral("id")).toString());
+        if (!local) return PushErrorAction::skip;  // gone from the file meanwhile
         ContactConflictInfo info;
-        info.localContact = _contactFromRecord(row);
-        info.remoteName = textOf(field(1)).value_or(QString());
-        info.remoteEmail = textOf(field(2));
+        info.localContact = *local;
+        info.remoteName = text(1).value_or(QString());
+        info.remoteEmail = text(2);
         info.conflictType = phone && username ? QStringLiteral("phone and username")
                             : phone            ? QStringLiteral("phone")
                                                : QStringLiteral("username");
         info.phoneNumber = phone ? row.value(QStringLiteral("phone_number")).toString()
-                                 : textOf(field(3)).value_or(QString());
-        info.remoteUsername = textOf(field(4));
+                                 : text(3).value_or(QString());
+        info.remoteUsername = text(4);
         info.message = QStringLiteral("Another contact on the server has the same ") + info.conflictType +
                        QLatin1Char('.');
         const std::optional<QVariantMap> answer = resolver_ ? resolver_(info.toVariantMap()) : std::nullopt;
@@ -356,51 +233,40 @@ bool PostgresContactsSyncService::applyResolution(pqxx::connection& remote, cons
 {
     using R = ContactConflictResolution;
     const R r = result.resolution;
-    const sql::SqlValue id = sync_sql::localId(row.value(QStringLiteral("id")));
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    auto& local = db().connection();
+    const QVariant localId = row.value(QStringLiteral("id"));
     if ((r == R::changedLocalPhone || r == R::changedBoth) && result.newLocalPhone)
-        local.execute("UPDATE contacts SET phone_number = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                      {*result.newLocalPhone, sql::SqlValue(now), id});
-    if (result.newLocalUsername)
-        local.execute("UPDATE contacts SET username = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                      {*result.newLocalUsername, sql::SqlValue(now), id});
-    const auto send = [&](const QString& sql, const std::map<QString, QVariant>& values) {
-        pqxx::work tx(remote);
-        NamedQuery query(sql);
-        for (const auto& [name, value] : values) query.bind(name, value);
-        query.exec(tx);
-        tx.commit();
-    };
+        reviseLocalRow(localId, QStringLiteral("phone_number"), *result.newLocalPhone);
+    if (result.newLocalUsername) reviseLocalRow(localId, QStringLiteral("username"), *result.newLocalUsername);
     if ((r == R::changedRemotePhone || r == R::changedBoth) && result.newRemotePhone)
-        send(QStringLiteral("UPDATE public.contacts\nSET phone_number = @phone, updated_at = now()\nWHERE id = @id"),
-             {{QStringLiteral("phone"), *result.newRemotePhone}, {QStringLiteral("id"), remoteId}});
-    if (result.newRemoteUsername)
-        send(QStringLiteral("UPDATE public.contacts\nSET username = @username, updated_at = now()\nWHERE id = @id"),
-             {{QStringLiteral("username"), *result.newRemoteUsername}, {QStringLiteral("id"), remoteId}});
+        reviseServerRow(remote, remoteId, QStringLiteral("phone_number"), *result.newRemotePhone);
+    if (result.newRemoteUsername) reviseServerRow(remote, remoteId, QStringLiteral("username"), *result.newRemoteUsername);
     if (r != R::keepBoth) return true;
     // Only the values that clash leave a contact (a phone-only clash keeps
     // its username), and they leave the one no pupil is linked to: a pupil's
     // parent keeps the number the school reaches them on.
-    const QVariant phoneValue = phone ? QVariant(*phone) : QVariant();
-    const QVariant usernameValue = username ? QVariant(*username) : QVariant();
     if (!hasPupil(remote, remoteId)) {
-        send(QStringLiteral("UPDATE public.contacts\n"
-                            "SET phone_number = CASE WHEN phone_number = @phone THEN NULL ELSE phone_number END,\n"
-                            "username = CASE WHEN username = @username THEN NULL ELSE username END,\n"
-                            "updated_at = now()\nWHERE id = @id"),
-             {{QStringLiteral("phone"), phoneValue}, {QStringLiteral("username"), usernameValue}, {QStringLiteral("id"), remoteId}});
+        pqxx::work tx(remote);
+        NamedQuery(QStringLiteral("UPDATE public.contacts\n"
+                                  "SET phone_number = CASE WHEN phone_number = @phone THEN NULL ELSE phone_number END,\n"
+                                  "username = CASE WHEN username = @username THEN NULL ELSE username END,\n"
+                                  "updated_at = now()\nWHERE id = @id"))
+            .bind(QStringLiteral("phone"), phone ? QVariant(*phone) : QVariant())
+            .bind(QStringLiteral("username"), username ? QVariant(*username) : QVariant())
+            .bind(QStringLiteral("id"), remoteId)
+            .exec(tx);
+        tx.commit();
         return true;
     }
-    if (hasPupil(remote, row.value(QStringLiteral("id")))) {
+    if (hasPupil(remote, localId)) {
         AppLogger::w(QStringLiteral("Keep Both left the clash as it is: pupils are linked to both contacts, and neither "
                                     "gives up the number"));
         return false;
     }
-    local.execute("UPDATE contacts SET phone_number = CASE WHEN phone_number = ? THEN NULL ELSE phone_number END, "
-                  "username = CASE WHEN username = ? THEN NULL ELSE username END, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                  {phone ? sql::SqlValue(*phone) : sql::SqlValue(), username ? sql::SqlValue(*username) : sql::SqlValue(),
-                   sql::SqlValue(now), id});
+    db().connection().execute(
+        "UPDATE contacts SET phone_number = CASE WHEN phone_number = ? THEN NULL ELSE phone_number END, "
+        "username = CASE WHEN username = ? THEN NULL ELSE username END, updated_at = ?, is_pushed = 0 WHERE id = ?",
+        {phone ? sql::SqlValue(*phone) : sql::SqlValue(), username ? sql::SqlValue(*username) : sql::SqlValue(),
+         sql::SqlValue(QDateTime::currentSecsSinceEpoch()), sync_sql::localId(localId)});
     return true;
 }
 

@@ -2,9 +2,10 @@
 // engine's pull and push with a statement of its own (created_at sent only
 // when known, never overwritten), the group reference translated between
 // local group ids and the server's (the group pushed first, a missing one
-// fetched), the id alignment before each run, and the clash hook that asks
-// the user about a phone number or username another contact holds on the
-// server. Blocking, on the sync worker like its base; one per run.
+// fetched), and the clash hook that asks the user about a phone number or
+// username another contact holds on the server. Only contacts changed here
+// are pushed; ids are aligned before each run. Blocking, on the sync worker
+// like its base; one per run.
 #pragma once
 
 #include "app/services/sync/base_sync_service.h"
@@ -28,25 +29,15 @@ public:
 
     void setGroupLinks(GroupLinks links) { groupLinks_ = std::move(links); }
 
-    // Alignment of ids (best effort), then the engine's pull and push.
-    void pullThenPush() override;
-    [[nodiscard]] bool verifyUuidMatching() override;
     [[nodiscard]] std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override;
-    // Only contacts changed here: a pulled copy sent back would undo a
-    // change made on the server since (a clash repair among them).
-    [[nodiscard]] std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark) override;
 
-    [[nodiscard]] static Contact _contactFromRecord(const SyncRow& row);
-    [[nodiscard]] static std::optional<QDateTime> _parseDate(const QVariant& value);
-    [[nodiscard]] static bool _isUniqueConstraintError(const std::exception& error);
-    [[nodiscard]] PushStatement buildContactPush(const SyncRow& row, const SyncRow& foreignKeys) const;
+    [[nodiscard]] PushStatement buildContactPush(const SyncRow& row, const SyncRow& foreignKeys);
     [[nodiscard]] PushErrorAction _handleContactPushError(pqxx::connection& remote, const SyncRow& row,
                                                           const std::exception& error);
 
 private:
     [[nodiscard]] static SyncTableConfig makeConfig(PostgresContactsSyncService* self);
     [[nodiscard]] std::optional<SyncRow> mapPulledGroup(const SyncRow& row);
-    [[nodiscard]] std::optional<qint64> localGroupFor(qint64 remoteGroupId);
     // False when the answer cannot be carried out (the row stays unsent and
     // the clash is asked again).
     // Whether a live pupil names the contact as its parent or its own contact,

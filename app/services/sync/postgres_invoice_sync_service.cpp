@@ -15,6 +15,7 @@
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
+#include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
@@ -42,30 +43,6 @@ namespace {
 namespace ic = invoice_columns;
 
 std::atomic<bool> invColumnsRepaired{false};
-
-// Fresh server ids for a document and its new lines in one round trip; sequences do not roll back,
-// so no transaction is needed.
-std::pair<std::vector<qint64>, std::vector<qint64>> invReserve(pqxx::connection& remote, int invoices, int lines)
-{
-    pqxx::nontransaction tx(remote);
-    const auto row = sync_sql::exec(tx, QStringLiteral("SELECT (SELECT array_agg(nextval(pg_get_serial_sequence('public.invoices', "
-                                                       "'id'))) FROM generate_series(1, $1::int)), (SELECT "
-                                                       "array_agg(nextval(pg_get_serial_sequence('public.invoice_lines', "
-                                                       "'id'))) FROM generate_series(1, $2::int))"),
-                                    {std::to_string(invoices), std::to_string(lines)})[0];
-    const auto ids = [](const pqxx::field& f) {
-        std::vector<qint64> out;
-        if (f.is_null()) return out;
-        const QString text = QString::fromLatin1(f.c_str());
-        for (const QString& part : text.mid(1, text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            out.push_back(part.toLongLong());
-        return out;
-    };
-    auto result = std::make_pair(ids(row[0]), ids(row[1]));
-    if (int(result.first.size()) != invoices || int(result.second.size()) != lines)
-        throw std::runtime_error("the server handed out fewer ids than asked");
-    return result;
-}
 
 // A value as a text parameter, as named parameters send it.
 std::optional<std::string> invParam(const QVariant& value)
@@ -249,18 +226,6 @@ int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromLocal()
     }
 }
 
-std::optional<qint64> PostgresInvoiceSyncService::_getInvoiceRemoteId(qint64 localId)
-{
-    try {
-        const auto v = db().connection().queryValue("SELECT remote_id FROM invoices WHERE id = ? LIMIT 1",
-                                                    {sql::SqlValue(localId)});
-        if (v && !v->isNull()) return v->integer();
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Failed to get remote ID for local invoice ID %1: %2").arg(localId).arg(error.what()));
-    }
-    return std::nullopt;
-}
-
 bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const char* table, const QString& id)
 {
     const auto there = [&] {
@@ -337,7 +302,7 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connec
         return QVariant();
     }
     const auto up = [&]() -> std::optional<qint64> {
-        const auto found = _getInvoiceRemoteId(target);
+        const auto found = integer_ids::serverIdOf(db().connection(), QStringLiteral("invoices"), target);
         return found && invoiceThere(remote, *found) ? found : std::nullopt;
     };
     auto found = up();
@@ -368,11 +333,10 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id
 {
     if (subscription.isNull()) return QVariant();
     const auto find = [&] {
-        return db().connection().queryValue("SELECT remote_id FROM subscriptions WHERE id = ? LIMIT 1",
-                                            {sql::SqlValue(subscription.toLongLong())});
+        return integer_ids::serverIdOf(db().connection(), QStringLiteral("subscriptions"), subscription.toLongLong());
     };
     auto found = find();
-    if ((!found || found->isNull()) && !triedThisRun_.contains(QStringLiteral("push:subscriptions"))) {
+    if (!found && !triedThisRun_.contains(QStringLiteral("push:subscriptions"))) {
         triedThisRun_.insert(QStringLiteral("push:subscriptions"));
         AppLogger::i(QStringLiteral("Invoice %1 has subscription ID %2 not synced to remote yet - triggering subscription sync "
                                     "first")
@@ -390,12 +354,12 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id
         }
         found = find();
     }
-    if (!found || found->isNull()) {
+    if (!found) {
         AppLogger::w(QStringLiteral("Subscription ID %1 still not found after sync - marking invoice as not pushed and skipping")
                          .arg(subscription.toLongLong()));
         return std::nullopt;
     }
-    return QVariant(qlonglong(found->integer()));
+    return QVariant(qlonglong(*found));
 }
 
 FieldGuard PostgresInvoiceSyncService::invoiceGuard()
@@ -485,7 +449,10 @@ void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std:
         for (const SyncRow& l : r.lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
     }
     if (invoices == 0 && fresh == 0) return;
-    const auto [invoiceIds, lineIds] = invReserve(remote, invoices, fresh);
+    const auto ids = integer_ids::reserveIds(remote, {{QStringLiteral("public.invoices"), std::size_t(invoices)},
+                                                      {QStringLiteral("public.invoice_lines"), std::size_t(fresh)}});
+    const std::vector<qint64>& invoiceIds = ids[0];
+    const std::vector<qint64>& lineIds = ids[1];
     auto& c = db().connection();
     sql::Transaction local(c);
     size_t nextInvoice = 0;
@@ -699,12 +666,10 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     for (const SyncRow& row : rows) {
         ++done;
         try {
-            // Pushed meanwhile as the document another one refers to.
-            const auto still = db().connection().queryValue("SELECT is_pushed FROM invoices WHERE id = ?",
-                                                            {sync_sql::localId(row.value(QStringLiteral("id")))});
-            if (still && !still->isNull() && still->integer() == 0) {
-                const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ?",
-                                                           {sync_sql::localId(row.value(QStringLiteral("id")))});
+            // Read again: pushed meanwhile as the document another one refers to, it is not here.
+            const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ? AND is_pushed = 0",
+                                                       {sync_sql::localId(row.value(QStringLiteral("id")))});
+            if (!fresh.empty()) {
                 const SyncRow invoice = sync_sql::toSyncRow(fresh.front());
                 // One that refers to another document may push it first: what waits goes before.
                 const auto names = [&](const char* column) {

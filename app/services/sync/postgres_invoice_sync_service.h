@@ -46,8 +46,6 @@ public:
     // Fetches one document by its server id, with what it names first, and stores it; a newer unpushed
     // local edit is kept. A chain of references that leads back to a document being fetched ends there.
     void syncSingleInvoiceByRemoteId(qint64 remoteId);
-    [[nodiscard]] std::optional<qint64> _getInvoiceLocalId(qint64 remoteId);
-    [[nodiscard]] std::optional<qint64> _getInvoiceRemoteId(qint64 localId);
     // Soft-delete the documents without any line; the number found. Never fail.
     int _cleanupEmptyInvoicesFromRemote(pqxx::connection& remote);
     int _cleanupEmptyInvoicesFromLocal();
@@ -61,6 +59,8 @@ protected:
     void _push(const ProgressCallback& onProgress) override;
 
 private:
+    // The local document of a server id, none when not here.
+    [[nodiscard]] std::optional<qint64> localInvoice(qint64 remoteId);
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
     [[nodiscard]] QString pulledCustomer(const pqxx::row& invoice, qint64 remoteId);
     void updatePulledInvoice(qint64 localId, const sql::Args& values, const QSet<QString>& keepLocal);
@@ -80,7 +80,8 @@ private:
     [[nodiscard]] FieldGuard invoiceGuard();
     [[nodiscard]] bool invoiceThere(pqxx::connection& remote, qint64 remoteId);
     [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
-    [[nodiscard]] QString invoiceSelect();
+    // The document columns a pull reads (the layout of invoice_pull_layout.h).
+    [[nodiscard]] QString invoiceColumnList();
     [[nodiscard]] QString lineSelect();
     [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
@@ -129,14 +130,9 @@ private:
     };
     std::optional<PullStatements> pullStatements_;
     const PullStatements& pullStatements();
-    struct PullQueries;
-    struct PullPage;
     struct PullRun;
-    [[nodiscard]] static PullPage fetchPullPage(pqxx::connection& remote, const PullQueries& queries,
-                                                const std::optional<std::pair<qint64, qint64>>& after,
-                                                const std::optional<PullCursor>& from, bool count);
     void storePulledRows(PullRun& run, const pqxx::result& rows, std::map<qint64, std::vector<pqxx::row>>& lines);
-    void pullPages(pqxx::connection& remote, const PullQueries& queries, PullRun& run, std::optional<PullCursor> cursor);
+    void pullPages(pqxx::connection& remote, PullRun& run, const std::optional<PullCursor>& cursor);
 };
 
 }  // namespace orvo

@@ -11,6 +11,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/invoice_pull_layout.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
@@ -18,6 +19,7 @@
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/pull_page_reader.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
@@ -31,7 +33,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <future>
 
 #include <map>
 #include <stdexcept>
@@ -58,18 +59,23 @@ QString invPullKey(qint64 id)
 
 }  // namespace
 
+std::optional<qint64> PostgresInvoiceSyncService::localInvoice(qint64 remoteId)
+{
+    return integer_ids::localIdOf(db().connection(), QStringLiteral("invoices"), remoteId);
+}
+
 const QSet<QString>& PostgresInvoiceSyncService::columns(pqxx::connection& remote)
 {
     if (!columns_) columns_ = ic::probe(remote);
     return *columns_;
 }
 
-QString PostgresInvoiceSyncService::invoiceSelect()
+QString PostgresInvoiceSyncService::invoiceColumnList()
 {
     const bool subscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
     const bool number = columns_->contains(QStringLiteral("invoices.order_number"));
-    return QStringLiteral("SELECT id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
-                          "confirmed_sales_order_id, %2, %3 FROM public.invoices\n")
+    return QStringLiteral("id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
+                          "confirmed_sales_order_id, %2, %3")
         .arg(ic::names(ic::invoiceColumns()).join(QStringLiteral(", ")),
              subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"),
              number ? QStringLiteral("order_number") : QStringLiteral("NULL::text"));
@@ -80,18 +86,6 @@ QString PostgresInvoiceSyncService::lineSelect()
     return QStringLiteral("SELECT id, product_id::text, warehouse_id::text, updated_at, %1, invoice_id FROM "
                           "public.invoice_lines WHERE invoice_id = ANY($1::bigint[]) ORDER BY id")
         .arg(ic::names(ic::lineColumns(*columns_)).join(QStringLiteral(", ")));
-}
-
-std::optional<qint64> PostgresInvoiceSyncService::_getInvoiceLocalId(qint64 remoteId)
-{
-    try {
-        const auto v = db().connection().queryValue("SELECT id FROM invoices WHERE remote_id = ? LIMIT 1",
-                                                    {sql::SqlValue(remoteId)});
-        if (v && !v->isNull()) return v->integer();
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Failed to get local ID for remote invoice ID %1: %2").arg(remoteId).arg(error.what()));
-    }
-    return std::nullopt;
 }
 
 std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table, const QString& id)
@@ -128,7 +122,7 @@ sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& refe
     if (reference.is_null()) return {};
     const qint64 target = reference.as<long long>();
     // A document naming itself, or one of a chain still being fetched, is linked only when already here.
-    if (target != remoteId && !fetching_.contains(target) && !_getInvoiceLocalId(target)) {
+    if (target != remoteId && !fetching_.contains(target) && !localInvoice(target)) {
         endPullBatch();
         AppLogger::w(QStringLiteral("Invoice %1 refers to invoice %2 not found locally - fetching from remote...")
                          .arg(remoteId)
@@ -141,7 +135,7 @@ sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& refe
             AppLogger::e(QStringLiteral("Failed to fetch missing invoice from remote"), error);
         }
     }
-    const auto local = _getInvoiceLocalId(target);
+    const auto local = localInvoice(target);
     if (!local && target != remoteId)
         AppLogger::w(QStringLiteral("Failed to fetch invoice %1 - continuing without reference").arg(target));
     return local ? sql::SqlValue(*local) : sql::SqlValue();
@@ -151,10 +145,7 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
 {
     if (subscription.is_null()) return {};
     const qint64 remoteId = subscription.as<long long>();
-    const auto find = [&] {
-        return db().connection().queryValue("SELECT id FROM subscriptions WHERE remote_id = ? LIMIT 1",
-                                            {sql::SqlValue(remoteId)});
-    };
+    const auto find = [&] { return integer_ids::localIdOf(db().connection(), QStringLiteral("subscriptions"), remoteId); };
     auto local = find();
     const QString key = QStringLiteral("pull:subscription:") + QString::number(remoteId);
     if (!local && !triedThisRun_.contains(key)) {
@@ -171,7 +162,7 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
         local = find();
     }
     if (!local) AppLogger::w(QStringLiteral("Failed to fetch subscription %1 - continuing without subscription reference").arg(remoteId));
-    return local ? *local : sql::SqlValue();
+    return local ? sql::SqlValue(*local) : sql::SqlValue();
 }
 
 void PostgresInvoiceSyncService::endPullBatch()
@@ -216,7 +207,8 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
     std::vector<pqxx::row> lines;
     {
         pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-        rows = sync_sql::exec(tx, invoiceSelect() + QStringLiteral("WHERE id = $1::bigint"), {std::to_string(remoteId)});
+        rows = sync_sql::exec(tx, QStringLiteral("SELECT %1 FROM public.invoices WHERE id = $1::bigint").arg(invoiceColumnList()),
+                              {std::to_string(remoteId)});
         if (!rows.empty())
             // The array text made by QString: g++ 12 -O2 misreads `"{" + std::to_string(...)` (-Wstringop-overflow).
             for (const auto& l : sync_sql::exec(tx, lineSelect(), {QStringLiteral("{%1}").arg(remoteId).toStdString()}))
@@ -227,26 +219,12 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
         return;
     }
     applyPulled(rows[0], lines);
-    const auto local = _getInvoiceLocalId(remoteId);
+    const auto local = localInvoice(remoteId);
     AppLogger::i(QStringLiteral("Fetched and applied missing invoice: remote_id=%1, local_id=%2 with %3 lines")
                      .arg(remoteId)
                      .arg(local ? QString::number(*local) : QStringLiteral("none"))
                      .arg(lines.size()));
 }
-
-// The statements a pull reads its pages with, made once per run.
-struct PostgresInvoiceSyncService::PullQueries {
-    QString documents;
-    QString lines;
-    int lineInvoiceColumn = 0;
-};
-
-struct PostgresInvoiceSyncService::PullPage {
-    pqxx::result rows;
-    std::map<qint64, std::vector<pqxx::row>> lines;
-    qint64 xmin = 0;
-    std::optional<int> total;
-};
 
 // What a run has stored so far, and where the page being stored got to.
 struct PostgresInvoiceSyncService::PullRun {
@@ -259,43 +237,6 @@ struct PostgresInvoiceSyncService::PullRun {
     std::optional<PullCursor> reached;
     bool held = false;
 };
-
-// One snapshot for a page of documents and their lines. Pages follow the
-// last row read, `after`, or the stored cursor on the first page.
-PostgresInvoiceSyncService::PullPage PostgresInvoiceSyncService::fetchPullPage(
-    pqxx::connection& remote, const PullQueries& queries, const std::optional<std::pair<qint64, qint64>>& after,
-    const std::optional<PullCursor>& from, bool count)
-{
-    PullPage page;
-    pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote);
-    page.xmin = sync_sql::beginPages(tx);
-    sync_sql::RemoteParams params;
-    QString filter;
-    if (after) {
-        filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-        params = {std::to_string(after->first), std::to_string(after->second)};
-    } else if (from && from->afterId) {
-        filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-        params = {std::to_string(from->mark), from->afterId->toStdString()};
-    } else if (from) {
-        filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
-        params = {std::to_string(from->mark)};
-    }
-    if (count)
-        page.total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
-                             .as<long long>());
-    page.rows = sync_sql::exec(
-        tx, queries.documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage), params);
-    QStringList ids;
-    for (const auto& row : page.rows) ids << QString::fromUtf8(row[0].c_str());
-    if (!ids.isEmpty()) {
-        // The lines are found by their invoice and sorted, not read in key order.
-        sync_sql::sortAgain(tx);
-        for (const auto& l : sync_sql::exec(tx, queries.lines, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
-            page.lines[l[queries.lineInvoiceColumn].as<long long>()].push_back(l);
-    }
-    return page;
-}
 
 // Stores a page's documents in short local batches; a failed document holds
 // the cursor before it (run.held), so the next pull retries it.
@@ -343,8 +284,13 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     const auto remote = openTenantConnection();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
-    invoiceGuard().ensureTracking(QStringLiteral("invoice"));
-    LineReceipts(db().connection()).ensureTracking();
+    {
+        // One schema change for both: the UI thread's connection reads the schema again once.
+        sql::Transaction tracking(db().connection());
+        invoiceGuard().ensureTracking(QStringLiteral("invoice"));
+        LineReceipts(db().connection()).ensureTracking();
+        tracking.commit();
+    }
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
     const sync_sql::RelaxedSync relaxed(db().connection());
@@ -360,78 +306,53 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     // What the last run found here may have gone since; the server's columns may have changed.
     foundHere_.emplace();
     pullStatements_.reset();
-    const PullQueries queries{invoiceSelect(), lineSelect(), kLineShared + int(ic::lineColumns(*columns_).size())};
     // Documents and lines filled from empty by more than one page get their
     // plain indexes built once at the end, but for the documents' server id
     // the pull looks them up by.
     PullRun run{onProgress, invMarkColumn(),
                 !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
                     !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value()};
-    pullPages(*remote, queries, run, cursor);
+    pullPages(*remote, run, cursor);
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 
-// Pages follow the last row read; the stored cursor never passes the first
-// page's xmin, since marks from there on may belong to transactions its
-// snapshot did not see (a later page cannot tell them apart).
-void PostgresInvoiceSyncService::pullPages(pqxx::connection& remote, const PullQueries& queries, PullRun& run,
-                                           std::optional<PullCursor> cursor)
+// The pages along the server's change marks with each page's lines, all in
+// one snapshot and read ahead by the engine's reader while a page is stored;
+// the stored cursor never passes the snapshot's xmin.
+void PostgresInvoiceSyncService::pullPages(pqxx::connection& remote, PullRun& run, const std::optional<PullCursor>& cursor)
 {
-    std::optional<std::pair<qint64, qint64>> position;
-    std::optional<qint64> runXmin;
+    const int lineInvoice = kLineShared + int(ic::lineColumns(*columns_).size());
+    PullPageReader::Query query{invoiceColumnList(), QStringLiteral("public.invoices"), invMarkColumn() + 4, kInvoicePullPage};
+    query.children = [lines = lineSelect()](pqxx::transaction_base& tx, const std::string& ids) {
+        return sync_sql::exec(tx, lines, {ids});
+    };
+    query.raw = true;
+    if (cursor && cursor->afterId) query.after = std::make_pair(cursor->mark, *cursor->afterId);
+    else if (cursor) query.openAt = cursor->mark;
     std::optional<PullIndexPause> paused;
-    // The next page is read from the server while this one is stored; the
-    // remote connection is the reader's alone meanwhile (what the store
-    // fetches goes over connections of its own).
-    std::future<PullPage> ahead;
-    const struct AheadEnds {
-        std::future<PullPage>& ahead;
-        ~AheadEnds()
-        {
-            if (ahead.valid()) ahead.wait();
-        }
-    } aheadEnds{ahead};
-    for (bool more = true; more;) {
-        PullPage page = ahead.valid() ? ahead.get() : fetchPullPage(remote, queries, position, cursor, run.done == 0);
-        const pqxx::result rows = std::move(page.rows);
-        if (!runXmin) runXmin = page.xmin;
-        run.xmin = *runXmin;
-        if (page.total) run.total = *page.total;
-        if (int(rows.size()) == kInvoicePullPage) {
-            const std::pair<qint64, qint64> next{rows.back()[run.markColumn].as<long long>(), rows.back()[0].as<long long>()};
-            ahead = std::async(std::launch::async, [&remote, &queries, next] {
-                return fetchPullPage(remote, queries, next, std::nullopt, false);
-            });
-        }
-        if (run.done == 0) {
-            if (rows.empty()) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
-            else {
-                AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(run.total));
-                if (run.onProgress)
-                    run.onProgress(SyncOperation::pull, 0, run.total, std::nullopt, QStringLiteral("Processing invoices..."));
-            }
+    PullPageReader reader(remote, std::move(query));
+    while (const auto page = reader.next()) {
+        run.xmin = page->snapshotXmin;
+        if (page->total) {
+            run.total = int(*page->total);
+            AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(run.total));
+            if (run.onProgress) run.onProgress(SyncOperation::pull, 0, run.total, std::nullopt, QStringLiteral("Processing invoices..."));
         }
         if (!paused && run.empty && run.total > kInvoicePullPage) {
             paused.emplace(db().connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
                            AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
         }
-        storePulledRows(run, rows, page.lines);
-        if (!run.held && int(rows.size()) < kInvoicePullPage) run.reached = PullCursor{run.xmin, std::nullopt};
+        std::map<qint64, std::vector<pqxx::row>> lines;
+        for (const auto& l : page->children) lines[l[lineInvoice].as<long long>()].push_back(l);
+        storePulledRows(run, page->raw, lines);
+        if (!run.held && page->last) run.reached = PullCursor{run.xmin, std::nullopt};
         if (run.reached) watermarks().storePullCursor(*run.reached);
         SyncRun::reportRows(QStringLiteral("invoices"), run.done, std::max(run.done, run.total));
-        if (!rows.empty()) position = {rows.back()[run.markColumn].as<long long>(), rows.back()[0].as<long long>()};
-        more = !run.held && int(rows.size()) == kInvoicePullPage;
-        // A held document ends the run here: the page read ahead is not stored.
-        if (!more && ahead.valid()) {
-            try {
-                (void)ahead.get();
-            } catch (const std::exception& error) {
-                AppLogger::w(QStringLiteral("Invoice page read ahead failed: %1").arg(QString::fromUtf8(error.what())));
-            }
-        }
-        cursor = run.reached;
         SyncRun::checkpoint();
+        // A held document ends the run here: the pages read ahead are not stored.
+        if (run.held || page->last) break;
     }
+    if (run.done == 0) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
     if (paused) paused->restore();
 }
 

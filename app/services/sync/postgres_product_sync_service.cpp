@@ -2,19 +2,17 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/product_data_service.h"
 #include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
-#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 
 #include <pqxx/transaction>
-
-#include <stdexcept>
 
 namespace orvo {
 
@@ -27,14 +25,6 @@ const char* const kProductColumns[][2] = {
     {"is_active", "is_active"}, {"vendor_ids", "vendor_ids"}, {"image_b64", "image"},
     {"is_recurring", "is_recurring"}, {"type", "type"}, {"updated_at", "updated_at"},
     {"deleted_at", "deleted_at"}};
-
-// A barcode or a name the server holds already: the conflict dialog's case.
-bool isUniquenessClash(const std::exception& error)
-{
-    const QString text = QString::fromUtf8(error.what());
-    return text.contains(QLatin1String("unique")) || text.contains(QLatin1String("duplicate")) ||
-           text.contains(QLatin1String("UniqueViolation"));
-}
 
 bool isSet(const QVariant& v)
 {
@@ -53,11 +43,6 @@ std::optional<QString> counted(const std::optional<QString>& text)
     if (!text) return std::nullopt;
     const QString t = text->trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
-double numberOf(const QVariant& v)
-{
-    return sync_values::parseNumeric(v);
 }
 
 }  // namespace
@@ -98,10 +83,12 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
     c.pulledLocalColumns = QStringList{QStringLiteral("display_stock_qty"), QStringLiteral("stock_manually_adjusted"),
                                        QStringLiteral("is_pushed")};
     c.clearedAfterPush = QStringList{QStringLiteral("stock_manually_adjusted")};
+    c.pushesUnsentOnly = true;
     c.buildPushSql = [self](const SyncRow& row, const SyncRow& fks) { return self->buildProductPush(row, fks); };
     c.onPushRecordError = [self](pqxx::connection& remote, const SyncRow& row, const std::exception& error,
                                  const QString&) -> std::optional<PushErrorAction> {
-        if (isUniquenessClash(error)) return self->_handlePushError(remote, row, error);
+        // A barcode or a name the server holds already: the clash dialog's case.
+        if (SyncRefusals::isUniqueClash(error)) return self->_handlePushError(remote, row, error);
         // No answer to the clash dialog mends any other refusal (an id from an
         // older file that is no UUID, a check): that row is set aside and the
         // other products still sync, instead of every run failing on it.
@@ -147,28 +134,19 @@ void PostgresProductSyncService::pull()
     unbooked_.clear();
 }
 
-void PostgresProductSyncService::pulls()
+void PostgresProductSyncService::pullThenPush(const SyncProgressCallback& onProgress,
+                                              const SyncClashResolver& conflictResolver)
 {
-    try {
-        pull();
-        if (vendors_) vendors_->pull();
-        if (prices_) prices_->pull();
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        if (QString::fromUtf8(error.what()).contains(QLatin1String("Contact sync conflict detected"))) {
-            AppLogger::e(QStringLiteral("Contact sync conflict detected during product pull - contact sync needs to "
-                                        "be retried first"),
-                         error);
-            throw std::runtime_error("CONTACT_SYNC_CONFLICT: Product sync requires contact sync retry");
-        }
-        AppLogger::e(QStringLiteral("Product pull failed"), error);
-        throw;
+    if (!SyncConnection::signedInDatabase()) {
+        AppLogger::w(QStringLiteral("Skipping sync: no user logged in"));
+        return;
     }
-}
-
-void PostgresProductSyncService::pushes()
-{
+    alignIds();
+    pull();
+    if (vendors_) vendors_->pull();
+    if (prices_) prices_->pull();
+    conflictResolver_ = conflictResolver;
+    onProgress_ = onProgress;
     try {
         BaseSyncService::push();
     } catch (...) {
@@ -178,36 +156,6 @@ void PostgresProductSyncService::pushes()
     conflictResolver_ = {};
     if (vendors_) vendors_->push();
     if (prices_) prices_->push();
-}
-
-void PostgresProductSyncService::pullThenPush(const SyncProgressCallback& onProgress,
-                                              const SyncClashResolver& conflictResolver)
-{
-    if (!SyncConnection::signedInDatabase()) {
-        AppLogger::w(QStringLiteral("Skipping sync: no user logged in"));
-        return;
-    }
-    try {
-        if (isUuidSyncNeeded()) {
-            AppLogger::i(QStringLiteral("Product UUID sync needed \u2013 aligning local ids to cloud UUIDs (old_id)"));
-            syncUuidsFromCloud();
-        }
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Product UUID sync check failed, continuing with normal sync"), error);
-    }
-    pulls();
-    conflictResolver_ = conflictResolver;
-    onProgress_ = onProgress;
-    try {
-        pushes();
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Product push failed"), error);
-        throw;
-    }
     emit changed();
 }
 
@@ -225,19 +173,11 @@ std::optional<QList<ChildKeyRef>> PostgresProductSyncService::uuidSyncChildFkRef
                               {QStringLiteral("product_id"), QStringLiteral("product_attribute_assignments")}};
 }
 
-std::vector<SyncRow> PostgresProductSyncService::getLocalRecordsToPush(const std::optional<QDateTime>&)
-{
-    std::vector<SyncRow> rows;
-    for (const auto& row : db().connection().query("SELECT * FROM products WHERE is_pushed = 0"))
-        rows.push_back(sync_sql::toSyncRow(row));
-    return rows;
-}
-
 std::optional<PushErrorAction> PostgresProductSyncService::_handlePushError(pqxx::connection& remote,
                                                                              const SyncRow& row,
                                                                              const std::exception& error)
 {
-    if (!conflictResolver_ || !isUniquenessClash(error)) return std::nullopt;
+    if (!conflictResolver_ || !SyncRefusals::isUniqueClash(error)) return std::nullopt;
     const QVariant rawBarcode = row.value(QStringLiteral("barcode"));
     const auto barcode = counted(isSet(rawBarcode) ? std::optional<QString>(rawBarcode.toString()) : std::nullopt);
     const QString name = row.value(QStringLiteral("name")).toString();
@@ -260,8 +200,10 @@ std::optional<PushErrorAction> PostgresProductSyncService::_handlePushError(pqxx
         if (!found.empty()) kind = QStringLiteral("name");
     }
     if (kind.isEmpty()) return std::nullopt;
+    const auto local = ProductDataService(db()).loadProduct(row.value(QStringLiteral("id")).toString());
+    if (!local) return PushErrorAction::skip;  // gone from the file meanwhile
     ProductConflictInfo info;
-    info.localProduct = _productFromRecord(row);
+    info.localProduct = *local;
     const QVariant remoteName = sync_values::fromRemote(found[0][1]);
     const QVariant remoteBarcode = sync_values::fromRemote(found[0][2]);
     info.remoteName = isSet(remoteName) ? remoteName.toString() : QStringLiteral("Unknown");
@@ -283,14 +225,11 @@ PushErrorAction PostgresProductSyncService::act(pqxx::connection& remote, const 
 {
     using R = ProductConflictResolution;
     const QVariant localId = row.value(QStringLiteral("id"));
-    const auto remoteUpdate = [&](const char* column, const QString& value) {
-        pqxx::work tx(remote);
-        NamedQuery(QStringLiteral("UPDATE public.products SET %1 = @v, updated_at = now() WHERE id = @id")
-                       .arg(QLatin1String(column)))
-            .bind(QStringLiteral("v"), value)
-            .bind(QStringLiteral("id"), remoteId)
-            .exec(tx);
-        tx.commit();
+    const auto remoteUpdate = [&](const char* column, const QVariant& value) {
+        reviseServerRow(remote, remoteId, QString::fromLatin1(column), value);
+    };
+    const auto localUpdate = [&](const char* column, const QString& value) {
+        reviseLocalRow(localId, QString::fromLatin1(column), value);
     };
     const auto newLocalBarcode = counted(result.newLocalBarcode);
     const auto newLocalName = counted(result.newLocalName);
@@ -310,20 +249,16 @@ PushErrorAction PostgresProductSyncService::act(pqxx::connection& remote, const 
             if (onProgress_) onProgress_(SyncOperation::push, 0, 0, row.value(QStringLiteral("name")).toString(), why);
             return PushErrorAction::skip;
         }
-        pqxx::work tx(remote);
-        NamedQuery(QStringLiteral("UPDATE public.products SET barcode = NULL, updated_at = now() WHERE id = @id"))
-            .bind(QStringLiteral("id"), remoteId)
-            .exec(tx);
-        tx.commit();
+        remoteUpdate("barcode", QVariant());
         return PushErrorAction::retry;
     }
     case R::changedLocalBarcode:
         if (!newLocalBarcode || !hasId) return PushErrorAction::skip;
-        _updateLocalProductField(QStringLiteral("barcode"), *newLocalBarcode, localId);
+        localUpdate("barcode", *newLocalBarcode);
         return PushErrorAction::retry;
     case R::changedLocalName:
         if (!newLocalName || !hasId) return PushErrorAction::skip;
-        _updateLocalProductField(QStringLiteral("name"), *newLocalName, localId);
+        localUpdate("name", *newLocalName);
         return PushErrorAction::retry;
     case R::changedRemoteBarcode:
         if (!newRemoteBarcode) return PushErrorAction::skip;
@@ -336,11 +271,11 @@ PushErrorAction PostgresProductSyncService::act(pqxx::connection& remote, const 
     case R::changedBoth: {
         bool applied = false;
         if (newLocalBarcode && hasId) {
-            _updateLocalProductField(QStringLiteral("barcode"), *newLocalBarcode, localId);
+            localUpdate("barcode", *newLocalBarcode);
             applied = true;
         }
         if (newLocalName && hasId) {
-            _updateLocalProductField(QStringLiteral("name"), *newLocalName, localId);
+            localUpdate("name", *newLocalName);
             applied = true;
         }
         if (newRemoteBarcode) {
@@ -355,50 +290,6 @@ PushErrorAction PostgresProductSyncService::act(pqxx::connection& remote, const 
     }
     }
     return PushErrorAction::skip;
-}
-
-void PostgresProductSyncService::_updateLocalProductField(const QString& column, const QString& value,
-                                                          const QVariant& localId)
-{
-    if (column != QLatin1String("barcode") && column != QLatin1String("name"))
-        throw std::invalid_argument("only barcode or name may be changed here");
-    db().connection().execute("UPDATE products SET " + column.toStdString() + " = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                              {value, sql::SqlValue(QDateTime::currentSecsSinceEpoch()), sync_sql::localId(localId)});
-}
-
-Product PostgresProductSyncService::_productFromRecord(const SyncRow& row)
-{
-    Product p;
-    const QVariant id = row.value(QStringLiteral("id"));
-    if (id.typeId() == QMetaType::QString)
-        p.id = id.toString();
-    else if (id.typeId() == QMetaType::LongLong || id.typeId() == QMetaType::Int)
-        p.id = QString::number(id.toLongLong());
-    const QVariant remote = row.value(QStringLiteral("remote_id"));
-    if (remote.typeId() == QMetaType::LongLong || remote.typeId() == QMetaType::Int) p.remoteId = remote.toLongLong();
-    p.name = row.value(QStringLiteral("name")).toString();
-    p.price = numberOf(row.value(QStringLiteral("price")));
-    p.cost = numberOf(row.value(QStringLiteral("cost")));
-    if (row.value(QStringLiteral("image")).typeId() == QMetaType::QByteArray)
-        p.image = row.value(QStringLiteral("image")).toByteArray();
-    const auto text = [&](const char* key) -> std::optional<QString> {
-        const QVariant v = row.value(QLatin1String(key));
-        return isSet(v) ? std::optional<QString>(v.toString()) : std::nullopt;
-    };
-    p.barcode = text("barcode");
-    p.qrCode = text("qr_code");
-    p.categoryName = text("category_name");
-    p.subcategoryName = text("subcategory_name");
-    p.stockQuantity = qint64(numberOf(row.value(QStringLiteral("stock_qty"))));
-    const QVariant display = row.value(QStringLiteral("display_stock_qty"));
-    p.displayStockQuantity = qint64(numberOf(isSet(display) ? display : row.value(QStringLiteral("stock_qty"))));
-    p.isActive = truthy(row.value(QStringLiteral("is_active")));
-    p.isPushed = truthy(row.value(QStringLiteral("is_pushed")));
-    p.isRecurring = truthy(row.value(QStringLiteral("is_recurring")));
-    p.type = productTypeFromString(text("type").value_or(QStringLiteral("product")));
-    const QVariant deleted = row.value(QStringLiteral("deleted_at"));
-    if (isSet(deleted)) p.deletedAt = sync_values::localDate(deleted);
-    return p;
 }
 
 }  // namespace orvo

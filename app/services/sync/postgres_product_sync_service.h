@@ -1,7 +1,9 @@
 // Products between the local `products` table and `public.products`, with
 // their vendor links and recurring prices: the run aligns ids, pulls the
 // three tables, then pushes them. A pulled product shows its synced stock
-// and counts as clean. The push never overwrites the stock the server books
+// and counts as clean; only products changed here are pushed (a pulled copy
+// sent back would undo a change made on the server since, a clash repair
+// among them). The push never overwrites the stock the server books
 // from document lines: stock goes only with a new product or a manual count
 // (the count's flag is cleared once it is on the server). A clash on barcode
 // or name asks the resolver of the running run. Blocking, on the sync
@@ -28,14 +30,9 @@ public:
     // The run; `conflictResolver` answers clashes of this run's product push.
     void pullThenPush(const SyncProgressCallback& onProgress, const SyncClashResolver& conflictResolver);
     [[nodiscard]] std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override;
-    // Only products changed here: a pulled copy is never sent back, where it
-    // would undo a change made on the server since (a clash repair among them).
-    [[nodiscard]] std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark) override;
 
     [[nodiscard]] std::optional<PushErrorAction> _handlePushError(pqxx::connection& remote, const SyncRow& row,
                                                                   const std::exception& error);
-    void _updateLocalProductField(const QString& column, const QString& value, const QVariant& localId);
-    [[nodiscard]] static Product _productFromRecord(const SyncRow& row);
     [[nodiscard]] PushStatement buildProductPush(const SyncRow& row, const SyncRow& foreignKeys);
 
 signals:
@@ -44,8 +41,6 @@ signals:
 
 private:
     [[nodiscard]] static SyncTableConfig makeConfig(PostgresProductSyncService* self);
-    void pulls();
-    void pushes();
     [[nodiscard]] PushErrorAction act(pqxx::connection& remote, const SyncRow& row, const QString& kind,
                                       const QVariant& remoteId, const ProductConflictResolutionResult& result);
 

@@ -61,16 +61,23 @@ PullIndexPause::~PullIndexPause()
 
 void PullIndexPause::restore()
 {
-    // One commit per index: a write of the UI thread waits for one index's
-    // build, not for all of them (half a second on a grown account).
+    // One commit for them all: each commit that changes the schema makes the
+    // UI thread's connection read the whole schema again. A writer of this
+    // process waiting for the file ends the commit after the index being
+    // built: it waits for that one index, not for all of them (half a second
+    // on a grown account).
     while (!dropped_.empty()) {
-        const auto& [name, sql] = dropped_.back();
         sql::Transaction transaction(connection_);
-        // Another connection's open may have made it meanwhile.
-        if (!connection_.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
-            connection_.exec(sql);
+        std::size_t built = 0;
+        do {
+            const auto& [name, sql] = dropped_[dropped_.size() - 1 - built];
+            // Another connection's open may have made it meanwhile.
+            if (!connection_.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
+                connection_.exec(sql);
+            ++built;
+        } while (built < dropped_.size() && connection_.waitingWriters() == 0);
         transaction.commit();
-        dropped_.pop_back();
+        dropped_.resize(dropped_.size() - built);
     }
 }
 

@@ -37,8 +37,9 @@ public:
     PullIndexPause(const PullIndexPause&) = delete;
     PullIndexPause& operator=(const PullIndexPause&) = delete;
 
-    // Creates the set-aside indexes again, all in one transaction: one more
-    // reading of the schema for the other connections.
+    // Creates the set-aside indexes again in one commit (one more reading of
+    // the schema for the other connections), but a writer of this process
+    // waiting for the file gets in after the index being built.
     void restore();
 
 private:

@@ -66,6 +66,7 @@ void PullPageReader::fetchPages()
                 }
                 first = false;
             }
+            if (query_.children && !page.result.empty()) page.children = fetchChildren(tx, page.result);
             const bool done = page.result.empty() || page.last;
             if (!page.result.empty()) {
                 // The next page's key is the last row's, read before the row is converted.
@@ -160,18 +161,37 @@ PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx, int li
     return page;
 }
 
+pqxx::result PullPageReader::fetchChildren(pqxx::transaction_base& tx, const pqxx::result& parents) const
+{
+    std::string ids = "{";
+    for (const auto& row : parents) {
+        if (ids.size() > 1) ids += ',';
+        ids += row[query_.width + 1].c_str();
+    }
+    ids += '}';
+    // The child rows are found by their parents and sorted, not read in key order.
+    tx.exec0("SET LOCAL enable_sort = on");
+    pqxx::result children = query_.children(tx, ids);
+    tx.exec0("SET LOCAL enable_sort = off");
+    return children;
+}
+
 PulledPage PullPageReader::convert(const RawPage& raw) const
 {
     PulledPage page;
     page.last = raw.last;
     page.total = raw.total;
+    page.children = raw.children;
     const int width = query_.width;
     page.snapshotXmin = raw.snapshotXmin;
     page.rows.reserve(raw.result.size());
+    if (query_.raw) page.raw = raw.result;
     for (const auto& row : raw.result) {
         PulledRow p;
-        p.values.reserve(width);
-        for (int i = 0; i < width; ++i) p.values << sync_values::fromRemote(row[i]);
+        if (!query_.raw) {
+            p.values.reserve(width);
+            for (int i = 0; i < width; ++i) p.values << sync_values::fromRemote(row[i]);
+        }
         p.mark = row[width].as<long long>();
         p.id = QString::fromUtf8(row[width + 1].c_str());
         page.rows.push_back(std::move(p));

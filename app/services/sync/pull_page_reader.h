@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include <pqxx/connection>
 #include <pqxx/result>
+#include <pqxx/transaction_base>
 
 namespace orvo {
 
@@ -36,6 +38,8 @@ struct PulledPage {
     bool last = false;  // fewer rows than a page: nothing follows
     // The rows the whole pull will read, in the same snapshot (on the first page only).
     std::optional<long long> total;
+    pqxx::result raw;       // Query::raw: the rows as the server sent them
+    pqxx::result children;  // Query::children: what it read for this page
 };
 
 class PullPageReader {
@@ -51,6 +55,12 @@ public:
         // Where the run starts: after (mark, id), or open at mark, or nothing read yet.
         std::optional<std::pair<qint64, QString>> after;
         std::optional<qint64> openAt;
+        // Read with each page, in its snapshot, given the page's ids as an
+        // array text ("{7,9}"): the rows of a child table that belong to them.
+        std::function<pqxx::result(pqxx::transaction_base& tx, const std::string& ids)> children;
+        // The rows handed as the server sent them (PulledPage::raw), for a
+        // caller that reads the fields itself; `rows` then carry only keys.
+        bool raw = false;
     };
 
     PullPageReader(pqxx::connection& remote, Query query);
@@ -69,6 +79,7 @@ private:
         qint64 snapshotXmin = 0;
         bool last = false;
         std::optional<long long> total;
+        pqxx::result children;
     };
 
     void fetchPages();
@@ -76,6 +87,7 @@ private:
     [[nodiscard]] RawPage fetch(class pqxx::transaction_base& tx, int limit);
     // The WHERE clause of the rows after the key reached so far, and its parameters.
     [[nodiscard]] QString condition(std::vector<std::optional<std::string>>& params) const;
+    [[nodiscard]] pqxx::result fetchChildren(pqxx::transaction_base& tx, const pqxx::result& parents) const;
     [[nodiscard]] PulledPage convert(const RawPage& raw) const;
 
     pqxx::connection& remote_;

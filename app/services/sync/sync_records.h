@@ -131,6 +131,12 @@ struct SyncTableConfig {
     std::optional<QStringList> pulledLocalColumns;
     // Local flag columns reset to 0 when a row is marked pushed.
     std::optional<QStringList> clearedAfterPush;
+    // A push sends only rows changed here (is_pushed = 0), never a pulled copy
+    // changed since the last push: sent back, it would undo a later change
+    // made on the server (a clash repair among them).
+    bool pushesUnsentOnly = false;
+    // pullThenPush aligns local ids with the server's UUIDs first (best effort).
+    bool alignsIdsFirst = false;
     // Run before a push reads its rows (`only`: the one row pushSingle sends):
     // a table keyed on the server by its own integer ids gives each new row
     // its server id here, once, before it goes.

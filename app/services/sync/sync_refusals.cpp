@@ -31,6 +31,13 @@ std::vector<SyncRefusal> SyncRefusals::take()
     return out;
 }
 
+bool SyncRefusals::isUniqueClash(const std::exception& error)
+{
+    const QString text = QString::fromUtf8(error.what()).toLower();
+    return text.contains(QLatin1String("unique")) || text.contains(QLatin1String("23505")) ||
+           text.contains(QLatin1String("duplicate"));
+}
+
 PushErrorAction SyncRefusals::setAside(const QString& entity, const SyncRow& row, const std::exception& error)
 {
     const QString id = row.value(QStringLiteral("id")).toString();

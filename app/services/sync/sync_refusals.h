@@ -29,6 +29,8 @@ public:
     [[nodiscard]] static SyncTableConfig::PushErrorHook setAsideHook(const QString& entity);
     // Records the refusal of `row` and answers skip.
     static PushErrorAction setAside(const QString& entity, const SyncRow& row, const std::exception& error);
+    // A refusal for a value another row of the server holds under a unique key (a clash to ask about).
+    [[nodiscard]] static bool isUniqueClash(const std::exception& error);
     // An engine table of the same name in the server's public schema: the
     // local columns `columns` (syncColumns), `dates` read as dates, and a
     // refused row set aside.

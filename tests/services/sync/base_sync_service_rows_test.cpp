@@ -4,6 +4,7 @@
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/hand_written_sync_service.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <pqxx/nontransaction>
@@ -338,6 +340,78 @@ TEST_F(SyncRowsTest, RemoteNumbersReadAsTheServerWroteThem)
     const pqxx::result nan = tx.exec("SELECT 'NaN'::float8, 'NaN'::numeric");
     EXPECT_TRUE(std::isnan(sync_values::fromRemote(nan[0][0]).toDouble()));
     EXPECT_TRUE(std::isnan(sync_values::fromRemote(nan[0][1]).toDouble()));
+}
+
+// A clash answer edits one field of the server's row or of the local row:
+// only a synced column (its name goes into the statement), the local row
+// left unsent for the push, the server's row stamped again.
+TEST_F(SyncRowsTest, AClashAnswerRevisesOneSyncedFieldOnEitherSide)
+{
+    const QString id = uuid();
+    const Device a = account_->newDevice();
+    a.putExpense(id, QStringLiteral("mine"), secondsNow() - 100);
+    a.sync();
+    auto c = account_->connect();
+    const QString stamp = queryText(*c, "SELECT updated_at::text FROM public.expenses");
+    a.run([&](AppDatabase& db) {
+        BaseSyncService service(db, QStringLiteral("expenses"), expensesConfig());
+        const auto remote = account_->connect();
+        for (const char* column : {"is_pushed", "old_id", "title = 'x', notes", ""}) {
+            SCOPED_TRACE(column);
+            EXPECT_THROW(service.reviseLocalRow(id, QString::fromLatin1(column), QStringLiteral("x")), std::invalid_argument);
+            EXPECT_THROW(service.reviseServerRow(*remote, id, QString::fromLatin1(column), QStringLiteral("x")),
+                         std::invalid_argument);
+        }
+        service.reviseServerRow(*remote, id, QStringLiteral("title"), QStringLiteral("theirs"));
+        service.reviseServerRow(*remote, id, QStringLiteral("notes"), QVariant());
+        service.reviseLocalRow(id, QStringLiteral("notes"), QStringLiteral("fixed here"));
+    });
+    EXPECT_EQ(queryText(*c, "SELECT title || '|' || coalesce(notes, '-') FROM public.expenses"), QStringLiteral("theirs|-"));
+    EXPECT_NE(queryText(*c, "SELECT updated_at::text FROM public.expenses"), stamp);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0 AND title = 'mine' AND notes = 'fixed here'")), 1);
+}
+
+// A table that pushes only its unsent rows leaves a row marked sent alone,
+// however late its stamp (a pulled copy); otherwise the push watermark decides.
+TEST_F(SyncRowsTest, AnUnsentOnlyTableLeavesRowsMarkedSentWhateverTheirStamp)
+{
+    for (const bool unsentOnly : {true, false}) {
+        SCOPED_TRACE(unsentOnly);
+        account_->reset();
+        const Device a = account_->newDevice();
+        a.putExpense(uuid(), QStringLiteral("first"), secondsNow());
+        a.sync();
+        a.run([&](AppDatabase& db) {
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                    "color, updated_at, is_pushed) VALUES (?, 'pulled', 'd', 1, 'c', 1, 1, ?, 1)",
+                                    {uuid(), sql::SqlValue(secondsNow() + 3600)});
+            SyncTableConfig config = expensesConfig();
+            config.pushesUnsentOnly = unsentOnly;
+            BaseSyncService(db, QStringLiteral("expenses"), config).push();
+        });
+        auto c = account_->connect();
+        EXPECT_EQ(queryNumber(*c, "SELECT count(*) FROM public.expenses WHERE title = 'pulled'"), unsentOnly ? 0 : 1);
+    }
+}
+
+// What the clash dialogs are asked for: the server's answer to a value
+// another row holds under a unique key, not any other refusal.
+TEST(SyncRefusalsTest, UniqueKeyClashesAreToldFromOtherRefusals)
+{
+    struct Case {
+        const char* text;
+        bool clash;
+    };
+    const Case cases[] = {
+        {"ERROR:  duplicate key value violates unique constraint \"products_barcode_key\"", true},
+        {"pqxx::unique_violation (SQLSTATE 23505)", true},
+        {"UniqueViolation: barcode", true},
+        {"ERROR:  insert or update on table \"contacts\" violates foreign key constraint (SQLSTATE 23503)", false},
+        {"ERROR:  new row for relation \"products\" violates check constraint \"price_positive\"", false},
+        {"", false},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(SyncRefusals::isUniqueClash(std::runtime_error(one.text)), one.clash) << one.text;
 }
 
 }  // namespace

@@ -151,6 +151,53 @@ TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheCatalogueIsStillComingInIsKeptAnd
     EXPECT_EQ(localText(d, "SELECT count(*) FROM invoice_lines").toInt(), 1);
 }
 
+// A row already pulled and edited on the till while the products still come
+// in (their indexes set aside, the table's change tracking made in the same
+// commit): the edit is tracked at once and reaches the server, by the run's
+// end or, its table's step being over, by the next run.
+TEST_F(FirstSyncProgressTest, AnEditOfAPulledRowWhileTheCatalogueComesInIsTrackedAndSent)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* set;     // the edit, as the till's own connection makes it
+        const char* remote;  // "t" once the server holds the edit of row ?
+        int runs;            // the runs until it is sent
+    };
+    const Case cases[] = {
+        {"a product of an earlier page", "products", "price = 7", "SELECT price = 7 FROM public.products WHERE id = ", 1},
+        {"a contact, its step already over", "contacts", "name = 'Edited'",
+         "SELECT name = 'Edited' FROM public.contacts WHERE id = ", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ofTable = [&c](const char* sql) {
+            return QString::fromLatin1(sql).arg(QLatin1String(c.table)).toStdString();
+        };
+        account_->remoteExec("TRUNCATE public.contacts CASCADE");
+        account_->remoteExec("INSERT INTO public.contacts (id, name, is_customer) VALUES (gen_random_uuid(), 'Regular', "
+                             "true)");
+        const Device d = account_->newDevice();
+        QString edited;
+        long long tracked = -1;
+        ASSERT_NO_THROW(fullSync(d, [&](long long done, long long total) {
+            if (!edited.isEmpty() || done >= total) return;
+            edited = localText(d, ofTable("SELECT id FROM %1 ORDER BY rowid LIMIT 1"));
+            localExec(d, ofTable("UPDATE %1 SET ") + c.set + ", is_pushed = 0, updated_at = ? WHERE id = ?",
+                      {sql::SqlValue(nowSecs() + 1), edited});
+            tracked = localText(d, "SELECT count(*) FROM sync_changes WHERE table_name = ? AND row_id = ?",
+                                {QString::fromLatin1(c.table), edited})
+                          .toLongLong();
+        }));
+        ASSERT_FALSE(edited.isEmpty()) << "the products' pull never reported a page before its last";
+        EXPECT_EQ(tracked, 1) << "the edit was recorded as this device's unsent change";
+        for (int run = 1; run < c.runs; ++run) fullSync(d);
+        EXPECT_EQ(account_->remote(std::string(c.remote) + q(edited)).toStdString(), "t");
+        EXPECT_EQ(localText(d, ofTable("SELECT is_pushed FROM %1 WHERE id = ?"), {edited}).toStdString(), "1");
+        EXPECT_EQ(localText(d, "SELECT count(*) FROM sync_changes").toStdString(), "0") << "nothing left unsent";
+    }
+}
+
 TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheSalesHistoryComesInIsKeptAndSentAndTheIndexesAreBack)
 {
     // More documents than one page: their plain indexes are set aside meanwhile.

@@ -6,17 +6,27 @@
 #include "app/services/sync/pull_index_pause.h"
 
 #include "base/sqlite/connection.h"
+#include "base/sqlite/table_info.h"
+#include "base/sqlite/transaction.h"
 #include "base/sqlite/wal_flusher.h"
 #include "app/services/sync/sync_run.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 
 namespace orvo::test {
 namespace {
@@ -123,9 +133,9 @@ TEST_F(PullIndexPauseTest, APullIntoAnEmptyTableEndsWithEveryIndexAsTheSchemaMak
 }
 
 // Each schema change makes every other connection (the UI thread's) read the
-// whole schema again: the indexes of a fill over several tables go and come
-// back in one commit each.
-TEST(PullIndexPauseCommits, SeveralTablesSetAsideInOneCommitAndBuiltAgainOneIndexACommit)
+// whole schema again: the indexes of a fill over several tables go in one
+// commit and, with no writer waiting, come back in one.
+TEST(PullIndexPauseCommits, SeveralTablesSetAsideInOneCommitAndBuiltAgainInOne)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pause.db"));
@@ -157,14 +167,170 @@ TEST(PullIndexPauseCommits, SeveralTablesSetAsideInOneCommitAndBuiltAgainOneInde
         }
         EXPECT_TRUE(linesSetAside);
         EXPECT_TRUE(documentsSetAside);
-        const auto setAside = static_cast<decltype(start)>(before.size() - during.size());
-        // Built again one commit each: a write waiting meanwhile waits for one index only.
+        EXPECT_GT(before.size() - during.size(), 1);
         pause.restore();
-        EXPECT_EQ(commits(), start + 1 + setAside);
+        EXPECT_EQ(commits(), start + 2);
         restored = commits();
     }
     EXPECT_EQ(commits(), restored);  // nothing left for the destructor
     EXPECT_EQ(indexesOf(), before);
+}
+
+// An index expression's function: calls onFirstRow at its first row, then gives back its argument.
+struct BuildHook {
+    std::function<void()> onFirstRow;
+    bool called = false;
+};
+
+void heldValue(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* hook = static_cast<BuildHook*>(sqlite3_user_data(context));
+    if (!hook->called && hook->onFirstRow) {
+        hook->called = true;
+        hook->onFirstRow();
+    }
+    sqlite3_result_value(context, argv[0]);
+}
+
+// A write of another connection of the program waiting for the file while
+// the indexes are built again gets in after the index being built, not after
+// all of them; with nobody waiting, all are built in one commit.
+TEST(PullIndexPauseCommits, AWriterWaitingWhileTheIndexesAreBuiltGetsInAfterTheOneBeingBuilt)
+{
+    using Kind = sql::SchemaEntity::Kind;
+    // Built again last to first: t_c, then t_b (its expression calls the hook), then t_a.
+    const std::vector<sql::SchemaEntity> schema{
+        {Kind::table, "t", "CREATE TABLE t (a INTEGER, b INTEGER, c INTEGER)"},
+        {Kind::index, "t_a", "CREATE INDEX t_a ON t (a)"},
+        {Kind::index, "t_b", "CREATE INDEX t_b ON t (held(b))"},
+        {Kind::index, "t_c", "CREATE INDEX t_c ON t (c)"},
+    };
+    struct Case {
+        const char* name;
+        bool writerWaits;
+        int restoreCommits;
+    };
+    const Case cases[] = {{"nobody waiting", false, 1}, {"a writer waiting from the second index on", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hold.db"));
+        sql::Connection pausing(path);
+        pausing.setYieldsToWaitingWriters(true);  // as a sync run's connection
+        BuildHook hook;
+        ASSERT_EQ(sqlite3_create_function_v2(pausing.handle(), "held", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &hook,
+                                             &heldValue, nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        for (const auto& entity : schema) pausing.exec(entity.sql);
+        pausing.exec("CREATE TABLE w (x INTEGER); INSERT INTO t VALUES (1, 2, 3), (4, 5, 6)");
+        int commits = 0;
+        sqlite3_commit_hook(
+            pausing.handle(),
+            [](void* count) {
+                ++*static_cast<int*>(count);
+                return 0;  // let it commit
+            },
+            &commits);
+        std::thread writer;
+        std::atomic<bool> written{false};
+        {
+            PullIndexPause pause(pausing, QStringList{QStringLiteral("t")}, schema);
+            ASSERT_EQ(pausing.queryValue("SELECT count(*) FROM sqlite_master WHERE type = 'index'")->integer(), 0);
+            if (c.writerWaits)
+                hook.onFirstRow = [&] {
+                    writer = std::thread([&] {
+                        sql::Connection other(path);
+                        sql::Transaction transaction(other);
+                        other.exec("INSERT INTO w VALUES (1)");
+                        transaction.commit();
+                        written = true;
+                    });
+                    // Until the writer waits for the lock this build holds.
+                    QDeadlineTimer deadline(10'000);
+                    while (pausing.waitingWriters() == 0 && !deadline.hasExpired()) std::this_thread::yield();
+                };
+            commits = 0;
+            pause.restore();
+            EXPECT_EQ(commits, c.restoreCommits);
+        }
+        if (writer.joinable()) writer.join();
+        EXPECT_EQ(written.load(), c.writerWaits);
+        for (const auto& entity : schema) {
+            const auto made = pausing.queryValue("SELECT sql FROM sqlite_master WHERE name = ?",
+                                                 {QString::fromUtf8(entity.name)});
+            ASSERT_TRUE(made.has_value()) << entity.name;
+            EXPECT_EQ(made->text().toStdString(), entity.sql);
+        }
+    }
+}
+
+// Counts the commits of a connection that changed the file's schema: each
+// one makes every other connection (the UI thread's) read the schema again.
+class SchemaCommits {
+public:
+    explicit SchemaCommits(sql::Connection& c) : handle_(c.handle())
+    {
+        sqlite3_set_authorizer(handle_, &SchemaCommits::authorize, this);
+        sqlite3_commit_hook(handle_, &SchemaCommits::committed, this);
+    }
+    ~SchemaCommits()
+    {
+        sqlite3_set_authorizer(handle_, nullptr, nullptr);
+        sqlite3_commit_hook(handle_, nullptr, nullptr);
+    }
+    SchemaCommits(const SchemaCommits&) = delete;
+    SchemaCommits& operator=(const SchemaCommits&) = delete;
+    [[nodiscard]] int count() const { return count_; }
+
+private:
+    static int authorize(void* self, int action, const char*, const char*, const char*, const char*)
+    {
+        static const int changes[] = {SQLITE_CREATE_INDEX, SQLITE_DROP_INDEX, SQLITE_CREATE_TRIGGER,
+                                      SQLITE_DROP_TRIGGER, SQLITE_CREATE_TABLE, SQLITE_DROP_TABLE,
+                                      SQLITE_CREATE_VIEW,  SQLITE_DROP_VIEW,  SQLITE_ALTER_TABLE};
+        if (std::find(std::begin(changes), std::end(changes), action) != std::end(changes))
+            static_cast<SchemaCommits*>(self)->pending_ = true;
+        return SQLITE_OK;
+    }
+    static int committed(void* self)
+    {
+        auto* counter = static_cast<SchemaCommits*>(self);
+        if (counter->pending_) ++counter->count_;
+        counter->pending_ = false;
+        return 0;
+    }
+
+    sqlite3* handle_;
+    bool pending_ = false;
+    int count_ = 0;
+};
+
+// A first pull of several pages changes the schema in two commits, one before
+// its first row (the table's change tracking made and its plain indexes set
+// aside) and one after its last; a later pull changes nothing.
+TEST_F(PullIndexPauseTest, APullChangesTheSchemaInTwoCommitsAndALaterOneInNone)
+{
+    const Device device = account_->newDevice();
+    struct Case {
+        const char* name;
+        int schemaCommits;
+    };
+    const Case cases[] = {{"first pull into the empty table", 2}, {"a later pull of more rows", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int counted = -1;
+        device.run([&](AppDatabase& db) {
+            const SchemaCommits commits(db.connection());
+            PausingPullService(db, [](int, pqxx::connection&) {}).pull();
+            counted = commits.count();
+        });
+        EXPECT_EQ(counted, c.schemaCommits);
+        EXPECT_EQ(expenseIndexes(device.path()), schema_);
+        auto remote = account_->connect();
+        execute(*remote, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
+                         "SELECT 'more' || g, 'd', 1, g, 'odd', now() FROM generate_series(1, 2000) g");
+    }
+    EXPECT_EQ(expenseRows(device.path()), kPausePullRows + 2000);
 }
 
 // However a run ends in the middle, the indexes are back when it returns.

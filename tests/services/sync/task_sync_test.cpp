@@ -279,7 +279,7 @@ TEST_F(TaskSyncTest, ALinkWaitingForItsContactArrivesLater)
 TEST_F(TaskSyncTest, ATaskWhoseCalendarCouldNotBeFetchedWaitsAndArrivesWithIt)
 {
     const std::string calendar = remote("INSERT INTO public.calendars (name, color) VALUES ('Shifts', 5) RETURNING id").toStdString();
-    insertRemote("Rota", ", calendar_id", ", " + calendar);
+    const std::string rota = insertRemote("Rota", ", calendar_id", ", " + calendar);
     insertRemote("Loose");
     const Device d = account_->newDevice();
     localExec(d, "CREATE TRIGGER refuse_calendars BEFORE INSERT ON calendars BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -288,12 +288,15 @@ TEST_F(TaskSyncTest, ATaskWhoseCalendarCouldNotBeFetchedWaitsAndArrivesWithIt)
     EXPECT_EQ(localText(d, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'tasks'"), QStringLiteral("1"));
     EXPECT_EQ(remote("SELECT calendar_id FROM public.tasks WHERE title = 'Rota'"), QString::fromStdString(calendar));
 
-    // A retry that fails waits longer before the next.
+    // A retry that fails waits longer before the next. (The pull may read the
+    // row again too, while other transactions on the cluster hold its cursor
+    // back: that refusal counts as another attempt.)
     localExec(d, "DROP TRIGGER refuse_calendars");
     localExec(d, "CREATE TRIGGER refuse_tasks BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END");
     sync(d);
-    EXPECT_EQ(localText(d, "SELECT attempts FROM sync_parked_rows WHERE entity = 'tasks'"), QStringLiteral("1"));
-    EXPECT_EQ(localText(d, "SELECT next_retry_at >= ? FROM sync_parked_rows", {sql::SqlValue(nowSecs() + 50)}),
+    EXPECT_EQ(localText(d, "SELECT attempts >= 1 AND next_retry_at >= ? FROM sync_parked_rows WHERE entity = 'tasks' "
+                           "AND row_id = ?",
+                        {sql::SqlValue(nowSecs() + 50), QString::fromStdString(rota)}),
               QStringLiteral("1"));
 
     localExec(d, "DROP TRIGGER refuse_tasks");
