@@ -18,10 +18,13 @@
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/scanned_product_fetch.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QPointer>
 
 namespace orvo {
@@ -93,6 +96,19 @@ void openReturn(QWidget* parent, bool allowUnreferenced, const std::optional<QSt
     dialog->open();
 }
 
+// Only while the server answers: offline, a miss is told at once rather than
+// after the connection's time-out.
+void fetchScannedProduct(const QString& barcode, std::function<void(bool)> done)
+{
+    if (!AppDatabase::hasInstance() || !ConnectivityService::instance().isPostgresConnected()) return done(false);
+    auto* watcher = new QFutureWatcher<bool>(qApp);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(ScannedProductFetch::fetchOnWorker(AppDatabase::getInstance().connection().path(), barcode));
+}
+
 QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
 {
     TablesManagementOptions options;
@@ -146,6 +162,7 @@ TillPagePorts TillComposition::ports()
     ports.openProductDetails = &openProductDetails;
     ports.openReturn = &openReturn;
     ports.makeTablesView = &makeTablesView;
+    ports.fetchScannedProduct = &fetchScannedProduct;
     return ports;
 }
 

@@ -108,6 +108,13 @@ std::vector<Product> ProductDataService::loadProducts() const
     return result;
 }
 
+std::optional<Product> ProductDataService::loadProduct(const QString& id) const
+{
+    const auto row = db_.products().findByKey(id);
+    if (!row) return std::nullopt;
+    return convert::product(*row, {});
+}
+
 std::vector<Product> ProductDataService::loadDeletedProducts() const
 {
     try {

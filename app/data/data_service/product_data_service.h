@@ -26,6 +26,8 @@ public:
     [[nodiscard]] std::vector<Product> loadProducts() const;
     // Archived products with images and custom fields.
     [[nodiscard]] std::vector<Product> loadDeletedProducts() const;
+    // One product by id, live or archived, without its custom fields; none when not here.
+    [[nodiscard]] std::optional<Product> loadProduct(const QString& id) const;
 
     // Throws BusinessRuleError when the barcode, or for a product without
     // barcode the name, is taken. The model's own id is ignored.

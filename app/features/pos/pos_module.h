@@ -38,6 +38,7 @@ public:
         if (!needs_.till.openProductDetails) unbound << QStringLiteral("the till's product details");
         if (!needs_.till.openReturn) unbound << QStringLiteral("the till's returns");
         if (!needs_.till.makeTablesView) unbound << QStringLiteral("the till's tables view");
+        if (!needs_.till.fetchScannedProduct) unbound << QStringLiteral("the till's fetch of a scanned product");
         return unbound;
     }
 

@@ -53,6 +53,10 @@ struct TillPagePorts {
         openReturn;
     // Makes the restaurant tables view the till embeds.
     std::function<QWidget*(const TillTablesViewInputs& inputs, QWidget* parent)> makeTablesView;
+    // A scanned barcode the file does not hold (a new device whose first sync
+    // has not pulled it yet): asks the business's server for the product and
+    // stores it here; `done(true)` on the UI thread once it is stored.
+    std::function<void(const QString& barcode, std::function<void(bool stored)> done)> fetchScannedProduct;
 };
 
 }  // namespace orvo
