@@ -26,7 +26,8 @@ CustomField customFieldFromJson(const QJsonObject& o)
     field.id = JsonFields::optionalInteger(o, QStringLiteral("id"));
     field.name = JsonFields::requiredString(o, QStringLiteral("name"));
     field.value = JsonFields::requiredString(o, QStringLiteral("value"));
-    field.type = parseCustomFieldType(JsonFields::optionalString(o, QStringLiteral("type")).value_or(QString()));
+    // A type that is no known name, or no text at all, reads as text.
+    field.type = parseCustomFieldType(o.value(QStringLiteral("type")).toString());
     field.isRequired = JsonFields::optionalBool(o, QStringLiteral("isRequired")).value_or(false);
     field.sortOrder = static_cast<int>(JsonFields::optionalInteger(o, QStringLiteral("sortOrder")).value_or(0));
     return field;

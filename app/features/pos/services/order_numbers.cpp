@@ -131,8 +131,7 @@ QString OrderNumbers::peek(const std::optional<QString>& posSessionId, const QDa
 
 QString OrderNumbers::peek(OrderType kind, const std::optional<QString>& posSessionId, const QDate& day) const
 {
-    const Sequence s = sequence(kind, posSessionId, day);
-    return format(s.sessions, s.next, s.code, s.letter);
+    return nextFree(kind, posSessionId, day);
 }
 
 QString OrderNumbers::allocate(const std::optional<QString>& posSessionId, const QDate& day) const
@@ -141,6 +140,11 @@ QString OrderNumbers::allocate(const std::optional<QString>& posSessionId, const
 }
 
 QString OrderNumbers::allocate(OrderType kind, const std::optional<QString>& posSessionId, const QDate& day) const
+{
+    return nextFree(kind, posSessionId, day);
+}
+
+QString OrderNumbers::nextFree(OrderType kind, const std::optional<QString>& posSessionId, const QDate& day) const
 {
     Sequence s = sequence(kind, posSessionId, day);
     // Counts alone repeat a number once a counted row goes (a scheduled order
@@ -154,16 +158,17 @@ bool OrderNumbers::isTaken(const QString& number, OrderType kind, const std::opt
                            const QDate& day) const
 {
     const LocalDay range = LocalDay::of(day);
-    const QString type = orderTypeName(kind);
     const bool sale = kind == OrderType::posOrder;
+    // Whatever the document's kind: a scheduled sales order completed today
+    // keeps the sale number its customer was given.
     const qint64 onDocument =
         sale && posSessionId
             ? count(db_,
-                    "SELECT COUNT(*) FROM invoices WHERE order_number = ? AND order_type = ? AND "
+                    "SELECT COUNT(*) FROM invoices WHERE order_number = ? AND "
                     "(pos_session_id = ? OR (date >= ? AND date < ?))",
-                    {number, type, *posSessionId, range.start, range.end})
-            : count(db_, "SELECT COUNT(*) FROM invoices WHERE order_number = ? AND order_type = ? AND date >= ? AND date < ?",
-                    {number, type, range.start, range.end});
+                    {number, *posSessionId, range.start, range.end})
+            : count(db_, "SELECT COUNT(*) FROM invoices WHERE order_number = ? AND date >= ? AND date < ?",
+                    {number, range.start, range.end});
     if (onDocument > 0) return true;
     if (!sale) return false;
     return count(db_,

@@ -8,8 +8,9 @@
 // device by), so two tills of one business never hand out the same number.
 // The next number follows the day's (or the session's) documents of that kind
 // this device numbered, and for sales the numbers pending scheduled orders
-// hold; a number already stored on a document of that kind and day or held by
-// a pending scheduled order is skipped. allocate() runs inside the write
+// hold; a number already stored on a document of that day (of any kind: a
+// completed scheduled order keeps its sale number) or held by a pending
+// scheduled order is skipped. allocate() runs inside the write
 // transaction that stores the document, which takes the write lock first, so
 // two completions (two tabs, two processes) can never take the same number.
 // Numbers stored before devices were named ("001", "S01-004") stay as they
@@ -31,8 +32,9 @@ class OrderNumbers {
 public:
     explicit OrderNumbers(AppDatabase& db) : db_(db) {}
 
-    // What the next sale would be numbered: shown before the sale is stored;
-    // reserves nothing.
+    // What the next sale would be numbered: shown before the sale is stored,
+    // skipping numbers in use as allocate() does, so the checkout shows what
+    // it stores unless another sale comes first; reserves nothing.
     [[nodiscard]] QString peek(const std::optional<QString>& posSessionId,
                                const QDate& day = QDate::currentDate()) const;
     [[nodiscard]] QString peek(OrderType kind, const std::optional<QString>& posSessionId,
@@ -75,6 +77,9 @@ private:
     };
     [[nodiscard]] Sequence sequence(OrderType kind, const std::optional<QString>& posSessionId,
                                     const QDate& day) const;
+    // The sequence's next number not already in use.
+    [[nodiscard]] QString nextFree(OrderType kind, const std::optional<QString>& posSessionId,
+                                   const QDate& day) const;
     [[nodiscard]] bool isTaken(const QString& number, OrderType kind, const std::optional<QString>& posSessionId,
                                const QDate& day) const;
 

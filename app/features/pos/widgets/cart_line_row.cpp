@@ -5,6 +5,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractButton>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@ CartLineRow::CartLineRow(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buildSteps();
     longPress_.setSingleShot(true);
     longPress_.setInterval(500);
     connect(&longPress_, &QTimer::timeout, this, [this] {
@@ -52,6 +54,7 @@ void CartLineRow::setLine(CartLine line, CartLineRowLook look, CartLineRowAction
     line_ = std::move(line);
     look_ = std::move(look);
     actions_ = std::move(actions);
+    placeSteps();
     if (unchanged) return;
     painted_ = *line_;
     drawn_ = {};
@@ -112,27 +115,54 @@ QColor CartLineRow::pricingColor() const
     return CartSidebarRules::hasCustomPricing(*line_, look_.money) ? cart_row::kRowInfo : palette().color(QPalette::Mid).darker(150);
 }
 
-QList<AccessibleParts::Part> CartLineRow::accessibleParts() const
-{
-    QList<AccessibleParts::Part> parts;
-    if (!line_) return parts;
-    const QString name = line_->product.name;
-    for (const auto& [part, english, arabic] : {std::tuple{Part::plus, "Add one %1", "إضافة واحد من %1"},
-                                                 std::tuple{Part::minus, "Remove one %1", "إزالة واحد من %1"}}) {
-        const QRect r = partRect(part);
-        if (r.isValid() && !r.isEmpty()) parts.push_back({tillText(english, arabic).arg(name), r});
+namespace {
+
+// The + or - of a line: a stop of its own for the keys, drawn by the row
+// (the focus ring lies over it); the pointer's taps go to the row beneath,
+// which also swipes and long-presses.
+class CartLineStep : public QAbstractButton {
+public:
+    CartLineStep(const QString& name, QWidget* row) : QAbstractButton(row)
+    {
+        setObjectName(name);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    return parts;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+void CartLineRow::buildSteps()
+{
+    // Plus before minus: the reading order, mirrored with the row right to left.
+    plus_ = new CartLineStep(QStringLiteral("cartLinePlus"), this);
+    minus_ = new CartLineStep(QStringLiteral("cartLineMinus"), this);
+    connect(plus_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onPlus) actions_.onPlus();
+    });
+    connect(minus_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onMinus) actions_.onMinus();
+    });
 }
 
-void CartLineRow::pressAccessiblePart(int index)
+void CartLineRow::placeSteps()
 {
-    const QList<AccessibleParts::Part> parts = accessibleParts();
-    if (index < 0 || index >= parts.size()) return;
-    // The parts are listed plus first; one that is not shown is not listed.
-    const bool plus = parts.at(index).rect == partRect(Part::plus);
-    const auto& act = plus ? actions_.onPlus : actions_.onMinus;
-    if (act) act();
+    const QString name = line_ ? line_->product.name : QString();
+    for (const auto& [button, part, english, arabic] :
+         {std::tuple{plus_, Part::plus, "Add one %1", "إضافة واحد من %1"},
+          std::tuple{minus_, Part::minus, "Remove one %1", "إزالة واحد من %1"}}) {
+        const QRect r = line_ ? partRect(part) : QRect();
+        const QString label = QString::fromUtf8(look_.arabic ? arabic : english).arg(name);
+        if (button->accessibleName() != label) {
+            button->setAccessibleName(label);
+            button->setToolTip(label);
+        }
+        button->setGeometry(r);
+        button->setVisible(r.isValid() && !r.isEmpty());
+    }
 }
 
 QRect CartLineRow::partRect(Part part) const
@@ -188,6 +218,13 @@ void CartLineRow::changeEvent(QEvent* event)
     if (type == QEvent::PaletteChange || type == QEvent::FontChange || type == QEvent::LayoutDirectionChange ||
         type == QEvent::StyleChange || type == QEvent::LocaleChange)
         drawn_ = {};
+    if (type == QEvent::LayoutDirectionChange) placeSteps();
+}
+
+void CartLineRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSteps();
 }
 
 void CartLineRow::paintRow(QPainter& p)

@@ -1,8 +1,9 @@
-// One line of the cart panel, drawn by itself (no child widgets) so a cart of
-// a hundred lines repaints quickly: the product's picture or initials, name
-// and options, quantity badge, price (struck through with its discount chip
-// when discounted), note, the + and - buttons, the remove button on hover,
-// and the swipe that removes the line. Also the card of a line removed from
+// One line of the cart panel, drawn by itself so a cart of a hundred lines
+// repaints quickly: the product's picture or initials, name and options,
+// quantity badge, price (struck through with its discount chip when
+// discounted), note, the + and - buttons, the remove button on hover, and the
+// swipe that removes the line. Its only children are the + and -, as stops of
+// the keyboard that paint nothing. Also the card of a line removed from
 // the document being edited. UI thread; owned by the cart panel's list.
 #pragma once
 
@@ -10,13 +11,14 @@
 #include "app/features/pos/models/original_cart_item.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/models/order_type.h"
-#include "app/widgets/accessible_parts.h"
 
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+
+class QAbstractButton;
 
 namespace orvo {
 
@@ -40,7 +42,7 @@ struct CartLineRowActions {
     std::function<void()> onClearDiscount;
 };
 
-class CartLineRow : public QWidget, public AccessibleParts {
+class CartLineRow : public QWidget {
     Q_OBJECT
 public:
     explicit CartLineRow(QWidget* parent = nullptr);
@@ -57,9 +59,9 @@ public:
     [[nodiscard]] QRect partRect(Part part) const;
     [[nodiscard]] QString priceText() const;
 
-    // The + and - as assistive tools read and press them.
-    [[nodiscard]] QList<AccessibleParts::Part> accessibleParts() const override;
-    void pressAccessiblePart(int index) override;
+    // The + and - as the keys and assistive tools reach them.
+    [[nodiscard]] QAbstractButton* plusButton() const { return plus_; }
+    [[nodiscard]] QAbstractButton* minusButton() const { return minus_; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {120, sizeHint().height()}; }
@@ -67,6 +69,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -74,6 +77,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void buildSteps();
+    // The + and - over their painted places, named for the line's product.
+    void placeSteps();
     void paintRow(QPainter& p);
     void paintStandard(QPainter& p, const QRect& r);
     int paintThumbnail(QPainter& p, const QRect& r);
@@ -90,6 +96,8 @@ private:
 
     CartLine line_;
     CartLineRowLook look_;
+    QAbstractButton* plus_ = nullptr;
+    QAbstractButton* minus_ = nullptr;
     // What the row last painted: a redraw of the cart repaints only the rows that changed.
     std::optional<CartItem> painted_;
     CartLineRowActions actions_;

@@ -36,6 +36,21 @@ void retire(QWidget* w)
     w->deleteLater();
 }
 
+// The same line of the cart, though a new object: a pull's fresh copy of its
+// product replaces the line (same product, same options), and its row stays.
+bool sameLine(const CartLine& a, const CartLine& b)
+{
+    return a && b && a->product.id == b->product.id && a->selectedAttributes == b->selectedAttributes;
+}
+
+// The line row holding the keyboard focus (itself or a control of its own).
+CartLineRow* rowHolding(const std::vector<CartLineRow*>& rows, const QWidget* focus)
+{
+    for (CartLineRow* row : rows)
+        if (focus && (row == focus || row->isAncestorOf(focus))) return row;
+    return nullptr;
+}
+
 }  // namespace
 
 CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent)
@@ -135,6 +150,7 @@ std::vector<CartLineRow*> CartSidebar::lineRows() const
 
 void CartSidebar::refreshLines()
 {
+    const FocusSpot focus = focusSpot(rows_);
     const bool ar = arabic();
     empty_->setText(ar ? QString::fromUtf8("السلة فارغة") : QStringLiteral("Cart is empty"));
     const bool hasLines = !inputs_.cart.empty();
@@ -142,11 +158,14 @@ void CartSidebar::refreshLines()
     scroll_->setVisible(hasLines);
 
     // Rows are kept by line identity, so a hundred lines are not rebuilt for one change.
-    std::vector<CartLineRow*> kept;
-    kept.reserve(inputs_.cart.size());
     std::vector<CartLineRow*> pool = std::move(rows_);
     rows_.clear();
     for (auto* row : pool) listLayout_->removeWidget(row);
+    // A line replaced by its fresh copy keeps its row (and the keys on it),
+    // unless that row is still the row of its own line.
+    const auto reusedAsIs = [this](const CartLine& line) {
+        return std::find(inputs_.cart.begin(), inputs_.cart.end(), line) != inputs_.cart.end();
+    };
     for (auto* card : removedCards_) retire(card);
     removedCards_.clear();
     const MoneySettings money = MoneySettings::current();
@@ -154,6 +173,10 @@ void CartSidebar::refreshLines()
     int index = 0;
     for (const CartLine& line : inputs_.cart) {
         auto found = std::find_if(pool.begin(), pool.end(), [&](CartLineRow* r) { return r && r->line() == line; });
+        if (found == pool.end())
+            found = std::find_if(pool.begin(), pool.end(), [&](CartLineRow* r) {
+                return r && sameLine(r->line(), line) && !reusedAsIs(r->line());
+            });
         CartLineRow* row = nullptr;
         if (found != pool.end()) {
             row = *found;
@@ -201,9 +224,6 @@ void CartSidebar::refreshLines()
         row->show();
         rows_.push_back(row);
     }
-    for (auto* row : pool) {
-        if (row) retire(row);
-    }
     if (hasLines) {
         for (const QString& id : CartSidebarRules::deletedProductIds(inputs_.cart, inputs_.originalItems)) {
             auto* card = new CartRemovedLineCard(inputs_.originalItems.at(id), ar, listBox_);
@@ -212,6 +232,51 @@ void CartSidebar::refreshLines()
         }
     }
     refreshEditor();
+    keepFocus(focus);
+    for (auto* row : pool) {
+        if (row) retire(row);
+    }
+}
+
+CartSidebar::FocusSpot CartSidebar::focusSpot(const std::vector<CartLineRow*>& rows) const
+{
+    FocusSpot spot;
+    // The window's own: the keys come back to it when it is active again.
+    QWidget* focus = window()->focusWidget();
+    if (!focus || !listBox_->isAncestorOf(focus)) return spot;
+    spot.held = true;
+    spot.widget = focus;
+    spot.name = focus->objectName();
+    if (CartLineRow* row = rowHolding(rows, focus)) {
+        spot.line = row->line();
+    } else if (editor_ && (editor_ == focus || editor_->isAncestorOf(focus))) {
+        spot.line = expanded_;  // the editor closing hands the keys to its line
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] && rows[i]->line() == spot.line) spot.index = static_cast<int>(i);
+    return spot;
+}
+
+void CartSidebar::keepFocus(const FocusSpot& spot)
+{
+    if (!spot.held) return;
+    // Still on a control of the list that stays: nothing was lost.
+    const auto stays = [this](QWidget* w) {
+        return w && w->isVisibleTo(this) && (rowHolding(rows_, w) || (editor_ && (editor_ == w || editor_->isAncestorOf(w))));
+    };
+    if (stays(spot.widget)) return;
+    // The same line's row, else the row now in its place, else the customer
+    // field; on that row the same control of its own where it shows.
+    const auto on = [&spot](CartLineRow* row) -> QWidget* {
+        QWidget* part = spot.name.isEmpty() ? nullptr : row->findChild<QWidget*>(spot.name);
+        return part && part->isVisibleTo(row) ? part : row;
+    };
+    QWidget* target = nullptr;
+    for (CartLineRow* row : rows_)
+        if (!target && sameLine(row->line(), spot.line)) target = on(row);
+    if (!target && !rows_.empty()) target = on(rows_[std::min<std::size_t>(std::max(spot.index, 0), rows_.size() - 1)]);
+    if (!target) target = customer_;
+    if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 void CartSidebar::refreshEditor()

@@ -15,6 +15,7 @@
 #include "app/models/order_type.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -132,6 +133,17 @@ private:
     void refreshLines();
     void refreshEditor();
     void refreshBottom();
+    // Where the keys were in the line list before a redraw, so a row or
+    // editor made anew or dropped does not leave them on nothing.
+    struct FocusSpot {
+        bool held = false;
+        QPointer<QWidget> widget;
+        QString name;  // the control the keys were on (a row, or a control of its own)
+        CartLine line;
+        int index = -1;
+    };
+    [[nodiscard]] FocusSpot focusSpot(const std::vector<CartLineRow*>& rows) const;
+    void keepFocus(const FocusSpot& spot);
     void placeWith(const std::function<void()>& checkout);
     // Opens the line `step` lines after the open one (the first or last when none is).
     [[nodiscard]] bool stepLine(int step);

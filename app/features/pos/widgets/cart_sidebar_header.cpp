@@ -140,7 +140,14 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this, new HeaderChip(this));
-    connect(sessionChip_, &QToolButton::clicked, this, &CartSidebar::showSessionMenu);
+    // The open session's menu comes on the press, as a menu button's does: a
+    // release that a redraw of the till moved off the chip loses no click.
+    connect(sessionChip_, &QToolButton::pressed, this, [this] {
+        if (inputs_.session) showSessionMenu();
+    });
+    connect(sessionChip_, &QToolButton::clicked, this, [this] {
+        if (!inputs_.session) invokeInput(inputs_.onStartSession);
+    });
     row->addWidget(sessionChip_);
     customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this, new HeaderChip(this));
     connect(customer_, &QToolButton::clicked, this, [this] {

@@ -55,6 +55,8 @@ void DeliveryDateTimePicker::pick(QWidget* parent, const DeliveryPickerRange& ra
     calendar->setMinimumDate(range.earliest);
     calendar->setMaximumDate(range.latest);
     calendar->setSelectedDate(range.firstShown);
+    // Enter or a double click on a day picks it, as OK does.
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     column->addWidget(calendar);
     addButtons(dialog, column, "deliveryDateOk");
     QPointer<QWidget> owner(parent);

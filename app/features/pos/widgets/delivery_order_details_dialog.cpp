@@ -115,6 +115,9 @@ DeliveryOrderDetailsDialog::DeliveryOrderDetailsDialog(Contact customer, QWidget
     buildScrollArea(column);
     buildButtons(column);
     render();
+    // The keys start in the first field (once the scroll area holds it): on
+    // the close button a stray Space or Enter would abandon the checkout.
+    address2_->setFocus();
 }
 
 void DeliveryOrderDetailsDialog::buildHeader(QVBoxLayout* column)
@@ -149,6 +152,8 @@ void DeliveryOrderDetailsDialog::buildCustomerCard(QVBoxLayout* column)
     lines->setSpacing(2);
     const Contact& c = form_.customer();
     auto* name = new QLabel(c.name, card);
+    // Wrapped like the address: a long name would widen the form past its width.
+    name->setWordWrap(true);
     name->setProperty("textStyle", QStringLiteral("titleMedium"));
     lines->addWidget(name);
     const auto secondary = [card, lines](const QString& text) {
@@ -232,7 +237,8 @@ QPlainTextEdit* DeliveryOrderDetailsDialog::multiLineInput(const char* name, int
 void DeliveryOrderDetailsDialog::buildContactFields(QVBoxLayout* body)
 {
     body->addWidget(fieldLabel(nullptr, QStringLiteral("Address 2")));
-    body->addWidget(multiLineInput("deliveryAddress2", 3, &form_.address2));
+    address2_ = multiLineInput("deliveryAddress2", 3, &form_.address2);
+    body->addWidget(address2_);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);

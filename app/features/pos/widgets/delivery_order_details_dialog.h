@@ -65,6 +65,7 @@ private:
     std::optional<DeliveryOrderDetailsResult> outcome_;
     QScrollArea* scroll_ = nullptr;
     ScrollEdgeHints* hints_ = nullptr;
+    QPlainTextEdit* address2_ = nullptr;
     QFrame* errorBox_ = nullptr;
     QLabel* errorLines_ = nullptr;
     QComboBox* payment_ = nullptr;

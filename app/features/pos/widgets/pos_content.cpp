@@ -281,8 +281,13 @@ void POSContent::rebuildChips()
 {
     shownCategories_ = inputs_.categories;
     shownSelection_ = inputs_.selectedCategory;
-    // Rebuilt from a chip's own click: the old chips go once it has returned.
-    for (QPushButton* old : chips_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) deleteAfterSignal(old);
+    const QList<QPushButton*> old = chips_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    // The keys on a chip stay on its entry's new chip (a pull bringing a
+    // category, a choice), else on the chosen one.
+    QWidget* focus = window()->focusWidget();
+    const bool chipFocused = focus && chips_->isAncestorOf(focus);
+    const QString focusedEntry = chipFocused ? focus->property("entry").toString() : QString();
+    QPushButton* focusTo = nullptr;
     const ThemeData& theme = AppTheme::current();
     for (const QString& entry : inputs_.categories) {
         auto* chip = new QPushButton(chipLabel(entry), chips_);
@@ -290,7 +295,9 @@ void POSContent::rebuildChips()
         chip->setProperty("entry", entry);
         chip->setCheckable(true);
         chip->setChecked(entry == inputs_.selectedCategory);
-        chip->setFocusPolicy(Qt::NoFocus);
+        // A stop of its own, in reading order; a click leaves the keys where they were.
+        chip->setFocusPolicy(Qt::TabFocus);
+        if (entry == focusedEntry || (!focusTo && chip->isChecked())) focusTo = chip;
         const bool selected = chip->isChecked();
         chip->setIcon(MaterialIcons::icon(categoryIcon(entry, inputs_.categories),
                                           selected ? theme.scheme.onPrimary : theme.scheme.primary, 18));
@@ -306,6 +313,9 @@ void POSContent::rebuildChips()
         });
         chip->show();
     }
+    if (chipFocused && focusTo) focusTo->setFocus(Qt::OtherFocusReason);
+    // Rebuilt from a chip's own click: the old chips go once it has returned.
+    for (QPushButton* chip : old) deleteAfterSignal(chip);
     chips_->updateGeometry();
     // Placed once the new chips are polished (their size hints are final then).
     auto* flow = static_cast<TillChipFlow*>(chips_);
@@ -573,6 +583,15 @@ void POSContent::handleBarcodeInput(const QString& text)
         invokeInput(inputs_.onAddToCart, *product);
         return;
     }
+    if (inputs_.askServerForBarcode) {
+        inputs_.askServerForBarcode(code);
+        return;
+    }
+    showBarcodeNotFound(code);
+}
+
+void POSContent::showBarcodeNotFound(const QString& code)
+{
     const QString message = contentText("Product with barcode ", "المنتج بالباركود ") + QLatin1Char('"') + code +
                             QLatin1Char('"') + contentText(" not found", " غير موجود");
     QPointer<POSContent> guard(this);

@@ -57,6 +57,8 @@ struct POSContentInputs {
     std::function<void(const Product&)> onEditProduct;
     // A scanned code's product in the whole catalogue, whatever the grid shows.
     std::function<std::optional<Product>(const QString& barcode)> findBarcode;
+    // A code the catalogue lacks is asked of the server; none: it is not found.
+    std::function<void(const QString& barcode)> askServerForBarcode;
     // The product search field is open: scans are ignored.
     bool isSearchVisible = false;
     OrderType orderType = OrderType::posOrder;
@@ -87,6 +89,8 @@ public:
 
     // What a scan does (the wedge's handler; tests call it directly).
     void handleBarcodeInput(const QString& text);
+    // Tells the cashier that no product has the scanned code.
+    void showBarcodeNotFound(const QString& code);
 
     [[nodiscard]] Layout currentLayout() const;
     // Sidebar width of the wide layout for a content `width`.

@@ -5,7 +5,7 @@
 // tests. The tiles draw from the product image cache. UI thread.
 #pragma once
 
-#include "app/features/pos/widgets/product_image_cache.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QHash>
 #include <QObject>

@@ -262,7 +262,19 @@ ProductGrid::ProductGrid(ProductImageCache* images, QWidget* parent)
 
 void ProductGrid::setProducts(ProductList products)
 {
+    // A redraw (a pull, a stock change) resets the model: the keys stay on
+    // the same product's tile, else on the tile now in its place.
+    const int row = view_->currentIndex().row();
+    const Product* was = row >= 0 ? model_->productAt(row) : nullptr;
+    const QString id = was ? was->id : QString();
     model_->setProducts(std::move(products));
+    if (row < 0) return;
+    const int shown = std::min(model_->displayedCount(), model_->productCount());
+    int to = -1;
+    for (int i = 0; i < shown && to < 0; ++i)
+        if (const Product* p = model_->productAt(i); p && p->id == id) to = i;
+    if (to < 0 && shown > 0) to = std::min(row, shown - 1);
+    if (to >= 0 && view_->currentIndex().row() != to) view_->setCurrentIndex(model_->index(to, 0));
 }
 
 void ProductGrid::setCart(const CartLines& cart)

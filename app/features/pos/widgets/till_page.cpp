@@ -31,6 +31,7 @@
 #include "base/sqlite/connection.h"
 
 #include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -148,7 +149,7 @@ void TillPage::applyCatalogueChanges()
         stockChanged_ = false;
         reloadProducts();
     } else if (std::exchange(stockChanged_, false)) {
-        reloadWarehouseStock();
+        reloadWarehouseStockOnWorker();
     }
 }
 
@@ -167,14 +168,40 @@ void TillPage::reloadProducts()
             catalogue_.setProducts(watcher->result());
             prepareScanLookups();
             followSavedProducts();
+            addScannedFromServer();
         } catch (const std::exception& error) {
             // The grid keeps what it showed.
             AppLogger::e(QStringLiteral("Error reloading products"), error);
         }
-        reloadWarehouseStock();
+        reloadWarehouseStockOnWorker();
         if (productsChanged_) scheduleCatalogueApply();
     });
     watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
+}
+
+void TillPage::fetchScanned(const QString& code)
+{
+    QPointer<TillPage> self(this);
+    ports_.fetchScannedProduct(code, [self, code](bool stored) {
+        if (!self) return;
+        if (!stored) {
+            if (self->content_) self->content_->showBarcodeNotFound(code);
+            return;
+        }
+        self->scannedFromServer_ << code;
+        self->reloadProducts();
+    });
+}
+
+void TillPage::addScannedFromServer()
+{
+    QStringList waiting;
+    for (const QString& code : std::exchange(scannedFromServer_, {})) {
+        if (const auto product = catalogue_.findByBarcode(code)) addToCart(*product);
+        else if (productsChanged_) waiting << code;  // the load just in began before it was stored
+        else if (content_) content_->showBarcodeNotFound(code);
+    }
+    scannedFromServer_ = waiting;
 }
 
 void TillPage::saveDrafts()
@@ -245,6 +272,7 @@ void TillPage::reloadContacts()
 
 void TillPage::reloadWarehouseStock()
 {
+    ++stockReads_;  // a read still running on a worker began before this one
     try {
         TillCatalogue::WarehouseStock loaded = TillCatalogue::loadPosWarehouseStock(db_);
         catalogue_.setWarehouseStock(std::move(loaded.stock));
@@ -253,6 +281,39 @@ void TillPage::reloadWarehouseStock()
         AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);
     }
     refresh();
+}
+
+void TillPage::reloadWarehouseStockOnWorker()
+{
+    // A run's announcements come in bursts while the stock of a large
+    // catalogue is read: one read at a time, and one more for what came meanwhile.
+    if (readingStock_) {
+        stockAgain_ = true;
+        return;
+    }
+    readingStock_ = true;
+    const int read = ++stockReads_;
+    auto* watcher = new QFutureWatcher<TillCatalogue::WarehouseStock>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
+        watcher->deleteLater();
+        readingStock_ = false;
+        if (read == stockReads_) {
+            try {
+                catalogue_.setWarehouseStock(watcher->result().stock);
+                refresh();
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error loading POS warehouse stock"), error);  // the previous overlay stays
+            }
+        }
+        if (std::exchange(stockAgain_, false)) reloadWarehouseStockOnWorker();
+    });
+    const QString path = db_.connection().path();
+    watcher->setFuture(QtConcurrent::run([path] {
+        const auto db = AppDatabase::open(path);
+        TillCatalogue::WarehouseStock stock = TillCatalogue::loadPosWarehouseStock(*db);
+        db->connection().close();
+        return stock;
+    }));
 }
 
 void TillPage::buildTabBar()
@@ -575,6 +636,7 @@ void TillPage::refresh()
         };
     }
     in.findBarcode = [this](const QString& code) { return catalogue_.findByBarcode(code); };
+    if (ports_.fetchScannedProduct) in.askServerForBarcode = [this](const QString& code) { fetchScanned(code); };
     in.isSearchVisible = searchVisible_;
     in.orderType = tab ? tab->orderType : OrderType::posOrder;
     in.tables = tablesInputs();

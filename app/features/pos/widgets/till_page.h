@@ -87,6 +87,9 @@ public:
 
     // Re-reads the stock of the till's warehouse (after a sale or a stock change).
     void reloadWarehouseStock();
+    // The same read on a worker over its own connection, for a sync's
+    // announcements: a large catalogue's stock takes longer than a frame.
+    void reloadWarehouseStockOnWorker();
     void reloadContacts();
     // Hands the current state to the content area and the sidebar.
     void refresh();
@@ -138,6 +141,9 @@ private:
     void scheduleCatalogueApply();
     void applyCatalogueChanges();
     void reloadProducts();
+    // A scan the catalogue lacked, asked of the server; added once stored here.
+    void fetchScanned(const QString& code);
+    void addScannedFromServer();
     void registerShortcuts();
     void changeCart(const std::function<void()>& change);
     // The open tabs' lines take the catalogue's fresh copy of their product.
@@ -174,6 +180,10 @@ private:
     bool stockChanged_ = false;
     bool contactsChanged_ = false;
     bool reloadingProducts_ = false;
+    bool readingStock_ = false;
+    bool stockAgain_ = false;
+    int stockReads_ = 0;  // a worker's read lands only when no read began after it
+    QStringList scannedFromServer_;  // stored, waiting for the catalogue's next load
     bool tablesViewOpen_ = false;
     bool tablesViewExpanded_ = false;
 };

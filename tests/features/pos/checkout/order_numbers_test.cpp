@@ -123,6 +123,36 @@ TEST_F(OrderNumbersTest, InsideACashSessionTheNumberCarriesTheSessionsOfTheDay)
               QStringLiteral("3FA2-R004"));
 }
 
+// A deleted sale still holds its number, so the sequence steps over it: the
+// checkout must show that next free number, not one the completion would
+// then skip, in the day form and in the session form (each its own sequence).
+TEST_F(OrderNumbersTest, TheShownNumberStepsOverADeletedSaleAsTheStoredOneDoes)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    db->connection().execute("INSERT INTO pos_sessions (id, opened_at, opening_balance) VALUES ('cash', ?, 0)", {now});
+    const struct Case {
+        const char* name;
+        std::optional<QString> session;
+        const char* expected;
+    } cases[] = {
+        {"day", std::nullopt, "004"},
+        {"session", QStringLiteral("cash"), "S01-004"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillState till;
+        till.openPosSessionId = c.session;
+        std::vector<qint64> sales;
+        for (int i = 0; i < 3; ++i) sales.push_back(*complete(newTab(), {}, till).invoiceId);
+        db->connection().execute("UPDATE invoices SET deleted_at = ? WHERE id = ?", {now, sales[1]});
+        const QString shown = OrderNumbers(*db).peek(c.session);
+        EXPECT_EQ(shown, own(QString::fromLatin1(c.expected)));
+        const CompletionResult next = complete(newTab(), shown, till);
+        ASSERT_EQ(next.status, CompletionResult::Status::completed) << next.message.toStdString();
+        EXPECT_EQ(next.orderNumber, shown);
+    }
+}
+
 // Each kind counts its own documents under its letter: a purchase order
 // never takes the till's next number, no two kinds print the same number on a
 // day, and what each checkout shows is what it stores.

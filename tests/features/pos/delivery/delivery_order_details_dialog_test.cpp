@@ -7,6 +7,7 @@
 #include "app/l10n/locale_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -111,6 +112,18 @@ TEST_F(DeliveryDetailsDialogTest, CreateOrderAtOnceGivesTheStartValues)
     EXPECT_FALSE(d.id || d.remoteId || d.orderBarcode || d.deletedAt);
     EXPECT_FALSE(d.isPushed);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The keys start in "Address 2", so the cashier types the address at once;
+// a Space typed there stays text instead of pressing the close button.
+TEST_F(DeliveryDetailsDialogTest, OpensWithTheKeysInTheSecondAddress)
+{
+    ORVO_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text("deliveryAddress2")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Flat 4 "));
+    EXPECT_TRUE(dialog->isVisible());
+    const auto result = create();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->deliveryOrder.address2, QStringLiteral("Flat 4"));
 }
 
 TEST_F(DeliveryDetailsDialogTest, ErrorBoxIsReplacedAtEachAttemptAndGoesOnTypeOrPaymentChangeOnly)
@@ -253,6 +266,32 @@ TEST_F(DeliveryDetailsDialogTest, TimeToReceiveChoicesAndTheirPickers)
     EXPECT_FALSE(create()->deliveryOrder.timeToReceive) << "a window with its start only";
 }
 
+// Keys alone pick a date-time: Enter on a day takes it to the time step,
+// Enter there takes the time.
+TEST_F(DeliveryDetailsDialogTest, EnterPicksTheDayAndThenTheTime)
+{
+    button("deliveryTime_specific")->click();
+    button("deliverySpecificBox")->click();
+    ASSERT_NE(openDialog(dialog, "deliveryDatePicker"), nullptr);
+    const auto inCalendar = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && qobject_cast<QCalendarWidget*>(focused->parentWidget());
+    };
+    ORVO_TRY_VERIFY(inCalendar());
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    openDialog(dialog, "deliveryDatePicker")->findChild<QCalendarWidget*>()->setSelectedDate(tomorrow);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ORVO_TRY_VERIFY(openDialog(dialog, "deliveryTimePicker") != nullptr);
+    QTimeEdit* clock = openDialog(dialog, "deliveryTimePicker")->findChild<QTimeEdit*>();
+    clock->setTime(QTime(16, 45));
+    ORVO_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(clock));
+    QTest::keyClick(clock, Qt::Key_Return);
+    ASSERT_TRUE(dialog->form().specific);
+    EXPECT_EQ(*dialog->form().specific, QDateTime(tomorrow, QTime(16, 45)));
+    EXPECT_EQ(button("deliverySpecificBox")->text(),
+              DeliveryOrderDetailsForm::formatDateTime(QDateTime(tomorrow, QTime(16, 45))));
+}
+
 TEST_F(DeliveryDetailsDialogTest, PickedWindowComesBackAsDisplayText)
 {
     button("deliveryTime_window")->click();
@@ -294,6 +333,33 @@ TEST(DeliveryDetailsFormTest, WrittenDateTimesAndPickerRanges)
     form.setWindowEnd(QDateTime(QDate(2027, 3, 5), QTime(11, 0)));
     ASSERT_TRUE(form.submit());
     EXPECT_TRUE(form.errors.isEmpty());
+}
+
+// A long customer name or address wraps inside the card: it neither widens
+// the form past its 500 pixels nor is cut off.
+TEST(DeliveryDetailsLookTest, ALongCustomerWrapsWithinTheForm)
+{
+    test::applyTheme();
+    QWidget host;
+    host.resize(900, 800);
+    host.show();
+    Contact c = addressedCustomer();
+    c.name = QStringLiteral("Al Noor Trading and General Contracting Company for Imports LLC - Main Branch");
+    c.address = QStringLiteral("Building 14, Floor 3, Apartment 12, Al Hamra Street near the Central Bank, Beirut");
+    DeliveryOrderDetailsDialog dialog(c, &host);
+    dialog.show();
+    QApplication::processEvents();
+    test::grabToPng(&dialog, QStringLiteral("delivery_details_long_customer"));
+    EXPECT_LE(dialog.width(), 500);
+    const QWidget* card = dialog.findChild<QWidget*>(QStringLiteral("deliveryCustomerCard"));
+    for (const QString& text : {c.name, *c.address}) {
+        SCOPED_TRACE(text.toStdString());
+        const auto labels = card->findChildren<QLabel*>();
+        const auto at = std::find_if(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
+        ASSERT_NE(at, labels.end());
+        EXPECT_LE((*at)->geometry().right(), card->width());
+        EXPECT_GE((*at)->height(), (*at)->heightForWidth((*at)->width())) << "every line of it shows";
+    }
 }
 
 TEST(DeliveryDetailsLanguageTest, StaysEnglishAndLeftToRightUnderArabic)

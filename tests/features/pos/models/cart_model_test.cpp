@@ -201,6 +201,21 @@ TEST(ProductJsonTest, WritesEveryKeyInOrderAndReadsBackAllButTheImage)
     back.image = p.image;
     EXPECT_EQ(back, p);
 
+    // A custom field's type reads as text unless it names another kind exactly.
+    const struct {
+        const char* type;
+        CustomFieldType read;
+    } types[] = {{R"("number")", CustomFieldType::number}, {R"("Number")", CustomFieldType::text},
+                 {"3", CustomFieldType::text}, {"null", CustomFieldType::text}, {"true", CustomFieldType::text}};
+    for (const auto& t : types) {
+        const QString text = QStringLiteral(R"({"id": "1", "name": "Tea", "price": 3, "customFields": [{"id": 7, )"
+                                            R"("name": "a", "value": "b", "type": %1}]})")
+                                 .arg(QLatin1String(t.type));
+        const Product read = ProductJson::fromJson(parse(text.toUtf8().constData()));
+        ASSERT_EQ(read.customFields.size(), 1u) << t.type;
+        EXPECT_EQ(read.customFields.front().type, t.read) << t.type;
+    }
+
     const Product minimal = ProductJson::fromJson(parse(R"({"id": 42, "name": "Tea", "price": 3, "type": "SERVICE"})"));
     EXPECT_EQ(minimal.id, QStringLiteral("42"));
     EXPECT_EQ(minimal.type, ProductType::service);

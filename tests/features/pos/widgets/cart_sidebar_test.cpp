@@ -16,6 +16,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -193,6 +194,64 @@ TEST_F(CartSidebarTest, PlusAndMinusButtonsOfALine)
     EXPECT_EQ(till.calls.join(','), "quantity 2,quantity 1,remove one");
 }
 
+// The + and - of each line are stops of the keys of their own, named in the
+// page's language, in reading order (the + at the line's end, mirrored right
+// to left); Space presses them, and the keys stay on the line's button
+// through the redraw, or go to the next line when the press removed theirs.
+TEST_F(CartSidebarTest, ThePlusAndMinusOfEachLineAreTabStopsInReadingOrder)
+{
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+        const char* plus;
+        const char* minus;
+    };
+    for (const Case& c : {Case{"en", Qt::LeftToRight, "Add one Mint tea", "Remove one Mint tea"},
+                          Case{"ar", Qt::RightToLeft, "إضافة واحد من Mint tea", "إزالة واحد من Mint tea"}}) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QApplication::setLayoutDirection(c.direction);
+        SidebarTill till;
+        till.sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+        const auto rows = till.sidebar.lineRows();
+        ASSERT_EQ(rows.size(), 3u);
+        CartLineRow* tea = rows[0];
+        QAbstractButton* plus = tea->plusButton();
+        EXPECT_EQ(plus->accessibleName(), QString::fromUtf8(c.plus));
+        EXPECT_EQ(tea->minusButton()->accessibleName(), QString::fromUtf8(c.minus));
+        EXPECT_EQ(plus->toolTip(), plus->accessibleName());
+        EXPECT_EQ(plus->geometry(), tea->partRect(CartLineRow::Part::plus));
+        // The + stands at the line's end: right in English, left in Arabic.
+        EXPECT_EQ(plus->geometry().center().x() > tea->width() / 2, c.direction == Qt::LeftToRight);
+        EXPECT_TRUE((plus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+
+        plus->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> order{plus, tea->minusButton(), rows[1]->plusButton(), rows[1]->minusButton()};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(till.sidebar.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(till.sidebar.focusWidget(), order[i]) << i;
+        }
+        QTest::keyClick(till.sidebar.focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(till.sidebar.focusWidget(), order[2]);
+
+        // Space on a focused +: one more, the keys still on that +.
+        plus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plus, Qt::Key_Space);
+        EXPECT_EQ(tea->line()->quantity, 3);
+        EXPECT_EQ(till.sidebar.focusWidget(), tea->plusButton());
+        // The cake's - at quantity 1 removes its line: the keys go to the - of the line before, not to nothing.
+        QAbstractButton* cakeMinus = rows[2]->minusButton();
+        cakeMinus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cakeMinus, Qt::Key_Space);
+        ASSERT_EQ(till.cart.size(), 2u);
+        QWidget* now = till.sidebar.focusWidget();
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(now->isVisible());
+        EXPECT_EQ(now, till.sidebar.lineRows().back()->minusButton());
+    }
+}
+
 TEST_F(CartSidebarTest, OrderButtonFollowsThePlacingRuleAndDropsALapsedTime)
 {
     SidebarTill till;
@@ -350,6 +409,47 @@ TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActions
         test::grabToPng(drawer, QStringLiteral("cart_session_menu_%1").arg(QString::fromLatin1(c.locale)));
         drawer->close();
     }
+}
+
+// A press on the session chip while the till redraws the panel (a sync's
+// refresh): the menu comes with the press, so a release the redraw moved
+// off the chip, or one that never reaches it, loses nothing; without an
+// open session the chip still starts one on its click, once.
+TEST_F(CartSidebarTest, ThePressOnTheSessionChipSurvivesARedrawBeforeItsRelease)
+{
+    SidebarTill till;
+    int starts = 0;
+    db::PosSession session;
+    session.id = QStringLiteral("s1");
+    session.openedAt = sql::DateTime::currentDateTime();
+    till.session = session;
+    till.redraw();
+    till.sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+    auto* chip = till.sidebar.findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
+    ASSERT_TRUE(chip && chip->isVisible());
+    const QPoint at = chip->rect().center();
+    QTest::mousePress(chip, Qt::LeftButton, {}, at);
+    till.redraw();
+    till.sidebar.resize(till.sidebar.width() + 40, till.sidebar.height());  // laid out again
+    QCoreApplication::processEvents();
+    QMenu* menu = till.sidebar.findChild<QMenu*>(QStringLiteral("cartSessionMenu"));
+    ASSERT_TRUE(menu && menu->isVisible()) << "the press opened no menu";
+    menu->close();
+    QTest::mouseRelease(chip, Qt::LeftButton, {}, at + QPoint(chip->width(), 0));
+    EXPECT_FALSE(chip->isDown());
+
+    // No session: the click opens the start, once.
+    till.session.reset();
+    till.redraw();
+    CartSidebarInputs in = till.sidebar.inputs();
+    in.onStartSession = [&starts] { ++starts; };
+    till.sidebar.setInputs(std::move(in));
+    ASSERT_TRUE(chip->isVisible());
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(till.sidebar.findChild<QMenu*>(QStringLiteral("cartSessionMenu")) &&
+                 till.sidebar.findChild<QMenu*>(QStringLiteral("cartSessionMenu"))->isVisible());
 }
 
 TEST_F(CartSidebarTest, HeaderChipsThatOpenSomethingEndInADropDownArrowInTheirNormalForm)

@@ -498,8 +498,8 @@ TEST_F(TillPageTest, TheShownStockFollowsAChangeOfTheTillsWarehouse)
 TEST_F(TillPageTest, StockStoredPageAfterPageIsReadOnceASecondNotPerPage)
 {
     // A sync storing page after page: the first change after a quiet spell is
-    // shown at once, the rest of the burst once a second, and the last figure
-    // always arrives.
+    // read at once (on a worker), the rest of the burst once a second, and the
+    // last figure always arrives.
     db->warehouses().insert(orvo::db::WarehousesCompanion::insert(QStringLiteral("w-front"), QStringLiteral("Front"),
                                                                   QStringLiteral("FRONT")));
     orvo::WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w-front"));
@@ -520,7 +520,6 @@ TEST_F(TillPageTest, StockStoredPageAfterPageIsReadOnceASecondNotPerPage)
         seen.insert(shown());
     }
     const qint64 burstMs = burst.elapsed();
-    EXPECT_TRUE(seen.contains(2)) << "the first change of the burst is shown at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == 41; }, 5000)) << shown();
     // One read at the start and at most one a second after it, whatever the machine's speed.
     EXPECT_LE(seen.size(), 2 + burstMs / 1000) << "figures shown during a burst of 40 writes in " << burstMs << " ms";
