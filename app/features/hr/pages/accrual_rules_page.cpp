@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/accrual_rules_page.h"
 
 #include "app/features/hr/pages/accrual_rule_dialog.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
@@ -132,16 +133,8 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
     family.emptyHint = tr("Configure how leave days are accrued for employees", "حدّد كيف يستحق الموظفون أيام الإجازة");
     family.emptyIcon = 0xe6e1;
     family.emptyActionText = tr("Add Accrual Rule", "إضافة قاعدة استحقاق");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        AccrualRuleDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        AccrualRuleDialog dialog(context, record.value<AccrualRuleEntry>().rule, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<AccrualRuleDialog>(
+        family, context, [](const QVariant& record) { return record.value<AccrualRuleEntry>().rule; });
     family.deletion = HrDeletion{
         tr("Delete Accrual Rule", "حذف قاعدة الاستحقاق"),
         [question = tr("Are you sure you want to delete this accrual rule for",

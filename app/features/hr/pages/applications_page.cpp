@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/applications_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/hr_card_moves.h"
@@ -122,16 +123,8 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون");
     family.emptyIcon = 0xe14f;  // content_paste
     family.emptyActionText = HrPageWords()("Add Application", "إضافة طلب");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        ApplicationDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        ApplicationDialog dialog(context, record.value<ApplicationEntry>().application, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<ApplicationDialog>(
+        family, context, [](const QVariant& record) { return record.value<ApplicationEntry>().application; });
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("applicationsPage"));
     HrCardMoves::attach(page, [context](const QVariant& record) {

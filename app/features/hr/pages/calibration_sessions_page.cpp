@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/calibration_session_dialog.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/calibration_service.h"
@@ -84,16 +85,8 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
     family.emptyHint = words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء");
     family.emptyIcon = 0xeaf6;  // balance (scales)
     family.emptyActionText = words("Add Calibration Session", "إضافة جلسة معايرة");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        CalibrationSessionDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        CalibrationSessionDialog dialog(context, record.value<SessionEntry>().session, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<CalibrationSessionDialog>(
+        family, context, [](const QVariant& record) { return record.value<SessionEntry>().session; });
     family.deletion = HrDeletion{
         words("Delete Calibration Session", "حذف جلسة المعايرة"),
         [words](const QVariant& record) {

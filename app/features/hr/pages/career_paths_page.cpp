@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/career_paths_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/career_path_dialog.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -79,11 +80,8 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
                                   QStringLiteral("\""),
                               HrPageWords()("Try a different search term", "جرّب كلمة بحث أخرى"));
     };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        CareerPathDialog dialog(context, record.value<PathEntry>().path, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<CareerPathDialog>(
+        family, context, [](const QVariant& record) { return record.value<PathEntry>().path; }, RecordDialogAdds::no);
     family.reloadOnSearch = true;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("careerPathsPage"));

@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/organization_service.h"
 
@@ -52,11 +53,8 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
     family.emptyTitle = words("No departments yet", "لا توجد أقسام بعد");
     family.emptyHint = words("Create your first department to get started", "أنشئ أول قسم للبدء");
     family.orgChartText = words("Org Chart View (Coming soon)", "عرض الهيكل التنظيمي (قريباً)");
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        DepartmentDialog dialog(context, record.value<DepartmentEntry>().unit, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<DepartmentDialog>(
+        family, context, [](const QVariant& record) { return record.value<DepartmentEntry>().unit; }, RecordDialogAdds::no);
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("departmentsPage"));
     return page;

@@ -7,6 +7,7 @@
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
+#include "app/widgets/enter_activates.h"
 
 #include <QLabel>
 #include <QListView>
@@ -42,8 +43,9 @@ EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(list_, &QListView::clicked, this,
-            [this](const QModelIndex& index) { emit viewEmployeeRequested(model_->employeeAt(index.row())); });
+    const auto open = [this](const QModelIndex& index) { emit viewEmployeeRequested(model_->employeeAt(index.row())); };
+    connect(list_, &QListView::clicked, this, open);
+    EnterOpensCurrentRow::install(list_, open);
     stack_->addWidget(loadingPane);
     stack_->addWidget(empty_);
     stack_->addWidget(list_);

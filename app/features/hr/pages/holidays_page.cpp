@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/holidays_page.h"
 
 #include "app/features/hr/pages/holiday_dialog.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/holiday_service.h"
 #include "app/l10n/app_localizations.h"
@@ -71,16 +72,7 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
     family.emptyHint = tr("Add company holidays to track days off", "أضف عطلات الشركة لتتبع أيام الإجازة");
     family.emptyIcon = 0xea65;
     family.emptyActionText = tr("Add Holiday", "إضافة عطلة");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        HolidayDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        HolidayDialog dialog(context, record.value<Holiday>(), parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<HolidayDialog>(family, context, [](const QVariant& record) { return record.value<Holiday>(); });
     family.deletion = HrDeletion{
         tr("Delete Holiday", "حذف العطلة"),
         [question = tr("Are you sure you want to delete", "هل أنت متأكد أنك تريد حذف"),

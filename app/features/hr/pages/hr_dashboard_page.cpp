@@ -8,6 +8,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/hr_dashboard_service.h"
 #include "app/features/hr/widgets/stat_card_widget.h"
+#include "app/widgets/enter_activates.h"
 #include "base/sqlite/connection.h"
 
 #include <QHBoxLayout>
@@ -75,8 +76,9 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     list_->setItemDelegate(new EmployeeListDelegate(recent_, list_));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(list_, &QListView::clicked, this,
-            [this](const QModelIndex& index) { emit viewEmployeeRequested(recent_->employeeAt(index.row())); });
+    const auto open = [this](const QModelIndex& index) { emit viewEmployeeRequested(recent_->employeeAt(index.row())); };
+    connect(list_, &QListView::clicked, this, open);
+    EnterOpensCurrentRow::install(list_, open);
     column->addWidget(list_);
     column->addStretch(1);
     scroll->setWidget(content);

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/interviews_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -173,16 +174,8 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين");
     family.emptyIcon = 0xe7ef;  // group
     family.emptyActionText = HrPageWords()("Schedule Interview", "جدولة مقابلة");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        InterviewDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        InterviewDialog dialog(context, record.value<InterviewEntry>().interview, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<InterviewDialog>(
+        family, context, [](const QVariant& record) { return record.value<InterviewEntry>().interview; });
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("interviewsPage"));
     HrCardMoves::attach(page, [context](const QVariant& record) {

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/job_requisitions_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -123,16 +124,8 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين");
     family.emptyIcon = 0xe8f9;  // work
     family.emptyActionText = HrPageWords()("Add Requisition", "إضافة طلب توظيف");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        JobRequisitionDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        JobRequisitionDialog dialog(context, record.value<RequisitionEntry>().requisition, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<JobRequisitionDialog>(
+        family, context, [](const QVariant& record) { return record.value<RequisitionEntry>().requisition; });
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("jobRequisitionsPage"));
     HrCardMoves::attach(page, [context](const QVariant& record) {

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/jobs_page.h"
 
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -50,11 +51,8 @@ HrRecordPage* makeJobsPage(const HrServiceContext& context)
     family.noMatchTexts = [noMatch, tryAgain](const QString& search) {
         return std::make_pair(noMatch + QLatin1Char('"') + search + QLatin1Char('"'), tryAgain);
     };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        JobDialog dialog(context, record.value<Job>(), parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<JobDialog>(
+        family, context, [](const QVariant& record) { return record.value<Job>(); }, RecordDialogAdds::no);
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("jobsPage"));
     return page;

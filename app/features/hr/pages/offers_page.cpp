@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
@@ -231,16 +232,8 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين");
     family.emptyIcon = 0xe54e;  // local_offer
     family.emptyActionText = HrPageWords()("Add Offer", "إضافة عرض");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        OfferDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        OfferDialog dialog(context, record.value<OfferEntry>().offer, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<OfferDialog>(
+        family, context, [](const QVariant& record) { return record.value<OfferEntry>().offer; });
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("offersPage"));
     HrCardMoves::attach(page,

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/onboarding_checklists_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
@@ -48,16 +49,8 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Create checklists to streamline employee onboarding", "أنشئ قوائم مراجعة لتسهيل تأهيل الموظفين");
     family.emptyIcon = 0xe065;  // checklist
     family.emptyActionText = HrPageWords()("Add Checklist", "إضافة قائمة مراجعة");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        OnboardingChecklistDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        OnboardingChecklistDialog dialog(context, record.value<OnboardingChecklist>(), parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<OnboardingChecklistDialog>(
+        family, context, [](const QVariant& record) { return record.value<OnboardingChecklist>(); });
     family.deletion = HrDeletion{
         HrPageWords()("Delete Checklist", "حذف قائمة المراجعة"),
         [](const QVariant& record) {

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/positions_page.h"
 
+#include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -83,11 +84,8 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
     family.noMatchTexts = [noMatch, tryAgain](const QString& search) {
         return std::make_pair(noMatch + QStringLiteral(" \"") + search + QLatin1Char('"'), tryAgain);
     };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        PositionDialog dialog(context, record.value<PositionEntry>().position, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<PositionDialog>(
+        family, context, [](const QVariant& record) { return record.value<PositionEntry>().position; }, RecordDialogAdds::no);
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("positionsPage"));
     return page;

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/succession_plans_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
@@ -108,16 +109,8 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Plan for key position transitions", "خطط لانتقالات الوظائف الرئيسية");
     family.emptyIcon = 0xe8f9;  // work (briefcase)
     family.emptyActionText = HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        SuccessionPlanDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        SuccessionPlanDialog dialog(context, record.value<PlanEntry>().plan, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<SuccessionPlanDialog>(
+        family, context, [](const QVariant& record) { return record.value<PlanEntry>().plan; });
     family.deletion = HrDeletion{
         HrPageWords()("Delete Succession Plan", "حذف خطة التعاقب"),
         [](const QVariant& record) {

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/talent_pools_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -37,16 +38,7 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
     family.emptyHint = HrPageWords()("Create pools to organize high-potential employees", "أنشئ مجموعات لتنظيم الموظفين ذوي الإمكانات العالية");
     family.emptyIcon = 0xe7ef;
     family.emptyActionText = HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب");
-    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
-        TalentPoolDialog dialog(context, std::nullopt, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
-    family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
-        TalentPoolDialog dialog(context, record.value<TalentPool>(), parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.successMessage();
-    };
+    openRecordsIn<TalentPoolDialog>(family, context, [](const QVariant& record) { return record.value<TalentPool>(); });
     family.deletion = HrDeletion{
         HrPageWords()("Delete Talent Pool", "حذف مجموعة المواهب"),
         [](const QVariant& record) {

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/recruiting_values.h"
 #include "base/sqlite/connection.h"
 
@@ -11,29 +12,15 @@ namespace orvo {
 
 std::vector<Application> ApplicationService::getAllApplications() const
 {
-    try {
-        std::vector<Application> out;
-        for (const auto& row : context_.database().applications().select(
-                 QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC")))
-            out.push_back(Application::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all applications"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Application>(context_.database().applications(),
+                                         QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC"), {},
+                                         QStringLiteral("all applications"));
 }
 
 std::optional<Application> ApplicationService::getApplicationById(const QString& id) const
 {
-    try {
-        const auto row =
-            context_.database().applications().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
-        if (!row) return std::nullopt;
-        return Application::fromData(*row);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting application ") + id, HrServiceContext::safeErrorText(error));
-        return std::nullopt;
-    }
+    return hr_records::byId<Application>(context_.database().applications(), id, QStringLiteral("application"),
+                                         hr_records::Rows::live);
 }
 
 Application ApplicationService::createApplication(const QString& candidateId, const QString& requisitionId,

@@ -1,99 +1,48 @@
 #include "app/features/hr/services/calibration_service.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "base/sqlite/connection.h"
-
-#include <QUuid>
+#include "app/features/hr/services/hr_records.h"
 
 namespace orvo {
 
+namespace {
+const QString kCalibrationSession = QStringLiteral("calibration session");
+}
+
 std::vector<CalibrationSession> CalibrationService::getAllCalibrationSessions() const
 {
-    try {
-        std::vector<CalibrationSession> out;
-        for (const auto& row : context_.database().calibrationSessions().select(
-                 QStringLiteral("WHERE deleted_at IS NULL ORDER BY session_date DESC")))
-            out.push_back(CalibrationSession::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all calibration sessions"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<CalibrationSession>(context_.database().calibrationSessions(),
+                                                QStringLiteral("WHERE deleted_at IS NULL ORDER BY session_date DESC"),
+                                                {}, QStringLiteral("all calibration sessions"));
 }
 
 QString CalibrationService::createCalibrationSession(const CalibrationSession& given)
 {
-    try {
-        AppLogger::i(QStringLiteral("Creating calibration session: ") + given.name);
-        const CalibrationSession session = given.id && !given.id->isEmpty()
-                                               ? given
-                                               : given.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        context_.database().calibrationSessions().insert(session.toCompanion(context_.now()));
-        AppLogger::i(QStringLiteral("Successfully created calibration session with ID: ") + *session.id);
-        context_.syncAfterWrite();
-        return *session.id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating calibration session"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    const CalibrationSession session = hr_records::withId(given);
+    hr_records::create(context_, context_.database().calibrationSessions(), session.toCompanion(context_.now()),
+                       *session.id, kCalibrationSession);
+    return *session.id;
 }
 
 bool CalibrationService::updateCalibrationSession(const CalibrationSession& session)
 {
-    try {
-        if (!session.id || session.id->isEmpty())
-            throw HrRuleError(QStringLiteral("Calibration session ID is required"));
-        AppLogger::i(QStringLiteral("Updating calibration session ") + *session.id);
-        auto row = session.toCompanion(context_.now());
-        row.updatedAt = context_.now();
-        row.isPushed = false;
-        // A session deleted meanwhile (by sync) stays deleted.
-        row.deletedAt = sql::Value<std::optional<sql::DateTime>>();
-        const bool replaced = context_.database().calibrationSessions().update(
-                                  row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*session.id}) > 0;
-        if (replaced) {
-            AppLogger::i(QStringLiteral("Successfully updated calibration session ") + *session.id);
-            context_.syncAfterWrite();
-        }
-        return replaced;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating calibration session"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::update(context_, context_.database().calibrationSessions(), session.toCompanion(context_.now()),
+                              session.id, kCalibrationSession, QStringLiteral("Calibration session ID is required"));
 }
 
 bool CalibrationService::deleteCalibrationSession(const QString& id)
 {
-    try {
-        AppLogger::i(QStringLiteral("Deleting calibration session ") + id);
-        const sql::DateTime now = context_.now();
-        const int changed = context_.database().connection().execute(
-            "UPDATE calibration_sessions SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-            {now, now, id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Successfully deleted calibration session ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error deleting calibration session ") + id, HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::softDelete(context_, context_.database().calibrationSessions(), id, kCalibrationSession);
 }
 
 bool CalibrationService::completeCalibrationSession(const QString& id)
 {
     try {
-        const int changed = context_.database().connection().execute(
-            "UPDATE calibration_sessions SET status = 'completed', updated_at = ?, is_pushed = 0 WHERE id = ?",
-            {context_.now(), id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Calibration session ") + id + QStringLiteral(" marked as completed"));
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error completing calibration session"), HrServiceContext::safeErrorText(error));
-        return false;
+        return hr_records::set(context_, context_.database().calibrationSessions(), id,
+                               QStringLiteral("status = 'completed'"), {},
+                               QStringLiteral("Completed calibration session"));
+    } catch (const std::exception&) {
+        return false;  // logged where it failed; the page keeps the session open
     }
 }
 

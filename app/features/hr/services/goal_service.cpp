@@ -1,7 +1,7 @@
 #include "app/features/hr/services/goal_service.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 
 namespace orvo {
 
@@ -16,30 +16,15 @@ QString activeEmployeesOrder(const char* table, const char* within)
 
 std::vector<Goal> GoalService::getEmployeeGoals(const QString& employeeId) const
 {
-    try {
-        std::vector<Goal> out;
-        for (const auto& row : context_.database().goals().select(
-                 QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY start_date DESC"), {employeeId}))
-            out.push_back(Goal::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting goals for employee ") + employeeId,
-                     HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Goal>(context_.database().goals(),
+                                  QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY start_date DESC"),
+                                  {employeeId}, QStringLiteral("goals for employee ") + employeeId);
 }
 
 std::vector<Goal> GoalService::getActiveEmployeesGoals() const
 {
-    try {
-        std::vector<Goal> out;
-        context_.database().goals().forEach(activeEmployeesOrder("goals", "start_date DESC"), {},
-                                            [&out](const db::Goal& row) { out.push_back(Goal::fromData(row)); });
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting goals"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Goal>(context_.database().goals(), activeEmployeesOrder("goals", "start_date DESC"), {},
+                                  QStringLiteral("goals"));
 }
 
 }  // namespace orvo

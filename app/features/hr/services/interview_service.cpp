@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/recruiting_values.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -13,16 +14,9 @@ namespace orvo {
 
 std::vector<Interview> InterviewService::getAllInterviews() const
 {
-    try {
-        std::vector<Interview> out;
-        for (const auto& row : context_.database().interviews().select(
-                 QStringLiteral("WHERE deleted_at IS NULL ORDER BY scheduled_date DESC")))
-            out.push_back(Interview::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all interviews"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Interview>(context_.database().interviews(),
+                                       QStringLiteral("WHERE deleted_at IS NULL ORDER BY scheduled_date DESC"), {},
+                                       QStringLiteral("all interviews"));
 }
 
 Interview InterviewService::scheduleInterview(const QString& applicationId, const InterviewFields& fields)
@@ -57,55 +51,27 @@ Interview InterviewService::scheduleInterview(const QString& applicationId, cons
 
 bool InterviewService::updateInterview(const QString& id, const InterviewFields& fields)
 {
-    try {
-        const int changed = context_.database().connection().execute(
-            "UPDATE interviews SET interview_type = ?, interviewer_id = ?, location = ?, scheduled_date = ?, "
-            "updated_at = ?, is_pushed = 0 WHERE id = ? AND deleted_at IS NULL",
-            {fields.interviewType, fields.interviewerId, recruiting::orNull(recruiting::trimmedOrNone(fields.location)), fields.scheduledDate,
-             context_.now(), id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Updated interview ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating interview"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::set(context_, context_.database().interviews(), id,
+                           QStringLiteral("interview_type = ?, interviewer_id = ?, location = ?, scheduled_date = ?"),
+                           {fields.interviewType, fields.interviewerId,
+                            recruiting::orNull(recruiting::trimmedOrNone(fields.location)), fields.scheduledDate},
+                           QStringLiteral("Updated interview"), hr_records::Rows::live);
 }
 
 bool InterviewService::completeInterview(const QString& id, const std::optional<QString>& feedback,
                                          std::optional<int> rating)
 {
-    try {
-        const sql::DateTime now = context_.now();
-        const int changed = context_.database().connection().execute(
-            "UPDATE interviews SET status = 'completed', feedback = ?, rating = ?, completed_at = ?, updated_at = ?, "
-            "is_pushed = 0 WHERE id = ?",
-            {recruiting::orNull(feedback), rating ? sql::SqlValue(*rating) : sql::SqlValue(), now, now, id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Completed interview ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error completing interview"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::set(context_, context_.database().interviews(), id,
+                           QStringLiteral("status = 'completed', feedback = ?, rating = ?, completed_at = ?"),
+                           {recruiting::orNull(feedback), rating ? sql::SqlValue(*rating) : sql::SqlValue(),
+                            context_.now()},
+                           QStringLiteral("Completed interview"));
 }
 
 bool InterviewService::cancelInterview(const QString& id)
 {
-    try {
-        const int changed = context_.database().connection().execute(
-            "UPDATE interviews SET status = 'cancelled', updated_at = ?, is_pushed = 0 WHERE id = ?",
-            {context_.now(), id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Cancelled interview ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error cancelling interview"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::set(context_, context_.database().interviews(), id, QStringLiteral("status = 'cancelled'"), {},
+                           QStringLiteral("Cancelled interview"));
 }
 
 }  // namespace orvo

@@ -2,103 +2,64 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 #include "base/sqlite/connection.h"
 
-#include <QUuid>
 
 namespace orvo {
 
+namespace {
+const QString kJob = QStringLiteral("job");
+const QString kPosition = QStringLiteral("position");
+}  // namespace
+
 std::vector<Job> JobPositionService::getJobCatalog() const
 {
-    try {
-        std::vector<Job> out;
-        for (const auto& row : context_.database().jobs().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY title")))
-            out.push_back(Job::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting job catalog"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Job>(context_.database().jobs(), QStringLiteral("WHERE deleted_at IS NULL ORDER BY title"),
+                                 {}, QStringLiteral("job catalog"));
 }
 
 std::optional<Job> JobPositionService::getJobById(const QString& id) const
 {
-    try {
-        if (auto row = context_.database().jobs().selectOne(QStringLiteral("WHERE id = ?"), {id}))
-            return Job::fromData(*row);
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting job ") + id, HrServiceContext::safeErrorText(error));
-        return std::nullopt;
-    }
+    return hr_records::byId<Job>(context_.database().jobs(), id, kJob);
 }
 
 QString JobPositionService::createJob(const Job& given)
 {
-    try {
-        AppLogger::i(QStringLiteral("Creating job"));
-        const Job job =
-            given.id && !given.id->isEmpty() ? given : given.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        context_.database().jobs().insert(job.toCompanion());
-        AppLogger::i(QStringLiteral("Successfully created job with ID: ") + *job.id);
-        context_.syncAfterWrite();
-        return *job.id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating job"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    const Job job = hr_records::withId(given);
+    hr_records::create(context_, context_.database().jobs(), job.toCompanion(), *job.id, kJob);
+    return *job.id;
 }
 
 bool JobPositionService::updateJob(const Job& job)
 {
-    try {
-        if (!job.id) throw HrRuleError(QStringLiteral("Job ID is required"));
-        AppLogger::i(QStringLiteral("Updating job ") + *job.id);
-        const auto full = job.toCompanion();
-        db::JobsCompanion row;
-        row.jobCode = full.jobCode;
-        row.title = full.title;
-        row.jobFamily = full.jobFamily;
-        row.description = full.description;
-        row.requiredSkills = full.requiredSkills;
-        row.typicalCareerProgression = full.typicalCareerProgression;
-        row.updatedAt = context_.now();
-        row.isPushed = false;
-        const bool replaced =
-            context_.database().jobs().update(row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*job.id}) > 0;
-        if (replaced) {
-            AppLogger::i(QStringLiteral("Successfully updated job ") + *job.id);
-            context_.syncAfterWrite();
-        }
-        return replaced;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating job"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    // The fields the dialog edits; the job's code history and times stay.
+    const auto full = job.toCompanion();
+    db::JobsCompanion row;
+    row.jobCode = full.jobCode;
+    row.title = full.title;
+    row.jobFamily = full.jobFamily;
+    row.description = full.description;
+    row.requiredSkills = full.requiredSkills;
+    row.typicalCareerProgression = full.typicalCareerProgression;
+    return hr_records::update(context_, context_.database().jobs(), row, job.id, kJob, QStringLiteral("Job ID is required"));
 }
 
-std::vector<Position> JobPositionService::selectPositions(const QString& tail, const QString& failure) const
+std::vector<Position> JobPositionService::selectPositions(const QString& tail, const QString& what) const
 {
-    try {
-        std::vector<Position> out;
-        for (const auto& row : context_.database().positions().select(tail)) out.push_back(Position::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(failure, HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Position>(context_.database().positions(), tail, {}, what);
 }
 
 std::vector<Position> JobPositionService::getPositions() const
 {
     return selectPositions(QStringLiteral("WHERE deleted_at IS NULL ORDER BY position_code"),
-                           QStringLiteral("Error getting positions"));
+                           QStringLiteral("positions"));
 }
 
 std::vector<Position> JobPositionService::getVacantPositions() const
 {
     return selectPositions(QStringLiteral("WHERE status = 'vacant' AND deleted_at IS NULL ORDER BY position_code"),
-                           QStringLiteral("Error getting vacant positions"));
+                           QStringLiteral("vacant positions"));
 }
 
 QHash<QString, QString> JobPositionService::getJobTitles() const
@@ -136,47 +97,23 @@ QHash<QString, QString> JobPositionService::getPositionNames() const
 
 QString JobPositionService::createPosition(const Position& given)
 {
-    try {
-        AppLogger::i(QStringLiteral("Creating position"));
-        const Position position = given.id && !given.id->isEmpty()
-                                      ? given
-                                      : given.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        context_.database().positions().insert(position.toCompanion());
-        AppLogger::i(QStringLiteral("Successfully created position with ID: ") + *position.id);
-        context_.syncAfterWrite();
-        return *position.id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating position"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    const Position position = hr_records::withId(given);
+    hr_records::create(context_, context_.database().positions(), position.toCompanion(), *position.id, kPosition);
+    return *position.id;
 }
 
 bool JobPositionService::updatePosition(const Position& position)
 {
-    try {
-        if (!position.id) throw HrRuleError(QStringLiteral("Position ID is required"));
-        AppLogger::i(QStringLiteral("Updating position ") + *position.id);
-        db::PositionsCompanion row;
-        row.positionCode = position.positionCode;
-        row.jobId = position.jobId;
-        row.departmentId = position.departmentId;
-        row.fte = position.fte;
-        row.budgetOwnerId = position.budgetOwnerId;
-        row.status = position.status;
-        row.currentEmployeeId = position.currentEmployeeId;
-        row.updatedAt = context_.now();
-        row.isPushed = false;
-        const bool replaced = context_.database().positions().update(
-                                  row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*position.id}) > 0;
-        if (replaced) {
-            AppLogger::i(QStringLiteral("Successfully updated position ") + *position.id);
-            context_.syncAfterWrite();
-        }
-        return replaced;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating position"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    db::PositionsCompanion row;
+    row.positionCode = position.positionCode;
+    row.jobId = position.jobId;
+    row.departmentId = position.departmentId;
+    row.fte = position.fte;
+    row.budgetOwnerId = position.budgetOwnerId;
+    row.status = position.status;
+    row.currentEmployeeId = position.currentEmployeeId;
+    return hr_records::update(context_, context_.database().positions(), row, position.id, kPosition,
+                              QStringLiteral("Position ID is required"));
 }
 
 }  // namespace orvo

@@ -53,7 +53,7 @@ public:
     bool updatePosition(const Position& position);
 
 private:
-    [[nodiscard]] std::vector<Position> selectPositions(const QString& tail, const QString& failure) const;
+    [[nodiscard]] std::vector<Position> selectPositions(const QString& tail, const QString& what) const;
 
     HrServiceContext context_;
 };

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/signed_in_employee.h"
 #include "app/features/hr/services/recruiting_values.h"
 #include "base/sqlite/connection.h"
@@ -14,29 +15,14 @@ namespace orvo {
 
 std::vector<Offer> OfferService::getAllOffers() const
 {
-    try {
-        std::vector<Offer> out;
-        for (const auto& row :
-             context_.database().offers().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC")))
-            out.push_back(Offer::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all offers"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Offer>(context_.database().offers(),
+                                   QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC"), {},
+                                   QStringLiteral("all offers"));
 }
 
 std::optional<Offer> OfferService::getOfferById(const QString& id) const
 {
-    try {
-        const auto row =
-            context_.database().offers().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
-        if (!row) return std::nullopt;
-        return Offer::fromData(*row);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting offer ") + id, HrServiceContext::safeErrorText(error));
-        return std::nullopt;
-    }
+    return hr_records::byId<Offer>(context_.database().offers(), id, QStringLiteral("offer"), hr_records::Rows::live);
 }
 
 Offer OfferService::createOffer(const QString& applicationId, const OfferFields& fields)
@@ -69,39 +55,23 @@ Offer OfferService::createOffer(const QString& applicationId, const OfferFields&
 
 bool OfferService::updateOffer(const QString& id, const OfferFields& fields)
 {
-    try {
-        const int changed = context_.database().connection().execute(
-            "UPDATE offers SET salary = ?, currency = ?, employment_type = ?, start_date = ?, expires_at = ?, "
-            "notes = ?, updated_at = ?, is_pushed = 0 WHERE id = ? AND deleted_at IS NULL",
-            {recruiting::orNull(fields.salary), recruiting::orNull(fields.currency), recruiting::orNull(fields.employmentType), recruiting::orNull(fields.startDate),
-             recruiting::orNull(fields.expiresAt), recruiting::orNull(recruiting::trimmedOrNone(fields.notes)), context_.now(), id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Updated offer ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating offer"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    using recruiting::orNull;
+    return hr_records::set(context_, context_.database().offers(), id,
+                           QStringLiteral("salary = ?, currency = ?, employment_type = ?, start_date = ?, expires_at = ?, "
+                                          "notes = ?"),
+                           {orNull(fields.salary), orNull(fields.currency), orNull(fields.employmentType),
+                            orNull(fields.startDate), orNull(fields.expiresAt),
+                            orNull(recruiting::trimmedOrNone(fields.notes))},
+                           QStringLiteral("Updated offer"), hr_records::Rows::live);
 }
 
 bool OfferService::extendOffer(const QString& id, const std::optional<sql::DateTime>& expiresAt)
 {
-    try {
-        const auto extender = SignedInEmployee(context_).employeeId();
-        const sql::DateTime now = context_.now();
-        const int changed = context_.database().connection().execute(
-            "UPDATE offers SET status = 'extended', extended_by_id = ?, extended_at = ?, expires_at = ?, "
-            "updated_at = ?, is_pushed = 0 WHERE id = ?",
-            {recruiting::orNull(extender), now, recruiting::orNull(expiresAt), now, id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Extended offer ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error extending offer"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    const auto extender = SignedInEmployee(context_).employeeId();
+    return hr_records::set(context_, context_.database().offers(), id,
+                           QStringLiteral("status = 'extended', extended_by_id = ?, extended_at = ?, expires_at = ?"),
+                           {recruiting::orNull(extender), context_.now(), recruiting::orNull(expiresAt)},
+                           QStringLiteral("Extended offer"));
 }
 
 bool OfferService::acceptOffer(const QString& id)
@@ -138,29 +108,14 @@ bool OfferService::acceptOffer(const QString& id)
 
 bool OfferService::declineOffer(const QString& id)
 {
-    return writeStatus(id, QStringLiteral("declined"), QStringLiteral("Declined offer "),
-                       QStringLiteral("Error declining offer"));
+    return hr_records::set(context_, context_.database().offers(), id, QStringLiteral("status = 'declined'"), {},
+                           QStringLiteral("Declined offer"));
 }
 
 bool OfferService::withdrawOffer(const QString& id)
 {
-    return writeStatus(id, QStringLiteral("withdrawn"), QStringLiteral("Withdrawn offer "),
-                       QStringLiteral("Error withdrawing offer"));
-}
-
-bool OfferService::writeStatus(const QString& id, const QString& status, const QString& done, const QString& failed)
-{
-    try {
-        const int changed = context_.database().connection().execute(
-            "UPDATE offers SET status = ?, updated_at = ?, is_pushed = 0 WHERE id = ?", {status, context_.now(), id});
-        if (changed == 0) return false;
-        AppLogger::i(done + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(failed, HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::set(context_, context_.database().offers(), id, QStringLiteral("status = 'withdrawn'"), {},
+                           QStringLiteral("Withdrawn offer"));
 }
 
 }  // namespace orvo

@@ -46,8 +46,6 @@ public:
     bool withdrawOffer(const QString& id);
 
 private:
-    bool writeStatus(const QString& id, const QString& status, const QString& done, const QString& failed);
-
     HrServiceContext context_;
 };
 

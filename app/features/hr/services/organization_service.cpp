@@ -2,37 +2,33 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/result_row.h"
 
-#include <QUuid>
 
 namespace orvo {
 
+namespace {
+const QString kUnit = QStringLiteral("unit");
+}
+
 std::vector<OrganizationalUnit> OrganizationService::selectUnits(const QString& tail, const sql::Args& args,
-                                                                 const QString& failure) const
+                                                                 const QString& what) const
 {
-    try {
-        std::vector<OrganizationalUnit> out;
-        for (const auto& row : context_.database().organizationalUnits().select(tail, args))
-            out.push_back(OrganizationalUnit::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(failure, HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<OrganizationalUnit>(context_.database().organizationalUnits(), tail, args, what);
 }
 
 std::vector<OrganizationalUnit> OrganizationService::getOrgChart() const
 {
     return selectUnits(QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 ORDER BY name"), {},
-                       QStringLiteral("Error getting org chart"));
+                       QStringLiteral("org chart"));
 }
 
 std::vector<OrganizationalUnit> OrganizationService::getUnitsByType(const QString& type) const
 {
     return selectUnits(QStringLiteral("WHERE type = ? AND deleted_at IS NULL AND is_active = 1 ORDER BY name"),
-                       {type}, QStringLiteral("Error getting units by type ") + type);
+                       {type}, QStringLiteral("units by type ") + type);
 }
 
 int OrganizationService::getUnitHeadcount(const QString& unitId) const
@@ -67,14 +63,7 @@ QHash<QString, int> OrganizationService::getUnitHeadcounts() const
 
 std::optional<OrganizationalUnit> OrganizationService::getUnitById(const QString& id) const
 {
-    try {
-        if (auto row = context_.database().organizationalUnits().selectOne(QStringLiteral("WHERE id = ?"), {id}))
-            return OrganizationalUnit::fromData(*row);
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting unit ") + id, HrServiceContext::safeErrorText(error));
-        return std::nullopt;
-    }
+    return hr_records::byId<OrganizationalUnit>(context_.database().organizationalUnits(), id, kUnit);
 }
 
 QSet<QString> OrganizationService::getDescendantIds(const QString& unitId) const
@@ -99,46 +88,22 @@ QSet<QString> OrganizationService::getDescendantIds(const QString& unitId) const
 
 QString OrganizationService::createUnit(const OrganizationalUnit& given)
 {
-    try {
-        // The id only: a unit's name is the business's own, but logs stay free of typed text.
-        AppLogger::i(QStringLiteral("Creating organizational unit"));
-        const OrganizationalUnit unit = given.id && !given.id->isEmpty()
-                                            ? given
-                                            : given.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        context_.database().organizationalUnits().insert(unit.toCompanion(context_.now()));
-        AppLogger::i(QStringLiteral("Successfully created unit with ID: ") + *unit.id);
-        context_.syncAfterWrite();
-        return *unit.id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating unit"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    const OrganizationalUnit unit = hr_records::withId(given);
+    hr_records::create(context_, context_.database().organizationalUnits(), unit.toCompanion(context_.now()), *unit.id,
+                       QStringLiteral("organizational unit"));
+    return *unit.id;
 }
 
 bool OrganizationService::updateUnit(const OrganizationalUnit& unit)
 {
-    try {
-        if (!unit.id) throw HrRuleError(QStringLiteral("Unit ID is required"));
-        AppLogger::i(QStringLiteral("Updating unit ") + *unit.id);
-        db::OrganizationalUnitsCompanion row;
-        row.name = unit.name;
-        row.type = unit.type;
-        row.parentId = unit.parentId;
-        row.managerId = unit.managerId;
-        row.description = unit.description;
-        row.updatedAt = context_.now();
-        row.isPushed = false;
-        const bool replaced = context_.database().organizationalUnits().update(
-                                  row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*unit.id}) > 0;
-        if (replaced) {
-            AppLogger::i(QStringLiteral("Successfully updated unit ") + *unit.id);
-            context_.syncAfterWrite();
-        }
-        return replaced;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating unit"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    db::OrganizationalUnitsCompanion row;
+    row.name = unit.name;
+    row.type = unit.type;
+    row.parentId = unit.parentId;
+    row.managerId = unit.managerId;
+    row.description = unit.description;
+    return hr_records::update(context_, context_.database().organizationalUnits(), row, unit.id, kUnit,
+                              QStringLiteral("Unit ID is required"));
 }
 
 }  // namespace orvo

@@ -42,7 +42,7 @@ public:
 
 private:
     [[nodiscard]] std::vector<OrganizationalUnit> selectUnits(const QString& tail, const sql::Args& args,
-                                                              const QString& failure) const;
+                                                              const QString& what) const;
 
     HrServiceContext context_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 #include "base/sqlite/connection.h"
 
 #include <QUuid>
@@ -10,16 +11,9 @@ namespace orvo {
 
 std::vector<PayrollExport> PayrollExportService::getAllExports() const
 {
-    try {
-        std::vector<PayrollExport> out;
-        context_.database().payrollExports().forEach(
-            QStringLiteral("WHERE deleted_at IS NULL ORDER BY pay_period_start DESC"), {},
-            [&out](const db::PayrollExport& row) { out.push_back(PayrollExport::fromData(row)); });
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all payroll exports"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<PayrollExport>(context_.database().payrollExports(),
+                                           QStringLiteral("WHERE deleted_at IS NULL ORDER BY pay_period_start DESC"),
+                                           {}, QStringLiteral("all payroll exports"));
 }
 
 PayrollExport PayrollExportService::createExport(const QString& employeeId, const sql::DateTime& periodStart,
@@ -49,36 +43,16 @@ PayrollExport PayrollExportService::createExport(const QString& employeeId, cons
 
 bool PayrollExportService::updateExportStatus(const QString& id, const sql::DateTime& confirmedAt)
 {
-    try {
-        // exported_at is the remote side's record of the hand-over: never cleared here.
-        const int changed = context_.database().connection().execute(
-            "UPDATE payroll_exports SET status = 'confirmed', confirmed_at = ?, error_message = NULL, "
-            "updated_at = ?, is_pushed = 0 WHERE id = ?",
-            {confirmedAt, context_.now(), id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Updated payroll export ") + id + QStringLiteral(" status to confirmed"));
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating payroll export status"), HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    // exported_at is the remote side's record of the hand-over: never cleared here.
+    return hr_records::set(context_, context_.database().payrollExports(), id,
+                           QStringLiteral("status = 'confirmed', confirmed_at = ?, error_message = NULL"), {confirmedAt},
+                           QStringLiteral("Confirmed payroll export"));
 }
 
 bool PayrollExportService::deleteExport(const QString& id)
 {
-    try {
-        const sql::DateTime now = context_.now();
-        const int changed = context_.database().connection().execute(
-            "UPDATE payroll_exports SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?", {now, now, id});
-        if (changed == 0) return false;
-        AppLogger::i(QStringLiteral("Deleted payroll export ") + id);
-        context_.syncAfterWrite();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error deleting payroll export ") + id, HrServiceContext::safeErrorText(error));
-        throw;
-    }
+    return hr_records::softDelete(context_, context_.database().payrollExports(), id,
+                                  QStringLiteral("payroll export"));
 }
 
 }  // namespace orvo

@@ -129,18 +129,33 @@ TEST_F(EmployeeListPages, APageClosedBeforeItsRowsLandIsLeftAlone)
     QCoreApplication::processEvents();
 }
 
-TEST_F(EmployeeListPages, ATapAsksTheShellToOpenTheEmployee)
+// A tap, or Return or Enter on the current row, asks the shell to open that
+// employee, once: a keyboard user reaches the details page too.
+TEST_F(EmployeeListPages, ATapOrEnterAsksTheShellToOpenTheEmployeeOnce)
 {
     addStaffRows();
     EmployeesPage page(context());
     page.resize(900, 400);
     page.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1 && !page.isLoading(); }));
-    QString opened;
-    QObject::connect(&page, &HrTabPage::viewEmployeeRequested, [&opened](const Employee& e) { opened = e.id; });
-    const QRect second = page.list()->visualRect(page.model()->index(1));
-    QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(opened, "e2");
+    QStringList opened;
+    QObject::connect(&page, &HrTabPage::viewEmployeeRequested, [&opened](const Employee& e) { opened << e.id; });
+    QListView* list = page.list();
+    const QModelIndex second = page.model()->index(1);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"tap", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center()); }},
+        {"Return", [&] { QTest::keyClick(list, Qt::Key_Return); }},
+        {"keypad Enter", [&] { QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier); }},
+    };
+    for (const auto& c : cases) {
+        list->setCurrentIndex(second);
+        opened.clear();
+        c.act();
+        EXPECT_EQ(opened, QStringList{QStringLiteral("e2")}) << c.what;
+    }
 }
 
 TEST_F(EmployeeListPages, AnEmptyDashboard)

@@ -1,0 +1,452 @@
+// Leave on the real `orvo`, two users of one business on two computers: two
+// installations (each its own home and file) against one account database,
+// two processes side by side on one virtual X display, driven by keys alone
+// and read back through an accessibility bus of each. Maya asks for three
+// days over today through Request Leave (opened on her) and her card offers
+// her no decision; Hala, her manager, signs in on the other window, finds the
+// request after her sign-in's sync and approves it; Maya's Sync Now brings
+// the decision: a desktop notice tells her (read by a notification service on
+// her bus), her dashboard counts one on leave, and her details page, opened
+// from the dashboard's list by Return, counts the days in her balance. Once in
+// English, once in Arabic.
+#include "app/features/settings/pages/settings_search_items.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
+#include "app/l10n/calendar_locale.h"
+#include "app/l10n/sync_texts.h"
+#include "app/pages/home_page_catalog.h"
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/accessibility_bus.h"
+#include "tests/startup/journey_steps.h"
+#include "tests/startup/orvo_process.h"
+#include "tests/startup/x_display.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using orvo::test::AccessibilityBus;
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+using orvo::test::XDisplay;
+
+const QString kLoginShown = QStringLiteral("Login page shown");
+const QString kProgress = QStringLiteral("Start-up check ended");
+const QString kHomeShown = QStringLiteral("Showing main window");
+const QString kSynced = QStringLiteral("Finished processing sync queue");
+const QString kHalaId = QStringLiteral("22222222-2222-4222-8222-222222222222");
+
+// The words the people pages write in each language (they keep their own,
+// beside the shell's translations), and the language's code.
+struct Language {
+    const char* code;
+    const char* timeCategory;
+    const char* leaveTab;
+    const char* requestLeave;
+    const char* submit;
+    const char* leaveType;
+    const char* firstDay;
+    const char* lastDay;
+    const char* daysRequested;
+    const char* days;
+    int dayPart;  // the day of the month's place among a date field's parts
+    const char* requestFrom;
+    const char* approve;
+    const char* reject;
+    const char* forYouToDecide;
+    const char* othersDecide;
+    const char* approvedTitle;
+    const char* noticeDays;
+    const char* onLeave;
+    const char* daysRemaining;  // after the figure on her details page
+};
+
+const Language kEnglish{"en", "Time", "Leave", "Request Leave", "Submit Request", "Leave Type *", "First Day *",
+                        "Last Day *", "Days requested: ", " days", 2, "Leave request from %1", "Approve", "Reject",
+                        "For you to decide", "Waiting for a manager's decision", "Your leave was approved", " days)",
+                        "On Leave", " days remaining"};
+const Language kArabic{"ar", "الوقت", "الإجازات", "طلب إجازة", "إرسال الطلب", "نوع الإجازة *", "اليوم الأول *",
+                       "اليوم الأخير *", "الأيام المطلوبة: ", " يوم", 1, "طلب إجازة من %1", "موافقة", "رفض",
+                       "بانتظار قرارك", "بانتظار قرار المدير", "تمت الموافقة على إجازتك", " يوم)", "في إجازة",
+                       " يوم متبقٍ"};
+
+QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The shell's own words in `code`: a page's title on the rail, the sync texts.
+struct ShellWords {
+    QString people, settings, syncCategory, syncNow;
+};
+ShellWords shellWords(const char* code)
+{
+    const auto restore = qScopeGuard([] { orvo::AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+    orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(code));
+    const bool english = QLatin1String(code) == QLatin1String("en");
+    return {orvo::HomePageCatalog::title(QStringLiteral("hr")), orvo::HomePageCatalog::title(QStringLiteral("settings")),
+            orvo::SettingsSearchItems::categories().at(orvo::SettingsSearchItems::kSync).name.in(english),
+            orvo::AppLocalizations::of().sync().syncNow()};
+}
+
+// One user's computer: the installation, its accessibility bus, the program.
+struct Desk {
+    OrvoInstallation installation;
+    AccessibilityBus bus;
+    std::unique_ptr<OrvoRun> run;
+};
+
+class LeaveJourney : public ::testing::TestWithParam<const Language*> {
+protected:
+    void SetUp() override
+    {
+        clock_.start();
+        if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            GTEST_SKIP() << "at-spi2-core is not installed";
+        ASSERT_TRUE(cluster_.ready());
+        ASSERT_FALSE(x_.name().isEmpty()) << x_.error().toStdString();
+        ASSERT_TRUE(maya_.bus.ready() && hala_.bus.ready()) << maya_.bus.error().toStdString() << hala_.bus.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(seedBusiness());
+        ASSERT_NO_FATAL_FAILURE(startNotices());
+    }
+    void TearDown() override
+    {
+        if (notices_.state() != QProcess::NotRunning) {
+            notices_.kill();
+            notices_.waitForFinished(5000);
+        }
+    }
+
+    // The account database made by the administrator's step, the people and
+    // the leave type on it, people management switched on; two sign-ins to it.
+    void seedBusiness()
+    {
+        db_ = cluster_.newDatabaseName(QStringLiteral("leave"));
+        const auto owner = cluster_.provisionAccount(db_);
+        cluster_.maintainAsOwner(db_, owner);
+        auto admin = cluster_.connect(db_);
+        orvo::test::execute(*admin,
+            "INSERT INTO hr.employees (id, first_name, last_name, email, employment_status) VALUES "
+            "('11111111-1111-4111-8111-111111111111', 'Maya', 'Haddad', 'maya@example.com', 'active'), "
+            "('22222222-2222-4222-8222-222222222222', 'Hala', 'Head', 'hala@example.com', 'active');"
+            "INSERT INTO hr.employee_managers (id, employee_id, manager_id, effective_date) VALUES "
+            "('44444444-4444-4444-8444-444444444444', '11111111-1111-4111-8111-111111111111', "
+            "'22222222-2222-4222-8222-222222222222', now() - interval '1 year');"
+            "INSERT INTO hr.leave_types (id, code, name, max_days_per_year, is_active) VALUES "
+            "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, true);"
+            "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('hr', true, now()) "
+            "ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
+        for (const QString& name : {QStringLiteral("maya"), QStringLiteral("hala")})
+            cluster_.addUser(QStringLiteral("real_") + name, orvo::PasswordHasher::hash(password(name)), db_);
+        const QString env = cluster_.envTextAs(cluster_.newLoginRole()) + QStringLiteral("AUTH_EMAIL_DOMAIN=example.com\n");
+        for (Desk* desk : {&maya_, &hala_}) {
+            desk->installation.writeDataFile(QStringLiteral(".env"), env.toUtf8());
+            desk->installation.storePreference(QStringLiteral("app_locale"), QString::fromLatin1(GetParam()->code));
+        }
+    }
+    static QString password(const QString& name) { return name + QStringLiteral("-leave-7"); }
+    QString remote(const std::string& sql) const
+    {
+        return orvo::test::queryText(*cluster_.connect(db_), sql);
+    }
+
+    // Both consoles read while `done` is awaited: a program whose console
+    // pipe fills up stops.
+    template <class Check>
+    bool waitOnBoth(Check done, int guardMs = 60000)
+    {
+        QDeadlineTimer deadline(guardMs);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            for (Desk* desk : {&maya_, &hala_})
+                if (desk->run) desk->run->pump(50);
+        }
+        return true;
+    }
+    // The window of `desk` titled `title`, focused; false when none shows.
+    // The main windows share a title and are told apart by their process.
+    bool focus(Desk& desk, const QString& title)
+    {
+        QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
+        if (title == QLatin1String("orvo")) search << QStringLiteral("--pid") << QString::number(desk.run->processId());
+        search << QStringLiteral("--name") << QLatin1Char('^') + XDisplay::literalPattern(title) + QLatin1Char('$');
+        return waitOnBoth([&] {
+            const auto found = x_.xdotool(search, 5000);
+            const QString window = found ? found->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+            return !window.isEmpty() &&
+                   x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000).has_value();
+        }, 30000);
+    }
+    // Starts the program of `desk` and signs `name` in by keys; false with the console on failure.
+    ::testing::AssertionResult signIn(Desk& desk, const QString& name)
+    {
+        phase(QStringLiteral("start for ") + name);
+        desk.run = std::make_unique<OrvoRun>(desk.installation, QStringList{},
+                                             desk.bus.environmentFor(x_.environmentFor(desk.installation.environment())));
+        if (!desk.run->waitForLine(kLoginShown, kProgress, 120000))
+            return ::testing::AssertionFailure() << "no login page: " << desk.run->output().right(4000).toStdString();
+        // The keys wait until the name field has the focus: before that they are lost.
+        // Focused again while the field has not the focus: the other program
+        // can take the focus back as it lays out what its sync brought.
+        if (!waitOnBoth([&] {
+                return focus(desk, QStringLiteral("orvo")) && focusedControl(desk).startsWith(QLatin1String("text: "));
+            }))
+            return ::testing::AssertionFailure() << "no field focused on the login page:\n" << desk.bus.states().toStdString();
+        if (!orvo::test::typeSignIn(x_, name, password(name))) return ::testing::AssertionFailure() << "no keys typed";
+        phase(QStringLiteral("signing in ") + name);
+        if (!desk.run->waitForLine(kHomeShown, kLoginShown, 120000))
+            return ::testing::AssertionFailure() << "no home: " << desk.run->output().right(4000).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // The first line the bus of `desk` shows holding every one of `parts`; empty when none did.
+    QString waitFor(Desk& desk, const QStringList& parts, int guardMs = 30000)
+    {
+        QString found;
+        waitOnBoth([&] {
+            for (const QString& line : desk.bus.states().split(QLatin1Char('\n')))
+                if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return line.contains(part); })) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        }, guardMs);
+        return found;
+    }
+    // Tab on `desk` until its bus reports `name` focused.
+    bool tabTo(Desk& desk, const QString& name, int limit = 80)
+    {
+        seen_.clear();
+        phase(QStringLiteral("tab to ") + name);
+        return orvo::test::tabTo(*desk.run, x_, desk.bus, name, seen_, limit);
+    }
+    // The focused control on the bus of `desk` as "role: name". A calendar's
+    // current day reads as focused wherever the focus is: its cells are passed over.
+    QString focusedControl(Desk& desk)
+    {
+        QString found;
+        for (const QString& line : desk.bus.states().split(QLatin1Char('\n'))) {
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            const QString role = parts.value(0).section(QLatin1Char(' '), 1);
+            if (parts.value(2).contains(QLatin1String("focused")) && role != QLatin1String("table cell") &&
+                role != QLatin1String("page tab"))
+                found = role + QStringLiteral(": ") + parts.value(1);
+        }
+        return found;
+    }
+    // Presses `step` (Tab, Shift+Tab) on `desk` until a control whose name starts with `name` has the focus.
+    bool stepTo(Desk& desk, const QString& name, const QString& step, int limit = 30)
+    {
+        seen_.clear();
+        phase(step + QStringLiteral(" to ") + name);
+        QString at = focusedControl(desk);
+        for (int i = 0; i < limit; ++i) {
+            if (!key(step)) return false;
+            const QString before = at;
+            waitOnBoth([&] { return (at = focusedControl(desk)) != before; }, 5000);
+            seen_ << at;
+            if (at.section(QStringLiteral(": "), 1).startsWith(name)) return true;
+        }
+        return false;
+    }
+    // In the open Request Leave: the first leave type, three days over today
+    // (inside this year), the request sent.
+    void fileLeave(const Language& words)
+    {
+        // The list reads by its label: the type chosen shows on the card sent.
+        ASSERT_TRUE(waitOnBoth([&] { return focusedControl(maya_) == QStringLiteral("combo box: ") + u8(words.leaveType); }))
+            << maya_.bus.states().toStdString();
+        ASSERT_TRUE(key(QStringLiteral("Down")));
+        // Three days of this month: from today on, or up to today at the month's end.
+        const QDate today = QDate::currentDate();
+        const bool back = today.day() > today.daysInMonth() - 2;
+        first_ = back ? today.addDays(-2) : today;
+        last_ = first_.addDays(2);
+        // Tab goes through a day's parts (the weekday first) before it leaves the field.
+        ASSERT_TRUE(stepTo(maya_, u8(back ? words.firstDay : words.lastDay), QStringLiteral("Tab"), 8)) << trail();
+        for (int i = 0; i < words.dayPart; ++i) ASSERT_TRUE(key(QStringLiteral("Tab")));
+        // A day a key, each awaited: the count the dialog shows follows.
+        for (int count : {2, 3}) {
+            const QString shown = u8(words.daysRequested) + QString::number(count) + QStringLiteral(".0") + u8(words.days);
+            ASSERT_TRUE(key(back ? QStringLiteral("Down") : QStringLiteral("Up")));
+            ASSERT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + shown + QLatin1Char('\t')}).isEmpty())
+                << shown.toStdString() << "\n" << maya_.bus.states().toStdString();
+        }
+        ASSERT_TRUE(stepTo(maya_, u8(words.submit), QStringLiteral("Tab"), 12)) << trail();
+        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(waitOnBoth([&] { return !desk(maya_).contains(QStringLiteral("\n1 dialog\t")); })) << desk(maya_).toStdString();
+        ASSERT_TRUE(focus(maya_, QStringLiteral("orvo")));
+    }
+    // Everything the bus of `desk` shows, a line each, after a line break.
+    static QString desk(Desk& d) { return QLatin1Char('\n') + d.bus.states(); }
+    static QString figureIn(const Language& words, const QString& figure)
+    {
+        return orvo::figureInLine(figure, QLatin1String(words.code) != QLatin1String("en"));
+    }
+    // Settings, its sync category, Sync Now; once that run has ended.
+    void syncNow(Desk& desk, const ShellWords& shell)
+    {
+        ASSERT_TRUE(stepTo(desk, shell.settings, QStringLiteral("Tab"), 60)) << trail();
+        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("\t") + shell.syncCategory + QLatin1Char('\t')}).isEmpty())
+            << desk.bus.tree().toStdString();
+        ASSERT_TRUE(stepTo(desk, shell.syncCategory, QStringLiteral("Tab"), 40)) << trail();
+        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(stepTo(desk, shell.syncNow, QStringLiteral("Tab"), 40)) << trail() << desk.bus.tree().toStdString();
+        const qsizetype runs = desk.run->output().count(kSynced);
+        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(desk.run->waitForLineCount(kSynced, runs + 1, 120000)) << desk.run->output().right(4000).toStdString();
+    }
+    // The notice of the approval, as the desktop's notification service got
+    // it, and her dashboard counting one on leave.
+    void expectToldAndCounted(const Language& words, const ShellWords& shell, const QDate& first, const QDate& last)
+    {
+        const bool english = QLatin1String(words.code) == QLatin1String("en");
+        const QString pattern = QStringLiteral("MMM d, yyyy");
+        const QString told = u8(words.approvedTitle) + QLatin1Char('\t') + QStringLiteral("Annual Leave: ") +
+                             orvo::cardDay(english, first, pattern) + QStringLiteral(" - ") +
+                             orvo::cardDay(english, last, pattern) + QStringLiteral(" (") +
+                             figureIn(words, QStringLiteral("3.0")) + u8(words.noticeDays);
+        EXPECT_TRUE(waitOnBoth([&] { return toldSoFar().contains(told); }))
+            << "told: " << toldSoFar().join(QLatin1Char('|')).toStdString() << "\nnot: " << told.toStdString() << "\n"
+            << maya_.run->lines().filter(QRegularExpression(QStringLiteral("Told|otification"))).join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(stepTo(maya_, shell.people, QStringLiteral("Tab"), 40)) << trail();
+        ASSERT_TRUE(key(QStringLiteral("space")));
+        // The people page opens on its dashboard; a card's figure is the label after its title.
+        EXPECT_TRUE(waitOnBoth([&] {
+            const QString shown = desk(maya_);
+            const qsizetype at = shown.indexOf(QStringLiteral(" label\t") + u8(words.onLeave) + QLatin1Char('\t'));
+            return at >= 0 && shown.mid(at).section(QLatin1Char('\n'), 1, 1).contains(QStringLiteral("label\t1\t"));
+        }, 30000)) << desk(maya_).toStdString();
+        // Her balance counts the days: the dashboard's recent employees (Tab to
+        // the list, Down to her row) open her details on Return.
+        const auto inList = [&] { return focusedControl(maya_).startsWith(QStringLiteral("list item: ")); };
+        for (int i = 0; i < 40 && !inList(); ++i) {
+            const QString before = focusedControl(maya_);
+            ASSERT_TRUE(key(QStringLiteral("Tab")));
+            waitOnBoth([&] { return focusedControl(maya_) != before; }, 5000);
+        }
+        ASSERT_TRUE(inList()) << focusedControl(maya_).toStdString();
+        const QString her = QStringLiteral("list item: Maya Haddad");
+        for (int i = 0; i < 5 && !focusedControl(maya_).startsWith(her); ++i) {
+            const QString before = focusedControl(maya_);
+            ASSERT_TRUE(key(QStringLiteral("Down")));
+            waitOnBoth([&] { return focusedControl(maya_) != before; }, 5000);
+        }
+        ASSERT_TRUE(focusedControl(maya_).startsWith(her)) << focusedControl(maya_).toStdString();
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+        const QString left = figureIn(words, QStringLiteral("18.0")) + u8(words.daysRemaining);
+        EXPECT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + left}).isEmpty()) << desk(maya_).toStdString();
+    }
+    // Every notice the service got so far, "summary<TAB>body".
+    QStringList toldSoFar()
+    {
+        notices_.waitForReadyRead(50);
+        told_ += QString::fromUtf8(notices_.readAllStandardOutput());
+        return told_.split(QLatin1Char('\n'));
+    }
+    // The desktop's notification service on Maya's bus, before her program starts.
+    void startNotices()
+    {
+        notices_.setProcessEnvironment(maya_.bus.environmentFor(QProcessEnvironment::systemEnvironment()));
+        notices_.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_NOTICE_CATCHER)});
+        ASSERT_TRUE(notices_.waitForStarted(10000) && notices_.waitForReadyRead(30000)) << notices_.readAllStandardError().toStdString();
+        ASSERT_EQ(notices_.readLine().trimmed(), QByteArrayLiteral("ready")) << notices_.readAllStandardError().toStdString();
+    }
+    void phase(const QString& what)
+    {
+        std::cerr << "[" << clock_.elapsed() << " ms] " << what.toStdString() << std::endl;
+    }
+    bool key(const QString& k) { return orvo::test::pressKey(x_, k); }
+    // People from the rail, then Leave from the Time card's list (its second entry).
+    void openLeavePage(Desk& desk, const Language& words, const ShellWords& shell)
+    {
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.people + QLatin1Char('\t')}, 120000).isEmpty())
+            << desk.bus.tree().toStdString();
+        ASSERT_TRUE(tabTo(desk, shell.people)) << trail() << desk.run->output().right(3000).toStdString();
+        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(tabTo(desk, u8(words.timeCategory), 20)) << trail() << desk.run->output().right(3000).toStdString();
+        ASSERT_TRUE(key(QStringLiteral("space")) && key(QStringLiteral("Down")) && key(QStringLiteral("Down")) &&
+                    key(QStringLiteral("Return")));
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + u8(words.requestLeave) + QLatin1Char('\t')}).isEmpty())
+            << desk.bus.tree().toStdString();
+    }
+    std::string trail() const { return seen_.join(QLatin1Char('\n')).toStdString(); }
+
+    orvo::test::RemoteTestEnv cluster_;
+    XDisplay x_;
+    Desk maya_;
+    Desk hala_;
+    QString db_;
+    QProcess notices_;
+    QStringList seen_;
+    QString told_;
+    QDate first_;
+    QDate last_;
+    QElapsedTimer clock_;
+};
+
+TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted)
+{
+    const Language& words = *GetParam();
+    const ShellWords shell = shellWords(words.code);
+
+    ASSERT_TRUE(signIn(maya_, QStringLiteral("maya")));
+    ASSERT_TRUE(maya_.run->waitForLineCount(kSynced, 1, 120000)) << maya_.run->output().right(4000).toStdString();
+    phase(QStringLiteral("synced"));
+    ASSERT_NO_FATAL_FAILURE(openLeavePage(maya_, words, shell));
+    ASSERT_TRUE(stepTo(maya_, u8(words.requestLeave), QStringLiteral("shift+Tab"))) << trail() << maya_.bus.tree().toStdString();
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    ASSERT_NO_FATAL_FAILURE(fileLeave(words));
+
+    // Her card waits on another's decision and offers her none.
+    const QString card = waitFor(maya_, {QStringLiteral("list item\t"), QStringLiteral("Maya Haddad"), QStringLiteral("Annual Leave"),
+                                         u8(words.othersDecide)});
+    EXPECT_FALSE(card.isEmpty()) << maya_.bus.states().toStdString();
+    for (const char* decision : {words.approve, words.reject})
+        EXPECT_TRUE(waitFor(maya_, {QStringLiteral("push button\t") + u8(decision) + QLatin1Char('\t')}, 100).isEmpty())
+            << decision << " offered to Maya:\n" << maya_.bus.states().toStdString();
+    const std::string status = "SELECT string_agg(status, ',') FROM hr.leave_requests";
+    ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QLatin1String("pending"); }, 120000))
+        << "the save's sync never sent the request: " << remote(status).toStdString();
+
+    // Hala's window: her sign-in's sync brings the request, hers to decide.
+    ASSERT_TRUE(signIn(hala_, QStringLiteral("hala")));
+    ASSERT_TRUE(hala_.run->waitForLineCount(kSynced, 1, 120000)) << hala_.run->output().right(4000).toStdString();
+    ASSERT_NO_FATAL_FAILURE(openLeavePage(hala_, words, shell));
+    EXPECT_FALSE(waitFor(hala_, {QStringLiteral("list item\t"), QStringLiteral("Maya Haddad"), u8(words.forYouToDecide)}).isEmpty())
+        << hala_.bus.states().toStdString();
+    // Her card is a few stops back from the card list she came by.
+    ASSERT_TRUE(stepTo(hala_, u8(words.requestFrom).arg(QStringLiteral("Maya Haddad")), QStringLiteral("shift+Tab"), 12))
+        << trail();
+    // Enter offers the decision, Approve first.
+    const int windows = x_.visibleWindows(QStringLiteral("orvo"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitOnBoth([&] { return x_.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QLatin1String("approved"); }, 120000))
+        << "the approval never reached the server: " << remote(status).toStdString();
+    EXPECT_EQ(remote("SELECT approver_id::text FROM hr.leave_requests"), kHalaId);
+
+    // Maya's window: Sync Now brings the decision, and she is told.
+    ASSERT_TRUE(focus(maya_, QStringLiteral("orvo")));
+    ASSERT_NO_FATAL_FAILURE(syncNow(maya_, shell));
+    ASSERT_NO_FATAL_FAILURE(expectToldAndCounted(words, shell, first_, last_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LeaveJourney, ::testing::Values(&kEnglish, &kArabic),
+                         [](const ::testing::TestParamInfo<const Language*>& info) {
+                             return std::string(info.param == &kEnglish ? "English" : "Arabic");
+                         });
+
+}  // namespace
