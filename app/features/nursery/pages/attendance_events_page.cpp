@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
 #include "app/features/nursery/pages/event_card_delegate.h"
@@ -12,6 +11,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -65,7 +65,7 @@ private:
 bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm, const QColor& tone)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
-    box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    box.addButton(inProgramLanguage("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
     // In the action's colour, in a shade that reads on the dialog.
     yes->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}")
@@ -162,19 +162,19 @@ QWidget* AttendanceEventsPage::buildHeader()
     search_->setVisible(false);
     connect(search_, &QLineEdit::textChanged, this, &AttendanceEventsPage::setSearchText);
     row->addWidget(search_);
-    searchButton_ = iconButton(header, 0xe8b6, contactText("Search", "بحث"), "searchToggle");
+    searchButton_ = iconButton(header, 0xe8b6, inProgramLanguage("Search", "بحث"), "searchToggle");
     connect(searchButton_, &QToolButton::clicked, this, [this] { openSearch(!searchOpen_); });
     row->addWidget(searchButton_);
     chips_ = new QWidget(header);
     chipsRow_ = new QHBoxLayout(chips_);
     chipsRow_->setContentsMargins(0, 0, 0, 0);
     row->addWidget(chips_);
-    filterButton_ = iconButton(header, 0xe429, contactText("Filter", "تصفية"), "filterButton");
+    filterButton_ = iconButton(header, 0xe429, inProgramLanguage("Filter", "تصفية"), "filterButton");
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     buildFilterMenu(filterButton_);
     row->addWidget(filterButton_);
-    cardsButton_ = iconButton(header, 0xe8f0, contactText("Card View", "عرض البطاقات"), "cardViewButton");
-    calendarButton_ = iconButton(header, 0xe935, contactText("Calendar View", "عرض التقويم"), "calendarViewButton");
+    cardsButton_ = iconButton(header, 0xe8f0, inProgramLanguage("Card View", "عرض البطاقات"), "cardViewButton");
+    calendarButton_ = iconButton(header, 0xe935, inProgramLanguage("Calendar View", "عرض التقويم"), "calendarViewButton");
     auto* modes = new QWidget(header);
     auto* modesRow = new QHBoxLayout(modes);
     modesRow->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +199,7 @@ QWidget* AttendanceEventsPage::buildHeader()
     newButton_ = new QToolButton(header);
     newButton_->setObjectName(QStringLiteral("newEventButton"));
     newButton_->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.onPrimary, 18));
-    newButton_->setToolTip(contactText("New Event", "فعالية جديدة"));
+    newButton_->setToolTip(inProgramLanguage("New Event", "فعالية جديدة"));
     newButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newButton_->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:8px;padding:6px 10px;}")
                                   .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
@@ -219,7 +219,7 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
         auto* titleRow = new QWidget(menu);
         auto* titleLayout = new QHBoxLayout(titleRow);
         titleLayout->setContentsMargins(12, 4, 6, 4);
-        auto* titleText = new QLabel(contactText("Filter", "تصفية"), titleRow);
+        auto* titleText = new QLabel(inProgramLanguage("Filter", "تصفية"), titleRow);
         QFont bold = titleText->font();
         bold.setWeight(QFont::DemiBold);
         titleText->setFont(bold);
@@ -227,7 +227,7 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
         auto* refresh = new QToolButton(titleRow);
         refresh->setObjectName(QStringLiteral("refreshEvents"));
         refresh->setIcon(MaterialIcons::icon(0xe5d5, scheme.primary, 16));
-        refresh->setToolTip(contactText("Refresh", "تحديث"));
+        refresh->setToolTip(inProgramLanguage("Refresh", "تحديث"));
         refresh->setAutoRaise(true);
         connect(refresh, &QToolButton::clicked, this, [this, menu] {
             menu->close();
@@ -237,9 +237,9 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
         title->setDefaultWidget(titleRow);
         menu->addAction(title);
         menu->addSeparator();
-        const std::pair<const char*, QString> types[] = {{"all", contactText("All", "الكل")},
-                                                         {"recurring", contactText("Recurring", "متكرر")},
-                                                         {"one_time", contactText("One Time", "مرة واحدة")}};
+        const std::pair<const char*, QString> types[] = {{"all", inProgramLanguage("All", "الكل")},
+                                                         {"recurring", inProgramLanguage("Recurring", "متكرر")},
+                                                         {"one_time", inProgramLanguage("One Time", "مرة واحدة")}};
         for (const auto& [value, label] : types) {
             const bool current = typeFilter_ == QLatin1String(value);
             QAction* a = menu->addAction(current ? MaterialIcons::icon(0xe5ca, scheme.primary, 18) : QIcon(), label, this,
@@ -252,13 +252,13 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
         // Filled and in the warning colour while archived events show.
         QAction* archived = menu->addAction(MaterialIcons::icon(0xe149,
                                                                 showArchived_ ? appColors().warning : appColors().textSecondary, 18),
-                                            contactText("Show Archived Events", "عرض الفعاليات المؤرشفة"), this,
+                                            inProgramLanguage("Show Archived Events", "عرض الفعاليات المؤرشفة"), this,
                                             [this] { setShowArchived(!showArchived_); });
         archived->setObjectName(QStringLiteral("showArchived"));
         archived->setCheckable(true);
         archived->setChecked(showArchived_);
         menu->addSeparator();
-        QString subjects = contactText("Subject Filter", "تصفية الموضوع");
+        QString subjects = inProgramLanguage("Subject Filter", "تصفية الموضوع");
         if (!selectedSubjects_.empty()) subjects += QStringLiteral("  (%1)").arg(selectedSubjects_.size());
         const bool anySubject = !selectedSubjects_.empty();
         // Opened once the menu has closed.
@@ -305,7 +305,7 @@ QWidget* AttendanceEventsPage::buildBody()
     empty_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(empty_);
     emptyButton_ = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
-                                   contactText("Create First Event", "إنشاء أول فعالية"), bodyEmpty_);
+                                   inProgramLanguage("Create First Event", "إنشاء أول فعالية"), bodyEmpty_);
     emptyButton_->setFlat(true);
     connect(emptyButton_, &QPushButton::clicked, this, &AttendanceEventsPage::createNewEvent);
     emptyColumn->addWidget(emptyButton_, 0, Qt::AlignHCenter);
@@ -359,7 +359,7 @@ void AttendanceEventsPage::loadEvents()
         if (generation != loadGeneration_) return;
         loading_ = false;
         if (!load.ok) {
-            EnhancedSnackBar::showError(this, contactText("Error loading events: ", "خطأ في تحميل الفعاليات: ") + load.error);
+            EnhancedSnackBar::showError(this, inProgramLanguage("Error loading events: ", "خطأ في تحميل الفعاليات: ") + load.error);
         } else {
             events_ = std::move(load.events);
         }
@@ -391,8 +391,8 @@ void AttendanceEventsPage::refresh()
         body_->setCurrentWidget(calendar_);
     } else if (count == 0) {
         const bool searched = !searchText_.isEmpty();
-        empty_->setText(searched ? contactText("No events found", "لم يتم العثور على فعاليات")
-                                 : contactText("No events yet", "لا توجد فعاليات بعد"));
+        empty_->setText(searched ? inProgramLanguage("No events found", "لم يتم العثور على فعاليات")
+                                 : inProgramLanguage("No events yet", "لا توجد فعاليات بعد"));
         emptyButton_->setVisible(!searched);
         body_->setCurrentWidget(bodyEmpty_);
     } else {
@@ -410,8 +410,8 @@ QWidget* AttendanceEventsPage::currentView() const { return body_->currentWidget
 void AttendanceEventsPage::refreshHeader()
 {
     const bool narrow = width() < kNarrowBelow;
-    title_->setText(width() >= kLongTitleFrom ? contactText("Attendance Events", "فعاليات الحضور")
-                                              : contactText("Events", "الفعاليات"));
+    title_->setText(width() >= kLongTitleFrom ? inProgramLanguage("Attendance Events", "فعاليات الحضور")
+                                              : inProgramLanguage("Events", "الفعاليات"));
     QFont f = title_->font();
     f.setPixelSize(narrow ? 16 : 18);
     f.setWeight(QFont::DemiBold);
@@ -420,12 +420,12 @@ void AttendanceEventsPage::refreshHeader()
     count_->setText(QString::number(model_->events().size()));
     search_->setVisible(searchOpen_);
     search_->setFixedWidth(narrow ? 150 : 250);
-    search_->setPlaceholderText(narrow ? contactText("Search", "بحث") : contactText("Search events...", "البحث في الفعاليات..."));
+    search_->setPlaceholderText(narrow ? inProgramLanguage("Search", "بحث") : inProgramLanguage("Search events...", "البحث في الفعاليات..."));
     searchButton_->setIcon(MaterialIcons::icon(searchOpen_ ? 0xe5cd : 0xe8b6, AppTheme::current().scheme.onSurface, 20));
-    searchButton_->setToolTip(searchOpen_ ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
+    searchButton_->setToolTip(searchOpen_ ? inProgramLanguage("Close Search", "إغلاق البحث") : inProgramLanguage("Search", "بحث"));
     cardsButton_->setChecked(viewMode_ == AttendanceViewMode::cards);
     calendarButton_->setChecked(viewMode_ == AttendanceViewMode::calendar);
-    newButton_->setText(narrow ? QString() : contactText("New Event", "فعالية جديدة"));
+    newButton_->setText(narrow ? QString() : inProgramLanguage("New Event", "فعالية جديدة"));
     newButton_->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     refreshChips();
 }
@@ -445,15 +445,15 @@ void AttendanceEventsPage::refreshChips()
         delete item;
     }
     if (typeFilter_ != QLatin1String("all"))
-        addChip(typeFilter_ == QLatin1String("recurring") ? contactText("Recurring", "متكرر") : contactText("One Time", "مرة واحدة"),
+        addChip(typeFilter_ == QLatin1String("recurring") ? inProgramLanguage("Recurring", "متكرر") : inProgramLanguage("One Time", "مرة واحدة"),
                 [this] { chooseType(QStringLiteral("all")); });
-    if (showArchived_) addChip(contactText("Archived", "مؤرشف"), [this] { setShowArchived(false); });
+    if (showArchived_) addChip(inProgramLanguage("Archived", "مؤرشف"), [this] { setShowArchived(false); });
     if (int(selectedSubjects_.size()) >= kCombinedPillFrom) {
-        addChip(contactText("%1 subjects", "%1 موضوع").arg(selectedSubjects_.size()), [this] { clearSubjectFilter(); });
+        addChip(inProgramLanguage("%1 subjects", "%1 موضوع").arg(selectedSubjects_.size()), [this] { clearSubjectFilter(); });
     } else {
         for (qint64 id : selectedSubjects_) {
             const auto it = subjectCache_.constFind(id);
-            addChip(pillLabel(it != subjectCache_.cend() ? it->displayName() : contactText("Subject #%1", "مشترك #%1").arg(id)),
+            addChip(pillLabel(it != subjectCache_.cend() ? it->displayName() : inProgramLanguage("Subject #%1", "مشترك #%1").arg(id)),
                     [this, id] { removeSubjectFromFilter(id); });
         }
     }

@@ -2,13 +2,13 @@
 // and restore, the editor and the take-attendance page over the page.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/attendance_events_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
 #include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/attendance_event_service.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -196,16 +196,16 @@ void AttendanceEventsPage::archiveEvent(const AttendanceEvent& event)
     if (!event.id) return;
     const bool archived = event.deletedAt.has_value();
     const bool yes = archived
-                         ? ask(contactText("Restore Event", "استعادة الفعالية"),
-                               contactText("Are you sure you want to restore the event ", "هل أنت متأكد من استعادة الفعالية ") +
-                                   QLatin1Char('"') + event.name + QLatin1Char('"') + contactText("?", "؟"),
-                               contactText("Restore", "استعادة"), appColors().success)
-                         : ask(contactText("Archive Event", "أرشفة الفعالية"),
-                               contactText("Are you sure you want to archive ", "هل أنت متأكد من أرشفة ") + QLatin1Char('"') +
+                         ? ask(inProgramLanguage("Restore Event", "استعادة الفعالية"),
+                               inProgramLanguage("Are you sure you want to restore the event ", "هل أنت متأكد من استعادة الفعالية ") +
+                                   QLatin1Char('"') + event.name + QLatin1Char('"') + inProgramLanguage("?", "؟"),
+                               inProgramLanguage("Restore", "استعادة"), appColors().success)
+                         : ask(inProgramLanguage("Archive Event", "أرشفة الفعالية"),
+                               inProgramLanguage("Are you sure you want to archive ", "هل أنت متأكد من أرشفة ") + QLatin1Char('"') +
                                    event.name + QLatin1Char('"') +
-                                   contactText("? The event will be hidden but attendance records will be preserved.",
+                                   inProgramLanguage("? The event will be hidden but attendance records will be preserved.",
                                                "؟ سيتم إخفاء الفعالية ولكن سجلات الحضور ستبقى محفوظة."),
-                               contactText("Archive", "أرشفة"), appColors().warning);
+                               inProgramLanguage("Archive", "أرشفة"), appColors().warning);
     if (!yes) return;
     try {
         AttendanceEventService service(db_);
@@ -213,13 +213,13 @@ void AttendanceEventsPage::archiveEvent(const AttendanceEvent& event)
             (void)service.restoreEvent(*event.id);
         else
             (void)service.deleteEvent(*event.id);
-        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), archived ? contactText("Event restored successfully", "تم استعادة الفعالية بنجاح")
-                                                                : contactText("Event archived successfully", "تم أرشفة الفعالية بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), archived ? inProgramLanguage("Event restored successfully", "تم استعادة الفعالية بنجاح")
+                                                                : inProgramLanguage("Event archived successfully", "تم أرشفة الفعالية بنجاح"));
         loadEvents();
     } catch (const std::exception& error) {
         AppLogger::e(archived ? QStringLiteral("Error restoring event") : QStringLiteral("Error archiving event"), error);
-        EnhancedSnackBar::showError(this, (archived ? contactText("Error restoring event: ", "خطأ في استعادة الفعالية: ")
-                                                    : contactText("Error archiving event: ", "خطأ في أرشفة الفعالية: ")) +
+        EnhancedSnackBar::showError(this, (archived ? inProgramLanguage("Error restoring event: ", "خطأ في استعادة الفعالية: ")
+                                                    : inProgramLanguage("Error archiving event: ", "خطأ في أرشفة الفعالية: ")) +
                                               QString::fromUtf8(error.what()));
     }
 }
@@ -274,8 +274,8 @@ void AttendanceEventsPage::onEventSaved()
     const bool edit = editing_ && editing_->id;
     closeCreateEventPage();
     loadEvents();
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), edit ? contactText("Event updated successfully", "تم تحديث الفعالية بنجاح")
-                                                        : contactText("Event created successfully", "تم إنشاء الفعالية بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), edit ? inProgramLanguage("Event updated successfully", "تم تحديث الفعالية بنجاح")
+                                                        : inProgramLanguage("Event created successfully", "تم إنشاء الفعالية بنجاح"));
 }
 
 void AttendanceEventsPage::openEventAttendance(const AttendanceEvent& event)

@@ -1,11 +1,11 @@
 #include "app/features/nursery/pages/create_event_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/nursery/widgets/capacity_dialog.h"
 #include "app/features/nursery/widgets/event_badge.h"
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/features/nursery/widgets/event_type_dialog.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -83,7 +83,7 @@ CreateEventPage::CreateEventPage(db::AppDatabaseBase& db, CreateEventOptions opt
     column->addWidget(scroll, 1);
     if (options_.event) loadEventData(*options_.event);
     title_->setText(title());
-    save_->setText(isEditing() ? contactText("Update", "تحديث") : contactText("Create", "إنشاء"));
+    save_->setText(isEditing() ? inProgramLanguage("Update", "تحديث") : inProgramLanguage("Create", "إنشاء"));
     refreshBadges();
     refreshSwatches();
     refreshLocation();
@@ -99,7 +99,7 @@ QString CreateEventPage::embeddedKey(const std::optional<AttendanceEvent>& event
 
 int CreateEventPage::scheduleWidth() const { return viewport_->width() - 2 * kFormMargin; }
 
-QString CreateEventPage::title() const { return isEditing() ? contactText("Edit Event", "تعديل الفعالية") : contactText("Create Event", "إنشاء فعالية"); }
+QString CreateEventPage::title() const { return isEditing() ? inProgramLanguage("Edit Event", "تعديل الفعالية") : inProgramLanguage("Create Event", "إنشاء فعالية"); }
 
 QDate CreateEventPage::today() const { return clock_().toLocalTime().date(); }
 
@@ -160,7 +160,7 @@ QWidget* CreateEventPage::buildHeader()
     back_ = new QToolButton(header);
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setIcon(MaterialIcons::icon(kBackIcon, appColors().textStrong, 24));
-    back_->setToolTip(contactText("Back", "رجوع"));
+    back_->setToolTip(inProgramLanguage("Back", "رجوع"));
     back_->setAutoRaise(true);
     connect(back_, &QToolButton::clicked, this, &CreateEventPage::goBack);
     title_ = new QLabel(header);
@@ -207,18 +207,18 @@ void CreateEventPage::refreshBadges()
     const char16_t typeIcon = eventType_ == EventType::oneTime    ? kEventIcon
                               : eventType_ == EventType::recurring ? kRepeatIcon
                                                                    : kRangeIcon;
-    typeBadge_->show(typeIcon, contactText("Type", "النوع"), type.label, type.detail, typeColor, true, type.tooltip(), kEditIcon);
-    checkoutBadge_->show(requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon, contactText("Check-out", "تسجيل الخروج"),
-                         requiresCheckout_ ? contactText("Required", "مطلوب") : contactText("Optional", "اختياري"), {}, colors.success,
+    typeBadge_->show(typeIcon, inProgramLanguage("Type", "النوع"), type.label, type.detail, typeColor, true, type.tooltip(), kEditIcon);
+    checkoutBadge_->show(requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon, inProgramLanguage("Check-out", "تسجيل الخروج"),
+                         requiresCheckout_ ? inProgramLanguage("Required", "مطلوب") : inProgramLanguage("Optional", "اختياري"), {}, colors.success,
                          requiresCheckout_,
-                         contactText("Requires Check-out: ", "يتطلب تسجيل الخروج: ") +
-                             (requiresCheckout_ ? contactText("Enabled", "مفعّل") : contactText("Disabled", "معطّل")),
+                         inProgramLanguage("Requires Check-out: ", "يتطلب تسجيل الخروج: ") +
+                             (requiresCheckout_ ? inProgramLanguage("Enabled", "مفعّل") : inProgramLanguage("Disabled", "معطّل")),
                          requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon);
     bool whole = false;
     const qint64 capacity = capacityText_.toLongLong(&whole);
-    const QString shown = whole ? QString::number(capacity) : contactText("Unlimited", "غير محدود");
-    capacityBadge_->show(kPeopleIcon, contactText("Capacity", "السعة"), shown, {}, colors.info, whole,
-                         contactText("Capacity: ", "السعة: ") + shown, kEditIcon);
+    const QString shown = whole ? QString::number(capacity) : inProgramLanguage("Unlimited", "غير محدود");
+    capacityBadge_->show(kPeopleIcon, inProgramLanguage("Capacity", "السعة"), shown, {}, colors.info, whole,
+                         inProgramLanguage("Capacity: ", "السعة: ") + shown, kEditIcon);
 }
 
 QWidget* CreateEventPage::buildBasicInformation()
@@ -226,11 +226,11 @@ QWidget* CreateEventPage::buildBasicInformation()
     auto* section = new QWidget(this);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionTitle(contactText("Basic Information", "المعلومات الأساسية"), section));
-    column->addWidget(fieldLabel(contactText("Event Name *", "اسم الفعالية *"), section));
+    column->addWidget(sectionTitle(inProgramLanguage("Basic Information", "المعلومات الأساسية"), section));
+    column->addWidget(fieldLabel(inProgramLanguage("Event Name *", "اسم الفعالية *"), section));
     name_ = new QLineEdit(section);
     name_->setObjectName(QStringLiteral("nameField"));
-    name_->setPlaceholderText(contactText("Enter event name", "أدخل اسم الفعالية"));
+    name_->setPlaceholderText(inProgramLanguage("Enter event name", "أدخل اسم الفعالية"));
     column->addWidget(name_);
     nameError_ = new QLabel(section);
     TextLook::apply(nameError_, 12, QFont::Normal, appColors().error);
@@ -240,9 +240,9 @@ QWidget* CreateEventPage::buildBasicInformation()
     connect(name_, &QLineEdit::textChanged, nameError_, [this](const QString& text) {
         if (!text.trimmed().isEmpty()) nameError_->hide();
     });
-    column->addWidget(fieldLabel(contactText("Description (Optional)", "الوصف (اختياري)"), section));
+    column->addWidget(fieldLabel(inProgramLanguage("Description (Optional)", "الوصف (اختياري)"), section));
     description_ = new QPlainTextEdit(section);
-    description_->setPlaceholderText(contactText("Add event description", "أضف وصف الفعالية"));
+    description_->setPlaceholderText(inProgramLanguage("Add event description", "أضف وصف الفعالية"));
     description_->setFixedHeight(3 * description_->fontMetrics().lineSpacing() + 16);
     column->addWidget(description_);
     column->addWidget(buildColorPicker());
@@ -255,7 +255,7 @@ QWidget* CreateEventPage::buildColorPicker()
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(fieldLabel(contactText("Event Color", "لون الفعالية"), box));
+    column->addWidget(fieldLabel(inProgramLanguage("Event Color", "لون الفعالية"), box));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     for (const QString& color : EventColors::palette()) {
@@ -304,10 +304,10 @@ QWidget* CreateEventPage::buildLocation()
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(fieldLabel(contactText("Location (Optional)", "الموقع (اختياري)"), box));
+    column->addWidget(fieldLabel(inProgramLanguage("Location (Optional)", "الموقع (اختياري)"), box));
     locationType_ = new QComboBox(box);
     locationType_->setObjectName(QStringLiteral("locationType"));
-    locationType_->addItems({contactText("No Location", "بدون موقع"), contactText("PHYSICAL", "حضوري"), contactText("VIRTUAL", "افتراضي")});
+    locationType_->addItems({inProgramLanguage("No Location", "بدون موقع"), inProgramLanguage("PHYSICAL", "حضوري"), inProgramLanguage("VIRTUAL", "افتراضي")});
     connect(locationType_, &QComboBox::currentIndexChanged, this, [this] { refreshLocation(); });
     column->addWidget(locationType_);
     const auto row = [&](const QString& label, QWidget* field) {
@@ -321,15 +321,15 @@ QWidget* CreateEventPage::buildLocation()
         return r;
     };
     locationName_ = new QLineEdit;
-    locationName_->setPlaceholderText(contactText("Enter location name", "أدخل اسم الموقع"));
-    locationNameRow_ = row(contactText("Location Name", "اسم الموقع"), locationName_);
+    locationName_->setPlaceholderText(inProgramLanguage("Enter location name", "أدخل اسم الموقع"));
+    locationNameRow_ = row(inProgramLanguage("Location Name", "اسم الموقع"), locationName_);
     locationAddress_ = new QPlainTextEdit;
-    locationAddress_->setPlaceholderText(contactText("Enter physical address", "أدخل العنوان الفعلي"));
+    locationAddress_->setPlaceholderText(inProgramLanguage("Enter physical address", "أدخل العنوان الفعلي"));
     locationAddress_->setFixedHeight(2 * locationAddress_->fontMetrics().lineSpacing() + 16);
-    locationAddressRow_ = row(contactText("Address", "العنوان"), locationAddress_);
+    locationAddressRow_ = row(inProgramLanguage("Address", "العنوان"), locationAddress_);
     locationUrl_ = new QLineEdit;
-    locationUrl_->setPlaceholderText(contactText("Enter virtual meeting URL", "أدخل رابط الاجتماع الافتراضي"));
-    locationUrlRow_ = row(contactText("URL", "الرابط"), locationUrl_);
+    locationUrl_->setPlaceholderText(inProgramLanguage("Enter virtual meeting URL", "أدخل رابط الاجتماع الافتراضي"));
+    locationUrlRow_ = row(inProgramLanguage("URL", "الرابط"), locationUrl_);
     return box;
 }
 

@@ -1,11 +1,11 @@
 // Checking and saving the event editor's values.
 #include "app/features/nursery/pages/create_event_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
+#include "app/l10n/program_language.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 
@@ -62,7 +62,7 @@ void CreateEventPage::saveEvent()
 {
     if (saving_) return;
     if (name_->text().trimmed().isEmpty()) {
-        nameError_->setText(contactText("Please enter event name", "يرجى إدخال اسم الفعالية"));
+        nameError_->setText(inProgramLanguage("Please enter event name", "يرجى إدخال اسم الفعالية"));
         nameError_->show();
         return;
     }
@@ -144,7 +144,7 @@ void CreateEventPage::writeEvent()
         if (!alive) return;
         saving_ = false;
         save_->setEnabled(true);
-        EnhancedSnackBar::showError(this, contactText("Error saving event: ", "خطأ في حفظ الفعالية: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error saving event: ", "خطأ في حفظ الفعالية: ") + QString::fromUtf8(error.what()));
     }
 }
 

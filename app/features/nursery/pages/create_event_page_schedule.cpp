@@ -1,12 +1,12 @@
 // The "Schedule" section of the event editor: dates by type, the hours, the
 // open-time and occurrence-limit switches, and the wide or narrow layout.
 #include "app/features/nursery/pages/create_event_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/features/nursery/widgets/per_day_time_editor.h"
 
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/nursery/widgets/time_picker_field.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
@@ -25,7 +25,7 @@ QWidget* CreateEventPage::buildSchedule()
     auto* section = new QWidget(this);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(contactText("Schedule", "الجدول"), section);
+    auto* title = new QLabel(inProgramLanguage("Schedule", "الجدول"), section);
     TextLook::apply(title, 16, QFont::Bold, appColors().textStrong);
     column->addWidget(title);
     schedule_ = new QWidget(section);
@@ -44,15 +44,15 @@ QWidget* CreateEventPage::buildDatesColumn()
     auto* dates = new QWidget(schedule_);
     auto* column = new QVBoxLayout(dates);
     column->setContentsMargins(0, 0, 0, 0);
-    eventDatePicker_ = new InlineCalendarPicker(contactText("Event Date", "تاريخ الفعالية"), false, [this](const QDate& day) {
+    eventDatePicker_ = new InlineCalendarPicker(inProgramLanguage("Event Date", "تاريخ الفعالية"), false, [this](const QDate& day) {
         eventDate_ = day;
         refreshSchedule();
     }, dates);
     column->addWidget(eventDatePicker_);
     rangeBox_ = new QHBoxLayout;
-    startPicker_ = new InlineCalendarPicker(contactText("Start Date", "تاريخ البدء"), false,
+    startPicker_ = new InlineCalendarPicker(inProgramLanguage("Start Date", "تاريخ البدء"), false,
                                             [this](const QDate& day) { chooseStartDate(day); }, dates);
-    endPicker_ = new InlineCalendarPicker(contactText("End Date", "تاريخ الانتهاء"), false, [this](const QDate& day) {
+    endPicker_ = new InlineCalendarPicker(inProgramLanguage("End Date", "تاريخ الانتهاء"), false, [this](const QDate& day) {
         endDate_ = day;
         refreshSchedule();
     }, dates);
@@ -63,14 +63,14 @@ QWidget* CreateEventPage::buildDatesColumn()
     rangeBox_->addWidget(startPicker_);
     rangeBox_->addWidget(endPicker_);
     column->addLayout(rangeBox_);
-    limit_ = new QCheckBox(contactText("Limit by occurrences", "التحديد بعدد المرات"), dates);
+    limit_ = new QCheckBox(inProgramLanguage("Limit by occurrences", "التحديد بعدد المرات"), dates);
     limit_->setObjectName(QStringLiteral("limitSwitch"));
     connect(limit_, &QCheckBox::toggled, this, [this](bool on) { setUseOccurrences(on); });
     column->addWidget(limit_);
     sessionsRow_ = new QWidget(dates);
     auto* row = new QHBoxLayout(sessionsRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(contactText("Sessions:", "الجلسات:"), sessionsRow_));
+    row->addWidget(new QLabel(inProgramLanguage("Sessions:", "الجلسات:"), sessionsRow_));
     sessions_ = new QLineEdit(sessionsRow_);
     sessions_->setObjectName(QStringLiteral("sessionsField"));
     sessions_->setFixedWidth(72);
@@ -96,13 +96,13 @@ QWidget* CreateEventPage::buildTimesColumn()
     timesRow_ = new QWidget(times);
     auto* row = new QHBoxLayout(timesRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    startField_ = new TimePickerField(contactText("Start Time", "وقت البدء"), [this](const QDateTime& t) { startTime_ = t.time(); }, timesRow_);
-    endField_ = new TimePickerField(contactText("End Time", "وقت الانتهاء"), [this](const QDateTime& t) { endTime_ = t.time(); }, timesRow_);
+    startField_ = new TimePickerField(inProgramLanguage("Start Time", "وقت البدء"), [this](const QDateTime& t) { startTime_ = t.time(); }, timesRow_);
+    endField_ = new TimePickerField(inProgramLanguage("End Time", "وقت الانتهاء"), [this](const QDateTime& t) { endTime_ = t.time(); }, timesRow_);
     row->addWidget(startField_);
     row->addWidget(endField_);
     column->addWidget(timesRow_);
     // Only a flag: the times stay shown and are kept, though not saved while on.
-    openTime_ = new QCheckBox(contactText("Open Time", "وقت مفتوح"), times);
+    openTime_ = new QCheckBox(inProgramLanguage("Open Time", "وقت مفتوح"), times);
     openTime_->setObjectName(QStringLiteral("openTimeSwitch"));
     connect(openTime_, &QCheckBox::toggled, this, [this](bool on) {
         openTimeOn_ = on;
@@ -110,7 +110,7 @@ QWidget* CreateEventPage::buildTimesColumn()
     });
     column->addWidget(openTime_);
     // A weekly event may keep its own hours for each chosen weekday.
-    perDaySwitch_ = new QCheckBox(contactText("Different per day", "مختلف لكل يوم"), times);
+    perDaySwitch_ = new QCheckBox(inProgramLanguage("Different per day", "مختلف لكل يوم"), times);
     perDaySwitch_->setObjectName(QStringLiteral("perDaySwitch"));
     connect(perDaySwitch_, &QCheckBox::toggled, this, [this](bool on) {
         usePerDayTimes_ = on;

@@ -1,8 +1,8 @@
 #include "app/features/nursery/pages/event_card_delegate.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/attendance_event_list_model.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -51,9 +51,9 @@ std::vector<Chip> chipsOf(const AttendanceEvent& e)
         if (c->endTime) time += QStringLiteral(" - ") + c->endTime->toString(QStringLiteral("HH:mm"));
         chips.push_back({time, 0xe8b5, {}});
     }
-    if (e.location) chips.push_back({e.location->name.value_or(contactText("Location", "الموقع")), 0xe55f, {}});
+    if (e.location) chips.push_back({e.location->name.value_or(inProgramLanguage("Location", "الموقع")), 0xe55f, {}});
     if (e.capacity) chips.push_back({QString::number(*e.capacity), 0xe7fb, {}});
-    if (e.requiresCheckout) chips.push_back({contactText("Checkout", "تسجيل خروج"), 0xe9ba, appColors().warning});
+    if (e.requiresCheckout) chips.push_back({inProgramLanguage("Checkout", "تسجيل خروج"), 0xe9ba, appColors().warning});
     return chips;
 }
 
@@ -125,23 +125,23 @@ QString EventCardDelegate::recurrenceText(const RecurrencePattern& pattern, cons
     static const char* english[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     static const char* arabic[] = {"إثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت", "أحد"};
     switch (pattern.frequency) {
-    case RecurrenceFrequency::daily: return contactText("Daily", "يومياً");
+    case RecurrenceFrequency::daily: return inProgramLanguage("Daily", "يومياً");
     case RecurrenceFrequency::weekly: {
-        if (!pattern.daysOfWeek || pattern.daysOfWeek->empty()) return contactText("Weekly", "أسبوعياً");
+        if (!pattern.daysOfWeek || pattern.daysOfWeek->empty()) return inProgramLanguage("Weekly", "أسبوعياً");
         QStringList names;
         // A number outside 1..7 is shown as the number itself.
         for (int d : *pattern.daysOfWeek)
-            names << (d >= 1 && d <= 7 ? contactText(english[d - 1], arabic[d - 1]) : QString::number(d));
+            names << (d >= 1 && d <= 7 ? inProgramLanguage(english[d - 1], arabic[d - 1]) : QString::number(d));
         return names.join(QStringLiteral(", "));
     }
     case RecurrenceFrequency::monthly: {
-        const QString word = contactText("Monthly", "شهرياً");
+        const QString word = inProgramLanguage("Monthly", "شهرياً");
         if (!date || !date->isValid()) return word;
         return word + QStringLiteral(" (") + ordinal(date->date().day()) + QLatin1Char(')');
     }
     case RecurrenceFrequency::custom: break;
     }
-    return contactText("Custom...", "مخصص...");
+    return inProgramLanguage("Custom...", "مخصص...");
 }
 
 QString EventCardDelegate::ordinal(int number)
@@ -160,11 +160,11 @@ QString EventCardDelegate::typeLabel(EventType type)
 {
     switch (type) {
     // The names the page's type filter and the editor's badge give in Arabic.
-    case EventType::oneTime: return contactText("One Time", "مرة واحدة");
-    case EventType::recurring: return contactText("Recurring", "متكرر");
+    case EventType::oneTime: return inProgramLanguage("One Time", "مرة واحدة");
+    case EventType::recurring: return inProgramLanguage("Recurring", "متكرر");
     case EventType::scheduledInterval: break;
     }
-    return contactText("Scheduled Interval", "فاصل زمني");
+    return inProgramLanguage("Scheduled Interval", "فاصل زمني");
 }
 
 QStringList EventCardDelegate::chipTexts(const AttendanceEvent& event)
@@ -186,7 +186,7 @@ EventCardDelegate::CardLayout EventCardDelegate::layoutCard(const AttendanceEven
     layout.nameWidth = std::min(QFontMetrics(name).horizontalAdvance(e.name) + 2, std::max(0, textWidth / 2));
     const QFontMetrics chipMetrics(chipFont(font));
     int start = textStart + layout.nameWidth + 8;
-    if (e.deletedAt) start += pillWidth(chipMetrics, {contactText("Archived", "مؤرشف"), 0xe149, {}}) + 4;
+    if (e.deletedAt) start += pillWidth(chipMetrics, {inProgramLanguage("Archived", "مؤرشف"), 0xe149, {}}) + 4;
     start += 4;
 
     // Runs as a wrap lays them out: chips 6 apart, a new run when the next does not fit.
@@ -288,7 +288,7 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
                 p->fontMetrics().elidedText(e.name, Qt::ElideRight, nameWidth));
     p->setFont(base);
     if (archived) {
-        const Chip badge{contactText("Archived", "مؤرشف"), 0xe149, {}};
+        const Chip badge{inProgramLanguage("Archived", "مؤرشف"), 0xe149, {}};
         const int w = pillWidth(QFontMetrics(chipFont(base)), badge);
         const QRect r(rtl ? nameRect.left() - 8 - w : nameRect.right() + 1 + 8, lineY - 10, w, 20);
         paintPill(p, r, badge, warning, tint(warning, 0.15), tint(warning, 0.15), rtl);

@@ -1,7 +1,7 @@
 #include "app/features/nursery/pages/student_card_delegate.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/card_frame_cache.h"
@@ -150,10 +150,10 @@ QString StudentCardDelegate::initials(const db::Student& s)
 
 QString StudentCardDelegate::statusChip(const QString& status)
 {
-    if (status == QLatin1String("active")) return contactText("ACTIVE", "نشط");
-    if (status == QLatin1String("inactive")) return contactText("INACTIVE", "غير نشط");
-    if (status == QLatin1String("graduated")) return contactText("GRADUATED", "متخرج");
-    if (status == QLatin1String("withdrawn")) return contactText("WITHDRAWN", "منسحب");
+    if (status == QLatin1String("active")) return inProgramLanguage("ACTIVE", "نشط");
+    if (status == QLatin1String("inactive")) return inProgramLanguage("INACTIVE", "غير نشط");
+    if (status == QLatin1String("graduated")) return inProgramLanguage("GRADUATED", "متخرج");
+    if (status == QLatin1String("withdrawn")) return inProgramLanguage("WITHDRAWN", "منسحب");
     return status.toUpper();
 }
 
@@ -289,7 +289,7 @@ void StudentCardDelegate::paintNameLine(QPainter* p, PaintCache& cache, const QR
     const QColor status = statusColor(s.status);
     place(statusChip(s.status), statusTextColor(s.status, fill), cardTint(status, 0.1));
     if (deleted)
-        place(contactText("DELETED", "محذوف"), readableTone(QColor(0xC6, 0x28, 0x28),
+        place(inProgramLanguage("DELETED", "محذوف"), readableTone(QColor(0xC6, 0x28, 0x28),
                                                          toneOver(cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1), toneOver(fill, scheme.surface))),
               cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
     if (s.contactId && !s.contactId->isEmpty()) {
@@ -376,11 +376,11 @@ QString StudentCardDelegate::tooltipAt(const QRect& card, const db::Student& s, 
 {
     switch (actionAt(card, deletedFilter, pos, direction)) {
     case Action::edit:
-        return contactText("Edit", "تعديل");
+        return inProgramLanguage("Edit", "تعديل");
     case Action::restore:
-        return contactText("Restore", "استعادة");
+        return inProgramLanguage("Restore", "استعادة");
     case Action::remove:
-        return contactText("Delete", "حذف");
+        return inProgramLanguage("Delete", "حذف");
     case Action::tap:
     case Action::none:
         break;
@@ -388,7 +388,7 @@ QString StudentCardDelegate::tooltipAt(const QRect& card, const db::Student& s, 
     const auto face = profileFaces_.constFind(s.id);
     if (s.contactId && !s.contactId->isEmpty() && face != profileFaces_.cend() &&
         face->translated(card.topLeft()).contains(pos))
-        return contactText("Has customer profile", "لديه ملف عميل");
+        return inProgramLanguage("Has customer profile", "لديه ملف عميل");
     return {};
 }
 

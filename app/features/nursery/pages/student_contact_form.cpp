@@ -4,20 +4,20 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
-#include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/features/nursery/widgets/student_photo.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
-#include "app/widgets/literal_text.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -48,7 +48,7 @@ QIcon photoWithBadge(const std::optional<QByteArray>& photo, bool rightToLeft)
 {
     constexpr int side = 120;
     constexpr int badge = 34;
-    QPixmap canvas = ContactWidgets::avatarPixmap(photo, 0xe80c, side);
+    QPixmap canvas = ScreenParts::avatarPixmap(photo, 0xe80c, side);
     const qreal ratio = canvas.devicePixelRatio();
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
@@ -112,18 +112,18 @@ QWidget* StudentContactForm::buildHeader()
     row->setContentsMargins(12, 8, 12, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(contactText("Back", "رجوع"));
+    back->setToolTip(inProgramLanguage("Back", "رجوع"));
     back->setAutoRaise(true);
     back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,
                                       AppTheme::current().colors.textStrong));
     connect(back, &QToolButton::clicked, this, &StudentContactForm::handleBackPress);
     row->addWidget(back);
-    auto* title = new QLabel(student_ ? contactText("Edit Student", "تعديل الطالب") : contactText("Add Student", "إضافة طالب"), bar);
+    auto* title = new QLabel(student_ ? inProgramLanguage("Edit Student", "تعديل الطالب") : inProgramLanguage("Add Student", "إضافة طالب"), bar);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     row->addWidget(title);
     row->addStretch();
     save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
-                            student_ ? contactText("Update", "تحديث") : contactText("Save", "حفظ"), bar);
+                            student_ ? inProgramLanguage("Update", "تحديث") : inProgramLanguage("Save", "حفظ"), bar);
     save_->setObjectName(QStringLiteral("saveButton"));
     save_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
                              .arg(AppTheme::current().scheme.primary.name()));
@@ -139,7 +139,7 @@ QWidget* StudentContactForm::buildPhotoCard()
     photo_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     photo_->setMinimumWidth(200);
     photo_->setIconSize(QSize(120, 120));
-    photo_->setText(contactText("Student Photo", "صورة الطالب"));
+    photo_->setText(inProgramLanguage("Student Photo", "صورة الطالب"));
     photo_->setIcon(photoWithBadge(student_ ? student_->photo : std::nullopt, layoutDirection() == Qt::RightToLeft));
     photo_->setStyleSheet(QStringLiteral("padding: 16px;"));
     connect(photo_, &QToolButton::clicked, this, &StudentContactForm::pickImage);
@@ -157,16 +157,16 @@ QWidget* StudentContactForm::buildContactLink()
 
 void StudentContactForm::refreshContactLink()
 {
-    ContactWidgets::clearLayout(link_);
+    ScreenParts::clearLayout(link_);
     auto* v = static_cast<QVBoxLayout*>(link_->layout());
-    v->addWidget(new QLabel(contactText("Link to Existing Contact (Optional)", "ربط بجهة اتصال موجودة (اختياري)"), link_));
+    v->addWidget(new QLabel(inProgramLanguage("Link to Existing Contact (Optional)", "ربط بجهة اتصال موجودة (اختياري)"), link_));
     const Contact* linked = nullptr;
     for (const auto& c : contacts_)
         if (parentContactId_ && c.id == parentContactId_) linked = &c;
     if (contacts_.empty()) {
-        v->addWidget(new QLabel(contactText("No contacts available. Create a contact first.", "لا توجد جهات اتصال. أنشئ جهة اتصال أولاً."), link_));
+        v->addWidget(new QLabel(inProgramLanguage("No contacts available. Create a contact first.", "لا توجد جهات اتصال. أنشئ جهة اتصال أولاً."), link_));
     } else if (!linked) {
-        auto* search = new QPushButton(literalAmpersands(contactText("Search & Select Contact", "البحث واختيار جهة اتصال")), link_);
+        auto* search = new QPushButton(literalAmpersands(inProgramLanguage("Search & Select Contact", "البحث واختيار جهة اتصال")), link_);
         search->setObjectName(QStringLiteral("searchContact"));
         connect(search, &QPushButton::clicked, this, [this] {
             // The form's own search over its loaded contacts: it creates nothing.
@@ -181,7 +181,7 @@ void StudentContactForm::refreshContactLink()
         v->addWidget(search);
     } else {
         auto* row = new QHBoxLayout;
-        row->addWidget(ContactWidgets::avatar(linked->image, 0xe7fd, 32, link_,
+        row->addWidget(ScreenParts::avatar(linked->image, 0xe7fd, 32, link_,
                                               linked->name.isEmpty() ? QStringLiteral("?") : linked->name.left(1).toUpper()));
         auto* name = new QLabel(linked->name + (linked->phoneNumber ? QStringLiteral("\n") + figureInLine(*linked->phoneNumber, link_->isRightToLeft())
                                                                       : QString()),
@@ -190,13 +190,13 @@ void StudentContactForm::refreshContactLink()
         row->addWidget(name, 1);
         auto* clear = new QToolButton(link_);
         clear->setObjectName(QStringLiteral("removeLink"));
-        clear->setToolTip(contactText("Remove link", "إزالة الربط"));
+        clear->setToolTip(inProgramLanguage("Remove link", "إزالة الربط"));
         clear->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 18));
         connect(clear, &QToolButton::clicked, this, [this] { setParentContact(std::nullopt); });
         row->addWidget(clear);
         v->addLayout(row);
     }
-    auto* note = new QLabel(contactText("Link this student to an existing contact. This allows you to track the "
+    auto* note = new QLabel(inProgramLanguage("Link this student to an existing contact. This allows you to track the "
                                         "relationship and sync parent information.",
                                         "اربط هذا الطالب بجهة اتصال موجودة لتتبع العلاقة ومزامنة معلومات ولي الأمر."),
                             link_);
@@ -246,7 +246,7 @@ void StudentContactForm::loadChoices()
         for (const auto& row : db_.contacts().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY name ASC")))
             contacts_.push_back(convert::contact(row));
     } catch (const std::exception& error) {
-        EnhancedSnackBar::showError(this, contactText("Error loading contacts: ", "خطأ في تحميل جهات الاتصال: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error loading contacts: ", "خطأ في تحميل جهات الاتصال: ") + QString::fromUtf8(error.what()));
     }
     refreshContactLink();
     for (const auto& g : StudentGroupService(db_).getActiveGroups()) group_->addItem(g.name, g.id);
@@ -280,7 +280,7 @@ void StudentContactForm::setDateOfBirth(const QDate& date)
 {
     if (!date.isValid() || dateOfBirth_ == date) return;
     dateOfBirth_ = date;
-    date_->setText(contactText("DOB: ", "تاريخ الميلاد: ") + date.toString(QStringLiteral("d/M/yyyy")));
+    date_->setText(inProgramLanguage("DOB: ", "تاريخ الميلاد: ") + date.toString(QStringLiteral("d/M/yyyy")));
     markChanged();
 }
 
@@ -327,7 +327,7 @@ void StudentContactForm::handleBackPress()
         return;
     }
     QPointer<StudentContactForm> self(this);
-    prompts_->askUnsavedChanges(this, contactText("Save & Exit", "حفظ وخروج"), [self](ContactPrompts::Unsaved answer) {
+    prompts_->askUnsavedChanges(this, inProgramLanguage("Save & Exit", "حفظ وخروج"), [self](ContactPrompts::Unsaved answer) {
         if (!self) return;
         if (answer == ContactPrompts::Unsaved::discard) self->close(false);
         else if (answer == ContactPrompts::Unsaved::save) self->saveStudentContact();

@@ -2,9 +2,9 @@
 // Guardian, Medical and Emergency tabs, and the field builders they use.
 #include "app/features/nursery/pages/student_contact_form.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/country_picker.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/country_picker.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCalendarWidget>
@@ -147,15 +147,15 @@ QWidget* StudentContactForm::buildBasicColumn()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget(scroll);
     auto* v = new QVBoxLayout(inner);
-    v->addWidget(formSection(contactText("Basic Information", "المعلومات الأساسية"), inner));
-    line(QStringLiteral("firstName"), contactText("First Name *", "الاسم الأول *"), v);
-    line(QStringLiteral("lastName"), contactText("Last Name *", "اسم العائلة *"), v);
+    v->addWidget(formSection(inProgramLanguage("Basic Information", "المعلومات الأساسية"), inner));
+    line(QStringLiteral("firstName"), inProgramLanguage("First Name *", "الاسم الأول *"), v);
+    line(QStringLiteral("lastName"), inProgramLanguage("Last Name *", "اسم العائلة *"), v);
     if (student_) {
-        QLineEdit* id = line(QStringLiteral("studentId"), contactText("Student ID (Auto-generated)", "رقم الطالب (يُنشأ تلقائياً)"), v);
+        QLineEdit* id = line(QStringLiteral("studentId"), inProgramLanguage("Student ID (Auto-generated)", "رقم الطالب (يُنشأ تلقائياً)"), v);
         id->setReadOnly(true);
-        id->setText(student_->studentId.value_or(contactText("Not synced yet", "لم تتم المزامنة بعد")));
+        id->setText(student_->studentId.value_or(inProgramLanguage("Not synced yet", "لم تتم المزامنة بعد")));
     }
-    date_ = new QPushButton(contactText("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);
+    date_ = new QPushButton(inProgramLanguage("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);
     date_->setObjectName(QStringLiteral("dateOfBirth"));
     date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
     connect(date_, &QPushButton::clicked, this, [this] {
@@ -172,22 +172,22 @@ QWidget* StudentContactForm::buildBasicColumn()
         if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
     });
     v->addWidget(date_);
-    gender_ = choice(QStringLiteral("gender"), contactText("Gender", "الجنس"), v);
+    gender_ = choice(QStringLiteral("gender"), inProgramLanguage("Gender", "الجنس"), v);
     // The stored gender stays in English whatever the language shown.
     gender_->addItem(QStringLiteral("-"));
-    gender_->addItem(contactText("Male", "ذكر"), QStringLiteral("Male"));
-    gender_->addItem(contactText("Female", "أنثى"), QStringLiteral("Female"));
-    bloodType_ = choice(QStringLiteral("bloodType"), contactText("Blood Type", "فصيلة الدم"), v);
+    gender_->addItem(inProgramLanguage("Male", "ذكر"), QStringLiteral("Male"));
+    gender_->addItem(inProgramLanguage("Female", "أنثى"), QStringLiteral("Female"));
+    bloodType_ = choice(QStringLiteral("bloodType"), inProgramLanguage("Blood Type", "فصيلة الدم"), v);
     bloodType_->addItem(QStringLiteral("-"));
     bloodType_->addItems(kFormBloodTypes);
-    line(QStringLiteral("nationality"), contactText("Nationality", "الجنسية"), v);
-    v->addWidget(formSection(contactText("Enrollment Information", "معلومات التسجيل"), inner));
-    group_ = choice(QStringLiteral("classGroup"), contactText("Class/Group", "الصف/المجموعة"), v);
-    group_->addItem(contactText("No group", "بدون مجموعة"));
-    status_ = choice(QStringLiteral("status"), contactText("Status *", "الحالة *"), v);
-    status_->addItem(contactText("Active", "نشط"), QStringLiteral("active"));
-    status_->addItem(contactText("Inactive", "غير نشط"), QStringLiteral("inactive"));
-    status_->addItem(contactText("Graduated", "متخرج"), QStringLiteral("graduated"));
+    line(QStringLiteral("nationality"), inProgramLanguage("Nationality", "الجنسية"), v);
+    v->addWidget(formSection(inProgramLanguage("Enrollment Information", "معلومات التسجيل"), inner));
+    group_ = choice(QStringLiteral("classGroup"), inProgramLanguage("Class/Group", "الصف/المجموعة"), v);
+    group_->addItem(inProgramLanguage("No group", "بدون مجموعة"));
+    status_ = choice(QStringLiteral("status"), inProgramLanguage("Status *", "الحالة *"), v);
+    status_->addItem(inProgramLanguage("Active", "نشط"), QStringLiteral("active"));
+    status_->addItem(inProgramLanguage("Inactive", "غير نشط"), QStringLiteral("inactive"));
+    status_->addItem(inProgramLanguage("Graduated", "متخرج"), QStringLiteral("graduated"));
     v->addStretch();
     scroll->setWidget(inner);
     return scroll;
@@ -200,39 +200,39 @@ QWidget* StudentContactForm::buildTabs()
     auto* parent = new QWidget;
     auto* p = new QVBoxLayout(parent);
     p->addWidget(buildContactLink());
-    line(QStringLiteral("parentName"), contactText("Parent/Guardian Name *", "اسم ولي الأمر *"), p);
-    phoneRow(QStringLiteral("parentPhone"), contactText("Parent/Guardian Phone *", "هاتف ولي الأمر *"), p);
-    line(QStringLiteral("parentEmail"), contactText("Parent/Guardian Email", "البريد الإلكتروني لولي الأمر"), p, QStringLiteral("parent@example.com"));
-    line(QStringLiteral("parentOccupation"), contactText("Parent/Guardian Occupation", "مهنة ولي الأمر"), p);
-    lines(QStringLiteral("parentAddress"), contactText("Parent/Guardian Address", "عنوان ولي الأمر"), p, 3, {});
+    line(QStringLiteral("parentName"), inProgramLanguage("Parent/Guardian Name *", "اسم ولي الأمر *"), p);
+    phoneRow(QStringLiteral("parentPhone"), inProgramLanguage("Parent/Guardian Phone *", "هاتف ولي الأمر *"), p);
+    line(QStringLiteral("parentEmail"), inProgramLanguage("Parent/Guardian Email", "البريد الإلكتروني لولي الأمر"), p, QStringLiteral("parent@example.com"));
+    line(QStringLiteral("parentOccupation"), inProgramLanguage("Parent/Guardian Occupation", "مهنة ولي الأمر"), p);
+    lines(QStringLiteral("parentAddress"), inProgramLanguage("Parent/Guardian Address", "عنوان ولي الأمر"), p, 3, {});
     p->addStretch();
     auto* medical = new QWidget;
     auto* m = new QVBoxLayout(medical);
-    lines(QStringLiteral("medicalInfo"), contactText("Medical Information", "المعلومات الطبية"), m, 3,
-          contactText("Any relevant medical conditions or notes", "أي حالات طبية أو ملاحظات ذات صلة"));
-    lines(QStringLiteral("allergies"), contactText("Allergies", "الحساسية"), m, 2, contactText("List any known allergies", "اذكر أي حساسية معروفة"));
-    lines(QStringLiteral("medications"), contactText("Current Medications", "الأدوية الحالية"), m, 2, contactText("List any current medications", "اذكر أي أدوية حالية"));
-    lines(QStringLiteral("dietaryRestrictions"), contactText("Dietary Restrictions", "القيود الغذائية"), m, 2,
-          contactText("Any dietary restrictions or special requirements", "أي قيود غذائية أو متطلبات خاصة"));
-    line(QStringLiteral("doctorName"), contactText("Primary Doctor Name", "اسم الطبيب الأساسي"), m);
-    phoneRow(QStringLiteral("doctorPhone"), contactText("Primary Doctor Phone", "هاتف الطبيب الأساسي"), m);
+    lines(QStringLiteral("medicalInfo"), inProgramLanguage("Medical Information", "المعلومات الطبية"), m, 3,
+          inProgramLanguage("Any relevant medical conditions or notes", "أي حالات طبية أو ملاحظات ذات صلة"));
+    lines(QStringLiteral("allergies"), inProgramLanguage("Allergies", "الحساسية"), m, 2, inProgramLanguage("List any known allergies", "اذكر أي حساسية معروفة"));
+    lines(QStringLiteral("medications"), inProgramLanguage("Current Medications", "الأدوية الحالية"), m, 2, inProgramLanguage("List any current medications", "اذكر أي أدوية حالية"));
+    lines(QStringLiteral("dietaryRestrictions"), inProgramLanguage("Dietary Restrictions", "القيود الغذائية"), m, 2,
+          inProgramLanguage("Any dietary restrictions or special requirements", "أي قيود غذائية أو متطلبات خاصة"));
+    line(QStringLiteral("doctorName"), inProgramLanguage("Primary Doctor Name", "اسم الطبيب الأساسي"), m);
+    phoneRow(QStringLiteral("doctorPhone"), inProgramLanguage("Primary Doctor Phone", "هاتف الطبيب الأساسي"), m);
     m->addStretch();
     auto* emergency = new QWidget;
     auto* e = new QVBoxLayout(emergency);
-    line(QStringLiteral("emergencyContactName"), contactText("Emergency Contact Name", "اسم جهة اتصال الطوارئ"), e);
-    phoneRow(QStringLiteral("emergencyContactPhone"), contactText("Emergency Contact Phone", "هاتف جهة اتصال الطوارئ"), e);
-    line(QStringLiteral("emergencyContactRelation"), contactText("Relationship to Student", "صلة القرابة بالطالب"), e,
-         contactText("e.g. Uncle, Aunt, Grandparent", "مثال: عم، خالة، جد"));
-    e->addWidget(formSection(contactText("Pickup Information", "معلومات الاستلام"), emergency));
-    lines(QStringLiteral("pickupAuthorizedPersons"), contactText("Authorized Pickup Persons", "الأشخاص المخوّلون بالاستلام"), e, 3,
-          contactText("List names of people authorized to pick up the child", "اذكر أسماء الأشخاص المخوّلين باستلام الطفل"));
-    e->addWidget(formSection(contactText("Additional Notes", "ملاحظات إضافية"), emergency));
-    lines(QStringLiteral("notes"), contactText("Additional Notes", "ملاحظات إضافية"), e, 3,
-          contactText("Any additional information about the student", "أي معلومات إضافية عن الطالب"));
+    line(QStringLiteral("emergencyContactName"), inProgramLanguage("Emergency Contact Name", "اسم جهة اتصال الطوارئ"), e);
+    phoneRow(QStringLiteral("emergencyContactPhone"), inProgramLanguage("Emergency Contact Phone", "هاتف جهة اتصال الطوارئ"), e);
+    line(QStringLiteral("emergencyContactRelation"), inProgramLanguage("Relationship to Student", "صلة القرابة بالطالب"), e,
+         inProgramLanguage("e.g. Uncle, Aunt, Grandparent", "مثال: عم، خالة، جد"));
+    e->addWidget(formSection(inProgramLanguage("Pickup Information", "معلومات الاستلام"), emergency));
+    lines(QStringLiteral("pickupAuthorizedPersons"), inProgramLanguage("Authorized Pickup Persons", "الأشخاص المخوّلون بالاستلام"), e, 3,
+          inProgramLanguage("List names of people authorized to pick up the child", "اذكر أسماء الأشخاص المخوّلين باستلام الطفل"));
+    e->addWidget(formSection(inProgramLanguage("Additional Notes", "ملاحظات إضافية"), emergency));
+    lines(QStringLiteral("notes"), inProgramLanguage("Additional Notes", "ملاحظات إضافية"), e, 3,
+          inProgramLanguage("Any additional information about the student", "أي معلومات إضافية عن الطالب"));
     e->addStretch();
-    for (auto [widget, title] : {std::pair{parent, contactText("Parent/Guardian", "ولي الأمر")},
-                                 {medical, contactText("Medical", "طبي")},
-                                 {emergency, contactText("Emergency", "الطوارئ")}}) {
+    for (auto [widget, title] : {std::pair{parent, inProgramLanguage("Parent/Guardian", "ولي الأمر")},
+                                 {medical, inProgramLanguage("Medical", "طبي")},
+                                 {emergency, inProgramLanguage("Emergency", "الطوارئ")}}) {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

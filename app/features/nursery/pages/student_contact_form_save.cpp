@@ -5,10 +5,10 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/parent_contact_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_details_values.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -111,7 +111,7 @@ void StudentContactForm::saveStudentContact()
     } catch (const std::exception& error) {
         saving_ = false;
         save_->setEnabled(true);
-        EnhancedSnackBar::showError(this, contactText("Error saving student: ", "خطأ في حفظ الطالب: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error saving student: ", "خطأ في حفظ الطالب: ") + QString::fromUtf8(error.what()));
         return;
     }
     saving_ = false;
@@ -127,8 +127,8 @@ bool StudentContactForm::checkBeforeSave()
         QPointer<StudentContactForm> self(this);
         EnhancedSnackBar::showCustom(this, AppTheme::current().colors.error,
                                      MaterialIcons::icon(MaterialIcons::error, Qt::white, 20),
-                                     contactText("Please fill in all required fields to save the student.", "يرجى تعبئة جميع الحقول المطلوبة لحفظ الطالب."),
-                                     contactText("Show Fields", "إظهار الحقول"),
+                                     inProgramLanguage("Please fill in all required fields to save the student.", "يرجى تعبئة جميع الحقول المطلوبة لحفظ الطالب."),
+                                     inProgramLanguage("Show Fields", "إظهار الحقول"),
                                      [self] {
                                          if (self) self->showFailedFields();
                                      },
@@ -136,7 +136,7 @@ bool StudentContactForm::checkBeforeSave()
         return false;
     }
     if (!dateOfBirth_) {
-        EnhancedSnackBar::showError(this, contactText("Please select date of birth", "يرجى اختيار تاريخ الميلاد"));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Please select date of birth", "يرجى اختيار تاريخ الميلاد"));
         return false;
     }
     return true;

@@ -2,16 +2,15 @@
 // the narrow layout (the wide one's sidebar is in student_details_sidebar.cpp).
 #include "app/features/nursery/pages/student_details_page.h"
 
-#include "app/l10n/program_language.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/bidi_text.h"
+#include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/flow_layout.h"
@@ -103,7 +102,7 @@ void StudentDetailsPage::rebuildBody()
     }
     tabs_->setCurrentIndex(tab);
     tabs_->setParent(this);  // kept out of the layout that is cleared next
-    ContactWidgets::clearLayout(body_);
+    ScreenParts::clearLayout(body_);
     auto* row = static_cast<QHBoxLayout*>(body_->layout());
     if (wide_) {
         row->addWidget(tabs_, 1);
@@ -130,7 +129,7 @@ void StudentDetailsPage::rebuildBody()
 QWidget* StudentDetailsPage::buildHeaderCard()
 {
     const auto& theme = AppTheme::current();
-    QFrame* card = ContactWidgets::card(body_, QStringLiteral("studentHeaderCard"));
+    QFrame* card = ScreenParts::card(body_, QStringLiteral("studentHeaderCard"));
     auto* row = new QHBoxLayout(card);
     // In edit mode a tap on the photo picks another, as on the wide layout's profile card.
     auto* photo = new QToolButton(card);
@@ -138,17 +137,17 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     photo->setAutoRaise(true);
     photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));
     photo->setIconSize(QSize(56, 56));
-    photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe80c, 56)));  // school
+    photo->setIcon(QIcon(ScreenParts::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe80c, 56)));  // school
     connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
     if (editing_) photo->setCursor(Qt::PointingHandCursor);
     row->addWidget(photo);
     auto* text = new QVBoxLayout;
     if (editing_) {
         auto* names = new QHBoxLayout;
-        names->addWidget(textField(QStringLiteral("firstName"), contactText("First Name", "الاسم الأول"), &values_.firstName));
-        names->addWidget(textField(QStringLiteral("lastName"), contactText("Last Name", "اسم العائلة"), &values_.lastName));
+        names->addWidget(textField(QStringLiteral("firstName"), inProgramLanguage("First Name", "الاسم الأول"), &values_.firstName));
+        names->addWidget(textField(QStringLiteral("lastName"), inProgramLanguage("Last Name", "اسم العائلة"), &values_.lastName));
         text->addLayout(names);
-        auto* pick = new QPushButton(MaterialIcons::icon(0xe412, theme.scheme.primary, 16), contactText("Photo", "صورة"), card);
+        auto* pick = new QPushButton(MaterialIcons::icon(0xe412, theme.scheme.primary, 16), inProgramLanguage("Photo", "صورة"), card);
         pick->setFlat(true);
         connect(pick, &QPushButton::clicked, this, &StudentDetailsPage::pickImage);
         text->addWidget(pick, 0, Qt::AlignLeading);
@@ -161,7 +160,7 @@ QWidget* StudentDetailsPage::buildHeaderCard()
         text->addWidget(name);
         if (current_.studentId && !current_.studentId->isEmpty())
             text->addWidget(new QLabel(QStringLiteral("ID: ") + *current_.studentId, card));
-        if (groupName_) text->addWidget(new QLabel(contactText("Class: ", "الصف: ") + *groupName_, card));
+        if (groupName_) text->addWidget(new QLabel(inProgramLanguage("Class: ", "الصف: ") + *groupName_, card));
     }
     row->addLayout(text, 1);
     return card;
@@ -265,9 +264,9 @@ QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& labe
 
 QWidget* StudentDetailsPage::groupField()
 {
-    const QString label = contactText("Class/Group", "الصف/المجموعة");
+    const QString label = inProgramLanguage("Class/Group", "الصف/المجموعة");
     if (editing_) {
-        if (loadingGroups_) return fieldBox(label, new QLabel(contactText("Loading...", "جاري التحميل...")));
+        if (loadingGroups_) return fieldBox(label, new QLabel(inProgramLanguage("Loading...", "جاري التحميل...")));
         auto* combo = new QComboBox;
         combo->setObjectName(QStringLiteral("classGroup"));
         combo->addItem(QStringLiteral("-"));
@@ -298,7 +297,7 @@ QWidget* StudentDetailsPage::groupField()
 
 QWidget* StudentDetailsPage::dateField()
 {
-    const QString label = contactText("Date of Birth", "تاريخ الميلاد");
+    const QString label = inProgramLanguage("Date of Birth", "تاريخ الميلاد");
     auto* button = new QPushButton(values_.dateOfBirth ? student_details::dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("dateOfBirth"));
     styleValue(button, !values_.dateOfBirth);
@@ -327,7 +326,7 @@ QWidget* StudentDetailsPage::dateField()
 
 QWidget* StudentDetailsPage::parentContactField()
 {
-    const QString label = contactText("Primary Parent/Guardian", "ولي الأمر الأساسي");
+    const QString label = inProgramLanguage("Primary Parent/Guardian", "ولي الأمر الأساسي");
     auto* button = new QPushButton(linkedContact_ ? linkedContact_->name : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("parentContact"));
     styleValue(button, !linkedContact_);
@@ -369,11 +368,11 @@ void StudentDetailsPage::viewLinkedContact()
                                       std::pair{char16_t(0xe0c8), linkedContact_->address}}) {
         if (!value) continue;
         auto* row = new QHBoxLayout;
-        row->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, dialog));
+        row->addWidget(ScreenParts::icon(icon, theme.colors.textSecondary, 16, dialog));
         row->addWidget(new QLabel(*value, dialog), 1);
         v->addLayout(row);
     }
-    auto* close = new QPushButton(contactText("Close", "إغلاق"), dialog);
+    auto* close = new QPushButton(inProgramLanguage("Close", "إغلاق"), dialog);
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     v->addWidget(close, 0, Qt::AlignTrailing);
     dialog->open();

@@ -2,11 +2,11 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/l10n/program_language.h"
 #include "base/sqlite/connection.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
@@ -67,10 +67,10 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
     notesArea->setFrameShape(QFrame::NoFrame);
     notesTab_ = new StudentNotesTab(db_, prompts_, notesArea);
     notesArea->setWidget(notesTab_);
-    tabs_->addTab(notesArea, contactText("Notes", "ملاحظات"));
-    tabs_->setTabText(overviewTab, contactText("Overview", "نظرة عامة"));
-    tabs_->setTabText(parentTab, contactText("Parent/Guardian Information", "معلومات ولي الأمر"));
-    tabs_->setTabText(medicalTab, contactText("Medical Information", "المعلومات الطبية"));
+    tabs_->addTab(notesArea, inProgramLanguage("Notes", "ملاحظات"));
+    tabs_->setTabText(overviewTab, inProgramLanguage("Overview", "نظرة عامة"));
+    tabs_->setTabText(parentTab, inProgramLanguage("Parent/Guardian Information", "معلومات ولي الأمر"));
+    tabs_->setTabText(medicalTab, inProgramLanguage("Medical Information", "المعلومات الطبية"));
     tabs_->setCurrentIndex(student_details::clampTabIndex(options_.initialTabIndex));
     connect(notesTab_, &StudentNotesTab::notesChanged, this, [this] { refresh(); });
     body_ = new QWidget(this);
@@ -126,11 +126,11 @@ void StudentDetailsPage::buildTitleBar(QVBoxLayout* column)
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
     back->setAutoRaise(true);
-    back->setToolTip(contactText("Back", "رجوع"));
+    back->setToolTip(inProgramLanguage("Back", "رجوع"));
     back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4, theme.colors.textStrong));
     connect(back, &QToolButton::clicked, this, &StudentDetailsPage::handleBackPress);
     row->addWidget(back);
-    auto* title = new QLabel(contactText("Student Details", "تفاصيل الطالب"), bar);
+    auto* title = new QLabel(inProgramLanguage("Student Details", "تفاصيل الطالب"), bar);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     row->addWidget(title);
     row->addStretch();
@@ -142,26 +142,26 @@ void StudentDetailsPage::buildTitleBar(QVBoxLayout* column)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     previous_ = new QToolButton(bar);
     previous_->setObjectName(QStringLiteral("previousStudent"));
-    previous_->setToolTip(contactText("Previous Student", "الطالب السابق"));
+    previous_->setToolTip(inProgramLanguage("Previous Student", "الطالب السابق"));
     previous_->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, theme.scheme.primary));
     connect(previous_, &QToolButton::clicked, this, &StudentDetailsPage::navigateToPrevious);
     next_ = new QToolButton(bar);
     next_->setObjectName(QStringLiteral("nextStudent"));
-    next_->setToolTip(contactText("Next Student", "الطالب التالي"));
+    next_->setToolTip(inProgramLanguage("Next Student", "الطالب التالي"));
     next_->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, theme.scheme.primary));
     connect(next_, &QToolButton::clicked, this, &StudentDetailsPage::navigateToNext);
     row->addWidget(badge_);
     row->addWidget(previous_);
     row->addWidget(next_);
     row->addSpacing(12);
-    cancel_ = new QPushButton(contactText("Cancel", "إلغاء"), bar);
+    cancel_ = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), bar);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->setFlat(true);
     connect(cancel_, &QPushButton::clicked, this, &StudentDetailsPage::cancelEditing);
-    save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18), contactText("Save", "حفظ"), bar);
+    save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18), inProgramLanguage("Save", "حفظ"), bar);
     save_->setObjectName(QStringLiteral("saveButton"));
     connect(save_, &QPushButton::clicked, this, [this] { saveStudent(); });
-    edit_ = new QPushButton(MaterialIcons::icon(0xe3c9, Qt::white, 18), contactText("Edit", "تعديل"), bar);
+    edit_ = new QPushButton(MaterialIcons::icon(0xe3c9, Qt::white, 18), inProgramLanguage("Edit", "تعديل"), bar);
     edit_->setObjectName(QStringLiteral("editButton"));
     connect(edit_, &QPushButton::clicked, this, [this] { enableEditing(); });
     for (QPushButton* filled : {save_, edit_})
@@ -352,7 +352,7 @@ void StudentDetailsPage::cancelEditing()
 void StudentDetailsPage::showDiscardChangesDialog()
 {
     QPointer<StudentDetailsPage> self(this);
-    prompts_->askUnsavedChanges(this, contactText("Save", "حفظ"), [self](ContactPrompts::Unsaved answer) {
+    prompts_->askUnsavedChanges(this, inProgramLanguage("Save", "حفظ"), [self](ContactPrompts::Unsaved answer) {
         if (!self) return;
         if (answer == ContactPrompts::Unsaved::discard) {
             self->snapshot_.reset();
@@ -370,7 +370,7 @@ void StudentDetailsPage::handleBackPress()
         return;
     }
     QPointer<StudentDetailsPage> self(this);
-    prompts_->askUnsavedChanges(this, contactText("Save and Exit", "حفظ والخروج"), [self](ContactPrompts::Unsaved answer) {
+    prompts_->askUnsavedChanges(this, inProgramLanguage("Save and Exit", "حفظ والخروج"), [self](ContactPrompts::Unsaved answer) {
         if (!self) return;
         if (answer == ContactPrompts::Unsaved::discard) {
             self->leave();
@@ -415,7 +415,7 @@ void StudentDetailsPage::pickImage()
         if (!file.open(QIODevice::ReadOnly)) return;
         auto photo = StudentPhoto::prepare(file.readAll());
         if (!photo) {
-            EnhancedSnackBar::showError(self, StudentPhoto::notAnImageMessage(!contactScreensAreArabic()));
+            EnhancedSnackBar::showError(self, StudentPhoto::notAnImageMessage(!programIsArabic()));
             return;
         }
         self->pickedImage_ = std::move(photo);
@@ -431,7 +431,7 @@ void StudentDetailsPage::saveStudent(std::function<void(bool saved)> done)
         if (done) done(saved);
     };
     if (saving_) return finish(false);
-    if (const auto message = values_.validationMessage(!contactScreensAreArabic())) {
+    if (const auto message = values_.validationMessage(!programIsArabic())) {
         showError(*message);
         return finish(false);
     }
@@ -455,12 +455,12 @@ void StudentDetailsPage::saveStudent(std::function<void(bool saved)> done)
         defer([this] { loadLinkedContact(); });
         defer([this] { loadCustomerProfileContact(); });
         defer([this] { loadGroupName(); });
-        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Student updated successfully", "تم تحديث الطالب بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), inProgramLanguage("Student updated successfully", "تم تحديث الطالب بنجاح"));
         return finish(true);
     } catch (const std::exception& error) {
         saving_ = false;
         updateTitleBar();
-        showError(contactText("Error updating student: ", "خطأ في تحديث الطالب: ") + QString::fromUtf8(error.what()));
+        showError(inProgramLanguage("Error updating student: ", "خطأ في تحديث الطالب: ") + QString::fromUtf8(error.what()));
         return finish(false);
     }
 }
@@ -527,7 +527,7 @@ void StudentDetailsPage::createCustomerProfile()
         EnhancedSnackBar::showError(
             this, QString::fromUtf8(error.what()).contains(QLatin1String("already linked"))
                       ? QStringLiteral("This student is already linked to a customer profile.")
-                      : contactText("Error creating customer profile", "خطأ في إنشاء ملف العميل"));
+                      : inProgramLanguage("Error creating customer profile", "خطأ في إنشاء ملف العميل"));
     }
 }
 
@@ -535,11 +535,11 @@ void StudentDetailsPage::unlinkCustomerProfile()
 {
     QPointer<StudentDetailsPage> self(this);
     prompts_->confirm(
-        this, contactText("Unlink Customer Profile", "إلغاء ربط ملف العميل"),
-        contactText("Are you sure you want to unlink the customer profile? The contact will remain but will no longer be "
+        this, inProgramLanguage("Unlink Customer Profile", "إلغاء ربط ملف العميل"),
+        inProgramLanguage("Are you sure you want to unlink the customer profile? The contact will remain but will no longer be "
                     "linked to this student.",
                     "هل أنت متأكد من إلغاء ربط ملف العميل؟ ستبقى جهة الاتصال ولكن لن تكون مربوطة بهذا الطالب."),
-        contactText("Unlink", "إلغاء الربط"), [self](bool yes) {
+        inProgramLanguage("Unlink", "إلغاء الربط"), [self](bool yes) {
             if (!self || !yes) return;
             try {
                 ContactRoleLinkingService(self->db_).unlinkStudentFromContact(self->current_.id);
@@ -549,11 +549,11 @@ void StudentDetailsPage::unlinkCustomerProfile()
                 self->profileContact_.reset();
                 self->showHint_ = false;
                 self->refresh();
-                EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), contactText("Customer profile unlinked successfully",
+                EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), inProgramLanguage("Customer profile unlinked successfully",
                                                                            "تم إلغاء ربط ملف العميل بنجاح"));
             } catch (const std::exception& error) {
                 AppLogger::e(QStringLiteral("Error unlinking customer profile"), error);
-                EnhancedSnackBar::showError(self, contactText("Error unlinking customer profile",
+                EnhancedSnackBar::showError(self, inProgramLanguage("Error unlinking customer profile",
                                                               "خطأ في إلغاء ربط ملف العميل"));
             }
         });

@@ -3,11 +3,10 @@
 // its "Complete info" hint.
 #include "app/features/nursery/pages/student_details_page.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -106,7 +105,7 @@ QWidget* StudentDetailsPage::buildProfileCard()
     const auto& theme = AppTheme::current();
     QColor editOutline = theme.scheme.primary;
     editOutline.setAlphaF(0.3f);
-    QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("studentProfileCard"),
+    QFrame* card = ScreenParts::card(nullptr, QStringLiteral("studentProfileCard"),
                                         editing_ ? editOutline : QColor(), editing_ ? 2 : 1);
     auto* v = new QVBoxLayout(card);
     v->setAlignment(Qt::AlignHCenter);
@@ -132,12 +131,12 @@ QWidget* StudentDetailsPage::buildProfilePhoto(QWidget* card)
     photo->setGeometry(0, 0, 100, 100);
     photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));
     photo->setIconSize(QSize(100, 100));
-    photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 100, initials)));
+    photo->setIcon(QIcon(ScreenParts::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 100, initials)));
     connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
     if (editing_) {
         photo->setCursor(Qt::PointingHandCursor);
         // The camera badge on the circle's lower trailing edge says a tap picks a photo.
-        QLabel* camera = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, 16, circle);
+        QLabel* camera = ScreenParts::icon(0xe3b0, theme.scheme.onPrimary, 16, circle);
         camera->setObjectName(QStringLiteral("photoBadge"));
         camera->setFixedSize(28, 28);
         camera->setAlignment(Qt::AlignCenter);
@@ -154,8 +153,8 @@ void StudentDetailsPage::addProfileName(QVBoxLayout* v, QWidget* card)
 {
     const auto& theme = AppTheme::current();
     if (editing_) {
-        v->addWidget(textField(QStringLiteral("firstName"), contactText("First Name", "الاسم الأول"), &values_.firstName));
-        v->addWidget(textField(QStringLiteral("lastName"), contactText("Last Name", "اسم العائلة"), &values_.lastName));
+        v->addWidget(textField(QStringLiteral("firstName"), inProgramLanguage("First Name", "الاسم الأول"), &values_.firstName));
+        v->addWidget(textField(QStringLiteral("lastName"), inProgramLanguage("Last Name", "اسم العائلة"), &values_.lastName));
     } else {
         auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
         name->setObjectName(QStringLiteral("profileName"));
@@ -179,9 +178,9 @@ QPushButton* StudentDetailsPage::buildStatusBadge(QWidget* card)
     const QColor tone = status == QLatin1String("active")      ? theme.colors.success
                         : status == QLatin1String("graduated") ? theme.colors.info
                                                                : theme.colors.neutral;
-    const QString shownStatus = status == QLatin1String("active")      ? contactText("ACTIVE", "نشط")
-                                : status == QLatin1String("graduated") ? contactText("GRADUATED", "متخرج")
-                                : status == QLatin1String("inactive")  ? contactText("INACTIVE", "غير نشط")
+    const QString shownStatus = status == QLatin1String("active")      ? inProgramLanguage("ACTIVE", "نشط")
+                                : status == QLatin1String("graduated") ? inProgramLanguage("GRADUATED", "متخرج")
+                                : status == QLatin1String("inactive")  ? inProgramLanguage("INACTIVE", "غير نشط")
                                                                        : status.toUpper();
     auto* statusButton = new QPushButton(shownStatus + QStringLiteral(" ▾"), card);
     statusButton->setObjectName(QStringLiteral("statusBadge"));
@@ -202,11 +201,11 @@ QHBoxLayout* StudentDetailsPage::buildRoleBadges(QWidget* card)
     auto* roles = new QHBoxLayout;
     roles->addStretch();
     // Role badges read upper-cased (Arabic has no case and stays as written).
-    QLabel* student = ContactWidgets::chip(contactText("Student", "طالب").toUpper(), theme.colors.info, card);
+    QLabel* student = ScreenParts::chip(inProgramLanguage("Student", "طالب").toUpper(), theme.colors.info, card);
     student->setObjectName(QStringLiteral("studentRoleBadge"));
     roles->addWidget(student);
     if (linkedContact_) {
-        QLabel* contact = ContactWidgets::chip(contactText("Contact", "جهة الاتصال").toUpper(), theme.colors.success, card);
+        QLabel* contact = ScreenParts::chip(inProgramLanguage("Contact", "جهة الاتصال").toUpper(), theme.colors.success, card);
         contact->setObjectName(QStringLiteral("contactRoleBadge"));
         roles->addWidget(contact);
     }
@@ -228,7 +227,7 @@ void StudentDetailsPage::addProfileFacts(QVBoxLayout* v, QWidget* card)
     }
     const auto fact = [&](char16_t icon, const QString& text) {
         auto* line = new QHBoxLayout;
-        line->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, card));
+        line->addWidget(ScreenParts::icon(icon, theme.colors.textSecondary, 16, card));
         auto* label = new QLabel(card);
         label->setObjectName(QStringLiteral("profileFact"));
         // One line: a long value is cut with an ellipsis, its whole text in the tooltip.
@@ -241,7 +240,7 @@ void StudentDetailsPage::addProfileFacts(QVBoxLayout* v, QWidget* card)
     if (!current_.parentPhone.isEmpty()) fact(0xe0cd, current_.parentPhone);
     if (linkedContact_) {
         auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.scheme.primary, 16),
-                                     contactText("View Contact", "عرض جهة الاتصال"), card);
+                                     inProgramLanguage("View Contact", "عرض جهة الاتصال"), card);
         view->setObjectName(QStringLiteral("viewLinkedContact"));
         // Outlined: a border with no background of its own would take the application's filled look.
         view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %2;"
@@ -255,17 +254,17 @@ void StudentDetailsPage::addProfileFacts(QVBoxLayout* v, QWidget* card)
 QWidget* StudentDetailsPage::buildCustomerProfileSection()
 {
     const auto& theme = AppTheme::current();
-    QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("customerProfileSection"));
+    QFrame* card = ScreenParts::card(nullptr, QStringLiteral("customerProfileSection"));
     auto* v = new QVBoxLayout(card);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(ContactWidgets::icon(0xea67, theme.scheme.primary, 18, card));  // badge
-    auto* caption = new QLabel(contactText("Customer Profile", "ملف العميل"), card);
+    head->addWidget(ScreenParts::icon(0xea67, theme.scheme.primary, 18, card));  // badge
+    auto* caption = new QLabel(inProgramLanguage("Customer Profile", "ملف العميل"), card);
     caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     head->addWidget(caption, 1);
     v->addLayout(head);
     if (!profileContact_) {
-        auto* text = new QLabel(contactText("When enabled, this student can appear in customer selection lists, have orders "
+        auto* text = new QLabel(inProgramLanguage("When enabled, this student can appear in customer selection lists, have orders "
                                             "and subscriptions in their name, and be invoiced directly.",
                                             "عند التمكين، يمكن أن يظهر هذا الطالب في قوائم اختيار العملاء، وله طلبات "
                                             "واشتراكات باسمه، ويتم فوترته مباشرة."),
@@ -274,7 +273,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         text->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textSecondary.name()));
         v->addWidget(text);
         auto* create = new QPushButton(MaterialIcons::icon(0xe145, theme.colors.success, 18),
-                                       contactText("Create Profile", "إنشاء ملف"), card);
+                                       inProgramLanguage("Create Profile", "إنشاء ملف"), card);
         create->setObjectName(QStringLiteral("createProfile"));
         // An outlined button on the card: its green deepened to read as text there.
         create->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px;"
@@ -287,15 +286,15 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     }
     auto* linkedRow = new QHBoxLayout;
     linkedRow->setSpacing(4);
-    linkedRow->addWidget(ContactWidgets::icon(0xe86c, theme.colors.success, 14, card));  // check circle
-    auto* linked = ContactWidgets::chip(contactText("LINKED", "مربوط"), theme.colors.success, card);
+    linkedRow->addWidget(ScreenParts::icon(0xe86c, theme.colors.success, 14, card));  // check circle
+    auto* linked = ScreenParts::chip(inProgramLanguage("LINKED", "مربوط"), theme.colors.success, card);
     linked->setObjectName(QStringLiteral("linkedChip"));
     linkedRow->addWidget(linked);
     linkedRow->addStretch(1);
     v->addLayout(linkedRow);
     auto* who = new QHBoxLayout;
     const QString name = profileContact_->name;
-    who->addWidget(ContactWidgets::avatar(profileContact_->avatar, 0xe7fd, 36, card,
+    who->addWidget(ScreenParts::avatar(profileContact_->avatar, 0xe7fd, 36, card,
                                           name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()));
     auto* names = new QVBoxLayout;
     auto* nameLabel = new QLabel(name, card);
@@ -306,7 +305,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     who->addLayout(names, 1);
     v->addLayout(who);
     auto* buttons = new QHBoxLayout;
-    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), contactText("Profile", "الملف الشخصي"), card);
+    auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), inProgramLanguage("Profile", "الملف الشخصي"), card);
     view->setObjectName(QStringLiteral("viewProfile"));
     // Outlined in the information colour; without a background of its own it would take the filled look.
     view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
@@ -316,7 +315,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         dismissCompleteProfileHint();
         viewCustomerProfile();
     });
-    auto* unlink = new QPushButton(MaterialIcons::icon(0xe16f, theme.colors.error, 16), contactText("Unlink", "إلغاء الربط"), card);
+    auto* unlink = new QPushButton(MaterialIcons::icon(0xe16f, theme.colors.error, 16), inProgramLanguage("Unlink", "إلغاء الربط"), card);
     unlink->setObjectName(QStringLiteral("unlinkProfile"));
     unlink->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
                                          "border-radius: 6px; padding: 6px; }")
@@ -364,7 +363,7 @@ QWidget* StudentDetailsPage::buildCompleteProfileHint(QWidget* parent)
     // Its own small button: dismissing opens nothing.
     auto* close = new QToolButton(bubble);
     close->setObjectName(QStringLiteral("completeProfileHintClose"));
-    close->setToolTip(contactText("Close", "إغلاق"));
+    close->setToolTip(inProgramLanguage("Close", "إغلاق"));
     close->setIcon(MaterialIcons::icon(0xe5cd, Qt::white, 12));
     close->setFixedSize(20, 20);
     close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,51); border: none; border-radius: 10px; "

@@ -6,13 +6,13 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/bidi_text.h"
+#include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/flow_layout.h"
@@ -78,7 +78,7 @@ public:
         auto* box = new QWidget(inner_);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(ContactWidgets::sectionTitle(title, box));
+        v->addWidget(ScreenParts::sectionTitle(title, box));
         if (!note.isEmpty()) {
             auto* n = new QLabel(note, box);
             n->setStyleSheet(QStringLiteral("font-style: italic; color: %1;").arg(AppTheme::current().colors.textHint.name()));
@@ -132,18 +132,18 @@ QWidget* StudentDetailsPage::buildOverviewTab()
 {
     auto* tab = new QWidget;
     SectionColumn c(tab);
-    c.section(contactText("Student Information", "معلومات الطالب"),
-              {readOnlyField(contactText("Student ID", "معرف الطالب"),
-                             current_.studentId ? *current_.studentId : contactText("Not synced", "غير متزامن")),
+    c.section(inProgramLanguage("Student Information", "معلومات الطالب"),
+              {readOnlyField(inProgramLanguage("Student ID", "معرف الطالب"),
+                             current_.studentId ? *current_.studentId : inProgramLanguage("Not synced", "غير متزامن")),
                dateField(),
-               choiceField(QStringLiteral("gender"), contactText("Gender", "الجنس"), &values_.gender,
+               choiceField(QStringLiteral("gender"), inProgramLanguage("Gender", "الجنس"), &values_.gender,
                            {QStringLiteral("male"), QStringLiteral("female")},
-                           {contactText("Male", "ذكر"), contactText("Female", "أنثى")}),
-               choiceField(QStringLiteral("bloodType"), contactText("Blood Type", "فصيلة الدم"), &values_.bloodType,
+                           {inProgramLanguage("Male", "ذكر"), inProgramLanguage("Female", "أنثى")}),
+               choiceField(QStringLiteral("bloodType"), inProgramLanguage("Blood Type", "فصيلة الدم"), &values_.bloodType,
                            kBloodTypes, kBloodTypes),
-               textField(QStringLiteral("nationality"), contactText("Nationality", "الجنسية"), &values_.nationality),
+               textField(QStringLiteral("nationality"), inProgramLanguage("Nationality", "الجنسية"), &values_.nationality),
                groupField()});
-    c.section(contactText("Quick Stats", "إحصائيات سريعة"), {});
+    c.section(inProgramLanguage("Quick Stats", "إحصائيات سريعة"), {});
     c.add(buildStatisticsCards());
     return tab;
 }
@@ -152,22 +152,22 @@ QWidget* StudentDetailsPage::buildParentTab()
 {
     auto* tab = new QWidget;
     SectionColumn c(tab);
-    c.section(contactText("Primary Parent/Guardian", "ولي الأمر الأساسي"), {parentContactField()});
-    c.section(contactText("Secondary Parent/Guardian", "ولي الأمر الثانوي"),
-              {textField(QStringLiteral("parentName"), contactText("Parent Name", "اسم ولي الأمر"), &values_.parentName),
-               textField(QStringLiteral("parentPhone"), contactText("Phone", "الهاتف"), &values_.parentPhone),
-               textField(QStringLiteral("parentEmail"), contactText("Email", "البريد الإلكتروني"), &values_.parentEmail),
-               textField(QStringLiteral("parentOccupation"), contactText("Occupation", "المهنة"), &values_.parentOccupation),
-               textField(QStringLiteral("parentAddress"), contactText("Address", "العنوان"), &values_.parentAddress)},
-              contactText("Enter details for an additional parent, guardian, or emergency contact",
+    c.section(inProgramLanguage("Primary Parent/Guardian", "ولي الأمر الأساسي"), {parentContactField()});
+    c.section(inProgramLanguage("Secondary Parent/Guardian", "ولي الأمر الثانوي"),
+              {textField(QStringLiteral("parentName"), inProgramLanguage("Parent Name", "اسم ولي الأمر"), &values_.parentName),
+               textField(QStringLiteral("parentPhone"), inProgramLanguage("Phone", "الهاتف"), &values_.parentPhone),
+               textField(QStringLiteral("parentEmail"), inProgramLanguage("Email", "البريد الإلكتروني"), &values_.parentEmail),
+               textField(QStringLiteral("parentOccupation"), inProgramLanguage("Occupation", "المهنة"), &values_.parentOccupation),
+               textField(QStringLiteral("parentAddress"), inProgramLanguage("Address", "العنوان"), &values_.parentAddress)},
+              inProgramLanguage("Enter details for an additional parent, guardian, or emergency contact",
                           "أدخل بيانات ولي أمر إضافي أو وصي أو جهة اتصال للطوارئ"));
-    c.section(contactText("Emergency Contact", "جهة اتصال الطوارئ"),
-              {textField(QStringLiteral("emergencyContactName"), contactText("Contact Name", "اسم جهة الاتصال"),
+    c.section(inProgramLanguage("Emergency Contact", "جهة اتصال الطوارئ"),
+              {textField(QStringLiteral("emergencyContactName"), inProgramLanguage("Contact Name", "اسم جهة الاتصال"),
                          &values_.emergencyContactName),
-               textField(QStringLiteral("emergencyContactPhone"), contactText("Phone", "الهاتف"), &values_.emergencyContactPhone),
-               textField(QStringLiteral("emergencyContactRelation"), contactText("Relationship", "صلة القرابة"),
+               textField(QStringLiteral("emergencyContactPhone"), inProgramLanguage("Phone", "الهاتف"), &values_.emergencyContactPhone),
+               textField(QStringLiteral("emergencyContactRelation"), inProgramLanguage("Relationship", "صلة القرابة"),
                          &values_.emergencyContactRelation),
-               textField(QStringLiteral("pickupAuthorizedPersons"), contactText("Pickup Authorized", "المصرح لهم بالاستلام"),
+               textField(QStringLiteral("pickupAuthorizedPersons"), inProgramLanguage("Pickup Authorized", "المصرح لهم بالاستلام"),
                          &values_.pickupAuthorizedPersons)});
     return tab;
 }
@@ -176,18 +176,18 @@ QWidget* StudentDetailsPage::buildMedicalTab()
 {
     auto* tab = new QWidget;
     SectionColumn c(tab);
-    c.section(contactText("Medical Information", "المعلومات الطبية"),
-              {choiceField(QStringLiteral("medicalBloodType"), contactText("Blood Type", "فصيلة الدم"), &values_.bloodType,
+    c.section(inProgramLanguage("Medical Information", "المعلومات الطبية"),
+              {choiceField(QStringLiteral("medicalBloodType"), inProgramLanguage("Blood Type", "فصيلة الدم"), &values_.bloodType,
                            kBloodTypes, kBloodTypes),
-               textField(QStringLiteral("allergies"), contactText("Allergies", "الحساسية"), &values_.allergies),
-               textField(QStringLiteral("medications"), contactText("Medications", "الأدوية"), &values_.medications),
-               textField(QStringLiteral("dietaryRestrictions"), contactText("Dietary Restrictions", "القيود الغذائية"),
+               textField(QStringLiteral("allergies"), inProgramLanguage("Allergies", "الحساسية"), &values_.allergies),
+               textField(QStringLiteral("medications"), inProgramLanguage("Medications", "الأدوية"), &values_.medications),
+               textField(QStringLiteral("dietaryRestrictions"), inProgramLanguage("Dietary Restrictions", "القيود الغذائية"),
                          &values_.dietaryRestrictions)});
-    c.section(contactText("Doctor Information", "معلومات الطبيب"),
-              {textField(QStringLiteral("doctorName"), contactText("Doctor Name", "اسم الطبيب"), &values_.doctorName),
-               textField(QStringLiteral("doctorPhone"), contactText("Doctor Phone", "هاتف الطبيب"), &values_.doctorPhone)});
-    c.section(contactText("Medical Notes", "ملاحظات طبية"), {});
-    c.add(textField(QStringLiteral("medicalInfo"), contactText("Medical Notes", "ملاحظات طبية"), &values_.medicalInfo, true));
+    c.section(inProgramLanguage("Doctor Information", "معلومات الطبيب"),
+              {textField(QStringLiteral("doctorName"), inProgramLanguage("Doctor Name", "اسم الطبيب"), &values_.doctorName),
+               textField(QStringLiteral("doctorPhone"), inProgramLanguage("Doctor Phone", "هاتف الطبيب"), &values_.doctorPhone)});
+    c.section(inProgramLanguage("Medical Notes", "ملاحظات طبية"), {});
+    c.add(textField(QStringLiteral("medicalInfo"), inProgramLanguage("Medical Notes", "ملاحظات طبية"), &values_.medicalInfo, true));
     return tab;
 }
 
@@ -197,7 +197,7 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
     auto* box = new QWidget;
     auto* grid = new FlowLayout(box, 12);
     const QDateTime now = QDateTime::currentDateTime();
-    const bool arabic = contactScreensAreArabic();
+    const bool arabic = programIsArabic();
     const QString month = arabic ? QLocale(QLocale::Arabic).monthName(now.date().month(), QLocale::LongFormat)
                                  : QLocale(QLocale::English).monthName(now.date().month(), QLocale::ShortFormat);
     QString attendance = QStringLiteral("—");
@@ -261,22 +261,22 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
         return f;
     };
     const QDateTime born = current_.dateOfBirth.toQDateTime();
-    grid->addWidget(card(QStringLiteral("ageCard"), 0xe7e9, contactText("Age", "العمر"),
+    grid->addWidget(card(QStringLiteral("ageCard"), 0xe7e9, inProgramLanguage("Age", "العمر"),
                          student_details::ageText(born.date(), now.date()),
-                         contactText("Born ", "تاريخ الميلاد ") + student_details::dayMonthYear(born), theme.colors.info));
+                         inProgramLanguage("Born ", "تاريخ الميلاد ") + student_details::dayMonthYear(born), theme.colors.info));
     const QDateTime enrolled = current_.enrollmentDate.toQDateTime();
-    grid->addWidget(card(QStringLiteral("enrolledCard"), 0xe80c, contactText("Enrolled", "مسجل"),
+    grid->addWidget(card(QStringLiteral("enrolledCard"), 0xe80c, inProgramLanguage("Enrolled", "مسجل"),
                          student_details::enrolmentText(enrolled, now),
-                         contactText("Since ", "منذ ") + student_details::dayMonthYear(enrolled), theme.colors.success));
-    auto* attendanceCard = card(QStringLiteral("attendanceCard"), 0xe86c, contactText("Attendance", "الحضور"), attendance,
+                         inProgramLanguage("Since ", "منذ ") + student_details::dayMonthYear(enrolled), theme.colors.success));
+    auto* attendanceCard = card(QStringLiteral("attendanceCard"), 0xe86c, inProgramLanguage("Attendance", "الحضور"), attendance,
                                 monthText, theme.colors.warningDark);
     new CardClick(attendanceCard, [this, self = QPointer<StudentDetailsPage>(this)] {
         if (self) StudentAttendanceDialog::show(this, db_, current_.id, current_.firstName + QLatin1Char(' ') + current_.lastName);
     });
     grid->addWidget(attendanceCard);
-    auto* notes = card(QStringLiteral("notesCard"), 0xe06f, contactText("Notes", "ملاحظات"),
+    auto* notes = card(QStringLiteral("notesCard"), 0xe06f, inProgramLanguage("Notes", "ملاحظات"),
                        notesTab_->isLoading() ? QStringLiteral("...") : QString::number(notesTab_->noteCount()),
-                       contactText("View notes", "عرض الملاحظات"), theme.colors.amber);
+                       inProgramLanguage("View notes", "عرض الملاحظات"), theme.colors.amber);
     new CardClick(notes, [this, self = QPointer<StudentDetailsPage>(this)] {
         if (self) showNotesDialog();
     });

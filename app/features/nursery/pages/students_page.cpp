@@ -6,7 +6,6 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
@@ -23,6 +22,7 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
@@ -80,7 +80,7 @@ bool askStudentsQuestion(QWidget* page, const QString& title, const QString& tex
         p.drawPixmap(12, 12, MaterialIcons::pixmap(0xe872, error, 24));  // delete
     }
     box.setIconPixmap(badge);
-    box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    box.addButton(inProgramLanguage("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
     yes->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
                            .arg(error.darker(115).name(), readableTone(Qt::white, error.darker(115)).name()));
@@ -178,8 +178,8 @@ void StudentsPage::buildTabsPage()
     col->setContentsMargins(12, 8, 12, 8);
     auto* tabs = new CardTabStrip(tabsPage_);
     tabs->setObjectName(QStringLiteral("studentsTabs"));
-    tabs->addCardTab(contactText("Students", "الطلاب"), 0xe80c, AppTheme::current().scheme.primary);  // school
-    tabs->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8E, 0x44, 0xAD));           // group
+    tabs->addCardTab(inProgramLanguage("Students", "الطلاب"), 0xe80c, AppTheme::current().scheme.primary);  // school
+    tabs->addCardTab(inProgramLanguage("Groups", "المجموعات"), 0xe7ef, QColor(0x8E, 0x44, 0xAD));           // group
     tabs_ = tabs;
     col->addWidget(tabs_);
     col->addWidget(buildHeader());
@@ -260,7 +260,7 @@ QWidget* StudentsPage::buildStudentsTab()
     auto* row = new QHBoxLayout(tab);
     row->setContentsMargins(0, 0, 0, 0);
     listArea_ = new QStackedWidget(tab);
-    QWidget* loading = loadingView(listArea_, contactText("Loading students...", "جارٍ تحميل الطلاب..."));
+    QWidget* loading = loadingView(listArea_, inProgramLanguage("Loading students...", "جارٍ تحميل الطلاب..."));
     empty_ = new QLabel;
     QWidget* emptyView = emptyStateView(listArea_, 0xe80c, empty_);  // school
     model_ = new StudentListModel(this);
@@ -274,7 +274,7 @@ QWidget* StudentsPage::buildStudentsTab()
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setFocusPolicy(Qt::TabFocus);
-    list_->setAccessibleName(contactText("Students", "الطلاب"));
+    list_->setAccessibleName(inProgramLanguage("Students", "الطلاب"));
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &StudentsPage::onScroll);
     connect(delegate_, &StudentCardDelegate::actionPressed, this,
             [this](qint64 id, StudentCardDelegate::Action a) { onCardAction(id, int(a)); });
@@ -388,10 +388,10 @@ void StudentsPage::deleteStudent(qint64 studentId)
     if (!s) return;
     const QString name = s->firstName + QLatin1Char(' ') + s->lastName;
     // The name in bold: the text is rich, so the typed name is escaped.
-    if (!ask(contactText("Delete Student", "حذف الطالب"),
-             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QStringLiteral("<b>") +
-                 name.toHtmlEscaped() + QStringLiteral("</b>") + contactText("?", "؟"),
-             contactText("Delete", "حذف")))
+    if (!ask(inProgramLanguage("Delete Student", "حذف الطالب"),
+             inProgramLanguage("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QStringLiteral("<b>") +
+                 name.toHtmlEscaped() + QStringLiteral("</b>") + inProgramLanguage("?", "؟"),
+             inProgramLanguage("Delete", "حذف")))
         return;
     bool deleted = false;
     try {
@@ -400,13 +400,13 @@ void StudentsPage::deleteStudent(qint64 studentId)
     }
     // Only a delete that happened is reported, with its undo.
     if (!deleted) {
-        EnhancedSnackBar::showError(this, contactText("Error deleting student", "خطأ في حذف الطالب"));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error deleting student", "خطأ في حذف الطالب"));
         return;
     }
     loadStudents();
     loadGroups();
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Student deleted successfully", "تم حذف الطالب بنجاح"),
-                                             contactText("Undo", "تراجع"), [self = QPointer<StudentsPage>(this), studentId] {
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), inProgramLanguage("Student deleted successfully", "تم حذف الطالب بنجاح"),
+                                             inProgramLanguage("Undo", "تراجع"), [self = QPointer<StudentsPage>(this), studentId] {
                                                  if (self) self->restoreStudent(studentId);
                                              });
 }
@@ -421,7 +421,7 @@ void StudentsPage::restoreStudent(qint64 studentId)
     }
     loadStudents();
     loadGroups();
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Student restored successfully", "تمت استعادة الطالب بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), inProgramLanguage("Student restored successfully", "تمت استعادة الطالب بنجاح"));
 }
 
 void StudentsPage::editStudent(qint64 studentId)
@@ -446,7 +446,7 @@ void StudentsPage::addStudent()
         if (!self || !saved) return;
         self->loadStudents();
         self->loadGroups();
-        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), contactText("Student added successfully", "تم إضافة الطالب بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), inProgramLanguage("Student added successfully", "تم إضافة الطالب بنجاح"));
     });
 }
 
@@ -492,17 +492,17 @@ StudentsPage::ChatNotice StudentsPage::chatFailureNotice(const ContactChatResult
     using Failure = ContactChatResult::Failure;
     switch (result.failure) {
     case Failure::notSignedIn:
-        return {contactText("Please login to use messaging", "يرجى تسجيل الدخول لاستخدام المراسلة"), false};
+        return {inProgramLanguage("Please login to use messaging", "يرجى تسجيل الدخول لاستخدام المراسلة"), false};
     case Failure::passwordRequired:
-        return {contactText("Password required for messaging. Please log in again.",
+        return {inProgramLanguage("Password required for messaging. Please log in again.",
                             "كلمة المرور مطلوبة للمراسلة. يرجى تسجيل الدخول مرة أخرى."),
                 false};
-    case Failure::signInRefused: return {contactText("Authentication failed", "فشل التحقق"), false};
+    case Failure::signInRefused: return {inProgramLanguage("Authentication failed", "فشل التحقق"), false};
     case Failure::signInFailed:
-        return {contactText("Failed to authenticate for messaging", "فشل في المصادقة للمراسلة"), false};
+        return {inProgramLanguage("Failed to authenticate for messaging", "فشل في المصادقة للمراسلة"), false};
     case Failure::userNotFound:
-        return {contactText("User not found in messaging system", "المستخدم غير موجود في نظام المراسلة"), true};
-    case Failure::chatNotStarted: return {contactText("Failed to initialize messaging", "فشل تهيئة المراسلة"), true};
+        return {inProgramLanguage("User not found in messaging system", "المستخدم غير موجود في نظام المراسلة"), true};
+    case Failure::chatNotStarted: return {inProgramLanguage("Failed to initialize messaging", "فشل تهيئة المراسلة"), true};
     case Failure::conversation:
     case Failure::none: break;
     }
@@ -512,7 +512,7 @@ StudentsPage::ChatNotice StudentsPage::chatFailureNotice(const ContactChatResult
 void StudentsPage::startChatWithContact(const Contact& contact)
 {
     if (!contact.username || contact.username->isEmpty()) {
-        EnhancedSnackBar::showError(this, contactText("Contact does not have a orvo username",
+        EnhancedSnackBar::showError(this, inProgramLanguage("Contact does not have a orvo username",
                                                       "ليس لجهة الاتصال اسم مستخدم أورفو"));
         return;
     }

@@ -4,8 +4,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
@@ -14,6 +12,8 @@
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/group_admin_selection_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -41,7 +41,7 @@ QLabel* classRowAvatar(const db::StudentGroup& g, QWidget* card, qreal ratio)
     const auto& theme = AppTheme::current();
     auto* avatar = new QLabel(card);
     QColor ink = g.isActive ? theme.scheme.primary : theme.colors.textSecondary;
-    avatar->setPixmap(ContactWidgets::avatarPixmap(g.image, 0xe7ef, 44));
+    avatar->setPixmap(ScreenParts::avatarPixmap(g.image, 0xe7ef, 44));
     if (!g.image) {
         QPixmap round(QSize(44, 44) * ratio);
         round.setDevicePixelRatio(ratio);
@@ -73,14 +73,14 @@ QVBoxLayout* classRowTexts(const db::StudentGroup& g, const QString& status, con
     name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
     name->setText(name->fontMetrics().elidedText(g.name, Qt::ElideRight, 260));
     line->addWidget(name);
-    line->addWidget(ContactWidgets::chip(status, g.isActive ? theme.colors.success : theme.colors.warning, card));
+    line->addWidget(ScreenParts::chip(status, g.isActive ? theme.colors.success : theme.colors.warning, card));
     if (g.coachUserId) {
-        QLabel* admin = ContactWidgets::chip(contactText("Admin", "مسؤول"), theme.colors.info, card);
+        QLabel* admin = ScreenParts::chip(inProgramLanguage("Admin", "مسؤول"), theme.colors.info, card);
         admin->setObjectName(QStringLiteral("groupAdminBadge"));
         line->addWidget(admin);
     }
     if (!g.isPushed) {
-        QLabel* sync = ContactWidgets::chip(QStringLiteral("\u21BB ") + contactText("SYNC", "مزامنة"), theme.colors.warning, card);
+        QLabel* sync = ScreenParts::chip(QStringLiteral("\u21BB ") + inProgramLanguage("SYNC", "مزامنة"), theme.colors.warning, card);
         sync->setObjectName(QStringLiteral("groupSyncBadge"));
         line->addWidget(sync);
     }
@@ -110,9 +110,9 @@ void StudentsPage::buildGroupsTab()
     row->setContentsMargins(0, 0, 0, 0);
     groupArea_ = new QStackedWidget(tab);
     QWidget* loading = loadingView(groupArea_, {});
-    groupEmpty_ = new QLabel(contactText("No groups found", "لم يتم العثور على مجموعات") +
+    groupEmpty_ = new QLabel(inProgramLanguage("No groups found", "لم يتم العثور على مجموعات") +
                                  QStringLiteral("\n") +
-                                 contactText("Create your first group to get started", "أنشئ مجموعتك الأولى للبدء"),
+                                 inProgramLanguage("Create your first group to get started", "أنشئ مجموعتك الأولى للبدء"),
                              groupArea_);
     QWidget* groupEmptyView = emptyStateView(groupArea_, 0xe7ef, groupEmpty_);  // group
     groupList_ = new QListWidget(groupArea_);
@@ -178,7 +178,7 @@ void StudentsPage::showGroupsError()
 {
     loadingGroups_ = false;
     refreshGroupList();
-    EnhancedSnackBar::showError(this, contactText("Error loading groups", "خطأ في تحميل المجموعات"));
+    EnhancedSnackBar::showError(this, inProgramLanguage("Error loading groups", "خطأ في تحميل المجموعات"));
 }
 
 void StudentsPage::applyGroups(std::vector<db::StudentGroup> all, QHash<qint64, qint64> counts, bool withStudents)
@@ -246,13 +246,13 @@ void StudentsPage::refreshGroupList()
     const auto shown = filteredGroups();
     groupList_->clear();
     for (const auto& g : shown) {
-        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity, contactScreensAreArabic())};
+        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity, programIsArabic())};
         if (g.teacherName && !g.teacherName->isEmpty()) second << *g.teacherName;
         if (g.description && !g.description->isEmpty()) second << *g.description;
-        const QString status = g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط");
+        const QString status = g.isActive ? inProgramLanguage("ACTIVE", "نشط") : inProgramLanguage("INACTIVE", "غير نشط");
         QString first = g.name + QStringLiteral("   ") + status;
-        if (g.coachUserId) first += QStringLiteral("  ") + contactText("Admin", "مسؤول");
-        if (!g.isPushed) first += QStringLiteral("  ") + contactText("SYNC", "مزامنة");
+        if (g.coachUserId) first += QStringLiteral("  ") + inProgramLanguage("Admin", "مسؤول");
+        if (!g.isPushed) first += QStringLiteral("  ") + inProgramLanguage("SYNC", "مزامنة");
         const QString secondLine = second.join(QStringLiteral(" \u2022 "));
         auto* item = new QListWidgetItem(groupList_);
         // The row's words for its readers; the row widget draws them.
@@ -302,13 +302,13 @@ void StudentsPage::addGroupRowActions(QHBoxLayout* row, QWidget* card, qint64 id
         row->addWidget(b);
     };
     const QColor info = theme.colors.info;
-    button(char16_t(0xe878), info, contactText("Create Attendance Event", "إنشاء فعالية حضور"),
+    button(char16_t(0xe878), info, inProgramLanguage("Create Attendance Event", "إنشاء فعالية حضور"),
            [this, id] { createEventForGroup(id); });
-    button(char16_t(0xe3c9), info, contactText("Edit", "تعديل"), [this, id] {
+    button(char16_t(0xe3c9), info, inProgramLanguage("Edit", "تعديل"), [this, id] {
         selectGroup(id);
         editSelectedGroup();
     });
-    button(char16_t(0xe872), theme.scheme.error, contactText("Delete", "حذف"), [this, id] { deleteGroup(id); });
+    button(char16_t(0xe872), theme.scheme.error, inProgramLanguage("Delete", "حذف"), [this, id] { deleteGroup(id); });
 }
 
 QStringList StudentsPage::groupRowTexts() const
@@ -391,24 +391,24 @@ void StudentsPage::deleteGroup(qint64 groupId)
     const auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.id == groupId; });
     if (it == groups_.end()) return;
     const db::StudentGroup group = *it;
-    if (const auto refusal = StudentsPageReads::deleteRefusal(groupCounts_.value(groupId), contactScreensAreArabic())) {
+    if (const auto refusal = StudentsPageReads::deleteRefusal(groupCounts_.value(groupId), programIsArabic())) {
         EnhancedSnackBar::showError(this, *refusal);
         return;
     }
-    if (!ask(contactText("Delete Group", "حذف المجموعة"),
-             contactText("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QLatin1Char('"') + group.name +
-                 QLatin1Char('"') + contactText("?", "؟"),
-             contactText("Delete", "حذف")))
+    if (!ask(inProgramLanguage("Delete Group", "حذف المجموعة"),
+             inProgramLanguage("Are you sure you want to delete ", "هل أنت متأكد من حذف ") + QLatin1Char('"') + group.name +
+                 QLatin1Char('"') + inProgramLanguage("?", "؟"),
+             inProgramLanguage("Delete", "حذف")))
         return;
     try {
         if (!StudentGroupService(db_).deleteGroup(groupId)) throw std::runtime_error("no such group");
     } catch (const std::exception&) {
-        EnhancedSnackBar::showError(this, contactText("Error deleting group", "خطأ في حذف المجموعة"));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error deleting group", "خطأ في حذف المجموعة"));
         return;
     }
     if (selectedGroup_ && selectedGroup_->id == groupId) selectedGroup_.reset();
     loadGroups();
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Group deleted successfully", "تم حذف المجموعة بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), inProgramLanguage("Group deleted successfully", "تم حذف المجموعة بنجاح"));
 }
 
 void StudentsPage::addGroup()
@@ -418,11 +418,11 @@ void StudentsPage::addGroup()
     try {
         StudentGroupService(db_).createGroup(result->values);
     } catch (const std::exception&) {
-        EnhancedSnackBar::showError(this, contactText("Error creating group", "خطأ في إنشاء المجموعة"));
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error creating group", "خطأ في إنشاء المجموعة"));
         return;
     }
     loadGroups();
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Group created successfully", "تم إنشاء المجموعة بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), inProgramLanguage("Group created successfully", "تم إنشاء المجموعة بنجاح"));
 }
 
 void StudentsPage::editSelectedGroup()
@@ -457,21 +457,21 @@ void StudentsPage::removeFromGroup(qint64 studentId)
     const auto it = std::find_if(groupStudents_.begin(), groupStudents_.end(), [&](const auto& s) { return s.id == studentId; });
     if (it == groupStudents_.end()) return;
     const QString name = it->firstName + QLatin1Char(' ') + it->lastName;
-    if (!ask(contactText("Remove Student", "إزالة الطالب"),
-             contactText("Remove ", "إزالة ") + QLatin1Char('"') + name + QLatin1Char('"') + contactText(" from ", " من ") +
-                 QLatin1Char('"') + selectedGroup_->name + QLatin1Char('"') + contactText("?", "؟"),
-             contactText("Remove", "إزالة")))
+    if (!ask(inProgramLanguage("Remove Student", "إزالة الطالب"),
+             inProgramLanguage("Remove ", "إزالة ") + QLatin1Char('"') + name + QLatin1Char('"') + inProgramLanguage(" from ", " من ") +
+                 QLatin1Char('"') + selectedGroup_->name + QLatin1Char('"') + inProgramLanguage("?", "؟"),
+             inProgramLanguage("Remove", "إزالة")))
         return;
     try {
         // Through the student service: stamped and synced like any edit.
         StudentsPageReads(db_).removeFromClass(studentId);
     } catch (const std::exception& error) {
-        EnhancedSnackBar::showError(this, contactText("Failed to remove student: ", "فشل إزالة الطالب: ") +
+        EnhancedSnackBar::showError(this, inProgramLanguage("Failed to remove student: ", "فشل إزالة الطالب: ") +
                                               QString::fromUtf8(error.what()));
         return;
     }
     loadGroupStudents();
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactScreensAreArabic()
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), programIsArabic()
                                                        ? QStringLiteral("تمت إزالة ") + name + QStringLiteral(" من المجموعة")
                                                        : name + QStringLiteral(" removed from group"));
 }
@@ -485,7 +485,7 @@ void StudentsPage::addStudentsToGroup()
         if (s.classGroupId != group.id) offered.push_back(std::move(s));
     }
     if (offered.empty()) {
-        EnhancedSnackBar::showWarning(this, contactText("All students are already in this group",
+        EnhancedSnackBar::showWarning(this, inProgramLanguage("All students are already in this group",
                                                         "جميع الطلاب موجودون بالفعل في هذه المجموعة"));
         return;
     }
@@ -495,7 +495,7 @@ void StudentsPage::addStudentsToGroup()
         StudentsPageReads(db_).moveToClass(*chosen, group.id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error adding students to group"), error);
-        EnhancedSnackBar::showError(this, contactText("Error adding students: ", "خطأ في إضافة الطلاب: ") +
+        EnhancedSnackBar::showError(this, inProgramLanguage("Error adding students: ", "خطأ في إضافة الطلاب: ") +
                                               QString::fromUtf8(error.what()));
         return;
     }
@@ -505,7 +505,7 @@ void StudentsPage::addStudentsToGroup()
         if (const auto row = db_.students().findByKey(selected_->id)) selected_ = *row;
         refreshPanel();
     }
-    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactScreensAreArabic()
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), programIsArabic()
                                                        ? QStringLiteral("تم إضافة %1 طالب إلى ").arg(chosen->size()) + group.name
                                                        : QStringLiteral("Added %1 student(s) to ").arg(chosen->size()) + group.name);
 }
@@ -514,7 +514,7 @@ void StudentsPage::assignGroupAdmin()
 {
     if (!selectedGroup_) return;
     if (!isMainUser_) {
-        EnhancedSnackBar::showWarning(this, contactText("Only the main user can assign group admins",
+        EnhancedSnackBar::showWarning(this, inProgramLanguage("Only the main user can assign group admins",
                                                         "فقط المستخدم الرئيسي يمكنه تعيين مسؤولي المجموعات"));
         return;
     }

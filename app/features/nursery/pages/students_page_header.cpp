@@ -3,8 +3,8 @@
 // and the students list area's empty or loading state.
 #include "app/features/nursery/pages/students_page.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -64,9 +64,9 @@ QWidget* StudentsPage::buildHeader()
     filterButton_ = new QToolButton(header_);
     filterButton_->setObjectName(QStringLiteral("studentsFilterButton"));
     filterButton_->setAutoRaise(true);
-    filterButton_->setToolTip(contactText("Filter", "تصفية"));
+    filterButton_->setToolTip(inProgramLanguage("Filter", "تصفية"));
     connect(filterButton_, &QToolButton::clicked, this, &StudentsPage::showFilterPopup);
-    deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u00D7"), header_);
+    deletedChip_ = new QPushButton(inProgramLanguage("DELETED", "محذوف") + QStringLiteral("  \u00D7"), header_);
     deletedChip_->setStyleSheet(QStringLiteral("color: #C62828; background: rgba(211,47,47,25); border-radius: 8px; padding: 2px 8px;"));
     connect(deletedChip_, &QPushButton::clicked, this, [this] {
         statusFilter_ = QStringLiteral("active");
@@ -101,25 +101,25 @@ void StudentsPage::refreshHeader()
     const bool studentsTab = tabs_->currentIndex() == 0;
     const int w = width();
     const bool compact = w < kCompactBelow;
-    title_->setText(w >= kLongTitleFrom ? contactText("Students & Groups", "الطلاب والمجموعات")
-                                        : contactText("Students", "الطلاب"));
+    title_->setText(w >= kLongTitleFrom ? inProgramLanguage("Students & Groups", "الطلاب والمجموعات")
+                                        : inProgramLanguage("Students", "الطلاب"));
     count_->setVisible(!compact);
     count_->setText(QString::number(studentsTab ? loadedStudents().size() : groups_.size()));
     search_->setVisible(studentsTab && searchOpen_);
     search_->setFixedWidth(compact ? 150 : 250);
-    search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search students...", "بحث في الطلاب..."));
+    search_->setPlaceholderText(compact ? inProgramLanguage("Search", "بحث") : inProgramLanguage("Search students...", "بحث في الطلاب..."));
     groupSearch_->setVisible(!studentsTab && groupSearchOpen_);
     groupSearch_->setFixedWidth(compact ? 150 : 250);
-    groupSearch_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search groups", "بحث في المجموعات"));
+    groupSearch_->setPlaceholderText(compact ? inProgramLanguage("Search", "بحث") : inProgramLanguage("Search groups", "بحث في المجموعات"));
     const bool open = studentsTab ? searchOpen_ : groupSearchOpen_;
     searchButton_->setIcon(MaterialIcons::icon(open ? 0xe5cd : 0xe8b6, palette().color(QPalette::ButtonText), 20));
-    searchButton_->setToolTip(open ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
+    searchButton_->setToolTip(open ? inProgramLanguage("Close Search", "إغلاق البحث") : inProgramLanguage("Search", "بحث"));
     const QString filter = studentsTab ? statusFilter_ : groupFilter_;
     filterButton_->setIcon(MaterialIcons::icon(0xe429, filter == QLatin1String("all") ? palette().color(QPalette::ButtonText)
                                                                                       : AppTheme::current().scheme.primary,
                                                20));
     deletedChip_->setVisible(studentsTab && statusFilter_ == QLatin1String("deleted"));
-    const QString addLabel = studentsTab ? contactText("Add Student", "إضافة طالب") : contactText("Add Group", "إضافة مجموعة");
+    const QString addLabel = studentsTab ? inProgramLanguage("Add Student", "إضافة طالب") : inProgramLanguage("Add Group", "إضافة مجموعة");
     add_->setToolTip(addLabel);
     add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+ ") + addLabel);
 
@@ -172,10 +172,10 @@ QWidget* StudentsPage::loadingView(QWidget* parent, const QString& text)
 QString StudentsPage::emptyText() const
 {
     if (!searchQuery_.isEmpty())
-        return contactText("No students found matching ", "لم يتم العثور على طلاب مطابقين لـ ") + QLatin1Char('"') +
+        return inProgramLanguage("No students found matching ", "لم يتم العثور على طلاب مطابقين لـ ") + QLatin1Char('"') +
                searchQuery_ + QLatin1Char('"');
-    return contactText("No students found", "لم يتم العثور على طلاب") + QStringLiteral("\n") +
-           contactText("Add your first student to get started", "أضف طالبك الأول للبدء");
+    return inProgramLanguage("No students found", "لم يتم العثور على طلاب") + QStringLiteral("\n") +
+           inProgramLanguage("Add your first student to get started", "أضف طالبك الأول للبدء");
 }
 
 void StudentsPage::openSearch(bool open)
@@ -238,7 +238,7 @@ void StudentsPage::showFilterPopup()
     }
     std::vector<std::pair<QPushButton*, QString>> buttons;
     for (const Option& o : options) {
-        auto* b = new QPushButton(contactText(o.en, o.ar), popup);
+        auto* b = new QPushButton(inProgramLanguage(o.en, o.ar), popup);
         b->setObjectName(QStringLiteral("filterOption"));
         b->setFlat(true);
         b->setIconSize(QSize(16, 16));

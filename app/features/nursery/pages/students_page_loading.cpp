@@ -5,13 +5,13 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/l10n/program_language.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QListView>
@@ -91,7 +91,7 @@ void StudentsPage::loadStudents()
         }
         if (!load.ok) {
             self->refreshHeader();
-            EnhancedSnackBar::showError(self, contactText("Error loading students", "خطأ في تحميل الطلاب"));
+            EnhancedSnackBar::showError(self, inProgramLanguage("Error loading students", "خطأ في تحميل الطلاب"));
             return;
         }
         self->linkedContacts_ = std::move(load.contacts);

@@ -8,7 +8,6 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
@@ -25,6 +24,7 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -180,18 +180,18 @@ void StudentsPage::closeDocument()
 void StudentsPage::addNoteTo(qint64 studentId)
 {
     QPointer<StudentsPage> self(this);
-    options_.prompts->editNote(this, contactText("Add Note", "إضافة ملاحظة"), {}, [self, studentId](std::optional<NoteDraft> draft) {
+    options_.prompts->editNote(this, inProgramLanguage("Add Note", "إضافة ملاحظة"), {}, [self, studentId](std::optional<NoteDraft> draft) {
         if (!self || !draft || draft->note.isEmpty()) return;
         try {
             (void)StudentNotesService(self->db_).addNote(studentId, draft->note, AppDatabase::currentUsername(),
                                                          {draft->names, draft->data, draft->types});
         } catch (const std::exception&) {
-            EnhancedSnackBar::showError(self, contactText("Error adding note", "خطأ في إضافة الملاحظة"));
+            EnhancedSnackBar::showError(self, inProgramLanguage("Error adding note", "خطأ في إضافة الملاحظة"));
             return;
         }
         if (self->selected_ && self->selected_->id == studentId) self->loadPanelFigures();
         EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(),
-                                                 contactText("Note added successfully", "تمت إضافة الملاحظة بنجاح"));
+                                                 inProgramLanguage("Note added successfully", "تمت إضافة الملاحظة بنجاح"));
     });
 }
 

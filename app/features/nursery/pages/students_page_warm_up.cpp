@@ -1,8 +1,8 @@
 #include "app/features/nursery/pages/students_page.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/card_tab_strip.h"
@@ -37,8 +37,8 @@ QFont pointFont(int points, QFont::Weight weight)
 QWidget* warmTabBar()
 {
     auto* tabs = new CardTabStrip;
-    tabs->addCardTab(contactText("Students", "الطلاب"), 0xe80c, AppTheme::current().scheme.primary);
-    tabs->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8E, 0x44, 0xAD));
+    tabs->addCardTab(inProgramLanguage("Students", "الطلاب"), 0xe80c, AppTheme::current().scheme.primary);
+    tabs->addCardTab(inProgramLanguage("Groups", "المجموعات"), 0xe7ef, QColor(0x8E, 0x44, 0xAD));
     return tabs;
 }
 
@@ -47,7 +47,7 @@ QWidget* warmHeader()
 {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
-    auto* title = new QLabel(contactText("Students & Groups", "الطلاب والمجموعات"), header);
+    auto* title = new QLabel(inProgramLanguage("Students & Groups", "الطلاب والمجموعات"), header);
     QFont f = title->font();
     f.setPointSize(15);
     f.setWeight(QFont::DemiBold);
@@ -55,11 +55,11 @@ QWidget* warmHeader()
     auto* count = new QLabel(QStringLiteral("5000"), header);
     count->setStyleSheet(QStringLiteral("padding: 2px 8px; border-radius: 8px; background: rgba(33,150,243,40);"));
     auto* search = new QLineEdit(header);
-    search->setPlaceholderText(contactText("Search students...", "بحث في الطلاب..."));
+    search->setPlaceholderText(inProgramLanguage("Search students...", "بحث في الطلاب..."));
     auto* button = new QToolButton(header);
     button->setAutoRaise(true);
     button->setIcon(MaterialIcons::icon(0xe8b6, header->palette().color(QPalette::ButtonText), 20));
-    auto* add = new QPushButton(QStringLiteral("+ ") + contactText("Add Student", "إضافة طالب"), header);
+    auto* add = new QPushButton(QStringLiteral("+ ") + inProgramLanguage("Add Student", "إضافة طالب"), header);
     for (QWidget* w : std::initializer_list<QWidget*>{title, count, search, button, add}) row->addWidget(w);
     return header;
 }

@@ -2,10 +2,10 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/student_name_reader.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -175,14 +175,14 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     : QDialog(parent), selected_(std::move(selected))
 {
     setObjectName(QStringLiteral("subjectFilterDialog"));
-    setWindowTitle(contactText("Filter by Subject", "تصفية حسب الموضوع"));
+    setWindowTitle(inProgramLanguage("Filter by Subject", "تصفية حسب الموضوع"));
     setMaximumSize(500, 600);
     resize(480, 560);
     auto* column = new QVBoxLayout(this);
     column->addLayout(buildHeader());
 
     search_ = new QLineEdit(this);
-    search_->setPlaceholderText(contactText("Search subjects...", "بحث في المواضيع..."));
+    search_->setPlaceholderText(inProgramLanguage("Search subjects...", "بحث في المواضيع..."));
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 18), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &SubjectFilterDialog::refresh);
@@ -233,9 +233,9 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
                                    AppTheme::current().scheme.primary.name()));
     footer->addWidget(count_);
     footer->addStretch(1);
-    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    auto* apply = new QPushButton(contactText("Apply", "تطبيق"), this);
+    auto* apply = new QPushButton(inProgramLanguage("Apply", "تطبيق"), this);
     apply->setObjectName(QStringLiteral("apply"));
     apply->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -260,15 +260,15 @@ QHBoxLayout* SubjectFilterDialog::buildHeader()
                             .arg(tinted(AppTheme::current().scheme.primary, 0.1).name(QColor::HexArgb)));
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(contactText("Filter by Subject", "تصفية حسب الموضوع"), this);
+    auto* title = new QLabel(inProgramLanguage("Filter by Subject", "تصفية حسب الموضوع"), this);
     QFont f = title->font();
     f.setPointSize(12);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     titles->addWidget(title);
-    titles->addWidget(new QLabel(contactText("Select subjects to filter events", "حدد المواضيع لتصفية الأحداث"), this));
+    titles->addWidget(new QLabel(inProgramLanguage("Select subjects to filter events", "حدد المواضيع لتصفية الأحداث"), this));
     header->addLayout(titles, 1);
-    clear_ = new QPushButton(contactText("Clear All", "مسح الكل"), this);
+    clear_ = new QPushButton(inProgramLanguage("Clear All", "مسح الكل"), this);
     clear_->setObjectName(QStringLiteral("clearAll"));
     clear_->setFlat(true);
     connect(clear_, &QPushButton::clicked, this, &SubjectFilterDialog::clearAll);
@@ -404,7 +404,7 @@ void SubjectFilterDialog::showFooter()
     const bool any = !selected_.empty();
     clear_->setVisible(any);
     count_->setVisible(any);
-    count_->setText(contactText("%1 selected", "%1 محدد").arg(selected_.size()));
+    count_->setText(inProgramLanguage("%1 selected", "%1 محدد").arg(selected_.size()));
 }
 
 QStringList SubjectFilterDialog::rowTexts() const
@@ -422,7 +422,7 @@ void SubjectFilterDialog::refresh()
     showFooter();
     if (loading_) return body_->setCurrentIndex(0);
     if (subjects_.empty()) {
-        empty_->setText(contactText("No subjects found", "لا توجد مواضيع"));
+        empty_->setText(inProgramLanguage("No subjects found", "لا توجد مواضيع"));
         emptyIcon_->show();
         return body_->setCurrentIndex(1);
     }
@@ -435,7 +435,7 @@ void SubjectFilterDialog::refresh()
             if (s.type == type) section.push_back(&s);
         if (section.empty()) continue;
         const bool individuals = type == SubjectType::individual;
-        const QString name = individuals ? contactText("Individuals", "أفراد") : contactText("Groups", "المجموعات");
+        const QString name = individuals ? inProgramLanguage("Individuals", "أفراد") : inProgramLanguage("Groups", "المجموعات");
         if (list_->count() > 0) {
             auto* gap = new QListWidgetItem(list_);
             gap->setFlags(Qt::NoItemFlags);
@@ -462,7 +462,7 @@ void SubjectFilterDialog::refresh()
         }
     }
     if (list_->count() == 0) {
-        empty_->setText(contactText("No subjects match your search", "لا توجد مواضيع مطابقة للبحث"));
+        empty_->setText(inProgramLanguage("No subjects match your search", "لا توجد مواضيع مطابقة للبحث"));
         emptyIcon_->hide();
         return body_->setCurrentIndex(1);
     }

@@ -1,7 +1,7 @@
 #include "app/features/nursery/widgets/add_students_dialog.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -18,11 +18,11 @@ AddStudentsDialog::AddStudentsDialog(std::vector<db::Student> available, const Q
     : QDialog(parent), available_(std::move(available))
 {
     setModal(true);
-    setWindowTitle(contactText("Add Students to ", "إضافة طلاب إلى ") + groupName);
+    setWindowTitle(inProgramLanguage("Add Students to ", "إضافة طلاب إلى ") + groupName);
     setMinimumSize(420, 480);
     auto* col = new QVBoxLayout(this);
     search_ = new QLineEdit(this);
-    search_->setPlaceholderText(contactText("Search students...", "بحث في الطلاب..."));
+    search_->setPlaceholderText(inProgramLanguage("Search students...", "بحث في الطلاب..."));
     search_->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),  // search
                        QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &AddStudentsDialog::setSearchText);
@@ -37,7 +37,7 @@ AddStudentsDialog::AddStudentsDialog(std::vector<db::Student> available, const Q
     });
     col->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     confirm_ = new QPushButton(this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
@@ -90,14 +90,14 @@ void AddStudentsDialog::refill()
         if (s.studentId && !s.studentId->isEmpty()) title += QStringLiteral("\nID: ") + *s.studentId;
         auto* item = new QListWidgetItem(title, list_);
         // The photo cut to a circle, or a person icon.
-        item->setIcon(QIcon(ContactWidgets::avatarPixmap(s.photo, 0xe7fd, kAvatarSize)));
+        item->setIcon(QIcon(ScreenParts::avatarPixmap(s.photo, 0xe7fd, kAvatarSize)));
         item->setData(Qt::UserRole, s.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ticked_.contains(s.id) ? Qt::Checked : Qt::Unchecked);
     }
     if (list_->count() == 0) {
-        auto* none = new QListWidgetItem(query_.isEmpty() ? contactText("No available students", "لا يوجد طلاب متاحون")
-                                                          : contactText("No students found", "لم يتم العثور على طلاب"),
+        auto* none = new QListWidgetItem(query_.isEmpty() ? inProgramLanguage("No available students", "لا يوجد طلاب متاحون")
+                                                          : inProgramLanguage("No students found", "لم يتم العثور على طلاب"),
                                          list_);
         none->setFlags(Qt::NoItemFlags);
     }
@@ -108,8 +108,8 @@ void AddStudentsDialog::refreshCount()
 {
     const int n = int(ticked_.size());
     info_->setVisible(n > 0);
-    info_->setText(QStringLiteral("\u2139 %1").arg(n) + contactText(" student(s) selected", " طالب محدد"));
-    confirm_->setText(contactText("Add ", "إضافة ") + QString::number(n) + contactText(" Student(s)", " طالب"));
+    info_->setText(QStringLiteral("\u2139 %1").arg(n) + inProgramLanguage(" student(s) selected", " طالب محدد"));
+    confirm_->setText(inProgramLanguage("Add ", "إضافة ") + QString::number(n) + inProgramLanguage(" Student(s)", " طالب"));
     confirm_->setEnabled(n > 0);
 }
 

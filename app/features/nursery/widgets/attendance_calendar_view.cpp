@@ -1,8 +1,8 @@
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -101,7 +101,7 @@ void AttendanceCalendarView::buildNavigation()
     navigation_ = new QWidget(this);
     auto* row = new QHBoxLayout(navigation_);
     row->setContentsMargins(8, 4, 8, 4);
-    previous_ = navButton(navigation_, 0xe5cb, contactText("Previous week", "الأسبوع السابق"));
+    previous_ = navButton(navigation_, 0xe5cb, inProgramLanguage("Previous week", "الأسبوع السابق"));
     title_ = new QPushButton(navigation_);
     title_->setObjectName(QStringLiteral("weekTitle"));
     title_->setFlat(true);
@@ -109,13 +109,13 @@ void AttendanceCalendarView::buildNavigation()
     f.setPointSize(11);
     f.setWeight(QFont::DemiBold);
     title_->setFont(f);
-    next_ = navButton(navigation_, 0xe5cc, contactText("Next week", "الأسبوع التالي"));
+    next_ = navButton(navigation_, 0xe5cc, inProgramLanguage("Next week", "الأسبوع التالي"));
     pointArrows();
     today_ = new QPushButton(MaterialIcons::icon(0xe8df, AppTheme::current().scheme.primary, 18),
-                             contactText("Today", "اليوم"), navigation_);
+                             inProgramLanguage("Today", "اليوم"), navigation_);
     today_->setObjectName(QStringLiteral("todayButton"));
     today_->setFlat(true);
-    gear_ = navButton(navigation_, 0xe8b8, contactText("Calendar settings", "إعدادات التقويم"));
+    gear_ = navButton(navigation_, 0xe8b8, inProgramLanguage("Calendar settings", "إعدادات التقويم"));
     // Text buttons in a bar: the application's button padding would leave
     // their glyphs less room than the bar's height.
     for (QPushButton* button : {title_, today_}) button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));

@@ -3,8 +3,8 @@
 // header, with the laid-out texts and block fills kept between paints.
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -60,7 +60,7 @@ void AttendanceCalendarView::paintDaysHeader(QPainter& p) const
     const auto& scheme = AppTheme::current().scheme;
     const double header = WeekCalendarLayout::kDaysHeader;
     p.fillRect(QRectF(0, 0, 7 * dayWidth_ + WeekCalendarLayout::kTimeColumn, header), scheme.surface);
-    const QLocale locale(contactScreensAreArabic() ? QLocale::Arabic : QLocale::English);
+    const QLocale locale(programIsArabic() ? QLocale::Arabic : QLocale::English);
     const int today = isCurrentWeek() ? todayIndex() : -1;
     for (int d = 0; d < 7; ++d) {
         const QRectF cell = shown(QRectF(d * dayWidth_ + WeekCalendarLayout::kTimeColumn, 0, dayWidth_, header));

@@ -1,7 +1,7 @@
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/time_field.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -120,10 +120,10 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
     column->addWidget(preview_);
 
     auto* footer = new QHBoxLayout;
-    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelSettings"));
     cancel->setProperty("variant", QStringLiteral("outlined"));
-    auto* save = new QPushButton(contactText("Save", "حفظ"), this);
+    auto* save = new QPushButton(inProgramLanguage("Save", "حفظ"), this);
     save->setObjectName(QStringLiteral("saveSettings"));
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,7 +1,7 @@
 #include "app/features/nursery/widgets/contact_search_dialog.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -117,7 +117,7 @@ QWidget* headerBar(QDialog* dialog)
     auto* icon = new QLabel(bar);
     icon->setPixmap(MaterialIcons::pixmap(kSearchIcon, theme.scheme.onPrimary, 22, dialog->devicePixelRatioF()));
     h->addWidget(icon);
-    auto* title = new QLabel(contactText("Select Parent/Guardian Contact", "اختيار جهة اتصال ولي الأمر"), bar);
+    auto* title = new QLabel(inProgramLanguage("Select Parent/Guardian Contact", "اختيار جهة اتصال ولي الأمر"), bar);
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
@@ -146,7 +146,7 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     v->addWidget(headerBar(this));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("contactSearchField"));
-    search_->setPlaceholderText(contactText("Search by name, phone, or email...", "ابحث بالاسم أو الهاتف أو البريد الإلكتروني..."));
+    search_->setPlaceholderText(inProgramLanguage("Search by name, phone, or email...", "ابحث بالاسم أو الهاتف أو البريد الإلكتروني..."));
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(kSearchIcon, AppTheme::current().colors.textSecondary, 18),
                        QLineEdit::LeadingPosition);
@@ -185,11 +185,11 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 8, 12, 12);
     footer->addStretch(1);
-    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
     if (selectedId_) {
-        clear_ = new QPushButton(contactText("Clear Selection", "مسح الاختيار"), this);
+        clear_ = new QPushButton(inProgramLanguage("Clear Selection", "مسح الاختيار"), this);
         clear_->setObjectName(QStringLiteral("clearSelection"));
         connect(clear_, &QPushButton::clicked, this, [this] { finish(Outcome::cleared); });
         footer->addWidget(clear_);
@@ -224,7 +224,7 @@ void ContactSearchDialog::refresh()
     shown_ = matching(contacts_, query);
     const auto n = qsizetype(shown_.size());
     count_->setVisible(!query.isEmpty());
-    count_->setText(contactScreensAreArabic() ? QStringLiteral("جهات الاتصال المطابقة: %1").arg(n)
+    count_->setText(programIsArabic() ? QStringLiteral("جهات الاتصال المطابقة: %1").arg(n)
                                            : QStringLiteral("%1 contact%2 found").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
     list_->clear();
     for (const Contact& c : shown_) {
@@ -234,8 +234,8 @@ void ContactSearchDialog::refresh()
         item->setData(kRowEmailRole, c.email.value_or(QString()));
         item->setData(Qt::UserRole, current);
     }
-    empty_->setText(query.isEmpty() ? contactText("No contacts available", "لا توجد جهات اتصال متاحة")
-                                     : contactText("No contacts match your search", "لا توجد جهات اتصال مطابقة للبحث"));
+    empty_->setText(query.isEmpty() ? inProgramLanguage("No contacts available", "لا توجد جهات اتصال متاحة")
+                                     : inProgramLanguage("No contacts match your search", "لا توجد جهات اتصال مطابقة للبحث"));
     body_->setCurrentIndex(shown_.empty() ? 1 : 0);
 }
 

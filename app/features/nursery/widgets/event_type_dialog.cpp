@@ -1,7 +1,7 @@
 #include "app/features/nursery/widgets/event_type_dialog.h"
-#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/features/nursery/widgets/event_editor_texts.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -38,24 +38,24 @@ QString tintCss(const QColor& color, double alpha)
 
 QString EventTypeBadgeText::tooltip() const
 {
-    return contactText("Event Type: ", "نوع الفعالية: ") + label + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
+    return inProgramLanguage("Event Type: ", "نوع الفعالية: ") + label + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
 }
 
 EventTypeBadgeText EventTypeDialog::badgeText(EventType type, const std::optional<RecurrencePattern>& pattern)
 {
-    if (type == EventType::oneTime) return {contactText("One-time", "مرة واحدة"), {}};
-    if (type == EventType::scheduledInterval) return {contactText("Interval", "فاصل زمني"), {}};
-    if (!pattern) return {contactText("Recurring", "متكرر"), contactText("Set pattern", "حدد النمط")};
+    if (type == EventType::oneTime) return {inProgramLanguage("One-time", "مرة واحدة"), {}};
+    if (type == EventType::scheduledInterval) return {inProgramLanguage("Interval", "فاصل زمني"), {}};
+    if (!pattern) return {inProgramLanguage("Recurring", "متكرر"), inProgramLanguage("Set pattern", "حدد النمط")};
     switch (pattern->frequency) {
-    case RecurrenceFrequency::daily: return {contactText("Daily", "يومياً"), {}};
+    case RecurrenceFrequency::daily: return {inProgramLanguage("Daily", "يومياً"), {}};
     case RecurrenceFrequency::weekly: {
         const auto count = pattern->daysOfWeek ? pattern->daysOfWeek->size() : 0;
-        return {contactText("Weekly", "أسبوعياً"), count ? QString::number(count) + contactText(" days", " أيام") : QString()};
+        return {inProgramLanguage("Weekly", "أسبوعياً"), count ? QString::number(count) + inProgramLanguage(" days", " أيام") : QString()};
     }
-    case RecurrenceFrequency::monthly: return {contactText("Monthly", "شهرياً"), {}};
+    case RecurrenceFrequency::monthly: return {inProgramLanguage("Monthly", "شهرياً"), {}};
     case RecurrenceFrequency::custom: break;
     }
-    return {contactText("Custom", "مخصص"), {}};
+    return {inProgramLanguage("Custom", "مخصص"), {}};
 }
 
 QDate EventTypeDialog::calculateFirstOccurrence(const RecurrencePattern& pattern, const QDateTime& reference)

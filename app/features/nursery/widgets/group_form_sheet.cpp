@@ -1,10 +1,11 @@
 #include "app/features/nursery/widgets/group_form_sheet.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/group_picture.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -36,7 +37,7 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     : QDialog(parent), group_(std::move(group))
 {
     setModal(true);
-    setWindowTitle(group_ ? contactText("Edit Group", "تعديل المجموعة") : contactText("Add Group", "إضافة مجموعة"));
+    setWindowTitle(group_ ? inProgramLanguage("Edit Group", "تعديل المجموعة") : inProgramLanguage("Add Group", "إضافة مجموعة"));
     setMinimumWidth(420);
     auto* col = new QVBoxLayout(this);
     addHead(col);
@@ -64,7 +65,7 @@ void GroupFormSheet::addHead(QVBoxLayout* col)
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("groupSheetClose"));
     close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
-    close->setToolTip(contactText("Close", "إغلاق"));
+    close->setToolTip(inProgramLanguage("Close", "إغلاق"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(close);
@@ -99,7 +100,7 @@ void GroupFormSheet::addPicture(QVBoxLayout* col)
     editBadge_->move(96 - 28, 96 - 28);
     editBadge_->hide();
     col->addWidget(picture_, 0, Qt::AlignHCenter);
-    auto* caption = new QLabel(contactText("Tap to add group image", "انقر لإضافة صورة المجموعة"), this);
+    auto* caption = new QLabel(inProgramLanguage("Tap to add group image", "انقر لإضافة صورة المجموعة"), this);
     caption->setAlignment(Qt::AlignCenter);
     col->addWidget(caption);
     pictureError_ = new QLabel(this);
@@ -113,23 +114,23 @@ void GroupFormSheet::addFields(QVBoxLayout* col)
 {
     auto* form = new QFormLayout;
     name_ = new QLineEdit(this);
-    nameError_ = new QLabel(contactText("Please enter group name", "يرجى إدخال اسم المجموعة"), this);
+    nameError_ = new QLabel(inProgramLanguage("Please enter group name", "يرجى إدخال اسم المجموعة"), this);
     nameError_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     nameError_->hide();
     auto* nameBox = new QVBoxLayout;
     nameBox->addWidget(name_);
     nameBox->addWidget(nameError_);
-    form->addRow(contactText("Group Name", "اسم المجموعة") + QStringLiteral(" *"), nameBox);
+    form->addRow(inProgramLanguage("Group Name", "اسم المجموعة") + QStringLiteral(" *"), nameBox);
     description_ = new QPlainTextEdit(this);
-    description_->setPlaceholderText(contactText("Brief description of the group", "وصف موجز للمجموعة"));
+    description_->setPlaceholderText(inProgramLanguage("Brief description of the group", "وصف موجز للمجموعة"));
     description_->setFixedHeight(56);
-    form->addRow(contactText("Description", "الوصف"), description_);
+    form->addRow(inProgramLanguage("Description", "الوصف"), description_);
     teacher_ = new QLineEdit(this);
-    teacher_->setPlaceholderText(contactText("Primary teacher for this group", "المعلم الرئيسي لهذه المجموعة"));
-    form->addRow(contactText("Teacher", "المعلم"), teacher_);
+    teacher_->setPlaceholderText(inProgramLanguage("Primary teacher for this group", "المعلم الرئيسي لهذه المجموعة"));
+    form->addRow(inProgramLanguage("Teacher", "المعلم"), teacher_);
     capacity_ = new QLineEdit(this);
-    capacity_->setPlaceholderText(contactText("Maximum number of students", "الحد الأقصى لعدد الطلاب"));
-    capacityError_ = new QLabel(contactText("Please enter the capacity as a whole number of students",
+    capacity_->setPlaceholderText(inProgramLanguage("Maximum number of students", "الحد الأقصى لعدد الطلاب"));
+    capacityError_ = new QLabel(inProgramLanguage("Please enter the capacity as a whole number of students",
                                             "يرجى إدخال السعة كعدد صحيح من الطلاب"),
                                 this);
     capacityError_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
@@ -137,23 +138,34 @@ void GroupFormSheet::addFields(QVBoxLayout* col)
     auto* capacityBox = new QVBoxLayout;
     capacityBox->addWidget(capacity_);
     capacityBox->addWidget(capacityError_);
-    form->addRow(contactText("Capacity", "السعة"), capacityBox);
+    form->addRow(inProgramLanguage("Capacity", "السعة"), capacityBox);
     ageRange_ = new QLineEdit(this);
-    form->addRow(contactText("Age Range", "الفئة العمرية"), ageRange_);
+    form->addRow(inProgramLanguage("Age Range", "الفئة العمرية"), ageRange_);
     schedule_ = new QLineEdit(this);
-    form->addRow(contactText("Schedule", "الجدول"), schedule_);
+    form->addRow(inProgramLanguage("Schedule", "الجدول"), schedule_);
     col->addLayout(form);
-    active_ = new QCheckBox(contactText("Active", "نشط"), this);
+    // The edit form alone: a new class is always active.
+    auto* activeRow = new QWidget(this);
+    activeRow->setObjectName(QStringLiteral("groupActiveRow"));
+    auto* activeLine = new QHBoxLayout(activeRow);
+    activeLine->setContentsMargins(0, 0, 0, 0);
+    auto* activeLabel = new QLabel(inProgramLanguage("Active", "نشط"), activeRow);
+    active_ = new ToggleSwitch(activeRow);
+    active_->setAccessibleName(activeLabel->text());
+    activeLabel->setBuddy(active_);
     active_->setChecked(true);
-    active_->setVisible(group_.has_value());
-    col->addWidget(active_);
+    activeLine->addWidget(activeLabel);
+    activeLine->addStretch();
+    activeLine->addWidget(active_);
+    activeRow->setVisible(group_.has_value());
+    col->addWidget(activeRow);
 }
 
 void GroupFormSheet::addButtons(QVBoxLayout* col)
 {
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
-    auto* ok = new QPushButton(group_ ? contactText("Save", "حفظ") : contactText("Add", "إضافة"), this);
+    auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
+    auto* ok = new QPushButton(group_ ? inProgramLanguage("Save", "حفظ") : inProgramLanguage("Add", "إضافة"), this);
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &GroupFormSheet::save);
@@ -176,7 +188,7 @@ void GroupFormSheet::fill(const db::StudentGroup& group)
 
 void GroupFormSheet::pickPicture()
 {
-    const QString path = QFileDialog::getOpenFileName(this, contactText("Choose a picture", "اختر صورة"), {},
+    const QString path = QFileDialog::getOpenFileName(this, inProgramLanguage("Choose a picture", "اختر صورة"), {},
                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     if (!path.isEmpty()) choosePicture(path);
 }
@@ -225,7 +237,7 @@ void GroupFormSheet::save()
         // Only a picture is stored: other bytes would show as a broken image everywhere.
         const auto prepared = GroupPicture::prepare(file.readAll());
         if (!prepared) {
-            pictureError_->setText(contactText("Error saving group", "خطأ في حفظ المجموعة"));
+            pictureError_->setText(inProgramLanguage("Error saving group", "خطأ في حفظ المجموعة"));
             pictureError_->show();
             return;
         }

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] QLineEdit* nameField() const { return name_; }
     [[nodiscard]] QLineEdit* capacityField() const { return capacity_; }
     [[nodiscard]] QLineEdit* teacherField() const { return teacher_; }
+    // The edit form's Active switch (hidden on a new class).
+    [[nodiscard]] QCheckBox* activeSwitch() const { return active_; }
     [[nodiscard]] QLabel* nameError() const { return nameError_; }
     [[nodiscard]] QLabel* capacityError() const { return capacityError_; }
     [[nodiscard]] QLabel* pictureError() const { return pictureError_; }

@@ -1,5 +1,5 @@
 #include "app/features/nursery/widgets/student_details_values.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/l10n/program_language.h"
 
 #include <QRegularExpression>
 
@@ -238,18 +238,18 @@ QString ageText(const QDate& born, const QDate& today)
         months += 12;
     // Worded as the enrolment figure beside it, in the page's language.
     if (years < 1)
-        return contactText("%1 months", "%1 أشهر").arg(months);
-    return contactText("%1 y %2 m", "%1 سنة %2 شهر").arg(years).arg(months);
+        return inProgramLanguage("%1 months", "%1 أشهر").arg(months);
+    return inProgramLanguage("%1 y %2 m", "%1 سنة %2 شهر").arg(years).arg(months);
 }
 
 QString enrolmentText(const QDateTime& enrolled, const QDateTime& now)
 {
     const qint64 days = enrolled.secsTo(now) / 86400;
     if (days < 30)
-        return contactText("%1 days", "%1 أيام").arg(days);
+        return inProgramLanguage("%1 days", "%1 أيام").arg(days);
     if (days < 365)
-        return contactText("%1 months", "%1 أشهر").arg(days / 30);
-    return contactText("%1 y %2 m", "%1 سنة %2 شهر").arg(days / 365).arg(days % 365 / 30);
+        return inProgramLanguage("%1 months", "%1 أشهر").arg(days / 30);
+    return inProgramLanguage("%1 y %2 m", "%1 سنة %2 شهر").arg(days / 365).arg(days % 365 / 30);
 }
 
 QList<QPair<QString, bool>> highlightRuns(const QString& text, const QString& query)

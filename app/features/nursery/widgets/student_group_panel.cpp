@@ -1,9 +1,9 @@
 #include "app/features/nursery/widgets/student_group_panel.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -219,7 +219,7 @@ std::optional<QString> StudentGroupPanel::adminText(const db::StudentGroup& grou
 {
     if (!group.coachUserId) {
         if (!isMainUser) return std::nullopt;
-        return contactText("Not Assigned", "غير معين");
+        return inProgramLanguage("Not Assigned", "غير معين");
     }
     if (adminName && !adminName->isEmpty()) return *adminName;
     return QStringLiteral("User ID: ") + *group.coachUserId;
@@ -267,8 +267,8 @@ void StudentGroupPanel::addBarButtons(QVBoxLayout* col, QWidget* body)
         header->addWidget(b);
         return b;
     };
-    connect(barButton(0xe3c9, contactText("Edit", "تعديل")), &QToolButton::clicked, this, &StudentGroupPanel::editRequested);
-    connect(barButton(0xe5cd, contactText("Close", "إغلاق")), &QToolButton::clicked, this, &StudentGroupPanel::closeRequested);
+    connect(barButton(0xe3c9, inProgramLanguage("Edit", "تعديل")), &QToolButton::clicked, this, &StudentGroupPanel::editRequested);
+    connect(barButton(0xe5cd, inProgramLanguage("Close", "إغلاق")), &QToolButton::clicked, this, &StudentGroupPanel::closeRequested);
     col->addLayout(header);
 }
 
@@ -281,7 +281,7 @@ void StudentGroupPanel::addIdentity(QVBoxLayout* col, QWidget* body)
     auto* name = groupText(g.name, body, 13, true);
     name->setAlignment(Qt::AlignHCenter);
     col->addWidget(name);
-    QLabel* status = ContactWidgets::chip(g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط"),
+    QLabel* status = ScreenParts::chip(g.isActive ? inProgramLanguage("ACTIVE", "نشط") : inProgramLanguage("INACTIVE", "غير نشط"),
                                           g.isActive ? theme.colors.success : theme.colors.warning, body);
     col->addWidget(status, 0, Qt::AlignHCenter);
 }
@@ -292,17 +292,17 @@ void StudentGroupPanel::addAdminAndTeacher(QVBoxLayout* col, QWidget* body)
     const auto& theme = AppTheme::current();
     if (const auto admin = adminText(g, data_.adminName, data_.isMainUser)) {
         QToolButton* change = nullptr;
-        col->addWidget(styledField(theme.colors.info, 0xe8e8, contactText("Group Admin", "مسؤول المجموعة"), *admin, body,
+        col->addWidget(styledField(theme.colors.info, 0xe8e8, inProgramLanguage("Group Admin", "مسؤول المجموعة"), *admin, body,
                                    data_.isMainUser ? &change : nullptr));
         if (change) {
             change->setIcon(MaterialIcons::icon(g.coachUserId ? 0xe3c9 : 0xe7fe, theme.colors.info, 18));
-            change->setToolTip(g.coachUserId ? contactText("Change Admin", "تغيير المسؤول")
-                                             : contactText("Assign Admin", "تعيين مسؤول"));
+            change->setToolTip(g.coachUserId ? inProgramLanguage("Change Admin", "تغيير المسؤول")
+                                             : inProgramLanguage("Assign Admin", "تعيين مسؤول"));
             connect(change, &QToolButton::clicked, this, &StudentGroupPanel::adminRequested);
         }
     }
     if (g.teacherName)
-        col->addWidget(styledField(theme.scheme.primary, 0xe80c, contactText("Teacher", "المعلم"), *g.teacherName, body));
+        col->addWidget(styledField(theme.scheme.primary, 0xe80c, inProgramLanguage("Teacher", "المعلم"), *g.teacherName, body));
 }
 
 // Enrolled and capacity, then the age range and schedule when set.
@@ -312,13 +312,13 @@ void StudentGroupPanel::addFigures(QVBoxLayout* col, QWidget* body)
     const auto& theme = AppTheme::current();
     auto* stats = new QHBoxLayout;
     stats->setSpacing(8);
-    stats->addWidget(miniStat(theme.colors.success, 0xe7ef, contactText("Enrolled", "مسجل"), QString::number(data_.enrolled), body), 1);
-    stats->addWidget(miniStat(theme.colors.info, 0xe7fb, contactText("Capacity", "السعة"),
+    stats->addWidget(miniStat(theme.colors.success, 0xe7ef, inProgramLanguage("Enrolled", "مسجل"), QString::number(data_.enrolled), body), 1);
+    stats->addWidget(miniStat(theme.colors.info, 0xe7fb, inProgramLanguage("Capacity", "السعة"),
                               g.capacity ? QString::number(*g.capacity) : QStringLiteral("\u2014"), body),
                      1);
     col->addLayout(stats);
-    if (g.ageRange) col->addWidget(infoRow(0xe7e9, contactText("Age Range", "الفئة العمرية"), *g.ageRange, body));
-    if (g.schedule) col->addWidget(infoRow(0xe8b5, contactText("Schedule", "الجدول"), *g.schedule, body));
+    if (g.ageRange) col->addWidget(infoRow(0xe7e9, inProgramLanguage("Age Range", "الفئة العمرية"), *g.ageRange, body));
+    if (g.schedule) col->addWidget(infoRow(0xe8b5, inProgramLanguage("Schedule", "الجدول"), *g.schedule, body));
 }
 
 // The members' heading with its count and Add, then the member rows.
@@ -330,7 +330,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
     auto* school = new QLabel(body);
     school->setPixmap(MaterialIcons::pixmap(0xe80c, theme.scheme.primary, 18, devicePixelRatioF()));
     membersHeader->addWidget(school);
-    membersHeader->addWidget(groupText(contactText("Students in Group", "الطلاب في المجموعة"), body, 11, true));
+    membersHeader->addWidget(groupText(inProgramLanguage("Students in Group", "الطلاب في المجموعة"), body, 11, true));
     // The badge counts the member rows, deleted students included; none for an empty class.
     if (!data_.members.empty()) {
         auto* badge = new QLabel(QString::number(data_.members.size()), body);
@@ -343,7 +343,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
         membersHeader->addWidget(badge);
     }
     membersHeader->addStretch(1);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe7fe, theme.scheme.primary, 16), contactText("Add", "إضافة"), body);
+    auto* add = new QPushButton(MaterialIcons::icon(0xe7fe, theme.scheme.primary, 16), inProgramLanguage("Add", "إضافة"), body);
     add->setObjectName(QStringLiteral("addGroupMembers"));
     // Outlined: a border without a background of its own would take the filled look.
     add->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 6px;"
@@ -357,7 +357,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
         spinner->setObjectName(QStringLiteral("membersLoading"));
         spinner->setColor(theme.scheme.primary);
         col->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (data_.members.empty()) col->addWidget(groupText(contactText("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
+    } else if (data_.members.empty()) col->addWidget(groupText(inProgramLanguage("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
     else {
         for (std::size_t i = 0; i < data_.members.size(); ++i) {
             if (i > 0) col->addWidget(fadingLine(body));
@@ -372,7 +372,7 @@ void StudentGroupPanel::addDescription(QVBoxLayout* col, QWidget* body)
     const auto& theme = AppTheme::current();
     // The description closes the panel, under the members.
     if (g.description && !g.description->isEmpty()) {
-        col->addWidget(groupText(contactText("Description", "الوصف"), body, 10, true));
+        col->addWidget(groupText(inProgramLanguage("Description", "الوصف"), body, 10, true));
         auto* text = groupText(*g.description, body, 10);
         text->setObjectName(QStringLiteral("groupDescription"));
         QColor tintColour = theme.scheme.primary;
@@ -392,7 +392,7 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(8);
     auto* avatar = new QLabel(row);
-    avatar->setPixmap(ContactWidgets::avatarPixmap(s.photo, 0xe80c, 32));
+    avatar->setPixmap(ScreenParts::avatarPixmap(s.photo, 0xe80c, 32));
     line->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
@@ -406,13 +406,13 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
         names->addWidget(id);
     }
     line->addLayout(names, 1);
-    line->addWidget(ContactWidgets::chip(data_.statusText ? data_.statusText(s.status) : s.status.toUpper(),
+    line->addWidget(ScreenParts::chip(data_.statusText ? data_.statusText(s.status) : s.status.toUpper(),
                                          memberStatusColour(s.status), row));
-    if (s.deletedAt) line->addWidget(ContactWidgets::chip(contactText("DELETED", "محذوف"), theme.colors.error, row));
+    if (s.deletedAt) line->addWidget(ScreenParts::chip(inProgramLanguage("DELETED", "محذوف"), theme.colors.error, row));
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeMember"));
     remove->setIcon(MaterialIcons::icon(0xef66, theme.colors.error, 16));  // person remove
-    remove->setToolTip(contactText("Remove from Group", "إزالة من المجموعة"));
+    remove->setToolTip(inProgramLanguage("Remove from Group", "إزالة من المجموعة"));
     QColor wash = theme.colors.error;
     wash.setAlphaF(0.1f);
     remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 14px; padding: 0px; }")

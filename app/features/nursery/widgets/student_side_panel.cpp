@@ -1,8 +1,8 @@
 #include "app/features/nursery/widgets/student_side_panel.h"
 
 #include "app/features/contacts/services/note_attachments.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/student_panel_summary.h"
+#include "app/l10n/program_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/models/order_type.h"
 #include "app/theme/app_theme.h"
@@ -117,13 +117,13 @@ StudentPanelSummary::Parent primaryParent(const Contact& contact)
     primary.initial = initialOf(contact.name, QStringLiteral("?"));
     primary.name = contact.name;
     primary.phone = contact.phoneNumber.value_or(QString());
-    primary.caption = contactText("Primary Parent/Guardian", "ولي الأمر الأساسي");
+    primary.caption = inProgramLanguage("Primary Parent/Guardian", "ولي الأمر الأساسي");
     // Without a user name the button stays, to say why no chat can start.
     primary.button = true;
     primary.icon = 0xe158;  // mail
     primary.buttonTip = contact.username && !contact.username->isEmpty()
-                            ? contactText("Message", "رسالة")
-                            : contactText("No Orvo username: add one with Edit to send this contact messages.",
+                            ? inProgramLanguage("Message", "رسالة")
+                            : inProgramLanguage("No Orvo username: add one with Edit to send this contact messages.",
                                           "لا يوجد اسم مستخدم أورفو: أضفه من خلال التعديل لمراسلة جهة الاتصال هذه.");
     return primary;
 }
@@ -136,7 +136,7 @@ StudentPanelSummary::Parent typedParent(const db::Student& s, bool onlyParent)
     secondary.initial = initialOf(s.parentName, onlyParent ? QStringLiteral("?") : QStringLiteral("S"));
     secondary.name = s.parentName;
     if (!s.parentPhone.isEmpty()) secondary.phone = formatPhoneWithFlag(s.parentPhone);
-    secondary.caption = onlyParent ? contactText("Primary Parent/Guardian", "ولي الأمر الأساسي") : contactText("Secondary Parent/Guardian", "ولي الأمر الثانوي");
+    secondary.caption = onlyParent ? inProgramLanguage("Primary Parent/Guardian", "ولي الأمر الأساسي") : inProgramLanguage("Secondary Parent/Guardian", "ولي الأمر الثانوي");
     secondary.button = !s.parentPhone.isEmpty();
     secondary.icon = 0xe0b0;  // call
     secondary.buttonTip = QStringLiteral("Call");
@@ -180,7 +180,7 @@ QString StudentSidePanel::attendanceText(const QMap<QString, int>& stats, bool l
 QString StudentSidePanel::viewAllText(int noteCount)
 {
     if (noteCount <= kShownNotes) return {};
-    return contactText("View All", "عرض الكل") + QStringLiteral(" (+%1)").arg(noteCount - kShownNotes);
+    return inProgramLanguage("View All", "عرض الكل") + QStringLiteral(" (+%1)").arg(noteCount - kShownNotes);
 }
 
 QString StudentSidePanel::chipLabel(const QString& name)
@@ -357,9 +357,9 @@ void StudentSidePanel::updateDetails()
     // changed since. An unchanged text costs nothing.
     const db::Student& s = data_.student;
     fullView_->setIcon(MaterialIcons::icon(0xe89e, palette().color(QPalette::ButtonText), 16));  // open in new
-    fullView_->setText(contactText("Full View", "عرض كامل"));
-    fullView_->setToolTip(contactText("Full View", "عرض كامل"));
-    close_->setToolTip(contactText("Close", "إغلاق"));
+    fullView_->setText(inProgramLanguage("Full View", "عرض كامل"));
+    fullView_->setToolTip(inProgramLanguage("Full View", "عرض كامل"));
+    close_->setToolTip(inProgramLanguage("Close", "إغلاق"));
 
     StudentPanelSummary::Content c;
     if (!s.firstName.isEmpty()) c.initials += s.firstName.left(1).toUpper();
@@ -390,9 +390,9 @@ void StudentSidePanel::updateDetails()
                                phoneDigits(data_.linkedContact->phoneNumber.value_or(QString())) == phoneDigits(s.parentPhone);
     if ((!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) && !sameAsPrimary)
         c.secondary = typedParent(s, !data_.linkedContact);
-    c.attendanceCaption = contactText("Attendance", "الحضور");
+    c.attendanceCaption = inProgramLanguage("Attendance", "الحضور");
     c.attendanceValue = attendanceText(data_.attendance, data_.attendanceLoading);
-    if (hasBalance(s)) c.balanceCaption = contactText("Balance", "الرصيد");
+    if (hasBalance(s)) c.balanceCaption = inProgramLanguage("Balance", "الرصيد");
     c.balanceValue = data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd);
     summary_->setContent(std::move(c));
 
@@ -402,12 +402,12 @@ void StudentSidePanel::updateDetails()
 void StudentSidePanel::updateNotes()
 {
     const auto& notes = data_.notes;
-    notesTitle_->setText(contactText("Notes", "ملاحظات"));
+    notesTitle_->setText(inProgramLanguage("Notes", "ملاحظات"));
     notesCount_->setVisible(!notes.empty());
     notesCount_->setText(QString::number(notes.size()));
-    addNote_->setText(contactText("Add", "إضافة"));
+    addNote_->setText(inProgramLanguage("Add", "إضافة"));
     noNotes_->setVisible(notes.empty());
-    noNotes_->setText(contactText("No notes yet", "لا توجد ملاحظات بعد"));
+    noNotes_->setText(inProgramLanguage("No notes yet", "لا توجد ملاحظات بعد"));
     const QLocale english(QLocale::English);
     for (std::size_t i = 0; i < std::size_t(kShownNotes); ++i) {
         NoteSlot& slot = notes_[i];
@@ -417,7 +417,7 @@ void StudentSidePanel::updateNotes()
         const QDateTime at = note.createdAt.toQDateTime().toLocalTime();
         const QString when = english.toString(at, QStringLiteral("MMM d")) + QStringLiteral(", ") +
                              english.toString(at, QStringLiteral("h:mm AP"));
-        slot.author->setText(note.createdBy.value_or(contactText("Unknown", "غير معروف")));
+        slot.author->setText(note.createdBy.value_or(inProgramLanguage("Unknown", "غير معروف")));
         slot.time->setText(when);
         slot.text->setText(note.note);
         updateChips(slot, note);
@@ -463,13 +463,13 @@ void StudentSidePanel::rebuildStatement()
     back->setAutoRaise(true);
     back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,  // arrow forward / back
                                       palette().color(QPalette::ButtonText), 20));
-    back->setToolTip(contactText("Back", "رجوع"));
+    back->setToolTip(inProgramLanguage("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &StudentSidePanel::statementClosed);
     header->addWidget(back);
     auto* name = panelLabel(studentFullName(data_.student), body, 12, true);
     name->setWordWrap(false);
     header->addWidget(name, 1);
-    QLabel* balance = panelLabel(contactText("Balance", "الرصيد") + QStringLiteral(": ") +
+    QLabel* balance = panelLabel(inProgramLanguage("Balance", "الرصيد") + QStringLiteral(": ") +
                                      (data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd)),
                                  body, 9, true);
     balance->setObjectName(QStringLiteral("statementBalance"));
@@ -485,7 +485,7 @@ void StudentSidePanel::rebuildStatement()
     const auto& direct = data_.statement.direct;
     const auto& subs = data_.statement.subscription;
     if (direct.empty() && subs.empty()) {
-        auto* none = panelLabel(contactText("No orders found", "لم يتم العثور على طلبات"),
+        auto* none = panelLabel(inProgramLanguage("No orders found", "لم يتم العثور على طلبات"),
                            body, 11);
         none->setAlignment(Qt::AlignCenter);
         col->addStretch();
@@ -520,10 +520,10 @@ void StudentSidePanel::rebuildStatement()
             col->addWidget(bar);
             for (const Invoice& d : docs) col->addWidget(documentCard(d, position++));
         };
-        if (!direct.empty()) section(contactText("Direct Orders", "الطلبات المباشرة"), 0xe7fd, theme.colors.info, direct);
+        if (!direct.empty()) section(inProgramLanguage("Direct Orders", "الطلبات المباشرة"), 0xe7fd, theme.colors.info, direct);
         if (!direct.empty() && !subs.empty()) col->addSpacing(12);
         if (!subs.empty())
-            section(contactText("Subscription Orders (via Parent)", "طلبات الاشتراك (عبر ولي الأمر)"), 0xeb41,  // family
+            section(inProgramLanguage("Subscription Orders (via Parent)", "طلبات الاشتراك (عبر ولي الأمر)"), 0xeb41,  // family
                     theme.colors.success, subs);
         col->addStretch();
     }

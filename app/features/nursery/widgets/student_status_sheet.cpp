@@ -1,7 +1,7 @@
 #include "app/features/nursery/widgets/student_status_sheet.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/l10n/program_language.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -32,7 +32,7 @@ StudentStatusSheet::StudentStatusSheet(QWidget* parent, const std::optional<QStr
     if (parent) setLayoutDirection(parent->layoutDirection());
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowTitle(contactText("Change Status", "تغيير الحالة"));
+    setWindowTitle(inProgramLanguage("Change Status", "تغيير الحالة"));
     const auto& theme = AppTheme::current();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +49,7 @@ StudentStatusSheet::StudentStatusSheet(QWidget* parent, const std::optional<QStr
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.colors.neutralLight.name()));
     v->addWidget(handle, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(contactText("Change Status", "تغيير الحالة"), body);
+    auto* title = new QLabel(inProgramLanguage("Change Status", "تغيير الحالة"), body);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; padding: 12px 20px 8px 20px;"));
     v->addWidget(title);
     auto* line = new QFrame(body);
@@ -58,11 +58,11 @@ StudentStatusSheet::StudentStatusSheet(QWidget* parent, const std::optional<QStr
     v->addWidget(line);
     const auto& c = theme.colors;
     const auto is = [&](const char* value) { return current == QLatin1String(value); };
-    v->addWidget(option(QStringLiteral("active"), contactText("Active", "نشط"), 0xe86c, c.successLight,
+    v->addWidget(option(QStringLiteral("active"), inProgramLanguage("Active", "نشط"), 0xe86c, c.successLight,
                         c.successBackground, is("active")));
-    v->addWidget(option(QStringLiteral("inactive"), contactText("Inactive", "غير نشط"), 0xe035, c.textSecondary,
+    v->addWidget(option(QStringLiteral("inactive"), inProgramLanguage("Inactive", "غير نشط"), 0xe035, c.textSecondary,
                         c.surfaceVariant, is("inactive")));
-    v->addWidget(option(QStringLiteral("graduated"), contactText("Graduated", "متخرج"), 0xe80c, c.info,
+    v->addWidget(option(QStringLiteral("graduated"), inProgramLanguage("Graduated", "متخرج"), 0xe80c, c.info,
                         c.infoBackground, is("graduated")));
 }
 
@@ -77,7 +77,7 @@ QWidget* StudentStatusSheet::option(const QString& value, const QString& label, 
     row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(20, 6, 20, 6);
-    auto* tile = ContactWidgets::icon(icon, color, 24, row);
+    auto* tile = ScreenParts::icon(icon, color, 24, row);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(background.name(QColor::HexArgb)));
@@ -86,7 +86,7 @@ QWidget* StudentStatusSheet::option(const QString& value, const QString& label, 
     text->setObjectName(QStringLiteral("statusOptionLabel"));
     if (selected) text->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(color.name()));
     h->addWidget(text, 1);
-    if (selected) h->addWidget(ContactWidgets::icon(0xe5ca, color, 20, row));
+    if (selected) h->addWidget(ScreenParts::icon(0xe5ca, color, 20, row));
     connect(row, &QPushButton::clicked, this, [this, value] {
         auto picked = std::move(picked_);
         close();

@@ -1,7 +1,7 @@
 #include "app/features/nursery/widgets/week_calendar_layout.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/attendance_event_service.h"
+#include "app/l10n/program_language.h"
 
 #include <QLocale>
 
@@ -99,7 +99,7 @@ QDate WeekCalendarLayout::weekStart(QDate day) { return day.addDays(-(day.dayOfW
 
 QString WeekCalendarLayout::weekTitle(QDate monday)
 {
-    const QLocale locale(contactScreensAreArabic() ? QLocale::Arabic : QLocale::English);
+    const QLocale locale(programIsArabic() ? QLocale::Arabic : QLocale::English);
     const QDate sunday = monday.addDays(6);
     return locale.toString(monday, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
            locale.toString(sunday, QStringLiteral("MMM d")) + QStringLiteral(", ") + locale.toString(sunday, QStringLiteral("yyyy"));

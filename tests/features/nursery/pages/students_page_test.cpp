@@ -50,6 +50,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QCheckBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -759,6 +760,34 @@ TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards
     ASSERT_EQ(page->model().rowCount(), 1);
     EXPECT_TRUE(StudentCardDelegate::infoLine(page->model().students().front(), page->model().groupNames())
                     .contains(QStringLiteral("Bees")));
+}
+
+// The Active switch is the edit form's alone and carries the class's state
+// both ways; a new class is always active.
+TEST_F(StudentsPageScreenTest, ClassFormSwitchesAClassOffOnlyWhenEditing)
+{
+    db::StudentGroup lions;
+    lions.id = 7;
+    lions.name = QStringLiteral("Lions");
+    lions.isActive = false;
+    const struct {
+        std::optional<db::StudentGroup> group;
+        bool shown, startsOn, press, savedActive;
+    } cases[] = {{std::nullopt, false, true, false, true}, {lions, true, false, false, false}, {lions, true, false, true, true}};
+    for (const auto& c : cases) {
+        GroupFormSheet sheet(c.group);
+        sheet.nameField()->setText(QStringLiteral("Lions"));
+        sheet.show();
+        QCheckBox* active = sheet.activeSwitch();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->isVisible(), c.shown);
+        EXPECT_EQ(active->isChecked(), c.startsOn);
+        EXPECT_EQ(active->accessibleName(), QStringLiteral("Active"));
+        if (c.press) QTest::mouseClick(active, Qt::LeftButton);
+        sheet.save();
+        ASSERT_TRUE(sheet.result());
+        EXPECT_EQ(sheet.result()->isActive, c.savedActive);
+    }
 }
 
 TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPicture)

@@ -2,10 +2,10 @@
 // choices, the required fields and the date of birth, typed phones, emptied
 // phones on an edit, stored phones kept exactly, a picked file that is no
 // picture, repeated Saves, and grabs of its tabs.
-#include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/widgets/student_photo.h"
 #include "app/l10n/locale_service.h"
+#include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
