@@ -2,12 +2,12 @@
 // digits), every way "Resolve" refuses or answers, the user-name pick with a
 // directory, the prefilled user names that must not block "Resolve", the
 // answer reaching a waiting sync worker, and grabs of both clash kinds.
-#include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/features/sync_screens/widgets/contact_sync_conflict_dialog.h"
-#include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/widgets/country_picker.h"
+#include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "tests/features/sync_screens/sync_screens_test_support.h"
 #include "tests/support/screenshot.h"
 

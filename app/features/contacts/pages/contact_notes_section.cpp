@@ -5,8 +5,8 @@
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/pages/busy_spinner.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -67,15 +67,15 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
     v->setContentsMargins(12, 10, 12, 8);
     v->setSpacing(6);
     auto* header = new QHBoxLayout;
-    header->addWidget(ContactWidgets::icon(0xe26c, primary, 18, this));
+    header->addWidget(ScreenParts::icon(0xe26c, primary, 18, this));
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(contactText("Notes", "ملاحظات")), this);
     title->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     header->addWidget(title);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("notesCount"));
-    count_->setStyleSheet(QStringLiteral("border: none; background: %1; color: white; border-radius: 8px; "
+    count_->setStyleSheet(QStringLiteral("border: none; background: %1; color: %2; border-radius: 8px; "
                                          "padding: 1px 7px; font-size: 11px; font-weight: 600;")
-                              .arg(primary.name()));
+                              .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
     header->addWidget(count_);
     header->addStretch();
     add_ = new QPushButton(MaterialIcons::icon(0xe145, primary, 14), contactText("Add", "إضافة"), this);
@@ -177,12 +177,13 @@ QWidget* ContactNotesSection::buildItem(const ContactNoteListing& note, QWidget*
     v->setSpacing(3);
     v->addWidget(line(item));
     auto* top = new QHBoxLayout;
-    top->addWidget(ContactWidgets::icon(0xe7fd, theme.colors.textSecondary, 12, item));
+    top->addWidget(ScreenParts::icon(0xe7fd, theme.colors.textSecondary, 12, item));
     auto* author = mutedText(note.createdBy.value_or(contactText("Unknown", "غير معروف")), item);
     author->setObjectName(QStringLiteral("noteAuthor"));
+    author->setTextFormat(Qt::PlainText);
     top->addWidget(author);
     top->addSpacing(8);
-    top->addWidget(ContactWidgets::icon(0xe192, theme.colors.textSecondary, 12, item));
+    top->addWidget(ScreenParts::icon(0xe192, theme.colors.textSecondary, 12, item));
     auto* when = mutedText(ContactFormats::sidePanelTime(note.createdAt), item);
     when->setObjectName(QStringLiteral("noteTime"));
     top->addWidget(when);
@@ -190,6 +191,8 @@ QWidget* ContactNotesSection::buildItem(const ContactNoteListing& note, QWidget*
     v->addLayout(top);
     auto* text = new QLabel(note.note, item);
     text->setObjectName(QStringLiteral("noteText"));
+    // The note as typed: "<b>" in it is no markup.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setStyleSheet(QStringLiteral("border: none; background: transparent;"));

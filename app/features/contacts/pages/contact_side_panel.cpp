@@ -3,9 +3,9 @@
 #include "app/data/app_database.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/models/invoice.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/screen_parts.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -296,7 +296,7 @@ void ContactSidePanel::settleLayout()
 
 QWidget* ContactSidePanel::profileCard(QWidget* parent)
 {
-    auto* card = ContactWidgets::card(parent, QStringLiteral("profileCard"));
+    auto* card = ScreenParts::card(parent, QStringLiteral("profileCard"));
     auto* row = new QHBoxLayout(card);
     avatar_ = new QLabel(card);
     avatar_->setFixedSize(48, 48);
@@ -313,7 +313,7 @@ QWidget* ContactSidePanel::profileCard(QWidget* parent)
     typeChip_ = new QLabel(card);
     typeChip_->setObjectName(QStringLiteral("typeChip"));
     idChip_ = new ElidedChip(card);
-    idChip_->setStyleSheet(ContactWidgets::chipStyle(AppTheme::current().scheme.primary));
+    idChip_->setStyleSheet(ScreenParts::chipStyle(AppTheme::current().scheme.primary));
     idChip_->setObjectName(QStringLiteral("idChip"));
     chips->addWidget(typeChip_);
     chips->addWidget(idChip_);
@@ -329,7 +329,7 @@ void ContactSidePanel::refreshProfile()
     const std::pair<QByteArray, bool> avatar{contact_.image.value_or(QByteArray()), individual};
     // Decoding and scaling a picture is the dear part of a selection: only when it changed.
     if (shownAvatar_ != avatar) {
-        avatar_->setPixmap(ContactWidgets::avatarPixmap(contact_.image, individual ? 0xe7fd : 0xe0af, 48));
+        avatar_->setPixmap(ScreenParts::avatarPixmap(contact_.image, individual ? 0xe7fd : 0xe0af, 48));
         shownAvatar_ = avatar;
     }
     name_->setText(contact_.name);
@@ -353,7 +353,7 @@ void ContactSidePanel::refreshProfile()
 QWidget* ContactSidePanel::infoRows(QWidget* parent)
 {
     const auto& colors = AppTheme::current().colors;
-    auto* card = ContactWidgets::card(parent, QStringLiteral("infoCard"));
+    auto* card = ScreenParts::card(parent, QStringLiteral("infoCard"));
     auto* v = new QVBoxLayout(card);
     const auto row = [&](char16_t icon, const QColor& colour, const char* name, bool tappable) {
         InfoRow r;
@@ -365,7 +365,7 @@ QWidget* ContactSidePanel::infoRows(QWidget* parent)
         r.line->setEnabled(tappable);
         auto* h = new QHBoxLayout(r.line);
         h->setContentsMargins(4, 2, 4, 2);
-        h->addWidget(ContactWidgets::icon(icon, colour, 16, r.line));
+        h->addWidget(ScreenParts::icon(icon, colour, 16, r.line));
         r.text = new QLabel(r.line);
         r.text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.onSurface.name()));
         h->addWidget(r.text, 1);

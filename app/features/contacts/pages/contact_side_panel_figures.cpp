@@ -4,7 +4,7 @@
 
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -21,9 +21,9 @@ namespace orvo {
 
 QWidget* ContactSidePanel::attendanceCard(QWidget* parent)
 {
-    auto* card = ContactWidgets::card(parent, QStringLiteral("attendanceCard"));
+    auto* card = ScreenParts::card(parent, QStringLiteral("attendanceCard"));
     auto* row = new QHBoxLayout(card);
-    row->addWidget(ContactWidgets::icon(0xe86c, AppTheme::current().colors.success, 22, card));
+    row->addWidget(ScreenParts::icon(0xe86c, AppTheme::current().colors.success, 22, card));
     auto* col = new QVBoxLayout;
     col->addWidget(new QLabel(contactText("Attendance", "الحضور"), card));
     attendanceValue_ = new QLabel(card);
@@ -55,7 +55,7 @@ bool ContactSidePanel::eventFilter(QObject* watched, QEvent* event)
 void ContactSidePanel::openAttendance()
 {
     if (!contact_.id) return;
-    ContactWidgets::openRoute(this, routes::studentAttendance, routes::StudentAttendanceArgs{*contact_.id, contact_.name});
+    ScreenParts::openRoute(this, routes::studentAttendance, routes::StudentAttendanceArgs{*contact_.id, contact_.name});
 }
 
 ContactSidePanel::Tile ContactSidePanel::figureTile(QWidget* parent, const QString& caption, char16_t glyph,

@@ -9,6 +9,7 @@
 #include "app/features/contacts/pages/contact_side_panel.h"
 #include "app/features/contacts/pages/groups_tab.h"
 #include "app/models/contact.h"
+#include "app/pages/unsaved_changes_page.h"
 #include "app/utils/required.h"
 
 #include <QPointer>
@@ -53,7 +54,7 @@ struct ContactsPageOptions {
     GroupsTabOptions groups;
 };
 
-class ContactsPage : public QWidget {
+class ContactsPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
     static constexpr int kDoubleTapMs = 300;
@@ -93,6 +94,11 @@ public:
     [[nodiscard]] bool filterButtonTinted() const;
     void showTab(int index);
     void openSearch(bool open);
+
+    // UnsavedChangesPage: the edits of the details page shown in the page's
+    // area, which the main window would drop with the page when it leaves it.
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    void saveChanges(std::function<void(bool saved)> done) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

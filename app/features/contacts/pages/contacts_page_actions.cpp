@@ -123,6 +123,20 @@ void ContactsPage::openFullDetails(const Contact& contact, int initialTab)
     views_->setCurrentWidget(page);
 }
 
+bool ContactsPage::hasUnsavedChanges() const
+{
+    const UnsavedChangesPage* details = UnsavedChangesPage::of(fullDetails_.data());
+    return details && details->hasUnsavedChanges();
+}
+
+void ContactsPage::saveChanges(std::function<void(bool saved)> done)
+{
+    if (UnsavedChangesPage* details = UnsavedChangesPage::of(fullDetails_.data()))
+        details->saveChanges(std::move(done));
+    else if (done)
+        done(true);
+}
+
 void ContactsPage::closeFullDetails()
 {
     if (!fullDetails_) return;

@@ -5,16 +5,16 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/contacts/widgets/group_editor.h"
 #include "app/features/contacts/widgets/group_member_picker.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
-#include "app/widgets/navigator.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,7 +301,7 @@ QWidget* GroupsTab::emptyState()
     box->setObjectName(QStringLiteral("groupsEmpty"));
     auto* v = new QVBoxLayout(box);
     v->addStretch();
-    v->addWidget(ContactWidgets::icon(kGroupIcon, QColor(0x9E9E9E), 64, box), 0, Qt::AlignHCenter);
+    v->addWidget(ScreenParts::icon(kGroupIcon, QColor(0x9E9E9E), 64, box), 0, Qt::AlignHCenter);
     const bool searching = !search_.isEmpty();
     auto* title = boldLabel(searching ? contactText("No groups found matching \"%1\"", "لم يتم العثور على مجموعات مطابقة لـ \"%1\"").arg(search_)
                                       : contactText("No groups found", "لم يتم العثور على مجموعات"),
@@ -332,13 +332,13 @@ QWidget* GroupsTab::groupCard(const Group& group)
                             .arg(chosen ? theme.scheme.primary.name() : theme.colors.border.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(12, 8, 12, 8);
-    h->addWidget(ContactWidgets::avatar(group.image, kGroupIcon, 48, card));
+    h->addWidget(ScreenParts::avatar(group.image, kGroupIcon, 48, card));
     auto* col = new QVBoxLayout;
     auto* top = new QHBoxLayout;
     auto* name = boldLabel(group.name, 15, card);
     name->setObjectName(QStringLiteral("groupName"));
     top->addWidget(name);
-    top->addWidget(ContactWidgets::chip(groupTypeLabel(group.groupType), theme.scheme.primary, card));
+    top->addWidget(ScreenParts::chip(groupTypeLabel(group.groupType), theme.scheme.primary, card));
     top->addStretch();
     col->addLayout(top);
     QStringList parts;
@@ -366,9 +366,9 @@ QWidget* GroupsTab::groupCard(const Group& group)
 
 QWidget* GroupsTab::statCard(const QColor& colour, char16_t icon, const QString& label, const QString& value)
 {
-    auto* card = ContactWidgets::card(nullptr, QStringLiteral("statCard"), tinted(colour, 77));
+    auto* card = ScreenParts::card(nullptr, QStringLiteral("statCard"), tinted(colour, 77));
     auto* v = new QVBoxLayout(card);
-    v->addWidget(ContactWidgets::icon(icon, colour, 20, card));
+    v->addWidget(ScreenParts::icon(icon, colour, 20, card));
     auto* val = boldLabel(value, 20, card);
     val->setObjectName(label);
     v->addWidget(val);
@@ -388,7 +388,7 @@ QWidget* GroupsTab::memberRow(const Contact& contact, const Group& group)
                            .arg(AppTheme::current().colors.border.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(4, 4, 4, 4);
-    h->addWidget(ContactWidgets::avatar(contact.image, MaterialIcons::person, 36, row));
+    h->addWidget(ScreenParts::avatar(contact.image, MaterialIcons::person, 36, row));
     auto* col = new QVBoxLayout;
     col->addWidget(boldLabel(contact.name, 13, row));
     if (contact.position && !contact.position->isEmpty()) col->addWidget(new QLabel(*contact.position, row));
@@ -427,9 +427,9 @@ QWidget* GroupsTab::detailsPanel()
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
 
-    auto* header = ContactWidgets::card(body, QStringLiteral("groupHeader"));
+    auto* header = ScreenParts::card(body, QStringLiteral("groupHeader"));
     auto* hh = new QHBoxLayout(header);
-    hh->addWidget(ContactWidgets::avatar(group.image, kGroupIcon, 56, header));
+    hh->addWidget(ScreenParts::avatar(group.image, kGroupIcon, 56, header));
     auto* names = new QVBoxLayout;
     auto* name = boldLabel(group.name, 16, header);
     name->setWordWrap(true);
@@ -448,7 +448,7 @@ QWidget* GroupsTab::detailsPanel()
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(boldLabel(contactText("Group Members", "أعضاء المجموعة"), 14, body));
-    if (!members_.empty()) heading->addWidget(ContactWidgets::chip(QString::number(members_.size()), theme.scheme.primary, body));
+    if (!members_.empty()) heading->addWidget(ScreenParts::chip(QString::number(members_.size()), theme.scheme.primary, body));
     heading->addStretch();
     auto* add = new QPushButton(MaterialIcons::icon(0xe145, theme.scheme.primary, 16), contactText("Add", "إضافة"), body);
     add->setObjectName(QStringLiteral("addMembers"));

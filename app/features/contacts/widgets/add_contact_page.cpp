@@ -3,16 +3,17 @@
 #include "app/data/app_database.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/services/group_service.h"
+#include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
-#include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/busy_spinner.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/utils/search_text.h"
+#include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -81,7 +82,7 @@ QWidget* sectionHeader(QWidget* parent, char16_t icon, const QString& title)
     box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(tint.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 6, 10, 6);
-    row->addWidget(ContactWidgets::icon(icon, AppTheme::current().scheme.primary, 18, box));
+    row->addWidget(ScreenParts::icon(icon, AppTheme::current().scheme.primary, 18, box));
     auto* text = new QLabel(QStringLiteral("<b>%1</b>").arg(title), box);
     text->setStyleSheet(QStringLiteral("background: transparent;"));
     row->addWidget(text, 1);
@@ -143,11 +144,12 @@ void AddContactPage::buildLayout()
     auto* title = new QLabel(editing_ ? contactText("Edit Contact", "تعديل جهة الاتصال") : contactText("Add Contact", "إضافة جهة اتصال"), this);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     bar->addWidget(title, 1);
-    saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
+    // Ink on the primary colour is the theme's: the dark theme's primary is a light grey.
+    saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, theme.scheme.onPrimary, 18),
                                   editing_ ? contactText("Update", "تحديث") : contactText("Save", "حفظ"), this);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
-    saveButton_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 16px; border-radius: 6px;")
-                                   .arg(theme.scheme.primary.name()));
+    saveButton_->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 16px; border-radius: 6px;")
+                                   .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     connect(saveButton_, &QPushButton::clicked, this, &AddContactPage::saveContact);
     // While a save runs a progress circle stands where the icon is.
     auto* progress = new BusySpinner(16, saveButton_);
@@ -225,7 +227,11 @@ QWidget* AddContactPage::buildBasicColumn()
     type_->addItem(contactText("Individual", "فرد"), QStringLiteral("individual"));
     type_->addItem(contactText("Business", "نشاط تجاري"), QStringLiteral("business"));
     connect(type_, &QComboBox::currentIndexChanged, this, [this] {
-        businessTypeRow_->setVisible(type_->currentData().toString() == QLatin1String("business"));
+        // No entry chosen: the edited contact's own type, which the list may not hold.
+        const QString type = type_->currentIndex() >= 0 ? type_->currentData().toString()
+                             : editing_                 ? editing_->type
+                                                        : QString();
+        businessTypeRow_->setVisible(ContactFormats::keepsBusinessType(type));
     });
     connect(type_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(column, contactText("Type", "النوع"), type_));
@@ -296,7 +302,7 @@ QWidget* AddContactPage::buildPhotoPanel()
     photo_ = new QLabel(picture);
     photo_->setGeometry(0, 0, 96, 96);
     const ThemeData& theme = AppTheme::current();
-    auto* badge = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, 16, picture);  // camera
+    auto* badge = ScreenParts::icon(0xe3b0, theme.scheme.onPrimary, 16, picture);  // camera
     badge->setObjectName(QStringLiteral("photoBadge"));
     badge->setFixedSize(28, 28);
     badge->setAlignment(Qt::AlignCenter);
@@ -316,7 +322,7 @@ QWidget* AddContactPage::buildPhotoPanel()
 void AddContactPage::refreshPhoto()
 {
     const std::optional<QByteArray> image = pickedPhoto_ ? pickedPhoto_ : (editing_ ? editing_->image : std::nullopt);
-    QLabel* fresh = ContactWidgets::avatar(image, 0xe7fd, 96, nullptr);
+    QLabel* fresh = ScreenParts::avatar(image, 0xe7fd, 96, nullptr);
     photo_->setPixmap(fresh->pixmap());
     photo_->setFixedSize(96, 96);
     delete fresh;
@@ -343,14 +349,14 @@ QWidget* AddContactPage::buildRoleChoices(QWidget* parent)
 
 void AddContactPage::refreshLinkedRoles()
 {
-    ContactWidgets::clearLayout(linkedRoles_);
+    ScreenParts::clearLayout(linkedRoles_);
     auto* v = static_cast<QVBoxLayout*>(linkedRoles_->layout());
     const bool isNew = !editing_ || !editing_->id;
     student_ = nullptr;
     if (!isNew && linkedStudent_) {
-        QFrame* card = ContactWidgets::card(linkedRoles_, QStringLiteral("linkedStudent"));
+        QFrame* card = ScreenParts::card(linkedRoles_, QStringLiteral("linkedStudent"));
         auto* row = new QHBoxLayout(card);
-        row->addWidget(ContactWidgets::icon(0xe80c, AppTheme::current().scheme.primary, 20, card));
+        row->addWidget(ScreenParts::icon(0xe80c, AppTheme::current().scheme.primary, 20, card));
         QString text = QStringLiteral("<b>%1</b><br>%2").arg(contactText("Student", "طالب"), linkedStudent_->fullName().toHtmlEscaped());
         if (linkedStudent_->classGroupId) text += QStringLiteral("<br>%1%2").arg(contactText("Class: ", "الصف: ")).arg(*linkedStudent_->classGroupId);
         row->addWidget(new QLabel(text, card), 1);
@@ -397,7 +403,7 @@ void AddContactPage::fillFromContact(const Contact& c)
     businessType_->setText(c.businessType.value_or(QString()));
     const int typeIndex = type_->findData(c.type);
     type_->setCurrentIndex(typeIndex);
-    businessTypeRow_->setVisible(c.type == QLatin1String("business"));
+    businessTypeRow_->setVisible(ContactFormats::keepsBusinessType(c.type));
     customerRole_->setChecked(c.isCustomer);
     vendorRole_->setChecked(c.isVendor);
     if (c.phoneNumber && !c.phoneNumber->isEmpty()) {
@@ -447,7 +453,11 @@ void AddContactPage::changed()
 
 void AddContactPage::updatePhoneNumber()
 {
-    const QString digits = phone_->text().trimmed();
+    // Digits only: a stored number of an unknown country shows with its "+",
+    // which must not stand after the chosen country's dial code.
+    QString digits;
+    for (const QChar c : phone_->text())
+        if (const QChar digit = latinDigit(c); !digit.isNull()) digits.append(digit);
     fullPhone_ = digits.isEmpty() ? std::nullopt : std::optional<QString>(country_->dialCode() + QLatin1Char(' ') + digits);
 }
 

@@ -7,6 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
+#include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/theme/app_theme.h"
@@ -38,11 +39,13 @@ Contact AddContactPage::buildContact() const
     Contact c;
     if (editing_) c.id = editing_->id;
     c.name = name_->text();
-    c.username = usernameAuto_ ? orNone(usernameAuto_->text()) : (editing_ ? editing_->username : std::nullopt);
+    // The name as the directory confirmed it: blanks typed around it would
+    // tie the contact to no account and slip past the uniqueness check.
+    c.username = usernameAuto_ ? orNone(usernameAuto_->text().trimmed()) : (editing_ ? editing_->username : std::nullopt);
     c.phoneNumber = fullPhone_ && !fullPhone_->isEmpty() ? fullPhone_ : std::nullopt;
     c.address = orNone(address_->text());
     c.type = type_->currentIndex() >= 0 ? type_->currentData().toString() : (editing_ ? editing_->type : QStringLiteral("individual"));
-    if (c.type == QLatin1String("business")) c.businessType = orNone(businessType_->text());
+    if (ContactFormats::keepsBusinessType(c.type)) c.businessType = orNone(businessType_->text());
     c.email = orNone(email_->text());
     c.company = orNone(company_->text());
     c.position = orNone(position_->text());
@@ -111,7 +114,7 @@ void AddContactPage::saveContact()
 void AddContactPage::showSaving(bool saving)
 {
     saveButton_->setEnabled(!saving);
-    saveButton_->setIcon(saving ? QIcon() : MaterialIcons::icon(0xe161, Qt::white, 18));
+    saveButton_->setIcon(saving ? QIcon() : MaterialIcons::icon(0xe161, AppTheme::current().scheme.onPrimary, 18));
     auto* progress = saveButton_->findChild<QWidget*>(QStringLiteral("saveProgress"));
     const bool rtl = saveButton_->layoutDirection() == Qt::RightToLeft;
     progress->move(rtl ? saveButton_->width() - 26 : 10, (saveButton_->height() - progress->height()) / 2);

@@ -4,7 +4,7 @@
 #include "app/features/contacts/widgets/attachment_files.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -38,12 +38,14 @@ QWidget* detailRow(QWidget* parent, char16_t icon, const QString& label, const Q
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->setAlignment(Qt::AlignTop);
-    h->addWidget(ContactWidgets::icon(icon, AppTheme::current().colors.textSecondary, 16, row), 0, Qt::AlignTop);
+    h->addWidget(ScreenParts::icon(icon, AppTheme::current().colors.textSecondary, 16, row), 0, Qt::AlignTop);
     auto* name = new QLabel(label + QLatin1Char(':'), row);
     name->setFixedWidth(50);
     name->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
     h->addWidget(name, 0, Qt::AlignTop);
     auto* text = new QLabel(value, row);
+    // A file name as stored: "<b>" in it is no markup.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-size: 13px;"));
     h->addWidget(text, 1);
@@ -63,7 +65,7 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     auto* column = new QVBoxLayout(dialog);
     auto* title = new QHBoxLayout;
     const char16_t icon = isImage(info.type) ? 0xe3f4 : (preview ? ContactFormats::fileIcon(info.type) : 0xe226);
-    title->addWidget(ContactWidgets::icon(icon, theme.scheme.primary, 22, dialog));
+    title->addWidget(ScreenParts::icon(icon, theme.scheme.primary, 22, dialog));
     auto* heading = new QLabel(contactText("Attachment", "مرفق"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     title->addWidget(heading, 1);
@@ -97,7 +99,7 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
         line->setFrameShape(QFrame::HLine);
         rows->addWidget(line);
         auto* from = new QHBoxLayout;
-        from->addWidget(ContactWidgets::icon(0xe06f, theme.colors.textSecondary, 16, content), 0, Qt::AlignTop);
+        from->addWidget(ScreenParts::icon(0xe06f, theme.colors.textSecondary, 16, content), 0, Qt::AlignTop);
         auto* texts = new QLabel(QStringLiteral("<b>%1</b><br><i>%2</i>")
                                      .arg(contactText("From note", "من الملاحظة"), info.noteExcerpt.toHtmlEscaped()),
                                  content);
@@ -118,13 +120,14 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     buttons->addStretch();
     auto* close = new QPushButton(contactText("Close", "إغلاق"), dialog);
     auto* download = new QPushButton(MaterialIcons::icon(0xe2c4, theme.scheme.primary, 16), contactText("Download", "تحميل"), dialog);
-    auto* open = new QPushButton(MaterialIcons::icon(0xe89e, Qt::white, 16), contactText("Open", "فتح"), dialog);
+    // Ink on the primary colour is the theme's: the dark theme's primary is a light grey.
+    auto* open = new QPushButton(MaterialIcons::icon(0xe89e, theme.scheme.onPrimary, 16), contactText("Open", "فتح"), dialog);
     open->setObjectName(QStringLiteral("openAttachment"));
     download->setObjectName(QStringLiteral("downloadAttachment"));
     close->setProperty("variant", QStringLiteral("text"));
     download->setProperty("variant", QStringLiteral("outlined"));
-    open->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 12px; border-radius: 6px;")
-                            .arg(theme.scheme.primary.name()));
+    open->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px; border-radius: 6px;")
+                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     for (QPushButton* b : {close, download, open}) buttons->addWidget(b);
     column->addLayout(buttons);
     QPointer<QWidget> guard(page);
@@ -149,7 +152,7 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         auto* box = new QWidget(parent);
         auto* v = new QVBoxLayout(box);
         v->addStretch();
-        v->addWidget(ContactWidgets::icon(0xe2c8, theme.colors.iconMuted, 56, box), 0, Qt::AlignCenter);
+        v->addWidget(ScreenParts::icon(0xe2c8, theme.colors.iconMuted, 56, box), 0, Qt::AlignCenter);
         auto* label = new QLabel(emptyText, box);
         label->setObjectName(QStringLiteral("emptyText"));
         v->addWidget(label, 0, Qt::AlignCenter);
@@ -188,6 +191,7 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         }
         v->addWidget(top, 1);
         auto* name = new QLabel(tile);
+        name->setTextFormat(Qt::PlainText);
         name->setAlignment(Qt::AlignCenter);
         name->setWordWrap(true);
         name->setStyleSheet(QStringLiteral("font-size: 11px; border-top: 1px solid %1; padding-top: 4px;").arg(theme.colors.border.name()));
@@ -220,7 +224,7 @@ QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompt
     dialog->resize(600, 500);
     auto* column = new QVBoxLayout(dialog);
     auto* header = new QHBoxLayout;
-    header->addWidget(ContactWidgets::icon(0xe413, theme.scheme.primary, 22, dialog));
+    header->addWidget(ScreenParts::icon(0xe413, theme.scheme.primary, 22, dialog));
     auto* title = new QLabel(contactText("All Attachments", "جميع المرفقات"), dialog);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     header->addWidget(title, 1);

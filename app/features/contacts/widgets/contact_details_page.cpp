@@ -5,15 +5,17 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/services/group_service.h"
+#include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
-#include "app/models/business_rule_error.h"
 #include "app/l10n/locale_service.h"
+#include "app/models/business_rule_error.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +54,14 @@ ContactDetailsPage::ContactDetailsPage(AppDatabase& db, ContactDetailsOptions op
             return true;
         },
         KeyHandlerChain::Focus::outsideTextFields);
+    // Opened as a route of its own, the navigator's back keys would pop it
+    // past the unsaved-changes question: the page answers them with its back.
+    if (!options_.onClose)
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, &ContactDetailsPage::handleBackPress);
+        }
     startLoads(true);
     refresh();
 }
@@ -147,7 +158,7 @@ QWidget* ContactDetailsPage::buildTopBar()
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     row->addWidget(title);
     row->addStretch();
-    positionChip_ = ContactWidgets::chip({}, theme.scheme.primary, bar);
+    positionChip_ = ScreenParts::chip({}, theme.scheme.primary, bar);
     positionChip_->setObjectName(QStringLiteral("positionChip"));
     row->addWidget(positionChip_);
     const auto navButton = [&](char16_t icon, const QString& tip, const QString& name) {
@@ -167,11 +178,15 @@ QWidget* ContactDetailsPage::buildTopBar()
     cancelButton_ = new QPushButton(contactText("Cancel", "إلغاء"), bar);
     cancelButton_->setFlat(true);
     saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18), contactText("Save", "حفظ"), bar);
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    // The success green, deep enough for its white text to read.
     saveButton_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
-                                   .arg(theme.colors.success.name()));
-    editButton_ = new QPushButton(MaterialIcons::icon(0xe3c9, Qt::white, 18), contactText("Edit", "تعديل"), bar);
-    editButton_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
-                                   .arg(theme.scheme.primary.name()));
+                                   .arg(readableTone(theme.colors.success, Qt::white).name()));
+    // Ink on the primary colour is the theme's: the dark theme's primary is a light grey.
+    editButton_ = new QPushButton(MaterialIcons::icon(0xe3c9, theme.scheme.onPrimary, 18), contactText("Edit", "تعديل"), bar);
+    editButton_->setObjectName(QStringLiteral("editButton"));
+    editButton_->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 14px; border-radius: 6px;")
+                                   .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     for (QPushButton* b : {cancelButton_, saveButton_, editButton_}) row->addWidget(b);
     connect(cancelButton_, &QPushButton::clicked, this, &ContactDetailsPage::cancelEditing);
     connect(saveButton_, &QPushButton::clicked, this, [this] { saveContact(); });
@@ -220,8 +235,8 @@ void ContactDetailsPage::refresh()
 
 void ContactDetailsPage::refreshProfile()
 {
-    ContactWidgets::clearLayout(headerHolder_);
-    ContactWidgets::clearLayout(sideContent_);
+    ScreenParts::clearLayout(headerHolder_);
+    ScreenParts::clearLayout(sideContent_);
     sideColumn_->setVisible(wide_);
     headerHolder_->setVisible(!wide_);
     if (wide_) {
@@ -310,7 +325,9 @@ Contact ContactDetailsPage::buildUpdatedContact() const
     c.company = orNone(texts_[companyField]);
     c.position = orNone(texts_[positionField]);
     c.type = selectedType_;
-    if (selectedType_ == QLatin1String("business")) c.businessType = orNone(texts_[businessTypeField]);
+    // A type stored as "Business" keeps its business type, though the tab
+    // offers its field only for "business".
+    if (ContactFormats::keepsBusinessType(selectedType_)) c.businessType = orNone(texts_[businessTypeField]);
     c.image = pickedImage_ ? pickedImage_ : current_.image;
     c.groupId = selectedGroupId_;
     c.isCustomer = current_.isCustomer;
@@ -514,7 +531,7 @@ void ContactDetailsPage::viewLinkedStudent()
     if (!linkedStudent_) return;
     // The link may change on the student's page: read it again when that page goes.
     QPointer<ContactDetailsPage> self(this);
-    ContactWidgets::openRoute(this, routes::studentDetails,
+    ScreenParts::openRoute(this, routes::studentDetails,
                               routes::StudentDetailsArgs{.studentId = linkedStudent_->id, .isEmbedded = true},
                               [self] {
                                   if (self) self->deferForContact([self] { self->loadLinkedStudent(); });

@@ -10,8 +10,8 @@
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
@@ -38,11 +38,11 @@ QWidget* avatarWithBadge(QWidget* parent, const std::optional<QByteArray>& image
 {
     auto* box = new QWidget(parent);
     box->setFixedSize(size, size);
-    ContactWidgets::avatar(image, fallback, size, box)->setGeometry(0, 0, size, size);
+    ScreenParts::avatar(image, fallback, size, box)->setGeometry(0, 0, size, size);
     if (badge) {
         const ThemeData& theme = AppTheme::current();
         const int side = size >= 80 ? 28 : 22;
-        QLabel* camera = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, side / 2 + 2, box);
+        QLabel* camera = ScreenParts::icon(0xe3b0, theme.scheme.onPrimary, side / 2 + 2, box);
         camera->setObjectName(QStringLiteral("avatarBadge"));
         camera->setFixedSize(side, side);
         camera->setAlignment(Qt::AlignCenter);
@@ -90,7 +90,7 @@ QWidget* labelled(QWidget* parent, const QString& label, QWidget* value, bool lo
     text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
                             .arg(AppTheme::current().colors.textSecondary.name()));
     row->addWidget(text);
-    if (locked) row->addWidget(ContactWidgets::icon(0xe897, AppTheme::current().colors.iconMuted, 12, item));
+    if (locked) row->addWidget(ScreenParts::icon(0xe897, AppTheme::current().colors.iconMuted, 12, item));
     row->addStretch();
     column->addLayout(row);
     value->setParent(item);
@@ -135,6 +135,8 @@ QWidget* ContactDetailsPage::buildNameBlock(QWidget* parent, bool centred)
     auto* row = new QVBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
     auto* name = new QLabel(current_.name, frame);
+    // What the user typed is shown as typed: "<b>" in a name is no markup.
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("contactName"));
     name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
@@ -146,7 +148,7 @@ QWidget* ContactDetailsPage::buildNameBlock(QWidget* parent, bool centred)
 QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
 {
     const auto& theme = AppTheme::current();
-    QFrame* card = ContactWidgets::card(parent, QStringLiteral("profileCard"),
+    QFrame* card = ScreenParts::card(parent, QStringLiteral("profileCard"),
                                         editing_ ? theme.scheme.primary : QColor(), editing_ ? 2 : 1);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 20, 16, 16);
@@ -162,18 +164,19 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     column->addWidget(buildNameBlock(card, true));
     if (current_.id)
     {
-        QLabel* id = ContactWidgets::chip({}, theme.colors.neutralDark, card);
+        QLabel* id = ScreenParts::chip({}, theme.colors.neutralDark, card);
         id->setText(id->fontMetrics().elidedText(contactText("ID: #", "المعرّف: #") + *current_.id, Qt::ElideRight, 160));
         id->setToolTip(*current_.id);
         column->addWidget(id, 0, Qt::AlignCenter);
     }
-    column->addWidget(ContactWidgets::chip(individual ? contactText("Individual", "فرد") : contactText("Business", "شركة"),
+    column->addWidget(ScreenParts::chip(individual ? contactText("Individual", "فرد") : contactText("Business", "شركة"),
                                            individual ? theme.colors.info : theme.colors.accentPurple, card),
                       0, Qt::AlignCenter);
     const auto line = [&](char16_t icon, const QString& text, const QString& name) {
         auto* row = new QHBoxLayout;
-        row->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, card));
+        row->addWidget(ScreenParts::icon(icon, theme.colors.textSecondary, 16, card));
         auto* label = new QLabel(text, card);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(name);
         label->setWordWrap(false);
         label->setMaximumWidth(170);
@@ -187,7 +190,7 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     const QString stateText = state == ContactSyncState::synced           ? contactText("Synced", "متزامن")
                               : state == ContactSyncState::changesNotSent ? contactText("Changes not sent", "تغييرات لم تُرسل")
                                                                           : contactText("Not on the server yet", "ليس على الخادم بعد");
-    auto* badge = ContactWidgets::chip(stateText, state == ContactSyncState::synced ? theme.colors.success
+    auto* badge = ScreenParts::chip(stateText, state == ContactSyncState::synced ? theme.colors.success
                                                                                     : theme.colors.warningDark,
                                        card);
     badge->setObjectName(QStringLiteral("contactSyncBadge"));
@@ -198,7 +201,7 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
 QWidget* ContactDetailsPage::buildHeaderCard(QWidget* parent)
 {
     const auto& theme = AppTheme::current();
-    QFrame* card = ContactWidgets::card(parent, QStringLiteral("headerCard"));
+    QFrame* card = ScreenParts::card(parent, QStringLiteral("headerCard"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     auto* avatar = new ClickFrame(card, [this] { pickImage(); });
@@ -212,6 +215,7 @@ QWidget* ContactDetailsPage::buildHeaderCard(QWidget* parent)
         for (const auto& value : {current_.position, current_.company}) {
             if (!value || value->isEmpty()) continue;
             auto* label = new QLabel(*value, card);
+            label->setTextFormat(Qt::PlainText);
             label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
             texts->addWidget(label);
         }
@@ -224,21 +228,26 @@ QWidget* ContactDetailsPage::buildLinkedStudentCard(QWidget* parent)
 {
     const auto& theme = AppTheme::current();
     const Student& s = *linkedStudent_;
-    QFrame* card = ContactWidgets::card(parent, QStringLiteral("linkedStudentCard"));
+    QFrame* card = ScreenParts::card(parent, QStringLiteral("linkedStudentCard"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     auto* title = new QHBoxLayout;
-    title->addWidget(ContactWidgets::icon(0xe80c, theme.scheme.primary, 18, card));
+    title->addWidget(ScreenParts::icon(0xe80c, theme.scheme.primary, 18, card));
     title->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(contactText("Linked Student", "الطالب المرتبط")), card), 1);
     column->addLayout(title);
     auto* row = new QHBoxLayout;
     const QString initials = s.firstName.left(1).toUpper() + s.lastName.left(1).toUpper();
-    row->addWidget(ContactWidgets::avatar(s.photo, 0xe80c, 40, card, initials));
+    row->addWidget(ScreenParts::avatar(s.photo, 0xe80c, 40, card, initials));
     auto* texts = new QVBoxLayout;
     auto* name = new QLabel(card);
+    name->setTextFormat(Qt::PlainText);
     name->setText(name->fontMetrics().elidedText(s.fullName(), Qt::ElideRight, 130));
     texts->addWidget(name);
-    if (!s.studentId.isEmpty()) texts->addWidget(new QLabel(contactText("ID: ", "المعرّف: ") + s.studentId, card));
+    if (!s.studentId.isEmpty()) {
+        auto* id = new QLabel(contactText("ID: ", "المعرّف: ") + s.studentId, card);
+        id->setTextFormat(Qt::PlainText);
+        texts->addWidget(id);
+    }
     row->addLayout(texts, 1);
     column->addLayout(row);
     auto* view = new QPushButton(contactText("View Student", "عرض الطالب"), card);
@@ -251,6 +260,7 @@ QWidget* ContactDetailsPage::buildInfoItem(QWidget* parent, const QString& label
 {
     const auto& theme = AppTheme::current();
     auto* box = new QLabel(value.isEmpty() ? QStringLiteral("-") : value);
+    box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("valueBox"));
     box->setStyleSheet(boxStyle(theme.colors.surfaceContainer, theme.colors.outlineVariant));
     return labelled(parent, label, box, true);
@@ -272,8 +282,9 @@ QWidget* ContactDetailsPage::buildTextItem(QWidget* parent, Field field, const Q
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* text = new QLabel(ContactFormats::displayValue(texts_[field]), box);
+    text->setTextFormat(Qt::PlainText);
     row->addWidget(text, 1);
-    row->addWidget(ContactWidgets::icon(0xe3c9, theme.colors.iconMuted, 14, box));
+    row->addWidget(ScreenParts::icon(0xe3c9, theme.colors.iconMuted, 14, box));
     return labelled(parent, label, box, false);
 }
 
@@ -302,9 +313,10 @@ QWidget* ContactDetailsPage::buildTypeItem(QWidget* parent)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* text = new QLabel(match >= 0 ? labels[match] : ContactFormats::displayValue(selectedType_), box);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("typeValue"));
     row->addWidget(text, 1);
-    row->addWidget(ContactWidgets::icon(0xe5c5, theme.colors.iconMuted, 16, box));
+    row->addWidget(ScreenParts::icon(0xe5c5, theme.colors.iconMuted, 16, box));
     return labelled(parent, label, box, false);
 }
 
@@ -339,9 +351,10 @@ QWidget* ContactDetailsPage::buildGroupItem(QWidget* parent)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* text = new QLabel(groupName(), box);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("groupValue"));
     row->addWidget(text, 1);
-    row->addWidget(ContactWidgets::icon(0xe5c5, theme.colors.iconMuted, 16, box));
+    row->addWidget(ScreenParts::icon(0xe5c5, theme.colors.iconMuted, 16, box));
     return labelled(parent, label, box, false);
 }
 
@@ -397,7 +410,7 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         {contactText("Attendance", "الحضور"), 0xe86c, theme.colors.success,
          [this] {
              if (current_.id)
-                 ContactWidgets::openRoute(this, routes::studentAttendance,
+                 ScreenParts::openRoute(this, routes::studentAttendance,
                                            routes::StudentAttendanceArgs{*current_.id, current_.name});
          }},
         {contactText("Notes", "الملاحظات"), 0xe06f, theme.colors.accentPurple, [this] { tabs_->setCurrentIndex(2); }},
@@ -421,7 +434,7 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(14, 12, 14, 12);
         auto* top = new QHBoxLayout;
-        auto* icon = ContactWidgets::icon(c.icon, Qt::white, 16, card);
+        auto* icon = ScreenParts::icon(c.icon, Qt::white, 16, card);
         icon->setFixedSize(26, 26);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; border: none;").arg(c.accent.name()));
@@ -431,7 +444,7 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         const QColor quiet = readableTone(theme.colors.textSecondary, theme.pageBackground, 5.2);
         title->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px; font-weight: 600;").arg(quiet.name()));
         top->addWidget(title, 1);
-        top->addWidget(ContactWidgets::icon(0xe5cc, theme.colors.iconMuted, 14, card));
+        top->addWidget(ScreenParts::icon(0xe5cc, theme.colors.iconMuted, 14, card));
         column->addLayout(top);
         auto* value = new QLabel(texts[int(i) * 2], card);
         value->setObjectName(QStringLiteral("statValue"));
@@ -448,10 +461,10 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
 
 void ContactDetailsPage::refreshOverview()
 {
-    ContactWidgets::clearLayout(overview_);
+    ScreenParts::clearLayout(overview_);
     auto* column = static_cast<QVBoxLayout*>(overview_->layout());
     column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(ContactWidgets::sectionTitle(contactText("Contact Information", "معلومات جهة الاتصال"), overview_));
+    column->addWidget(ScreenParts::sectionTitle(contactText("Contact Information", "معلومات جهة الاتصال"), overview_));
     const QString phone = current_.phoneNumber && !current_.phoneNumber->isEmpty()
                               ? formatPhoneWithFlag(current_.phoneNumber)
                               : QString();
@@ -463,17 +476,17 @@ void ContactDetailsPage::refreshOverview()
                      buildTextItem(overview_, addressField, contactText("Address", "العنوان")),
                      buildGroupItem(overview_)});
     column->addSpacing(24);
-    column->addWidget(ContactWidgets::sectionTitle(contactText("Quick Stats", "إحصائيات سريعة"), overview_));
+    column->addWidget(ScreenParts::sectionTitle(contactText("Quick Stats", "إحصائيات سريعة"), overview_));
     column->addWidget(buildStatCards(overview_));
     column->addStretch();
 }
 
 void ContactDetailsPage::refreshBusiness()
 {
-    ContactWidgets::clearLayout(business_);
+    ScreenParts::clearLayout(business_);
     auto* column = static_cast<QVBoxLayout*>(business_->layout());
     column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(ContactWidgets::sectionTitle(contactText("Business Information", "معلومات العمل"), business_));
+    column->addWidget(ScreenParts::sectionTitle(contactText("Business Information", "معلومات العمل"), business_));
     QWidget* businessType = selectedType_ == QLatin1String("business")
                                 ? buildTextItem(business_, businessTypeField, contactText("Business Type", "نوع النشاط"))
                                 : new QWidget(business_);
@@ -492,7 +505,7 @@ void ContactDetailsPage::showContactOrders()
             EnhancedSnackBar::showInfo(this, contactText("No orders found for ", "لم يتم العثور على طلبات لـ ") + current_.name);
             return;
         }
-        ContactWidgets::openRoute(this, routes::contactOrders, routes::ContactOrdersArgs{*current_.id, current_.name});
+        ScreenParts::openRoute(this, routes::contactOrders, routes::ContactOrdersArgs{*current_.id, current_.name});
     } catch (const std::exception& error) {
         EnhancedSnackBar::showError(this, contactText("Error loading orders: ", "خطأ في تحميل الطلبات: ") +
                                               QString::fromUtf8(error.what()));

@@ -57,6 +57,11 @@ std::vector<HighlightRun> ContactFormats::highlightRuns(const QString& text, con
     return runs;
 }
 
+bool ContactFormats::keepsBusinessType(const QString& type)
+{
+    return type.compare(QLatin1String("business"), Qt::CaseInsensitive) == 0;
+}
+
 QString ContactFormats::displayValue(const std::optional<QString>& value)
 {
     if (!value || value->trimmed().isEmpty()) return QStringLiteral("-");

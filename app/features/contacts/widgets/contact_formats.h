@@ -45,6 +45,9 @@ public:
     [[nodiscard]] static QString noteCardTime(const QDateTime& when);
     // "Mar 5, 9:07 AM" in English whatever the language.
     [[nodiscard]] static QString sidePanelTime(const QDateTime& when);
+    // Whether a contact's business type belongs to it: its type is "business"
+    // in any letter case (other programs store "Business").
+    [[nodiscard]] static bool keepsBusinessType(const QString& type);
     // "View All (+2)" for five notes; empty for three or fewer.
     [[nodiscard]] static QString viewAllText(int noteCount, bool arabic);
 };

@@ -5,7 +5,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -53,7 +53,7 @@ ContactTasksDialog::ContactTasksDialog(const QString& contactName, std::vector<d
     header->setStyleSheet(QStringLiteral("QFrame#tasksHeader { background: %1; border-bottom: 2px solid %2; }")
                               .arg(tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(header);
-    h->addWidget(ContactWidgets::icon(0xe2e6, accent(), 24, header));
+    h->addWidget(ScreenParts::icon(0xe2e6, accent(), 24, header));
     auto* texts = new QLabel(QStringLiteral("<b style=\"font-size: 16px;\">%1</b><br><span style=\"color: %2;\">%3</span>")
                                  .arg(title, theme.colors.textSecondary.name(), contactName.toHtmlEscaped()),
                              header);
@@ -92,10 +92,11 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
     row->addWidget(bar);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(task.title, card);
+    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-weight: 600; border: none;"));
     texts->addWidget(title);
     auto* line = new QHBoxLayout;
-    line->addWidget(ContactWidgets::icon(0xe935, theme.colors.textSecondary, 12, card));
+    line->addWidget(ScreenParts::icon(0xe935, theme.colors.textSecondary, 12, card));
     auto* when = new QLabel(ContactFormats::taskDateTime(convert::toQ(task.taskDateTime)), card);
     when->setObjectName(QStringLiteral("taskWhen"));
     when->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(theme.colors.textSecondary.name()));
@@ -115,7 +116,7 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
     line->addStretch();
     texts->addLayout(line);
     row->addLayout(texts, 1);
-    row->addWidget(ContactWidgets::icon(0xe5cc, theme.colors.iconMuted, 18, card));
+    row->addWidget(ScreenParts::icon(0xe5cc, theme.colors.iconMuted, 18, card));
     const qint64 id = task.id;
     connect(card, &QPushButton::clicked, this, [this, id] {
         QPointer<QWidget> opener = parentWidget();
@@ -124,7 +125,7 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
         // The opener's figures are read again when the task page goes, after
         // whatever was done to the task there.
         if (opener)
-            ContactWidgets::openRoute(opener, routes::taskDetails, routes::TaskDetailsArgs{id}, [onChanged] {
+            ScreenParts::openRoute(opener, routes::taskDetails, routes::TaskDetailsArgs{id}, [onChanged] {
                 if (onChanged) onChanged();
             });
     });

@@ -5,8 +5,8 @@
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/pages/busy_spinner.h"
+#include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/flow_layout.h"
@@ -35,7 +35,9 @@ QString highlightedNoteHtml(const QString& text, const QString& query)
                                   .arg(escaped)
                             : escaped;
     }
-    return html;
+    // Rich text would fold runs of blanks and drop leading ones: a note shows
+    // its spacing (indented lines, aligned figures) as it was written.
+    return QStringLiteral("<span style=\"white-space: pre-wrap;\">%1</span>").arg(html);
 }
 
 QToolButton* notesIconButton(QWidget* parent, const QString& name, char16_t icon, const QColor& color, const QString& tip)
@@ -59,7 +61,7 @@ NotesTab::NotesTab(std::shared_ptr<ContactPrompts> prompts, NotesTabTexts texts,
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(ContactWidgets::sectionTitle(text(texts_.title), this), 1);
+    header->addWidget(ScreenParts::sectionTitle(text(texts_.title), this), 1);
     auto* add = notesIconButton(this, QStringLiteral("addNote"), 0xe145, theme.scheme.primary, contactText("Add Note", "إضافة ملاحظة"));
     add->setAutoRaise(false);
     if (texts_.labelledAdd) {
@@ -152,7 +154,7 @@ QWidget* NotesTab::emptyState(QWidget* parent, char16_t icon, const QString& mes
     const auto& theme = AppTheme::current();
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
-    v->addWidget(ContactWidgets::icon(icon, theme.colors.iconMuted, 48, box), 0, Qt::AlignCenter);
+    v->addWidget(ScreenParts::icon(icon, theme.colors.iconMuted, 48, box), 0, Qt::AlignCenter);
     auto* label = new QLabel(message, box);
     label->setObjectName(QStringLiteral("notesEmptyText"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
@@ -170,7 +172,7 @@ QWidget* NotesTab::emptyState(QWidget* parent, char16_t icon, const QString& mes
 
 void NotesTab::rebuild()
 {
-    ContactWidgets::clearLayout(body_);
+    ScreenParts::clearLayout(body_);
     auto* column = static_cast<QVBoxLayout*>(body_->layout());
     searchRow_->setVisible(!notes_.empty());
     if (loading_) {
@@ -196,7 +198,7 @@ void NotesTab::rebuild()
 QWidget* NotesTab::buildCard(const NoteListing& note, QWidget* parent, const QString& query, bool inDialog)
 {
     const auto& theme = AppTheme::current();
-    QFrame* card = ContactWidgets::card(parent, QStringLiteral("noteCard"));
+    QFrame* card = ScreenParts::card(parent, QStringLiteral("noteCard"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 10);
     auto* text = new QLabel(card);
@@ -228,13 +230,13 @@ QWidget* NotesTab::buildCard(const NoteListing& note, QWidget* parent, const QSt
     }
     auto* bottom = new QHBoxLayout;
     const QColor muted = theme.colors.textSecondary;
-    bottom->addWidget(ContactWidgets::icon(0xe192, muted, 14, card));
+    bottom->addWidget(ScreenParts::icon(0xe192, muted, 14, card));
     auto* time = new QLabel(ContactFormats::noteCardTime(note.createdAt), card);
     time->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px;").arg(muted.name()));
     bottom->addWidget(time);
     if (note.createdBy && !note.createdBy->isEmpty()) {
         bottom->addSpacing(8);
-        bottom->addWidget(ContactWidgets::icon(0xe7fd, muted, 14, card));
+        bottom->addWidget(ScreenParts::icon(0xe7fd, muted, 14, card));
         auto* author = new QLabel(*note.createdBy, card);
         author->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px;").arg(muted.name()));
         bottom->addWidget(author);
@@ -400,7 +402,7 @@ void NotesTab::fillNotesDialog(QDialog* dialog)
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(ContactWidgets::icon(0xe06f, theme.scheme.primary, 28, dialog));
+    header->addWidget(ScreenParts::icon(0xe06f, theme.scheme.primary, 28, dialog));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(text(texts_.title), dialog);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));

@@ -4,17 +4,17 @@
 #include "app/features/sync_screens/widgets/busy_button.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
-#include "app/features/sync_screens/widgets/toggle_switch.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
+#include "app/l10n/sync_texts.h"
 #include "app/pages/busy_spinner.h"
 #include "app/services/remote/postgres_service.h"
-#include "app/l10n/sync_texts.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_status_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "app/features/sync_screens/widgets/contact_sync_conflict_dialog.h"
 
-#include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/widgets/country_picker.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 

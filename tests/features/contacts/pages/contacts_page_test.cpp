@@ -9,6 +9,7 @@
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
+#include "app/pages/unsaved_changes_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"
 #include "app/models/invoice.h"
@@ -345,6 +346,35 @@ TEST_F(ContactsPageTest, TheDetailsPageCountsFromTheOpenedContactsPlace)
         EXPECT_EQ(details->currentContact().id, c.afterNext) << c.filter;
         now += 1000;
     }
+}
+
+// The main window asks the page it replaces about unsaved edits: those of
+// the details page shown in the contacts page's area count, and "Save"
+// stores them, so leaving for another page does not drop them unasked.
+TEST_F(ContactsPageTest, TheDetailsPageEditsCountAsThePagesUnsavedChanges)
+{
+    withFile = true;
+    Contact rana;
+    rana.name = QStringLiteral("Rana");
+    rana.id = ds().contacts().addContact(rana);
+    auto page = makePage({rana});
+    UnsavedChangesPage* guarded = UnsavedChangesPage::of(page.get());
+    ASSERT_NE(guarded, nullptr);
+    EXPECT_FALSE(guarded->hasUnsavedChanges()) << "the list alone holds no edits";
+    page->handleCardTap(rana);
+    now += 100;
+    page->handleCardTap(rana);
+    auto* details = page->findChild<ContactDetailsPage*>();
+    ASSERT_TRUE(details);
+    details->enableEditing();
+    EXPECT_FALSE(guarded->hasUnsavedChanges()) << "editing without a change";
+    details->setText(ContactDetailsPage::emailField, QStringLiteral("rana@example.com"));
+    EXPECT_TRUE(guarded->hasUnsavedChanges());
+    std::optional<bool> saved;
+    guarded->saveChanges([&saved](bool ok) { saved = ok; });
+    EXPECT_EQ(saved, true);
+    EXPECT_EQ(ds().contacts().loadContact(*rana.id)->email, QStringLiteral("rana@example.com"));
+    EXPECT_FALSE(guarded->hasUnsavedChanges());
 }
 
 TEST_F(ContactsPageTest, TapsOpenDetailsOnlyWithin300Ms)

@@ -16,8 +16,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
-#include "tests/data/data_service/data_service_fixture.h"
-#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/features/contacts/widgets/contact_details_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -41,67 +40,6 @@
 
 namespace orvo::test {
 namespace {
-
-class ContactDetailsPageTest : public DataServiceFixture {
-protected:
-    void SetUp() override
-    {
-        DataServiceFixture::SetUp();
-        prompts = std::make_shared<ScriptedContactPrompts>();
-    }
-    void TearDown() override
-    {
-        page.reset();
-        DataServiceFixture::TearDown();
-    }
-
-    Contact stored(const QString& name, const QString& phone = {})
-    {
-        Contact c;
-        c.name = name;
-        c.email = name.toLower() + QStringLiteral("@example.com");
-        c.company = QStringLiteral("Cedar Foods");
-        c.position = QStringLiteral("Buyer");
-        if (!phone.isEmpty()) c.phoneNumber = phone;
-        c.id = ds().contacts().addContact(c);
-        return c;
-    }
-
-    ContactDetailsPage& open(std::vector<Contact> contacts, int index, int width = 1200, int tab = 0)
-    {
-        ContactDetailsOptions o;
-        o.contact = contacts[size_t(index)];
-        o.contacts = contacts;
-        o.currentIndex = index;
-        o.initialTabIndex = tab;
-        o.onClose = [this] { ++closed; };
-        o.onContactUpdated = [this](const Contact& c) { updated.push_back(c); };
-        page = std::make_unique<ContactDetailsPage>(*db, std::move(o), prompts);
-        page->resize(width, 760);
-        page->show();
-        settle();
-        return *page;
-    }
-    void settle()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->loadsPending() && !page->notesTab()->isLoading(); }));
-        QCoreApplication::processEvents();
-    }
-    static QString lastMessage()
-    {
-        NotificationCard* card = EnhancedSnackBar::current();
-        if (!card) return {};
-        QStringList texts;
-        for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
-        return texts.join(QLatin1Char('|'));
-    }
-
-    std::shared_ptr<ScriptedContactPrompts> prompts;
-    std::unique_ptr<ContactDetailsPage> page;
-    int closed = 0;
-    std::vector<Contact> updated;
-    TempPreferences preferences;
-};
 
 TEST_F(ContactDetailsPageTest, NextWithAChangeAsksAndDiscardStaysOnTheContact)
 {

@@ -1,0 +1,145 @@
+// The contact form keeps what the user meant: the business type of a
+// business in any letter case, a typed user name without its blanks, one
+// "+" for a number of an unknown country given a country, and a save button
+// that reads in the light and the dark theme.
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "app/widgets/country_picker.h"
+#include "tests/features/contacts/widgets/add_contact_fixture.h"
+#include "tests/support/readability.h"
+#include "tests/support/try_wait.h"
+
+#include "base/sqlite/connection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+
+#include <string>
+
+namespace orvo::test {
+namespace {
+
+// A stored number whose dial code no country has shows whole and is kept
+// untouched; a country chosen for it stores that country's code and the
+// digits, never a second "+".
+TEST_F(AddContactPageTest, ANumberOfAnUnknownCountryTakesTheChosenOne)
+{
+    const Contact far = stored(QStringLiteral("Far"), QStringLiteral("+999 123456"));
+    const struct {
+        const char* country;  // none: the country is not touched
+        std::optional<QString> stored;
+    } cases[] = {{nullptr, QStringLiteral("+999 123456")}, {"FR", QStringLiteral("+33 999123456")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.country ? c.country : "untouched");
+        ds().contacts().updateContact(far);
+        auto& p = open(far);
+        EXPECT_EQ(p.phoneField()->text(), QStringLiteral("+999123456"));
+        if (c.country) {
+            ASSERT_TRUE(p.countryPicker()->setIsoCode(QString::fromLatin1(c.country)));
+            p.countryChanged();
+        }
+        p.saveContact();
+        EXPECT_EQ(ds().contacts().loadContact(*far.id)->phoneNumber, c.stored);
+    }
+}
+
+// An edit keeps the business type of a business, also of one whose type was
+// stored as "Business" (shown with its field), and drops it for an individual.
+TEST_F(AddContactPageTest, AnEditKeepsTheBusinessTypeOfABusinessInAnyCase)
+{
+    const struct {
+        const char* storedType;
+        int chosenIndex;  // -1: the type list is not touched
+        std::optional<QString> businessType;
+        const char* typeAfter;
+    } cases[] = {
+        {"business", -1, QStringLiteral("Cafe"), "business"},
+        {"Business", -1, QStringLiteral("Cafe"), "Business"},
+        {"Business", 0, std::nullopt, "individual"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.storedType) + " / " + std::to_string(c.chosenIndex));
+        Contact shop = stored(QStringLiteral("Shop"), std::nullopt);
+        db->connection().execute("UPDATE contacts SET type = ?, business_type = 'Cafe' WHERE id = ?",
+                                 {QString::fromLatin1(c.storedType), *shop.id});
+        shop = *ds().contacts().loadContact(*shop.id);
+        auto& p = open(shop);
+        QLineEdit* businessType = nullptr;
+        for (auto* e : p.findChildren<QLineEdit*>())
+            if (e->text() == QLatin1String("Cafe")) businessType = e;
+        ASSERT_NE(businessType, nullptr);
+        EXPECT_TRUE(businessType->isVisibleTo(&p));
+        if (c.chosenIndex >= 0) {
+            p.typeCombo()->setCurrentIndex(c.chosenIndex);
+            emit p.typeCombo()->activated(c.chosenIndex);
+        }
+        type(p.nameField(), QStringLiteral(" Co"));
+        p.saveContact();
+        ASSERT_TRUE(result);
+        const auto reread = ds().contacts().loadContact(*shop.id);
+        EXPECT_EQ(reread->name, QStringLiteral("Shop Co"));
+        EXPECT_EQ(reread->type, QString::fromLatin1(c.typeAfter));
+        EXPECT_EQ(reread->businessType, c.businessType);
+    }
+}
+
+// A user name typed with blanks around it and confirmed by the directory is
+// stored as the directory knows it, so a second contact cannot take it again.
+TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
+{
+    auto directory = std::make_shared<FixedDirectory>();
+    directory->names = {QStringLiteral("rana_h")};
+    SupabaseUserService::instance().setDirectory(directory);
+    const struct {
+        const char* name;
+        int stored;
+        int closes;
+    } cases[] = {{"Rana", 1, 1}, {"Rana again", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        closes = 0;
+        auto& p = open(std::nullopt);
+        type(p.nameField(), QString::fromLatin1(c.name));
+        type(p.usernameField(), QStringLiteral("  rana_h "));
+        QTest::keyClick(p.usernameField(), Qt::Key_Return);
+        ORVO_TRY_COMPARE(p.usernameField()->validationError(), QString());
+        p.saveContact();
+        ORVO_TRY_VERIFY(!p.isSaving());
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE username = 'rana_h'"), c.stored);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE username <> 'rana_h'"), 0);
+    }
+    EXPECT_TRUE(message().contains(QStringLiteral("is already used by another contact")));
+}
+
+// Under the program's own style sheet the photo panel is no filled button:
+// the picture stands on the page, the camera badge on the picture's lower
+// trailing edge, the caption readable, in both directions.
+// The save button, filled with the primary colour, reads in the light and in
+// the dark theme, whose primary is a light grey.
+TEST_F(AddContactPageTest, TheSaveButtonReadsInEveryTheme)
+{
+    const ThemeData theme = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    for (const AppThemeOption option : {AppThemeOption::lightOceanBlue, AppThemeOption::dark}) {
+        SCOPED_TRACE(int(option));
+        AppTheme::setCurrent(AppTheme::forOption(option));
+        QApplication::setPalette(AppTheme::current().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        auto& p = open(std::nullopt);
+        auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
+        ASSERT_NE(save, nullptr);
+        // Inside the rounded corners, where only the fill, the icon and the text are.
+        const QImage image = save->grab().toImage();
+        EXPECT_GE(textContrast(image, QRect(QPoint(), image.size()).adjusted(8, 6, -8, -6)), 4.5);
+        page.reset();
+    }
+    qApp->setStyleSheet(QString());
+    AppTheme::setCurrent(theme);
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+}  // namespace orvo::test
