@@ -1,152 +1,10 @@
 // The reports screen offscreen over a real business file: the staged load and
 // the kept report, failures and Retry, overlapping loads, sign-out, the
-// cached-data chip, the tabs' figures, the drill-down and the export.
-#include "app/features/reports/widgets/distribution_entry_face.h"
-#include "app/features/reports/widgets/report_filter_menu.h"
-#include "app/features/reports/widgets/report_ui.h"
-#include "app/features/reports/widgets/sales_report_cache.h"
-#include "app/features/reports/widgets/sales_report_page.h"
-#include "app/l10n/app_localizations.h"
-#include "app/services/money/currency_service.h"
-#include "app/theme/app_theme.h"
-#include "tests/features/reports/report_fixture.h"
-#include "tests/pages/page_test_theme.h"
-#include "tests/support/readability.h"
-#include "tests/support/screenshot.h"
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QLabel>
-#include <QMenu>
-#include <QPointer>
-#include <QPromise>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTest>
-#include <QToolButton>
-
-#include <algorithm>
-#include <array>
+// cached-data chip, the tabs' figures, the date picker and the export.
+#include "tests/features/reports/report_page_fixture.h"
 
 namespace orvo::test {
 namespace {
-
-// Lets the rebuilt views show and the replaced ones go.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <typename T = QWidget>
-QList<T*> named(const QWidget* root, const QString& name)
-{
-    settle();
-    QList<T*> out;
-    for (T* w : root->findChildren<T*>(name)) {
-        if (w->isVisibleTo(root->window())) out << w;
-    }
-    return out;
-}
-
-QStringList shownTexts(const QWidget* root)
-{
-    settle();
-    QStringList out;
-    for (const QLabel* l : root->findChildren<QLabel*>()) {
-        if (l->isVisibleTo(root->window()) && !l->text().isEmpty()) out << l->text();
-    }
-    for (const QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
-        if (b->isVisibleTo(root->window()) && !b->text().isEmpty()) out << b->text();
-    }
-    // Distribution entries paint their texts.
-    for (const auto* face : root->findChildren<DistributionEntryFace*>()) {
-        if (face->isVisibleTo(root->window())) out << face->texts();
-    }
-    for (const auto* footer : root->findChildren<DistributionEntryFooter*>()) {
-        if (footer->isVisibleTo(root->window())) out << footer->texts();
-    }
-    return out;
-}
-
-bool shows(const QWidget* root, const QString& text)
-{
-    return shownTexts(root).contains(text);
-}
-
-template <typename T>
-QFuture<ReportOutcome<T>> ready(T value)
-{
-    return QtFuture::makeReadyFuture(ReportOutcome<T>{std::move(value), {}});
-}
-
-class SalesReportPageTest : public ReportFixture {
-protected:
-    void SetUp() override
-    {
-        ReportFixture::SetUp();
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
-        AppTheme::setCurrent(AppTheme::lightTheme());
-        CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
-        clock.now = [this] { return now; };
-        clock.firstDayOfWeek = Qt::Monday;
-    }
-    void TearDown() override
-    {
-        pages.clear();
-        ReportFixture::TearDown();
-        AppLocalizations::setActiveLocale(QStringLiteral("en"));
-    }
-
-    SalesReportPage* open(ReportRequests requests = {})
-    {
-        auto page = std::make_unique<SalesReportPage>(clock, std::move(requests));
-        page->resize(1280, 900);
-        page->show();
-        pages.push_back(std::move(page));
-        return pages.back().get();
-    }
-    static bool loaded(SalesReportPage* page)
-    {
-        return QTest::qWaitFor([page] { return page->state().loadingStage == QLatin1String("Complete"); }, 10000);
-    }
-    void addSales(int count, double total = 25.0)
-    {
-        for (int i = 0; i < count; ++i) {
-            DocumentSpec d;
-            d.date = QDateTime(QDate(2025, 5, 3), QTime(9, 0)).addSecs(60 * i);
-            d.total = total;
-            addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 1, total, 10}});
-        }
-    }
-
-    void addEveryTabData()
-    {
-        addCustomer(QStringLiteral("v-nour"), QStringLiteral("Nour Supplies"));
-        for (int i = 0; i < 4; ++i) {
-            DocumentSpec d;
-            d.date = QDateTime(QDate(2025, 4 + i % 2, 3 + i), QTime(11, 0));
-            d.total = 30 + 10 * i;
-            d.customerId = i % 2 ? QStringLiteral("c-rana") : QStringLiteral("c-sami");
-            if (i == 0) addCustomer(QStringLiteral("c-sami"), QStringLiteral("Sami"));
-            addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 2, 10, 4},
-                            LineSpec{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10 + 10.0 * i, 3}});
-        }
-        DocumentSpec purchase;
-        purchase.customerId = QStringLiteral("v-nour");
-        purchase.orderType = QStringLiteral("purchaseOrder");
-        purchase.total = 120;
-        addDocument(purchase, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 30, 4, 4}});
-        addExpense(QStringLiteral("e-rent"), 40, QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
-    }
-
-    QDateTime now = QDateTime(QDate(2025, 6, 2), QTime(10, 0));  // a Monday
-    ReportClock clock;
-    std::vector<std::unique_ptr<SalesReportPage>> pages;
-};
 
 TEST_F(SalesReportPageTest, FirstOpenLoadsInStagesAndASecondOpenShowsTheKeptReportAtOnce)
 {
@@ -180,6 +38,10 @@ TEST_F(SalesReportPageTest, FirstOpenLoadsInStagesAndASecondOpenShowsTheKeptRepo
     SalesReportPage* second = open();
     ASSERT_TRUE(second->state().report) << "the kept report shows before any answer";
     EXPECT_FALSE(second->state().isLoading);
+    // No load of this page has finished yet: the chip names the data without an age.
+    auto* chip = second->findChild<QLabel*>(QStringLiteral("cachedDataChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("Cached data"));
     EXPECT_TRUE(shows(second, QStringLiteral("Overview")));
     EXPECT_TRUE(loaded(second));
 }
@@ -497,87 +359,6 @@ TEST_F(SalesReportPageTest, TrendsFillToTheWindowShareOrSayThereIsNoData)
         }
         pages.clear();
     }
-}
-
-TEST_F(SalesReportPageTest, ANestedSectionShowsTenThenAllAndKeepsWhatItReceived)
-{
-    std::vector<LineSpec> lines;
-    for (int i = 0; i < 11; ++i) {
-        lines.push_back(LineSpec{QStringLiteral("p-%1").arg(i), QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 2});
-    }
-    DocumentSpec d;
-    d.total = 22;
-    addDocument(d, lines);
-    SalesReportPage* page = open();
-    ASSERT_TRUE(loaded(page));
-    const QString month = page->state().report->dataPoints.front().label;
-    page->loadNestedBreakdown(ReportGroupBy::date, month, ReportGroupBy::product);
-    EXPECT_TRUE(page->state().nested.isNestedLoading(ReportGroupBy::date, month));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().nested.isNestedLoading(ReportGroupBy::date, month); }, 10000));
-    EXPECT_EQ(named(page, QStringLiteral("nestedItem")).size(), 10);
-    auto* more = named<QPushButton>(page, QStringLiteral("nestedMore")).value(0);
-    ASSERT_NE(more, nullptr);
-    EXPECT_EQ(more->text(), QStringLiteral("+1 more"));
-    more->click();
-    EXPECT_EQ(named(page, QStringLiteral("nestedItem")).size(), 11);
-    EXPECT_TRUE(shows(page, QStringLiteral("Show less")));
-    grabToPng(page, QStringLiteral("reports_drilldown"));
-    // Closed and opened again by the same grouping: at once, nothing asked.
-    page->collapseItem(ReportGroupBy::date, month);
-    page->loadNestedBreakdown(ReportGroupBy::date, month, ReportGroupBy::product);
-    EXPECT_FALSE(page->state().nested.isNestedLoading(ReportGroupBy::date, month));
-    EXPECT_EQ(named(page, QStringLiteral("nestedItem")).size(), 11);
-    // An empty answer is kept too and not asked again.
-    page->loadNestedBreakdown(ReportGroupBy::date, QStringLiteral("1999-01"), ReportGroupBy::product);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().nested.isNestedLoading(ReportGroupBy::date, QStringLiteral("1999-01")); }, 10000));
-    EXPECT_TRUE(page->state().nested.nestedBreakdownCache.contains(QStringLiteral("date_1999-01_product")));
-    page->collapseItem(ReportGroupBy::date, QStringLiteral("1999-01"));
-    page->loadNestedBreakdown(ReportGroupBy::date, QStringLiteral("1999-01"), ReportGroupBy::product);
-    EXPECT_FALSE(page->state().nested.isNestedLoading(ReportGroupBy::date, QStringLiteral("1999-01")));
-    // A filter change closes everything.
-    page->chooseGroupBy(ReportGroupBy::date, ReportPeriod::daily);
-    EXPECT_TRUE(page->state().nested.expandedItems.isEmpty());
-    EXPECT_TRUE(loaded(page));
-}
-
-// Two days' orders both numbered 001: opening the first entry opens that
-// order alone, onto its own lines (the entries once shared one expansion and
-// one breakdown of both documents).
-TEST_F(SalesReportPageTest, TwoOrdersOfOneNumberOpenApart)
-{
-    DocumentSpec may3;
-    may3.date = QDateTime(QDate(2025, 5, 3), QTime(9, 0));
-    may3.total = 10;
-    addDocument(may3, {LineSpec{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10}});
-    DocumentSpec may4 = may3;
-    may4.date = may3.date.addDays(1);
-    may4.total = 30;
-    addDocument(may4, {LineSpec{QStringLiteral("p-cake"), QStringLiteral("Cake"), 2, 15}});
-    exec("UPDATE invoices SET order_number = '001'");
-    SalesReportPage* page = open();
-    ASSERT_TRUE(loaded(page));
-    page->chooseGroupBy(ReportGroupBy::order);
-    ASSERT_TRUE(loaded(page));
-    ASSERT_EQ(page->state().report->dataPoints.size(), 2u);
-
-    auto buttons = named<QToolButton>(page, QStringLiteral("expandMenuButton"));
-    ASSERT_EQ(buttons.size(), 2);
-    buttons[0]->click();  // the newest entry: 4 May
-    auto* menu = buttons[0]->findChild<QMenu*>();
-    ASSERT_NE(menu, nullptr);
-    const auto actions = menu->actions();
-    const auto products = std::find_if(actions.begin(), actions.end(),
-                                       [](QAction* a) { return a->data().toString() == QLatin1String("product"); });
-    ASSERT_NE(products, actions.end());
-    (*products)->trigger();
-    menu->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return named(page, QStringLiteral("nestedItem")).size() > 0; }, 10000));
-    EXPECT_EQ(page->state().nested.expandedItems.size(), 1) << "one entry open, not both";
-    EXPECT_EQ(named<QToolButton>(page, QStringLiteral("expandMenuButton")).size(), 2) << "the other entry and the cake";
-    const auto items = named(page, QStringLiteral("nestedItem"));
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_TRUE(shows(page, QStringLiteral("Cake")));
-    EXPECT_FALSE(shows(page, QStringLiteral("Tea")));
 }
 
 // The spinner's stage reads in the screen's language while the state keeps the English stage.

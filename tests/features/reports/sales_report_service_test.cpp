@@ -95,6 +95,20 @@ TEST_F(SalesReportServiceTest, MarginsAreZeroWithoutPositiveRevenue)
     EXPECT_DOUBLE_EQ(m.netProfitMargin, 0);
 }
 
+// Expenses that cannot be read leave the sales figures whole, without
+// expenses; before, the whole report failed with the expenses' error.
+TEST_F(SalesReportServiceTest, UnreadableExpensesGiveTheSalesFiguresWithoutThem)
+{
+    addDocument({.total = 80}, {{.name = QStringLiteral("Tea"), .quantity = 2, .price = 40, .cost = 10}});
+    addExpense(QStringLiteral("e-rent"), 30, at(5, 10));
+    EXPECT_DOUBLE_EQ(answer(SalesReportService::getAllReportData(may())).metrics.netProfit, 30);
+    exec("ALTER TABLE expenses RENAME TO expenses_lost");
+    const auto m = answer(SalesReportService::getAllReportData(may())).metrics;
+    EXPECT_DOUBLE_EQ(m.totalRevenue, 80);
+    EXPECT_DOUBLE_EQ(m.totalExpenses, 0);
+    EXPECT_DOUBLE_EQ(m.netProfit, 60);
+}
+
 // The LBP example of docs/money.md, with 50 USD of expenses.
 TEST_F(SalesReportServiceTest, EachDocumentComesToUsdAtItsOwnRateAndCostsStayUsd)
 {
@@ -242,6 +256,22 @@ TEST_F(SalesReportServiceTest, ThePurchaseReport)
     EXPECT_NEAR(data.topProducts[0].averageUnitCost, 70.0 / 15, 1e-12);
     EXPECT_EQ(answer(SalesReportService::getAllReportData(may())).metrics.totalOrders, 0)
         << "purchases are not sales";
+}
+
+// Lines typed in by hand, of no catalogue product, are each their own
+// purchased product; before, all of them were one, named after the last.
+TEST_F(SalesReportServiceTest, PurchaseLinesOfNoCatalogueProductAreToldApartByName)
+{
+    addDocument({.total = 50, .orderType = QStringLiteral("purchaseOrder")},
+                {{.name = QStringLiteral("Delivery"), .quantity = 1, .price = 20},
+                 {.name = QStringLiteral("Crates"), .quantity = 3, .price = 10}});
+    const auto data = answer(SalesReportService::getPurchaseReportData(may()));
+    EXPECT_EQ(data.metrics.uniqueProducts, 2);
+    ASSERT_EQ(data.topProducts.size(), 2u);
+    EXPECT_EQ(data.topProducts[0].productName, QStringLiteral("Crates"));
+    EXPECT_DOUBLE_EQ(data.topProducts[0].totalCost, 30);
+    EXPECT_EQ(data.topProducts[1].productName, QStringLiteral("Delivery"));
+    EXPECT_EQ(data.topProducts[1].totalQuantity, 1);
 }
 
 // Goods sent back to a vendor and a vendor's credit take off the purchases,

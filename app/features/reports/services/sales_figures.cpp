@@ -152,9 +152,12 @@ PurchaseReportData SalesFigures::purchaseReport(const std::vector<ReportDocument
         qint64 items = 0;
         for (const auto& line : order.lines) {
             items += order.signedQuantity(line);
-            auto found = productIndex.constFind(line.productId);
+            // A line of no catalogue product (typed in by hand) is told apart
+            // by its name: all such lines are not one product.
+            const QString key = line.productId.isEmpty() ? QStringLiteral("name:") + line.productName : line.productId;
+            auto found = productIndex.constFind(key);
             if (found == productIndex.cend()) {
-                found = productIndex.insert(line.productId, products.size());
+                found = productIndex.insert(key, products.size());
                 products.emplace_back();
             }
             ProductPurchaseSummary& p = products[*found];

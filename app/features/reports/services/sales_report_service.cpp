@@ -126,6 +126,18 @@ std::vector<ReportDocument> selectSalesDocuments(AppDatabase& db, const SalesRep
     }
 }
 
+// The range's expenses; a file whose expenses cannot be read gives the sales
+// figures without them rather than no report at all.
+double expensesOf(AppDatabase& db, const SalesReportFilters& filters)
+{
+    try {
+        return ExpenseDao(db).totalAmountUsd(filters.firstSecond(), filters.lastSecond());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading expenses for metrics"), error);
+        return 0.0;
+    }
+}
+
 AllReportData allReportData(AppDatabase& db, const SalesReportFilters& filters)
 {
     QElapsedTimer clock;
@@ -138,7 +150,7 @@ AllReportData allReportData(AppDatabase& db, const SalesReportFilters& filters)
     data.documents = taken;
     if (documents.empty()) return data;
     AppLogger::d(QStringLiteral("Sales Report: Processing %1 invoices...").arg(documents.size()));
-    const double expenses = ExpenseDao(db).totalAmountUsd(filters.firstSecond(), filters.lastSecond());
+    const double expenses = expensesOf(db, filters);
     data.report = ReportGrouping::groupedReport(documents, filters);
     data.metrics = SalesFigures::salesMetrics(documents, expenses);
     data.topProducts = SalesFigures::topSellingProducts(documents);

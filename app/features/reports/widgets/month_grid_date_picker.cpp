@@ -1,6 +1,7 @@
 #include "app/features/reports/widgets/month_grid_date_picker.h"
 
 #include "app/features/reports/widgets/report_ui.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -37,7 +38,8 @@ MonthGridDatePicker::MonthGridDatePicker(const QDateTime& initial, QWidget* pare
     top->addWidget(arrow(0xe409, 1, QStringLiteral("nextYear")));
     column->addLayout(top);
     months_ = new QGridLayout;
-    const QLocale locale;
+    // The program's language, with the Western digits its other dates use.
+    const QLocale locale = calendarLocale();
     for (int m = 1; m <= 12; ++m) {
         auto* cell = new QPushButton(locale.monthName(m, QLocale::ShortFormat));
         cell->setObjectName(QStringLiteral("month%1").arg(m));
@@ -47,6 +49,7 @@ MonthGridDatePicker::MonthGridDatePicker(const QDateTime& initial, QWidget* pare
     }
     column->addLayout(months_);
     calendar_ = new QCalendarWidget;
+    calendar_->setLocale(locale);
     calendar_->setMinimumDate(QDate(2000, 1, 1));
     calendar_->setMaximumDate(QDate(2100, 1, 1));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

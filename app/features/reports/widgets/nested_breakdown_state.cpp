@@ -20,6 +20,11 @@ QString NestedBreakdownState::nestedCacheKey(ReportGroupBy groupBy, const QStrin
     return expandedItemKey(groupBy, value) + QLatin1Char('_') + reportGroupByName(second);
 }
 
+QString NestedBreakdownState::nestedItemKey(ReportGroupBy groupBy, const QString& value, const QString& itemKey)
+{
+    return expandedItemKey(groupBy, value) + QLatin1Char('/') + itemKey;
+}
+
 QString NestedBreakdownState::nestedNestedCacheKey(const QString& nestedItemKey, ReportGroupBy third)
 {
     return nestedItemKey + QLatin1Char('_') + reportGroupByName(third);

@@ -2,7 +2,7 @@
 // report items and nested items are open and by which grouping, which lists
 // were received (empty ones too), which requests run and which sections show
 // all their items. Keys as "product_Espresso", "product_Espresso_date",
-// "date_2024-03-05_contact". Plain values; UI thread.
+// "product_Espresso/date_2024-03-05_contact". Plain values; UI thread.
 #pragma once
 
 #include "app/features/reports/services/sales_report.h"
@@ -19,6 +19,19 @@ namespace orvo {
 struct NestedBreakdownState {
     static constexpr int kSectionLimit = 10;
 
+    // What a list was asked with, so that a refresh can ask again.
+    struct Request {
+        ReportGroupBy groupBy = ReportGroupBy::date;
+        QString value;
+        ReportGroupBy second = ReportGroupBy::date;
+    };
+    struct NestedRequest {
+        NestedBreakdownItem item;
+        ReportGroupBy third = ReportGroupBy::date;
+        ReportGroupBy parentGroupBy = ReportGroupBy::date;
+        QString parentValue;
+    };
+
     QHash<QString, ReportGroupBy> expandedItems;
     QHash<QString, bool> nestedLoading;
     QHash<QString, std::vector<NestedBreakdownItem>> nestedBreakdownCache;
@@ -27,11 +40,16 @@ struct NestedBreakdownState {
     QHash<QString, bool> nestedNestedLoading;
     QHash<QString, std::vector<NestedBreakdownItem>> nestedNestedBreakdownCache;
     QHash<QString, bool> nestedNestedShowAll;
+    QHash<QString, Request> requests;              // by nested cache key
+    QHash<QString, NestedRequest> nestedRequests;  // by nested-nested cache key
 
     void reset() { *this = NestedBreakdownState{}; }
 
     [[nodiscard]] static QString expandedItemKey(ReportGroupBy groupBy, const QString& value);
     [[nodiscard]] static QString nestedCacheKey(ReportGroupBy groupBy, const QString& value, ReportGroupBy second);
+    // A nested item under its report item: the same day or customer under two
+    // products is two items with figures of their own.
+    [[nodiscard]] static QString nestedItemKey(ReportGroupBy groupBy, const QString& value, const QString& itemKey);
     [[nodiscard]] static QString nestedNestedCacheKey(const QString& nestedItemKey, ReportGroupBy third);
 
     [[nodiscard]] bool isItemExpanded(ReportGroupBy groupBy, const QString& value) const;

@@ -127,7 +127,9 @@ void ReportDistribution::updateMore()
 QWidget* ReportDistribution::entryCard(const SalesDataPoint& point, double share)
 {
     const QColor accent = AppTheme::current().colors.infoLight;
-    const ReportGroupBy groupBy = page_.state().selectedGroupBy;
+    // The grouping the entries were made by: a newly chosen one holds only
+    // once its report arrives, and a kept report may be of another.
+    const ReportGroupBy groupBy = page_.state().filters.groupBy;
     auto* column = new QVBoxLayout;
     column->setContentsMargins(12, 10, 12, 10);
     auto* first = new QHBoxLayout;

@@ -87,13 +87,14 @@ QString ReportDrillDowns::sectionKey(const SalesReportPage& page, const Slot& sl
     if (!items) return key + QStringLiteral("|none");
     key += QStringLiteral("|%1").arg(items->size());
     for (const auto& item : *items) {
-        const auto third = n.expandedNestedItems.constFind(item.key);
+        const QString itemKey = NestedBreakdownState::nestedItemKey(slot.groupBy, slot.value, item.key);
+        const auto third = n.expandedNestedItems.constFind(itemKey);
         if (third == n.expandedNestedItems.cend()) continue;
-        const QString inner = NestedBreakdownState::nestedNestedCacheKey(item.key, *third);
+        const QString inner = NestedBreakdownState::nestedNestedCacheKey(itemKey, *third);
         const auto received = n.nestedNestedBreakdownCache.constFind(inner);
         key += QStringLiteral("|%1:%2:%3:%4")
                    .arg(inner)
-                   .arg(int(n.nestedNestedLoading.value(item.key, false)))
+                   .arg(int(n.nestedNestedLoading.value(itemKey, false)))
                    .arg(int(n.nestedNestedShowAll.value(inner, false)))
                    .arg(received == n.nestedNestedBreakdownCache.cend() ? -1 : int(received->size()));
     }

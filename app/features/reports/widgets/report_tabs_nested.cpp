@@ -91,10 +91,10 @@ QLayout* itemRow(SalesReportPage& page, const NestedBreakdownItem& item, const Q
     return row;
 }
 
-QWidget* nestedNestedSection(SalesReportPage& page, bool loading, const NestedBreakdownItem& item, ReportGroupBy third)
+QWidget* nestedNestedSection(SalesReportPage& page, bool loading, const QString& itemKey, ReportGroupBy third)
 {
     const auto& nested = page.state().nested;
-    const QString cacheKey = NestedBreakdownState::nestedNestedCacheKey(item.key, third);
+    const QString cacheKey = NestedBreakdownState::nestedNestedCacheKey(itemKey, third);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(12, 4, 0, 4);
     const auto it = nested.nestedNestedBreakdownCache.constFind(cacheKey);
@@ -125,12 +125,13 @@ QWidget* nestedItem(SalesReportPage& page, const NestedBreakdownItem& item, Repo
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 2, 0, 2);
     QLayout* row = itemRow(page, item, QStringLiteral("%1 units • %2 orders").arg(item.quantity).arg(item.count), 12);
-    const auto third = nested.expandedNestedItems.constFind(item.key);
+    const QString itemKey = NestedBreakdownState::nestedItemKey(parentGroupBy, parentValue, item.key);
+    const auto third = nested.expandedNestedItems.constFind(itemKey);
     QWidget* control = nullptr;
     if (third != nested.expandedNestedItems.cend()) {
         QToolButton* collapse = roundButton(kRemoveCircle, page.tr2("Collapse", "طي"), 16);
         collapse->setObjectName(QStringLiteral("collapseNestedButton"));
-        QObject::connect(collapse, &QToolButton::clicked, &page, [p = &page, key = item.key] { p->collapseNestedItem(key); });
+        QObject::connect(collapse, &QToolButton::clicked, &page, [p = &page, itemKey] { p->collapseNestedItem(itemKey); });
         control = collapse;
     } else {
         control = expandMenu(page, NestedBreakdownState::nestedSecondaryOptions(item.groupBy), 16,
@@ -141,7 +142,7 @@ QWidget* nestedItem(SalesReportPage& page, const NestedBreakdownItem& item, Repo
     static_cast<QHBoxLayout*>(row)->addWidget(control);
     column->addLayout(row);
     if (third != nested.expandedNestedItems.cend())
-        column->addWidget(nestedNestedSection(page, nested.nestedNestedLoading.value(item.key, false), item, *third));
+        column->addWidget(nestedNestedSection(page, nested.nestedNestedLoading.value(itemKey, false), itemKey, *third));
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("nestedItem"));
     box->setLayout(column);

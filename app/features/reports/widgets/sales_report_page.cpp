@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvo {
 
 SalesReportPage::SalesReportPage(ReportClock clock, ReportRequests requests, QWidget* parent)
@@ -212,6 +214,13 @@ void SalesReportPage::showFullData(AllReportData data, const PurchaseReportData&
         cache_->basicMetrics.reset();
         cache_->filters = filters;
     }
+    // Breakdowns opened on the report being replaced (during its load) are of
+    // that report's filters, not of these; after a refresh they are asked again.
+    const bool refreshed = state_.currentCacheKey == key && state_.fullDataReady();
+    if (!refreshed) {
+        state_.nested.reset();
+        ++reportEpoch_;
+    }
     state_.report = data.report;
     reportDocuments_ = data.documents;
     state_.metrics = data.metrics;
@@ -229,8 +238,32 @@ void SalesReportPage::showFullData(AllReportData data, const PurchaseReportData&
     state_.basicMetrics.reset();
     state_.lastRefreshTime = now();
     dataChanged();
+    if (refreshed) renewBreakdowns();
     updateView();
     emit loadSettled();
+}
+
+void SalesReportPage::renewBreakdowns()
+{
+    // The lists received were made of the documents before the refresh: the
+    // open ones are asked again of the fresh report, the others when opened.
+    NestedBreakdownState& n = state_.nested;
+    const auto requests = std::exchange(n.requests, {});
+    const auto nestedRequests = std::exchange(n.nestedRequests, {});
+    n.nestedBreakdownCache.clear();
+    n.nestedNestedBreakdownCache.clear();
+    n.nestedLoading.clear();
+    n.nestedNestedLoading.clear();
+    ++reportEpoch_;  // answers still out are of the old documents
+    for (const auto& r : requests) {
+        if (n.selectedSecondary(r.groupBy, r.value) == r.second) loadNestedBreakdown(r.groupBy, r.value, r.second);
+    }
+    for (const auto& r : nestedRequests) {
+        const auto open = n.expandedNestedItems.constFind(
+            NestedBreakdownState::nestedItemKey(r.parentGroupBy, r.parentValue, r.item.key));
+        if (open != n.expandedNestedItems.cend() && *open == r.third)
+            loadNestedNestedBreakdown(r.item, r.third, r.parentGroupBy, r.parentValue);
+    }
 }
 
 void SalesReportPage::failLoad(quint64 load, const QString& error)
@@ -386,11 +419,13 @@ void SalesReportPage::loadNestedBreakdown(ReportGroupBy groupBy, const QString& 
     nested.expandedItems.insert(itemKey, second);
     if (nested.nestedBreakdownCache.contains(cacheKey)) return updateView();
     nested.nestedLoading.insert(itemKey, true);
+    nested.requests.insert(cacheKey, {groupBy, value, second});
     updateView();
     const quint64 epoch = nestedEpoch_;
+    const quint64 report = reportEpoch_;
     answerTo(SalesReportService::getNestedBreakdown(reportDocuments_, state_.filters, groupBy, value, second), this,
-             [this, epoch, itemKey, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
-                 if (epoch != nestedEpoch_) return;  // the filters changed meanwhile
+             [this, epoch, report, itemKey, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
+                 if (epoch != nestedEpoch_ || report != reportEpoch_) return;  // the filters changed meanwhile
                  state_.nested.nestedLoading.insert(itemKey, false);
                  if (outcome.ok()) state_.nested.nestedBreakdownCache.insert(cacheKey, std::move(*outcome.value));
                  updateView();
@@ -401,19 +436,22 @@ void SalesReportPage::loadNestedNestedBreakdown(const NestedBreakdownItem& item,
                                                 ReportGroupBy parentGroupBy, const QString& parentValue)
 {
     auto& nested = state_.nested;
-    const QString cacheKey = NestedBreakdownState::nestedNestedCacheKey(item.key, third);
-    nested.expandedNestedItems.insert(item.key, third);
+    const QString itemKey = NestedBreakdownState::nestedItemKey(parentGroupBy, parentValue, item.key);
+    const QString cacheKey = NestedBreakdownState::nestedNestedCacheKey(itemKey, third);
+    nested.expandedNestedItems.insert(itemKey, third);
     if (nested.nestedNestedBreakdownCache.contains(cacheKey)) return updateView();
-    nested.nestedNestedLoading.insert(item.key, true);
+    nested.nestedNestedLoading.insert(itemKey, true);
+    nested.nestedRequests.insert(cacheKey, {item, third, parentGroupBy, parentValue});
     updateView();
     const quint64 epoch = nestedEpoch_;
+    const quint64 report = reportEpoch_;
     const std::vector<ParentFilter> parents{ParentFilter{parentGroupBy, parentValue}};
     answerTo(SalesReportService::getNestedBreakdown(reportDocuments_, state_.filters, item.groupBy,
                                                     ReportGrouping::drillValue(item), third,
                                                     parents),
              this,
-             [this, epoch, itemKey = item.key, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
-                 if (epoch != nestedEpoch_) return;
+             [this, epoch, report, itemKey, cacheKey](ReportOutcome<std::vector<NestedBreakdownItem>> outcome) {
+                 if (epoch != nestedEpoch_ || report != reportEpoch_) return;
                  state_.nested.nestedNestedLoading.insert(itemKey, false);
                  if (outcome.ok()) state_.nested.nestedNestedBreakdownCache.insert(cacheKey, std::move(*outcome.value));
                  updateView();

@@ -131,6 +131,7 @@ public:
     void loadNestedNestedBreakdown(const NestedBreakdownItem& item, ReportGroupBy third, ReportGroupBy parentGroupBy,
                                    const QString& parentValue);
     void collapseItem(ReportGroupBy groupBy, const QString& value);
+    // `key`: the nested item's key under its report item (NestedBreakdownState::nestedItemKey).
     void collapseNestedItem(const QString& key);
     void setNestedShowAll(const QString& cacheKey, bool all);
     void setNestedNestedShowAll(const QString& cacheKey, bool all);
@@ -157,6 +158,7 @@ private:
     void showFullData(AllReportData data, const PurchaseReportData& purchases, const SalesReportFilters& filters,
                       const QString& key);
     void failLoad(quint64 load, const QString& error);
+    void renewBreakdowns();
     void onFilterChanged();
     void clearSessionCache();
     void dataChanged() { ++dataGeneration_; }
@@ -187,6 +189,9 @@ private:
     std::shared_ptr<SalesReportCache> cache_;
     quint64 loadCounter_ = 0;
     quint64 nestedEpoch_ = 0;
+    // Counts the reports of other filters put on show: a breakdown asked of
+    // one report is not kept under the next.
+    quint64 reportEpoch_ = 0;
     // The documents of the report on show, for its drill-downs; null when it
     // came from the kept report.
     std::shared_ptr<const std::vector<ReportDocument>> reportDocuments_;

@@ -134,10 +134,14 @@ void SalesReportPage::updateView()
 
 void SalesReportPage::updateChip()
 {
-    if (!chipText_ || !state_.lastRefreshTime) return;
-    const qint64 secs = state_.lastRefreshTime->secsTo(now());
-    chipText_->setText(tr2("Cached data", "بيانات مؤقتة") + QStringLiteral(" (") + ReportDateRange::ageText(secs) +
-                       QLatin1Char(')'));
+    if (!chipText_) return;
+    // A kept report from an earlier opening has no age here: the chip names it alone.
+    QString text = tr2("Cached data", "بيانات مؤقتة");
+    if (state_.lastRefreshTime) {
+        const qint64 secs = state_.lastRefreshTime->secsTo(now());
+        text += QStringLiteral(" (") + ReportDateRange::ageText(secs) + QLatin1Char(')');
+    }
+    if (chipText_->text() != text) chipText_->setText(text);
 }
 
 QWidget* SalesReportPage::buildHeader()
