@@ -284,7 +284,10 @@ double LabelBlocks::notes(double y, bool draw) const
 double LabelBlocks::payment(double y, bool draw) const
 {
     const Invoice& inv = r.invoice;
-    const double due = inv.total - inv.amountPaid;
+    // As printed: a crumb left by rounding is neither paid nor due.
+    const QString& code = inv.historicalMainCurrency;
+    const double due = CurrencyService::roundForCurrency(code, inv.total - inv.amountPaid);
+    const double paid = CurrencyService::roundForCurrency(code, inv.amountPaid);
     struct Pair {
         QString label, amount;
         TextStyle labelStyle, amountStyle;
@@ -293,7 +296,7 @@ double LabelBlocks::payment(double y, bool draw) const
     std::vector<Pair> pairs;
     pairs.push_back({QStringLiteral("Total"), money(inv.total), lblStyle(c.smallFontSize, QColor(0x75, 0x75, 0x75)),
                      lblStyle(c.titleFontSize * 1.2, Qt::black, true), Qt::AlignLeft});
-    if (inv.amountPaid > 0) {
+    if (paid > 0) {
         pairs.push_back({QStringLiteral("Paid"), money(inv.amountPaid), lblStyle(c.smallFontSize, QColor(0x38, 0x8E, 0x3C)),
                          lblStyle(c.bodyFontSize, QColor(0x2E, 0x7D, 0x32), true), Qt::AlignHCenter});
     }
@@ -445,7 +448,10 @@ QMarginsF DeliveryLabelLayout::margins(const QString& key)
 QString DeliveryLabelLayout::compactNotes(const QString& notes)
 {
     const QString text = lblOneLine(notes);
-    return text.size() > 80 ? text.left(77) + QStringLiteral("...") : text;
+    if (text.size() <= 80) return text;
+    // Never half of an emoji or other character beyond the basic plane.
+    const qsizetype cut = text.at(76).isHighSurrogate() ? 76 : 77;
+    return text.left(cut) + QStringLiteral("...");
 }
 
 QString DeliveryLabelLayout::bagText(qint64 bags)

@@ -206,15 +206,18 @@ double Page::delivery(double top, bool draw) const
 
 }  // namespace sales_order_parts
 
-SalesOrderPaging SalesOrderPaging::of(const SalesOrderPrintOptions& o, OrderType type, int lineCount)
+SalesOrderPaging SalesOrderPaging::of(const SalesOrderPrintOptions& o, OrderType type, int lineCount, double firstExtra,
+                                      double everyExtra)
 {
     SalesOrderPaging p;
     const double height = o.isLandscape() ? SalesOrderLayout::kA4Width : SalesOrderLayout::kA4Height;
     p.rowHeight = o.showProductImages ? 50 : 35;
     p.deliveryBlock = type == OrderType::deliveryOrder && o.anyDeliverySwitch();
     const double footer = o.showFooter ? 60 : 0;
-    const double first = 160 + (o.showCustomerDetails ? 100 : 0) + (p.deliveryBlock ? 180 : 0) + 80 + footer;
-    const double later = 80 + footer;
+    const double extra = std::max(0.0, everyExtra);
+    const double first =
+        160 + (o.showCustomerDetails ? 100 : 0) + (p.deliveryBlock ? 180 : 0) + 80 + footer + std::max(0.0, firstExtra) + extra;
+    const double later = 80 + footer + extra;
     p.firstCapacity = int(std::floor((height - 40 - (first + 40)) / p.rowHeight));
     if (p.firstCapacity < 2) p.firstCapacity = 0;
     p.laterCapacity = std::max(1, int(std::floor((height - 40 - (later + 40)) / p.rowHeight)));
@@ -254,8 +257,20 @@ QSizeF SalesOrderLayout::pageSize(const SalesOrderPrintOptions& options)
 void SalesOrderLayout::paint(DocumentPainter& doc, const SalesOrderDocument& document)
 {
     const SalesOrderPrintRequest& r = document.request;
-    const SalesOrderPaging paging =
-        SalesOrderPaging::of(r.options, r.invoice.orderType, int(r.invoice.lines.size()));
+    const int n = int(r.invoice.lines.size());
+    SalesOrderPaging paging = SalesOrderPaging::of(r.options, r.invoice.orderType, n);
+    {
+        // The budgets are fixed allowances; a long name, address or note can
+        // outgrow them, and the rows then give way rather than run off the page.
+        DocumentPainter measure(nullptr, doc.metricsDevice(), doc.area());
+        const sales_order_parts::Page m{measure, document, paging, r.invoice.historicalMainCurrency};
+        double first = std::max(0.0, m.header(0, false) + 8 - 160);
+        if (r.options.showCustomerDetails) first += std::max(0.0, m.customer(0, false) + 8 - 100);
+        if (paging.deliveryBlock) first += std::max(0.0, m.delivery(0, false) + 8 - 180);
+        double every = std::max(0.0, 8 + m.totals(0) - 80);
+        if (r.options.showFooter) every += std::max(0.0, m.footerHeight() - 60);
+        if (first > 0 || every > 0) paging = SalesOrderPaging::of(r.options, r.invoice.orderType, n, first, every);
+    }
     AppLogger::d(QStringLiteral("Sales Order Print: %1 items, %2 pages (minimized layout)")
                      .arg(r.invoice.lines.size())
                      .arg(paging.pageCount()));

@@ -51,7 +51,10 @@ struct SalesOrderPaging {
     [[nodiscard]] int pageCount() const { return int(rowsPerPage.size()); }
     // The page whose table shows the column header: 1 when the first page has no rows.
     [[nodiscard]] int tableStartPage() const { return firstCapacity == 0 ? 1 : 0; }
-    [[nodiscard]] static SalesOrderPaging of(const SalesOrderPrintOptions& options, OrderType type, int lineCount);
+    // `firstExtra` and `everyExtra`: how far measured blocks outgrow their fixed
+    // reserves on the first page and on every page; they take rows instead.
+    [[nodiscard]] static SalesOrderPaging of(const SalesOrderPrintOptions& options, OrderType type, int lineCount,
+                                             double firstExtra = 0, double everyExtra = 0);
 };
 
 // The sums of the totals block, in the document's currency.

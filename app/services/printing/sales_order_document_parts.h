@@ -87,6 +87,7 @@ struct Page {
     void row(double top, const InvoiceLine& l, double lineTotal, const QImage& image) const;
     double totals(double top) const;
     void footer() const;
+    [[nodiscard]] double footerHeight() const;
     void badge(double x, double y, const QString& t, const TextStyle& s, const QColor& fill, bool draw,
                double* w = nullptr, double* h = nullptr) const;
 };

@@ -4,6 +4,7 @@
 #include "app/services/printing/sales_order_document_parts.h"
 
 #include "app/models/order_type.h"
+#include "app/services/money/currency_service.h"
 #include "app/services/printing/document_painter.h"
 
 #include <QPainter>
@@ -45,6 +46,37 @@ struct Columns {
     }
 };
 
+namespace {
+
+// An amount, a quantity or a barcode is set smaller rather than broken over
+// lines a fixed-height row cannot hold (a large amount in LBP, a long barcode).
+TextStyle oneLine(const DocumentPainter& doc, const QString& text, const TextStyle& base, double width)
+{
+    TextStyle s = base;
+    double need = doc.textWidth(text, s) + 1;
+    for (int tries = 0; need > width && s.size > 5.0 && tries < 12; ++tries) {
+        s.size = std::max(5.0, std::min(s.size - 0.2, std::floor(s.size * width / need * 0.97 * 10) / 10));
+        need = doc.textWidth(text, s) + 1;
+    }
+    return s;
+}
+
+// The product name cut, with an ellipsis, to the lines that fit in `height`.
+QString fittedName(const DocumentPainter& doc, const QString& name, const TextStyle& s, double width, double height)
+{
+    if (doc.textHeight(name, s, width) <= height) return name;
+    const QChar ellipsis(0x2026);
+    qsizetype lo = 0, hi = name.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (doc.textHeight(name.left(mid).trimmed() + ellipsis, s, width) <= height) lo = mid;
+        else hi = mid - 1;
+    }
+    return name.left(lo).trimmed() + ellipsis;
+}
+
+}  // namespace
+
 double Page::tableHeader(double top) const
 {
     const Columns cols(left(), width(), d.request.options, paging.rowHeight, d.hasLineImage());
@@ -85,20 +117,24 @@ void Page::row(double top, const InvoiceLine& l, double lineTotal, const QImage&
             }
         }
     }
-    auto centred = [&](const Columns::Column& c, const QString& t, const TextStyle& s, Qt::Alignment a) {
-        const double th = doc.textHeight(t, s, c.w);
+    auto centred = [&](const Columns::Column& c, const QString& t, const TextStyle& base, Qt::Alignment a) {
+        const TextStyle s = oneLine(doc, t, base, c.w);
+        const double th = doc.textHeight(t, s, 1e6);
         doc.drawText(QRectF(c.x, mid - th / 2, c.w, th), t, s, a);
     };
     const TextStyle nameStyle = userStyle(11);
-    const QString name = SalesOrderLayout::displayName(l);
     const std::optional<QString>& category = l.product.categoryName;
+    const double catH = filled(category) ? 1 + doc.textHeight(*category, style(9), 1e6) : 0;
+    // The row keeps its height: a long name is cut to the lines it has room for.
+    const double room = std::max(doc.textHeight(QStringLiteral("X"), nameStyle, 1e6), h - 2 * 6 - catH);
+    const QString name = fittedName(doc, SalesOrderLayout::displayName(l), nameStyle, cols.product.w - 4, room);
     const double nameH = doc.textHeight(name, nameStyle, cols.product.w - 4);
-    const double catH = filled(category) ? 1 + doc.textHeight(*category, style(9), cols.product.w - 4) : 0;
     double y = mid - (nameH + catH) / 2;
     doc.drawText(QRectF(cols.product.x, y, cols.product.w - 4, nameH), name, nameStyle, std::nullopt);
     if (filled(category)) {
-        doc.drawText(QRectF(cols.product.x, y + nameH + 1, cols.product.w - 4, catH - 1), *category,
-                     style(9, QColor(0x9E, 0x9E, 0x9E)), Qt::AlignLeft);
+        const TextStyle catStyle = style(9, QColor(0x9E, 0x9E, 0x9E));
+        doc.drawText(QRectF(cols.product.x, y + nameH + 1, cols.product.w - 4, catH - 1),
+                     fittedName(doc, *category, catStyle, cols.product.w - 4, catH - 1), catStyle, Qt::AlignLeft);
     }
     if (cols.hasBarcode) {
         const bool has = filled(l.product.barcode);
@@ -175,7 +211,8 @@ double Page::totals(double top) const
         ry += 4;
         ry += text(rx, ry, rightW, (refund ? QStringLiteral("Paid back: ") : QStringLiteral("Paid: ")) + money(inv.amountPaid),
                    style(12, QColor(0x1B, 0x5E, 0x20), QFont::Bold), true, end);
-        const double balance = inv.total - inv.amountPaid;
+        // As printed: a paid document whose sums differ by a rounding crumb owes nothing.
+        const double balance = CurrencyService::roundForCurrency(currency, inv.total - inv.amountPaid);
         if (balance > 0) {
             ry += text(rx, ry, rightW,
                        (refund ? QStringLiteral("Set against balance: ") : QStringLiteral("Balance: ")) + money(balance),
@@ -183,6 +220,19 @@ double Page::totals(double top) const
         }
     }
     return std::max(y, ry) - top;
+}
+
+double Page::footerHeight() const
+{
+    const TextStyle stampStyle = style(8, QColor(0x9E, 0x9E, 0x9E));
+    const double smallH = doc.textHeight(QStringLiteral("01/01/2025 00:00"), stampStyle, 1e6);
+    const std::optional<QString>& custom = d.request.options.customFooterText;
+    if (!filled(custom)) return smallH;
+    TextStyle s = userStyle(10, QColor(0x61, 0x61, 0x61));
+    s.arabicRule = false;
+    const double stampW = doc.textWidth(QStringLiteral("01/01/2025 00:00"), stampStyle) + 1;
+    const double fromW = doc.textWidth(QStringLiteral("from zibbo"), style(8, QColor(0xBD, 0xBD, 0xBD))) + 1;
+    return std::max(smallH, doc.textHeight(*custom, s, width() - (stampW + 12 + fromW) - 8));
 }
 
 void Page::footer() const

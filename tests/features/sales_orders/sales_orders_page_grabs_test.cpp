@@ -78,6 +78,7 @@ protected:
     void TearDown() override
     {
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         AppTheme::setCurrent(AppTheme::lightTheme());
         QApplication::setPalette(AppTheme::lightTheme().palette());
         DataServiceFixture::TearDown();
@@ -123,6 +124,9 @@ TEST_F(SalesOrdersPageGrabsTest, CardsTableGroupsPopupAndSelectionInBothLanguage
     for (const char* language : {"en", "ar"}) {
         for (const auto& look : looks) {
             AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            // As the program runs in Arabic: right to left as a whole, not only the page.
+            QGuiApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                               : Qt::LeftToRight);
             AppTheme::setCurrent(look.theme);
             QApplication::setPalette(look.theme.palette());
             const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(language), QLatin1String(look.name));

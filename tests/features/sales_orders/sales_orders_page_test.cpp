@@ -14,6 +14,7 @@
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/sales_orders/widgets/orders_filter_popup.h"
 #include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/features/sales_orders/widgets/orders_table_view.h"
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -50,6 +51,40 @@ bool showsMark(const QAbstractButton* b)
 }
 
 
+// Where the widest clear gap (the blank between two words) falls across the
+// ink of `box`, from 0 at its left edge to 1 at its right; -1 without a gap.
+// It tells "1,500,000 LBP" (gap near the right) from "LBP 1,500,000".
+double blankAt(const QImage& image, const QRect& box)
+{
+    const QColor ground = image.pixelColor(box.left(), box.top());
+    const auto inked = [&](int x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) > 120)
+                return true;
+        }
+        return false;
+    };
+    int first = -1, last = -1;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        if (!inked(x)) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    int bestStart = -1, bestWidth = 0, runStart = -1;
+    for (int x = first; first >= 0 && x <= last; ++x) {
+        if (!inked(x)) {
+            if (runStart < 0) runStart = x;
+            if (x - runStart + 1 > bestWidth) bestWidth = x - runStart + 1, bestStart = runStart;
+        } else {
+            runStart = -1;
+        }
+    }
+    if (bestStart < 0 || last <= first) return -1;
+    return (bestStart + bestWidth / 2.0 - first) / double(last - first);
+}
+
 Invoice plain(qint64 id, const QString& raw, const QString& name = QStringLiteral("Rana"))
 {
     Invoice invoice;
@@ -81,6 +116,7 @@ protected:
     void TearDown() override
     {
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         DataServiceFixture::TearDown();
     }
     std::unique_ptr<SalesOrdersPage> makePage(std::vector<Invoice> invoices, bool ecommerce = true)
@@ -223,6 +259,7 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
 {
     const qint64 q1 = quotation();
     const qint64 q2 = quotation();
+    db->connection().execute("UPDATE invoices SET order_number = 'Q-0002' WHERE id = ?", {q2});
     page = makePage(load());
     page->selectTab(OrderType::quotation);
     answer = false;
@@ -239,8 +276,10 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
 
     // The reason dialog, answered in Arabic, stores the English reason.
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
-    page->setReasonAsker([](qint64 id) {
-        CancellationReasonDialog dialog(id, false);
+    QString titled;
+    page->setReasonAsker([&titled](const QString& number) {
+        CancellationReasonDialog dialog(number, false);
+        titled = dialog.windowTitle();
         EXPECT_FALSE(dialog.canConfirm());
         dialog.chooseReason(QStringLiteral("High Price"));
         dialog.confirm();
@@ -248,7 +287,9 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     });
     page->cancelQuotation(stored(q2));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND cancellation_reason = 'High Price'", {q2}), 1);
-    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(q2));
+    // The dialog and the message name the quotation as its card does.
+    EXPECT_EQ(titled, QStringLiteral("إلغاء عرض الأسعار #Q-0002"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار #Q-0002"));
 }
 
 TEST_F(SalesOrdersPageTest, EditingAQuotationReachesTheEditorFromTheListAndFromItsDetails)
@@ -268,7 +309,7 @@ TEST_F(SalesOrdersPageTest, EditingAQuotationReachesTheEditorFromTheListAndFromI
 
 TEST_F(SalesOrdersPageTest, ReasonDialogKeepsOtherWithBlanksOpen)
 {
-    CancellationReasonDialog dialog(4, true);
+    CancellationReasonDialog dialog(QStringLiteral("4"), true);
     dialog.chooseReason(QStringLiteral("Other"));
     dialog.setOtherText(QStringLiteral("   \n "));
     dialog.confirm();
@@ -567,14 +608,76 @@ TEST_F(SalesOrdersPageTest, GroupsTabsAndEmptyState)
     EXPECT_EQ(page->returnsCard()->selectedItemName(), QStringLiteral("Credit Notes"));
 }
 
+// A return type picked on the returns card leaves the POS tab, and its session groups with it.
+TEST_F(SalesOrdersPageTest, AReturnTypePickedOnTheCardDropsTheSessionGroups)
+{
+    std::vector<Invoice> invoices{plain(1, QStringLiteral("posOrder")), plain(2, QStringLiteral("salesReturn")),
+                                  plain(3, QStringLiteral("creditNote"))};
+    invoices[0].posSessionId = QStringLiteral("s1");
+    page = makePage(invoices);
+    page->selectTab(OrderType::posOrder);
+    page->setGroupBySession(true);
+    ASSERT_EQ(page->proxy()->grouping(), OrderGrouping::session);
+    for (const OrderType type : {OrderType::salesReturn, OrderType::creditNote}) {
+        emit page->returnsCard()->selected(type);
+        EXPECT_EQ(page->selectedTab(), type);
+        EXPECT_EQ(page->proxy()->grouping(), OrderGrouping::none) << orderTypeName(type).toStdString();
+        EXPECT_EQ(page->proxy()->rowCount(), 1) << "one card and no session header";
+    }
+    page->selectTab(OrderType::posOrder);
+    EXPECT_EQ(page->proxy()->grouping(), OrderGrouping::session) << "the groups come back on the POS tab";
+}
+
+// In the Arabic program a figure with its currency code or its time keeps its
+// own order: "1,500,000 LBP" on the card and in the table, "06/25/2025 09:07".
+TEST_F(SalesOrdersPageTest, FiguresKeepTheirOrderInTheArabicProgram)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    Invoice order = plain(7, QStringLiteral("salesOrder"));
+    order.total = 1500000;
+    order.historicalMainCurrency = QStringLiteral("LBP");
+    order.date = QDateTime(QDate(2025, 6, 25), QTime(9, 7));
+    page = makePage({order});
+    page->resize(1000, 500);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+
+    OrdersListView* list = page->listView();
+    const Invoice shown = *page->proxy()->invoiceAt(0);
+    const OrderCardLayout layout = page->cardDelegate()->layoutOf(list->visualRect(page->proxy()->index(0, 0)), shown,
+                                                                 page->cardState(shown), Qt::RightToLeft);
+    QFont amountFont = list->font();
+    amountFont.setPixelSize(16);
+    amountFont.setWeight(QFont::Bold);
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(QStringLiteral("1,500,000 LBP"));
+    const QRect amount(layout.amount.left() + 10, layout.amount.top() + 8, amountWidth + 4, layout.amount.height() - 16);
+    const double onCard = blankAt(list->viewport()->grab().toImage(), amount);
+    EXPECT_GT(onCard, 0.5) << "the card reads the code before the figure: " << onCard;
+
+    page->setTableView(true);
+    OrdersTableView* table = page->tableView();
+    ORVO_TRY_VERIFY(table->isVisible());
+    const QImage rows = table->viewport()->grab().toImage();
+    for (const int column : {int(OrdersProxyModel::TotalColumn), int(OrdersProxyModel::DateColumn)}) {
+        const QRect cell = table->visualRect(table->model()->index(0, column)).adjusted(2, 8, -2, -8);
+        const double inTable = blankAt(rows, cell);
+        EXPECT_GT(inTable, 0.5) << "column " << column << " reads back to front: " << inTable;
+    }
+}
+
 TEST_F(SalesOrdersPageTest, NarrowCardsKeepTheirNumberAndNameWholeInBothDirections)
 {
     std::vector<Invoice> invoices{plain(1112, QStringLiteral("quotation"), QStringLiteral("Maya Khoury")),
                                   plain(1111, QStringLiteral("salesOrder"), QStringLiteral("Adam Haddad")),
                                   plain(1110, QStringLiteral("deliveryOrder"), QStringLiteral("Rana Saleh")),
-                                  plain(1109, QStringLiteral("salesOrder_CANCELLED"), QStringLiteral("Zed Co"))};
+                                  plain(1109, QStringLiteral("salesOrder_CANCELLED"), QStringLiteral("Zed Co")),
+                                  plain(1108, QStringLiteral("quotation_CONFIRMED"), QStringLiteral("Adam Haddad")),
+                                  plain(1107, QStringLiteral("posOrder"), QStringLiteral("Walk-in Customer"))};
     invoices[1].total = 1500000;
     invoices[2].deliveryOrder = DeliveryOrder{};
+    invoices[4].confirmedSalesOrderId = 1111;
+    invoices[5].paymentStatus = PaymentStatus::paid;  // printable: one button
     page = makePage(invoices);
     QWidget window;
     window.resize(1000, 700);
@@ -611,11 +714,20 @@ TEST_F(SalesOrdersPageTest, NarrowCardsKeepTheirNumberAndNameWholeInBothDirectio
                 EXPECT_GE(l.title.width(), idMetrics.horizontalAdvance(QStringLiteral("#%1").arg(*invoice.id)))
                     << where().toStdString();
                 EXPECT_TRUE(l.card.contains(l.title) && l.card.contains(l.amount)) << where().toStdString();
-                for (const auto& [button, r] : l.buttons) {
-                    EXPECT_TRUE(l.card.contains(r)) << where().toStdString();
-                    EXPECT_FALSE(r.intersects(l.title) || r.intersects(l.details) || r.intersects(l.amount))
-                        << where().toStdString();
-                }
+                // What does not fit beside the buttons, the name with the whole date or the
+                // CONFIRMED badge with its order's chip, sends the buttons to a row of their own.
+                const bool ownRow = rect.height() > oneRow;
+                const QFontMetrics small([] {
+                    QFont font = QApplication::font();
+                    font.setPixelSize(11);
+                    return font;
+                }());
+                const int dateNeed = 16 + small.horizontalAdvance(invoice.customer.name) + 3 + 10 + 16 +
+                                     small.horizontalAdvance(OrderCardRules::dateText(invoice)) + 3;
+                if (!l.buttons.empty())
+                    EXPECT_TRUE(ownRow || l.details.width() >= dateNeed) << where().toStdString();
+                if (const auto chip = page->cardDelegate()->chipRect(rect, invoice, page->cardState(invoice), direction))
+                    EXPECT_TRUE(ownRow || l.title.contains(*chip)) << where().toStdString();
                 if (rect.height() > oneRow) ++wrapped;
                 // Wide enough, every card keeps one row.
                 if (width >= 700) {
@@ -626,6 +738,61 @@ TEST_F(SalesOrdersPageTest, NarrowCardsKeepTheirNumberAndNameWholeInBothDirectio
     }
     EXPECT_GT(wrapped, 0);  // the narrow widths did need the second row
     page->setParent(nullptr);
+}
+
+// The table's row under the pointer is shaded whole and shows the click cursor.
+TEST_F(SalesOrdersPageTest, TheTableShadesTheWholeRowUnderThePointer)
+{
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    page = makePage(manyOrders(3));
+    page->resize(1000, 500);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->setTableView(true);
+    OrdersTableView* table = page->tableView();
+    ORVO_TRY_VERIFY(table->isVisible());
+    EXPECT_EQ(table->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    const auto cell = [&](int row, int column) { return table->visualRect(table->model()->index(row, column)); };
+    QTest::mouseMove(table->viewport(), cell(0, OrdersProxyModel::DateColumn).center());
+    const auto groundAt = [&](int row, int column) {
+        const QRect r = cell(row, column);
+        return table->viewport()->grab().toImage().pixelColor(r.right() - 3, r.top() + 4);
+    };
+    ORVO_TRY_VERIFY(groundAt(0, OrdersProxyModel::DateColumn) != groundAt(1, OrdersProxyModel::DateColumn));
+    for (const int column : {int(OrdersProxyModel::RefColumn), int(OrdersProxyModel::CustomerColumn),
+                             int(OrdersProxyModel::TotalColumn)}) {
+        EXPECT_EQ(groundAt(0, column), groundAt(0, OrdersProxyModel::DateColumn)) << "column " << column;
+        EXPECT_NE(groundAt(0, column), groundAt(1, column)) << "column " << column;
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(table->viewport(), &leave);
+    EXPECT_EQ(table->hoveredRow(), -1);
+    ORVO_TRY_COMPARE(groundAt(0, OrdersProxyModel::DateColumn), groundAt(1, OrdersProxyModel::DateColumn));
+}
+
+// The Delivery tab follows the shop switch at the next reload; a Delivery tab
+// chosen before stays chosen, under its title, until another tab is tapped.
+TEST_F(SalesOrdersPageTest, TheDeliveryTabFollowsTheShopSwitch)
+{
+    bool ecommerce = false;
+    SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
+    options.invoices = manyOrders(2);
+    options.isEcommerceEnabled = [&ecommerce] { return ecommerce; };
+    page = std::make_unique<SalesOrdersPage>(*db, std::move(options));
+    const auto deliveryTab = [&] { return page->findChild<QToolButton*>(QStringLiteral("tab:Delivery")); };
+    const struct {
+        bool on;
+        bool tabShown;
+    } steps[] = {{false, false}, {true, true}, {false, false}};
+    for (const auto& step : steps) {
+        ecommerce = step.on;
+        page->setInvoices(manyOrders(2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(deliveryTab() != nullptr, step.tabShown) << "switch " << step.on;
+        if (step.on) page->selectTab(OrderType::deliveryOrder);
+    }
+    EXPECT_EQ(page->selectedTab(), OrderType::deliveryOrder);
+    EXPECT_EQ(page->titleText(), QStringLiteral("Delivery"));
 }
 
 TEST_F(SalesOrdersPageTest, TabFormFollowsTheWidthAndThePopupLinesUpWithItsButton)
@@ -698,6 +865,51 @@ TEST_F(SalesOrdersPageTest, TheReturnsCardTogglesItsListAndAChoiceFilters)
     page.reset();
     qApp->setStyleSheet(before);
     QApplication::setPalette(palette);
+}
+
+// The returns list's rows start where the page's text starts: the marker,
+// the icon and the label at the right edge of an Arabic list, not split
+// across the row.
+TEST_F(SalesOrdersPageTest, TheReturnsListRowsStartAtTheReadingEdge)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    for (const bool arabic : {false, true}) {
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        page = makePage(manyOrders(3));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->selectTab(OrderType::creditNote);
+        page->returnsCard()->openDropdown();
+        QFrame* list = page->returnsCard()->dropdown();
+        ASSERT_NE(list, nullptr);
+        ORVO_TRY_VERIFY(list->isVisible());
+        for (QPushButton* row : list->findChildren<QPushButton*>()) {
+            const QImage drawn = list->grab(QRect(row->mapTo(list, QPoint(0, 0)), row->size())).toImage();
+            const QColor ground = drawn.pixelColor(drawn.width() / 2, 1);
+            int first = -1, last = -1;
+            for (int x = 0; x < drawn.width(); ++x) {
+                for (int y = 2; y < drawn.height() - 2; ++y) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (std::abs(c.lightness() - ground.lightness()) > 60) {
+                        if (first < 0) first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            ASSERT_GE(first, 0) << row->text().toStdString();
+            const int margin = arabic ? drawn.width() - 1 - last : first;
+            const int across = arabic ? first : drawn.width() - 1 - last;
+            EXPECT_LT(margin, 20) << row->text().toStdString() << (arabic ? " (ar)" : " (en)");
+            EXPECT_GT(across, 20) << row->text().toStdString() << (arabic ? " (ar)" : " (en)");
+        }
+        page->returnsCard()->closeDropdown();
+        page.reset();
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)

@@ -95,6 +95,9 @@ TEST_F(DeliveryLabelTest, TextsOfTheBlocks)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("first second third x")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("...")));
     EXPECT_EQ(DeliveryLabelLayout::compactNotes(QString(100, QLatin1Char('a'))), QString(77, QLatin1Char('a')) + "...");
+    // A cake emoji across the cut is dropped whole, not split into a broken glyph.
+    const QString cake = QString(76, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x8E\x82") + QString(20, QLatin1Char('b'));
+    EXPECT_EQ(DeliveryLabelLayout::compactNotes(cake), QString(76, QLatin1Char('a')) + "...");
     EXPECT_EQ(DeliveryLabelLayout::attentionChips(QStringLiteral("Breakable, dontUpside")),
               (QStringList{QStringLiteral("BREAKABLE"), QStringLiteral("DONTUPSIDE")}));
 }
@@ -126,6 +129,11 @@ TEST_F(DeliveryLabelTest, PrintedLabelShowsItsBlocksInTheDocumentsCurrency)
     const QString paid = test::pdfText(DeliveryLabelLayout::render(r));
     EXPECT_TRUE(paid.contains(QStringLiteral("PAID")));
     EXPECT_FALSE(paid.contains(QStringLiteral("Due")));
+    // Sums that miss each other by a rounding crumb print no "Due" and no "Paid" column of zero.
+    r.invoice.amountPaid = r.invoice.total - 0.2;
+    EXPECT_FALSE(test::pdfText(DeliveryLabelLayout::render(r)).contains(QStringLiteral("Due")));
+    r.invoice.amountPaid = 0.2;
+    EXPECT_FALSE(test::pdfText(DeliveryLabelLayout::render(r)).contains(QStringLiteral("Paid")));
     r.invoice.amountPaid = 0;
     EXPECT_FALSE(test::pdfText(DeliveryLabelLayout::render(r)).contains(QStringLiteral("Paid")));
 }
@@ -184,8 +192,15 @@ TEST_F(DeliveryLabelTest, EverySizeForReview)
         r.notes = QStringLiteral("Ring twice");
         r.barcode = QStringLiteral("DO-00042");
         r.invoice.amountPaid = 10;
-        test::pdfToPngForReview(DeliveryLabelLayout::render(r), QStringLiteral("delivery_label_") + key,
-                                key == QLatin1String("A4") ? 60 : 200);
+        const QByteArray pdf = DeliveryLabelLayout::render(r);
+        // Every block of the fullest label fits on the one page of every size.
+        EXPECT_TRUE(test::pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages: +1\\n")))) << key.toStdString();
+        const QString text = test::pdfText(pdf);
+        for (const char* s : {"#42", "UNPAID", "ADDRESS", "fast", "Before 6 PM", "1 bag", "BREAKABLE", "HEAVY", "Ring twice",
+                              "Total", "Paid", "Due", "DO-00042"}) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << key.toStdString() << ": " << s;
+        }
+        test::pdfToPngForReview(pdf, QStringLiteral("delivery_label_") + key, key == QLatin1String("A4") ? 60 : 200);
     }
 }
 

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace orvo {
@@ -109,6 +112,11 @@ TEST(SalesOrderPagingTest, LinesAreCutByTheBudgets)
     EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 20).rowsPerPage, (std::vector<int>{7, 12, 1}));
     EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 7).rowsPerPage, (std::vector<int>{7}));
     EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 0).rowsPerPage, (std::vector<int>{0}));
+    // Blocks measured taller than their allowances take rows: 100 points more on
+    // the first page cost it two rows; 35 more on every page, one row each.
+    EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 20, 100).rowsPerPage, (std::vector<int>{5, 12, 3}));
+    EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 20, 0, 35).rowsPerPage, (std::vector<int>{6, 11, 3}));
+    EXPECT_EQ(SalesOrderPaging::of(defaults, OrderType::salesOrder, 20, 400).rowsPerPage, (std::vector<int>{0, 12, 8}));
 
     SalesOrderPrintOptions landscape;
     landscape.pageOrientation = QStringLiteral("landscape");
@@ -223,6 +231,13 @@ TEST_F(SalesOrderDocumentTest, TotalsAndPrices)
              r.invoice.paymentStatus = PaymentStatus::paid;
          },
          true, {"Paid: $30.00", "PAID"}, {"Balance:"}},
+        {"paid in parts whose sum misses the total by a rounding crumb",
+         [&](SalesOrderPrintRequest& r) {
+             r.invoice.total = 30.3;
+             r.invoice.amountPaid = 10.1 + 20.2 - 1e-9;
+             r.invoice.paymentStatus = PaymentStatus::paid;
+         },
+         true, {"Paid: $30.30"}, {"Balance:"}},
         {"unpaid sales order",
          [&](SalesOrderPrintRequest& r) { r.invoice.total = 30; },
          true, {"Paid: $0.00", "Balance: $30.00", "UNPAID"}, {}},
@@ -253,6 +268,113 @@ TEST_F(SalesOrderDocumentTest, ALbpDocumentKeepsItsCurrencyAfterASwitchToUsd)
     EXPECT_TRUE(text.contains(QStringLiteral("403,000 LBP"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Total: 806,000 LBP")));
     EXPECT_FALSE(text.contains(QLatin1Char('$')));
+}
+
+// Rows keep their fixed height: what does not fit on one line is set smaller
+// (amounts, barcodes) or cut (names), never broken over the next row.
+TEST_F(SalesOrderDocumentTest, LongCellsStayWholeOnTheirRow)
+{
+    struct Case {
+        const char* name;
+        double price;
+        qint64 quantity;
+        const char* barcode;
+        QStringList onOneLine;  // the row's cells, whole on its middle line
+    };
+    const QString longName = QStringLiteral("Family pack of roasted pistachios, salted, with lemon, in a gift tin");
+    const std::vector<Case> cases = {
+        {"Tea", 4500000, 10, "B0001", {QStringLiteral("B0001"), QStringLiteral("4,500,000 LBP"), QStringLiteral("45,000,000 LBP")}},
+        {"Rice", 1250000, 1, "6291041500213000417", {QStringLiteral("6291041500213000417"), QStringLiteral("1,250,000 LBP")}},
+        {nullptr, 1000, 3, "B0003", {QStringLiteral("B0003"), QStringLiteral("3,000 LBP")}},
+    };
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::salesOrder, 0);
+    r.options.showProductBarcodes = true;
+    r.invoice.historicalMainCurrency = QStringLiteral("LBP");
+    for (const Case& c : cases) {
+        r.invoice.lines.push_back(
+            test::saleLine(c.name ? QString::fromUtf8(c.name) : longName, c.price, c.quantity, 0, QString::fromUtf8(c.barcode)));
+    }
+    const QByteArray pdf = build(r);
+    ASSERT_EQ(pages(pdf), 1);
+    const QStringList lines = pageText(pdf, 1).split(QLatin1Char('\n'));
+    for (const Case& c : cases) {
+        const bool held = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return std::all_of(c.onOneLine.begin(), c.onOneLine.end(), [&](const QString& t) { return line.contains(t); });
+        });
+        EXPECT_TRUE(held) << c.onOneLine.join(QStringLiteral(" | ")).toStdString() << "\n"
+                          << lines.join(QLatin1Char('\n')).toStdString();
+    }
+    // The long name is cut with an ellipsis rather than running into the next row.
+    const QString text = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QChar(0x2026)));
+    EXPECT_FALSE(text.contains(QStringLiteral("gift tin")));
+}
+
+// Where pdftotext finds each word: page (from 1), text and its box.
+struct PlacedWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+std::vector<PlacedWord> placedWords(const QByteArray& pdf)
+{
+    const QString html = test::popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("%IN%"), QStringLiteral("-")}, pdf);
+    static const QRegularExpression token(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<PlacedWord> words;
+    int page = 0;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        words.push_back({page, m.captured(5), QRectF(topLeft, QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+// Blocks taller than their fixed allowances (a delivery order with every
+// detail filled in, a long name) push rows to the next page: nothing runs
+// under the footer or off the bottom of the sheet.
+TEST_F(SalesOrderDocumentTest, TallBlocksPushRowsOnRatherThanOffThePage)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::deliveryOrder, 3);
+    r.options.customFooterText = QStringLiteral("Thank you for shopping with us");
+    r.invoice.customer.name = QStringLiteral("Mohammad Abdel Rahman Al Khatib, for the northern branches of the company");
+    r.invoice.customer.position = QStringLiteral("Head of purchasing");
+    r.companyName = QStringLiteral("Cedar Market, Bakery and Roastery of Hamra, Beirut");
+    r.logoBytes = test::pngOf(QColor(0x2E, 0x7D, 0x32), 120);
+    r.address1 = QStringLiteral("Building 4, Hamra street, near the old cinema, second floor, door on the left, Beirut");
+    r.address2 = QStringLiteral("The shop downstairs, ask for Sami");
+    r.phoneNumber2 = QStringLiteral("+961 70 333 444");
+    r.timeToReceive = QStringLiteral("Tomorrow before 6 PM");
+    r.customizationDetails = QStringLiteral("Gift wrapping");
+    r.notes = QStringLiteral("Call before coming, the bell does not work\nLeave it with the concierge");
+    r.attentions = QStringLiteral("Fragile, Keep upright");
+    r.numberOfBags = 3;
+    r.invoice.total = 30;
+    const QByteArray pdf = build(r);
+    const std::vector<PlacedWord> words = placedWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const int last = pages(pdf);
+    const double bottom = SalesOrderLayout::kA4Height - SalesOrderLayout::kMargin + 1;
+    double footerTop = bottom;
+    double totalBottom = 0;
+    QStringList seen;
+    for (const PlacedWord& w : words) {
+        EXPECT_LE(w.box.bottom(), bottom) << "page " << w.page << ": " << w.text.toStdString();
+        if (w.page != last) continue;
+        if (w.text == QLatin1String("zibbo") || w.text == QLatin1String("Thank")) footerTop = std::min(footerTop, w.box.top());
+        if (w.text == QLatin1String("Total:")) totalBottom = w.box.bottom();
+    }
+    for (const PlacedWord& w : words) seen << w.text;
+    EXPECT_GT(totalBottom, 0);
+    EXPECT_LT(totalBottom, footerTop);
+    for (const char* item : {"1", "2", "3"}) EXPECT_GE(seen.count(QString::fromUtf8(item)), 1) << item;
+    EXPECT_EQ(seen.count(QStringLiteral("Item")), 3);
 }
 
 TEST_F(SalesOrderDocumentTest, ProductsAreMatchedByBarcodeElseByName)
@@ -330,3 +452,4 @@ TEST_F(SalesOrderDocumentTest, ArabicNamesBothWaysForReview)
 
 }  // namespace
 }  // namespace orvo
+

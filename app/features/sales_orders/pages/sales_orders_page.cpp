@@ -105,6 +105,7 @@ QWidget* SalesOrdersPage::buildTabRow()
     connect(returns_, &ReturnsDropdownCard::selected, this, [this](OrderType type) {
         query_.orderType = type;
         applyQuery();
+        applyGrouping();  // session groups belong to the POS tab only
         rebuildTabs();
     });
     return tabRow_;
@@ -164,7 +165,8 @@ void SalesOrdersPage::rebuildTabs()
         if (QWidget* w = item->widget(); w && w != returns_) w->deleteLater();
         delete item;
     }
-    const bool ecommerce = options_.isEcommerceEnabled ? options_.isEcommerceEnabled() : false;
+    const bool ecommerce = ecommerceOn();
+    deliveryTabShown_ = ecommerce;
     const bool compact = tabForm_ == QLatin1String("compact");
     const bool longLabels = tabForm_ == QLatin1String("long");
     for (const TabLook& look : kTabs) {
@@ -211,6 +213,17 @@ void SalesOrdersPage::rebuildTabs()
     tabs_->addStretch();
     // Made anew, the tabs stay before the list under them, the returns card after them.
     keepTabPlace(tabs_->parentWidget());
+}
+
+bool SalesOrdersPage::ecommerceOn() const
+{
+    return options_.isEcommerceEnabled && options_.isEcommerceEnabled();
+}
+
+void SalesOrdersPage::invoicesChanged()
+{
+    // Made anew only when the switch moved: a reload keeps the tab that has the focus.
+    if (ecommerceOn() != deliveryTabShown_) rebuildTabs();
 }
 
 void SalesOrdersPage::resizeEvent(QResizeEvent* event)

@@ -39,7 +39,7 @@ using PageMessage = OrderMessage;
 class SalesOrdersPage : public OrderListPage {
     Q_OBJECT
 public:
-    using ReasonAsker = std::function<std::optional<QString>(qint64 quotationId)>;
+    using ReasonAsker = std::function<std::optional<QString>(const QString& quotationNumber)>;
     using PaymentAsker = std::function<void(const Invoice&, std::function<void(double, const QString&)> add)>;
 
     SalesOrdersPage(AppDatabase& db, SalesOrdersPageOptions options, QWidget* parent = nullptr);
@@ -109,6 +109,9 @@ private:
     void openDetails(const Invoice& invoice) override;
     void closeDetails() override;
     void viewChanged() override { applyGrouping(); }
+    // The shop switch is read again with every reload: the Delivery tab follows it.
+    void invoicesChanged() override;
+    [[nodiscard]] bool ecommerceOn() const;
     void applyGrouping();
     [[nodiscard]] const Invoice* rowInvoice(int row) const;
 
@@ -116,6 +119,7 @@ private:
     bool groupByCustomer_ = false;
     bool groupBySession_ = false;
     bool bulkRunning_ = false;
+    bool deliveryTabShown_ = false;
     QSet<qint64> confirming_;
     QString tabForm_ = QStringLiteral("long");
     ReasonAsker reasonAsker_;

@@ -264,7 +264,8 @@ void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
     const qint64 id = invoice.id.value_or(0);
     const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded({id}, [&] {
-        const auto reason = reasonAsker_ ? reasonAsker_(id) : CancellationReasonDialog::ask(id, isEnglish(), this);
+        const auto reason =
+            reasonAsker_ ? reasonAsker_(number) : CancellationReasonDialog::ask(number, isEnglish(), this);
         if (!reason) return;
         try {
             SalesOrderActions(db_).cancelQuotation(id, *reason);

@@ -16,14 +16,14 @@ namespace {
 const QString kOther = QStringLiteral("Other");
 }
 
-CancellationReasonDialog::CancellationReasonDialog(qint64 quotationId, bool english, QWidget* parent)
+CancellationReasonDialog::CancellationReasonDialog(const QString& number, bool english, QWidget* parent)
     : QDialog(parent)
 {
     const auto t = [english](const char* en, const char* ar) {
         return english ? QString::fromUtf8(en) : QString::fromUtf8(ar);
     };
-    setWindowTitle(english ? QStringLiteral("Cancel Quotation #%1").arg(quotationId)
-                           : QStringLiteral("إلغاء عرض الأسعار #%1").arg(quotationId));
+    setWindowTitle(english ? QStringLiteral("Cancel Quotation #%1").arg(number)
+                           : QStringLiteral("إلغاء عرض الأسعار #%1").arg(number));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
@@ -102,9 +102,9 @@ void CancellationReasonDialog::confirm()
     accept();
 }
 
-std::optional<QString> CancellationReasonDialog::ask(qint64 quotationId, bool english, QWidget* parent)
+std::optional<QString> CancellationReasonDialog::ask(const QString& number, bool english, QWidget* parent)
 {
-    CancellationReasonDialog dialog(quotationId, english, parent);
+    CancellationReasonDialog dialog(number, english, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.reason();
 }

@@ -17,7 +17,8 @@ namespace orvo {
 class CancellationReasonDialog : public QDialog {
     Q_OBJECT
 public:
-    CancellationReasonDialog(qint64 quotationId, bool english, QWidget* parent = nullptr);
+    // `number` is the quotation's own number, as its card shows it.
+    CancellationReasonDialog(const QString& number, bool english, QWidget* parent = nullptr);
 
     void chooseReason(const QString& reason);
     void setOtherText(const QString& text);
@@ -28,7 +29,7 @@ public:
     [[nodiscard]] std::optional<QString> reason() const { return result_; }
 
     // Shows the dialog and answers the reason, or none when it was closed.
-    [[nodiscard]] static std::optional<QString> ask(qint64 quotationId, bool english, QWidget* parent);
+    [[nodiscard]] static std::optional<QString> ask(const QString& number, bool english, QWidget* parent);
 
 private:
     [[nodiscard]] QString selected() const;

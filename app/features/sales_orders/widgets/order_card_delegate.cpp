@@ -162,11 +162,20 @@ bool OrderCardDelegate::buttonsWrap(const QRect& rect, const Invoice& invoice, c
 int OrderCardDelegate::titleNeed(const Invoice& invoice, const OrderCardState& state) const
 {
     const QFont font = QApplication::font();
-    const int id = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#") + invoice.number());
-    if (state.hideCustomer) return id + 4;
+    int id = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#") + invoice.number());
+    // The badges after the number too: a status that finds no room is not drawn at all.
+    for (const OrderBadge& badge : shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap,
+                                                                    state.compactBadges, state.linkedNumber),
+                                         arabicPage())) {
+        id += 8 + badgeWidths(font, badge).first;
+    }
+    // The date whole after the name: "2025-…" tells nothing.
+    const QFontMetrics small(sized(font, 11));
+    const int date = 16 + small.horizontalAdvance(OrderCardRules::dateText(invoice)) + 3;
+    if (state.hideCustomer) return std::max(id + 4, date);
     // Icon, text and the slack the details line gives a name.
-    const int name = 16 + QFontMetrics(sized(font, 11)).horizontalAdvance(invoice.customer.name) + 3;
-    return std::max(id + 4, std::min(name, kNameRoom));
+    const int name = 16 + small.horizontalAdvance(invoice.customer.name) + 3;
+    return std::max(id + 4, std::min(name, kNameRoom) + 10 + date);
 }
 
 OrderCardDelegate::Parts OrderCardDelegate::partsOf(const QRect& rect, const Invoice& invoice,
@@ -434,12 +443,13 @@ void OrderCardDelegate::paintAmount(QPainter* painter, const QStyleOptionViewIte
     fillRounded(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, gradient,
                 QPen(tinted(accent, darkPos ? 40 : 20), 1));
     const QString caption = amountCaption(state, invoice);
-    const QString amount = OrderCardRules::amountText(invoice, state.amountOverride);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    // Isolated: in an Arabic list "1,500,000 LBP" would read "LBP 1,500,000".
+    const QString amount = figureInLine(OrderCardRules::amountText(invoice, state.amountOverride), rtl);
     const QFont captionFont = sized(option.font, 12);
     const QFont amountFont = sized(option.font, 16, QFont::Bold);
     const QRect inner = box.adjusted(12, 0, -12, 0);
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-    const bool rtl = option.direction == Qt::RightToLeft;
     // The accent and the caption's grey in the shades that read on the amount's tinted box.
     const QColor behind = toneOver(tinted(accent, darkPos ? 20 : 10), option.palette.color(QPalette::Base));
     painter->setFont(amountFont);
@@ -479,7 +489,7 @@ void OrderCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionVi
         from += 24;
         title = group->key == QLatin1String(OrderListFilter::kNoSession)
                     ? (option.locale.language() == QLocale::Arabic ? QStringLiteral("بدون جلسة") : QStringLiteral("No Session"))
-                    : OrderListFilter::sessionTitle(proxy->invoices(), *group);
+                    : figureInLine(OrderListFilter::sessionTitle(proxy->invoices(), *group), rtl);
     }
     // Chips from the end: one per currency.
     int end = 10;
@@ -487,7 +497,7 @@ void OrderCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionVi
     const QFont chipFont = sized(option.font, 12, QFont::DemiBold);
     for (auto it = totals.rbegin(); it != totals.rend(); ++it) {
         if (session && it->total <= 0) continue;
-        const QString text = CurrencyService::formatCurrency(it->currency, it->total);
+        const QString text = figureInLine(CurrencyService::formatCurrency(it->currency, it->total), rtl);
         const int w = QFontMetrics(chipFont).horizontalAdvance(text) + 20;
         const QRect chip = place(r.width() - end - w, w).adjusted(0, 10, 0, -10);
         const QColor chipColor = argb(order_colors::mediumBlue);

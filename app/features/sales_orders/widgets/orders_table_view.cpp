@@ -2,6 +2,7 @@
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/services/order_card_rules.h"
+#include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHeaderView>
@@ -48,7 +49,7 @@ public:
         const bool cancelled = OrderCardRules::isCancelled(*invoice);
         const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
         const QColor subtle = dark ? option.palette.color(QPalette::AlternateBase) : colorOf(order_colors::subtleBackground);
-        if (option.state & QStyle::State_MouseOver) painter->fillRect(option.rect, subtle);
+        if (view_->hoveredRow() == index.row()) painter->fillRect(option.rect, subtle);
         else if (cancelled) painter->fillRect(option.rect, QColor(subtle.red(), subtle.green(), subtle.blue(), 128));
         painter->setPen(dark ? option.palette.color(QPalette::Mid) : colorOf(order_colors::borderGrey));
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
@@ -71,7 +72,7 @@ public:
         }
         case OrdersProxyModel::ActionsColumn:
             if (!view_->entriesOf(index.row()).empty()) {
-                const bool hovered = option.state & QStyle::State_MouseOver;
+                const bool hovered = option.state & QStyle::State_MouseOver;  // the button itself
                 const QColor mark = colorOf(hovered ? order_colors::secondaryGrey : order_colors::mutedGrey);
                 const QPixmap dots = MaterialIcons::pixmap(0xe5d4, mark, 20, painter->device()->devicePixelRatioF());
                 painter->drawPixmap(QRect(option.rect.center() - QPoint(9, 9), QSize(20, 20)), dots);
@@ -90,8 +91,12 @@ public:
             painter->setFont(font);
             painter->setPen(color);
             const Qt::Alignment align = index.column() == OrdersProxyModel::TotalColumn ? Qt::AlignTrailing : Qt::AlignLeading;
-            painter->drawText(cell, align | Qt::AlignVCenter,
-                              QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
+            QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width());
+            // A date with its time, or an amount with its currency code, read left to right
+            // in an Arabic table too ("09:07 06/25/2025" and "LBP 1,500,000" otherwise).
+            if (index.column() != OrdersProxyModel::CustomerColumn)
+                shown = figureInLine(shown, option.direction == Qt::RightToLeft);
+            painter->drawText(cell, align | Qt::AlignVCenter, shown);
         }
         }
         painter->restore();
@@ -146,6 +151,26 @@ OrdersTableView::OrdersTableView(CallbacksOf callbacksOf, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void OrdersTableView::setHoveredRow(int row)
+{
+    if (row == hoveredRow_) return;
+    hoveredRow_ = row;
+    viewport()->update();
+}
+
+void OrdersTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    setHoveredRow(indexAt(event->position().toPoint()).row());
+    QTableView::mouseMoveEvent(event);
+}
+
+bool OrdersTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave) setHoveredRow(-1);
+    return QTableView::viewportEvent(event);
 }
 
 std::vector<OrdersTableEntry> OrdersTableView::entriesOf(int row) const

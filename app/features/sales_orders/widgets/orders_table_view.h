@@ -23,6 +23,8 @@ public:
     [[nodiscard]] std::vector<OrdersTableEntry> entriesOf(int row) const;
     // Runs what choosing `value` in the row's menu runs.
     void chooseEntry(int row, const QString& value);
+    // The row under the pointer, shaded whole; -1 for none.
+    [[nodiscard]] int hoveredRow() const { return hoveredRow_; }
 
 signals:
     void rowTapped(int row);
@@ -31,11 +33,16 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void openMenu(int row, const QPoint& at);
 
+    void setHoveredRow(int row);
+
     CallbacksOf callbacksOf_;
+    int hoveredRow_ = -1;
 };
 
 }  // namespace orvo

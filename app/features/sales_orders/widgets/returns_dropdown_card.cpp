@@ -212,13 +212,13 @@ void ReturnsDropdownCard::openDropdown()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     list->setLayoutDirection(layoutDirection());
     // Rows, not the program's filled buttons: background and ink given by value under the program-wide sheet.
+    // "left" is the leading edge: the style mirrors it in a right-to-left list ("right" split mark and label).
     list->setStyleSheet(QStringLiteral("#returnsDropdown{background:palette(base);border:1px solid rgba(229,115,115,51);"
-                                       "border-radius:10px;} #returnsDropdown QPushButton{text-align:%1;border:none;"
+                                       "border-radius:10px;} #returnsDropdown QPushButton{text-align:left;border:none;"
                                        "padding:10px 12px;border-radius:6px;background:transparent;color:#757575;"
-                                       "min-height:0px;} #returnsDropdown QPushButton:checked{color:%2;}"
-                                       "#returnsDropdown QPushButton:hover{background:rgba(229,115,115,13);color:%2;}")
-                            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"),
-                                 palette().color(QPalette::Text).name()));
+                                       "min-height:0px;} #returnsDropdown QPushButton:checked{color:%1;}"
+                                       "#returnsDropdown QPushButton:hover{background:rgba(229,115,115,13);color:%1;}")
+                            .arg(palette().color(QPalette::Text).name()));
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
