@@ -65,7 +65,8 @@ Contact ScheduledOrderCompletionService::customerOf(const OrderEvent& order)
     return ContactDataService(db_).getOrCreateWalkInCustomer();
 }
 
-QString ScheduledOrderCompletionService::documentNumber(const OrderEvent& order, qint64 id) const
+QString ScheduledOrderCompletionService::documentNumber(const OrderEvent& order, qint64 id,
+                                                       const std::optional<QString>& posSessionId) const
 {
     // The number held since today is the customer's; an older one may be another sale's today.
     const auto row = db_.orderEvents().findByKey(id);
@@ -73,7 +74,9 @@ QString ScheduledOrderCompletionService::documentNumber(const OrderEvent& order,
         row->createdAt.toQDateTime().date() == QDate::currentDate()) {
         return *order.orderNumber;
     }
-    return OrderNumbers(db_).allocate(std::nullopt);
+    // Otherwise numbered as the document it becomes: a sale of the open session in its form.
+    const OrderType type = order.effectiveOrderType();
+    return OrderNumbers(db_).allocate(type, type == OrderType::posOrder ? posSessionId : std::nullopt);
 }
 
 ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::complete(
@@ -107,7 +110,7 @@ ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::comp
     if (done.type == OrderType::purchaseOrder) {
         options.warehouseId = order.warehouseId ? *order.warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
     }
-    done.orderNumber = documentNumber(order, id);
+    done.orderNumber = documentNumber(order, id, posSessionId);
     // The document first; the order is marked only once it exists.
     done.invoiceId = DocumentDataService(db_).addInvoice(QDateTime::currentDateTime(), customer, documentLines,
                                                          done.type,

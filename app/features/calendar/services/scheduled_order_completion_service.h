@@ -59,7 +59,8 @@ private:
     [[nodiscard]] OrderEvent pendingOrder(qint64 id) const;
     [[nodiscard]] CartLines linesOf(qint64 id, const MoneySettings& money, OrderType type) const;
     [[nodiscard]] Contact customerOf(const OrderEvent& order);
-    [[nodiscard]] QString documentNumber(const OrderEvent& order, qint64 id) const;
+    [[nodiscard]] QString documentNumber(const OrderEvent& order, qint64 id,
+                                         const std::optional<QString>& posSessionId) const;
     // Marks the row, which must still be pending, and throws when another
     // writer got there first.
     void claimPending(qint64 id, bool completed);

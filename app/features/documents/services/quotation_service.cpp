@@ -50,12 +50,17 @@ db::InvoiceLinesCompanion orderLine(const InvoiceLine& line, const QString& ware
 }
 
 // Lines whose stock can move: a line without a product id takes the first
-// live product with its barcode; one that resolves to nothing is skipped.
+// live product with its barcode; one that resolves to nothing, or to a
+// product removed since it was quoted, is skipped.
 std::vector<InvoiceLine> stockLines(AppDatabase& db, const std::vector<InvoiceLine>& lines)
 {
     std::vector<InvoiceLine> result;
     for (InvoiceLine line : lines) {
-        if (line.product.id.isEmpty() && line.product.barcode && !line.product.barcode->isEmpty()) {
+        if (!line.product.id.isEmpty() &&
+            !db.connection().queryValue("SELECT 1 FROM products WHERE id = ? AND deleted_at IS NULL",
+                                        {line.product.id})) {
+            line.product.id.clear();
+        } else if (line.product.id.isEmpty() && line.product.barcode && !line.product.barcode->isEmpty()) {
             const auto id = db.connection().queryValue(
                 "SELECT id FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY rowid LIMIT 1",
                 {*line.product.barcode});

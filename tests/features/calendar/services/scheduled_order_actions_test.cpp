@@ -6,6 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
@@ -63,6 +64,41 @@ TEST_F(ScheduledOrderActionsTest, TheDocumentCarriesDiscountSessionAndPayment)
         EXPECT_EQ(invoice.paymentMethod.has_value(), c.status == QLatin1String("paid"));
         EXPECT_EQ(invoice.posSessionId, QStringLiteral("session-1"));
         EXPECT_EQ(CalendarService(*db).getOrderEvent(id)->paymentStatus, c.status);
+    }
+}
+
+// A scheduled sales order completed today keeps the sale number its customer
+// was given; the till must not hand that number out again the same day.
+TEST_F(ScheduledOrderActionsTest, ACompletedOrdersNumberIsNotHandedOutAgainThatDay)
+{
+    const QString held = *CalendarService(*db).getOrderEvent(store(0))->orderNumber;
+    const qint64 id = scalar("SELECT MAX(id) FROM order_events");
+    const auto done = ScheduledOrderCompletionService(*db).complete(id, QStringLiteral("Cash"));
+    EXPECT_EQ(done.orderNumber, held);
+    EXPECT_NE(OrderNumbers(*db).peek(std::nullopt), held);
+    EXPECT_NE(OrderNumbers(*db).allocate(std::nullopt), held);
+}
+
+// An order that holds no number of today's is numbered as the document it
+// becomes: a sale of the open cash session in the session form, a sales
+// order under its kind's letter.
+TEST_F(ScheduledOrderActionsTest, AnOrderWithoutTodaysNumberIsNumberedAsItsDocument)
+{
+    db->posSessions().insert(db::PosSessionsCompanion::insert(QStringLiteral("session-1"), sql::DateTime::currentDateTime()));
+    const QString code = OrderNumbers(*db).deviceCode();
+    const struct Case {
+        OrderType type;
+        QString expected;
+    } cases[] = {
+        {OrderType::posOrder, code + QStringLiteral("-S01-001")},
+        {OrderType::salesOrder, code + QStringLiteral("-O001")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(orderTypeName(c.type).toStdString());
+        const qint64 id = store(0, c.type);
+        db->connection().execute("UPDATE order_events SET order_number = NULL WHERE id = ?", {id});
+        const auto done = ScheduledOrderCompletionService(*db).complete(id, QStringLiteral("Cash"), QStringLiteral("session-1"));
+        EXPECT_EQ(done.orderNumber, c.expected);
     }
 }
 

@@ -81,6 +81,48 @@ TEST_F(QuotationServiceTest, ConfirmMakesOneLinkedUnpaidSalesOrderMarkedForSync)
               QStringLiteral("Only quotations can be confirmed. Provided order type: OrderType.salesOrder"));
 }
 
+// What a confirmation takes off the shelf, line by line: lines of one product
+// add up, a line known only by its barcode finds its product, and a line
+// whose product is gone still goes on the order but moves no stock.
+TEST_F(QuotationServiceTest, ConfirmLowersStockByEveryResolvableLine)
+{
+    const QString coffee = addProductRow(QStringLiteral("coffee"), 5.0, QStringLiteral("777"));
+    StockQueries(*db).setDisplayStock(coffee, warehouse, 10);
+    const QString gone = addProductRow(QStringLiteral("gone"), 1.0);
+    StockQueries(*db).setDisplayStock(gone, warehouse, 4);
+    InvoiceLine byBarcode = line(QString(), 2, 5.0);
+    byBarcode.product.barcode = QStringLiteral("777");
+    byBarcode.product.name = QStringLiteral("coffee by code");
+    const Invoice quote =
+        stored({line(product, 3, 10.0), line(product, 2, 10.0), line(gone, 1, 1.0)}, OrderType::quotation);
+    db->connection().execute("UPDATE products SET deleted_at = ? WHERE id = ?", {sql::DateTime::currentDateTime(), gone});
+    Invoice asShown = quote;
+    asShown.lines.push_back(byBarcode);
+
+    const qint64 orderId = QuotationService::confirmQuotation(*db, asShown);
+    const auto order = DocumentReader(*db).loadInvoiceWithPayments(orderId);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->lines.size(), 4u) << "every quoted line is on the order";
+    EXPECT_EQ(stock(), 15) << "two lines of tea: 3 + 2";
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(coffee, warehouse), 8) << "found by its barcode";
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(gone, warehouse), 4) << "a removed product keeps its figure";
+}
+
+TEST_F(QuotationServiceTest, AQuotationWithoutLinesBecomesAnEmptyOrderOfItsTotal)
+{
+    Invoice quote = stored({}, OrderType::quotation);
+    db->connection().execute("UPDATE invoices SET total = 12.5 WHERE id = ?", {*quote.id});
+    quote.total = 12.5;
+    const qint64 orderId = QuotationService::confirmQuotation(*db, quote);
+    const auto order = DocumentReader(*db).loadInvoiceWithPayments(orderId);
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(order->lines.empty());
+    const auto figures = db->connection().query("SELECT subtotal, tax, total FROM invoices WHERE id = ?", {orderId});
+    EXPECT_DOUBLE_EQ(figures.front().valueAt(0).real(), 0.0);
+    EXPECT_DOUBLE_EQ(figures.front().valueAt(1).real(), 0.0);
+    EXPECT_DOUBLE_EQ(figures.front().valueAt(2).real(), 12.5);
+}
+
 TEST_F(QuotationServiceTest, AFailureAfterTheOrderInsertLeavesNoOrder)
 {
     const Invoice quote = stored({line(product, 3, 10.0)}, OrderType::quotation);
