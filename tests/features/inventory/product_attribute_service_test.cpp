@@ -101,6 +101,29 @@ TEST_F(AttributeTest, TheTillSeesProductAndCategoryGroupsOnce)
     EXPECT_EQ(unassigned[0].id, extras) << "a group reaching the product through its category is offered";
 }
 
+// A group assigned to the category named by the empty text reaches the
+// products without a category; removing a product's own assignment leaves
+// what its category gives it.
+TEST_F(AttributeTest, CategoryGroupsReachProductsWithoutACategoryAndOutliveAnUnassign)
+{
+    const QString p = addProductRow(QStringLiteral("Tea"), 1.0);
+    const QString blank = group(QStringLiteral("Sugar"));
+    const QString food = group(QStringLiteral("Milk"));
+    db->connection().execute(
+        "INSERT INTO product_attribute_assignments (id, category_name, attribute_group_id) VALUES ('c1', '', ?), "
+        "('c2', 'Drinks', ?)",
+        {blank, food});
+    const auto names = [this, &p](const std::optional<QString>& category) {
+        QStringList out;
+        for (const auto& g : attributes().getAttributeGroupsForProduct(p, category)) out << g.name;
+        return out;
+    };
+    EXPECT_EQ(names(std::nullopt), QStringList{QStringLiteral("Sugar")});
+    EXPECT_EQ(names(QStringLiteral("Drinks")), QStringList{QStringLiteral("Milk")});
+    attributes().unassignGroupFromProduct(p, food);
+    EXPECT_EQ(names(QStringLiteral("Drinks")), QStringList{QStringLiteral("Milk")}) << "reached through the category only";
+}
+
 TEST_F(AttributeTest, AssigningAgainAfterRemovingAddsAFreshRow)
 {
     const QString p = addProductRow(QStringLiteral("Tea"), 1.0);

@@ -90,6 +90,7 @@ protected:
     {
         page.reset();
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         PurchaseFixture::TearDown();
     }
     // A page over `invoices`; a refresh reloads the file when `fromFile`.
@@ -325,6 +326,21 @@ TEST_F(PurchasePageTest, BulkPaymentTakesOnlyVisibleUnpaidDocumentsAndNamesFailu
     EXPECT_FALSE(page->isMultiSelectMode());
 }
 
+// Every message about one order names it as its card does: by its own number.
+TEST_F(PurchasePageTest, MessagesNameTheOrdersOwnNumber)
+{
+    const qint64 id = purchaseOrder(store);
+    db->connection().execute("UPDATE invoices SET total = 100, order_number = 'PO-0042' WHERE id = ?", {id});
+    page = makePage(loadAll());
+    const Invoice order = *listed(id);
+    ASSERT_EQ(order.number(), QStringLiteral("PO-0042"));
+    page->addPartialPaymentToOrder(order, QStringLiteral("Cash"), 10);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Payment of $10.00 added to Purchase Order #PO-0042"));
+    page->markPurchaseOrderAsPaid(order);
+    EXPECT_EQ(asked.last(), QStringLiteral("Are you sure you want to mark purchase order #PO-0042 as paid?"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Purchase order #PO-0042 marked as paid"));
+}
+
 TEST_F(PurchasePageTest, ReceivingOneOrManyOrdersGoesThroughTheStoredFigures)
 {
     const qint64 single = purchaseOrder(store);
@@ -529,6 +545,9 @@ TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)
 {
     for (const char* language : {"en", "ar"}) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        // As the program runs in Arabic: right to left as a whole, not only the page.
+        QGuiApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                           : Qt::LeftToRight);
         const QString suffix = QString::fromLatin1(language);
         page = makePage(samples(), false);
         page->resize(1100, 720);

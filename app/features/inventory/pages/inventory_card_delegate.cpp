@@ -4,11 +4,11 @@
 #include "app/features/inventory/pages/inventory_card_delegate_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/l10n/bidi_text.h"
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QCache>
 #include <QHash>

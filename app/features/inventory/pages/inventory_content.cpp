@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <tuple>
 
 namespace orvo {
 
@@ -141,6 +142,9 @@ InventoryContent::~InventoryContent() { KeyHandlerChain::application().remove(th
 void InventoryContent::buildHeader()
 {
     header_ = new QWidget(this);
+    // The wide header's own width must not keep the view from narrowing: below
+    // 700 it lays itself out narrow, and narrow it needs far less.
+    header_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     title_ = new QLabel(productText("Products", "المنتجات"), header_);
@@ -191,10 +195,17 @@ void InventoryContent::buildHeader()
     tools->addWidget(filterButton_);
     row->addWidget(tools_);
     row->addStretch(1);
-    gridButton_ = toolButton(header_, "gridViewButton", 0xe9b0, productText("Grid view", "عرض الشبكة"));
-    listButton_ = toolButton(header_, "listViewButton", 0xe8ef, productText("List view", "عرض القائمة"));
-    gridButton_->setCheckable(true);
-    listButton_->setCheckable(true);
+    // These two tooltips read the same in both languages.
+    gridButton_ = toolButton(header_, "gridViewButton", 0xe9b0, QStringLiteral("Grid view"));
+    listButton_ = toolButton(header_, "listViewButton", 0xe8ef, QStringLiteral("List view"));
+    for (QToolButton* button : {gridButton_, listButton_}) {
+        button->setCheckable(true);
+        QColor tint = AppTheme::current().scheme.primary;
+        tint.setAlpha(36);
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 4px; }"
+                                             "QToolButton:checked { background: %1; }")
+                                  .arg(tint.name(QColor::HexArgb)));
+    }
     connect(gridButton_, &QToolButton::clicked, this, [this] { setViewMode(InventoryViewMode::grid); });
     connect(listButton_, &QToolButton::clicked, this, [this] { setViewMode(InventoryViewMode::list); });
     row->addWidget(gridButton_);
@@ -461,6 +472,8 @@ void InventoryContent::refreshHeader()
     title_->setFont(f);
     const int listed = model_->productCount();
     selectionChip_->setVisible(wide);
+    // Narrow, the add button is its icon alone; the tooltip still names it.
+    addButton_->setToolButtonStyle(wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     selectionChip_->setText(multiSelect_ ? QStringLiteral("%1 / %2").arg(selected_.size()).arg(listed)
                                          : QString::number(listed));
     selectionChip_->setToolTip(multiSelect_ ? productText("Exit Selection", "إنهاء التحديد")
@@ -483,6 +496,26 @@ void InventoryContent::refreshHeader()
                             CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeEnd)) +
                             QStringLiteral("  ✕"));
     }
+    fitSearchBox(wide);
+    const bool anyFilter = filter_.anySet() || selectedWarehouseId_;
+    filterButton_->setIcon(MaterialIcons::icon(0xe429, anyFilter ? theme.colors.warning : theme.scheme.onSurface, 20));
+    // The current layout's button is drawn selected: tinted, in the primary colour.
+    for (auto [button, mode, icon] : {std::tuple{gridButton_, InventoryViewMode::grid, char16_t(0xe9b0)},
+                                      std::tuple{listButton_, InventoryViewMode::list, char16_t(0xe8ef)}}) {
+        const bool current = viewMode_ == mode;
+        button->setChecked(current);
+        button->setIcon(MaterialIcons::icon(icon, current ? theme.scheme.primary : theme.colors.textSecondary, 20));
+    }
+    const bool bulk = multiSelect_ && !selected_.isEmpty();
+    if (bulk) makeBulkButtons();
+    if (bulkArchive_) {
+        bulkArchive_->setVisible(bulk);
+        bulkCategory_->setVisible(bulk);
+    }
+}
+
+void InventoryContent::fitSearchBox(bool wide)
+{
     const int chipsShown = int(filter_.showArchived) + int(filter_.hasPriceFilter());
     static constexpr int kNarrow[] = {160, 100, 60};
     static constexpr int kWide[] = {240, 160, 100};
@@ -493,18 +526,21 @@ void InventoryContent::refreshHeader()
     // around the 17 x's it is made of.
     const QFontMetrics metrics = search_->fontMetrics();
     const int around = search_->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
-    search_->setFixedWidth(std::max(wide ? kWide[chipsShown] : kNarrow[chipsShown],
-                                    around + metrics.horizontalAdvance(search_->placeholderText()) + 4));
-    const bool anyFilter = filter_.anySet() || selectedWarehouseId_;
-    filterButton_->setIcon(MaterialIcons::icon(0xe429, anyFilter ? theme.colors.warning : theme.scheme.onSurface, 20));
-    gridButton_->setChecked(viewMode_ == InventoryViewMode::grid);
-    listButton_->setChecked(viewMode_ == InventoryViewMode::list);
-    const bool bulk = multiSelect_ && !selected_.isEmpty();
-    if (bulk) makeBulkButtons();
-    if (bulkArchive_) {
-        bulkArchive_->setVisible(bulk);
-        bulkCategory_->setVisible(bulk);
-    }
+    const int least = wide ? kWide[chipsShown] : kNarrow[chipsShown];
+    const int whole = std::max(least, around + metrics.horizontalAdvance(search_->placeholderText()) + 4);
+    search_->setFixedWidth(whole);
+    // Just over 700 the wide row may not fit: the box gives way first (its
+    // hint is cut), down to its narrow width, rather than the row overlapping.
+    toolsRow_->invalidate();
+    tools_->updateGeometry();
+    headerRow_->invalidate();
+    const QMargins margins = layout()->contentsMargins();
+    const int over = headerRow_->minimumSize().width() - (width() - margins.left() - margins.right());
+    if (over > 0) search_->setFixedWidth(std::max(kNarrow[chipsShown], whole - over));
+    // What the narrow row needs is the least the view can be given (never so
+    // much that the narrow layout could not be reached).
+    if (!wide)
+        header_->setMinimumWidth(std::min(headerRow_->minimumSize().width(), 699 - margins.left() - margins.right()));
 }
 
 void InventoryContent::rebuildChips()

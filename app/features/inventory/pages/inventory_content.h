@@ -122,6 +122,9 @@ private:
     [[nodiscard]] bool wedgeActive() const;
     void refresh();
     void refreshHeader();
+    // The search box's hint and width for the layout and the chips shown;
+    // the least width the header needs.
+    void fitSearchBox(bool wide);
     void rebuildChips();
     void applyStock(QHash<QString, qint64> stock, quint64 generation);
     void reloadServicePlans();

@@ -11,11 +11,11 @@
 #include "app/features/inventory/pages/price_filter_sheet.h"
 #include "app/features/inventory/services/inventory_bulk_service.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -35,17 +36,27 @@ public:
         columns_ = columns;
         multiSelect_ = multiSelect;
         listWidth_ = listWidth;
-        for (const ListCell& cell : cells())
-            if (cell.kind == ListCell::restore)
-            {
-                QRectF box = cell.box.translated(8, 0).adjusted(0, 2, 0, -2);
-                if (layoutDirection() == Qt::RightToLeft) box.moveLeft(width() - box.right());
-                button_->setGeometry(box.toRect());
-            }
+        placeButton();
         update();
     }
 
 protected:
+    // Mirrored over the header's own width: placed again whenever it changes
+    // (a header made hidden in the grid gets its width only when first shown).
+    void placeButton()
+    {
+        for (const ListCell& cell : cells())
+            if (cell.kind == ListCell::restore) {
+                QRectF box = cell.box.translated(8, 0).adjusted(0, 2, 0, -2);
+                if (layoutDirection() == Qt::RightToLeft) box.moveLeft(width() - box.right());
+                button_->setGeometry(box.toRect());
+            }
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        placeButton();
+    }
     [[nodiscard]] std::vector<ListCell> cells() const
     {
         return listCells(std::max(0, listWidth_ - 16), height(), columns_, multiSelect_);
@@ -61,15 +72,19 @@ protected:
         p.setFont(font);
         p.setPen(theme.colors.textSecondary);
         const auto& labels = listViewColumns();
+        // The titles stand where the rows' texts stand: start or end, mirrored right to left.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
         for (const ListCell& cell : cells()) {
             QRectF box = cell.box.translated(8, 0);
-            if (layoutDirection() == Qt::RightToLeft) box.moveLeft(width() - box.right());
-            if (cell.kind == ListCell::name) p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Product"));
+            if (rtl) box.moveLeft(width() - box.right());
+            if (cell.kind == ListCell::name) p.drawText(box, start, QStringLiteral("Product"));
             if (cell.kind != ListCell::extra) continue;
-            const bool end = cell.column == ListViewColumn::price || cell.column == ListViewColumn::cost ||
-                             cell.column == ListViewColumn::stock;
+            const bool atEnd = cell.column == ListViewColumn::price || cell.column == ListViewColumn::cost ||
+                               cell.column == ListViewColumn::stock;
             for (const auto& [column, label] : labels)
-                if (column == cell.column) p.drawText(box, (end ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
+                if (column == cell.column) p.drawText(box, atEnd ? end : start, label);
         }
     }
 
@@ -221,6 +236,12 @@ InventoryGridView::InventoryGridView(InventoryProductModel* model, ProductImageC
     columnButton_->setToolTip(QStringLiteral("Show/Hide Columns"));
     columnButton_->setIcon(MaterialIcons::icon(0xe429, AppTheme::current().colors.textSecondary, 18));
     columnButton_->setPopupMode(QToolButton::InstantPopup);
+    // Tinted with the primary colour while the pointer is over it.
+    QColor tint = AppTheme::current().scheme.primary;
+    tint.setAlpha(36);
+    columnButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
+                                                "QToolButton:hover { background: %1; }")
+                                     .arg(tint.name(QColor::HexArgb)));
     header_ = new InventoryListHeader(this, columnButton_);
     header_->setObjectName(QStringLiteral("inventoryListHeader"));
     layout->addWidget(header_);
@@ -243,6 +264,11 @@ InventoryGridView::InventoryGridView(InventoryProductModel* model, ProductImageC
     connect(view_, &InventoryListView::scrolledOrResized, this, [this] {
         updateLoadMore();
         static_cast<InventoryListHeader*>(header_)->setColumns(columns_, multiSelect_, view_->viewport()->width());
+    });
+    // Scrolled to within 200 pixels of the end, the next products come by
+    // themselves (the view alone asks only at the very end); one step at a time.
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (view_->isNearEnd() && model_->canFetchMore({})) model_->fetchMore({});
     });
     connect(model, &InventoryProductModel::loadingChanged, this, &InventoryGridView::updateLoadMore);
     connect(model, &QAbstractItemModel::modelReset, this, &InventoryGridView::updateLoadMore);

@@ -4,8 +4,8 @@
 #include "app/features/inventory/pages/inventory_card_delegate_parts.h"
 
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,27 +23,30 @@ using inventory_paint::drawText;
 // One optional column of a row: its text in grey, the price in the info
 // tone, the stock with a dot in the tone of what is left.
 void paintExtraCell(QPainter* p, const QRectF& box, ListViewColumn column, const QModelIndex& index,
-                    const Product& product)
+                    const Product& product, bool rtl)
 {
+    // The cells are mirrored right to left; so is where their texts stand.
+    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
     const ThemeData& theme = AppTheme::current();
     const QColor grey = theme.colors.textSecondary;
     const auto valueOr = [](const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("-"); };
     switch (column) {
-    case ListViewColumn::category: drawText(p, box, valueOr(product.categoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
-    case ListViewColumn::subcategory: drawText(p, box, valueOr(product.subcategoryName), grey, 13, QFont::Normal, Qt::AlignLeft, 2); break;
-    case ListViewColumn::type: drawText(p, box, productTypeName(product.type), grey, 13, QFont::Normal, Qt::AlignLeft); break;
-    case ListViewColumn::barcode: drawText(p, box, valueOr(product.barcode), grey, 13, QFont::Normal, Qt::AlignLeft); break;
+    case ListViewColumn::category: drawText(p, box, valueOr(product.categoryName), grey, 13, QFont::Normal, start, 2); break;
+    case ListViewColumn::subcategory: drawText(p, box, valueOr(product.subcategoryName), grey, 13, QFont::Normal, start, 2); break;
+    case ListViewColumn::type: drawText(p, box, productTypeName(product.type), grey, 13, QFont::Normal, start); break;
+    case ListViewColumn::barcode: drawText(p, box, valueOr(product.barcode), grey, 13, QFont::Normal, start); break;
     case ListViewColumn::price:
         drawText(p, box, index.data(InventoryProductModel::PriceTextRole).toString(), theme.colors.info, 13,
-                 QFont::DemiBold, Qt::AlignRight);
+                 QFont::DemiBold, end);
         break;
     case ListViewColumn::cost:
         drawText(p, box, index.data(InventoryProductModel::CostTextRole).toString(), grey, 13, QFont::Normal,
-                 Qt::AlignRight);
+                 end);
         break;
     case ListViewColumn::stock: {
         if (product.type == ProductType::service) {
-            drawText(p, box, QStringLiteral("-"), grey, 13, QFont::Normal, Qt::AlignRight);
+            drawText(p, box, QStringLiteral("-"), grey, 13, QFont::Normal, end);
             break;
         }
         const QColor colour = product.displayStockQuantity <= 0 ? theme.colors.error : theme.colors.success;
@@ -53,8 +56,8 @@ void paintExtraCell(QPainter* p, const QRectF& box, ListViewColumn column, const
         const double tw = inventory_paint::textWidth(font, text);
         p->setPen(Qt::NoPen);
         p->setBrush(colour);
-        p->drawEllipse(QPointF(box.right() - tw - 10, box.center().y()), 4, 4);
-        drawText(p, box, text, colour, 13, QFont::DemiBold, Qt::AlignRight);
+        p->drawEllipse(QPointF(rtl ? box.left() + tw + 10 : box.right() - tw - 10, box.center().y()), 4, 4);
+        drawText(p, box, text, colour, 13, QFont::DemiBold, end);
         break;
     }
     }
@@ -138,7 +141,7 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
         switch (cell.kind) {
         case ListCell::selection: paintMark(p, box.center(), selected); break;
         case ListCell::image: {
-            const QRectF thumb(box.left(), box.center().y() - 20, 40, 40);
+            const QRectF thumb(rtl ? box.right() - 40 : box.left(), box.center().y() - 20, 40, 40);
             const QPixmap image = images_ ? images_->image(product.id, product.image) : QPixmap();
             QPainterPath clip;
             clip.addRoundedRect(thumb, 6, 6);
@@ -150,7 +153,9 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
             p->restore();
             break;
         }
-        case ListCell::name: drawText(p, box, product.name, theme.scheme.onSurface, 14, QFont::Medium, Qt::AlignLeft); break;
+        case ListCell::name:
+            drawText(p, box, product.name, theme.scheme.onSurface, 14, QFont::Medium, rtl ? Qt::AlignRight : Qt::AlignLeft);
+            break;
         case ListCell::restore:
             if (archived) {
                 const QRectF button = box.adjusted(0, 10, 0, -10);
@@ -160,7 +165,7 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
                 drawIcon(p, 0xe169, Qt::white, button.adjusted(7, 7, -7, -7));
             }
             break;
-        case ListCell::extra: paintExtraCell(p, box, cell.column, index, product); break;
+        case ListCell::extra: paintExtraCell(p, box, cell.column, index, product, rtl); break;
         }
     }
     p->setOpacity(1.0);

@@ -9,13 +9,13 @@
 #include "app/features/inventory/widgets/category_management_view.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/features/pos/widgets/product_image_cache.h"
-#include "app/pages/page_registry.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/product_image_cache.h"
 #include "base/sqlite/connection.h"
 
 #include <QEvent>

@@ -151,6 +151,8 @@ void PurchasePage::showPartialPaymentDialog(const Invoice& invoice)
 void PurchasePage::addPartialPaymentToOrder(const Invoice& invoice, const QString& method, double amount)
 {
     const qint64 id = invoice.id.value_or(0);
+    // Copied: the list the invoice belongs to is reloaded before the message.
+    const QString number = invoice.number();
     guarded({id}, [&] {
         try {
             PurchaseOrderActions(db_).addPayment(id, method, amount);
@@ -162,7 +164,7 @@ void PurchasePage::addPartialPaymentToOrder(const Invoice& invoice, const QStrin
         refresh();
         if (!self) return;
         const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
-        message(QStringLiteral("Payment of %1 added to Purchase Order #%2").arg(shown).arg(id), kPaidGreen);
+        message(QStringLiteral("Payment of %1 added to Purchase Order #%2").arg(shown, number), kPaidGreen);
     });
 }
 

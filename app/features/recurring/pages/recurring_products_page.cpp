@@ -5,7 +5,6 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/data/queries/table_change_follower.h"
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/features/recurring/widgets/recurring_filter_popup.h"
@@ -15,6 +14,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>

@@ -7,7 +7,6 @@
 #include "app/data/data_service.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/nursery/nursery_feature.h"
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "app/features/recurring/widgets/price_plans_dialog.h"
@@ -15,6 +14,7 @@
 #include "app/features/recurring/widgets/subscribe_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QFutureWatcher>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
 #include "app/features/recurring/widgets/recurring_product_grid.h"
 
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QAbstractListModel>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "app/features/settings/widgets/settings_switch_row.h"
 
-#include "app/features/sync_screens/widgets/toggle_switch.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

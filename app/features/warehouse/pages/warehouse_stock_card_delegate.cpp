@@ -1,10 +1,10 @@
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
 
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/product_image_cache.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -6,7 +6,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/features/warehouse/models/warehouse_stock_index.h"
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
@@ -25,6 +24,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/product_image_cache.h"
 #include "base/sqlite/connection.h"
 
 #include <QFutureWatcher>

@@ -1,7 +1,7 @@
 // The inventory page offscreen on a real business file: grid and list, tabs,
 // scans through the key chain, bulk archive and its refused writes, restore
 // failures, overlapping stock loads, and the image cache behind the cards.
-#include "app/widgets/accessible_names.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/features/inventory/pages/category_chip.h"
 #include "app/features/inventory/pages/inventory_card_delegate.h"
@@ -10,20 +10,22 @@
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/inventory/pages/price_filter_sheet.h"
 #include "app/features/inventory/widgets/product_details_page.h"
-#include "app/features/pos/widgets/product_image_cache.h"
-#include "app/data/queries/stock_queries.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/product_image_cache.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QAction>
+#include <map>
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
@@ -149,6 +151,27 @@ TEST_F(InventoryPageTest, GridListAndTabsWithWarehousesOff)
     page->setProductsView("categories");
     EXPECT_EQ(page->currentTab(), 0);
     EXPECT_FALSE(page->content());
+}
+
+// Scrolled to within 200 pixels of the end, in the grid and in the list, the
+// next 50 come by themselves; far from the end nothing more comes.
+TEST_F(InventoryPageTest, ScrollingNearTheEndShowsMore)
+{
+    for (int i = 0; i < 180; ++i) addProductRow(QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), 1);
+    for (const InventoryViewMode mode : {InventoryViewMode::grid, InventoryViewMode::list}) {
+        SCOPED_TRACE(int(mode));
+        page.reset();
+        open();
+        content().setViewMode(mode);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = content().grid()->view()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 400);
+        bar->setValue(bar->maximum() - 400);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(content().model()->isLoadingMore()) << "far from the end";
+        bar->setValue(bar->maximum() - 150);
+        ORVO_TRY_COMPARE(content().model()->displayedCount(), 150);
+    }
 }
 
 // The view's warm-up after sign-in paints samples into the caches the page
@@ -648,6 +671,96 @@ TEST_F(InventoryPageTest, TheHeaderFollowsTheWidthItHas)
     }
 }
 
+// Below 700 the header narrows: no selection chip, the short hint, a smaller
+// title and the add button as its icon alone; the layout tooltips read the
+// same in both languages.
+TEST_F(InventoryPageTest, TheHeaderNarrowsBelowSevenHundred)
+{
+    addProductRow("Tea", 1);
+    open();
+    struct Case {
+        int width;
+        bool wide;
+    };
+    const int around = page->width() - content().width();
+    for (const Case c : {Case{1000, true}, Case{650, false}, Case{700, true}, Case{699, false}}) {
+        SCOPED_TRACE(c.width);
+        page->resize(c.width + around, 700);
+        ORVO_TRY_COMPARE(content().width(), c.width);
+        QCoreApplication::processEvents();
+        auto* add = content().findChild<QToolButton*>(QStringLiteral("addProductButton"));
+        auto* chip = content().findChild<QToolButton*>(QStringLiteral("selectionChip"));
+        auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        ASSERT_TRUE(add && chip && search);
+        EXPECT_EQ(add->toolButtonStyle(), c.wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        EXPECT_EQ(add->toolTip(), QStringLiteral("Add Product"));
+        EXPECT_EQ(chip->isVisible(), c.wide);
+        EXPECT_EQ(search->placeholderText(), c.wide ? QStringLiteral("Search by name or barcode") : QStringLiteral("Search"));
+        EXPECT_EQ(content().findChild<QLabel*>(QStringLiteral("inventoryTitle"))->font().pixelSize(), c.wide ? 18 : 16);
+        // Nothing of the header is pushed out of the view.
+        EXPECT_LE(add->mapTo(&content(), QPoint(add->width(), 0)).x(), content().width());
+        auto* filter = content().findChild<QToolButton*>(QStringLiteral("filterButton"));
+        EXPECT_LE(search->mapTo(&content(), QPoint(search->width(), 0)).x(), filter->mapTo(&content(), QPoint()).x());
+        grabToPng(page.get(), QStringLiteral("inventory_header_%1").arg(c.width));
+    }
+    // Asked for less than the narrow row needs, the view keeps what it needs.
+    page->resize(300 + around, 700);
+    QCoreApplication::processEvents();
+    {
+        auto* add = content().findChild<QToolButton*>(QStringLiteral("addProductButton"));
+        auto* title = content().findChild<QLabel*>(QStringLiteral("inventoryTitle"));
+        auto* tools = content().findChild<QWidget*>(QStringLiteral("inventoryTools"));
+        EXPECT_LE(add->mapTo(&content(), QPoint(add->width(), 0)).x(), content().width() - 16);
+        EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is cut";
+        EXPECT_GE(add->width(), add->sizeHint().width()) << "the add button is squeezed";
+        EXPECT_GE(tools->width(), tools->minimumSizeHint().width()) << "the tools are squeezed";
+        grabToPng(page.get(), "inventory_header_300");
+        EXPECT_LE(title->mapTo(&content(), QPoint(title->width(), 0)).x(), tools->mapTo(&content(), QPoint()).x());
+    }
+    // Just over 700 with a chip in the tools: the chip, the box and the
+    // filter button still stand side by side.
+    page->resize(705 + around, 700);
+    ORVO_TRY_COMPARE(content().width(), 705);
+    content().chooseFilterOption("show_archived");
+    QCoreApplication::processEvents();
+    const auto leftOf = [this](const char* name) {
+        auto* w = content().findChild<QWidget*>(QString::fromLatin1(name));
+        return std::make_pair(w->mapTo(&content(), QPoint()).x(), w->mapTo(&content(), QPoint(w->width(), 0)).x());
+    };
+    EXPECT_LE(leftOf("archivedChip").second, leftOf("inventorySearch").first);
+    EXPECT_LE(leftOf("inventorySearch").second, leftOf("filterButton").first);
+    page.reset();
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    open();
+    const QString gridTip = content().findChild<QToolButton*>(QStringLiteral("gridViewButton"))->toolTip();
+    const QString listTip = content().findChild<QToolButton*>(QStringLiteral("listViewButton"))->toolTip();
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_EQ(gridTip, QStringLiteral("Grid view"));
+    EXPECT_EQ(listTip, QStringLiteral("List view"));
+}
+
+// The layout switch shows which layout is on: its button is tinted and drawn
+// in the primary colour, the other is not.
+TEST_F(InventoryPageTest, TheLayoutSwitchShowsTheCurrentLayout)
+{
+    addProductRow("Tea", 1);
+    open();
+    auto* grid = content().findChild<QToolButton*>(QStringLiteral("gridViewButton"));
+    auto* list = content().findChild<QToolButton*>(QStringLiteral("listViewButton"));
+    ASSERT_TRUE(grid && list);
+    const auto look = [](QToolButton* b) { return b->grab().toImage().pixelColor(4, b->height() / 2); };
+    for (const InventoryViewMode mode : {InventoryViewMode::list, InventoryViewMode::grid}) {
+        SCOPED_TRACE(int(mode));
+        content().setViewMode(mode);
+        QCoreApplication::processEvents();
+        QToolButton* on = mode == InventoryViewMode::grid ? grid : list;
+        QToolButton* off = on == grid ? list : grid;
+        EXPECT_TRUE(on->isChecked());
+        EXPECT_FALSE(off->isChecked());
+        EXPECT_NE(look(on), look(off)) << "both drawn alike";
+    }
+}
+
 // The list's column menu ticks the columns shown, through changes made from
 // it and through a selection entered and left.
 TEST_F(InventoryPageTest, TheColumnMenuTicksTheColumnsShown)
@@ -841,6 +954,41 @@ TEST(ProductImageCacheTest, RecordBytesWinEvictionAndBadBytes)
     huge.save(&buffer, "PNG");
     EXPECT_TRUE(ProductImageCache::decode(hugeBytes).isNull());
     EXPECT_LE(ProductImageCache::decode(pngBytes(Qt::red, 1024)).width(), ProductImageCache::kSide);
+}
+
+// A product without a stored picture (none, or empty bytes, from the record
+// or the database) is read once and then shows its placeholder for good; two
+// views of one product share one read.
+TEST(ProductImageCacheTest, NoPictureIsReadOnceAndSharedReadsAreOne)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> stored;
+        std::optional<QByteArray> carried;
+    };
+    for (const Case& c : {Case{"none stored", std::nullopt, std::nullopt}, Case{"empty stored", QByteArray(), std::nullopt},
+                          Case{"empty carried", std::nullopt, QByteArray()}}) {
+        SCOPED_TRACE(c.name);
+        QStringList reads;
+        ProductImageCache cache([&](const QString& id) {
+            reads << id;
+            return c.stored;
+        });
+        EXPECT_TRUE(cache.image("p", c.carried).isNull());
+        ORVO_TRY_VERIFY(cache.hasNone("p"));
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(cache.image("p", c.carried).isNull());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reads, QStringList{QStringLiteral("p")});
+    }
+    int reads = 0;
+    ProductImageCache shared([&](const QString&) {
+        ++reads;
+        return std::optional<QByteArray>(pngBytes(Qt::red));
+    });
+    (void)shared.image("q", std::nullopt);  // the first view
+    (void)shared.image("q", std::nullopt);  // the second, before the read
+    ORVO_TRY_VERIFY(!shared.image("q", std::nullopt).isNull());
+    EXPECT_EQ(reads, 1);
 }
 
 // Cards without a picture are blitted from frames kept per look: each card
@@ -1321,4 +1469,73 @@ TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
 }
 
 }  // namespace
+// The x ranges of a row that hold ink, runs closer than 8 pixels merged.
+static std::vector<std::pair<int, int>> inkRuns(const QImage& shot, const QRect& row)
+{
+    const QColor background = shot.pixelColor(row.left() + row.width() / 2, row.top() + 2);
+    std::vector<std::pair<int, int>> runs;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        bool ink = false;
+        for (int y = row.top() + 2; y < row.bottom() - 2 && !ink; ++y) ink = shot.pixelColor(x, y) != background;
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second < 8) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+// Right to left the list is the left-to-right list mirrored: each row's
+// texts stand at the mirrored places (start texts at the right edge of their
+// cells, prices at the left), the titles over them, and the column button at
+// the reading end of the header.
+TEST_F(InventoryPageTest, TheListMirrorsRightToLeft)
+{
+    addProductRow("Soup", 4, QStringLiteral("B1"));
+    db->connection().execute("UPDATE products SET category_name = 'Meals'");
+    std::map<std::string, std::vector<std::pair<int, int>>> rows, titles;
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        content().setViewMode(InventoryViewMode::list);
+        QCoreApplication::processEvents();
+        InventoryListView* view = content().grid()->view();
+        rows[locale] = inkRuns(view->viewport()->grab().toImage(), view->visualRect(content().model()->index(0)));
+        QWidget* header = content().grid()->header();
+        auto* button = header->findChild<QToolButton*>(QStringLiteral("columnSettingsButton"));
+        if (!button) {
+            ADD_FAILURE() << "no column button";
+            break;
+        }
+        EXPECT_TRUE(button->isVisible());
+        const int centre = button->geometry().center().x();
+        EXPECT_TRUE(std::string(locale) == "ar" ? centre < header->width() / 4 : centre > header->width() * 3 / 4) << centre;
+        button->hide();  // the titles alone
+        titles[locale] = inkRuns(header->grab().toImage(), header->rect().adjusted(0, 0, -1, -1));
+        button->show();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    const auto mirroredMatch = [](const auto& ltr, const auto& rtl, int width) {
+        if (ltr.size() != rtl.size()) return false;
+        for (size_t i = 0; i < ltr.size(); ++i) {
+            const auto& m = rtl[rtl.size() - 1 - i];
+            if (std::abs(ltr[i].first - (width - 1 - m.second)) > 3 || std::abs(ltr[i].second - (width - 1 - m.first)) > 3)
+                return false;
+        }
+        return true;
+    };
+    const int rowWidth = content().grid()->view()->visualRect(content().model()->index(0)).width();
+    EXPECT_GE(rows["en"].size(), 5u) << "image, name, category, price, stock";
+    const auto print = [](const auto& runs) {
+        std::string out;
+        for (const auto& [a, b] : runs) out += std::to_string(a) + "-" + std::to_string(b) + " ";
+        return out;
+    };
+    EXPECT_TRUE(mirroredMatch(rows["en"], rows["ar"], rowWidth)) << print(rows["en"]) << "| " << print(rows["ar"]) << rowWidth;
+    EXPECT_EQ(titles["en"].size(), 4u) << "Product, Category, Price, Stock";
+    EXPECT_TRUE(mirroredMatch(titles["en"], titles["ar"], content().grid()->header()->width()))
+        << print(titles["en"]) << "| " << print(titles["ar"]);
+}
+
 }  // namespace orvo::test
