@@ -9,6 +9,7 @@
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -67,27 +69,21 @@ public:
     }
 
     // What the bus says has the focus in orvo: {role, name}, or nothing.
-    [[nodiscard]] std::optional<std::pair<QString, QString>> focused() const
+    // `meanwhile` runs while the reader waits for the program's answers (a
+    // run's console drained: a program blocked on a full pipe answers nothing).
+    [[nodiscard]] std::optional<std::pair<QString, QString>> focused(const std::function<void()>& meanwhile = {}) const
     {
-        QProcess reader;
-        reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("focused"), QStringLiteral("orvo")});
-        if (!reader.waitForFinished(30000) || reader.exitCode() != 0) return std::nullopt;
-        const QStringList parts = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\t'));
+        const std::optional<QString> out = read(QStringLiteral("focused"), meanwhile, 30000);
+        if (!out) return std::nullopt;
+        const QStringList parts = out->trimmed().split(QLatin1Char('\t'));
         return std::pair{parts.value(0), parts.value(1)};
     }
 
     // Every showing object of orvo with its states, text and description,
     // a line each: "depth role<TAB>name<TAB>states<TAB>text<TAB>description".
-    [[nodiscard]] QString states() const
+    [[nodiscard]] QString states(const std::function<void()>& meanwhile = {}) const
     {
-        QProcess reader;
-        reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("states"), QStringLiteral("orvo")});
-        reader.waitForFinished(60000);
-        return QString::fromUtf8(reader.readAllStandardOutput());
+        return read(QStringLiteral("states"), meanwhile, 60000).value_or(QString());
     }
 
     // Every showing object of orvo, a line each (for what a failure shows).
@@ -101,6 +97,21 @@ public:
     }
 
 private:
+    // The reader's answer to `what`, or nothing when it failed or took longer than `guardMs`.
+    std::optional<QString> read(const QString& what, const std::function<void()>& meanwhile, int guardMs) const
+    {
+        QProcess reader;
+        reader.setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
+        reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_ATSPI_READER), what, QStringLiteral("orvo")});
+        QDeadlineTimer deadline(guardMs);
+        while (!reader.waitForFinished(50)) {
+            if (reader.state() == QProcess::NotRunning || deadline.hasExpired()) return std::nullopt;
+            if (meanwhile) meanwhile();
+        }
+        if (reader.exitCode() != 0) return std::nullopt;
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
     QTemporaryDir runtime_;
     QProcess daemon_;
     QProcess launcher_;
@@ -114,7 +125,7 @@ std::optional<std::pair<QString, QString>> nextFocused(OrvoRun& run, const Acces
 {
     std::optional<std::pair<QString, QString>> now;
     orvo::test::waitOnProgram(run, [&] {
-        now = bus.focused();
+        now = bus.focused([&run] { run.pump(0); });
         return now && now != before;
     }, 15000);
     return now;
@@ -127,9 +138,9 @@ bool unnamed(const QString& stop)
 }
 
 // The focused object's line on the bus and the three before it (its place).
-QString focusedContext(const AccessibilityBus& bus)
+QString focusedContext(OrvoRun& run, const AccessibilityBus& bus)
 {
-    const QStringList lines = bus.states().split(QLatin1Char('\n'));
+    const QStringList lines = bus.states([&run] { run.pump(0); }).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i].contains(QStringLiteral("\tfocused")))
             return QStringLiteral("[") + lines.mid(std::max<qsizetype>(0, i - 3), 4).join(QStringLiteral(" / ")) + QLatin1Char(']');
@@ -141,14 +152,14 @@ QString focusedContext(const AccessibilityBus& bus)
 bool tabTo(OrvoRun& run, const XDisplay& x, const AccessibilityBus& bus, const QString& name, QStringList& seen,
            int limit = 80)
 {
-    std::optional<std::pair<QString, QString>> at = bus.focused();
+    std::optional<std::pair<QString, QString>> at = bus.focused([&run] { run.pump(0); });
     for (int i = 0; i < limit; ++i) {
         if (!orvo::test::pressKey(x, QStringLiteral("Tab"))) return false;
         at = nextFocused(run, bus, at);
         if (!at) return false;
         seen << at->first + QStringLiteral(": ") + at->second;
         // An unnamed stop: where it sits, from the lines before it on the bus.
-        if (at->second.isEmpty()) seen.last() += QStringLiteral(" ") + focusedContext(bus);
+        if (at->second.isEmpty()) seen.last() += QStringLiteral(" ") + focusedContext(run, bus);
         if (at->second == name) return true;
     }
     return false;
@@ -160,7 +171,7 @@ QString waitForObject(OrvoRun& run, const AccessibilityBus& bus, const QStringLi
 {
     QString found;
     orvo::test::waitOnProgram(run, [&] {
-        for (const QString& line : bus.states().split(QLatin1Char('\n')))
+        for (const QString& line : bus.states([&run] { run.pump(0); }).split(QLatin1Char('\n')))
             if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return line.contains(part); })) {
                 found = line;
                 return true;

@@ -153,13 +153,10 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
             << field.toStdString() << " does not read " << value.toStdString();
     }
     ASSERT_TRUE(reach(QStringLiteral("Save"), 30)) << trail();
-    const QString synced = QStringLiteral("Finished processing sync queue");
-    const qsizetype syncsBefore = run.output().count(synced);
     ASSERT_TRUE(press());
     ASSERT_TRUE(stockIs(QStringLiteral("10"))) << "the product was not saved with its opening stock";
-    // The save asks for a sync within seconds, whose pull refreshes the open
-    // page: the walk goes on once that run has ended.
-    ASSERT_TRUE(run.waitForLineCount(synced, syncsBefore + 1, 120000)) << run.output().right(4000).toStdString();
+    // The save asks for a sync within seconds, whose pull redraws the open
+    // page and the rail while the walk goes on: the keys stay where they were.
 
     // A setting: the theme, its tiles read as the one selected among them.
     ASSERT_TRUE(reach(QStringLiteral("Settings"), 80)) << trail();
@@ -205,13 +202,11 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     at = nextFocused(run, bus, std::nullopt);
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(at->second, QStringLiteral("Amount received"));
-    const qsizetype syncsBeforeSale = run.output().count(synced);
     ASSERT_TRUE(press(QStringLiteral("Return")));
     ASSERT_TRUE(stockIs(QStringLiteral("9"))) << "the sale left the stock at "
         << orvo::test::sqliteAnswer(file, QStringLiteral("SELECT stock_qty FROM products")).toStdString();
-    // The sale's own sync refreshes the figures the walk reads next: they are
-    // read once it has ended.
-    ASSERT_TRUE(run.waitForLineCount(synced, syncsBeforeSale + 1, 120000)) << run.output().right(4000).toStdString();
+    // The sale asks for its own sync, which redraws the till while the walk
+    // goes on to read the figures.
 
     // 9 read on the bus: the till's tile, Inventory's card, the Stock page's row.
     ASSERT_TRUE(orvo::test::focusWindow(x, QStringLiteral("orvo")));

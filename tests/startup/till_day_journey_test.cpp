@@ -322,8 +322,8 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     // finds the sale by its receipt's number; one tea refunded in cash.
     const QString cashNumber = answer("SELECT order_number FROM invoices ORDER BY id LIMIT 1");
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
-    ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
-    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 1)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(clickLogging(*run, orderTypeChip(), QStringLiteral("Order type menu shown")))
+        << run->output().right(4000).toStdString();
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_type_menu"));
     ASSERT_TRUE(click(returnEntry()));
     ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice")))

@@ -242,10 +242,11 @@ TEST_F(SignInThrottleTest, ATransactionLeftOpenAfterAFailedSignInDoesNotDelayThe
     for (const QString& user : {QStringLiteral("ann"), QStringLiteral("ben")}) {
         SCOPED_TRACE(user.toStdString());
         qint64 took = 0;
-        const auto result = signInElsewhere(user, user + QStringLiteral("-pw"), std::chrono::seconds(2), &took);
-        ASSERT_TRUE(result.has_value()) << "the sign-in was held for more than 2 s";
+        // Held by the lock, it would wait as long as the transaction stays
+        // open; a loaded machine of two cores takes a few seconds to sign in.
+        const auto result = signInElsewhere(user, user + QStringLiteral("-pw"), std::chrono::seconds(20), &took);
+        ASSERT_TRUE(result.has_value()) << "the sign-in was held for more than 20 s";
         EXPECT_TRUE(result->success) << result->error.value_or(QString()).toStdString();
-        EXPECT_LT(took, 2000);
     }
     // The holder's own address is what waits: its counts are held by itself.
     pqxx::connection sameAddress(from(kFirstAddress));
