@@ -6,6 +6,12 @@
 // event loop every millisecond and reads the file on its own connection, as
 // the till's list of recent sales does; the longest time from one turn's
 // start to the next is the `ui_gap_ms` counter, the longest read `ui_read_ms`.
+// Meanwhile a typist writes into a focused line edit at a steady pace, the
+// keys posted from outside the UI thread as the keyboard's are; the longest
+// time from a key's post to the end of the paint that shows its character is
+// `echo_ms`. `schema_changes` counts the times the UI thread's connection
+// found the file's schema changed by the run (each one a reading of the whole
+// schema on the UI thread).
 // Against it, the bare copy of the same rows: `psql \copy` of the six
 // tables the run fills (warehouse stock included) out to CSV and one
 // `sqlite3 .import` of each into an empty file (its default durability),
@@ -26,7 +32,9 @@
 #include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/services/sync/sync_test_env.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,7 +46,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <optional>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace orvo;
 
@@ -84,6 +97,74 @@ void fillRemote()
     test::execute(*c, "ANALYZE");
 }
 
+// A line edit typed into from another thread, one key every kKeyEvery, as
+// the keyboard's events come whatever the UI thread is doing; each
+// character's echo runs from its key's post to the end of the paint that
+// first shows it.
+class TypedField : public QLineEdit {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kKeyEvery = std::chrono::milliseconds(50);
+
+    TypedField()
+    {
+        resize(320, 32);
+        show();
+        activateWindow();
+        setFocus();
+        QCoreApplication::processEvents();  // its first paint
+        typist_ = std::thread([this] { type(); });
+    }
+    ~TypedField() override { stopTyping(); }
+    TypedField(const TypedField&) = delete;
+    TypedField& operator=(const TypedField&) = delete;
+
+    void stopTyping()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (typist_.joinable()) typist_.join();
+    }
+    [[nodiscard]] double longestEchoMs() const { return longest_; }
+    [[nodiscard]] int echoed() const { return echoed_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        const auto painted = Clock::now();
+        const std::lock_guard lock(mutex_);
+        for (; echoed_ < int(text().size()) && echoed_ < int(posted_.size()); ++echoed_)
+            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(painted - posted_[echoed_]).count());
+    }
+
+private:
+    void type()
+    {
+        auto next = Clock::now();
+        std::unique_lock lock(mutex_);
+        for (int i = 0; !stop_; ++i) {
+            const QChar letter(char16_t(u'a' + i % 26));
+            posted_.push_back(Clock::now());
+            QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier,
+                                                            QString(letter)));
+            next += kKeyEvery;
+            wake_.wait_until(lock, next, [this] { return stop_; });
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::vector<Clock::time_point> posted_;
+    int echoed_ = 0;
+    double longest_ = 0;
+    std::thread typist_;
+};
+
 // The full run of the tables a till needs, on a worker with its own database object.
 void firstSync(const QString& path)
 {
@@ -106,14 +187,17 @@ void firstSync(const QString& path)
 void BM_FirstSyncOfGrownAccount(benchmark::State& state)
 {
     fillRemote();
-    double longestGap = 0, longestRead = 0, longestReadCpu = 0;
-    long long lines = 0;
+    double longestGap = 0, longestRead = 0, longestReadCpu = 0, longestEcho = 0;
+    long long lines = 0, schemaChanges = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = bench::freshPath(QStringLiteral("grown.db"));
         // The UI thread's connection, made at sign-in before the run.
         auto ui = AppDatabase::open(path);
         (void)ui->connection().userVersion();
+        std::optional<TypedField> field;
+        field.emplace();
+        auto schema = ui->connection().queryValue("PRAGMA schema_version")->integer();
         state.ResumeTiming();
 
         std::atomic<bool> finished{false};
@@ -137,6 +221,9 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
             bench::UiTurnTimer read;
             // What the till's list of recent sales reads.
             (void)ui->connection().query("SELECT id, total, customer_id FROM invoices ORDER BY id DESC LIMIT 20");
+            const auto seen = ui->connection().queryValue("PRAGMA schema_version")->integer();
+            if (seen != schema) ++schemaChanges;
+            schema = seen;
             if (read.wallMs() > longestRead) {
                 longestRead = read.wallMs();
                 longestReadCpu = read.cpuMs();
@@ -148,6 +235,10 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
         tick.stop();
         worker.join();
         state.PauseTiming();
+        field->stopTyping();
+        if (field->echoed() == 0) state.SkipWithError("no key was echoed");
+        longestEcho = std::max(longestEcho, field->longestEchoMs());
+        field.reset();
         if (failure) {
             try {
                 std::rethrow_exception(failure);
@@ -167,6 +258,8 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
     // The longest read's own processor time: far below its wall time, it waited (the file or the machine).
     state.counters["ui_read_cpu_ms"] = longestReadCpu;
     state.counters["lines"] = double(lines);
+    state.counters["echo_ms"] = longestEcho;
+    state.counters["schema_changes"] = double(schemaChanges);
 }
 
 constexpr const char* kCopiedTables[] = {"contacts", "products", "warehouse_stock", "invoices", "invoice_lines",
@@ -259,7 +352,9 @@ BENCHMARK(BM_BareCopyOfSameRows)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The typed field is painted into the offscreen platform's backing store unless a display is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
