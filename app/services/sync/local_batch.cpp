@@ -12,8 +12,9 @@ LocalBatch::~LocalBatch() = default;
 void LocalBatch::open()
 {
     if (open_) return;
-    open_ = std::make_unique<sql::Transaction>(connection_);
+    // The wait for the write lock counts: a batch that waited for the UI thread holds it the less.
     held_.start();
+    open_ = std::make_unique<sql::Transaction>(connection_);
 }
 
 bool LocalBatch::due() const
