@@ -5,6 +5,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/transaction.h"
+#include "app/services/sync/local_batch.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/pull_index_pause.h"
 #include "app/services/sync/pull_page_reader.h"
@@ -15,7 +16,6 @@
 #include "app/services/sync/parked_rows.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 
@@ -222,28 +222,20 @@ void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress
 {
     // Short local transactions (a few milliseconds, a page at most), each with the
     // cursor covering it, so a write on the UI thread never waits long behind a page.
-    std::size_t next = 0;
-    while (next < page.size()) {
-        QElapsedTimer held;
-        held.start();
-        sql::Transaction transaction(db_.connection());
-        const std::size_t first = next;
-        // A writer of this process waiting for the file (the UI thread) ends
-        // the batch at once: it waits one row, not the rest of the batch.
-        const int batchMs = pullingIntoEmpty_ ? kFillBatchMs : kLocalBatchMs;
-        for (; next < page.size() && (next == first || (held.elapsed() < batchMs && db_.connection().waitingWriters() == 0));
-             ++next) {
-            const PulledRow& row = page[next];
-            // A row that cannot be stored is parked with its reason and tried
-            // again on a schedule; the cursor moves on past it.
-            if (const auto refused = applyOrReason(row.values)) ParkedRows(db_.connection()).park(entityName_, row.id, *refused);
-            progress.afterLast = PullCursor::after(row.mark, row.id, progress.xmin);
-        }
+    LocalBatch batch(db_.connection(), pullingIntoEmpty_ ? kFillBatchMs : kLocalBatchMs);
+    for (std::size_t next = 0; next < page.size(); ++next) {
+        batch.open();
+        const PulledRow& row = page[next];
+        // A row that cannot be stored is parked with its reason and tried
+        // again on a schedule; the cursor moves on past it.
+        if (const auto refused = applyOrReason(row.values)) ParkedRows(db_.connection()).park(entityName_, row.id, *refused);
+        progress.afterLast = PullCursor::after(row.mark, row.id, progress.xmin);
+        const bool pageDone = next + 1 == page.size();
+        if (!pageDone && !batch.due()) continue;
         // A finished run has read everything its snapshot saw.
-        const std::optional<PullCursor> cursor =
-            last && next == page.size() ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
+        const std::optional<PullCursor> cursor = last && pageDone ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
         if (cursor) watermarks_->storePullCursor(*cursor);
-        transaction.commit();
+        batch.end();
     }
 }
 

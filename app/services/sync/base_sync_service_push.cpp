@@ -5,6 +5,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "app/services/sync/local_batch.h"
 #include "app/services/sync/push_copy.h"
 #include "app/services/sync/push_mark.h"
 #include "app/services/sync/push_sender.h"
@@ -13,7 +14,6 @@
 #include "app/services/sync/watermark_store.h"
 #include "app/services/sync/sync_run.h"
 
-#include <QElapsedTimer>
 
 #include <pqxx/connection>
 #include <pqxx/subtransaction>
@@ -336,22 +336,17 @@ void BaseSyncService::markBatch(const std::vector<PushItem>& batch, const QHash<
         return it == accepted->constEnd() ? std::nullopt : std::optional<qint64>(*it);
     };
     // Marks commit in short transactions too (each mark stands alone).
-    for (std::size_t next = 0; next < batch.size();) {
-        QElapsedTimer held;
-        held.start();
-        sql::Transaction marks(db_.connection());
-        const std::size_t first = next;
-        for (; next < batch.size() &&
-               (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
-             ++next) {
-            const PushItem& item = batch[next];
-            if (config_->afterPush)
-                config_->afterPush(*item.statement.pushId);
-            else
-                settleSent(item, acceptedMark(item));
-        }
+    LocalBatch marks(db_.connection(), kLocalBatchMs);
+    for (std::size_t next = 0; next < batch.size(); ++next) {
+        marks.open();
+        const PushItem& item = batch[next];
+        if (config_->afterPush)
+            config_->afterPush(*item.statement.pushId);
+        else
+            settleSent(item, acceptedMark(item));
+        if (next + 1 < batch.size() && !marks.due()) continue;
         tracking().noteMarks(std::exchange(marksToNote_, {}));
-        marks.commit();
+        marks.end();
     }
 }
 

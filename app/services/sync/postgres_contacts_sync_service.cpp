@@ -15,22 +15,8 @@
 
 namespace orvo {
 
-namespace {
-
-bool present(const QVariant& v)
-{
-    return v.isValid() && !v.isNull();
-}
-
-// Present and not blank after trimming.
-std::optional<QString> nonBlank(const QVariant& v)
-{
-    if (!present(v)) return std::nullopt;
-    const QString t = v.toString().trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
-}  // namespace
+using sync_values::nonBlank;
+using sync_values::present;
 
 PostgresContactsSyncService::PostgresContactsSyncService(AppDatabase& db, ServiceResolver getSyncServiceForEntity,
                                                          SyncClashResolver contactConflictResolver)

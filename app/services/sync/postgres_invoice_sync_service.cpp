@@ -228,37 +228,14 @@ int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromLocal()
 
 bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const char* table, const QString& id)
 {
-    const auto there = [&] {
-        pqxx::work tx(remote);
-        const bool found = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.%1 WHERE id = $1::uuid")
-                                                   .arg(QString::fromLatin1(table)),
-                                           {id.toStdString()})
-                                .empty();
-        tx.commit();
-        return found;
-    };
-    // Known there once seen this run: one question per customer, warehouse and product.
-    const QString seen = QStringLiteral("there:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
-    if (triedThisRun_.contains(seen)) return true;
-    if (there()) {
-        triedThisRun_.insert(seen);
-        return true;
-    }
-    const QString key = QStringLiteral("push:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
-    if (triedThisRun_.contains(key)) return false;
-    triedThisRun_.insert(key);
-    AppLogger::w(QStringLiteral("Invoice names %1 %2 not synced to remote yet - pushing it first...")
-                     .arg(QString::fromLatin1(table), id));
-    const std::string t(table);
-    if (t == "contacts") (void)catalogue().contacts().pushSingle(id);
-    else if (t == "products") (void)catalogue().products().pushSingle(id);
-    else if (!triedThisRun_.contains(QStringLiteral("push:warehouses"))) {
-        triedThisRun_.insert(QStringLiteral("push:warehouses"));
-        WarehouseSyncService(db()).pullThenPush();
-    }
-    if (!there()) return false;
-    triedThisRun_.insert(seen);
-    return true;
+    // One question per customer, warehouse and product a run; one push of a missing one.
+    const QString t = QString::fromLatin1(table);
+    return references_.there(remote, QStringLiteral("public.") + t, id, QStringLiteral("uuid"), [&] {
+        AppLogger::w(QStringLiteral("Invoice names %1 %2 not synced to remote yet - pushing it first...").arg(t, id));
+        if (t == QLatin1String("contacts")) (void)catalogue().contacts().pushSingle(id);
+        else if (t == QLatin1String("products")) (void)catalogue().products().pushSingle(id);
+        else if (references_.once(QStringLiteral("push:warehouses"))) WarehouseSyncService(db()).pullThenPush();
+    });
 }
 
 bool PostgresInvoiceSyncService::holdBack(qint64 id, const QString& reason)
@@ -267,19 +244,6 @@ bool PostgresInvoiceSyncService::holdBack(qint64 id, const QString& reason)
     AppLogger::w(QStringLiteral("Invoice %1 held back: %2").arg(id).arg(reason));
     SyncRefusals::record(QStringLiteral("invoices"), QString::number(id), reason);
     return false;
-}
-
-bool PostgresInvoiceSyncService::invoiceThere(pqxx::connection& remote, qint64 remoteId)
-{
-    // A reserved id is no proof: the document it was reserved for may not have gone up yet.
-    const QString seen = QStringLiteral("there:invoices:") + QString::number(remoteId);
-    if (triedThisRun_.contains(seen)) return true;
-    pqxx::nontransaction tx(remote);
-    const bool found = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.invoices WHERE id = $1::bigint"),
-                                       {std::to_string(remoteId)})
-                            .empty();
-    if (found) triedThisRun_.insert(seen);
-    return found;
 }
 
 std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connection& remote, qint64 id,
@@ -303,7 +267,11 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connec
     }
     const auto up = [&]() -> std::optional<qint64> {
         const auto found = integer_ids::serverIdOf(db().connection(), QStringLiteral("invoices"), target);
-        return found && invoiceThere(remote, *found) ? found : std::nullopt;
+        // A reserved id is no proof: the document it was reserved for may not have gone up yet.
+        return found && references_.there(remote, QStringLiteral("public.invoices"), QString::number(*found),
+                                          QStringLiteral("bigint"))
+                   ? found
+                   : std::nullopt;
     };
     auto found = up();
     if (!found && depth < 8) {
@@ -336,8 +304,7 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id
         return integer_ids::serverIdOf(db().connection(), QStringLiteral("subscriptions"), subscription.toLongLong());
     };
     auto found = find();
-    if (!found && !triedThisRun_.contains(QStringLiteral("push:subscriptions"))) {
-        triedThisRun_.insert(QStringLiteral("push:subscriptions"));
+    if (!found && references_.once(QStringLiteral("push:subscriptions"))) {
         AppLogger::i(QStringLiteral("Invoice %1 has subscription ID %2 not synced to remote yet - triggering subscription sync "
                                     "first")
                          .arg(id)
@@ -426,10 +393,8 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
                                            "confirmed_sales_order_id", depth);
     if (!confirmed) return std::nullopt;
     for (const QString& p : products) {
-        const QString key = QStringLiteral("package:") + p;
-        if (p.isEmpty() || triedThisRun_.contains(key)) continue;
-        triedThisRun_.insert(key);
-        ProductPackageSyncService::ensurePackagePushed(db(), remote, p);
+        if (!p.isEmpty() && references_.once(QStringLiteral("package:") + p))
+            ProductPackageSyncService::ensurePackagePushed(db(), remote, p);
     }
     std::vector<ReadyInvoice> ready;
     ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,

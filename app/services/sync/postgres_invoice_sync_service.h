@@ -15,6 +15,8 @@
 
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/line_receipts.h"
+#include "app/services/sync/local_batch.h"
+#include "app/services/sync/run_references.h"
 
 #include "app/services/sync/hand_written_sync_service.h"
 #include "base/sqlite/sql_value.h"
@@ -31,9 +33,6 @@ namespace orvo {
 
 class CatalogueSyncServices;
 struct PullCursor;
-namespace sql {
-class Transaction;
-}
 
 class PostgresInvoiceSyncService : public HandWrittenSyncService {
     Q_OBJECT
@@ -78,7 +77,6 @@ private:
     bool holdBack(qint64 id, const QString& reason);
     // What a push may overwrite of a document the server has.
     [[nodiscard]] FieldGuard invoiceGuard();
-    [[nodiscard]] bool invoiceThere(pqxx::connection& remote, qint64 remoteId);
     [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
     // The document columns a pull reads (the layout of invoice_pull_layout.h).
     [[nodiscard]] QString invoiceColumnList();
@@ -110,19 +108,16 @@ private:
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();
-    // The pull stores documents in short local transactions of several
-    // documents each (each document its own savepoint); one that must fetch
-    // a missing reference from the server first ends the open one.
-    void endPullBatch();
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
-    QSet<QString> triedThisRun_;
+    RunReferences references_;
     std::optional<QSet<QString>> columns_;
     QSet<qint64> fetching_;
-    std::unique_ptr<sql::Transaction> pullBatch_;
-    // While a pull runs: the references already found here ("table:id"),
-    // and its statements, made once for the columns the server has.
-    std::optional<QSet<QString>> foundHere_;
+    // While a pull runs: its short local transactions of several documents
+    // each (each document its own savepoint; one that must fetch a missing
+    // reference from the server first ends the open one), and its
+    // statements, made once for the columns the server has.
+    std::optional<LocalBatch> pullBatch_;
     struct PullStatements {
         QStringList names;      // the document's columns, in the order of its values
         QStringList lineNames;  // the line's

@@ -14,6 +14,7 @@
 #include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/invoice_pull_layout.h"
 #include "app/services/sync/invoice_sync_columns.h"
+#include "app/services/sync/local_batch.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
@@ -29,8 +30,6 @@
 #include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -92,29 +91,15 @@ std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table
 {
     if (id.isEmpty()) return std::nullopt;
     // Most documents of a pull name the same customers and products again.
-    const QString found = QString::fromLatin1(table) + QLatin1Char(':') + id;
-    if (foundHere_ && foundHere_->contains(found)) return id;
-    const std::string sql = "SELECT 1 FROM " + std::string(table) + " WHERE id = ?";
-    const auto here = [&] {
-        const bool there = db().connection().queryValue(sql, {id}).has_value();
-        if (there && foundHere_) foundHere_->insert(found);
-        return there;
-    };
-    if (here()) return id;
-    const QString key = QStringLiteral("pull:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
-    if (triedThisRun_.contains(key)) return std::nullopt;
-    triedThisRun_.insert(key);
-    endPullBatch();
-    AppLogger::w(QStringLiteral("Invoice names %1 %2 not found locally - fetching from remote...")
-                     .arg(QString::fromLatin1(table), id));
-    const std::string t(table);
-    if (t == "contacts") (void)catalogue().contacts().pullSingle(id);
-    else if (t == "products") (void)catalogue().products().pullSingle(id);
-    else if (!triedThisRun_.contains(QStringLiteral("pull:warehouses"))) {
-        triedThisRun_.insert(QStringLiteral("pull:warehouses"));
-        WarehouseSyncService(db()).pullThenPush();
-    }
-    return here() ? std::optional<QString>(id) : std::nullopt;
+    const QString t = QString::fromLatin1(table);
+    const bool here = references_.here(db().connection(), t, id, [&] {
+        if (pullBatch_) pullBatch_->end();
+        AppLogger::w(QStringLiteral("Invoice names %1 %2 not found locally - fetching from remote...").arg(t, id));
+        if (t == QLatin1String("contacts")) (void)catalogue().contacts().pullSingle(id);
+        else if (t == QLatin1String("products")) (void)catalogue().products().pullSingle(id);
+        else if (references_.once(QStringLiteral("pull:warehouses"))) WarehouseSyncService(db()).pullThenPush();
+    });
+    return here ? std::optional<QString>(id) : std::nullopt;
 }
 
 sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& reference, qint64 remoteId)
@@ -123,7 +108,7 @@ sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& refe
     const qint64 target = reference.as<long long>();
     // A document naming itself, or one of a chain still being fetched, is linked only when already here.
     if (target != remoteId && !fetching_.contains(target) && !localInvoice(target)) {
-        endPullBatch();
+        if (pullBatch_) pullBatch_->end();
         AppLogger::w(QStringLiteral("Invoice %1 refers to invoice %2 not found locally - fetching from remote...")
                          .arg(remoteId)
                          .arg(target));
@@ -147,10 +132,8 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
     const qint64 remoteId = subscription.as<long long>();
     const auto find = [&] { return integer_ids::localIdOf(db().connection(), QStringLiteral("subscriptions"), remoteId); };
     auto local = find();
-    const QString key = QStringLiteral("pull:subscription:") + QString::number(remoteId);
-    if (!local && !triedThisRun_.contains(key)) {
-        triedThisRun_.insert(key);
-        endPullBatch();
+    if (!local && references_.once(QStringLiteral("pull:subscription:") + QString::number(remoteId))) {
+        if (pullBatch_) pullBatch_->end();
         AppLogger::w(QStringLiteral("Invoice has subscription ID %1 not found locally - fetching from remote...").arg(remoteId));
         try {
             SubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId);
@@ -163,13 +146,6 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
     }
     if (!local) AppLogger::w(QStringLiteral("Failed to fetch subscription %1 - continuing without subscription reference").arg(remoteId));
     return local ? sql::SqlValue(*local) : sql::SqlValue();
-}
-
-void PostgresInvoiceSyncService::endPullBatch()
-{
-    if (!pullBatch_) return;
-    std::unique_ptr<sql::Transaction> batch = std::move(pullBatch_);
-    batch->commit();
 }
 
 const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pullStatements()
@@ -245,14 +221,9 @@ void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::resul
 {
     run.reached.reset();
     run.held = false;
-    // A batch ends once open this long, or at once when the UI thread waits for the file.
-    QElapsedTimer batchOpen;
     for (const auto& row : rows) {
         ++run.done;
-        if (!pullBatch_) {
-            pullBatch_ = std::make_unique<sql::Transaction>(db().connection());
-            batchOpen.start();
-        }
+        pullBatch_->open();
         try {
             applyPulled(row, lines[row[0].as<long long>()]);
         } catch (const SyncRunEnded&) {
@@ -262,9 +233,7 @@ void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::resul
             run.held = true;
             AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
         }
-        if (pullBatch_ && (batchOpen.elapsed() >= (run.empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs) ||
-                           db().connection().waitingWriters() > 0))
-            endPullBatch();
+        if (pullBatch_) pullBatch_->endIfDue();
         if (!run.held)
             run.reached = PullCursor::after(row[run.markColumn].as<long long>(), invPullKey(row[0].as<long long>()), run.xmin);
         const int done = run.done;
@@ -274,7 +243,7 @@ void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::resul
                            done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
                                          : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
     }
-    endPullBatch();
+    if (pullBatch_) pullBatch_->end();
 }
 
 void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
@@ -295,16 +264,11 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
     const sync_sql::RelaxedSync relaxed(db().connection());
     const struct BatchEnds {
-        std::unique_ptr<sql::Transaction>& batch;
-        std::optional<QSet<QString>>& found;
-        ~BatchEnds()
-        {
-            batch.reset();
-            found.reset();
-        }
-    } batchEnds{pullBatch_, foundHere_};
+        std::optional<LocalBatch>& batch;
+        ~BatchEnds() { batch.reset(); }
+    } batchEnds{pullBatch_};
     // What the last run found here may have gone since; the server's columns may have changed.
-    foundHere_.emplace();
+    references_.forgetFoundHere();
     pullStatements_.reset();
     // Documents and lines filled from empty by more than one page get their
     // plain indexes built once at the end, but for the documents' server id
@@ -312,6 +276,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     PullRun run{onProgress, invMarkColumn(),
                 !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
                     !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value()};
+    pullBatch_.emplace(db().connection(), run.empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs);
     pullPages(*remote, run, cursor);
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }

@@ -26,23 +26,14 @@ const char* const kProductColumns[][2] = {
     {"is_recurring", "is_recurring"}, {"type", "type"}, {"updated_at", "updated_at"},
     {"deleted_at", "deleted_at"}};
 
-bool isSet(const QVariant& v)
-{
-    return v.isValid() && !v.isNull();
-}
+using sync_values::nonBlank;
+using sync_values::present;
 
 bool truthy(const QVariant& v)
 {
-    if (!isSet(v)) return false;
+    if (!present(v)) return false;
     if (v.typeId() == QMetaType::Bool) return v.toBool();
     return v.toLongLong() == 1;
-}
-
-std::optional<QString> counted(const std::optional<QString>& text)
-{
-    if (!text) return std::nullopt;
-    const QString t = text->trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 }  // namespace
@@ -100,25 +91,13 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
 PushStatement PostgresProductSyncService::buildProductPush(const SyncRow& row, const SyncRow& foreignKeys)
 {
     PushStatement statement = _buildPushSql(row, foreignKeys);
-    QStringList names, holders, assignments;
-    const bool manualCount = truthy(row.value(QStringLiteral("stock_manually_adjusted")));
-    for (int i = 0; i < int(std::size(kProductColumns)); ++i) {
-        const QString remote = QString::fromLatin1(kProductColumns[i][0]);
-        names << remote;
-        holders << QLatin1Char('$') + QString::number(i + 1);
-        // The server books stock from document lines: an existing product's
-        // stock is overwritten only by a count made by hand.
-        if (remote == QLatin1String("id") || (remote == QLatin1String("stock_qty") && !manualCount)) continue;
-        assignments << remote + QStringLiteral(" = excluded.") + remote;
-    }
     // A blank barcode is no barcode (the server's unique barcode would make
     // every blank one clash).
     QVariant& barcode = statement.params[1];
-    if (isSet(barcode) && barcode.toString().trimmed().isEmpty()) barcode = QVariant();
-    if (!manualCount) statement.keepOnUpdate << QStringLiteral("stock_qty");
-    statement.sql = QStringLiteral("INSERT INTO public.products (%1) VALUES (%2) ON CONFLICT (id) DO UPDATE SET %3")
-                        .arg(names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
-                             assignments.join(QStringLiteral(", ")));
+    if (present(barcode) && barcode.toString().trimmed().isEmpty()) barcode = QVariant();
+    // The server books stock from document lines: an existing product's
+    // stock is overwritten only by a count made by hand.
+    if (!truthy(row.value(QStringLiteral("stock_manually_adjusted")))) statement.keepOnUpdate << QStringLiteral("stock_qty");
     return statement;
 }
 
@@ -156,7 +135,6 @@ void PostgresProductSyncService::pullThenPush(const SyncProgressCallback& onProg
     conflictResolver_ = {};
     if (vendors_) vendors_->push();
     if (prices_) prices_->push();
-    emit changed();
 }
 
 std::optional<QList<ChildKeyRef>> PostgresProductSyncService::uuidSyncChildFkRefs() const
@@ -178,8 +156,7 @@ std::optional<PushErrorAction> PostgresProductSyncService::_handlePushError(pqxx
                                                                              const std::exception& error)
 {
     if (!conflictResolver_ || !SyncRefusals::isUniqueClash(error)) return std::nullopt;
-    const QVariant rawBarcode = row.value(QStringLiteral("barcode"));
-    const auto barcode = counted(isSet(rawBarcode) ? std::optional<QString>(rawBarcode.toString()) : std::nullopt);
+    const auto barcode = nonBlank(row.value(QStringLiteral("barcode")));
     const QString name = row.value(QStringLiteral("name")).toString();
     const auto lookup = [&](const QString& sql, const QString& key, const QString& value) {
         pqxx::work tx(remote);
@@ -206,8 +183,8 @@ std::optional<PushErrorAction> PostgresProductSyncService::_handlePushError(pqxx
     info.localProduct = *local;
     const QVariant remoteName = sync_values::fromRemote(found[0][1]);
     const QVariant remoteBarcode = sync_values::fromRemote(found[0][2]);
-    info.remoteName = isSet(remoteName) ? remoteName.toString() : QStringLiteral("Unknown");
-    if (isSet(remoteBarcode)) info.remoteBarcode = remoteBarcode.toString();
+    info.remoteName = present(remoteName) ? remoteName.toString() : QStringLiteral("Unknown");
+    if (present(remoteBarcode)) info.remoteBarcode = remoteBarcode.toString();
     info.conflictType = kind;
     info.message = kind == QLatin1String("barcode")
                        ? QStringLiteral("Barcode \"%1\" conflicts with existing product \"%2\"").arg(*barcode, info.remoteName)
@@ -231,11 +208,11 @@ PushErrorAction PostgresProductSyncService::act(pqxx::connection& remote, const 
     const auto localUpdate = [&](const char* column, const QString& value) {
         reviseLocalRow(localId, QString::fromLatin1(column), value);
     };
-    const auto newLocalBarcode = counted(result.newLocalBarcode);
-    const auto newLocalName = counted(result.newLocalName);
-    const auto newRemoteBarcode = counted(result.newRemoteBarcode);
-    const auto newRemoteName = counted(result.newRemoteName);
-    const bool hasId = isSet(localId);
+    const auto newLocalBarcode = nonBlank(result.newLocalBarcode);
+    const auto newLocalName = nonBlank(result.newLocalName);
+    const auto newRemoteBarcode = nonBlank(result.newRemoteBarcode);
+    const auto newRemoteName = nonBlank(result.newRemoteName);
+    const bool hasId = present(localId);
     switch (result.resolution) {
     case R::cancelled: return PushErrorAction::skip;
     case R::keepBoth: {

@@ -35,10 +35,6 @@ public:
                                                                   const std::exception& error);
     [[nodiscard]] PushStatement buildProductPush(const SyncRow& row, const SyncRow& foreignKeys);
 
-signals:
-    // A run finished; emitted on the worker thread.
-    void changed();
-
 private:
     [[nodiscard]] static SyncTableConfig makeConfig(PostgresProductSyncService* self);
     [[nodiscard]] PushErrorAction act(pqxx::connection& remote, const SyncRow& row, const QString& kind,

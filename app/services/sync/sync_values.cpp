@@ -316,4 +316,16 @@ std::optional<QVariant> parseNumericValue(const QVariant& value)
     }
 }
 
+std::optional<QString> nonBlank(const QVariant& value)
+{
+    return present(value) ? nonBlank(std::optional<QString>(value.toString())) : std::nullopt;
+}
+
+std::optional<QString> nonBlank(const std::optional<QString>& text)
+{
+    if (!text) return std::nullopt;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
 }  // namespace orvo::sync_values

@@ -52,6 +52,15 @@ void noteServerClock(qint64 serverNowMs);
 // A change stamp of this device (updated_at, deleted_at) as the server's clock reads it.
 [[nodiscard]] QDateTime onServerClock(const QDateTime& deviceStamp);
 
+// A value that is there (not NULL).
+[[nodiscard]] inline bool present(const QVariant& value)
+{
+    return value.isValid() && !value.isNull();
+}
+// A text trimmed; none when NULL or blank (a phone number or barcode left empty).
+[[nodiscard]] std::optional<QString> nonBlank(const QVariant& value);
+[[nodiscard]] std::optional<QString> nonBlank(const std::optional<QString>& text);
+
 // The bound form of one value for the local store (date-times as whole seconds).
 [[nodiscard]] sql::SqlValue toLocal(const QVariant& value);
 [[nodiscard]] QVariant fromLocal(const sql::SqlValue& value);
