@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cart_totals_view.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 
 #include <QPainter>
@@ -13,14 +14,15 @@ CartTotalsText CartTotalsText::of(const CartSidebarFigures& f, const MoneySettin
     if (money.hasExchangeRate()) {
         t.secondaryTotal = CurrencyService::formatSecondaryCurrency(CurrencyService::convertToSecondary(f.grandTotal));
     }
+    // Isolated in Arabic: after Arabic words the "$" and the minus sign would
+    // otherwise be drawn on the wrong side of the digits ("2.30$").
     if (f.discountTotal() > 0) {
-        // The mark keeps the minus sign before the amount in a right-to-left line.
-        t.discount = (arabic ? QString(QChar(0x200E)) : QString()) + QStringLiteral("-")
-                     + CurrencyService::formatMainCurrency(f.discountTotal())
+        t.discount = figureInLine(QStringLiteral("-") + CurrencyService::formatMainCurrency(f.discountTotal()), arabic)
                      + (arabic ? QString::fromUtf8(" الخصم") : QStringLiteral(" Discount"));
     }
     if (f.taxes > 0 && money.showTaxes) {
-        t.tax = CurrencyService::formatMainCurrency(f.taxes) + (arabic ? QString::fromUtf8(" الضريبة") : QStringLiteral(" Tax"));
+        t.tax = figureInLine(CurrencyService::formatMainCurrency(f.taxes), arabic)
+                + (arabic ? QString::fromUtf8(" الضريبة") : QStringLiteral(" Tax"));
     }
     return t;
 }

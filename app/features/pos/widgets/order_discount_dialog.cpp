@@ -4,6 +4,7 @@
 
 #include "app/data/data_service/document_data_service.h"
 #include "app/features/pos/widgets/till_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/app_theme.h"
@@ -118,7 +119,8 @@ void OrderDiscountDialog::buildModeSwitch()
     total->setText(tillText("Current Total:", "المجموع الحالي:") + QLatin1Char(' ') +
                    QStringLiteral("<b style='color:%1'>%2</b>")
                        .arg(AppTheme::current().scheme.primary.name(),
-                            CurrencyService::formatMainCurrency(inputs_.currentTotal).toHtmlEscaped()));
+                            figureInLine(CurrencyService::formatMainCurrency(inputs_.currentTotal), tillIsArabic())
+                                .toHtmlEscaped()));
     total->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 8px; }")
                              .arg(discountTint(appColors().border, 1.0)));
     static_cast<QVBoxLayout*>(layout())->addWidget(total);
@@ -209,8 +211,10 @@ void OrderDiscountDialog::buildNotes()
         auto* current = new QLabel(this);
         current->setObjectName(QStringLiteral("discountCurrentLine"));
         current->setText(tillText("Current discount: ", "الخصم الحالي: ") +
-                         QString::number(*inputs_.currentDiscountPercent, 'f', 1) + QStringLiteral("% (") +
-                         CurrencyService::formatMainCurrency(inputs_.currentDiscountAmount) + QLatin1Char(')'));
+                         figureInLine(QString::number(*inputs_.currentDiscountPercent, 'f', 1) + QStringLiteral("% (")
+                                          + CurrencyService::formatMainCurrency(inputs_.currentDiscountAmount)
+                                          + QLatin1Char(')'),
+                                      tillIsArabic()));
         current->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; "
                                               "padding: 8px; }")
                                    .arg(discountTint(appColors().info, 0.1), appColors().info.name()));
@@ -325,9 +329,11 @@ void OrderDiscountDialog::refresh()
     if (showSummary) {
         const double amount = readNumber(amountEdit_->text()).value_or(inputs_.currentTotal);
         summaryPercent_->setText(tillText("Discount", "الخصم") + QStringLiteral(": ") +
-                                 QString::number(*workingPercent_, 'f', 2) + QLatin1Char('%'));
+                                 figureInLine(QString::number(*workingPercent_, 'f', 2) + QLatin1Char('%'),
+                                              tillIsArabic()));
         summaryAmount_->setText(tillText("Discount Amount", "مبلغ الخصم") + QStringLiteral(": ") +
-                                CurrencyService::formatMainCurrency(inputs_.currentTotal - amount));
+                                figureInLine(CurrencyService::formatMainCurrency(inputs_.currentTotal - amount),
+                                             tillIsArabic()));
     }
     adjustSize();
 }

@@ -12,6 +12,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "tests/features/pos/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,39 @@ TEST(OrderDiscountDialog, LooksAsDrawn)
     EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("discountSummary"))->isVisible());
     EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("discountSummaryPercent"))->text().contains("25.00%"));
     test::grabToPng(&dialog, QStringLiteral("order_discount_dialog"));
+}
+
+// In Arabic the dialog's amounts follow Arabic words and still read as
+// written: "$200.00", not "200.00$".
+TEST(OrderDiscountDialog, ArabicAmountsReadAsWritten)
+{
+    test::applyTheme();
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restored = qScopeGuard([] {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    OrderDiscountDialog dialog(OrderDiscountInputs{200.0, 10.0, 20.0, true});
+    dialog.setPercentageMode(false);
+    discountField(dialog, "discountFinalAmountField")->setText(QStringLiteral("150"));
+    dialog.show();
+    QApplication::processEvents();
+    const auto plain = [&](const char* name) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : QString();
+    };
+    struct Case {
+        const char* label;
+        const char* amount;
+    };
+    for (const Case& c : {Case{"discountCurrentTotal", "$200.00"}, Case{"discountCurrentLine", "($20.00)"},
+                          Case{"discountSummaryAmount", "$50.00"}}) {
+        const QString text = plain(c.label);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("ال"))) << c.label << ": in Arabic";
+        EXPECT_TRUE(test::drawnAsWritten(text, QString::fromLatin1(c.amount))) << c.label << ": " << text.toStdString();
+    }
+    test::grabToPng(&dialog, QStringLiteral("order_discount_dialog_ar"));
 }
 
 // The cart panel's flow: the line discounts go once the order discount is set.

@@ -13,6 +13,7 @@
 #include "app/features/pos/widgets/numpad.h"
 #include "app/l10n/app_localizations.h"
 #include "app/models/money_settings.h"
+#include "tests/features/pos/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -594,4 +595,30 @@ TEST_F(CartSidebarTest, TheCartsKeysChooseEditAndRemoveLinesAndEscapeClosesWhatI
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 5000));
     EXPECT_FALSE(key(Qt::Key_Down));
     EXPECT_FALSE(till.sidebar.isLineEditorOpen());
+}
+
+// In Arabic every amount of the bar reads as it is written, the tax after
+// the discount's Arabic word as well as the discount itself.
+TEST_F(CartSidebarTest, ArabicTotalsDrawEachAmountAsWritten)
+{
+    CartSidebarFigures f;
+    f.lineDiscount = 1.2;
+    f.orderDiscount = 1.1;
+    f.taxes = 1.46;
+    f.grandTotal = 22.41;
+    MoneySettings money;
+    money.showTaxes = true;
+    const CartTotalsText text = CartTotalsText::of(f, money, true);
+    const QString secondLine = text.discount + QString::fromUtf8(" • ") + text.tax;  // as the order button draws it
+    struct Case {
+        QString line;
+        QString amount;
+    };
+    for (const Case& c : {Case{text.discount, QStringLiteral("-$2.30")}, Case{text.tax, QStringLiteral("$1.46")},
+                          Case{secondLine, QStringLiteral("-$2.30")}, Case{secondLine, QStringLiteral("$1.46")}}) {
+        EXPECT_TRUE(test::drawnAsWritten(c.line, c.amount)) << c.line.toStdString();
+    }
+    const CartTotalsText english = CartTotalsText::of(f, money, false);
+    EXPECT_EQ(english.tax, QStringLiteral("$1.46 Tax")) << "no marks in English";
+    EXPECT_EQ(english.discount, QStringLiteral("-$2.30 Discount"));
 }
