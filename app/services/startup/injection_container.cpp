@@ -25,8 +25,6 @@ void setupInjector()
     // moment of asking: one accessor, and none at all while nobody is signed in.
     locator.registerDelegate<AppDatabase>([]() -> AppDatabase& { return AppDatabase::getInstance(); });
     locator.registerInstanceRef(&AutoSyncService::instance());
-    // Every committed write of the file asks for its sync through this one binding.
-    SyncTriggers::bind(&AutoSyncService::instance());
 }
 
 void reinitializeDatabaseForUser(const QString& username)
