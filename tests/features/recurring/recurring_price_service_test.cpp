@@ -87,7 +87,7 @@ TEST_F(RecurringPriceServiceTest, PlansListInPeriodThenUnitTextThenListOrder)
     EXPECT_EQ(periods(), (QStringList{"1 month/Premium", "1 month/Standard", "1 week/Standard", "3 months/Premium"}));
     EXPECT_EQ(service().getPriceListsForProduct(product), (QStringList{"Premium", "Standard"}));
     EXPECT_TRUE(service().getRecurringPricesForProduct(QString()).empty());
-    EXPECT_EQ(triggers.tables.contains(QStringLiteral("recurring_prices")), true);
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("recurring_prices")));
 }
 
 TEST_F(RecurringPriceServiceTest, ARepeatedPlanIsRefusedButADifferentLimitIsAnotherPlan)
