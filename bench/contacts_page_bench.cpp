@@ -53,7 +53,7 @@ struct ContactsBenchFile {
     {
         db = AppDatabase::open(dir.filePath(QStringLiteral("contacts_bench.db")));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         auto& c = db->connection();

@@ -47,7 +47,7 @@ struct ReturnSearchBenchFile {
     {
         db = AppDatabase::open(dir.filePath(QStringLiteral("return_search_bench.db")));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         auto& c = db->connection();

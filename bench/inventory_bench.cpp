@@ -61,7 +61,7 @@ struct InventoryBenchFile {
     {
         db = AppDatabase::open(dir.filePath(QStringLiteral("inventory_bench.db")));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         auto& c = db->connection();
@@ -349,7 +349,7 @@ int firstPaintChild(const QString& side, const QString& path)
     auto db = AppDatabase::open(path);
     bench::QuietSyncTriggers sync;
     sl().resetForTesting();
-    sl().registerInstanceRef<SyncTriggers>(&sync);
+    (void)SyncTriggers::bind(&sync);
     UserSession::begin(QStringLiteral("bench"));
     MoneySettingsLoader::load(*db);
     const InventoryContent::ProductList list =

@@ -37,7 +37,7 @@ struct NotesBenchFile {
     explicit NotesBenchFile(const QString& fileName)
     {
         db = AppDatabase::open(dir.filePath(fileName));
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
     }
 

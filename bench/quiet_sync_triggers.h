@@ -8,12 +8,7 @@ namespace orvo::bench {
 
 class QuietSyncTriggers : public SyncTriggers {
 public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
+    void writeCommitted(const QString&, const QSet<QString>&) override {}
 };
 
 }  // namespace orvo::bench

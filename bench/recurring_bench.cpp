@@ -41,7 +41,7 @@ struct RecurringBenchFile {
     {
         db = AppDatabase::open(dir.filePath(QStringLiteral("recurring_bench.db")));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         fill();

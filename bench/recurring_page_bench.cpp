@@ -50,7 +50,7 @@ struct PageBenchFile {
         const QString path = dir.filePath(QStringLiteral("recurring_page_bench.db"));
         db = AppDatabase::open(path);
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         fill();

@@ -73,7 +73,7 @@ struct StudentsBenchFile {
     StudentsBenchFile()
     {
         db = AppDatabase::open(path());
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         auto& c = db->connection();

@@ -60,7 +60,7 @@ struct TillBenchFile {
     {
         db = AppDatabase::open(dir.filePath(QStringLiteral("till_bench.db")));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         sql::Transaction write(db->connection());

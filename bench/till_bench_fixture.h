@@ -36,7 +36,7 @@ struct SeededTill {
     {
         db = AppDatabase::open(dir.filePath(fileName));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
+        (void)SyncTriggers::bind(&sync);
         UserSession::begin(QStringLiteral("bench"));
         MoneySettingsLoader::load(*db);
         warehouseId = WarehouseQueries(*db).getDefaultWarehouse().id;

@@ -1,15 +1,13 @@
-// The sync requests that writers below the services layer may make. The sync
-// orchestrator implements this and is registered in the service locator at
-// start-up; the data layer asks through it without knowing the sync engine.
-// UI thread, like the orchestrator.
+// The one way a write asks for a sync: the data layer reports every commit of
+// a business file, on whichever connection and thread it was made, with the
+// tables it touched; the sync orchestrator, bound here at start-up, asks for
+// a run within seconds when the signed-in file's synced tables are among
+// them. Writers call nothing themselves, so no write can forget to ask.
+// The binding is process-wide and may be read from any thread.
 #pragma once
 
-#include "app/core/app_logger.h"
-#include "app/core/service_locator.h"
-
+#include <QSet>
 #include <QString>
-
-#include <exception>
 
 namespace orvo {
 
@@ -17,30 +15,28 @@ class SyncTriggers {
 public:
     virtual ~SyncTriggers() = default;
 
-    virtual void triggerContactSync() = 0;
-    virtual void triggerProductSync() = 0;
-    virtual void triggerInvoiceSync() = 0;
-    virtual void triggerSettingsSync() = 0;
-    virtual void triggerWarehouseSync() = 0;
-    virtual void triggerRecurringPricesSync() = 0;
-    // No-ops by default so recorders written for other tables need not know them.
-    virtual void triggerStudentSync() {}
-    virtual void triggerTransferOrderSync() {}
-    virtual void triggerStudentNotesSync() {}
+    // A commit of the business file at `file` touched `tables`. Called on the
+    // committing thread, right after the commit; never for a rollback.
+    virtual void writeCommitted(const QString& file, const QSet<QString>& tables) = 0;
 
-    // Calls `trigger` on the registered instance. A failure (none registered,
-    // or the trigger throws) is logged as the warning `failurePrefix` + error
-    // and never reaches the caller: the write it follows stands. True when asked.
-    static bool request(void (SyncTriggers::*trigger)(), const QString& failurePrefix)
-    {
-        try {
-            (sl().get<SyncTriggers>().*trigger)();
-            return true;
-        } catch (const std::exception& error) {
-            AppLogger::w(failurePrefix + QString::fromUtf8(error.what()));
-            return false;
-        }
-    }
+    // Hands a commit to the bound instance; nothing when none is bound. A
+    // failure there is logged and never reaches the writer: its write stands.
+    static void report(const QString& file, const QSet<QString>& tables);
+    // Binds `instance` for the process (null: none). Returns the one bound before.
+    static SyncTriggers* bind(SyncTriggers* instance);
+    [[nodiscard]] static SyncTriggers* bound();
+
+    // Binds `instance` for its own lifetime and restores the one before (tests, benchmarks).
+    class Scope {
+    public:
+        explicit Scope(SyncTriggers* instance) : before_(bind(instance)) {}
+        ~Scope() { bind(before_); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        SyncTriggers* before_;
+    };
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/owner_only_files.h"
+#include "app/core/sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
@@ -96,6 +97,8 @@ AppDatabase::AppDatabase(const QString& path, bool flushOffThread)
     : AppDatabaseBase(std::make_unique<sql::Connection>(
           path, sql::ConnectionOptions{.flushOffThread = flushOffThread, .setup = &prepareFile}))
 {
+    // Whichever thread commits, the write asks for its sync the same way.
+    writeReports_ = connection().subscribe([path](const QSet<QString>& tables) { SyncTriggers::report(path, tables); });
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::open(const QString& path, bool flushOffThread)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
+#include "base/sqlite/connection.h"
 
 #include <QString>
 
@@ -59,6 +60,11 @@ public:
     // Throws NoOpenDatabaseError without a session.
     [[nodiscard]] static std::unique_ptr<AppDatabase> openForWorker();
 
+    // Every object reports its commits to SyncTriggers, which asks for a sync
+    // of a write to the signed-in file. A sync run's object stops that: what
+    // it writes came from the server (its own relay announces it to the views).
+    void stopReportingWrites() { writeReports_.reset(); }
+
     // The start-up repair of the products, contacts and settings columns.
     void ensureProductsTableSchema();
     void ensureContactsTableSchema();
@@ -71,6 +77,8 @@ private:
     // Whether the file's tables and indexes are exactly those of a new file.
     [[nodiscard]] static bool holdsCurrentSchema(sql::Connection& connection);
     static void insertDefaultCalendar(sql::Connection& connection);
+
+    sql::ChangeSubscription writeReports_;
 };
 
 }  // namespace orvo

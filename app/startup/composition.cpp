@@ -1,4 +1,6 @@
 #include "app/startup/composition.h"
+
+#include "app/core/sync_triggers.h"
 #include "app/core/switch_ids.h"
 #include "app/startup/program_notice.h"
 #include "app/services/sync/rows_waiting_on_device.h"
@@ -399,6 +401,8 @@ void Composition::build(const CompositionServices& services)
 
 void Composition::bindSync()
 {
+    // Every committed write of the signed-in file asks for its sync through this one binding.
+    (void)SyncTriggers::bind(&AutoSyncService::instance());
     try {
         const SyncOrder order = syncOrder(modules_);
         AutoSyncService::instance().setExecutorMaker([order] { return makeSyncExecutor(order); });
@@ -419,6 +423,7 @@ Composition::~Composition()
     AutoSyncService::instance().setFeatureGate({});
     AutoSyncService::instance().setFeatureRefresher({});
     AutoSyncService::instance().setExecutorMaker({});
+    if (SyncTriggers::bound() == &AutoSyncService::instance()) (void)SyncTriggers::bind(nullptr);
 }
 
 void Composition::bindServicePorts()
@@ -437,8 +442,7 @@ void Composition::bindServicePorts()
             AppLogger::e(QStringLiteral("Could not number the stored documents"), error);
         }
         tellRowsWaitingOnThisComputer();
-        // Every write of the file asks for a sync within seconds from here
-        // on (a sale goes up at once), not only once a sync screen was shown.
+        // The unsent rows are counted from here on, not only once a sync screen was shown.
         SyncStatusService::instance().watchCurrentFile();
     });
 }

@@ -8,13 +8,14 @@
 namespace {
 
 using orvo::AutoSyncService;
+using orvo::SyncRequestType;
 
 TEST(AppShutdown, TimersStopBeforeTheDatabaseCloses)
 {
     AutoSyncService& sync = AutoSyncService::instance();
     sync.resetForTesting();
     sync.startPeriodicSyncIfEnabled();
-    sync.triggerContactSync();
+    sync.requestFollowUp(SyncRequestType::contactChange);
     bool timersRunningAtClose = true;
     int closes = 0;
     orvo::AppShutdown::run(sync, [&] {

@@ -108,7 +108,7 @@ protected:
     // One people sync run of the program's worker; true once `done` holds.
     static bool syncUntil(const std::function<bool()>& done)
     {
-        AutoSyncService::instance().triggerEmployeeSync();
+        AutoSyncService::instance().requestFollowUp(SyncRequestType::employeeChange);
         return QTest::qWaitFor(done, 120000);
     }
     // The people page as the program composes it, on its Leave tab.

@@ -104,7 +104,7 @@ protected:
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
         sync.setExecutor(test::programSyncExecutor());
-        sync.triggerSupabaseNurserySync();
+        sync.requestFollowUp(SyncRequestType::supabaseNurserySync);
     }
     [[nodiscard]] QJsonArray remoteRows(const QString& table)
     {

@@ -65,7 +65,7 @@ TEST(SyncQuitTest, QuittingCancelsAPushWaitingOnARowLockAndTheNextRunSendsIt)
 
     AutoSyncService& sync = AutoSyncService::instance();
     useWorker(sync, expensesWorker(device.path()));
-    sync.triggerExpenseSync();
+    sync.requestFollowUp(SyncRequestType::expenseChange);
     ASSERT_TRUE(QTest::qWaitFor([&] { return waitingOnLocks(*observer) > 0; }, 60000)) << "the push never reached the lock";
 
     QElapsedTimer quitting;
@@ -79,7 +79,7 @@ TEST(SyncQuitTest, QuittingCancelsAPushWaitingOnARowLockAndTheNextRunSendsIt)
     lock->abort();
     lock.reset();
     useWorker(sync, expensesWorker(device.path()));
-    sync.triggerExpenseSync();
+    sync.requestFollowUp(SyncRequestType::expenseChange);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return queryText(*observer, "SELECT title FROM public.expenses WHERE id = '" + id.toStdString() + "'") ==

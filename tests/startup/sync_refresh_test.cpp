@@ -136,7 +136,7 @@ TEST_F(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinO
         AutoSyncService& sync = AutoSyncService::instance();
         sync.resetForTesting(10);
         sync.setExecutor(test::programSyncExecutor());
-        sync.triggerProductSync();
+        sync.requestFollowUp(SyncRequestType::productChange);
         EXPECT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(id).has_value(); }, 60000))
             << "the open till never showed the pulled product";
         EXPECT_TRUE(QTest::qWaitFor([&] { return inventoryLists(*inventory, id); }, 60000))
@@ -301,7 +301,7 @@ TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsTh
                                       id.toStdString());
         return r.empty() ? QString() : QString::fromStdString(r[0][0].as<std::string>());
     };
-    sync.triggerProductSync();
+    sync.requestFollowUp(SyncRequestType::productChange);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onServer() == QStringLiteral("Tea|1.5"); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 60000));
 
@@ -337,7 +337,7 @@ TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsTh
 
         // Back online.
         sync.setExecutor(test::programSyncExecutor());
-        sync.triggerProductSync();
+        sync.requestFollowUp(SyncRequestType::productChange);
         EXPECT_TRUE(QTest::qWaitFor([&] { return onServer() == QStringLiteral("Green tea|2.5"); }, 60000))
             << onServer().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return page.state().texts_.price == QStringLiteral("2.50"); }, 60000))

@@ -1,7 +1,6 @@
 #include "app/data/data_service/catalogue_data_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/product_queries.h"
@@ -218,20 +217,12 @@ std::vector<QVariantMap> CatalogueDataService::getSubcategoriesWithCounts(const 
 int CatalogueDataService::renameCategory(const QString& oldName, const QString& newName)
 {
     const int changed = ProductQueries(db_).renameCategory(oldName, newName);
-    if (changed > 0) {
-        SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for category rename: "));
-    }
     return changed;
 }
 
 int CatalogueDataService::renameSubcategory(const QString& category, const QString& oldName, const QString& newName)
 {
     const int changed = ProductQueries(db_).renameSubcategory(category, oldName, newName);
-    if (changed > 0) {
-        SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for subcategory rename: "));
-    }
     return changed;
 }
 

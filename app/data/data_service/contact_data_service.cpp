@@ -1,7 +1,6 @@
 #include "app/data/data_service/contact_data_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_reader.h"
 #include "app/data/data_service/model_conversions.h"
@@ -158,10 +157,6 @@ QString ContactDataService::addContact(const Contact& contact)
     db::ContactsCompanion row = editableColumns(contact);
     row.id = contact.id.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString id = ContactQueries(db_).addContact(row);
-    if (SyncTriggers::request(&SyncTriggers::triggerContactSync,
-                              QStringLiteral("Failed to trigger auto-sync for new contact: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for new contact: ") + contact.name);
-    }
     return id;
 }
 
@@ -175,10 +170,6 @@ void ContactDataService::updateContact(const Contact& contact)
     db::ContactsCompanion row = editableColumns(contact);
     row.id = *contact.id;
     db_.contacts().updateByKey(row);
-    if (SyncTriggers::request(&SyncTriggers::triggerContactSync,
-                              QStringLiteral("Failed to trigger auto-sync for updated contact: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for updated contact: ") + contact.name);
-    }
 }
 
 Contact ContactDataService::updateContactEdit(const Contact& original, const Contact& edited)
@@ -233,8 +224,6 @@ void ContactDataService::softDeleteContact(const QString& id)
         AppLogger::e(QStringLiteral("Error soft deleting contact ") + id, error);
         throw;
     }
-    SyncTriggers::request(&SyncTriggers::triggerContactSync,
-                          QStringLiteral("Failed to trigger auto-sync for deleted contact: "));
 }
 
 void ContactDataService::restoreContact(const QString& id)
@@ -252,8 +241,6 @@ void ContactDataService::restoreContact(const QString& id)
         AppLogger::e(QStringLiteral("Error restoring contact ") + id, error);
         throw;
     }
-    SyncTriggers::request(&SyncTriggers::triggerContactSync,
-                          QStringLiteral("Failed to trigger auto-sync for restored contact: "));
 }
 
 Contact ContactDataService::getOrCreateWalkInCustomer()

@@ -1,7 +1,6 @@
 #include "app/data/data_service/delivery_data_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/stock_queries.h"
@@ -36,17 +35,6 @@ db::DeliveryOrdersCompanion detailColumns(qint64 invoiceId, const DeliveryOrder&
     return row;
 }
 
-void requestInvoiceSync(const char* failurePrefix)
-{
-    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QString::fromLatin1(failurePrefix));
-}
-
-void requestProductSync()
-{
-    SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                          QStringLiteral("Failed to trigger auto-sync for delivered products: "));
-}
-
 // Packed and delivered goods have left the shelf.
 bool holdsStock(DeliveryStatus status)
 {
@@ -63,25 +51,21 @@ QString DeliveryDataService::generateOrderBarcode(qint64 invoiceId)
 qint64 DeliveryDataService::createDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder)
 {
     qint64 id = 0;
-    bool productsChanged = false;
     try {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
         id = db_.deliveryOrders().insert(detailColumns(invoiceId, deliveryOrder));
-        productsChanged = bookStatusChange(invoiceId, DeliveryStatus::new_, deliveryOrder.deliveryStatus);
+        (void)bookStatusChange(invoiceId, DeliveryStatus::new_, deliveryOrder.deliveryStatus);
         tx.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating delivery order"), error);
         throw;
     }
     AppLogger::i(QStringLiteral("Created delivery order with ID: %1 for invoice: %2").arg(id).arg(invoiceId));
-    requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
-    if (productsChanged) requestProductSync();
     return id;
 }
 
 void DeliveryDataService::updateDeliveryOrder(qint64 invoiceId, const DeliveryOrder& deliveryOrder)
 {
-    bool productsChanged = false;
     try {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
         const auto previous = liveDeliveryOrder(invoiceId);
@@ -89,7 +73,7 @@ void DeliveryDataService::updateDeliveryOrder(qint64 invoiceId, const DeliveryOr
         row.invoiceId = sql::Value<qint64>::absent();
         db_.deliveryOrders().update(row, QStringLiteral("invoice_id = ?"), {invoiceId});
         if (previous) {
-            productsChanged = bookStatusChange(invoiceId, previous->deliveryStatus, deliveryOrder.deliveryStatus);
+            (void)bookStatusChange(invoiceId, previous->deliveryStatus, deliveryOrder.deliveryStatus);
         }
         tx.commit();
     } catch (const std::exception& error) {
@@ -97,8 +81,6 @@ void DeliveryDataService::updateDeliveryOrder(qint64 invoiceId, const DeliveryOr
         throw;
     }
     AppLogger::i(QStringLiteral("Updated delivery order for invoice: %1").arg(invoiceId));
-    requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
-    if (productsChanged) requestProductSync();
 }
 
 std::optional<DeliveryOrder> DeliveryDataService::liveDeliveryOrder(qint64 invoiceId) const
@@ -122,7 +104,6 @@ std::optional<DeliveryOrder> DeliveryDataService::getDeliveryOrder(qint64 invoic
 
 void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus status)
 {
-    bool productsChanged = false;
     try {
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
         // Packing or delivering a cancelled or deleted order would take its stock off the shelf.
@@ -135,7 +116,7 @@ void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus 
         change.updatedAt = sql::DateTime::currentDateTime();
         change.isPushed = false;
         db_.deliveryOrders().update(change, QStringLiteral("invoice_id = ?"), {invoiceId});
-        if (previous) productsChanged = bookStatusChange(invoiceId, previous->deliveryStatus, status);
+        if (previous) (void)bookStatusChange(invoiceId, previous->deliveryStatus, status);
         tx.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating delivery status"), error);
@@ -143,8 +124,6 @@ void DeliveryDataService::updateDeliveryStatus(qint64 invoiceId, DeliveryStatus 
     }
     AppLogger::i(
         QStringLiteral("Updated delivery status to %1 for invoice: %2").arg(deliveryStatusText(status)).arg(invoiceId));
-    requestInvoiceSync("Failed to trigger auto-sync for delivery order: ");
-    if (productsChanged) requestProductSync();
 }
 
 bool DeliveryDataService::bookStatusChange(qint64 invoiceId, DeliveryStatus before, DeliveryStatus after)
@@ -262,7 +241,6 @@ void DeliveryDataService::updatePurchaseOrderReceivedQuantities(qint64 invoiceId
         }
         tx.commit();
     }
-    requestInvoiceSync("Failed to trigger auto-sync after PO receiving: ");
 }
 
 }  // namespace orvo

@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/delivery_data_service.h"
 #include "app/data/data_service/model_conversions.h"
@@ -345,10 +344,6 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
             .applyLinesUpdated(oldLines, lines, type, warehouseId, warehouseId);
     }
     tx.commit();
-    if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
-                              QStringLiteral("Failed to trigger auto-sync for edited invoice: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for edited invoice: %1").arg(invoiceId));
-    }
 }
 
 void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optional<QString>& paymentMethod,
@@ -388,10 +383,6 @@ void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optio
             AppLogger::w(QStringLiteral("Auto-clear table after payment failed: ") + QString::fromUtf8(error.what()));
         }
     }
-    if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
-                              QStringLiteral("Failed to trigger auto-sync for invoice payment: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for invoice payment: %1").arg(invoiceId));
-    }
 }
 
 void DocumentDataService::clearTablesOfInvoice(qint64 invoiceId)
@@ -412,10 +403,6 @@ void DocumentDataService::updateInvoicePaymentStatus(qint64 invoiceId)
 {
     db_.connection().execute("UPDATE invoices SET payment_status = 'paid', updated_at = ?, is_pushed = 0 WHERE id = ?",
                              {sql::DateTime::currentDateTime(), invoiceId});
-    if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
-                              QStringLiteral("Failed to trigger auto-sync for invoice payment status: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for invoice payment status update: %1").arg(invoiceId));
-    }
 }
 
 }  // namespace orvo

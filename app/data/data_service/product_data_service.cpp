@@ -1,7 +1,6 @@
 #include "app/data/data_service/product_data_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/catalogue_data_service.h"
 #include "app/data/data_service/model_conversions.h"
@@ -229,10 +228,6 @@ QString ProductDataService::addProduct(const Product& product)
                                                       QStringLiteral("Opening stock"));
         tx.commit();
     }
-    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for new product: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for new product: ") + product.name);
-    }
     return id;
 }
 
@@ -278,10 +273,6 @@ void ProductDataService::updateProduct(const Product& product, bool markStockAsM
                          .arg(product.displayStockQuantity));
     }
     tx.commit();
-    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for updated product: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for updated product: ") + product.name);
-    }
 }
 
 bool ProductDataService::isPackage(const QString& productId) const
@@ -357,12 +348,6 @@ void ProductDataService::softDeleteProduct(const QString& productId)
         throw;
     }
     AppLogger::i(QStringLiteral("Soft deleted product ") + productId);
-    SyncTriggers::request(&SyncTriggers::triggerRecurringPricesSync,
-                          QStringLiteral("Failed to trigger auto-sync for deleted product: "));
-    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for deleted product: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for deleted product: ") + productId);
-    }
 }
 
 void ProductDataService::restoreProduct(const QString& productId)
@@ -380,10 +365,6 @@ void ProductDataService::restoreProduct(const QString& productId)
         throw;
     }
     AppLogger::i(QStringLiteral("Restored product ") + productId);
-    if (SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync for restored product: "))) {
-        AppLogger::i(QStringLiteral("Auto-sync triggered for restored product: ") + productId);
-    }
 }
 
 QVariantMap ProductDataService::getProductRelatedDataInfo(const QString& productId) const

@@ -1,7 +1,6 @@
 #include "app/data/queries/warehouse_queries.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "base/sqlite/transaction.h"
@@ -60,9 +59,7 @@ db::Warehouse WarehouseQueries::ensureDefaultWarehouse()
     tx.commit();
     if (created) {
         AppLogger::i(QStringLiteral("Created default warehouse with ID: ") + id);
-        SyncTriggers::request(&SyncTriggers::triggerSettingsSync, QStringLiteral("Could not trigger settings sync: "));
     }
-    SyncTriggers::request(&SyncTriggers::triggerWarehouseSync, QStringLiteral("Could not trigger warehouse sync: "));
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "app/data/repositories/local_settings_repository.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/data_service/settings_data_service.h"
@@ -116,7 +115,6 @@ Result<void> LocalSettingsRepository::save(const AppSettings& settings)
         AppLogger::e(QStringLiteral("Failed to save settings"), error);
         return Err<void>{{QStringLiteral("Save settings failed")}};
     }
-    SyncTriggers::request(&SyncTriggers::triggerSettingsSync, QStringLiteral("Failed to trigger settings sync: "));
     return Ok<void>{};
 }
 

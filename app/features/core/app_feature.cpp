@@ -8,17 +8,6 @@
 
 namespace orvo {
 
-bool AppFeature::triggerSchemaFeaturesSync()
-{
-    try {
-        AutoSyncService::instance().triggerSchemaFeaturesSync();
-        return true;
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Could not trigger schema features sync: ") + QString::fromUtf8(error.what()));
-        return false;
-    }
-}
-
 std::optional<QString> AppFeature::currentUser()
 {
     return AppDatabase::currentUsername();

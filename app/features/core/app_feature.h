@@ -45,8 +45,6 @@ public:
 
 protected:
     void setEnabled(bool value) { isEnabled_ = value; }
-    // Asks the sync engine to carry the switches; a failure is only a warning.
-    static bool triggerSchemaFeaturesSync();
     // The open user file's owner, to notice a user switch while work ran elsewhere.
     [[nodiscard]] static std::optional<QString> currentUser();
     // Throws when another user's file was opened since `user` was taken.

@@ -82,7 +82,6 @@ void StoredFeature::switchOn()
     }
     setEnabled(true);
     info(texts_.enabledLine);
-    if (texts_.syncOnEnable && triggerSchemaFeaturesSync()) info(texts_.syncLine);
 }
 
 QFuture<void> StoredFeature::enable(const std::optional<QString>&)

@@ -56,9 +56,6 @@ void EcommerceFeature::finishEnable(const std::optional<QString>& user)
     FeatureRowStore::write(database(), kId, {.value = true, .stampEnabledAt = false});
     refreshState();
     AppLogger::i(QStringLiteral("Ecommerce feature enabled successfully"));
-    if (triggerSchemaFeaturesSync()) {
-        AppLogger::i(QStringLiteral("Triggered schema features sync after enabling ecommerce feature"));
-    }
 }
 
 void EcommerceFeature::disable()
@@ -73,9 +70,6 @@ void EcommerceFeature::disable()
         throw;
     }
     AppLogger::i(QStringLiteral("Ecommerce feature disabled successfully"));
-    if (triggerSchemaFeaturesSync()) {
-        AppLogger::i(QStringLiteral("Triggered schema features sync after disabling ecommerce feature"));
-    }
 }
 
 void EcommerceFeature::applyPostgresSchema(const QString& databaseName)

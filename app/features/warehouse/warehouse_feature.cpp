@@ -124,7 +124,6 @@ void WarehouseFeature::finishEnable(const std::optional<QString>& user)
     markSchemaApplied(true);
     setEnabled(true);
     AppLogger::i(texts().enabledLine);
-    if (triggerSchemaFeaturesSync()) AppLogger::i(texts().syncLine);
 }
 
 }  // namespace orvo

@@ -25,8 +25,6 @@ void setupInjector()
     // moment of asking: one accessor, and none at all while nobody is signed in.
     locator.registerDelegate<AppDatabase>([]() -> AppDatabase& { return AppDatabase::getInstance(); });
     locator.registerInstanceRef(&AutoSyncService::instance());
-    // Writers below the services layer ask for sync through this interface.
-    locator.registerInstanceRef<SyncTriggers>(&AutoSyncService::instance());
 }
 
 void reinitializeDatabaseForUser(const QString& username)

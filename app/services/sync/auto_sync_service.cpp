@@ -428,8 +428,7 @@ void AutoSyncService::showClash(const QString& key, const QString& kind, const Q
         const bool chosen = choice.has_value();
         SyncClashDesk::instance().choose(key, std::move(choice));
         if (!self || !chosen) return;
-        if (kind == QLatin1String(kContactClashKind)) self->triggerContactSync();
-        else self->triggerProductSync();
+        self->requestFollowUp(kind == QLatin1String(kContactClashKind) ? Type::contactChange : Type::productChange);
     });
 }
 

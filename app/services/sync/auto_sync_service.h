@@ -1,9 +1,11 @@
-// The process-wide sync orchestrator: the change triggers with their shared
-// 2-second debounce, the periodic 60-second request while a user is signed
-// in, the manual request, and the priority queue whose processor hands one
-// request at a time to the executor (the sync worker), retrying a failed one
-// at low priority, three attempts in all. Lives on the UI thread; triggers may
-// be called from any thread and hop to it. One instance for the process.
+// The process-wide sync orchestrator: the run a committed write asks for
+// (debounced), the engine's follow-ups with their shared 2-second debounce,
+// the periodic 60-second request while a user is signed in, the manual
+// request, the sync after an import, and the priority queue whose processor
+// hands one request at a time to the executor (the sync worker), retrying a
+// failed one at low priority, three attempts in all. Lives on the UI thread;
+// writes and follow-ups may be reported from any thread and hop to it. One
+// instance for the process.
 #pragma once
 
 #include "app/core/sync_triggers.h"
@@ -104,22 +106,16 @@ public:
     // ends after its current batch; the queue stays.
     void stopAllTimers();
 
-    void triggerContactSync() override;
-    void triggerProductSync() override;
-    void triggerInvoiceSync() override;
-    void triggerRecurringPricesSync() override;
-    void triggerSettingsSync() override;
-    void triggerSchemaFeaturesSync();
-    void triggerTaskSync();
-    void triggerWarehouseSync() override;
-    void triggerTransferOrderSync() override;
-    void triggerExpenseSync();
-    void triggerEmployeeSync();
-    void triggerStudentSync() override;
-    void triggerStudentGroupSync();
-    void triggerStudentNotesSync() override;
-    void triggerAttendanceSync();
-    void triggerSupabaseNurserySync();
+    // The one way a write asks (SyncTriggers, bound at start-up): a commit of
+    // the signed-in file touching a synced table of a module that is on asks
+    // for a run (requestSyncOfWrite). Any thread; the tables a sync run's
+    // relay announces ask for nothing.
+    void writeCommitted(const QString& file, const QSet<QString>& tables) override;
+    // The engine's own follow-up of one kind, never a write's: a clash the
+    // user answered, a published school row still without its server id, the
+    // school's publication after its tables. Its chain runs after the shared
+    // debounce, unless its module is off. Any thread.
+    void requestFollowUp(SyncRequestType type);
     // True when a manual request was queued.
     [[nodiscard]] bool triggerManualSync();
     // An import of `table` ended with rows written: its sync is queued now
@@ -182,6 +178,8 @@ private:
 
     void arm(const Trigger& trigger);
     void fire(const Trigger& trigger);
+    [[nodiscard]] bool asksForSync(const QSet<QString>& tables) const;
+    [[nodiscard]] static std::optional<Trigger> followUp(SyncRequestType type);
     void queueSync(SyncRequest request);
     void processQueue();
     void runNext();

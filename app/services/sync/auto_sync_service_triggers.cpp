@@ -1,11 +1,14 @@
-// The auto-sync service's triggers: a write of this device, each kind of
-// change (debounced into one request, gated by its feature), a manual sync
-// and the sync after an import.
+// The auto-sync service's triggers: a write of this device, the engine's
+// follow-ups of one kind (debounced into one request, gated by its feature),
+// a manual sync and the sync after an import.
 #include "app/services/sync/auto_sync_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/data/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/sync_backlog.h"
 #include "app/services/sync/sync_clock.h"
+#include "app/services/sync/table_change_relay.h"
 
 #include <QThread>
 
@@ -30,7 +33,41 @@ QString text(const char* latin1)
     return QString::fromLatin1(latin1);
 }
 
+// Whether `tables` holds one the sync sends up, whatever the switches.
+bool touchesSyncedTable(const QSet<QString>& tables)
+{
+    for (const SyncBacklog::SyncedTable& synced : SyncBacklog::syncedTables())
+        if (tables.contains(QLatin1String(synced.table))) return true;
+    return false;
+}
+
 }  // namespace
+
+void AutoSyncService::writeCommitted(const QString& file, const QSet<QString>& tables)
+{
+    if (!touchesSyncedTable(tables)) return;  // most commits of a worker end here, on its own thread
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, file, tables] { writeCommitted(file, tables); }, Qt::QueuedConnection);
+        return;
+    }
+    // Rows a run pulled, carried over to the views: the server's, not a write here.
+    if (TableChangeRelay::isAnnouncing()) return;
+    // Another user's file (signed out since), another device's file in the same process.
+    if (!AppDatabase::hasInstance() || AppDatabase::getInstance().connection().path() != file) return;
+    if (!asksForSync(tables)) {
+        AppLogger::d(QStringLiteral("A write of a module that is off asks for no sync"));
+        return;
+    }
+    requestSyncOfWrite();
+}
+
+// A write of a module switched off asks for nothing, as its run would send none of it.
+bool AutoSyncService::asksForSync(const QSet<QString>& tables) const
+{
+    for (const QString& table : SyncBacklog::tablesFor([this](const QString& f) { return isFeatureEnabled(f); }))
+        if (tables.contains(table)) return true;
+    return false;
+}
 
 void AutoSyncService::requestSyncOfWrite()
 {
@@ -143,72 +180,41 @@ void AutoSyncService::triggerSyncAfterImport(const QString& table)
                    std::nullopt});
 }
 
-void AutoSyncService::triggerContactSync()
+void AutoSyncService::requestFollowUp(SyncRequestType type)
 {
-    arm({Type::contactChange, "Contact change auto-sync", "Contact", "contact"});
+    if (const auto trigger = followUp(type)) {
+        arm(*trigger);
+        return;
+    }
+    AppLogger::w(QStringLiteral("No follow-up sync of the kind ") + syncRequestTypeName(type));
 }
-void AutoSyncService::triggerProductSync()
+
+std::optional<AutoSyncService::Trigger> AutoSyncService::followUp(SyncRequestType type)
 {
-    arm({Type::productChange, "Product change auto-sync", "Product", "product"});
-}
-void AutoSyncService::triggerInvoiceSync()
-{
-    arm({Type::invoiceChange, "Invoice change auto-sync", "Invoice", "invoice"});
-}
-void AutoSyncService::triggerRecurringPricesSync()
-{
-    arm({Type::recurringPricesChange, "Recurring prices change auto-sync", "Recurring prices", "recurring prices"});
-}
-void AutoSyncService::triggerSettingsSync()
-{
-    arm({Type::settingsChange, "Settings change auto-sync", "Settings", "settings"});
-}
-void AutoSyncService::triggerSchemaFeaturesSync()
-{
-    arm({Type::schemaFeaturesChange, "Schema features change auto-sync", "Schema features", "schema features"});
-}
-void AutoSyncService::triggerTaskSync()
-{
-    arm({Type::taskChange, "Task change auto-sync", "Task", "task"});
-}
-void AutoSyncService::triggerWarehouseSync()
-{
-    arm({Type::warehouseChange, "Warehouse change auto-sync", "Warehouse", "warehouse", "warehouse", "Warehouse"});
-}
-void AutoSyncService::triggerTransferOrderSync()
-{
-    arm({Type::transferOrderChange, "Transfer order change auto-sync", "Transfer order", "transfer order",
-         "warehouse", "Warehouse"});
-}
-void AutoSyncService::triggerExpenseSync()
-{
-    arm({Type::expenseChange, "Expense change auto-sync", "Expense", "expense", "expenses", "Expenses"});
-}
-void AutoSyncService::triggerEmployeeSync()
-{
-    arm({Type::employeeChange, "Employee change auto-sync", "Employee", "employee", "hr", "HR"});
-}
-void AutoSyncService::triggerStudentSync()
-{
-    arm({Type::studentChange, "Student change auto-sync", "Student", "student", "nursery", "Nursery"});
-}
-void AutoSyncService::triggerStudentGroupSync()
-{
-    arm({Type::studentGroupChange, "Student group change auto-sync", "Student group", "student group", "nursery",
-         "Nursery"});
-}
-void AutoSyncService::triggerStudentNotesSync()
-{
-    arm({Type::studentNoteChange, "Student note change auto-sync", "Student note", "student notes", "nursery",
-         "Nursery"});
-}
-void AutoSyncService::triggerAttendanceSync()
-{
-    arm({Type::attendanceChange, "Attendance change auto-sync", "Attendance", "attendance", "nursery", "Nursery"});
-}
-void AutoSyncService::triggerSupabaseNurserySync()
-{
-    arm({Type::supabaseNurserySync, "Supabase nursery calendar sync", "", "Supabase nursery"});
+    static const Trigger kinds[] = {
+        {Type::contactChange, "Contact change auto-sync", "Contact", "contact"},
+        {Type::productChange, "Product change auto-sync", "Product", "product"},
+        {Type::invoiceChange, "Invoice change auto-sync", "Invoice", "invoice"},
+        {Type::recurringPricesChange, "Recurring prices change auto-sync", "Recurring prices", "recurring prices"},
+        {Type::settingsChange, "Settings change auto-sync", "Settings", "settings"},
+        {Type::schemaFeaturesChange, "Schema features change auto-sync", "Schema features", "schema features"},
+        {Type::taskChange, "Task change auto-sync", "Task", "task"},
+        {Type::warehouseChange, "Warehouse change auto-sync", "Warehouse", "warehouse", "warehouse", "Warehouse"},
+        {Type::transferOrderChange, "Transfer order change auto-sync", "Transfer order", "transfer order",
+         "warehouse", "Warehouse"},
+        {Type::expenseChange, "Expense change auto-sync", "Expense", "expense", "expenses", "Expenses"},
+        {Type::employeeChange, "Employee change auto-sync", "Employee", "employee", "hr", "HR"},
+        {Type::studentChange, "Student change auto-sync", "Student", "student", "nursery", "Nursery"},
+        {Type::studentGroupChange, "Student group change auto-sync", "Student group", "student group", "nursery",
+         "Nursery"},
+        {Type::studentNoteChange, "Student note change auto-sync", "Student note", "student notes", "nursery",
+         "Nursery"},
+        {Type::attendanceChange, "Attendance change auto-sync", "Attendance", "attendance", "nursery", "Nursery"},
+        {Type::supabaseNurserySync, "Supabase nursery calendar sync", "", "Supabase nursery"},
+    };
+    for (const Trigger& kind : kinds)
+        if (kind.type == type) return kind;
+    return std::nullopt;
 }
 
 }  // namespace orvo

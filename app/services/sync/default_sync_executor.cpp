@@ -13,11 +13,13 @@ std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& or
     addTableSyncSteps(*registry);
     addPeopleSyncSteps(*registry);
     registry->add(QStringLiteral("supabase_nursery"), nurseryPublishStep([](const QString& type, qint64) {
-                      auto& triggers = AutoSyncService::instance();
-                      if (type == QLatin1String("task")) triggers.triggerTaskSync();
-                      else if (type == QLatin1String("student")) triggers.triggerStudentSync();
-                      else if (type == QLatin1String("student_note")) triggers.triggerStudentNotesSync();
-                      else if (type == QLatin1String("student_group")) triggers.triggerStudentGroupSync();
+                      auto& sync = AutoSyncService::instance();
+                      if (type == QLatin1String("task")) sync.requestFollowUp(SyncRequestType::taskChange);
+                      else if (type == QLatin1String("student")) sync.requestFollowUp(SyncRequestType::studentChange);
+                      else if (type == QLatin1String("student_note"))
+                          sync.requestFollowUp(SyncRequestType::studentNoteChange);
+                      else if (type == QLatin1String("student_group"))
+                          sync.requestFollowUp(SyncRequestType::studentGroupChange);
                   }));
     return registry;
 }

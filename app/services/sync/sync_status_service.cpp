@@ -7,7 +7,6 @@
 #include "app/services/remote/connection_limit.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"
-#include "app/services/sync/sync_worker.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -74,8 +73,6 @@ void SyncStatusService::watchCurrentFile()
                 for (const QString& t : tables)
                     if (synced.contains(t)) {
                         self->recount_.start();
-                        // A write here, not a run's pulled rows: it goes up within seconds.
-                        if (!SyncWorker::isAnnouncingRunChanges()) AutoSyncService::instance().requestSyncOfWrite();
                         return;
                     }
             }));

@@ -66,7 +66,10 @@ public:
         if (!same || PostgresService::instance().dbname() != database_)
             throw SyncRunEnded(QStringLiteral("the account it started with is no longer signed in"));
     }
-    void triggerSupabaseNurserySync() override { AutoSyncService::instance().triggerSupabaseNurserySync(); }
+    void triggerSupabaseNurserySync() override
+    {
+        AutoSyncService::instance().requestFollowUp(SyncRequestType::supabaseNurserySync);
+    }
     SyncClashResolver productClashResolver() override { return AutoSyncService::instance().productClashResolver(); }
 
 private:
@@ -124,6 +127,7 @@ void SyncWorker::run(const SyncRequest& request, int ticket,
         if (session) {
             try {
                 db = AppDatabase::openForWorker();
+                db->stopReportingWrites();  // the server's rows: the relay below shows them, they ask for nothing
             } catch (const NoOpenDatabaseError&) {
                 // Signed out meanwhile: the first step's check ends the run.
             }

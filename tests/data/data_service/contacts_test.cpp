@@ -86,19 +86,19 @@ TEST_F(ContactsTest, UnchangedUpdateWritesNothingAndKeepsTheGroup)
     c.groupId = 1;
     c.id = ds().contacts().addContact(c);
     db->connection().exec("UPDATE contacts SET is_pushed = 1");
-    triggers.calls.clear();
+    triggers.tables.clear();
 
     Contact loaded = *ds().contacts().loadContact(*c.id);
     loaded.name = QStringLiteral("  Lina ");
     ds().contacts().updateContact(loaded);
     EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 1);
-    EXPECT_TRUE(triggers.calls.isEmpty());
+    EXPECT_TRUE(triggers.tables.isEmpty());
 
     loaded.email = QStringLiteral("lina@example.com");
     ds().contacts().updateContact(loaded);
     EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
     EXPECT_EQ(scalar("SELECT group_id FROM contacts"), 1);
-    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("contact")});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("contacts")));
 }
 
 TEST_F(ContactsTest, TheCustomerAndVendorFlagsOfTheFormAreStored)
@@ -116,7 +116,7 @@ TEST_F(ContactsTest, TheCustomerAndVendorFlagsOfTheFormAreStored)
     } edits[] = {{true, true}, {true, false}, {false, false}};
     for (const auto& edit : edits) {
         db->connection().exec("UPDATE contacts SET is_pushed = 1");
-        triggers.calls.clear();
+        triggers.tables.clear();
         Contact loaded = *ds().contacts().loadContact(*c.id);
         loaded.isCustomer = edit.customer;  // only a flag changes
         loaded.isVendor = edit.vendor;
@@ -125,7 +125,7 @@ TEST_F(ContactsTest, TheCustomerAndVendorFlagsOfTheFormAreStored)
         EXPECT_EQ(stored.isCustomer, edit.customer);
         EXPECT_EQ(stored.isVendor, edit.vendor);
         EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
-        EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("contact")});
+        EXPECT_TRUE(triggers.tables.contains(QStringLiteral("contacts")));
     }
 }
 
@@ -156,14 +156,14 @@ TEST_F(ContactsTest, DeleteAndRestoreMarkTheRowAndAskForSync)
 {
     const Contact c = customer();
     db->connection().exec("UPDATE contacts SET is_pushed = 1");
-    triggers.calls.clear();
+    triggers.tables.clear();
     ds().contacts().softDeleteContact(*c.id);
     EXPECT_EQ(scalar("SELECT is_pushed FROM contacts"), 0);
     EXPECT_EQ(ds().contacts().loadDeletedContacts().size(), 1u);
     EXPECT_TRUE(ds().contacts().loadContacts().empty());
     ds().contacts().restoreContact(*c.id);
     EXPECT_EQ(ds().contacts().loadContacts().size(), 1u);
-    EXPECT_EQ(triggers.calls, (QStringList{QStringLiteral("contact"), QStringLiteral("contact")}));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("contacts")));
 }
 
 TEST_F(ContactsTest, BalanceSumsOpenRemaindersOfLiveDocuments)

@@ -1,5 +1,5 @@
 // A fresh business database in a temporary folder, with a recording stand-in
-// for the sync triggers and a signed-in session whose money settings were
+// bound for the sync triggers and a signed-in session whose money settings were
 // loaded from that file (a new file: the start values).
 #pragma once
 
@@ -19,18 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvo::test {
 
+// Records the tables every commit of a business file reported: how a write asks for its sync.
 class RecordingSyncTriggers : public SyncTriggers {
 public:
-    QStringList calls;
-    void triggerContactSync() override { calls << QStringLiteral("contact"); }
-    void triggerProductSync() override { calls << QStringLiteral("product"); }
-    void triggerInvoiceSync() override { calls << QStringLiteral("invoice"); }
-    void triggerSettingsSync() override { calls << QStringLiteral("settings"); }
-    void triggerWarehouseSync() override { calls << QStringLiteral("warehouse"); }
-    void triggerRecurringPricesSync() override { calls << QStringLiteral("recurringPrices"); }
+    QSet<QString> tables;
+    void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
 };
 
 class DataServiceFixture : public ::testing::Test {
@@ -41,7 +38,7 @@ protected:
         path = dir.filePath(QStringLiteral("app_test.db"));
         db = AppDatabase::open(path);
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&triggers);
+        bound.emplace(&triggers);
         // A signed-in user whose money settings were read from this file, as at sign-in.
         UserSession::begin(QStringLiteral("test"));
         MoneySettingsLoader::load(*db);
@@ -49,6 +46,7 @@ protected:
     void TearDown() override
     {
         sl().resetForTesting();
+        bound.reset();
         UserSession::end();
         db.reset();
     }
@@ -98,6 +96,7 @@ protected:
     QString path;
     std::unique_ptr<AppDatabase> db;
     RecordingSyncTriggers triggers;
+    std::optional<SyncTriggers::Scope> bound;
 };
 
 }  // namespace orvo::test

@@ -211,10 +211,10 @@ TEST_F(DeliveryReceivingTest, ReceivingThreeThenEightOfTenAddsThreeThenFive)
     EXPECT_EQ(warehouseStock(), 58);
     EXPECT_EQ(scalar("SELECT received_quantity FROM invoice_lines"), 8);
 
-    triggers.calls.clear();
+    triggers.tables.clear();
     ds().deliveries().updatePurchaseOrderReceivedQuantities(id, received, received, warehouse);
     EXPECT_EQ(warehouseStock(), 58);
-    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("invoice")});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
 }
 
 TEST_F(DeliveryReceivingTest, TwoLinesOfOneProductAreReceivedApart)

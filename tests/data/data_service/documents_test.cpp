@@ -215,7 +215,7 @@ TEST_F(DocumentsTest, PaymentsAccumulateOnTheDocument)
     const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, OrderType::salesOrder,
                                                   PaymentStatus::unpaid);
     EXPECT_TRUE(ds().documentReader().loadInvoicePayments(id).empty());
-    triggers.calls.clear();
+    triggers.tables.clear();
     ds().documents().addPaymentToInvoice(id, QStringLiteral("Card"), 50);
     EXPECT_EQ(db->invoices().findByKey(id)->paymentStatus, QStringLiteral("partiallyPaid"));
     ds().documents().addPaymentToInvoice(id, QStringLiteral("Cash"), 49.99);
@@ -226,7 +226,7 @@ TEST_F(DocumentsTest, PaymentsAccumulateOnTheDocument)
     const auto payments = ds().documentReader().loadInvoicePayments(id);
     ASSERT_EQ(payments.size(), 1u);
     EXPECT_DOUBLE_EQ(payments[0].amount, 99.99);
-    EXPECT_EQ(triggers.calls, (QStringList{QStringLiteral("invoice"), QStringLiteral("invoice")}));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
     EXPECT_ANY_THROW(ds().documents().addPaymentToInvoice(999, std::nullopt, 1));
 }
 

@@ -205,7 +205,7 @@ TEST_F(ProductsTest, UpdatesMarkStockAdjustedAndSetTheDefaultWarehouse)
     // Only the display quantity differs: stored on the product and in the
     // default warehouse, marked for sync; the stock mark stays as it was.
     db->connection().exec("UPDATE products SET is_pushed = 1, stock_manually_adjusted = 0");
-    triggers.calls.clear();
+    triggers.tables.clear();
     p.displayStockQuantity = 3;
     ds().products().updateProduct(p);
     EXPECT_EQ(scalar("SELECT display_stock_qty FROM products"), 3);
@@ -213,7 +213,7 @@ TEST_F(ProductsTest, UpdatesMarkStockAdjustedAndSetTheDefaultWarehouse)
     EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock WHERE product_id = ?", {p.id}), 3);
     EXPECT_EQ(scalar("SELECT is_pushed FROM products"), 0);
     EXPECT_EQ(scalar("SELECT stock_manually_adjusted FROM products"), 0);
-    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("product")});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("products")));
     // Nothing differs: nothing is written.
     db->connection().exec("UPDATE products SET is_pushed = 1");
     ds().products().updateProduct(p);
@@ -302,10 +302,10 @@ TEST_F(ProductsTest, CategoryRenamesMarkRowsForSync)
     EXPECT_EQ(counts[0].value(QStringLiteral("subcategoryCount")).toInt(), 2);
     EXPECT_EQ(ds().catalogue().getSubcategoriesByCategory(QStringLiteral("Dr'inks")).size(), 0);
 
-    triggers.calls.clear();
+    triggers.tables.clear();
     EXPECT_EQ(ds().catalogue().renameCategory(QStringLiteral("Drinks"), QStringLiteral("Food")), 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE is_pushed = 0"), 2);
-    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("product")});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("products")));
     EXPECT_EQ(ds().catalogue().renameCategory(QStringLiteral("Nothing"), QStringLiteral("X")), 0);
     EXPECT_EQ(ds().catalogue().renameSubcategory(QStringLiteral("Food"), QStringLiteral("Hot"), QStringLiteral("Warm")),
               1);

@@ -89,7 +89,7 @@ TEST_F(SettingsTest, SavingTwiceLeavesOneUnpushedRow)
     EXPECT_EQ(scalar("SELECT is_pushed FROM settings"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE deleted_at IS NULL"), 1);
     EXPECT_EQ(repository()->load().value(), settings);
-    EXPECT_EQ(triggers.calls, (QStringList{QStringLiteral("settings"), QStringLiteral("settings")}));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("settings")));
 }
 
 TEST_F(SettingsTest, APartialWriteKeepsTheColumnsItLeavesOut)

@@ -251,7 +251,7 @@ TEST_F(InventoryStockTest, CategoryMoveWritesOnlyTheCategory)
     EXPECT_EQ(after.categoryName, std::optional<QString>("Drinks"));
     EXPECT_EQ(after.displayStockQuantity, 7);
     EXPECT_FALSE(after.isPushed);
-    EXPECT_TRUE(triggers.calls.contains("product"));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("products")));
 }
 
 TEST_F(InventoryStockTest, ArchiveReportsRefusedWrites)

@@ -14,20 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvo::test {
 
+// Records the tables every commit of a business file reported: how a write asks for its sync.
 class RecordingSchoolTriggers : public SyncTriggers {
 public:
-    QStringList calls;
-    void triggerContactSync() override { calls << QStringLiteral("contact"); }
-    void triggerProductSync() override { calls << QStringLiteral("product"); }
-    void triggerInvoiceSync() override { calls << QStringLiteral("invoice"); }
-    void triggerSettingsSync() override { calls << QStringLiteral("settings"); }
-    void triggerWarehouseSync() override { calls << QStringLiteral("warehouse"); }
-    void triggerRecurringPricesSync() override { calls << QStringLiteral("recurringPrices"); }
-    void triggerStudentSync() override { calls << QStringLiteral("student"); }
-    void triggerStudentNotesSync() override { calls << QStringLiteral("notes"); }
+    QSet<QString> tables;
+    void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
 };
 
 class SchoolFixture : public ::testing::Test {
@@ -37,11 +32,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_test.db")));
         sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&triggers);
+        bound.emplace(&triggers);
     }
     void TearDown() override
     {
         sl().resetForTesting();
+        bound.reset();
         db.reset();
     }
 
@@ -71,6 +67,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     RecordingSchoolTriggers triggers;
+    std::optional<SyncTriggers::Scope> bound;
 };
 
 }  // namespace orvo::test

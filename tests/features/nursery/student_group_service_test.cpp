@@ -47,7 +47,7 @@ TEST_F(StudentGroupServiceTest, NamesStayUniqueAcrossDeletedClasses)
     EXPECT_TRUE(service().getAllGroups().empty());
     EXPECT_THROW(group("Blue"), std::exception);
     EXPECT_FALSE(service().deleteGroup(404));
-    EXPECT_EQ(triggers.calls, (QStringList{"student", "student"}));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
 }
 
 TEST_F(StudentGroupServiceTest, CountsLeaveDeletedStudentsOut)
@@ -108,16 +108,16 @@ TEST_F(StudentGroupServiceTest, AdminIsAssignedWhateverTheAccountLookUpAnswers)
         SCOPED_TRACE(c.what);
         const qint64 id = group(QString::fromLatin1(c.what));
         markPushed("student_groups", id);
-        triggers.calls.clear();
+        triggers.tables.clear();
         EXPECT_TRUE(wait(service(c.users).assignGroupAdmin(id, c.userId, &context)));
         EXPECT_EQ(row(id).coachUserId, c.userId);
         EXPECT_FALSE(row(id).isPushed);
         EXPECT_GT(row(id).updatedAt.toSecsSinceEpoch(), 1000);
-        EXPECT_EQ(triggers.calls, QStringList{"student"});
+        EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
     }
-    triggers.calls.clear();
+    triggers.tables.clear();
     EXPECT_FALSE(wait(service().assignGroupAdmin(404, "7", &context)));
-    EXPECT_TRUE(triggers.calls.isEmpty());
+    EXPECT_TRUE(triggers.tables.isEmpty());
 }
 
 TEST_F(StudentGroupServiceTest, RemovingTheAdminKeepsTheChangeTime)
@@ -125,13 +125,13 @@ TEST_F(StudentGroupServiceTest, RemovingTheAdminKeepsTheChangeTime)
     const qint64 id = group("Blue");
     db->connection().execute("UPDATE student_groups SET coach_user_id = '7' WHERE id = ?", {id});
     markPushed("student_groups", id);
-    triggers.calls.clear();
+    triggers.tables.clear();
     EXPECT_TRUE(service().removeGroupAdmin(id));
     EXPECT_FALSE(row(id).coachUserId);
     EXPECT_EQ(row(id).updatedAt.toSecsSinceEpoch(), 1000);
     EXPECT_FALSE(row(id).isPushed);
     EXPECT_FALSE(service().removeGroupAdmin(404));
-    EXPECT_EQ(triggers.calls, QStringList{"student"});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
 }
 
 TEST_F(StudentGroupServiceTest, AdminNamesComeFromOneReadOfTheAccounts)

@@ -14,7 +14,7 @@ protected:
     {
         SchoolFixture::SetUp();
         student = StudentProfileService(*db).createStudent(ann());
-        triggers.calls.clear();
+        triggers.tables.clear();
     }
     [[nodiscard]] StudentNotesService service() const { return StudentNotesService(*db); }
     [[nodiscard]] db::StudentNote row(qint64 id) const { return *db->studentNotes().findByKey(id); }
@@ -56,12 +56,12 @@ TEST_F(StudentNotesServiceTest, AddChecksTextAndAttachmentsBeforeWriting)
         }
     }
     EXPECT_EQ(noteCount(), 0);
-    EXPECT_TRUE(triggers.calls.isEmpty());
+    EXPECT_TRUE(triggers.tables.isEmpty());
 
     const qint64 id = service().addNote(student, "  fits  ", QStringLiteral("sara"), files({"edge.bin"}, {limit}));
     EXPECT_EQ(row(id).note, "fits");
     EXPECT_EQ(row(id).attachmentNames, QStringLiteral("[\"edge.bin\"]"));
-    EXPECT_EQ(triggers.calls, QStringList{"notes"});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("student_notes")));
 }
 
 TEST_F(StudentNotesServiceTest, TypesDefaultPerNameAndNamesWithoutContentsStoreNothing)
@@ -93,14 +93,14 @@ TEST_F(StudentNotesServiceTest, EditsReplaceClearOrKeepTheAttachments)
     EXPECT_FALSE(cleared.attachmentNames);
     EXPECT_FALSE(cleared.attachmentData);
     EXPECT_FALSE(cleared.attachmentTypes);
-    EXPECT_EQ(triggers.calls, (QStringList{"notes", "notes", "notes", "notes"}));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("student_notes")));
 }
 
 TEST_F(StudentNotesServiceTest, MissingNotesAreReportedAndNotSynced)
 {
     EXPECT_THROW(service().updateNote(404, "x"), BusinessRuleError);
     EXPECT_THROW(service().deleteNote(404), BusinessRuleError);
-    EXPECT_TRUE(triggers.calls.isEmpty());
+    EXPECT_TRUE(triggers.tables.isEmpty());
 }
 
 TEST_F(StudentNotesServiceTest, ListIsNewestFirstWithoutDeletedNotes)

@@ -33,7 +33,7 @@ TEST_F(PurchaseOrderActionsTest, APartialReceiptWritesTotalsAndAddsOnlyTheNewGoo
     // The same save again from the same figures moves nothing more.
     actions().receive(listed, form.newLines());
     EXPECT_EQ(stock(flour, store), 4);
-    EXPECT_EQ(triggers.calls.count(QStringLiteral("invoice")), 2);
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
 }
 
 TEST_F(PurchaseOrderActionsTest, AnOrderWithoutWarehouseReceivesIntoTheDefaultOne)

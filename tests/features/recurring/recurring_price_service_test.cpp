@@ -87,7 +87,7 @@ TEST_F(RecurringPriceServiceTest, PlansListInPeriodThenUnitTextThenListOrder)
     EXPECT_EQ(periods(), (QStringList{"1 month/Premium", "1 month/Standard", "1 week/Standard", "3 months/Premium"}));
     EXPECT_EQ(service().getPriceListsForProduct(product), (QStringList{"Premium", "Standard"}));
     EXPECT_TRUE(service().getRecurringPricesForProduct(QString()).empty());
-    EXPECT_EQ(triggers.calls.count(QStringLiteral("recurringPrices")), 4);
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("recurring_prices")));
 }
 
 TEST_F(RecurringPriceServiceTest, ARepeatedPlanIsRefusedButADifferentLimitIsAnotherPlan)
@@ -200,13 +200,13 @@ TEST_F(RecurringPriceServiceTest, TheProductArchiveDeletesEveryLivePlanAndReadsB
                                                std::nullopt, std::nullopt));
     db->connection().execute("UPDATE recurring_prices SET is_active = 0, is_pushed = 1 WHERE id = ?", {b});
     EXPECT_EQ(service().getProductIdsWithRecurringPrices(), (QStringList{product, other}));
-    triggers.calls.clear();
+    triggers.tables.clear();
 
     service().softDeletePricesByProductId(product);
     EXPECT_TRUE(service().getPricesForProduct(product).empty());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM recurring_prices WHERE deleted_at IS NOT NULL AND is_pushed = 0"), 2);
     EXPECT_EQ(scalar("SELECT is_active FROM recurring_prices WHERE id = ?", {a}), 1);  // activity kept
-    EXPECT_EQ(triggers.calls, QStringList{QStringLiteral("recurringPrices")});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("recurring_prices")));
     EXPECT_EQ(service().getProductIdsWithRecurringPrices(), QStringList{other});
 
     const auto byIds = service().getRecurringPricesByIds({a, b, kept, QStringLiteral("none\"with\"quotes")});

@@ -16,18 +16,11 @@ using orvo::test::DataServiceFixture;
 
 namespace {
 
-class CountingTransferTriggers : public test::RecordingSyncTriggers {
-public:
-    void triggerTransferOrderSync() override { calls << QStringLiteral("transfer"); }
-};
-
 class TransferServiceTest : public DataServiceFixture {
 protected:
     void SetUp() override
     {
         DataServiceFixture::SetUp();
-        sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&transferTriggers);
         for (const char* w : {"src", "dst"}) {
             db->connection().execute("INSERT INTO warehouses (id, name, code) VALUES (?, ?, ?)", {w, w, w});
         }
@@ -60,7 +53,6 @@ protected:
     db::TransferOrderLine lineRow(qint64 id) { return *db->transferOrderLines().findByKey(id); }
     QString statusOf(const QString& id) { return db->transferOrders().findByKey(id)->status; }
 
-    CountingTransferTriggers transferTriggers;
     QString product;
     QString other;
 };
@@ -91,7 +83,7 @@ TEST_F(TransferServiceTest, ShippingTakesTheShippedUnitsFromTheSource)
     EXPECT_EQ(stockOf(product, QStringLiteral("dst")), 0);
     EXPECT_EQ(statusOf(id), QStringLiteral("in_transit"));
     EXPECT_FALSE(db->transferOrders().findByKey(id)->isPushed);
-    EXPECT_TRUE(transferTriggers.calls.contains(QStringLiteral("transfer")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("transfer_orders")));
 }
 
 TEST_F(TransferServiceTest, ReceivingInFullOrInPartsBooksEveryShippedUnitOnce)

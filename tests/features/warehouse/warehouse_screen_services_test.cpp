@@ -60,15 +60,15 @@ TEST_F(WarehouseScreenServicesTest, SettingTheDefaultIsOneWriteOfFlagsAndSetting
     addWarehouse(QStringLiteral("old"), QStringLiteral("Old"), false);
     db->connection().exec("UPDATE warehouses SET is_pushed = 1");
     db->connection().exec("UPDATE settings SET is_pushed = 1");
-    triggers.calls.clear();
+    triggers.tables.clear();
 
     warehouses().setDefaultWarehouse(QStringLiteral("shop"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouses WHERE is_default = 1 AND id = 'shop'"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouses WHERE is_default = 1"), 1);
     EXPECT_FALSE(warehouses().getWarehouseById(builtIn)->isDefault);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE default_warehouse_id = 'shop' AND is_pushed = 0"), 1);
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("settings")));
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("warehouse")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("settings")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("warehouses")));
 
     // Refusals change nothing.
     struct Case {

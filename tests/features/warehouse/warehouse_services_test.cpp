@@ -40,7 +40,7 @@ TEST_F(WarehouseTest, TheDefaultIsCreatedOnceAndNamedInTheSettings)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE default_warehouse_id = ?", {def.id}), 1);
     EXPECT_EQ(warehouses().getDefaultWarehouse().id, def.id);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouses"), 1);
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("warehouse")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("warehouses")));
 
     // A soft-deleted built-in warehouse does not count.
     db->connection().exec("UPDATE warehouses SET deleted_at = 1");

@@ -41,7 +41,6 @@ TEST_F(InjectionContainerTest, ASecondSetupKeepsTheFirstRegistrations)
 {
     orvo::setupInjector();
     orvo::AutoSyncService* sync = &sl().get<orvo::AutoSyncService>();
-    EXPECT_EQ(&sl().get<orvo::SyncTriggers>(), static_cast<orvo::SyncTriggers*>(sync));
     orvo::setupInjector();
     EXPECT_EQ(&sl().get<orvo::AutoSyncService>(), sync);
 }

@@ -36,8 +36,8 @@ protected:
 
 TEST_F(AutoSyncServiceTest, TriggersShareOneDebounceAndTheLatestKindWins)
 {
-    service.triggerContactSync();
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     EXPECT_TRUE(service.isDebouncePending());
     settle();
     ASSERT_EQ(service.queuedRequests().size(), 1u);
@@ -52,11 +52,11 @@ TEST_F(AutoSyncServiceTest, TriggersShareOneDebounceAndTheLatestKindWins)
 
 TEST_F(AutoSyncServiceTest, AKindAlreadyQueuedIsNotQueuedTwice)
 {
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     settle();
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     settle();
-    service.triggerSettingsSync();
+    service.requestFollowUp(SyncRequestType::settingsChange);
     settle();
     ASSERT_EQ(service.queuedRequests().size(), 2u);
     EXPECT_TRUE(service.isSyncTypeQueued(QStringLiteral("productChange")));
@@ -67,16 +67,16 @@ TEST_F(AutoSyncServiceTest, AKindAlreadyQueuedIsNotQueuedTwice)
 TEST_F(AutoSyncServiceTest, SwitchAndFeatureGateStopTriggersBeforeTheDebounce)
 {
     service.setAutoSyncEnabled(false);
-    service.triggerContactSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
     EXPECT_FALSE(service.isDebouncePending());
     service.setAutoSyncEnabled(true);
 
-    service.triggerWarehouseSync();  // no module is on yet
+    service.requestFollowUp(SyncRequestType::warehouseChange);  // no module is on yet
     EXPECT_FALSE(service.isDebouncePending());
     service.setFeatureGate([](const QString& id) { return id == QLatin1String("warehouse"); });
-    service.triggerExpenseSync();
+    service.requestFollowUp(SyncRequestType::expenseChange);
     EXPECT_FALSE(service.isDebouncePending());
-    service.triggerTransferOrderSync();
+    service.requestFollowUp(SyncRequestType::transferOrderChange);
     settle();
     ASSERT_EQ(service.queuedRequests().size(), 1u);
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::transferOrderChange);
@@ -142,7 +142,7 @@ TEST_F(AutoSyncServiceTest, ASignInQueuesTheFirstFullSyncAtOnceWhenTheServerAnsw
 TEST_F(AutoSyncServiceTest, StopAllTimersDropsAPendingDebounce)
 {
     service.startPeriodicSyncIfEnabled();
-    service.triggerContactSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
     service.stopAllTimers();
     EXPECT_FALSE(service.isPeriodicTimerActive());
     EXPECT_FALSE(service.isDebouncePending());

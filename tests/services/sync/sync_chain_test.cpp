@@ -140,9 +140,9 @@ const QStringList kQuietEvents = {"contacts", "products", "warehouses", "invoice
 TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
 {
     using Queue = std::function<void(AutoSyncService&, test::FakeSyncClock&)>;
-    const auto changed = [](void (AutoSyncService::*trigger)()) -> Queue {
-        return [trigger](AutoSyncService& s, test::FakeSyncClock& c) {
-            (s.*trigger)();
+    const auto changed = [](SyncRequestType type) -> Queue {
+        return [type](AutoSyncService& s, test::FakeSyncClock& c) {
+            s.requestFollowUp(type);
             c.advance(AutoSyncService::kDebounceMs);
         };
     };
@@ -167,46 +167,46 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
         QStringList events;
     };
     const Case cases[] = {
-        {"recurring prices", changed(&AutoSyncService::triggerRecurringPricesSync), {}, {},
+        {"recurring prices", changed(SyncRequestType::recurringPricesChange), {}, {},
          {"groups", "contacts", "products", "products"}, {"contacts", "products", "recurring_prices"}},
-        {"invoice, subscriptions off", changed(&AutoSyncService::triggerInvoiceSync), {}, {},
+        {"invoice, subscriptions off", changed(SyncRequestType::invoiceChange), {}, {},
          {"groups", "contacts", "products", "warehouses", "invoices", "products"},
          {"contacts", "products", "warehouses", "invoices", "products"}},
-        {"invoice, subscriptions on", changed(&AutoSyncService::triggerInvoiceSync), {"recurring_subscriptions"}, {},
+        {"invoice, subscriptions on", changed(SyncRequestType::invoiceChange), {"recurring_subscriptions"}, {},
          {"groups", "contacts", "products", "warehouses", "subscriptions", "invoices", "products"},
          {"contacts", "products", "warehouses", "subscriptions", "invoices", "products"}},
         {"periodic, hr off", periodic, {}, {}, kQuietFullRun, kQuietEvents},
-        {"employees, a service fails once", changed(&AutoSyncService::triggerEmployeeSync), {"hr"},
+        {"employees, a service fails once", changed(SyncRequestType::employeeChange), {"hr"},
          {{"hr.employees", 1}}, hrTwice, {"contacts", "!employeeChange", "contacts"}},
         // The till's default warehouse, and what that names.
-        {"settings", changed(&AutoSyncService::triggerSettingsSync), {}, {},
+        {"settings", changed(SyncRequestType::settingsChange), {}, {},
          {"groups", "contacts", "products", "warehouses", "settings"}, {"contacts", "products", "warehouses", "settings"}},
-        {"contact", changed(&AutoSyncService::triggerContactSync), {}, {}, {"groups", "contacts"}, {"contacts"}},
-        {"product", changed(&AutoSyncService::triggerProductSync), {}, {}, {"groups", "contacts", "products"},
+        {"contact", changed(SyncRequestType::contactChange), {}, {}, {"groups", "contacts"}, {"contacts"}},
+        {"product", changed(SyncRequestType::productChange), {}, {}, {"groups", "contacts", "products"},
          {"contacts", "products"}},
-        {"expense", changed(&AutoSyncService::triggerExpenseSync), {"expenses"}, {}, {"expenses"}, {"expenses"}},
-        {"expense, expenses off", changed(&AutoSyncService::triggerExpenseSync), {}, {}, {}, {}},
+        {"expense", changed(SyncRequestType::expenseChange), {"expenses"}, {}, {"expenses"}, {"expenses"}},
+        {"expense, expenses off", changed(SyncRequestType::expenseChange), {}, {}, {}, {}},
         // The student and task chains end by arming the school push, which has no gate of its own.
-        {"student", changed(&AutoSyncService::triggerStudentSync), {"nursery"}, {},
+        {"student", changed(SyncRequestType::studentChange), {"nursery"}, {},
          {"groups", "contacts", "student_groups", "students", "supabase_nursery"}, {"contacts", "students"}},
-        {"student, nursery off", changed(&AutoSyncService::triggerStudentSync), {}, {}, {}, {}},
-        {"task, nursery off", changed(&AutoSyncService::triggerTaskSync), {}, {},
+        {"student, nursery off", changed(SyncRequestType::studentChange), {}, {}, {}, {}},
+        {"task, nursery off", changed(SyncRequestType::taskChange), {}, {},
          {"groups", "contacts", "calendars", "tasks", "supabase_nursery"}, {"contacts", "calendars", "tasks"}},
-        {"student group", changed(&AutoSyncService::triggerStudentGroupSync), {"nursery"}, {}, {"student_groups"}, {}},
-        {"student notes", changed(&AutoSyncService::triggerStudentNotesSync), {"nursery"}, {},
+        {"student group", changed(SyncRequestType::studentGroupChange), {"nursery"}, {}, {"student_groups"}, {}},
+        {"student notes", changed(SyncRequestType::studentNoteChange), {"nursery"}, {},
          {"groups", "contacts", "student_groups", "students", "student_notes"}, {"contacts", "students"}},
         // A subject may name a subscription: it goes first when that module is on.
-        {"attendance, subscriptions on", changed(&AutoSyncService::triggerAttendanceSync),
+        {"attendance, subscriptions on", changed(SyncRequestType::attendanceChange),
          {"nursery", "recurring_subscriptions"}, {},
          {"groups", "contacts", "products", "student_groups", "students", "subscriptions", "attendance",
           "attendance_events"},
          {"contacts", "products", "students", "subscriptions"}},
-        {"warehouse", changed(&AutoSyncService::triggerWarehouseSync), {"warehouse"}, {},
+        {"warehouse", changed(SyncRequestType::warehouseChange), {"warehouse"}, {},
          {"groups", "contacts", "products", "warehouses"}, {"contacts", "products", "warehouses"}},
-        {"transfer order, stock pulled after", changed(&AutoSyncService::triggerTransferOrderSync), {"warehouse"}, {},
+        {"transfer order, stock pulled after", changed(SyncRequestType::transferOrderChange), {"warehouse"}, {},
          {"groups", "contacts", "products", "warehouses", "transfer_orders", "warehouses"},
          {"contacts", "products", "warehouses", "transfer_orders", "warehouses"}},
-        {"schema features", changed(&AutoSyncService::triggerSchemaFeaturesSync), {}, {}, {"schema_features"}, {}},
+        {"schema features", changed(SyncRequestType::schemaFeaturesChange), {}, {}, {"schema_features"}, {}},
         {"periodic, hr on", periodic, {"hr"}, {}, fullWithHr, kQuietEvents},
         {"periodic, tables on", periodic, {"tables_management"}, {}, fullWithTables, kQuietEvents},
     };
@@ -231,7 +231,7 @@ TEST_F(SyncChainTest, WithNobodySignedInARunSkipsAndNeverSaysCompleted)
     PostgresService::instance().logout();
     test::LogCapture log;
     start({"warehouse"});
-    service.triggerTransferOrderSync();
+    service.requestFollowUp(SyncRequestType::transferOrderChange);
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     service.startPeriodicSyncIfEnabled();
@@ -341,7 +341,7 @@ TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOw
             "INSERT INTO sync_states (entity, last_pulled_at) VALUES ('probe', 'written by the run')");
     };
     start({});
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     clock.advance(AutoSyncService::kDebounceMs);
     auto step = entered.get_future();
     ASSERT_TRUE(QTest::qWaitFor([&step] { return step.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
@@ -379,7 +379,7 @@ TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne
     auto worker = std::make_shared<SyncWorker>(stubRegistry(recorder));
     service.setFeatureGate([](const QString&) { return false; });
     service.setExecutor(worker);
-    service.triggerRecurringPricesSync();
+    service.requestFollowUp(SyncRequestType::recurringPricesChange);
     clock.advance(AutoSyncService::kDebounceMs);
     auto step = entered.get_future();
     ASSERT_TRUE(QTest::qWaitFor([&step] { return step.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
@@ -392,7 +392,7 @@ TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne
 
     // A cancel that comes when its request has already ended is not the next one's.
     worker->cancelCurrent();
-    service.triggerRecurringPricesSync();
+    service.requestFollowUp(SyncRequestType::recurringPricesChange);
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     EXPECT_EQ(recorder->taken(), (QStringList{"groups", "contacts", "groups", "contacts", "products", "products"}));
@@ -446,7 +446,7 @@ TEST_F(SyncChainTest, AClashDialogNeverHoldsTheWorkerAndItsChoiceIsAppliedByTheN
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.size() == 1; }, 10000));
 
     // Another run while the dialog is up: set aside again, not asked twice.
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     QCoreApplication::sendPostedEvents();
@@ -461,7 +461,7 @@ TEST_F(SyncChainTest, AClashDialogNeverHoldsTheWorkerAndItsChoiceIsAppliedByTheN
     EXPECT_EQ(taken().mid(before), QStringList{"keep both"});
 
     window = false;
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     QCoreApplication::sendPostedEvents();
@@ -481,7 +481,7 @@ TEST_F(SyncChainTest, QuittingWhileTheWorkerWaitsOnTheUiThreadStopsTheRunWithout
         answered = UiCall::run<bool>(&context, [] { return true; });
     };
     start({});
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     clock.advance(AutoSyncService::kDebounceMs);
     entered.get_future().wait();
     service.stopAllTimers();  // the shutdown path: returns once the worker stopped
@@ -501,13 +501,13 @@ TEST_F(SyncChainTest, TheClosingReportOfARunGoesAfterTheDelayUnlessANewerCame)
         ~Restore() { SyncProgressService::instance().setClearDelayForTesting(2000); }
     } restore;
     start({});
-    service.triggerContactSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !progress.empty() && progress.back().complete; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&reports] { return !reports.lastProgress(); }, 10000));
 
-    service.triggerContactSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
     reports.updateProgress({SyncOperation::pull, 1, 4, std::nullopt, QStringLiteral("Products: 1 of 4"), false});

@@ -67,20 +67,20 @@ TEST_F(SyncQueueTest, TriggersWithinTheDebounceQueueOneRequestTwoSecondsAfterThe
 {
     struct Case {
         const char* name;
-        std::vector<void (AutoSyncService::*)()> triggers;  // 200 ms apart
+        std::vector<SyncRequestType> triggers;  // 200 ms apart
         SyncRequestType queued;
     };
     const Case cases[] = {
-        {"ten product changes", std::vector<void (AutoSyncService::*)()>(10, &AutoSyncService::triggerProductSync),
+        {"ten product changes", std::vector<SyncRequestType>(10, SyncRequestType::productChange),
          SyncRequestType::productChange},
         {"a product change, then an invoice change",
-         {&AutoSyncService::triggerProductSync, &AutoSyncService::triggerInvoiceSync}, SyncRequestType::invoiceChange},
+         {SyncRequestType::productChange, SyncRequestType::invoiceChange}, SyncRequestType::invoiceChange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
-        for (auto trigger : c.triggers) {
-            (service.*trigger)();
+        for (const SyncRequestType trigger : c.triggers) {
+            service.requestFollowUp(trigger);
             clock.advance(200);
         }
         clock.advance(AutoSyncService::kDebounceMs - 200 - 1);
@@ -99,7 +99,7 @@ TEST_F(SyncQueueTest, AFailingRequestRunsThreeTimesThenIsDropped)
     executor->autoAnswer = true;
     executor->failAll = true;
     service.setExecutor(executor);
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     clock.advance(AutoSyncService::kDebounceMs);
     ASSERT_TRUE(QTest::qWaitFor([this] { return drained(); }, 10000));
     ASSERT_EQ(executor->handed.size(), 3u);
@@ -123,7 +123,7 @@ TEST_F(SyncQueueTest, ManualRunsFirstThenHighNormalLow)
     // A held invoice request fails after the executor was taken away, leaving its low copy queued.
     auto first = std::make_shared<HeldExecutor>();
     service.setExecutor(first);
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     clock.advance(AutoSyncService::kDebounceMs);
     ASSERT_EQ(first->handed.size(), 1u);
     EXPECT_TRUE(service.isProcessingQueue());
@@ -136,7 +136,7 @@ TEST_F(SyncQueueTest, ManualRunsFirstThenHighNormalLow)
     service.startPeriodicSyncIfEnabled();
     clock.advance(AutoSyncService::kPeriodicIntervalMs);
     service.stopPeriodicSyncTimer();
-    service.triggerContactSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
     clock.advance(AutoSyncService::kDebounceMs);
     ASSERT_TRUE(service.triggerManualSync());
     ASSERT_EQ(service.queuedRequests().size(), 4u);
@@ -160,7 +160,7 @@ TEST_F(SyncQueueTest, StatusFollowsTheQueue)
             EXPECT_FALSE(it.value().toBool()) << it.key().toStdString();
         }
     }
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     clock.advance(AutoSyncService::kDebounceMs);
     status = service.getStatus();
     EXPECT_EQ(status.value(QStringLiteral("queueLength")).toInt(), 1);
@@ -174,14 +174,14 @@ TEST_F(SyncQueueTest, StatusFollowsTheQueue)
     service.setExecutor(nullptr);
     held->answer(Outcome::failed);
     ASSERT_EQ(service.queuedRequests().size(), 1u);
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     clock.advance(AutoSyncService::kDebounceMs);
     EXPECT_EQ(service.queuedRequests().size(), 1u);
 }
 
 TEST_F(SyncQueueTest, TriggersFromAnotherThreadReachTheQueue)
 {
-    std::thread writer([this] { service.triggerContactSync(); });
+    std::thread writer([this] { service.requestFollowUp(SyncRequestType::contactChange); });
     writer.join();
     ASSERT_TRUE(QTest::qWaitFor([this] { return service.isDebouncePending(); }, 10000));
     clock.advance(AutoSyncService::kDebounceMs);
@@ -209,16 +209,16 @@ TEST_F(SyncQueueTest, AReturningConnectionSyncsNowOnlyWhileSignedIn)
 // leaves its queued request.
 TEST_F(SyncQueueTest, SwitchesHoldBackOnlyNewChangeTriggers)
 {
-    service.triggerContactSync();
+    service.requestFollowUp(SyncRequestType::contactChange);
     clock.advance(AutoSyncService::kDebounceMs / 2);
-    service.triggerEmployeeSync();  // the people module is off
+    service.requestFollowUp(SyncRequestType::employeeChange);  // the people module is off
     clock.advance(AutoSyncService::kDebounceMs / 2);
     ASSERT_EQ(service.queuedRequests().size(), 1u) << "the contact debounce was not restarted";
     EXPECT_EQ(service.queuedRequests().back().type, SyncRequestType::contactChange);
 
-    service.triggerSettingsSync();
+    service.requestFollowUp(SyncRequestType::settingsChange);
     service.setAutoSyncEnabled(false);
-    service.triggerProductSync();
+    service.requestFollowUp(SyncRequestType::productChange);
     clock.advance(AutoSyncService::kDebounceMs);
     service.startPeriodicSyncIfEnabled();
     clock.advance(AutoSyncService::kPeriodicIntervalMs);
@@ -248,7 +248,7 @@ public:
 TEST_F(SyncQueueTest, NothingJoinsTheQueueWhileAFullSyncRuns)
 {
     service.startPeriodicSyncIfEnabled();
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     bool manualAccepted = true;
     std::size_t queuedDuring = 99;
     orvo::FunctionSyncStep during([&](const orvo::SyncProgressCallback&, const orvo::SyncClashResolver&) {
@@ -263,7 +263,7 @@ TEST_F(SyncQueueTest, NothingJoinsTheQueueWhileAFullSyncRuns)
     EXPECT_FALSE(manualAccepted);
     EXPECT_EQ(queuedDuring, 0u);
 
-    service.triggerInvoiceSync();
+    service.requestFollowUp(SyncRequestType::invoiceChange);
     clock.advance(AutoSyncService::kPeriodicIntervalMs);
     EXPECT_TRUE(service.triggerManualSync());
     std::vector<SyncRequestType> types;

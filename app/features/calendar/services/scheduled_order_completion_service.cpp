@@ -1,7 +1,6 @@
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/document_data_service.h"
@@ -126,11 +125,6 @@ ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::comp
     calendar.markOrderAsCompleted(id);
     calendar.updatePaymentStatus(id, payLater ? QStringLiteral("unpaid") : QStringLiteral("paid"));
     tx.commit();
-
-    if (!done.stock.empty()) {
-        SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                              QStringLiteral("Failed to trigger auto-sync after inventory update: "));
-    }
     AppLogger::i(QStringLiteral("Scheduled order %1 completed as document %2").arg(id).arg(done.invoiceId));
     return done;
 }

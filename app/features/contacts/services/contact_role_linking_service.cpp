@@ -1,7 +1,6 @@
 #include "app/features/contacts/services/contact_role_linking_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/model_conversions.h"
@@ -60,21 +59,6 @@ Student ContactRoleLinkingService::toStudent(const db::Student& r)
     return s;
 }
 
-void ContactRoleLinkingService::requestStudentSync()
-{
-    try {
-        AutoSyncService::instance().triggerStudentSync();
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Failed to trigger auto-sync for student: ") + QString::fromUtf8(error.what()));
-    }
-}
-
-void ContactRoleLinkingService::requestContactSync()
-{
-    (void)SyncTriggers::request(&SyncTriggers::triggerContactSync,
-                                QStringLiteral("Failed to trigger auto-sync for contact: "));
-}
-
 void ContactRoleLinkingService::linkStudentToContact(qint64 studentId, const QString& contactId)
 {
     try {
@@ -104,7 +88,6 @@ void ContactRoleLinkingService::linkStudentToContact(qint64 studentId, const QSt
         AppLogger::e(QStringLiteral("Error linking student %1 to contact %2").arg(studentId).arg(contactId), error);
         throw;
     }
-    requestStudentSync();
 }
 
 Contact ContactRoleLinkingService::createContactFromStudent(const Student& student)
@@ -135,7 +118,6 @@ Contact ContactRoleLinkingService::createContactFromStudent(const Student& stude
         AppLogger::e(QStringLiteral("Error creating contact from student %1").arg(student.id), error);
         throw;
     }
-    requestContactSync();
     return stored;
 }
 
@@ -206,7 +188,6 @@ void ContactRoleLinkingService::syncStudentNameToContact(qint64 studentId)
         AppLogger::i(QStringLiteral("Successfully synced student %1 name to contact %2: %3")
                          .arg(studentId)
                          .arg(*student->contactId, name));
-        requestContactSync();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error syncing student %1 name to contact").arg(studentId), error);
         AppLogger::w(QStringLiteral("Continuing despite name sync error"));
@@ -235,7 +216,6 @@ void ContactRoleLinkingService::unlinkStudentFromContact(qint64 studentId)
         AppLogger::e(QStringLiteral("Error unlinking student %1 from contact").arg(studentId), error);
         throw;
     }
-    requestStudentSync();
 }
 
 }  // namespace orvo

@@ -43,8 +43,6 @@ public:
     [[nodiscard]] static Student toStudent(const db::Student& row);
 
 private:
-    static void requestStudentSync();
-    static void requestContactSync();
 
     AppDatabase& db_;
 };

@@ -1,7 +1,6 @@
 #include "app/features/contacts/services/group_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "base/sqlite/connection.h"
@@ -31,15 +30,6 @@ Group toModel(const db::Group& r)
 }
 
 }  // namespace
-
-void GroupService::requestAttendanceSync()
-{
-    try {
-        AutoSyncService::instance().triggerAttendanceSync();
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Failed to trigger attendance sync: ") + QString::fromUtf8(error.what()));
-    }
-}
 
 std::vector<Group> GroupService::getAllGroups() const
 {
@@ -107,8 +97,6 @@ bool GroupService::removeContactFromGroup(const QString& contactId, std::optiona
         row.updatedAt = sql::DateTime::currentDateTime();
         row.isPushed = false;
         if (db_.contacts().updateByKey(row) == 0) return false;
-        SyncTriggers::request(&SyncTriggers::triggerContactSync,
-                              QStringLiteral("Failed to trigger auto-sync for a contact left its group: "));
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error removing contact from group"), error);
@@ -129,7 +117,6 @@ qint64 GroupService::createGroup(const QString& name, const std::optional<QStrin
         row.image = image;
         const qint64 id = db_.groups().insert(row);
         AppLogger::i(QStringLiteral("Successfully created group with ID: %1").arg(id));
-        requestAttendanceSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating group"), error);
@@ -155,7 +142,6 @@ bool GroupService::updateGroup(qint64 id, const QString& name, const std::option
         const bool changed = db_.groups().updateByKey(row) > 0;
         if (changed) {
             AppLogger::i(QStringLiteral("Successfully updated group with ID: %1").arg(id));
-            requestAttendanceSync();
         }
         return changed;
     } catch (const std::exception& error) {
@@ -173,7 +159,6 @@ bool GroupService::deleteGroup(qint64 id)
             "UPDATE \"groups\" SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?", {now, now, id});
         if (changed == 0) return false;
         AppLogger::i(QStringLiteral("Successfully deleted group with ID: %1").arg(id));
-        requestAttendanceSync();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting group with ID: %1").arg(id), error);

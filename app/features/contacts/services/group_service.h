@@ -46,7 +46,6 @@ public:
     bool deleteGroup(qint64 id);
 
 private:
-    static void requestAttendanceSync();
 
     AppDatabase& db_;
 };

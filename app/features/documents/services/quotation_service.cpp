@@ -3,7 +3,6 @@
 #include "app/features/pos/services/order_numbers.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/queries/invoice_queries.h"
@@ -16,12 +15,6 @@
 namespace orvo {
 
 namespace {
-
-void requestInvoiceSync(const QString& what)
-{
-    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
-                          QStringLiteral("Failed to trigger auto-sync for %1: ").arg(what));
-}
 
 std::optional<QString> storedOrderType(AppDatabase& db, qint64 id)
 {
@@ -132,7 +125,6 @@ qint64 QuotationService::confirmQuotation(AppDatabase& db, const Invoice& quotat
         .applyLinesCreated(stockLines(db, quotation.lines), OrderType::salesOrder, warehouseId);
     tx.commit();
     AppLogger::i(QStringLiteral("Confirmed quotation #%1 into sales order #%2").arg(quotationId).arg(orderId));
-    requestInvoiceSync(QStringLiteral("confirmed quotation"));
     return orderId;
 }
 
@@ -149,7 +141,6 @@ void QuotationService::cancelQuotation(AppDatabase& db, qint64 quotationId, cons
                             {QStringLiteral("quotation") + QLatin1String(kCancelledSuffix), reason,
                              sql::DateTime::currentDateTime(), quotationId});
     tx.commit();
-    requestInvoiceSync(QStringLiteral("cancelled quotation"));
 }
 
 }  // namespace orvo

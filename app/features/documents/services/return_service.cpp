@@ -4,7 +4,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/pos/services/order_numbers.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
@@ -57,12 +56,6 @@ double refundedAmountOrThrow(AppDatabase& db, qint64 originalId)
         "SELECT COALESCE(SUM(total), 0.0) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL",
         {originalId});
     return value ? amountOf(*value) : 0.0;
-}
-
-void requestInvoiceSync()
-{
-    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,
-                          QStringLiteral("Failed to trigger auto-sync for return: "));
 }
 
 // The refund a return stores: paid in full unless a smaller amount is given,
@@ -431,7 +424,6 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
                      .arg(orderTypeName(returnType))
                      .arg(id)
                      .arg(original.id.value_or(0)));
-    requestInvoiceSync();
     return id;
 }
 
@@ -465,7 +457,6 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
     tx.commit();
     AppLogger::i(QStringLiteral("Created unreferenced creditNote #%1 for customer \"%2\" \u2014 reason: %3")
                      .arg(QString::number(id), customer.name, reason));
-    requestInvoiceSync();
     return id;
 }
 

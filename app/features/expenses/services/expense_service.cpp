@@ -117,8 +117,6 @@ QString ExpenseService::addExpense(AppDatabase& db, const Expense& expense)
     const Expense stored =
         expense.id.isEmpty() ? expense.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces)) : expense;
     (void)ExpenseDao(db).addExpense(convertExpenseToDbExpense(stored, MoneySettings::current()));
-    requestSync(QStringLiteral("Auto-sync triggered for new expense: ") + stored.id,
-                QStringLiteral("Failed to trigger auto-sync for new expense: "));
     return stored.id;
 }
 
@@ -127,8 +125,6 @@ void ExpenseService::updateExpense(AppDatabase& db, const Expense& expense)
     requireId(expense.id);
     (void)ExpenseDao(db)
         .updateExpense(convertExpenseToDbExpense(expense, MoneySettings::current()));
-    requestSync(QStringLiteral("Auto-sync triggered for updated expense: ") + expense.id,
-                QStringLiteral("Failed to trigger auto-sync for updated expense: "));
 }
 
 void ExpenseService::deleteExpenseById(AppDatabase& db, const QString& id)
@@ -140,8 +136,6 @@ void ExpenseService::deleteExpenseById(AppDatabase& db, const QString& id)
 void ExpenseService::deleteExpense(AppDatabase& db, const QString& id)
 {
     (void)ExpenseDao(db).deleteExpense(id);
-    requestSync(QStringLiteral("Auto-sync triggered for deleted expense: ") + id,
-                QStringLiteral("Failed to trigger auto-sync for deleted expense: "));
 }
 
 void ExpenseService::restoreExpenseById(AppDatabase& db, const QString& id)
@@ -153,18 +147,6 @@ void ExpenseService::restoreExpenseById(AppDatabase& db, const QString& id)
 void ExpenseService::restoreExpense(AppDatabase& db, const QString& id)
 {
     (void)ExpenseDao(db).restoreExpense(id);
-    requestSync(QStringLiteral("Auto-sync triggered for restored expense: ") + id,
-                QStringLiteral("Failed to trigger auto-sync for restored expense: "));
-}
-
-void ExpenseService::requestSync(const QString& doneLine, const QString& failurePrefix)
-{
-    try {
-        sl().get<AutoSyncService>().triggerExpenseSync();
-        AppLogger::i(doneLine);
-    } catch (const std::exception& error) {
-        AppLogger::w(failurePrefix + QString::fromUtf8(error.what()));
-    }
 }
 
 }  // namespace orvo

@@ -65,7 +65,6 @@ public:
                                                                         const MoneySettings& money);
 
 private:
-    static void requestSync(const QString& doneLine, const QString& failurePrefix);
 };
 
 }  // namespace orvo

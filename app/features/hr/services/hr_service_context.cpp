@@ -30,7 +30,6 @@ HrServiceContext HrServiceContext::forSignedInUser()
     HrServiceContext context;
     context.db = &AppDatabase::getInstance();
     context.now = [] { return sql::DateTime::currentDateTime(); };
-    context.requestSync = [] { AutoSyncService::instance().triggerEmployeeSync(); };
     const auto session = UserSession::current();
     context.signedInEmail = [email = signInEmail(session ? session->username() : QString(),
                                                  EnvConfig::current().value(QStringLiteral("AUTH_EMAIL_DOMAIN")))] {

@@ -1,7 +1,6 @@
 #include "app/features/inventory/services/inventory_bulk_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "base/sqlite/date_time.h"
@@ -40,8 +39,6 @@ int InventoryBulkService::moveToCategory(const QStringList& ids, const QString& 
         AppLogger::e(QStringLiteral("Error moving products to category ") + categoryName, error);
         throw;
     }
-    SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                          QStringLiteral("Failed to trigger auto-sync for moved products: "));
     return changed;
 }
 

@@ -148,7 +148,6 @@ void AttendanceEventService::logValues(const AttendanceEventValues& values) cons
 
 void AttendanceEventService::notifySync() const
 {
-    AutoSyncService::instance().triggerAttendanceSync();
 }
 
 qint64 AttendanceEventService::createEvent(const AttendanceEventValues& values)

@@ -125,7 +125,6 @@ qint64 AttendanceSubjectService::createIndividualSubject(const std::optional<QSt
         const qint64 id = c.lastInsertRowId();
         transaction.commit();
         AppLogger::i(QStringLiteral("Successfully created attendance subject with ID: %1").arg(id));
-        AutoSyncService::instance().triggerAttendanceSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating individual subject"), error);
@@ -163,7 +162,6 @@ qint64 AttendanceSubjectService::linkSubjectToEvent(qint64 eventId, qint64 subje
         AppLogger::i(QStringLiteral("Successfully linked subject to event with ID: %1, starting date: %2")
                          .arg(id)
                          .arg(startingDate->toString(Qt::ISODate)));
-        AutoSyncService::instance().triggerAttendanceSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error linking subject to event"), error);
@@ -185,7 +183,6 @@ void AttendanceSubjectService::unlinkSubjectFromEvent(qint64 eventId, qint64 sub
             return;
         }
         AppLogger::i(QStringLiteral("Successfully unlinked subject %1 from event %2").arg(subjectId).arg(eventId));
-        AutoSyncService::instance().triggerAttendanceSync();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error unlinking subject from event"), error);
         throw;
@@ -309,7 +306,6 @@ bool AttendanceSubjectService::updateStartingDateForLink(qint64 eventId, const Q
         transaction.commit();
         AppLogger::i(
             QStringLiteral("Successfully updated starting date for subject %1 in event %2").arg(subjectId).arg(eventId));
-        AutoSyncService::instance().triggerAttendanceSync();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating starting date for link"), error);

@@ -103,7 +103,6 @@ qint64 EventGroupSettingsService::createGroupSettings(qint64 eventId, const QStr
                    orNull(minimumCountThreshold), applyToRecurringInstances, now, now});
         const qint64 id = c.lastInsertRowId();
         AppLogger::i(QStringLiteral("Successfully created group settings with ID: %1").arg(id));
-        AutoSyncService::instance().triggerAttendanceSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating group settings"), error);

@@ -553,7 +553,6 @@ QMap<QString, int> GenericAttendanceService::getAttendanceStatsForContact(const 
 
 void GenericAttendanceService::afterWrite(qint64 eventId, QDate day) const
 {
-    AutoSyncService::instance().triggerAttendanceSync();
     if (groupStats_) {
         groupStats_->enqueue(eventId, day);
         return;

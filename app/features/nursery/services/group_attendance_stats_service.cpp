@@ -146,7 +146,6 @@ qint64 GroupAttendanceStatsService::calculateGroupStats(const QDateTime& date, q
             AppLogger::i(QStringLiteral("Created new group stats with ID: %1").arg(id));
         }
         transaction.commit();
-        AutoSyncService::instance().triggerAttendanceSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error calculating group stats"), error);

@@ -1,7 +1,6 @@
 #include "app/features/nursery/services/student_group_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/school_queries.h"
@@ -13,12 +12,6 @@
 namespace orvo {
 
 namespace {
-
-void requestGroupSync()
-{
-    (void)SyncTriggers::request(&SyncTriggers::triggerStudentSync,
-                                QStringLiteral("Failed to trigger auto-sync for student group: "));
-}
 
 // The account list or the error text of a failed look-up; made on a worker.
 struct UsersLookup {
@@ -200,7 +193,6 @@ qint64 StudentGroupService::createGroup(const GroupValues& v)
         row.image = v.image;
         const qint64 id = SchoolQueries(db_).createGroup(row);
         AppLogger::i(QStringLiteral("Successfully created student group with ID: %1").arg(id));
-        requestGroupSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating student group"), error);
@@ -228,7 +220,6 @@ bool StudentGroupService::updateGroup(qint64 id, const GroupChanges& c)
         const bool written = SchoolQueries(db_).updateGroup(row);
         if (written) {
             AppLogger::i(QStringLiteral("Successfully updated student group with ID: %1").arg(id));
-            requestGroupSync();
         }
         return written;
     } catch (const std::exception& error) {
@@ -243,7 +234,6 @@ bool StudentGroupService::deleteGroup(qint64 id)
         AppLogger::i(QStringLiteral("Deleting student group with ID: %1").arg(id));
         if (!SchoolQueries(db_).deleteGroup(id)) return false;
         AppLogger::i(QStringLiteral("Successfully deleted student group with ID: %1").arg(id));
-        requestGroupSync();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting student group with ID: %1").arg(id), error);
@@ -279,7 +269,6 @@ QFuture<bool> StudentGroupService::assignGroupAdmin(qint64 groupId, const QStrin
                                : QStringLiteral("Assigned user %1 as admin for group %2 (offline mode - will sync when online)")
                                      .arg(userId)
                                      .arg(groupId));
-        requestGroupSync();
         return true;
     });
 }
@@ -293,7 +282,6 @@ bool StudentGroupService::removeGroupAdmin(qint64 groupId)
             return false;
         }
         AppLogger::i(QStringLiteral("Successfully removed admin assignment for group %1").arg(groupId));
-        requestGroupSync();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error removing group admin"), error);

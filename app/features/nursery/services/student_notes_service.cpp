@@ -1,7 +1,6 @@
 #include "app/features/nursery/services/student_notes_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/school_queries.h"
 #include "app/models/business_rule_error.h"
@@ -9,12 +8,6 @@
 namespace orvo {
 
 namespace {
-
-void requestNotesSync()
-{
-    (void)SyncTriggers::request(&SyncTriggers::triggerStudentNotesSync,
-                                QStringLiteral("Failed to trigger auto-sync for student notes: "));
-}
 
 QString requireNoteText(const QString& note)
 {
@@ -123,7 +116,6 @@ qint64 StudentNotesService::addNote(qint64 studentId, const QString& note, const
         row.isPushedToSupabase = false;
         const qint64 id = SchoolQueries(db_).addNote(row);
         AppLogger::i(QStringLiteral("Successfully added note with ID: %1").arg(id));
-        requestNotesSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error adding note for student %1").arg(studentId), error);
@@ -155,7 +147,6 @@ void StudentNotesService::updateNote(qint64 noteId, const QString& note, const N
         row.isPushedToSupabase = false;
         if (!SchoolQueries(db_).updateNote(row)) missingNote(noteId);
         AppLogger::i(QStringLiteral("Successfully updated note %1").arg(noteId));
-        requestNotesSync();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating note %1").arg(noteId), error);
         throw;
@@ -168,7 +159,6 @@ void StudentNotesService::deleteNote(qint64 noteId)
         AppLogger::i(QStringLiteral("Deleting note %1").arg(noteId));
         if (!SchoolQueries(db_).deleteNote(noteId)) missingNote(noteId);
         AppLogger::i(QStringLiteral("Successfully deleted note %1").arg(noteId));
-        requestNotesSync();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting note %1").arg(noteId), error);
         throw;

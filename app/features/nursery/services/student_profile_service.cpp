@@ -1,7 +1,6 @@
 #include "app/features/nursery/services/student_profile_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/school_queries.h"
@@ -10,12 +9,6 @@
 namespace orvo {
 
 namespace {
-
-void requestStudentSync()
-{
-    (void)SyncTriggers::request(&SyncTriggers::triggerStudentSync,
-                                QStringLiteral("Failed to trigger auto-sync for student: "));
-}
 
 // Sets the slot only when the field was given, none included.
 template <typename Slot, typename T>
@@ -124,7 +117,6 @@ qint64 StudentProfileService::createStudent(const NewStudent& student)
         AppLogger::i(QStringLiteral("Creating student profile"));
         const qint64 id = SchoolQueries(db_).addStudent(newCompanion(student));
         AppLogger::i(QStringLiteral("Successfully created student profile with ID: %1").arg(id));
-        requestStudentSync();
         return id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating student profile"), error);
@@ -149,7 +141,6 @@ bool StudentProfileService::updateStudent(qint64 id, const StudentChanges& chang
                              QString::fromUtf8(error.what()));
             }
         }
-        requestStudentSync();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating student profile with ID: %1").arg(id), error);

@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/switch_ids.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/document_data_service.h"
@@ -182,8 +181,6 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     try {
         stage(Stage::committed);
         if (!written.stock.empty()) {
-            SyncTriggers::request(&SyncTriggers::triggerProductSync,
-                                  QStringLiteral("Failed to trigger auto-sync after inventory update: "));
         }
     } catch (const std::exception& error) {
         result.laterFailure = QString::fromUtf8(error.what());

@@ -1,7 +1,6 @@
 #include "app/features/recurring/services/recurring_price_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/date_time.h"
 #include "base/sqlite/result_row.h"
@@ -70,9 +69,6 @@ void checkPlan(qint64 periodValue, const QString& unit, const std::optional<qint
 
 void requestPlanSync(const QString& what, const QString& id)
 {
-    if (SyncTriggers::request(&SyncTriggers::triggerRecurringPricesSync,
-                              QStringLiteral("Failed to trigger auto-sync for %1: ").arg(what)))
-        AppLogger::i(QStringLiteral("Auto-sync triggered for %1: %2").arg(what, id));
 }
 
 sql::Args limitArgs(const std::optional<qint64>& sessionLimit)
@@ -226,9 +222,6 @@ void RecurringPriceService::softDeletePricesByProductId(const QString& productId
         throw;
     }
     AppLogger::i(QStringLiteral("Soft-deleted %1 recurring prices for product %2").arg(count).arg(productId));
-    if (SyncTriggers::request(&SyncTriggers::triggerRecurringPricesSync,
-                              QStringLiteral("Failed to trigger auto-sync for deleted recurring prices: ")))
-        AppLogger::i(QStringLiteral("Auto-sync triggered for deleted recurring prices: product ") + productId);
 }
 
 std::optional<QString> RecurringPriceService::findPlan(const QString& productId, qint64 periodValue,

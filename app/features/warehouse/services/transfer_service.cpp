@@ -1,7 +1,6 @@
 #include "app/features/warehouse/services/transfer_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/features/warehouse/services/transfer_status_table.h"
@@ -48,7 +47,6 @@ QString TransferService::createTransferOrderWithLines(const db::TransferOrdersCo
         tx.commit();
     }
     AppLogger::i(QStringLiteral("Created transfer order: ") + id);
-    requestSync();
     return id;
 }
 
@@ -85,7 +83,6 @@ qint64 TransferService::addTransferOrderLine(const db::TransferOrderLinesCompani
         lineId = insertLine(line);
         tx.commit();
     }
-    requestSync();
     return lineId;
 }
 
@@ -117,7 +114,6 @@ bool TransferService::updateTransferOrderStatus(const QString& orderId, const QS
         tx.commit();
     }
     AppLogger::i(QStringLiteral("Updated transfer order %1 status to %2").arg(orderId, newStatus));
-    requestSync();
     return true;
 }
 
@@ -224,7 +220,6 @@ bool TransferService::cancelTransferOrder(const QString& orderId, const QString&
     }
     AppLogger::i(QStringLiteral("Updated transfer order %1 status to cancelled").arg(orderId));
     AppLogger::i(QStringLiteral("Cancelled transfer order %1: %2").arg(orderId, reason));
-    requestSync();
     return true;
 }
 
@@ -254,7 +249,6 @@ QString TransferService::quickTransfer(const QString& sourceWarehouseId, const Q
         tx.commit();
     }
     AppLogger::i(QStringLiteral("Quick transfer completed: ") + id);
-    requestSync();
     return id;
 }
 
@@ -265,7 +259,6 @@ bool TransferService::updateTransferOrderLine(const db::TransferOrderLinesCompan
     // An edit here waits to be sent.
     change.isPushed = false;
     (void)db_.transferOrderLines().updateByKey(change);
-    requestSync();
     return true;
 }
 
@@ -298,7 +291,6 @@ bool TransferService::receiveTransferOrder(const QString& orderId,
         tx.commit();
     }
     AppLogger::i(QStringLiteral("Updated transfer order %1 status to %2").arg(orderId, newStatus));
-    requestSync();
     return true;
 }
 
@@ -316,12 +308,6 @@ std::vector<db::TransferOrderLine> TransferService::getTransferOrderLines(const 
 std::optional<db::TransferOrder> TransferService::getTransferOrderById(const QString& orderId) const
 {
     return db_.transferOrders().selectOne(QString::fromLatin1(kLiveOrder), {orderId});
-}
-
-void TransferService::requestSync()
-{
-    SyncTriggers::request(&SyncTriggers::triggerTransferOrderSync,
-                          QStringLiteral("Could not trigger transfer order sync: "));
 }
 
 }  // namespace orvo

@@ -59,7 +59,6 @@ private:
     void _increaseDestinationWarehouseStock(const db::TransferOrder& order, TransferStatusTable::StockStep step);
     void _reverseStockChanges(const db::TransferOrder& order, const QString& oldStatus);
     void setLineFigures(qint64 lineId, std::optional<qint64> shipped, std::optional<qint64> received);
-    static void requestSync();
 
     AppDatabase& db_;
 };

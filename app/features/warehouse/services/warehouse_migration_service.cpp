@@ -1,7 +1,6 @@
 #include "app/features/warehouse/services/warehouse_migration_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -43,8 +42,6 @@ void WarehouseMigrationService::migrateOnFeatureEnable()
         AppLogger::e(QStringLiteral("Error during warehouse feature migration"), error);
         throw;
     }
-    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QStringLiteral("Could not trigger invoice sync: "));
-    SyncTriggers::request(&SyncTriggers::triggerSettingsSync, QStringLiteral("Could not trigger settings sync: "));
     AppLogger::i(QStringLiteral("Warehouse feature migration completed successfully"));
 }
 

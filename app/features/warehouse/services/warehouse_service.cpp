@@ -1,6 +1,5 @@
 #include "app/features/warehouse/services/warehouse_service.h"
 
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
 #include "app/data/queries/settings_queries.h"
@@ -19,7 +18,6 @@ namespace {
 
 void requestWarehouseSync()
 {
-    SyncTriggers::request(&SyncTriggers::triggerWarehouseSync, QStringLiteral("Could not trigger warehouse sync: "));
 }
 
 // Codes are unique on the server over deleted warehouses too, so a deleted
@@ -123,7 +121,6 @@ void WarehouseService::setDefaultWarehouse(const QString& warehouseId)
     }
     AppLogger::i(QStringLiteral("Updated settings.defaultWarehouseId to ") + warehouseId);
     requestWarehouseSync();
-    SyncTriggers::request(&SyncTriggers::triggerSettingsSync, QStringLiteral("Could not trigger settings sync: "));
 }
 
 }  // namespace orvo

@@ -3,7 +3,6 @@
 #include "app/features/pos/services/order_numbers.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/stock_adjustment_recorder.h"
 #include "app/data/queries/stock_queries.h"
@@ -110,7 +109,6 @@ qint64 WarehouseStockService::recordAdjustment(const QString& productId, const Q
                      .arg(productId, warehouseId)
                      .arg(moved)
                      .arg(reason));
-    SyncTriggers::request(&SyncTriggers::triggerInvoiceSync, QStringLiteral("Could not trigger invoice sync: "));
     return moved;
 }
 

@@ -98,13 +98,13 @@ TEST_F(GroupServiceTest, MembersSkipDeletedAndRemovalIsSynced)
     offered.sort();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Elsewhere"), QStringLiteral("Free")}));
 
-    triggers.calls.clear();
+    triggers.tables.clear();
     EXPECT_TRUE(groups.removeContactFromGroup(live));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE id = ? AND group_id IS NULL AND is_pushed = 0 "
                      "AND updated_at > 5",
                      {live}),
               1);
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("contact")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("contacts")));
     // A deleted contact or an unknown id is left alone.
     EXPECT_FALSE(groups.removeContactFromGroup(gone));
     EXPECT_FALSE(groups.removeContactFromGroup(QStringLiteral("none")));

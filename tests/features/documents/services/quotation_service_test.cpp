@@ -71,7 +71,7 @@ TEST_F(QuotationServiceTest, ConfirmMakesOneLinkedUnpaidSalesOrderMarkedForSync)
     EXPECT_EQ(row.front().valueAt(0).text(), QStringLiteral("quotation_CONFIRMED"));
     EXPECT_EQ(row.front().valueAt(1).integer(), orderId);
     EXPECT_EQ(row.front().valueAt(2).integer(), 0);
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("invoice")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
 
     EXPECT_EQ(refusal([&] { QuotationService::confirmQuotation(*db, quote); }),
               QStringLiteral("Quotation #%1 has already been confirmed").arg(*quote.id));

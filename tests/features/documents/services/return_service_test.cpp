@@ -74,7 +74,7 @@ TEST_F(ReturnServiceTest, ReturnableShrinksWithEachReturnUntilNothingIsLeft)
     EXPECT_TRUE(ReturnService::getReturnableQuantities(*db, order).isEmpty());
     EXPECT_EQ(ReturnService::getReturnsForInvoice(*db, *order.id).size(), 2u);
     EXPECT_EQ(ReturnService::returnedQuantitiesByOriginal(*db).value(*order.id).value(product), 5);
-    EXPECT_EQ(triggers.calls.count(QStringLiteral("invoice")), 2);
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE original_invoice_id = ? AND is_pushed = 0", {*order.id}), 2);
 }
 

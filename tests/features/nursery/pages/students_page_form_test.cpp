@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         DataServiceFixture::SetUp();
-        sl().registerInstanceRef<SyncTriggers>(&schoolTriggers);
         navigator = std::make_unique<Navigator>();
         StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
@@ -71,7 +70,6 @@ protected:
         return card ? card->message() : QString();
     }
 
-    RecordingSchoolTriggers schoolTriggers;
     std::shared_ptr<ScriptedContactPrompts> prompts = std::make_shared<ScriptedContactPrompts>();
     std::unique_ptr<Navigator> navigator;
     StudentsPage* page = nullptr;

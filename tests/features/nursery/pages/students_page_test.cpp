@@ -63,8 +63,6 @@ protected:
     {
         DataServiceFixture::SetUp();
         MaterialIcons::ensureLoaded();
-        // Records the student sync too.
-        sl().registerInstanceRef<SyncTriggers>(&schoolTriggers);
     }
     void TearDown() override
     {
@@ -138,7 +136,6 @@ protected:
         return ids;
     }
 
-    RecordingSchoolTriggers schoolTriggers;
     std::unique_ptr<StudentsPage> page;
     qint64 now = 10'000;
 };
@@ -906,7 +903,7 @@ TEST_F(StudentsPageScreenTest, MovingStudentsInAndOutOfAClassIsStampedAndSynced)
     page->showTab(1);
     page->selectGroup(bees);
     db->connection().execute("UPDATE students SET is_pushed = 1, updated_at = 1000");
-    schoolTriggers.calls.clear();
+    triggers.tables.clear();
     page->addStudentsToGroup();
     auto moved = db->students().findByKey(owl);
     ASSERT_TRUE(moved);
@@ -915,14 +912,14 @@ TEST_F(StudentsPageScreenTest, MovingStudentsInAndOutOfAClassIsStampedAndSynced)
     EXPECT_EQ(snack(), QStringLiteral("Added 1 student(s) to Bees"));
 
     db->connection().execute("UPDATE students SET is_pushed = 1, updated_at = 1000");
-    schoolTriggers.calls.clear();
+    triggers.tables.clear();
     page->removeFromGroup(member);
     const auto removed = db->students().findByKey(member);
     ASSERT_TRUE(removed);
     EXPECT_FALSE(removed->classGroupId);
     EXPECT_FALSE(removed->isPushed);
     EXPECT_GT(removed->updatedAt, sql::DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(1000)));
-    EXPECT_TRUE(schoolTriggers.calls.contains(QStringLiteral("student")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
     EXPECT_EQ(snack(), QStringLiteral("Ali Haddad removed from group"));
     EXPECT_EQ(page->groupPanel()->data().members.size(), 1u);
 }

@@ -93,7 +93,7 @@ TEST_F(GroupAdminSelectionDialogTest, RemoveWritesAtOnceAndCloses)
     button(dialog.get(), "removeButton")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(db->studentGroups().findByKey(groupId)->coachUserId);
-    EXPECT_EQ(triggers.calls, QStringList{"student"});
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
 }
 
 TEST_F(GroupAdminSelectionDialogTest, AssignClosesOrStaysOpenWithTheSelectionOnFailure)

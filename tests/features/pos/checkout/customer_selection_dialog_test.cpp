@@ -146,10 +146,10 @@ TEST_F(CustomerSelectionTest, AStudentSuggestionBecomesALinkedCustomer)
     EXPECT_TRUE(dialog.suggestedStudents().isEmpty());
     dialog.setSearchText(QStringLiteral("maya kh"));
     test::LogCapture log;
-    triggers.calls.clear();
+    triggers.tables.clear();
     dialog.createProfileFor(0);
     // Made by the contacts' linking (its link asks the student sync), and the contact sync asked.
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("contact"))) << triggers.calls.join(u' ').toStdString();
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("contacts"))) << triggers.tables.values().join(u' ').toStdString();
     EXPECT_TRUE(log.text().contains(QStringLiteral("Successfully linked student ")))
         << "not linked through the contacts' linking:\n" << log.text().toStdString();
     ASSERT_EQ(dialog.outcome(), Outcome::chosen);

@@ -37,7 +37,7 @@ protected:
     void markPushed(qint64 id)
     {
         db->connection().execute("UPDATE delivery_orders SET is_pushed = 1 WHERE invoice_id = ?", {id});
-        triggers.calls.clear();
+        triggers.tables.clear();
     }
     static void finish(QFuture<void> future)
     {
@@ -90,7 +90,7 @@ TEST_F(DeliveryOrderStatusTest, LinesLeaveTheShelfOnceWhicheverStatusComesFirst)
             DeliveryOrderService service(*db);
             finish(step == Step::pack ? service.markAsPacked(id) : service.markAsDelivered(id));
             EXPECT_EQ(scalar("SELECT is_pushed FROM delivery_orders WHERE invoice_id = ?", {id}), 0);
-            EXPECT_TRUE(triggers.calls.contains(QStringLiteral("invoice")));
+            EXPECT_TRUE(triggers.tables.contains(QStringLiteral("delivery_orders")));
         }
         EXPECT_EQ(stock(), c.stockAfter);
         EXPECT_EQ(status(id), QString::fromLatin1(c.statusAfter));

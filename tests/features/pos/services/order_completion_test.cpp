@@ -153,7 +153,7 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     EXPECT_EQ(stockOf(cake), 9);
     EXPECT_EQ(db->products().findByKey(tea.id)->displayStockQty, 8);
     EXPECT_EQ(db->products().findByKey(tea.id)->stockQty, 8);
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("product")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("products")));
 
     EXPECT_FALSE(isOpen(tab));
     EXPECT_EQ(int(tabs->sessions().size()), tabCount);
@@ -438,7 +438,7 @@ TEST_F(OrderCompletionTest, EditingRewritesTheDocumentAsCreationDoesAndMarksItFo
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE deleted_at IS NOT NULL AND is_pushed = 0"), 2);
     EXPECT_EQ(stockOf(tea), 6) << "the edit took the two more sold";
     EXPECT_EQ(db->products().findByKey(tea.id)->displayStockQty, 6);
-    EXPECT_TRUE(triggers.calls.contains(QStringLiteral("invoice")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
 }
 
 TEST_F(OrderCompletionTest, AnEditOfAPartlyPaidOrderKeepsWhatWasPaid)
