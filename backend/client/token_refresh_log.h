@@ -3,11 +3,27 @@
 // log); this library only names the lines. Every part may be left empty.
 #pragma once
 
+#include <QCryptographicHash>
 #include <QString>
 
 #include <functional>
 
 namespace orvo::backend {
+
+// A token as a log line may show it. A long one (a JWT, a 32-character
+// refresh token) keeps its first and last four characters; a shorter one
+// would give away most of itself that way (eight of a 12-character refresh
+// token leave four to guess), so it is shown only as a short fingerprint that
+// still tells two tokens apart. Missing or under 12 characters: "null/short".
+[[nodiscard]] inline QString maskToken(const QString& token)
+{
+    constexpr int kShortest = 12;
+    constexpr int kShownWhole = 32;
+    if (token.size() < kShortest) return QStringLiteral("null/short");
+    if (token.size() >= kShownWhole) return token.left(4) + QStringLiteral("...") + token.right(4);
+    const QByteArray digest = QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("#") + QString::fromLatin1(digest.toHex().left(6));
+}
 
 struct TokenRefreshLog {
     enum class Level { info, warning, error };
@@ -33,8 +49,7 @@ struct TokenRefreshLog {
     void toAuth(const QString& text) const { if (auth) auth(text); }
     [[nodiscard]] QString masked(const QString& token) const
     {
-        if (mask) return mask(token);
-        return token.size() < 12 ? QStringLiteral("null/short") : token.left(4) + QStringLiteral("...") + token.right(4);
+        return mask ? mask(token) : maskToken(token);
     }
 };
 

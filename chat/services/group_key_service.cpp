@@ -92,7 +92,7 @@ void GroupKeyService::fetchLatestGroupEpoch(const QString& conversationId, QObje
                                 .eq(col("conversation_id"), conversationId)
                                 .order(col("epoch"), backend::Direction::descending)
                                 .limit(1);
-    queries_.query(label, rest_, query, 3, 12s, this, [label, done = guarded(context, done)](const QueryResult& r) {
+    queries_.query(label, rest_, query, 3, 12s, this, [label, conversationId, done = guarded(context, done)](const QueryResult& r) {
         if (!r.success) {
             if (TransientNetworkException::isOfflineLikeError(r.error))
                 return done(fail<Epoch>(TransientNetworkException(label, r.error).toString()));
@@ -101,7 +101,15 @@ void GroupKeyService::fetchLatestGroupEpoch(const QString& conversationId, QObje
         }
         const QJsonArray rows = rowsOf(r.data);
         const QJsonValue epoch = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(col("epoch"));
-        done(CryptoOutcome<Epoch>::success(epoch.isDouble() ? Epoch(epoch.toInt()) : std::nullopt));
+        if (epoch.isUndefined() || epoch.isNull()) return done(CryptoOutcome<Epoch>::success(std::nullopt));
+        // Another member wrote it: an epoch with no successor (or none at all)
+        // would stop every rotation, a removal's too, or overflow the next number.
+        const double value = epoch.toDouble();
+        if (!epoch.isDouble() || value != std::trunc(value) || value < 1 ||
+            value >= double(std::numeric_limits<int>::max()))
+            return done(fail<Epoch>(QStringLiteral("Group %1 has an epoch out of range: %2")
+                                        .arg(conversationId, QString::fromUtf8(QJsonDocument(QJsonArray{epoch}).toJson(QJsonDocument::Compact)))));
+        done(CryptoOutcome<Epoch>::success(Epoch(int(value))));
     });
 }
 

@@ -1,5 +1,7 @@
 #include "chat/utils/auth_logger.h"
 
+#include "backend/client/token_refresh_log.h"
+
 #include "chat/utils/log_store.h"
 #include "chat/utils/log_time.h"
 
@@ -206,11 +208,6 @@ void AuthLogger::dumpDiagnostics(const QString& title, const std::optional<AuthS
     log(QStringLiteral("========== END DIAGNOSTIC DUMP =========="));
 }
 
-QString AuthLogger::tokenHash(const QString& token) {
-    if (token.size() < 12) {
-        return QStringLiteral("null/short");
-    }
-    return token.left(4) + QStringLiteral("...") + token.right(4);
-}
+QString AuthLogger::tokenHash(const QString& token) { return backend::maskToken(token); }
 
 }  // namespace orvo::chat

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <limits>
+
 namespace orvo::test {
 namespace {
 
@@ -362,6 +364,41 @@ TEST_F(GroupKeyServiceStandinTest, MemberWhoLeftCannotReadTheNextSend)
     // C hears of epoch 2 and loads it ahead of its messages.
     c->groups->onRemoteGroupEpochInserted(group, c->id(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return c->groups->hasCachedGroupKey(group, 2); }, 30000));
+}
+
+// A member who jumps far ahead (up to the largest epoch) would leave no epoch
+// to rotate to: a removal could never shut that member out again. The server
+// takes only the next epoch, and an epoch out of range that reached it some
+// other way stops sends and rotations with a clear error instead of overflowing.
+TEST_F(GroupKeyServiceStandinTest, EpochsFollowOneAnotherSoARemovalCanAlwaysRotate)
+{
+    for (GroupDevice* d : {a.get(), b.get(), c.get()}) ASSERT_TRUE(d->device.generate());
+    const QString group = makeGroup({a.get(), b.get(), c.get()});
+    const auto first = a->prepareSend(group);
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    ASSERT_EQ(first.value->epoch, 1);
+    const SecureBytes groupKey = CryptoPrimitives::randomBytes(32);
+    const QJsonArray wraps{wrapRow(c->id(), CryptoPrimitives::randomBytes(32), groupKey)};
+
+    for (const int epoch : {std::numeric_limits<int>::max(), 3, 1, 0, -1})
+        EXPECT_FALSE(c->publish(group, epoch, wraps)) << epoch;
+    EXPECT_EQ(epochCount(group), 1);
+    ASSERT_TRUE(c->publish(group, 2, wraps)) << "the next epoch is taken";
+    EXPECT_EQ(epochCount(group), 2);
+
+    const auto written = server->sendJson("POST", QStringLiteral("/rest/v1/group_encryption_epochs"),
+                                          QJsonDocument(QJsonObject{{QStringLiteral("conversation_id"), group},
+                                                                    {QStringLiteral("epoch"), std::numeric_limits<int>::max()},
+                                                                    {QStringLiteral("created_by"), c->id()}}),
+                                          server->serviceKey());
+    ASSERT_LT(written.status, 300) << written.body.toStdString();
+    const QString outOfRange = QStringLiteral("Group %1 has an epoch out of range: [2147483647]").arg(group);
+    EXPECT_EQ(a->prepareSend(group).error, outOfRange);
+    const auto removal = awaitGroup<GroupEpochRotationOutcome>([&](QObject* ctx, auto d) {
+        a->groups->rotateGroupEncryptionEpoch({a->id(), b->id()}, a->id(), group, QStringLiteral("member_remove"), ctx, d);
+    });
+    EXPECT_EQ(removal.error, outOfRange);
+    EXPECT_EQ(epochCount(group), 3);
 }
 
 // A removal racing another member's new epoch, made for the old members (a

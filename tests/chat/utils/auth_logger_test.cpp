@@ -1,3 +1,4 @@
+#include "backend/client/token_refresh_log.h"
 #include "chat/utils/auth_logger.h"
 #include "chat/utils/log_store.h"
 #include "tests/chat/support/chat_log_check.h"
@@ -53,9 +54,37 @@ protected:
 };
 
 TEST(AuthLoggerMask, ShowsFourAndFourOfLongTokensOnly) {
-    EXPECT_EQ(AuthLogger::tokenHash(QStringLiteral("abcdefghwxyz")), QStringLiteral("abcd...wxyz"));
-    EXPECT_EQ(AuthLogger::tokenHash(QStringLiteral("abcdefgwxyz")), QStringLiteral("null/short"));
-    EXPECT_EQ(AuthLogger::tokenHash({}), QStringLiteral("null/short"));
+    struct Case {
+        const char* token;
+        const char* shown;
+    };
+    // 32 characters and more keep their ends; 11 and fewer say nothing.
+    for (const Case c : {Case{"abcdQRSTUVWXYZQRSTUVWXYZQRSTwxyz", "abcd...wxyz"},
+                         Case{"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2lnbmF0dXJl", "eyJh...dXJl"},
+                         Case{"abcdefgwxyz", "null/short"}, Case{"", "null/short"}}) {
+        EXPECT_EQ(AuthLogger::tokenHash(QString::fromLatin1(c.token)), QString::fromLatin1(c.shown)) << c.token;
+    }
+}
+
+// A refresh token of the hosted backend has 12 characters: its first and last
+// four would leave four to guess. Shorter than 32, a token is shown only as a
+// fingerprint that holds none of its characters yet tells two tokens apart.
+TEST(AuthLoggerMask, ShortTokensShowNoneOfTheirCharacters) {
+    const QStringList tokens{QStringLiteral("QRSTUVWXYZQR"), QStringLiteral("QRSTUVWXYZQS"),
+                             QStringLiteral("QRSTUVWXYZQRSTUVWXYZQRSTUVWXYZQ")};
+    QStringList shown;
+    for (const QString& token : tokens) {
+        const QString mask = AuthLogger::tokenHash(token);
+        EXPECT_TRUE(mask.startsWith(QLatin1Char('#'))) << mask.toStdString();
+        EXPECT_EQ(mask.size(), 7) << mask.toStdString();
+        for (const QChar c : token) {
+            EXPECT_FALSE(mask.contains(c)) << mask.toStdString() << " shows " << QString(c).toStdString();
+        }
+        EXPECT_EQ(AuthLogger::tokenHash(token), mask) << "the same token always shows the same way";
+        shown << mask;
+    }
+    EXPECT_NE(shown.at(0), shown.at(1));
+    EXPECT_EQ(orvo::backend::TokenRefreshLog{}.masked(tokens.at(0)), shown.at(0)) << "the session's own lines mask alike";
 }
 
 TEST_F(AuthLoggerTest, JwtClaimsAndTheirExpiryState) {
@@ -102,27 +131,27 @@ TEST_F(AuthLoggerTest, MalformedTokensLogOneLine) {
 }
 
 TEST_F(AuthLoggerTest, EntriesReachTheChatLogMaskedAndNoiseStaysOut) {
-    const QString oldToken = QStringLiteral("oldrefresh-secret-1");
-    const QString newToken = QStringLiteral("newrefresh-secret-2");
+    const QString oldToken = QStringLiteral("oldrefresh-secret-one-0123456789");
+    const QString newToken = QStringLiteral("newrefresh-secret-two-0123456789");
     AuthLogger::logRefresh(QStringLiteral("resume"), newToken, 4, oldToken, 3);
     AuthLogger::logLock(QStringLiteral("pid 12"));
-    AuthLogger::logSessionState(QStringLiteral("S"), AuthSessionSnapshot{QStringLiteral("access-token-secret"),
+    AuthLogger::logSessionState(QStringLiteral("S"), AuthSessionSnapshot{QStringLiteral("access-token-secret-0123456789ab"),
                                                                          newToken, QStringLiteral("user-id-long"), {}});
     AuthLogger::logNetworkState(QStringLiteral("NET"), [] { return QStringList{"wifi", "ethernet"}; });
     AuthLogger::logNetworkState(QStringLiteral("NET"), []() -> QStringList { throw std::runtime_error("gone"); });
 
     const QStringList messages = authMessages();
     const QStringList expected = {
-        QStringLiteral("REFRESH: [resume] OK old=oldr...et-1(v3) -> new=newr...et-2(v4)"),
+        QStringLiteral("REFRESH: [resume] OK old=oldr...6789(v3) -> new=newr...6789(v4)"),
         QStringLiteral("LOCK: acquired by pid 12"),
-        QStringLiteral("S: session=PRESENT access=acce...cret refresh=newr...et-2"),
+        QStringLiteral("S: session=PRESENT access=acce...89ab refresh=newr...6789"),
         QStringLiteral("S: user=user-id-... email=none"),
         QStringLiteral("S: Invalid JWT format (1 parts)"),
         QStringLiteral("NET: connectivity=[wifi, ethernet]"),
         QStringLiteral("NET: ERROR checking connectivity: gone"),
     };
     EXPECT_EQ(messages, expected);
-    for (const QString& secret : {oldToken, newToken, QStringLiteral("access-token-secret")}) {
+    for (const QString& secret : {oldToken, newToken, QStringLiteral("access-token-secret-0123456789ab")}) {
         EXPECT_TRUE(orvo::test::chatLogsLack(dir_.path(), secret));
     }
     // "REFRESH:" is noise to the chat log; the lock entry is not.
