@@ -97,7 +97,6 @@ struct EmployeesBenchFile {
     [[nodiscard]] static HrServiceContext context()
     {
         auto context = HrServiceContext::forSignedInUser();
-        context.requestSync = {};
         return context;
     }
 };

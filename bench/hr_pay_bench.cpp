@@ -86,7 +86,6 @@ struct PayBenchFile {
     [[nodiscard]] static HrServiceContext context()
     {
         auto context = HrServiceContext::forSignedInUser();
-        context.requestSync = {};
         return context;
     }
 };

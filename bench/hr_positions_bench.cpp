@@ -62,7 +62,6 @@ struct PositionsBenchFile {
     [[nodiscard]] static HrServiceContext context()
     {
         auto context = HrServiceContext::forSignedInUser();
-        context.requestSync = {};
         return context;
     }
 };

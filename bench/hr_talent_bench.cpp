@@ -91,7 +91,6 @@ struct TalentBenchFile {
     [[nodiscard]] static HrServiceContext context()
     {
         auto context = HrServiceContext::forSignedInUser();
-        context.requestSync = {};
         return context;
     }
 };

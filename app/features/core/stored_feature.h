@@ -22,11 +22,9 @@ struct StoredFeatureTexts {
     QString displayName{};
     QString className{};          // in "Error initializing <class>" and "Error refreshing <class> state"
     bool defaultValue = false;  // with no row and after a failed read
-    bool syncOnEnable = false;
     bool logRefreshed = false;  // "<class> state refreshed: enabled=<value>"
     QStringList enablingLines{};
     QString enabledLine{};
-    QString syncLine{};
     QString disablingLine{};
     QString disabledLine{};
     QString markedOnLine{};

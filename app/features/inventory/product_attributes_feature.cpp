@@ -10,7 +10,6 @@ ProductAttributesFeature::ProductAttributesFeature()
         .displayName = QStringLiteral("Product Attributes"),
         .className = QStringLiteral("ProductAttributesFeature"),
         .defaultValue = false,
-        .syncOnEnable = true,
         .logRefreshed = false,
         .enableError = QStringLiteral("Error enabling product_attributes feature"),
         .disableError = QStringLiteral("Error disabling product_attributes feature"),

@@ -10,7 +10,6 @@ PosFeature::PosFeature()
         .displayName = QStringLiteral("Point of Sale"),
         .className = QStringLiteral("PosFeature"),
         .defaultValue = true,
-        .syncOnEnable = false,
         .logRefreshed = true,
         .enabledLine = QStringLiteral("POS feature enabled (UI visibility)"),
         .disabledLine = QStringLiteral("POS feature disabled (UI visibility)"),

@@ -10,7 +10,6 @@ KitchenDisplayFeature::KitchenDisplayFeature()
         .displayName = QStringLiteral("Kitchen Display"),
         .className = QStringLiteral("KitchenDisplayFeature"),
         .defaultValue = false,
-        .syncOnEnable = false,
         .logRefreshed = false,
         .enableError = QStringLiteral("Error enabling kitchen_display feature"),
         .disableError = QStringLiteral("Error disabling kitchen_display feature"),

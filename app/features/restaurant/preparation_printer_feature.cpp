@@ -10,7 +10,6 @@ PreparationPrinterFeature::PreparationPrinterFeature()
         .displayName = QStringLiteral("Preparation Printer"),
         .className = QStringLiteral("PreparationPrinterFeature"),
         .defaultValue = false,
-        .syncOnEnable = false,
         .logRefreshed = false,
         .enableError = QStringLiteral("Error enabling preparation_printer feature"),
         .disableError = QStringLiteral("Error disabling preparation_printer feature"),

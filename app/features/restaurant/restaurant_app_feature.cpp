@@ -10,7 +10,6 @@ RestaurantAppFeature::RestaurantAppFeature()
         .displayName = QStringLiteral("Restaurant"),
         .className = QStringLiteral("RestaurantAppFeature"),
         .defaultValue = false,
-        .syncOnEnable = false,
         .logRefreshed = false,
         .enableError = QStringLiteral("Error enabling restaurant app feature"),
         .disableError = QStringLiteral("Error disabling restaurant app feature"),

@@ -10,7 +10,6 @@ RestaurantFeature::RestaurantFeature()
         .displayName = QStringLiteral("Tables Management"),
         .className = QStringLiteral("RestaurantFeature"),
         .defaultValue = false,
-        .syncOnEnable = true,
         .logRefreshed = false,
         .enableError = QStringLiteral("Error enabling tables_management feature"),
         .disableError = QStringLiteral("Error disabling tables_management feature"),

@@ -1,10 +1,10 @@
 // Switching the stored modules on and off through the registry: the row each
-// switch writes, which switches ask for a sync, a failed write reported as a
-// failed switch for every module, and the Apps page's rules.
+// switch writes (its commit asks for the sync, as every write does), a failed
+// write reported as a failed switch for every module, and the Apps page's rules.
 #include "tests/features/core/feature_test_fixture.h"
 
 #include "app/features/core/feature_switch_rules.h"
-#include "app/services/sync/auto_sync_service.h"
+#include "app/core/sync_triggers.h"
 #include "app/data/tables/settings_tables.h"
 
 #include <QDateTime>
@@ -15,28 +15,24 @@ using orvo::test::FeatureTest;
 
 namespace {
 
-struct StoredModule {
-    const char* id;
-    bool syncOnEnable;
+const char* const kStoredModules[] = {
+    "nursery", "expenses", "recurring_subscriptions", "pos", "ecommerce", "packaging", "warehouse",
+    "product_attributes", "restaurant", "tables_management", "kitchen_display", "preparation_printer", "hr",
 };
 
-const StoredModule kStoredModules[] = {
-    {"nursery", true},           {"expenses", true},          {"recurring_subscriptions", true},
-    {"pos", false},              {"ecommerce", true},         {"packaging", true},
-    {"warehouse", true},         {"product_attributes", true}, {"restaurant", false},
-    {"tables_management", true}, {"kitchen_display", false},  {"preparation_printer", false},
-    {"hr", true},
+// The tables the commits of the open file reported: how a write asks for its sync.
+struct ReportedTables : SyncTriggers {
+    QSet<QString> tables;
+    void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
+    [[nodiscard]] bool asked() const { return tables.contains(QStringLiteral("schema_features")); }
 };
-
-bool syncRequested()
-{
-    return AutoSyncService::instance().isDebouncePending();
-}
 
 using FeatureSwitchTest = FeatureTest;
 
 TEST_F(FeatureSwitchTest, EnablingHrWritesOneRowMarkedForSync)
 {
+    ReportedTables reported;
+    const SyncTriggers::Scope bound(&reported);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(await(manager().enableFeature(QStringLiteral("hr"), std::nullopt)));
 
@@ -48,21 +44,22 @@ TEST_F(FeatureSwitchTest, EnablingHrWritesOneRowMarkedForSync)
     EXPECT_GE(stored[0].updatedAt.toSecsSinceEpoch(), before);
     EXPECT_LE(stored[0].updatedAt.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch());
     EXPECT_EQ(AppDatabase::getInstance().schemaFeatures().count(), 1) << "no other module was written";
-    EXPECT_TRUE(syncRequested());
-    EXPECT_TRUE(log().contains("Triggered schema features sync after enabling HR feature"));
+    EXPECT_TRUE(reported.asked());
     EXPECT_TRUE(log().contains("Successfully enabled feature: hr"));
 }
 
 TEST_F(FeatureSwitchTest, EveryStoredModuleSwitchesOnAndOff)
 {
-    for (const StoredModule& module : kStoredModules) {
-        const QString id = QString::fromLatin1(module.id);
-        SCOPED_TRACE(module.id);
-        AutoSyncService::instance().resetForTesting();
+    ReportedTables reported;
+    const SyncTriggers::Scope bound(&reported);
+    for (const char* module : kStoredModules) {
+        const QString id = QString::fromLatin1(module);
+        SCOPED_TRACE(module);
+        reported.tables.clear();
 
         ASSERT_TRUE(await(manager().enableFeature(id, std::nullopt)));
         EXPECT_TRUE(manager().isFeatureEnabled(id));
-        EXPECT_EQ(syncRequested(), module.syncOnEnable);
+        EXPECT_TRUE(reported.asked()) << "the switch's row goes up at once";
         auto stored = rows(id);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_TRUE(stored[0].isEnabled);
@@ -70,10 +67,10 @@ TEST_F(FeatureSwitchTest, EveryStoredModuleSwitchesOnAndOff)
         EXPECT_EQ(stored[0].enabledAt.has_value(), id != "ecommerce") << "e-commerce keeps no enabled_at";
 
         execute("UPDATE schema_features SET is_pushed = 1");  // as after a sync run
-        AutoSyncService::instance().resetForTesting();
+        reported.tables.clear();
         ASSERT_TRUE(manager().disableFeature(id));
         EXPECT_FALSE(manager().isFeatureEnabled(id));
-        EXPECT_EQ(syncRequested(), id == "ecommerce") << "only e-commerce asks for a sync when switched off";
+        EXPECT_TRUE(reported.asked()) << "switched off, the row goes up at once too";
         stored = rows(id);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_FALSE(stored[0].isEnabled);
@@ -96,17 +93,19 @@ TEST_F(FeatureSwitchTest, SwitchingOffWithoutARowStoresTheOffValue)
 
 TEST_F(FeatureSwitchTest, AFailedWriteFailsTheSwitchOfEveryModule)
 {
-    for (const StoredModule& module : kStoredModules) {
-        const QString id = QString::fromLatin1(module.id);
-        SCOPED_TRACE(module.id);
+    ReportedTables reported;
+    const SyncTriggers::Scope bound(&reported);
+    for (const char* module : kStoredModules) {
+        const QString id = QString::fromLatin1(module);
+        SCOPED_TRACE(module);
         const bool start = manager().isFeatureEnabled(id);
         refuseFeatureWrites();
-        AutoSyncService::instance().resetForTesting();
+        reported.tables.clear();
 
         EXPECT_FALSE(await(manager().enableFeature(id, std::nullopt)));
         EXPECT_EQ(manager().isFeatureEnabled(id), start) << "memory keeps what the file holds";
         EXPECT_TRUE(rows(id).empty());
-        EXPECT_FALSE(syncRequested());
+        EXPECT_FALSE(reported.asked()) << "a refused write asks for nothing";
 
         execute("DROP TRIGGER refuse_insert");
         execute("DROP TRIGGER refuse_update");

@@ -41,7 +41,6 @@ Application ApplicationService::createApplication(const QString& candidateId, co
         row.isPushed = false;
         context_.database().applications().insert(row);
         AppLogger::i(QStringLiteral("Created application ") + row.id.value());
-        context_.syncAfterWrite();
         return Application::fromData(
             *context_.database().applications().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()}));
     } catch (const std::exception& error) {
@@ -70,7 +69,6 @@ bool ApplicationService::updateApplicationStage(const QString& id, const QString
     try {
         if (writeStage(id, stage, notes) == 0) return false;
         AppLogger::i(QStringLiteral("Updated application ") + id + QStringLiteral(" to stage ") + stage);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating application stage"), HrServiceContext::safeErrorText(error));

@@ -150,7 +150,6 @@ bool EmployeeService::updateProfile(const QString& id, const EmployeeProfileEdit
             {first, last, sql::SqlValue(email), sql::SqlValue(phone), context_.now(), id});
         if (changed == 0) return false;
         AppLogger::i(QStringLiteral("Updated the profile of employee ") + id);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating employee ") + id, HrServiceContext::safeErrorText(error));
@@ -202,7 +201,6 @@ Employee EmployeeService::createEmployeeFromContact(const EmployeeFromContact& i
                                                            {QStringLiteral("startDate"), localIsoText(input.startDate)}});
         transaction.commit();
         AppLogger::i(QStringLiteral("Successfully created employee with ID: ") + employee.id);
-        context_.syncAfterWrite();
         return employee;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating employee from contact"), HrServiceContext::safeErrorText(error));
@@ -218,7 +216,6 @@ QString EmployeeService::createEmployeeJobHistory(const EmployeeJobHistory& give
             given.id && !given.id->isEmpty() ? given : given.copyWith(newUuid());
         context_.database().employeeJobHistory().insert(record.toCompanion());
         AppLogger::i(QStringLiteral("Successfully created job history with ID: ") + *record.id);
-        context_.syncAfterWrite();
         return *record.id;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating employee job history"), HrServiceContext::safeErrorText(error));
@@ -241,7 +238,6 @@ bool EmployeeService::updateEmployeeJobHistory(const EmployeeJobHistory& record)
         const bool replaced = context_.database().employeeJobHistory().updateByKey(row) > 0;
         if (replaced) {
             AppLogger::i(QStringLiteral("Successfully updated job history ") + *record.id);
-            context_.syncAfterWrite();
         }
         return replaced;
     } catch (const std::exception& error) {

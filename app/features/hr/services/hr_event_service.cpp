@@ -25,7 +25,6 @@ void HrEventService::publishEvent(const QString& employeeId, const HrEventPayloa
         AppLogger::e(QStringLiteral("Error publishing HR event"), HrServiceContext::safeErrorText(error));
         throw;
     }
-    context_.syncAfterWrite();
 }
 
 }  // namespace orvo

@@ -14,7 +14,6 @@ bool set(const HrServiceContext& context, const sql::TableBase& table, const QSt
                                            rows == Rows::live ? QStringLiteral(" AND deleted_at IS NULL") : QString());
         if (table.connection().execute(statement.toStdString(), all) == 0) return false;
         AppLogger::i(done + QLatin1Char(' ') + id);
-        context.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error writing %1 %2").arg(table.actualTableName(), id),
@@ -32,7 +31,6 @@ bool softDelete(const HrServiceContext& context, const sql::TableBase& table, co
                 .arg(table.actualTableName());
         if (table.connection().execute(statement.toStdString(), {now, now, id}) == 0) return false;
         AppLogger::i(QStringLiteral("Deleted %1 %2").arg(noun, id));
-        context.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting %1 %2").arg(noun, id), HrServiceContext::safeErrorText(error));

@@ -1,8 +1,8 @@
 // What the people services share for a table of records that sync: the live
 // rows read as records, a record stored under a new id, an edit of a live
 // record and the soft delete. Reads log a failure and answer none (a page
-// shows an empty list rather than failing); writes log it and pass it on;
-// a write that changed a row asks for the sync. Logs name the record's kind
+// shows an empty list rather than failing); writes log it and pass it on
+// (a commit asks for the sync by itself). Logs name the record's kind
 // and id, never what a user typed. On the context's connection's thread.
 #pragma once
 
@@ -69,7 +69,6 @@ void create(const HrServiceContext& context, Table& table, const typename Table:
         AppLogger::i(QStringLiteral("Creating ") + noun + about);
         table.insert(row);
         AppLogger::i(QStringLiteral("Successfully created %1 with ID: %2").arg(noun, id));
-        context.syncAfterWrite();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating ") + noun, HrServiceContext::safeErrorText(error));
         throw;
@@ -94,7 +93,6 @@ bool update(const HrServiceContext& context, Table& table, typename Table::Compa
         const bool replaced = table.update(row, QStringLiteral("id = ? AND deleted_at IS NULL"), {*id}) > 0;
         if (replaced) {
             AppLogger::i(QStringLiteral("Successfully updated %1 %2").arg(noun, *id));
-            context.syncAfterWrite();
         }
         return replaced;
     } catch (const std::exception& error) {

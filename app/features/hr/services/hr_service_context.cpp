@@ -55,16 +55,6 @@ QString HrServiceContext::databasePath() const
     return db->connection().path();
 }
 
-void HrServiceContext::syncAfterWrite() const
-{
-    if (!requestSync) return;
-    try {
-        requestSync();
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Failed to trigger employee sync: ") + safeErrorText(error));
-    }
-}
-
 QString HrServiceContext::safeErrorText(const std::exception& error)
 {
     // SQLite's messages name tables and columns only; the layer's own checks

@@ -27,7 +27,6 @@ public:
 struct HrServiceContext {
     AppDatabase* db = nullptr;
     std::function<sql::DateTime()> now;
-    std::function<void()> requestSync;
     // The e-mail the signed-in user signs in with, when known: what links the
     // user to an employee (SignedInEmployee).
     std::function<std::optional<QString>()> signedInEmail;
@@ -57,9 +56,6 @@ struct HrServiceContext {
     }
     // The file a worker opens for its own connection.
     [[nodiscard]] QString databasePath() const;
-    // Asks for the people-data sync; a failure to ask is logged, never thrown:
-    // the write it follows stands.
-    void syncAfterWrite() const;
 
     // Text of a failure that is safe for the log: the database's own message
     // (table and column names), never the data a refused row carried.

@@ -40,7 +40,6 @@ Interview InterviewService::scheduleInterview(const QString& applicationId, cons
         AppLogger::i(QStringLiteral("Scheduled interview ") + row.id.value());
         if (moves)
             AppLogger::i(QStringLiteral("Updated application ") + applicationId + QStringLiteral(" to stage interview"));
-        context_.syncAfterWrite();
         return Interview::fromData(
             *context_.database().interviews().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()}));
     } catch (const std::exception& error) {

@@ -128,7 +128,6 @@ bool LeaveService::decide(const QString& id, const QString& status)
         if (changed == 0) return false;
         AppLogger::i((approve ? QStringLiteral("Successfully approved leave request ")
                               : QStringLiteral("Successfully rejected leave request ")) + id);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e((approve ? QStringLiteral("Error approving leave request ")
@@ -185,7 +184,6 @@ LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
         db.leaveRequests().insert(row);
         auto stored = db.leaveRequests().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()});
         AppLogger::i(QStringLiteral("Created leave request ") + row.id.value());
-        context_.syncAfterWrite();
         return LeaveRequest::fromData(*stored);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating leave request"), HrServiceContext::safeErrorText(error));
@@ -215,7 +213,6 @@ LeaveType LeaveService::addLeaveType(const QString& name, const QString& code, s
              sql::SqlValue(daysPerYear ? std::optional<qint64>(*daysPerYear) : std::nullopt),
              context_.now()});
         AppLogger::i(QStringLiteral("Created leave type ") + id);
-        context_.syncAfterWrite();
         return *getLeaveTypeById(id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating leave type"), HrServiceContext::safeErrorText(error));

@@ -80,7 +80,6 @@ bool OfferHireFollowUp::closeAndFill(const QString& offerId)
                       {sql::SqlValue(state.candidateId), now, *state.positionId});
         transaction.commit();
         AppLogger::i(QStringLiteral("Closed the requisition and filled the position of offer ") + offerId);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error closing the requisition of offer ") + offerId,

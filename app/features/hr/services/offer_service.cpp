@@ -45,7 +45,6 @@ Offer OfferService::createOffer(const QString& applicationId, const OfferFields&
         (void)ApplicationService(context_).writeStage(applicationId, QStringLiteral("offer"), std::nullopt);
         transaction.commit();
         AppLogger::i(QStringLiteral("Created offer ") + row.id.value());
-        context_.syncAfterWrite();
         return Offer::fromData(*context_.database().offers().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()}));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating offer"), HrServiceContext::safeErrorText(error));
@@ -96,7 +95,6 @@ bool OfferService::acceptOffer(const QString& id)
         (void)ApplicationService(context_).writeStage(applicationId, QStringLiteral("hired"), std::nullopt);
         transaction.commit();
         AppLogger::i(QStringLiteral("Accepted offer ") + id);
-        context_.syncAfterWrite();
         return true;
     } catch (const HrRuleError&) {
         throw;

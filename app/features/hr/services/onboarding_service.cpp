@@ -59,7 +59,6 @@ OnboardingChecklist OnboardingService::createChecklist(const OnboardingChecklist
         row.isPushed = false;
         context_.database().onboardingChecklists().insert(row);
         AppLogger::i(QStringLiteral("Successfully created onboarding checklist with ID: ") + row.id.value());
-        context_.syncAfterWrite();
         return OnboardingChecklist::fromData(
             *context_.database().onboardingChecklists().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()}));
     } catch (const std::exception& error) {
@@ -80,7 +79,6 @@ bool OnboardingService::updateChecklist(const OnboardingChecklist& c)
              context_.now(), c.id});
         if (changed == 0) return false;
         AppLogger::i(QStringLiteral("Successfully updated onboarding checklist ") + c.id);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating onboarding checklist"), HrServiceContext::safeErrorText(error));
@@ -98,7 +96,6 @@ bool OnboardingService::deleteChecklist(const QString& id)
             {now, now, id});
         if (changed == 0) return false;
         AppLogger::i(QStringLiteral("Successfully deleted onboarding checklist ") + id);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting onboarding checklist ") + id,
@@ -138,7 +135,6 @@ OnboardingTask OnboardingService::createTask(const OnboardingTask& t)
         row.isPushed = false;
         context_.database().onboardingTasks().insert(row);
         AppLogger::i(QStringLiteral("Successfully created onboarding task with ID: ") + row.id.value());
-        context_.syncAfterWrite();
         return OnboardingTask::fromData(
             *context_.database().onboardingTasks().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()}));
     } catch (const std::exception& error) {
@@ -159,7 +155,6 @@ bool OnboardingService::updateTaskStatus(const QString& id, const QString& statu
             {status, done ? sql::SqlValue(now) : sql::SqlValue(), recruiting::orNull(by), now, id});
         if (changed == 0) return false;
         AppLogger::i(QStringLiteral("Updated task ") + id + QStringLiteral(" status to ") + status);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating task status"), HrServiceContext::safeErrorText(error));
@@ -176,7 +171,6 @@ bool OnboardingService::deleteTask(const QString& id)
             "UPDATE onboarding_tasks SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?", {now, now, id});
         if (changed == 0) return false;
         AppLogger::i(QStringLiteral("Successfully deleted onboarding task ") + id);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting onboarding task ") + id, HrServiceContext::safeErrorText(error));

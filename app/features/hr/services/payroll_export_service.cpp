@@ -33,7 +33,6 @@ PayrollExport PayrollExportService::createExport(const QString& employeeId, cons
         made.createdAt = now;
         made.updatedAt = now;
         AppLogger::i(QStringLiteral("Successfully created payroll export with ID: ") + made.id);
-        context_.syncAfterWrite();
         return made;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating payroll export"), HrServiceContext::safeErrorText(error));

@@ -88,7 +88,6 @@ JobRequisition RequisitionService::createRequisition(const QString& positionId, 
         const auto stored = context_.database().jobRequisitions().selectOne(QStringLiteral("WHERE id = ?"),
                                                                             {row.id.value()});
         AppLogger::i(QStringLiteral("Created requisition ") + row.id.value());
-        context_.syncAfterWrite();
         return JobRequisition::fromData(*stored);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating requisition"), HrServiceContext::safeErrorText(error));
@@ -179,7 +178,6 @@ bool RequisitionService::writeStatus(const QString& id, const QString& setSql, c
                                   QStringLiteral(", updated_at = ?, is_pushed = 0 WHERE id = ?");
         if (context_.database().connection().execute(statement.toStdString(), all) == 0) return false;
         AppLogger::i(done);
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(failed, HrServiceContext::safeErrorText(error));

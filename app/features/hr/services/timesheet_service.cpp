@@ -173,7 +173,6 @@ void TimesheetService::saveDay(const QString& employeeId, const QDate& day, doub
         AppLogger::e(QStringLiteral("Error saving the day's hours"), HrServiceContext::safeErrorText(error));
         throw;
     }
-    context_.syncAfterWrite();
 }
 
 bool TimesheetService::updateTimeEntry(const TimeEntry& entry)
@@ -192,7 +191,6 @@ bool TimesheetService::updateTimeEntry(const TimeEntry& entry)
             {entry.timesheetId, entry.date, entry.hours,
              entry.payCode ? sql::SqlValue(*entry.payCode) : sql::SqlValue(), now, *entry.id});
         if (changed == 0) return false;
-        context_.syncAfterWrite();
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating time entry"), HrServiceContext::safeErrorText(error));

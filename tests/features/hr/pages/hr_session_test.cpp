@@ -21,7 +21,6 @@ namespace {
 HrServiceContext quietContext()
 {
     auto context = HrServiceContext::forSignedInUser();
-    context.requestSync = {};
     return context;
 }
 

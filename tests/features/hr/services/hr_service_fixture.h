@@ -1,7 +1,8 @@
 // A fresh business file in a temporary folder, a fixed clock and a recorder
-// of the sync requests the people services make; the main user signed in.
+// of the commits that ask for a sync (how a write asks); the main user signed in.
 #pragma once
 
+#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/people_core_tables.h"
 #include "base/sqlite/connection.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvo::test {
 
@@ -21,15 +23,19 @@ public:
     {
         ASSERT_TRUE(dir.isValid());
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_test.db")));
+        bound.emplace(&commits);
     }
-    void TearDown() override { db.reset(); }
+    void TearDown() override
+    {
+        bound.reset();
+        db.reset();
+    }
 
     [[nodiscard]] HrServiceContext context()
     {
         HrServiceContext c;
         c.db = db.get();
         c.now = [this] { return now; };
-        c.requestSync = [this] { ++syncRequests; };
         c.isMainUser = [this] { return mainUser; };
         return c;
     }
@@ -54,7 +60,14 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     sql::DateTime now = sql::DateTime::fromLocal(2026, 6, 15, 12, 0);
+    // Commits of this file that asked for a sync.
     int syncRequests = 0;
+    struct CommitCounter : SyncTriggers {
+        int& count;
+        explicit CommitCounter(int& c) : count(c) {}
+        void writeCommitted(const QString&, const QSet<QString>&) override { ++count; }
+    } commits{syncRequests};
+    std::optional<SyncTriggers::Scope> bound;
     // The business's main user sits at the desk unless a test says otherwise.
     bool mainUser = true;
 };

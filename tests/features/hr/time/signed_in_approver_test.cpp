@@ -71,7 +71,6 @@ TEST_F(SignedInApprover, ADecisionInTheProductNamesTheSignedInEmployee)
     AppDatabase::reinitializeForUser(QStringLiteral("rana"));
     addBoss(QStringLiteral("Rana@Shop.example"));
     auto context = HrServiceContext::forSignedInUser();
-    context.requestSync = {};
     EXPECT_EQ(SignedInEmployee(context).employeeId(), QStringLiteral("boss"));
     ASSERT_TRUE(LeaveService(context).approveLeaveRequest(QStringLiteral("r")));
     const auto row = AppDatabase::getInstance().leaveRequests().selectOne(QStringLiteral("WHERE id = 'r'"));

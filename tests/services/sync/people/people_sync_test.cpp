@@ -477,7 +477,7 @@ TEST_F(PeopleSyncTest, ThePeopleRunFollowsTheHrSwitchAndCarriesJobHistory)
 
 HrServiceContext peopleContextOver(AppDatabase& db)
 {
-    return HrServiceContext{&db, [] { return sql::DateTime::currentDateTime(); }, [] {}, {}};
+    return HrServiceContext{&db, [] { return sql::DateTime::currentDateTime(); }, {}};
 }
 
 // The title typed when a contact is hired on one device: kept as the
