@@ -206,6 +206,30 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
     }
 }
 
+TEST(PartialPaymentDialog, TheCentOverHoldsOnBalancesWithoutAnExactBinaryForm)
+{
+    // Remaining balances such as 50.01 - 0.1 are a hair under their cents.
+    struct Case {
+        double total, paid;
+        const char* centOver;
+        const char* twoCentsOver;
+    };
+    const Case cases[] = {
+        {50.01, 0.1, "49.92", "49.93"},
+        {50.08, 0.1, "49.99", "50.00"},
+        {100.3, 40.1, "60.21", "60.22"},
+        {0.3, 0.1, "0.21", "0.22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centOver);
+        PartialPayment p(owing(c.total, c.paid));
+        p.type(QString::fromLatin1(c.centOver));
+        EXPECT_TRUE(p.add()->isEnabled());
+        p.type(QString::fromLatin1(c.twoCentsOver));
+        EXPECT_FALSE(p.add()->isEnabled());
+    }
+}
+
 TEST(PartialPaymentDialog, AFullyPaidDocumentOffersNothingToAdd)
 {
     PartialPayment p(owing(100, 100));

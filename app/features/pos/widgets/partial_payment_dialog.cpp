@@ -196,7 +196,10 @@ double PartialPaymentDialog::typedAmount() const
 bool PartialPaymentDialog::canAddPayment() const
 {
     const double amount = typedAmount();
-    return amount > 0 && amount <= remaining_ + 0.01;
+    // A cent over is allowed; the slack absorbs the binary form of amounts
+    // such as 50.01 - 0.1, so the cent over is never refused by a rounding.
+    constexpr double kSlack = 1e-9;
+    return amount > 0 && amount <= remaining_ + 0.01 + kSlack;
 }
 
 void PartialPaymentDialog::addPayment()
