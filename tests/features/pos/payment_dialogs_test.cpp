@@ -8,6 +8,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,23 @@ TEST(PaymentMethodDialog, ConfirmAnswersTheSelectedNameAsStoredAndCancelAnswersN
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_FALSE(dialog.chosenMethod()) << escape;
     }
+}
+
+TEST(PaymentMethodDialog, ArrowKeysChooseAndEnterConfirmsTheRowChosen)
+{
+    test::applyTheme();
+    PaymentMethodDialog dialog({"Card", "Cash", "Transfer"}, false, QStringLiteral("Select"), QStringLiteral("Pay"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto radios = dialog.findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption"));
+    ASSERT_EQ(radios.size(), 3);
+    radios.at(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(radios.at(1), Qt::Key_Down);
+    EXPECT_TRUE(radios.at(2)->isChecked());
+    EXPECT_EQ(dialog.selectedMethod(), QStringLiteral("Transfer"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosenMethod(), QStringLiteral("Transfer")) << "the row the keys chose, not the first preselected";
 }
 
 TEST(PaymentMethodDialog, ALongListScrollsWithinItsLimit)
