@@ -13,10 +13,11 @@ const QColor kWhite = rgbaColor(0xFFFFFFFF);
 const QColor kBlack = rgbaColor(0xFF000000);
 const QColor kTransparent = rgbaColor(0x00000000);
 
-// The toolkit's default light text theme, set in Inter.
-TextThemeData baseTextTheme()
+// The toolkit's default text theme, set in Inter: dark ink on a light theme,
+// light ink on the dark one (dark ink there would not read on its surfaces).
+TextThemeData baseTextTheme(Brightness brightness)
 {
-    const QColor ink = rgbaColor(0xFF1D1B20);
+    const QColor ink = rgbaColor(brightness == Brightness::dark ? 0xFFE6E1E5 : 0xFF1D1B20);
     TextThemeData t;
     t.displayLarge = {57, 400, ink};
     t.displayMedium = {45, 400, ink};
@@ -36,9 +37,10 @@ TextThemeData baseTextTheme()
     return t;
 }
 
-TextThemeData textTheme(QColor headline, QColor title, QColor bodyLarge, QColor bodyMedium)
+TextThemeData textTheme(QColor headline, QColor title, QColor bodyLarge, QColor bodyMedium,
+                        Brightness brightness = Brightness::light)
 {
-    TextThemeData t = baseTextTheme();
+    TextThemeData t = baseTextTheme(brightness);
     t.headlineSmall = {20, 700, headline};
     t.titleMedium = {14, 600, title};
     t.bodyLarge = {16, 400, bodyLarge};
@@ -223,7 +225,7 @@ ThemeData AppTheme::darkTheme()
                                          0xFF000000, 0xFF1E1E1E, 0xFFFFFFFF, 0xFF121212, 0xFFFFFFFF});
     t.pageBackground = rgbaColor(0xFF121212);
     t.cardColor = rgbaColor(0xFF2D2D2D);
-    t.text = textTheme(kWhite, kWhite, rgbaColor(0xFFB0B0B0), rgbaColor(0xFF808080));
+    t.text = textTheme(kWhite, kWhite, rgbaColor(0xFFB0B0B0), rgbaColor(0xFF808080), Brightness::dark);
     darkComponents(t.components);
     t.colors = AppColors::dark();
     return t;

@@ -81,8 +81,23 @@ TEST(AppTheme, SchemesOfTheThreeThemes)
         EXPECT_EQ(palette.color(QPalette::Button), argb(c.card));
         EXPECT_EQ(palette.color(QPalette::Highlight), argb(c.primary));
     }
-    // The dark theme keeps the light text theme for the styles it does not replace.
-    EXPECT_EQ(AppTheme::darkTheme().text.labelLarge.color, AppTheme::lightTheme().text.labelLarge.color);
+    // Every text style reads on its theme's surfaces, the styles a theme does
+    // not set itself included (a dark title on the dark dialog did not).
+    for (const orvo::ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        const orvo::TextThemeData& t = theme.text;
+        const std::pair<const char*, const orvo::TextStyleData*> styles[] = {
+            {"displayLarge", &t.displayLarge}, {"headlineLarge", &t.headlineLarge}, {"titleLarge", &t.titleLarge},
+            {"titleSmall", &t.titleSmall},     {"bodySmall", &t.bodySmall},         {"labelLarge", &t.labelLarge},
+            {"labelMedium", &t.labelMedium},   {"labelSmall", &t.labelSmall},
+        };
+        for (const auto& [name, style] : styles) {
+            for (const QColor& behind : {theme.scheme.surface, theme.cardColor, theme.pageBackground}) {
+                EXPECT_GE(orvo::test::contrastRatio(style->color.rgba(), behind.rgba()), 4.5)
+                    << name << " on " << behind.name().toStdString() << (theme.isDark() ? " (dark)" : "");
+            }
+        }
+    }
+    EXPECT_EQ(AppTheme::darkTheme().text.bodyLarge.color, argb(0xFFB0B0B0)) << "what a theme sets stays";
     EXPECT_EQ(AppTheme::oceanBlueTheme().text.bodyLarge.color, AppTheme::oceanSecondaryColor);
 }
 
@@ -110,7 +125,7 @@ TEST(ThemeStyleSheet, EveryThemeSheetParses)
                                                       new QTableWidget(2, 2), new QLabel(QStringLiteral("x")),
                                                       new QFrame})
         layout->addWidget(w);
-    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+    for (const orvo::ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
         const QString sheet = orvo::ThemeStyleSheet::build(theme);
         EXPECT_FALSE(sheet.contains(QLatin1Char('%'))) << "an unfilled placeholder";
         parseWarnings.clear();

@@ -4,10 +4,14 @@
 #include "app/data/app_database.h"
 #include "app/features/pos/widgets/partial_payment_dialog.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +112,23 @@ TEST(PaymentMethodDialog, ConfirmAnswersTheSelectedNameAsStoredAndCancelAnswersN
     }
 }
 
+TEST(PaymentMethodDialog, ArrowKeysChooseAndEnterConfirmsTheRowChosen)
+{
+    test::applyTheme();
+    PaymentMethodDialog dialog({"Card", "Cash", "Transfer"}, false, QStringLiteral("Select"), QStringLiteral("Pay"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto radios = dialog.findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption"));
+    ASSERT_EQ(radios.size(), 3);
+    radios.at(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(radios.at(1), Qt::Key_Down);
+    EXPECT_TRUE(radios.at(2)->isChecked());
+    EXPECT_EQ(dialog.selectedMethod(), QStringLiteral("Transfer"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosenMethod(), QStringLiteral("Transfer")) << "the row the keys chose, not the first preselected";
+}
+
 TEST(PaymentMethodDialog, ALongListScrollsWithinItsLimit)
 {
     QStringList many;
@@ -206,6 +227,30 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
     }
 }
 
+TEST(PartialPaymentDialog, TheCentOverHoldsOnBalancesWithoutAnExactBinaryForm)
+{
+    // Remaining balances such as 50.01 - 0.1 are a hair under their cents.
+    struct Case {
+        double total, paid;
+        const char* centOver;
+        const char* twoCentsOver;
+    };
+    const Case cases[] = {
+        {50.01, 0.1, "49.92", "49.93"},
+        {50.08, 0.1, "49.99", "50.00"},
+        {100.3, 40.1, "60.21", "60.22"},
+        {0.3, 0.1, "0.21", "0.22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centOver);
+        PartialPayment p(owing(c.total, c.paid));
+        p.type(QString::fromLatin1(c.centOver));
+        EXPECT_TRUE(p.add()->isEnabled());
+        p.type(QString::fromLatin1(c.twoCentsOver));
+        EXPECT_FALSE(p.add()->isEnabled());
+    }
+}
+
 TEST(PartialPaymentDialog, AFullyPaidDocumentOffersNothingToAdd)
 {
     PartialPayment p(owing(100, 100));
@@ -263,3 +308,58 @@ TEST(PartialPaymentDialog, QuickAmountsAndWhatTheCallerGets)
 }
 
 }  // namespace
+
+namespace orvo {
+namespace {
+
+// Both dialogs as a cashier meets them, light and dark, English and Arabic:
+// every text reads whole against what is behind it.
+TEST(PaymentDialogsReadability, BothDialogsReadInBothThemesAndLanguages)
+{
+    test::AppLookGuard look;
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } themes[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    const auto findings = [&all](QWidget* window, const QString& shot) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << shot.toStdString();
+        test::grabToPng(window, shot);
+        for (const QString& finding : test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+        for (const QString& finding : test::clippedFields(window)) all << shot + QStringLiteral(": ") + finding;
+    };
+    for (const auto& theme : themes) {
+        for (const char* language : {"en", "ar"}) {
+            test::applyTheme(theme.theme());
+            const bool arabic = QLatin1String(language) == QLatin1String("ar");
+            LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(theme.name), QLatin1String(language));
+            {
+                PaymentMethodDialog dialog({"Card", "Cash", "Pay Later"}, true, PaymentMethodDialog::defaultConfirmText(),
+                                           PaymentMethodDialog::defaultTitleText());
+                dialog.show();
+                findings(&dialog, QStringLiteral("payment_method_read_") + suffix);
+            }
+            {
+                PartialPayment p(owing(1234.5, 200));
+                findings(&p.dialog, QStringLiteral("partial_payment_read_") + suffix);
+                // English texts read left to right in either language: "$ 1034.50", "Total Amount: ... $1,234.50".
+                const auto left = [&](const char* name) {
+                    auto* w = p.dialog.findChild<QWidget*>(QString::fromLatin1(name));
+                    return w->mapTo(&p.dialog, QPoint(0, 0)).x();
+                };
+                EXPECT_LT(left("amountPrefix"), left("paymentAmount")) << suffix.toStdString();
+                EXPECT_LT(p.dialog.findChild<QLabel*>(QStringLiteral("partialPaymentTitle"))->mapTo(&p.dialog, QPoint(0, 0)).x(),
+                          p.dialog.width() / 2);
+            }
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -50,6 +51,9 @@ PartialPaymentDialog::PartialPaymentDialog(const Invoice& invoice, PaymentAdded 
     : QDialog(parent), onPaymentAdded_(std::move(onPaymentAdded)), remaining_(invoice.total - invoice.amountPaid)
 {
     setObjectName(QStringLiteral("partialPaymentDialog"));
+    // Its texts are English in both languages: laid out as English reads,
+    // "$ " before the amount and each label before its figure.
+    setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(QStringLiteral("Add Payment - Order #") + invoice.number());
     setModal(true);
     setMinimumWidth(400);
@@ -97,7 +101,9 @@ void PartialPaymentDialog::buildSummary(const Invoice& invoice)
                                      QStringLiteral("summaryRemaining"));
     // Owed money in the error colour; settled in the primary colour.
     const bool owed = remaining_ > 0;
-    const QColor tone = owed ? AppTheme::current().scheme.error : AppTheme::current().scheme.primary;
+    // Darkened or lightened as far as it takes to read on the dialog.
+    const QColor tone = readableTone(owed ? AppTheme::current().scheme.error : AppTheme::current().scheme.primary,
+                                     AppTheme::current().components.dialog.background);
     for (QLabel* label : {key, value}) {
         label->setFont(bold);
         label->setProperty("tone", owed ? QStringLiteral("error") : QStringLiteral("primary"));
@@ -196,7 +202,10 @@ double PartialPaymentDialog::typedAmount() const
 bool PartialPaymentDialog::canAddPayment() const
 {
     const double amount = typedAmount();
-    return amount > 0 && amount <= remaining_ + 0.01;
+    // A cent over is allowed; the slack absorbs the binary form of amounts
+    // such as 50.01 - 0.1, so the cent over is never refused by a rounding.
+    constexpr double kSlack = 1e-9;
+    return amount > 0 && amount <= remaining_ + 0.01 + kSlack;
 }
 
 void PartialPaymentDialog::addPayment()

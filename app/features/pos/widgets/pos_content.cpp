@@ -165,14 +165,16 @@ void POSContent::buildPane()
     compactMenu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     compactMenu_->setPopupMode(QToolButton::InstantPopup);
     compactMenu_->setMaximumWidth(280);
-    compactMenu_->setFocusPolicy(Qt::NoFocus);
+    // Tab stops like the chips they stand for: a narrow till chooses its
+    // category from the keyboard too (Space opens the menu).
+    compactMenu_->setFocusPolicy(Qt::TabFocus);
     compactMenu_->setMenu(new QMenu(compactMenu_));
     headerRow->addWidget(chips_, 1);
     headerRow->addWidget(compactMenu_, 0, Qt::AlignLeading);
     headerRow->addStretch();
     tablesButton_ = new QToolButton(header_);
     tablesButton_->setObjectName(QStringLiteral("tablesViewButton"));
-    tablesButton_->setFocusPolicy(Qt::NoFocus);
+    tablesButton_->setFocusPolicy(Qt::TabFocus);
     tablesButton_->setFixedSize(36, 36);
     tablesButton_->setToolTip(contentText("Tables Management", "إدارة الطاولات"));
     tablesButton_->hide();

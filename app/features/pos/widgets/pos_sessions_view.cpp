@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
@@ -125,7 +126,7 @@ void PosSessionsViewCard::addStat(QLayout* row, const QString& label, const QStr
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme.colors.textSecondary.name()));
     auto* shown = new QLabel(value, this);
     shown->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
-                             .arg((color.isValid() ? color : theme.scheme.onSurface).name()));
+                             .arg((color.isValid() ? readableTone(color, theme.scheme.surface) : theme.scheme.onSurface).name()));
     box->addWidget(caption);
     box->addWidget(shown);
     static_cast<QBoxLayout*>(row)->addLayout(box);

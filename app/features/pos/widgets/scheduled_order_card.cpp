@@ -69,7 +69,7 @@ QToolButton* cardAction(const char* name, char16_t icon, const QColor& color, co
     b->setIcon(MaterialIcons::icon(icon, Qt::white, 18));
     b->setToolTip(tip);
     b->setFixedSize(32, 32);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
                          .arg(color.name()));
     return b;

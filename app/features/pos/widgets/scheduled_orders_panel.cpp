@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QLabel>
 #include <QPainter>
@@ -45,7 +46,9 @@ QToolButton* panelButton(const char* name, QWidget* parent)
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFixedSize(28, 28);
-    b->setFocusPolicy(Qt::NoFocus);
+    // A stop of its own, so the panel is worked from the keyboard too; a
+    // click leaves the keys where they were.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setAutoRaise(true);
     return b;
 }
@@ -114,7 +117,8 @@ ScheduledOrdersPanel::ScheduledOrdersPanel(QWidget* content)
     badge_ = new QPushButton(content);
     badge_->setObjectName(QStringLiteral("scheduledBadge"));
     badge_->setFixedSize(24, 24);
-    badge_->setFocusPolicy(Qt::NoFocus);
+    badge_->setFocusPolicy(Qt::TabFocus);
+    badge_->setAutoDefault(false);
     badge_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
                                          "font-size: 10px; font-weight: 700; padding: 0; }")
                               .arg(AppTheme::current().scheme.primary.name(),
@@ -158,6 +162,7 @@ void ScheduledOrdersPanel::buildHeader()
 {
     close_ = panelButton("scheduledClose", this);
     close_->setIcon(MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 18));
+    close_->setToolTip(tillText("Close", "إغلاق"));
     connect(close_, &QToolButton::clicked, this, &ScheduledOrdersPanel::closePanel);
     widenButton_ = panelButton("scheduledWiden", this);
     connect(widenButton_, &QToolButton::clicked, this, &ScheduledOrdersPanel::toggleWidened);
@@ -254,11 +259,23 @@ void ScheduledOrdersPanel::runSlide(bool forward)
     disconnect(slide_, &QVariantAnimation::finished, this, nullptr);
     slide_->setStartValue(from);
     slide_->setEndValue(forward ? 1.0 : 0.0);
-    if (!forward) {
-        connect(slide_, &QVariantAnimation::finished, this, [this] {
+    // The keys follow what the cashier pressed: the badge hides as the panel
+    // opens and the panel's buttons as it closes.
+    QWidget* focus = QApplication::focusWidget();
+    const bool keysOnBadge = focus && focus == badge_;
+    const bool keysInPanel = focus && isAncestorOf(focus);
+    if (forward) {
+        if (keysOnBadge) {
+            connect(slide_, &QVariantAnimation::finished, this, [this] {
+                if (close_->isVisible()) close_->setFocus(Qt::TabFocusReason);
+            }, Qt::SingleShotConnection);
+        }
+    } else {
+        connect(slide_, &QVariantAnimation::finished, this, [this, keys = keysOnBadge || keysInPanel] {
             open_ = false;
             gScheduledPanelRememberedOpen = false;
             place(sidebar_, rtl_, wide_);
+            if (keys && badge_ && badge_->isVisible()) badge_->setFocus(Qt::TabFocusReason);
         }, Qt::SingleShotConnection);
     }
     slide_->start();
@@ -324,6 +341,7 @@ void ScheduledOrdersPanel::place(const QRect& sidebar, bool rtl, bool wide)
     close_->setVisible(buttons);
     widenButton_->setVisible(buttons);
     const bool arrowsOut = !widened_;
+    widenButton_->setToolTip(arrowsOut ? tillText("Wider cards", "بطاقات أعرض") : tillText("Narrower cards", "بطاقات أضيق"));
     widenButton_->setIcon(MaterialIcons::icon(arrowsOut != rtl ? kPanelWidenIcon : kPanelNarrowIcon,
                                               AppTheme::current().colors.textSecondary, 18));
     // The buttons stand at the sidebar-side edge.
@@ -347,6 +365,18 @@ void ScheduledOrdersPanel::rebuildList()
         status_->setText(tillText("No scheduled orders", "لا توجد طلبات مجدولة"));
     }
     const int keep = scroll_->verticalScrollBar()->value();
+    // A card (or one of its buttons) with the keys gets them back on its new card.
+    QString focusedOrder;
+    QString focusedPart;
+    if (QWidget* focus = QApplication::focusWidget(); focus && list_ && list_->isAncestorOf(focus)) {
+        for (QWidget* w = focus; w && w != list_; w = w->parentWidget()) {
+            if (qobject_cast<ScheduledOrderCard*>(w)) {
+                focusedOrder = w->property("orderId").toString();
+                if (w != focus) focusedPart = focus->objectName();
+                break;
+            }
+        }
+    }
     list_ = new QWidget;
     list_->setObjectName(QStringLiteral("scheduledCards"));
     listColumn_ = new QVBoxLayout(list_);
@@ -383,6 +413,14 @@ void ScheduledOrdersPanel::rebuildList()
     listColumn_->addStretch(1);
     scroll_->setWidget(list_);  // the previous list goes with it
     scroll_->verticalScrollBar()->setValue(keep);
+    if (!focusedOrder.isEmpty()) {
+        for (auto* card : list_->findChildren<ScheduledOrderCard*>()) {
+            if (card->property("orderId").toString() != focusedOrder) continue;
+            QWidget* part = focusedPart.isEmpty() ? nullptr : card->findChild<QWidget*>(focusedPart);
+            (part ? part : card)->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void ScheduledOrdersPanel::onScrolled()

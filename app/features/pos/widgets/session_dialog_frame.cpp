@@ -5,6 +5,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
@@ -98,6 +99,8 @@ QLabel* SessionDialogFrame::addFigure(const CashSessionRow& figure)
         color = theme.colors.success;
     else if (figure.tone == Tone::taken || (figure.tone == Tone::gap && figure.value.startsWith(QLatin1Char('-'))))
         color = theme.colors.error;
+    // The flow's tone, darkened or lightened until it reads on the dialog.
+    if (color != theme.scheme.onSurface) color = readableTone(color, theme.components.dialog.background);
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(figure.label, body);
     name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(theme.colors.textSecondary.name()).arg(bold ? 600 : 400));
@@ -113,7 +116,8 @@ QLabel* SessionDialogFrame::addFigure(const CashSessionRow& figure)
 void SessionDialogFrame::addMovement(const db::PosSessionMovement& movement)
 {
     const bool in = movement.type == QLatin1String(CashSessionService::kCashIn);
-    const QColor color = in ? AppTheme::current().colors.success : AppTheme::current().colors.error;
+    const QColor color = readableTone(in ? AppTheme::current().colors.success : AppTheme::current().colors.error,
+                                      AppTheme::current().components.dialog.background);
     auto* row = new QHBoxLayout;
     auto* mark = new QLabel(body);
     mark->setPixmap(MaterialIcons::icon(in ? kMovementInIcon : kMovementOutIcon, color, 18).pixmap(18, 18));

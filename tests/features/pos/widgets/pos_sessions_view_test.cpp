@@ -7,6 +7,8 @@
 #include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -234,6 +236,50 @@ TEST_F(PosSessionsViewTest, ArabicHistory)
     closed->accept();
     orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false);
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+}  // namespace
+
+namespace {
+
+// The history and a closed session's details as a manager meets them, light
+// and dark, English and Arabic: every text reads whole against what is behind it.
+TEST_F(PosSessionsViewTest, HistoryAndDetailsReadInBothThemesAndLanguages)
+{
+    orvo::test::AppLookGuard look;
+    addHistory();
+    const struct {
+        orvo::ThemeData (*theme)();
+        const char* name;
+    } themes[] = {{&orvo::AppTheme::oceanBlueTheme, "light"}, {&orvo::AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    const auto findings = [&all](QWidget* window, const QString& shot) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << shot.toStdString();
+        orvo::test::grabToPng(window, shot);
+        for (const QString& finding : orvo::test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+    };
+    for (const auto& theme : themes) {
+        for (const char* language : {"en", "ar"}) {
+            orvo::test::applyTheme(theme.theme());
+            orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            orvo::LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+            const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(theme.name), QLatin1String(language));
+            PosSessionsView view(*db);
+            view.resize(760, 620);
+            view.show();
+            findings(&view, QStringLiteral("pos_sessions_read_") + suffix);
+            for (const char* session : {"short", "open"}) {
+                auto* details = view.showDetails(*db->posSessions().findByKey(QString::fromLatin1(session)));
+                ASSERT_TRUE(details);
+                findings(details, QStringLiteral("pos_session_details_read_%1_").arg(QLatin1String(session)) + suffix);
+                details->accept();
+            }
+        }
+    }
+    orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

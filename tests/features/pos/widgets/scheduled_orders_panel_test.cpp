@@ -12,6 +12,7 @@
 #include "app/services/money/currency_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -262,6 +263,57 @@ TEST_F(ScheduledPanelTest, CardActionsReachTheTillAndATapExpandsTheCard)
     host.cards().front()->findChild<QToolButton*>(QStringLiteral("scheduledComplete"))->click();
     host.cards().front()->findChild<QToolButton*>(QStringLiteral("scheduledCancel"))->click();
     EXPECT_EQ(host.actions, QStringList({"complete 1", "cancel 1"}));
+}
+
+TEST_F(ScheduledPanelTest, TheBadgeThePanelAndItsCardsAreWorkedFromTheKeyboard)
+{
+    PanelHost host;
+    host.content.show();
+    QApplication::setActiveWindow(&host.content);
+    host.setOrders(ordersToday(2));
+    QPushButton* badge = host.panel->badge();
+    ASSERT_TRUE(badge->isVisible());
+    auto* close = host.panel->findChild<QToolButton*>(QStringLiteral("scheduledClose"));
+    auto* widen = host.panel->findChild<QToolButton*>(QStringLiteral("scheduledWiden"));
+    for (QWidget* stop : std::initializer_list<QWidget*>{badge, close, widen}) {
+        EXPECT_TRUE(stop->focusPolicy() & Qt::TabFocus) << stop->objectName().toStdString();
+    }
+
+    // Space on the badge opens the panel; the keys go on to its close button as the badge hides.
+    badge->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(badge, Qt::Key_Space);
+    host.panel->finishAnimations();
+    QApplication::processEvents();
+    ASSERT_TRUE(host.panel->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    EXPECT_FALSE(close->toolTip().isEmpty()) << "an icon button is named by its tooltip";
+
+    // A card expanded while it has the keys keeps them on its rebuilt card, whose buttons are stops too.
+    ScheduledOrderCard* first = host.cards().front();
+    first->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() / 2, 12));
+    ORVO_TRY_VERIFY(!host.cards().isEmpty() && host.cards().front()->isExpanded());
+    ScheduledOrderCard* rebuilt = host.cards().front();
+    EXPECT_EQ(QApplication::focusWidget(), rebuilt);
+    auto* complete = rebuilt->findChild<QToolButton*>(QStringLiteral("scheduledComplete"));
+    ASSERT_TRUE(complete);
+    EXPECT_TRUE(complete->focusPolicy() & Qt::TabFocus);
+    complete->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(complete, Qt::Key_Space);
+    EXPECT_EQ(host.actions, QStringList({"complete 1"}));
+
+    QTest::keyClick(widen, Qt::Key_Space);
+    host.panel->finishAnimations();
+    EXPECT_TRUE(host.panel->isWidened());
+
+    // Closing from the keyboard hands the keys back to the badge.
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    host.panel->finishAnimations();
+    QApplication::processEvents();
+    EXPECT_FALSE(host.panel->isOpen());
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), badge);
 }
 
 TEST_F(ScheduledPanelTest, CloseForgetsTheWideningTheBadgeKeepsItAndANewPanelComesBackOpen)

@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,6 +73,32 @@ TEST(POSContentLayout, WidthChoosesTheLayoutSidebarAndHeader)
     content.resize(850, 600);  // pane 595
     EXPECT_FALSE(content.chipsRow()->isVisible());
     EXPECT_TRUE(content.compactCategoryButton()->isVisible());
+}
+
+TEST(POSContentLayout, TabReachesTheCompactCategoryMenuAndTheTablesButton)
+{
+    orvo::test::applyTheme();
+    POSContent content(nullptr);
+    orvo::POSContentInputs inputs;
+    inputs.categories = {QStringLiteral("All"), QStringLiteral("Bakery"), QStringLiteral("Drinks")};
+    inputs.selectedCategory = QStringLiteral("All");
+    inputs.tables.showButton = true;
+    content.setInputs(inputs);
+    content.resize(850, 600);  // pane 595: the compact menu stands for the chips
+    content.show();
+    QApplication::setActiveWindow(&content);
+    ASSERT_TRUE(content.compactCategoryButton()->isVisible());
+    auto* tables = content.findChild<QToolButton*>(QStringLiteral("tablesViewButton"));
+    ASSERT_TRUE(tables && tables->isVisible());
+    QSet<QWidget*> reached;
+    content.setFocus();
+    for (int i = 0; i < 40; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyClick(at ? at : &content, Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(reached.contains(content.compactCategoryButton())) << "a narrow till chooses its category by keys";
+    EXPECT_TRUE(reached.contains(tables));
 }
 
 TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
