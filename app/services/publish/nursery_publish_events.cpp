@@ -50,15 +50,7 @@ NurseryPublisher::StepCount NurseryPublisher::publishEvents()
                                  " ORDER BY changed_at ASC LIMIT 1000",
                                  {from, from});
     const StepCount count = publishRows("attendance_events", key, rows, QStringLiteral("Error pushing attendance event %1"),
-                                        [this](const QVariantMap& row, qint64 id) {
-                                            if (publishEvent(row, id)) return true;
-                                            // Taken for its pupils only: it waits by its mark, as the watermark may pass it.
-                                            if (row.value(QStringLiteral("is_pushed_to_supabase")).toBool())
-                                                db_.connection().execute(
-                                                    "UPDATE attendance_events SET is_pushed_to_supabase = 0 WHERE id = ?",
-                                                    {sql::SqlValue(id)});
-                                            return false;
-                                        });
+                                        [this](const QVariantMap& row, qint64 id) { return publishEvent(row, id); });
     AppLogger::i(QStringLiteral("Attendance events push complete: %1 processed, %2 skipped").arg(count.published).arg(count.skipped));
     return count;
 }

@@ -132,6 +132,7 @@ NurseryPublisher::StepCount NurseryPublisher::publishNotes()
     const auto rows = selectRows(db_.connection(),
                                  "SELECT sn.id, sn.student_id, sn.note, sn.created_at, sn.updated_at, sn.created_by,"
                                  " sn.attachment_names, sn.attachment_data, sn.attachment_types, sn.deleted_at,"
+                                 " sn.is_pushed_to_supabase,"
                                  " sn.remote_id AS note_remote_id, s.remote_id AS student_remote_id"
                                  " FROM student_notes sn INNER JOIN students s ON sn.student_id = s.id"
                                  " WHERE (sn.is_pushed_to_supabase = 0 OR sn.updated_at > ?)"

@@ -245,6 +245,7 @@ NurseryPublisher::StepCount NurseryPublisher::publishRows(const char* table, con
         const qint64 id = row.value(QStringLiteral("id")).toLongLong();
         try {
             if (!publishOne(row, id)) {
+                waitByMark(table, row, id);
                 ++count.skipped;
                 continue;
             }
@@ -262,11 +263,22 @@ NurseryPublisher::StepCount NurseryPublisher::publishRows(const char* table, con
             throw;
         } catch (const std::exception& error) {
             AppLogger::e(failure.arg(id), error);
+            waitByMark(table, row, id);
             ++count.skipped;
         }
     }
     storeWatermark(key, newest);
     return count;
+}
+
+void NurseryPublisher::waitByMark(const char* table, const QVariantMap& row, qint64 id)
+{
+    // Offered by its time alone (edited after it was published), a row that did
+    // not go out would be passed by the watermark of a later one that did.
+    if (!row.value(QStringLiteral("is_pushed_to_supabase")).toBool()) return;
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET is_pushed_to_supabase = 0 WHERE id = ?").arg(QLatin1String(table));
+    db_.connection().execute(sql.toStdString(), {sql::SqlValue(id)});
 }
 
 bool NurseryPublisher::upsertRow(const QString& table, const QJsonObject& row, const QString& conflict,

@@ -108,6 +108,8 @@ private:
     // `failure` ("... %1", the row's id) and the row waits for a later run.
     StepCount publishRows(const char* table, const QString& key, const std::vector<QVariantMap>& rows,
                           const QString& failure, const PublishOne& publishOne);
+    // A row offered again for its edit time that did not go out keeps waiting by its mark.
+    void waitByMark(const char* table, const QVariantMap& row, qint64 id);
     // False (logged with `failure`) when the backend refused the row; throws
     // NurseryBackendUnreachable when nothing answered.
     bool upsertRow(const QString& table, const QJsonObject& row, const QString& conflict, const QString& failure);

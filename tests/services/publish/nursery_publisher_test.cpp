@@ -817,6 +817,64 @@ TEST_F(NurseryPublisherTest, FailedUploadLeavesTheRowForTheNextRun)
               QStringList{QStringLiteral("0_a.txt")});
 }
 
+// A published row edited later is offered for its time, its mark still set. When
+// its files do not go up while a newer row does, the watermark passes its time:
+// it must wait by its mark, or its edit would never be published.
+TEST_F(NurseryPublisherTest, AnEditedRowThatFailsIsNotPassedByTheWatermark)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(508);
+    const QString files = jsonList({QStringLiteral("a.txt")});
+    const QString data = jsonList({base64Of("a")});
+    struct Case {
+        const char* table;
+        std::function<void(qint64 remoteId)> add;
+        std::function<NurseryPublisher::StepCount(NurseryPublisher&)> publish;
+    };
+    const Case cases[] = {
+        {"tasks",
+         [&](qint64 remoteId) {
+             addTask(QStringLiteral("Task %1").arg(remoteId), remoteId, {}, sql::SqlValue(student),
+                     {QStringLiteral("a.txt")}, {base64Of("a")});
+         },
+         [](NurseryPublisher& p) { return p.publishTasks(); }},
+        {"student_notes",
+         [&](qint64 remoteId) {
+             local("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at, attachment_names,"
+                   " attachment_data) VALUES (?, ?, 'n', 1700000000, 1700000000, ?, ?)",
+                   {sql::SqlValue(remoteId), sql::SqlValue(student), files, data});
+         },
+         [](NurseryPublisher& p) { return p.publishNotes(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string table = c.table;
+        c.add(91);
+        publishAs(*session, QStringLiteral("acme"), [&](NurseryPublisher& p, AppDatabase&) {
+            EXPECT_EQ(c.publish(p).published, 1);
+        });
+        // Its file replaced by an edit (as the pages save it: the mark stays), then a newer row without files.
+        local("UPDATE " + table + " SET attachment_names = ?, updated_at = 1700000200 WHERE remote_id = 91",
+              {jsonList({QStringLiteral("b.txt")})});
+        c.add(92);
+        local("UPDATE " + table + " SET attachment_names = NULL, attachment_data = NULL, updated_at = 1700000300"
+              " WHERE remote_id = 92");
+        onWorker([&](AppDatabase& db) {
+            BackendNurseryRemote remote(*session);
+            RefusingUploads refusing(remote, 1);
+            NurseryPublisher p(db, refusing, QStringLiteral("acme"));
+            EXPECT_EQ(c.publish(p).published, 1);
+        });
+        EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM " + table + " WHERE remote_id = 91"), 0);
+        publishAs(*session, QStringLiteral("acme"), [&](NurseryPublisher& p, AppDatabase&) {
+            EXPECT_EQ(c.publish(p).published, 1);
+        });
+        EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM " + table + " WHERE remote_id = 91"), 1);
+        local("DELETE FROM " + table);
+        local("DELETE FROM sync_states");
+    }
+}
+
 // A deleted row's folder that storage cannot find holds nothing: the deletion
 // goes out. Any other storage failure keeps the row for the next run.
 TEST_F(NurseryPublisherTest, DeletionGoesOutWhenStorageHasNoFolder)
