@@ -67,6 +67,20 @@ std::string quoted(const QString& value)
     return out + "'";
 }
 
+// libpq reads an empty host, or one naming a folder ("/...") or an abstract
+// socket ("@..."), as a local socket, where it ignores sslmode: the password
+// would go to whoever made that socket, unverified. Every host of a list counts.
+QString checkedHost(const QString& value)
+{
+    const QString host = value.trimmed();
+    for (const QString& one : host.split(QLatin1Char(','))) {
+        const QString h = one.trimmed();
+        if (h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@')))
+            throw TlsSettingsError("DB_HOST must name a server reached over TCP; a local socket is not verified by TLS");
+    }
+    return host;
+}
+
 // Without DB_SSLROOTCERT a hosted server is verified against the system's
 // authorities (libpq would look only in the home folder).
 QString systemRootCertificates()
@@ -83,7 +97,7 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
         throw RemoteSettingsError("the environment file is not loaded");
     PgConnectionSettings s;
     s.secrets_ = secretsOf(config);
-    s.host_ = required(config, QStringLiteral("DB_HOST"));
+    s.host_ = checkedHost(required(config, QStringLiteral("DB_HOST")));
     bool ok = false;
     s.port_ = required(config, QStringLiteral("DB_PORT")).trimmed().toInt(&ok, 10);
     if (!ok || s.port_ <= 0 || s.port_ > 65535) throw RemoteSettingsError("DB_PORT is not a port number");

@@ -79,6 +79,54 @@ TEST(PgConnectionSettings, TlsModeRules)
     }
 }
 
+// libpq takes an empty host or a folder for a local socket and then ignores
+// sslmode: such a DB_HOST is refused, in a list of hosts too.
+TEST(PgConnectionSettings, HostMustBeReachedOverTcp)
+{
+    const struct {
+        const char* host;
+        bool refused;
+    } cases[] = {
+        {"db.example", false}, {" db.example ", false}, {"10.0.0.9", false}, {"::1", false},
+        {"a.example,b.example", false}, {"", true}, {"  ", true}, {"/var/run/postgresql", true},
+        {"@abstract", true}, {"db.example,/tmp", true}, {"db.example,", true},
+    };
+    for (const auto& c : cases) {
+        QString text = kBase;
+        text.replace(QStringLiteral("DB_HOST=db.example"), QStringLiteral("DB_HOST=") + QString::fromLatin1(c.host));
+        const std::string host = QString::fromLatin1(c.host).trimmed().toStdString();
+        try {
+            const auto settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(text));
+            EXPECT_FALSE(c.refused) << "accepted: '" << c.host << "'";
+            EXPECT_NE(settings.connectionString().find("host='" + host + "'"), std::string::npos) << c.host;
+        } catch (const orvo::TlsSettingsError& error) {
+            EXPECT_TRUE(c.refused) << "refused: '" << c.host << "': " << error.what();
+            EXPECT_NE(std::string(error.what()).find("DB_HOST must name a server reached over TCP"), std::string::npos);
+        }
+    }
+}
+
+// The test cluster's own socket folder would connect without TLS: refused
+// before any password is sent, while the same settings over TCP connect.
+TEST(PgConnectionSettings, ClustersOwnSocketIsRefusedWhereTcpConnects)
+{
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    const QString folder = orvo::test::queryText(*env.connectMain(), "SHOW unix_socket_directories")
+                               .section(QLatin1Char(','), 0, 0)
+                               .trimmed();
+    ASSERT_TRUE(folder.startsWith(QLatin1Char('/'))) << folder.toStdString();
+    const QString overTcp = env.envText();
+    QString overSocket = overTcp;
+    overSocket.replace(QStringLiteral("DB_HOST=") + env.server().host, QStringLiteral("DB_HOST=") + folder);
+    ASSERT_NE(overSocket, overTcp);
+
+    auto connection = PgConnectionSettings::fromConfig(EnvConfig::fromText(overTcp)).open();
+    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()"),
+              QStringLiteral("true"));
+    EXPECT_THROW((void)PgConnectionSettings::fromConfig(EnvConfig::fromText(overSocket)).open(), orvo::TlsSettingsError);
+}
+
 TEST(PgConnectionSettings, CertificateRefusalsAreToldApartFromAnUnreachableServer)
 {
     const struct {
