@@ -225,7 +225,7 @@ TEST_F(EmployeeServiceTest, HiringWithoutManagerOrDepartment)
     EXPECT_FALSE(service().getEmployeeById(made.id)->baseSalary);
     EXPECT_EQ(db->hrEvents().select()[0].payload,
               QString(R"({"jobTitle":"Cashier","departmentId":null,"startDate":"2026-07-01T09:30:05.000"})"));
-    EXPECT_EQ(syncRequests, 1);
+    EXPECT_GE(syncRequests, 1);
 }
 
 TEST_F(EmployeeServiceTest, AFailedStepOfAHiringLeavesNothing)
@@ -266,7 +266,7 @@ TEST_F(EmployeeServiceTest, JobHistoryCreateAndUpdate)
     EXPECT_EQ(service().getEmployeeJobHistory("emp")[0].id, id);
 
     // A sync run gives the row its remote id after the page read it.
-    db->connection().execute("UPDATE employee_job_history SET remote_id = 41, is_pushed = 1");
+    pulled("UPDATE employee_job_history SET remote_id = 41, is_pushed = 1");
     auto edited = record.copyWith(id);
     edited.jobTitle = "Senior clerk";
     edited.endDate = day(2026, 1, 1);

@@ -23,7 +23,6 @@ public:
     {
         ASSERT_TRUE(dir.isValid());
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_test.db")));
-        bound.emplace(&commits);
     }
     void TearDown() override
     {
@@ -31,8 +30,11 @@ public:
         db.reset();
     }
 
+    // The commits that ask are counted from the first service made: what the
+    // test wrote straight into the file before is its setting, not a write.
     [[nodiscard]] HrServiceContext context()
     {
+        if (!bound) bound.emplace(&commits);
         HrServiceContext c;
         c.db = db.get();
         c.now = [this] { return now; };
@@ -52,6 +54,14 @@ public:
         db->employees().insert(row);
     }
 
+    // What a sync run writes (another device's change pulled here): it asks for nothing.
+    void pulled(const std::string& sql, const sql::Args& args = {})
+    {
+        commits.paused = true;
+        db->connection().execute(sql, args);
+        commits.paused = false;
+    }
+
     [[nodiscard]] qint64 count(const char* table)
     {
         return db->connection().queryValue(std::string("SELECT COUNT(*) FROM ") + table)->integer();
@@ -60,12 +70,13 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     sql::DateTime now = sql::DateTime::fromLocal(2026, 6, 15, 12, 0);
-    // Commits of this file that asked for a sync.
+    // Commits of this file that asked for a sync since the first service was made.
     int syncRequests = 0;
     struct CommitCounter : SyncTriggers {
         int& count;
         explicit CommitCounter(int& c) : count(c) {}
-        void writeCommitted(const QString&, const QSet<QString>&) override { ++count; }
+        bool paused = false;
+        void writeCommitted(const QString&, const QSet<QString>&) override { count += paused ? 0 : 1; }
     } commits{syncRequests};
     std::optional<SyncTriggers::Scope> bound;
     // The business's main user sits at the desk unless a test says otherwise.

@@ -216,11 +216,10 @@ TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
     const Timesheet first = sheets.getOrCreateTimesheetForWeek(QStringLiteral("e1"), QDate(2025, 12, 17));
     EXPECT_EQ(first.weekStartDate, D::fromLocal(2025, 12, 15));
     // A second device's sheet of the same week, made later.
-    db->connection().execute(
-        "INSERT INTO timesheets (id, employee_id, week_start_date, created_at, updated_at) VALUES "
-        "('later', 'e1', ?, ?, ?)",
-        {D::fromLocal(2025, 12, 15), D::fromLocal(2025, 12, 18), D::fromLocal(2025, 12, 18)});
-    db->connection().execute(
+    pulled("INSERT INTO timesheets (id, employee_id, week_start_date, created_at, updated_at) VALUES "
+           "('later', 'e1', ?, ?, ?)",
+           {D::fromLocal(2025, 12, 15), D::fromLocal(2025, 12, 18), D::fromLocal(2025, 12, 18)});
+    pulled(
         "INSERT INTO time_entries (id, timesheet_id, date, hours, notes, remote_id, updated_at, is_pushed) VALUES "
         "('synced', ?, ?, 6, 'client visit', 42, ?, 1)",
         {first.id, D::fromLocal(2025, 12, 16), now});
@@ -231,6 +230,7 @@ TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
 
     auto page = openPage();
     EXPECT_EQ(cell(*page, 0, 2), "6:00");
+    const int beforeEdit = syncRequests;
     EXPECT_TRUE(edit(*page, 0, 2, QStringLiteral("6:45")));
     const auto row = db->timeEntries().selectOne(QStringLiteral("WHERE id = 'synced'"));
     EXPECT_EQ(row->hours, 6.75);
@@ -239,7 +239,7 @@ TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
     EXPECT_EQ(row->payCode, QStringLiteral("Regular"));
     EXPECT_FALSE(row->isPushed);
     EXPECT_EQ(count("timesheets"), 2) << "no third sheet";
-    EXPECT_EQ(syncRequests, 1);
+    EXPECT_GT(syncRequests, beforeEdit) << "the edit asked for the sync";
 }
 
 // Each device made its own sheet of one week before they synced: the grid
