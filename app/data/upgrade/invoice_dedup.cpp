@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace orvo {
 
 namespace {
@@ -12,29 +14,39 @@ namespace {
 // One row per copy: sib_id the copy, canon_id the invoice kept in its place.
 // The kept one of a group: lines adding up to the total first, then more
 // lines, then the larger line sum, then the older id. A copy agrees with it
-// on what was paid, and a line without a product is the same line only
-// under the same name.
-constexpr const char* kFindCopies =
-    "CREATE TEMP TABLE _upgrade_invoice_copies AS "
-    "WITH grouped AS (SELECT date, customer_id, total, order_type FROM invoices WHERE deleted_at IS NULL "
-    "  GROUP BY date, customer_id, total, order_type HAVING COUNT(*) > 1), "
-    "members AS (SELECT i.id, i.date, i.customer_id, i.total, i.order_type FROM invoices AS i JOIN grouped AS g "
-    "  ON i.date = g.date AND i.customer_id IS g.customer_id AND i.total = g.total AND i.order_type IS g.order_type "
-    "  WHERE i.deleted_at IS NULL), "
-    "summed AS (SELECT m.*, "
-    "  COALESCE((SELECT ROUND(SUM(l.line_total), 2) FROM invoice_lines AS l WHERE l.invoice_id = m.id), 0) AS line_sum, "
-    "  (SELECT COUNT(*) FROM invoice_lines AS l WHERE l.invoice_id = m.id) AS n FROM members AS m), "
-    "ranked AS (SELECT s.id, FIRST_VALUE(s.id) OVER w AS canon, ROW_NUMBER() OVER w AS rn FROM summed AS s "
-    "  WINDOW w AS (PARTITION BY s.date, s.customer_id, s.total, s.order_type "
-    "  ORDER BY (s.line_sum = s.total) DESC, s.n DESC, s.line_sum DESC, s.id)) "
-    "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND EXISTS ("
-    "  SELECT 1 FROM invoices AS a JOIN invoices AS b ON b.id = r.canon WHERE a.id = r.id "
-    "  AND a.payment_status IS b.payment_status AND a.amount_paid IS b.amount_paid) AND NOT EXISTS ("
-    "  SELECT 1 FROM invoice_lines AS l WHERE l.invoice_id = r.id AND NOT EXISTS ("
-    "    SELECT 1 FROM invoice_lines AS k WHERE k.invoice_id = r.canon "
-    "    AND COALESCE(k.product_id, '') = COALESCE(l.product_id, '') "
-    "    AND (l.product_id IS NOT NULL OR k.product_name IS l.product_name) AND k.quantity = l.quantity "
-    "    AND k.price = l.price AND k.line_total = l.line_total))";
+// on what was paid and on the server document it is (two different remote
+// ids are two sales the server holds), each of its lines is found in the kept
+// one as often as the copy holds it (two teas are no copy of a tea and a
+// coffee), and a line without a product is the same line only under the same
+// name.
+std::string findCopiesSql()
+{
+    // Line k is the same line as the copy's line l.
+    const std::string sameLine =
+        "COALESCE(k.product_id, '') = COALESCE(l.product_id, '') AND (l.product_id IS NOT NULL OR k.product_name IS "
+        "l.product_name) AND k.quantity = l.quantity AND k.price = l.price AND k.line_total = l.line_total";
+    return "CREATE TEMP TABLE _upgrade_invoice_copies AS "
+           "WITH grouped AS (SELECT date, customer_id, total, order_type FROM invoices WHERE deleted_at IS NULL "
+           "  GROUP BY date, customer_id, total, order_type HAVING COUNT(*) > 1), "
+           "members AS (SELECT i.id, i.date, i.customer_id, i.total, i.order_type FROM invoices AS i JOIN grouped AS g "
+           "  ON i.date = g.date AND i.customer_id IS g.customer_id AND i.total = g.total "
+           "  AND i.order_type IS g.order_type "
+           "  WHERE i.deleted_at IS NULL), "
+           "summed AS (SELECT m.*, "
+           "  COALESCE((SELECT ROUND(SUM(l.line_total), 2) FROM invoice_lines AS l WHERE l.invoice_id = m.id), 0) "
+           "  AS line_sum, "
+           "  (SELECT COUNT(*) FROM invoice_lines AS l WHERE l.invoice_id = m.id) AS n FROM members AS m), "
+           "ranked AS (SELECT s.id, FIRST_VALUE(s.id) OVER w AS canon, ROW_NUMBER() OVER w AS rn FROM summed AS s "
+           "  WINDOW w AS (PARTITION BY s.date, s.customer_id, s.total, s.order_type "
+           "  ORDER BY (s.line_sum = s.total) DESC, s.n DESC, s.line_sum DESC, s.id)) "
+           "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND EXISTS ("
+           "  SELECT 1 FROM invoices AS a JOIN invoices AS b ON b.id = r.canon WHERE a.id = r.id "
+           "  AND a.payment_status IS b.payment_status AND a.amount_paid IS b.amount_paid "
+           "  AND (a.remote_id IS NULL OR b.remote_id IS NULL OR a.remote_id = b.remote_id)) AND NOT EXISTS ("
+           "  SELECT 1 FROM invoice_lines AS l WHERE l.invoice_id = r.id AND ("
+           "    SELECT COUNT(*) FROM invoice_lines AS k WHERE k.invoice_id = r.canon AND " + sameLine + ") < ("
+           "    SELECT COUNT(*) FROM invoice_lines AS k WHERE k.invoice_id = r.id AND " + sameLine + "))";
+}
 
 // The kept invoice in place of the copy that `table`.`column` names.
 QString copyOf(const char* table, const char* column)
@@ -72,7 +84,7 @@ void retireDeadDeliveries(sql::Connection& c, qint64 now)
 int InvoiceDedup::run(sql::Connection& c, qint64 now)
 {
     c.exec("DROP TABLE IF EXISTS temp._upgrade_invoice_copies");
-    c.exec(kFindCopies);
+    c.exec(findCopiesSql());
     c.exec("CREATE UNIQUE INDEX temp._upgrade_invoice_copies_sib ON _upgrade_invoice_copies (sib_id)");
     const int copies = int(c.queryValue("SELECT COUNT(*) FROM temp._upgrade_invoice_copies")->integer());
     if (copies > 0) {

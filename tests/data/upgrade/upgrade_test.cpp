@@ -272,6 +272,68 @@ INSERT INTO payments (id, invoice_id, amount, date, payment_method) VALUES (8, 8
     EXPECT_EQ(valueOf(f, "SELECT invoice_id FROM payments WHERE id = 8").integer(), 8);
 }
 
+// Sales of one second, customer and total that are not the same sale stay
+// two: a copy must hold each line as often as the kept one does, and two
+// different server documents are never merged here.
+TEST_F(UpgradeTest, DuplicatedInvoiceMergingLeavesSalesThatAreNoCopy)
+{
+    const struct {
+        const char* name;
+        const char* rows;
+        const char* live;  // the invoices 20 to 22 left undeleted
+    } cases[] = {
+        {"the same line twice is no copy of two different lines",
+         "INSERT INTO invoices (id, date, customer_id, subtotal, tax, total) VALUES "
+         "  (20, 1700020000, 'c-a', 10, 0, 10), (21, 1700020000, 'c-a', 10, 0, 10);"
+         "INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES "
+         "  (200, 20, 'p-a', 'Tea', 1, 5, 0, 5), (201, 20, 'p-c', 'Cake', 1, 5, 0, 5),"
+         "  (210, 21, 'p-a', 'Tea', 1, 5, 0, 5), (211, 21, 'p-a', 'Tea', 1, 5, 0, 5);",
+         "20,21"},
+        {"a copy holding a line as often as the kept one is merged",
+         "INSERT INTO invoices (id, date, customer_id, subtotal, tax, total) VALUES "
+         "  (20, 1700020000, 'c-a', 10, 0, 10), (21, 1700020000, 'c-a', 10, 0, 10);"
+         "INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES "
+         "  (200, 20, 'p-a', 'Tea', 1, 5, 0, 5), (201, 20, 'p-a', 'Tea', 1, 5, 0, 5),"
+         "  (210, 21, 'p-a', 'Tea', 1, 5, 0, 5), (211, 21, 'p-a', 'Tea', 1, 5, 0, 5);",
+         "20"},
+        {"two documents of the server are two sales",
+         "INSERT INTO invoices (id, remote_id, date, customer_id, subtotal, tax, total) VALUES "
+         "  (20, 501, 1700020000, 'c-a', 5, 0, 5), (21, 502, 1700020000, 'c-a', 5, 0, 5),"
+         "  (22, 502, 1700020000, 'c-a', 5, 0, 5);"
+         "INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES "
+         "  (200, 20, 'p-a', 'Tea', 1, 5, 0, 5), (210, 21, 'p-a', 'Tea', 1, 5, 0, 5), (220, 22, 'p-a', 'Tea', 1, 5, 0, 5);",
+         "20,21,22"},
+        {"a copy the server never had is merged into the server's document",
+         "INSERT INTO invoices (id, remote_id, date, customer_id, subtotal, tax, total) VALUES "
+         "  (20, 501, 1700020000, 'c-a', 5, 0, 5), (21, NULL, 1700020000, 'c-a', 5, 0, 5),"
+         "  (22, 501, 1700020000, 'c-a', 5, 0, 5);"
+         "INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES "
+         "  (200, 20, 'p-a', 'Tea', 1, 5, 0, 5), (210, 21, 'p-a', 'Tea', 1, 5, 0, 5), (220, 22, 'p-a', 'Tea', 1, 5, 0, 5);",
+         "20"},
+    };
+    int n = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString file = path(QStringLiteral("v166-case%1.db").arg(++n));
+        test::LegacyFiles::create(file, 166);
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            raw.exec(test.rows);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(valueOf(c, "SELECT group_concat(id) FROM (SELECT id FROM invoices WHERE id >= 20 AND "
+                             "deleted_at IS NULL ORDER BY id)")
+                      .text(),
+                  test.live);
+        // A merged copy takes its lines with it; a kept sale keeps every line.
+        EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoice_lines AS l JOIN invoices AS i ON i.id = l.invoice_id "
+                             "WHERE i.id >= 20 AND (i.deleted_at IS NULL) <> (l.deleted_at IS NULL)")
+                      .integer(),
+                  0);
+        db_.reset();
+    }
+}
+
 TEST_F(UpgradeTest, PeopleRecordsKeepTheirRowsAndReferencesThroughTheirNewIds)
 {
     const QString file = path(QStringLiteral("v128.db"));
