@@ -1,11 +1,12 @@
 // A signed-in user's real business file in a temporary local data folder,
 // preferences in a temporary folder, the log written there, and the
-// process-wide sync service registered with an open gate (unless a test takes
-// it away), so that a write's sync request shows as a pending debounce.
+// process-wide sync service registered, and a recorder of the tables each
+// commit reported (how a write asks for its sync).
 #pragma once
 
 #include "app/core/app_logger.h"
 #include "app/core/service_locator.h"
+#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/features/expenses/services/expense_service.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvo::test {
 
@@ -34,10 +36,12 @@ protected:
         AppDatabase::reinitializeForUser(QStringLiteral("spender"));
         sl().resetForTesting();
         sl().registerInstanceRef(&AutoSyncService::instance());
+        bound.emplace(&reported);
         forgetSyncAsk();
     }
     void TearDown() override
     {
+        bound.reset();
         AutoSyncService::instance().resetForTesting();
         sl().resetForTesting();
         AppDatabase::closeDatabase();
@@ -46,12 +50,14 @@ protected:
     }
 
     static AppDatabase& db() { return AppDatabase::getInstance(); }
-    static bool syncAsked() { return AutoSyncService::instance().isDebouncePending(); }
-    static void forgetSyncAsk()
-    {
-        AutoSyncService::instance().resetForTesting(60 * 60 * 1000);
-        AutoSyncService::instance().setFeatureGate([](const QString&) { return true; });
-    }
+    // Whether a commit since the last forgetSyncAsk() wrote the expenses.
+    [[nodiscard]] bool syncAsked() const { return reported.tables.contains(QStringLiteral("expenses")); }
+    void forgetSyncAsk() { reported.tables.clear(); }
+
+    struct ReportedTables : SyncTriggers {
+        QSet<QString> tables;
+        void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
+    } reported;
 
     [[nodiscard]] static QString logText()
     {
@@ -75,6 +81,7 @@ protected:
     QTemporaryDir dir;
     TempPreferences preferences;
     std::unique_ptr<ScopedEnv> localData;
+    std::optional<SyncTriggers::Scope> bound;
 };
 
 }  // namespace orvo::test

@@ -1,7 +1,7 @@
 // ExpenseService on a real business file: amounts stored in US dollars and
 // read at today's rate, ids, the constraint error, update/delete/restore
-// columns, the empty-id error, and the sync request after each write (or the
-// warning when no sync service is there).
+// columns, the empty-id error, and the commit of each write asking for its
+// sync (and a write that changes nothing asking for none).
 #include "base/sqlite/sql_error.h"
 #include "app/features/expenses/services/expense_dao.h"
 #include "app/features/expenses/services/expense_report.h"
@@ -99,7 +99,6 @@ TEST_F(ExpenseServiceTest, AddGivesANewIdOrKeepsTheGivenOneAndAsksForSync)
     EXPECT_FALSE(stored.isPushed);
     EXPECT_FALSE(stored.deletedAt.has_value());
     EXPECT_FALSE(stored.remoteId.has_value());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Auto-sync triggered for new expense: ") + id));
 
     const Expense back = ExpenseService::getAllExpenses(db()).front();
     EXPECT_EQ(back, fresh.copyWith(id));
@@ -143,7 +142,6 @@ TEST_F(ExpenseServiceTest, UpdateRewritesTheDataAndKeepsDeletionAndRemoteId)
     EXPECT_GT(stored.updatedAt.toSecsSinceEpoch(), old.toSecsSinceEpoch());
     EXPECT_FALSE(stored.isPushed);
     EXPECT_TRUE(syncAsked());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Auto-sync triggered for updated expense: ") + e.id));
 }
 
 TEST_F(ExpenseServiceTest, DeleteAndRestoreMoveTheRowAndStampItForTheMerge)
@@ -174,9 +172,6 @@ TEST_F(ExpenseServiceTest, DeleteAndRestoreMoveTheRowAndStampItForTheMerge)
     EXPECT_GT(stored.updatedAt.toSecsSinceEpoch(), old.toSecsSinceEpoch());
     EXPECT_FALSE(stored.isPushed);
     EXPECT_TRUE(syncAsked());
-    const QString log = logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Auto-sync triggered for deleted expense: ") + e.id));
-    EXPECT_TRUE(log.contains(QStringLiteral("Auto-sync triggered for restored expense: ") + e.id));
 }
 
 TEST_F(ExpenseServiceTest, AnEmptyIdIsRefusedWithItsMessageAndChangesNothing)
@@ -200,18 +195,19 @@ TEST_F(ExpenseServiceTest, AnEmptyIdIsRefusedWithItsMessageAndChangesNothing)
     EXPECT_EQ(ExpenseService::getAllExpenses(db()).front().title, QStringLiteral("Fuel"));
 }
 
-TEST_F(ExpenseServiceTest, AnUnknownIdChangesNothingAndStillAsksForSync)
+TEST_F(ExpenseServiceTest, AnUnknownIdChangesNothingAndAsksForNoSync)
 {
     ExpenseService::deleteExpense(db(), QStringLiteral("nobody"));
-    EXPECT_TRUE(syncAsked());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Auto-sync triggered for deleted expense: nobody")));
+    ExpenseService::restoreExpense(db(), QStringLiteral("nobody"));
+    EXPECT_FALSE(syncAsked());
     EXPECT_TRUE(ExpenseService::getAllExpenses(db()).empty());
     EXPECT_TRUE(ExpenseService::getDeletedExpenses(db()).empty());
 }
 
-TEST_F(ExpenseServiceTest, WithoutASyncServiceEveryWriteStandsWithAWarning)
+// With no sync bound (a program that runs none), every write still stands.
+TEST_F(ExpenseServiceTest, WithoutASyncBoundEveryWriteStands)
 {
-    sl().resetForTesting();
+    bound.reset();
     Expense e = expense(QStringLiteral("Fuel"), 40, kWhen);
     e.id = ExpenseService::addExpense(db(), e);
     e.title = QStringLiteral("Diesel");
@@ -220,10 +216,7 @@ TEST_F(ExpenseServiceTest, WithoutASyncServiceEveryWriteStandsWithAWarning)
     ExpenseService::restoreExpense(db(), e.id);
     ASSERT_EQ(ExpenseService::getAllExpenses(db()).size(), 1u);
     EXPECT_EQ(ExpenseService::getAllExpenses(db()).front().title, QStringLiteral("Diesel"));
-    const QString log = logText();
-    for (const char* kind : {"new", "updated", "deleted", "restored"})
-        EXPECT_TRUE(log.contains(QStringLiteral("Failed to trigger auto-sync for %1 expense: ").arg(QLatin1String(kind))))
-            << kind;
+    EXPECT_FALSE(syncAsked());
 }
 
 TEST_F(ExpenseServiceTest, TheWorkerLoadReadsBothListsAtTheRateOfTheCall)

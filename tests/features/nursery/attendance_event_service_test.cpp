@@ -1,14 +1,14 @@
 // The event store on a real business file: what create and update write
-// (every value given, none included), archive and restore, the sync request
-// after each write, rows read back as events, reads that never throw, and
+// (every value given, none included), archive and restore, the commit of
+// each write asking for its sync, rows read back as events, reads that never throw, and
 // the day questions bounded by the event's own start and end dates.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/data/tables/attendance_tables.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/models/business_rule_error.h"
-#include "app/services/sync/auto_sync_service.h"
 #include "tests/features/nursery/local_zone.h"
+#include "tests/features/nursery/school_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -23,16 +23,13 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_test.db")));
-        resetSync();
+        bound.emplace(&triggers);
     }
-    void TearDown() override { AutoSyncService::instance().resetForTesting(); }
+    void TearDown() override { bound.reset(); }
 
-    static void resetSync()
-    {
-        AutoSyncService::instance().resetForTesting();
-        AutoSyncService::instance().setFeatureGate([](const QString& feature) { return feature == "nursery"; });
-    }
-    static bool syncRequested() { return AutoSyncService::instance().isDebouncePending(); }
+    void resetSync() { triggers.tables.clear(); }
+    // Whether a commit since the last resetSync() wrote the events.
+    [[nodiscard]] bool syncRequested() const { return triggers.tables.contains(QStringLiteral("attendance_events")); }
 
     [[nodiscard]] db::AttendanceEvent row(qint64 id) const { return *db->attendanceEvents().findByKey(id); }
     void markPushed(qint64 id) const
@@ -79,6 +76,8 @@ protected:
 
     [[nodiscard]] AttendanceEventService service() const { return AttendanceEventService(*db); }
 
+    test::RecordingSchoolTriggers triggers;
+    std::optional<SyncTriggers::Scope> bound;
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
 };

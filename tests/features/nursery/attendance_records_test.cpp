@@ -8,9 +8,9 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/models/business_rule_error.h"
-#include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/nursery/local_zone.h"
+#include "tests/features/nursery/school_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -30,10 +30,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_test.db")));
-        AutoSyncService::instance().resetForTesting();
-        AutoSyncService::instance().setFeatureGate([](const QString& feature) { return feature == "nursery"; });
+        bound.emplace(&triggers);
     }
-    void TearDown() override { AutoSyncService::instance().resetForTesting(); }
+    void TearDown() override { bound.reset(); }
 
     // An event on `day` (one day only, or daily from it) with the given hours.
     qint64 event(QDate day, std::optional<QTime> start, std::optional<QTime> end, bool daily = false,
@@ -87,6 +86,8 @@ protected:
     }
 
     test::LocalZone zone{"Asia/Beirut"};
+    test::RecordingSchoolTriggers triggers;
+    std::optional<SyncTriggers::Scope> bound;
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     QDateTime now{QDate(2025, 3, 5), QTime(16, 0)};
@@ -107,7 +108,7 @@ TEST_F(AttendanceRecordsTest, CheckInAndOutKeepTheLocalDayAndTheirOwnTimes)
     EXPECT_EQ(in.attendanceDate, wednesday.startOfDay());
     EXPECT_EQ(in.checkInTime, now);
     EXPECT_EQ(in.status, "present");
-    EXPECT_TRUE(AutoSyncService::instance().isDebouncePending());
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("attendance_records"))) << "the check-in asked for the sync";
 
     now = now.addSecs(3600);
     const auto out = records().checkOut(e, s, QDateTime(wednesday, QTime(23, 0)));

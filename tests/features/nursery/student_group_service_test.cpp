@@ -47,7 +47,7 @@ TEST_F(StudentGroupServiceTest, NamesStayUniqueAcrossDeletedClasses)
     EXPECT_TRUE(service().getAllGroups().empty());
     EXPECT_THROW(group("Blue"), std::exception);
     EXPECT_FALSE(service().deleteGroup(404));
-    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("student_groups")));
 }
 
 TEST_F(StudentGroupServiceTest, CountsLeaveDeletedStudentsOut)
@@ -113,7 +113,7 @@ TEST_F(StudentGroupServiceTest, AdminIsAssignedWhateverTheAccountLookUpAnswers)
         EXPECT_EQ(row(id).coachUserId, c.userId);
         EXPECT_FALSE(row(id).isPushed);
         EXPECT_GT(row(id).updatedAt.toSecsSinceEpoch(), 1000);
-        EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
+        EXPECT_TRUE(triggers.tables.contains(QStringLiteral("student_groups")));
     }
     triggers.tables.clear();
     EXPECT_FALSE(wait(service().assignGroupAdmin(404, "7", &context)));
@@ -131,7 +131,7 @@ TEST_F(StudentGroupServiceTest, RemovingTheAdminKeepsTheChangeTime)
     EXPECT_EQ(row(id).updatedAt.toSecsSinceEpoch(), 1000);
     EXPECT_FALSE(row(id).isPushed);
     EXPECT_FALSE(service().removeGroupAdmin(404));
-    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("student_groups")));
 }
 
 TEST_F(StudentGroupServiceTest, AdminNamesComeFromOneReadOfTheAccounts)

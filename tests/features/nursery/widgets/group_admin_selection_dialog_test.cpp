@@ -93,7 +93,7 @@ TEST_F(GroupAdminSelectionDialogTest, RemoveWritesAtOnceAndCloses)
     button(dialog.get(), "removeButton")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(db->studentGroups().findByKey(groupId)->coachUserId);
-    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("students")));
+    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("student_groups")));
 }
 
 TEST_F(GroupAdminSelectionDialogTest, AssignClosesOrStaysOpenWithTheSelectionOnFailure)
