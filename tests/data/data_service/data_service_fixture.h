@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/core/service_locator.h"
-#include "app/core/sync_triggers.h"
+#include "tests/support/reported_commits.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -22,13 +22,6 @@
 #include <optional>
 
 namespace orvo::test {
-
-// Records the tables every commit of a business file reported: how a write asks for its sync.
-class RecordingSyncTriggers : public SyncTriggers {
-public:
-    QSet<QString> tables;
-    void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
-};
 
 class DataServiceFixture : public ::testing::Test {
 protected:
@@ -95,7 +88,7 @@ protected:
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<AppDatabase> db;
-    RecordingSyncTriggers triggers;
+    ReportedCommits triggers;
     std::optional<SyncTriggers::Scope> bound;
 };
 

@@ -4,7 +4,7 @@
 #include "tests/features/core/feature_test_fixture.h"
 
 #include "app/features/core/feature_switch_rules.h"
-#include "app/core/sync_triggers.h"
+#include "tests/support/reported_commits.h"
 #include "app/data/tables/settings_tables.h"
 
 #include <QDateTime>
@@ -20,18 +20,17 @@ const char* const kStoredModules[] = {
     "product_attributes", "restaurant", "tables_management", "kitchen_display", "preparation_printer", "hr",
 };
 
-// The tables the commits of the open file reported: how a write asks for its sync.
-struct ReportedTables : SyncTriggers {
-    QSet<QString> tables;
-    void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
-    [[nodiscard]] bool asked() const { return tables.contains(QStringLiteral("schema_features")); }
-};
+// Whether a switch's commit asked for its sync.
+bool asked(const test::ReportedCommits& reported)
+{
+    return reported.tables.contains(QStringLiteral("schema_features"));
+}
 
 using FeatureSwitchTest = FeatureTest;
 
 TEST_F(FeatureSwitchTest, EnablingHrWritesOneRowMarkedForSync)
 {
-    ReportedTables reported;
+    test::ReportedCommits reported;
     const SyncTriggers::Scope bound(&reported);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(await(manager().enableFeature(QStringLiteral("hr"), std::nullopt)));
@@ -44,13 +43,13 @@ TEST_F(FeatureSwitchTest, EnablingHrWritesOneRowMarkedForSync)
     EXPECT_GE(stored[0].updatedAt.toSecsSinceEpoch(), before);
     EXPECT_LE(stored[0].updatedAt.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch());
     EXPECT_EQ(AppDatabase::getInstance().schemaFeatures().count(), 1) << "no other module was written";
-    EXPECT_TRUE(reported.asked());
+    EXPECT_TRUE(asked(reported));
     EXPECT_TRUE(log().contains("Successfully enabled feature: hr"));
 }
 
 TEST_F(FeatureSwitchTest, EveryStoredModuleSwitchesOnAndOff)
 {
-    ReportedTables reported;
+    test::ReportedCommits reported;
     const SyncTriggers::Scope bound(&reported);
     for (const char* module : kStoredModules) {
         const QString id = QString::fromLatin1(module);
@@ -59,7 +58,7 @@ TEST_F(FeatureSwitchTest, EveryStoredModuleSwitchesOnAndOff)
 
         ASSERT_TRUE(await(manager().enableFeature(id, std::nullopt)));
         EXPECT_TRUE(manager().isFeatureEnabled(id));
-        EXPECT_TRUE(reported.asked()) << "the switch's row goes up at once";
+        EXPECT_TRUE(asked(reported)) << "the switch's row goes up at once";
         auto stored = rows(id);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_TRUE(stored[0].isEnabled);
@@ -70,7 +69,7 @@ TEST_F(FeatureSwitchTest, EveryStoredModuleSwitchesOnAndOff)
         reported.tables.clear();
         ASSERT_TRUE(manager().disableFeature(id));
         EXPECT_FALSE(manager().isFeatureEnabled(id));
-        EXPECT_TRUE(reported.asked()) << "switched off, the row goes up at once too";
+        EXPECT_TRUE(asked(reported)) << "switched off, the row goes up at once too";
         stored = rows(id);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_FALSE(stored[0].isEnabled);
@@ -93,7 +92,7 @@ TEST_F(FeatureSwitchTest, SwitchingOffWithoutARowStoresTheOffValue)
 
 TEST_F(FeatureSwitchTest, AFailedWriteFailsTheSwitchOfEveryModule)
 {
-    ReportedTables reported;
+    test::ReportedCommits reported;
     const SyncTriggers::Scope bound(&reported);
     for (const char* module : kStoredModules) {
         const QString id = QString::fromLatin1(module);
@@ -105,7 +104,7 @@ TEST_F(FeatureSwitchTest, AFailedWriteFailsTheSwitchOfEveryModule)
         EXPECT_FALSE(await(manager().enableFeature(id, std::nullopt)));
         EXPECT_EQ(manager().isFeatureEnabled(id), start) << "memory keeps what the file holds";
         EXPECT_TRUE(rows(id).empty());
-        EXPECT_FALSE(reported.asked()) << "a refused write asks for nothing";
+        EXPECT_FALSE(asked(reported)) << "a refused write asks for nothing";
 
         execute("DROP TRIGGER refuse_insert");
         execute("DROP TRIGGER refuse_update");

@@ -6,11 +6,11 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/service_locator.h"
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/planning_tables.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/services/money/currency_service.h"
+#include "tests/support/reported_commits.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
@@ -54,10 +54,7 @@ protected:
     [[nodiscard]] bool syncAsked() const { return reported.tables.contains(QStringLiteral("expenses")); }
     void forgetSyncAsk() { reported.tables.clear(); }
 
-    struct ReportedTables : SyncTriggers {
-        QSet<QString> tables;
-        void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
-    } reported;
+    ReportedCommits reported;
 
     [[nodiscard]] static QString logText()
     {

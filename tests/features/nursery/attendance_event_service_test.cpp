@@ -76,7 +76,7 @@ protected:
 
     [[nodiscard]] AttendanceEventService service() const { return AttendanceEventService(*db); }
 
-    test::RecordingSchoolTriggers triggers;
+    test::ReportedCommits triggers;
     std::optional<SyncTriggers::Scope> bound;
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;

@@ -86,7 +86,7 @@ protected:
     }
 
     test::LocalZone zone{"Asia/Beirut"};
-    test::RecordingSchoolTriggers triggers;
+    test::ReportedCommits triggers;
     std::optional<SyncTriggers::Scope> bound;
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;

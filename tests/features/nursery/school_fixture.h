@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/core/service_locator.h"
-#include "app/core/sync_triggers.h"
+#include "tests/support/reported_commits.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/features/nursery/services/student_profile_service.h"
@@ -17,13 +17,6 @@
 #include <optional>
 
 namespace orvo::test {
-
-// Records the tables every commit of a business file reported: how a write asks for its sync.
-class RecordingSchoolTriggers : public SyncTriggers {
-public:
-    QSet<QString> tables;
-    void writeCommitted(const QString&, const QSet<QString>& committed) override { tables.unite(committed); }
-};
 
 class SchoolFixture : public ::testing::Test {
 protected:
@@ -66,7 +59,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    RecordingSchoolTriggers triggers;
+    ReportedCommits triggers;
     std::optional<SyncTriggers::Scope> bound;
 };
 

@@ -2,8 +2,8 @@
 // of the commits that ask for a sync (how a write asks); the main user signed in.
 #pragma once
 
-#include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
+#include "tests/support/reported_commits.h"
 #include "app/data/tables/people_core_tables.h"
 #include "base/sqlite/connection.h"
 #include "app/features/hr/services/hr_service_context.h"
@@ -70,14 +70,9 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     sql::DateTime now = sql::DateTime::fromLocal(2026, 6, 15, 12, 0);
+    ReportedCommits commits;
     // Commits of this file that asked for a sync since the first service was made.
-    int syncRequests = 0;
-    struct CommitCounter : SyncTriggers {
-        int& count;
-        explicit CommitCounter(int& c) : count(c) {}
-        bool paused = false;
-        void writeCommitted(const QString&, const QSet<QString>&) override { count += paused ? 0 : 1; }
-    } commits{syncRequests};
+    int& syncRequests = commits.commits;
     std::optional<SyncTriggers::Scope> bound;
     // The business's main user sits at the desk unless a test says otherwise.
     bool mainUser = true;
