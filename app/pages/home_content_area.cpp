@@ -90,15 +90,11 @@ QWidget* HomeContentArea::buildHeader()
 
     const QColor iconColor = theme.scheme.onSurface;
     splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);
-    splitButton_->setToolTip(HomePageCatalog::tr2("Split View", "تقسيم الشاشة"));
     splitButton_->setIcon(MaterialIcons::icon(MaterialIcons::verticalSplit, iconColor, 20));
     directionButton_ = iconButton(QStringLiteral("toggleSplitDirectionButton"), header);
-    directionButton_->setToolTip(HomePageCatalog::tr2("Toggle Split Direction", "تبديل اتجاه التقسيم"));
     swapButton_ = iconButton(QStringLiteral("swapPanesButton"), header);
-    swapButton_->setToolTip(HomePageCatalog::tr2("Swap Panes", "تبديل الجزأين"));
     swapButton_->setIcon(MaterialIcons::icon(kSwapHoriz, iconColor, 20));
     closeButton_ = iconButton(QStringLiteral("closeSplitButton"), header);
-    closeButton_->setToolTip(HomePageCatalog::tr2("Close Split View", "إغلاق تقسيم الشاشة"));
     closeButton_->setIcon(MaterialIcons::icon(MaterialIcons::close, iconColor, 20));
     for (QToolButton* button : {splitButton_, directionButton_, swapButton_, closeButton_})
         headerLayout_->addWidget(button);
@@ -154,10 +150,19 @@ void HomeContentArea::refresh()
         first_->setBlinking(false);
     }
 
-    const QString currentTitle = HomePageCatalog::title(current);
-    title_->setText(splitOn ? split.leftPageTitle().value_or(currentTitle) + QStringLiteral(" | ") +
-                                  split.rightPageTitle().value_or(currentTitle)
-                            : currentTitle);
+    // Each pane is named from its key in the language now active: a title
+    // stored when the split began would stay in that day's language.
+    const auto paneTitle = [&current](const std::optional<QString>& key, const std::optional<QString>& stored) {
+        if (key && !key->isEmpty()) return HomePageCatalog::title(*key);
+        return stored.value_or(HomePageCatalog::title(current));
+    };
+    title_->setText(splitOn ? paneTitle(split.leftPageId(), split.leftPageTitle()) + QStringLiteral(" | ") +
+                                  paneTitle(split.rightPageId(), split.rightPageTitle())
+                            : HomePageCatalog::title(current));
+    splitButton_->setToolTip(HomePageCatalog::tr2("Split View", "تقسيم الشاشة"));
+    directionButton_->setToolTip(HomePageCatalog::tr2("Toggle Split Direction", "تبديل اتجاه التقسيم"));
+    swapButton_->setToolTip(HomePageCatalog::tr2("Swap Panes", "تبديل الجزأين"));
+    closeButton_->setToolTip(HomePageCatalog::tr2("Close Split View", "إغلاق تقسيم الشاشة"));
     const ThemeData& theme = AppTheme::current();
     indicatorIcon_->setPixmap(
         MaterialIcons::pixmap(HomeController::icon(current), theme.scheme.primary, 22, devicePixelRatioF()));
@@ -172,7 +177,7 @@ void HomeContentArea::refresh()
 void HomeContentArea::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // The title is the page's name in the active language.
+    // The title and the buttons' names are in the active language.
     if (event->type() == QEvent::LanguageChange) refresh();
 }
 

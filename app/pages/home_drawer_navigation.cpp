@@ -1,6 +1,5 @@
 #include "app/pages/home_drawer_navigation.h"
 
-#include "app/l10n/program_language.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
 #include "app/pages/nav_hover_bubble.h"
@@ -104,7 +103,6 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
 
     auto* toggle = new QPushButton(this);
     toggle->setObjectName(QStringLiteral("drawerToggle"));
-    toggle->setAccessibleName(inProgramLanguage("Navigation", "التنقل"));
     toggle->setFixedHeight(40);
     toggle->setCursor(Qt::PointingHandCursor);
     toggle->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:8px}")
@@ -112,7 +110,8 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     // Wide: "Navigation" at the start, the chevron at the end; narrow: the menu glyph centred.
     auto* toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(12, 0, 12, 0);
-    toggleText_ = new QLabel(QStringLiteral("Navigation"), toggle);
+    toggleText_ = new QLabel(toggle);
+    toggleText_->setObjectName(QStringLiteral("drawerToggleText"));
     TextLook::apply(toggleText_, 14, QFont::DemiBold, theme.scheme.primary);
     toggleIcon_ = new QLabel(toggle);
     toggleIcon_->setAlignment(Qt::AlignCenter);
@@ -186,6 +185,13 @@ void HomeDrawerNavigation::animateWidth()
     widthAnimation_->start();
 }
 
+void HomeDrawerNavigation::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Captions, labels and hover names are in the active language.
+    if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
 void HomeDrawerNavigation::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -201,6 +207,8 @@ void HomeDrawerNavigation::rebuild()
     const ThemeData& theme = AppTheme::current();
     const QColor primary = theme.scheme.primary;
     const QColor grey = theme.colors.textSecondary;
+    toggleText_->setText(HomePageCatalog::tr2("Navigation", "التنقل"));
+    toggle_->setAccessibleName(toggleText_->text());
     toggleText_->setVisible(wide_);
     toggleIcon_->setPixmap(MaterialIcons::pixmap(wide_ ? kChevronLeft : MaterialIcons::menu, primary, 20, devicePixelRatioF()));
     static_cast<QHBoxLayout*>(toggle_->layout())->setStretch(1, wide_ ? 0 : 1);

@@ -337,8 +337,14 @@ HomeGridMenuButton::HomeGridMenuButton(HomeController* home, QWidget* headerBar,
                                  "QToolButton#gridMenuButton:hover{background:%1}"
                                  "QToolButton#gridMenuButton:pressed{background:%2}")
                       .arg(ThemeStyleSheet::color(hover), ThemeStyleSheet::color(press)));
-    setToolTip(QStringLiteral("Menu"));
+    setToolTip(HomePageCatalog::tr2("Menu", "القائمة"));
     connect(this, &QToolButton::clicked, this, &HomeGridMenuButton::openMenu);
+}
+
+void HomeGridMenuButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) setToolTip(HomePageCatalog::tr2("Menu", "القائمة"));
 }
 
 HomeGridMenuButton::~HomeGridMenuButton()

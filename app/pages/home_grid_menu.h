@@ -87,6 +87,9 @@ public:
     void openMenu();
     [[nodiscard]] HomeGridMenuPanel* openPanel() const { return panel_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     HomeController* home_;
     QPointer<QWidget> headerBar_;

@@ -230,6 +230,13 @@ bool HomeNavigationRail::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void HomeNavigationRail::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The hover labels and names are the pages' names in the active language.
+    if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
 void HomeNavigationRail::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

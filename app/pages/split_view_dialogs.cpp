@@ -245,8 +245,10 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     const ThemeData& theme = AppTheme::current();
     const SplitViewService& split = SplitViewService::instance();
     const bool sideBySide = split.splitDirection() == Qt::Horizontal;
+    // Named from the pane's key in the language now active, as the header does.
     const auto paneTitle = [](const std::optional<QString>& title, const std::optional<QString>& id) {
-        return title.value_or(HomePageCatalog::title(id.value_or(QString())));
+        if (id && !id->isEmpty()) return HomePageCatalog::title(*id);
+        return title.value_or(HomePageCatalog::title(QString()));
     };
 
     auto* layout = new QVBoxLayout(this);

@@ -1269,6 +1269,61 @@ TEST_F(PosHomePageTest, TheHeaderTitleFollowsALanguageSwitchOnTheOpenPage)
     EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("Settings"));
 }
 
+// A switch of language from the profile menu reaches every name the frame
+// already shows: the navigation in each style, the header's buttons and, in
+// split mode, the names of both panes.
+TEST_F(PosHomePageTest, EveryNameOfTheFrameFollowsALanguageSwitch)
+{
+    for (const StyleCase& style : kStyles) {
+        SCOPED_TRACE(style.name);
+        open(style.style, style.size);
+        choose(style.style, QStringLiteral("sales"));
+        state()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
+        ASSERT_EQ(home->contentArea()->titleText(), QStringLiteral("Sales | Contacts"));
+        if (auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())) {
+            drawer->toggleButton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return drawer->isWideForm(); }, 30000));
+        }
+
+        const auto arabic = speak(QStringLiteral("ar"));
+        orvo::announceLanguageChange();
+        EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("مبيعات | جهات الاتصال"));
+        const auto tip = [&](const char* name) {
+            auto* button = home->contentArea()->headerBar()->findChild<QToolButton*>(QLatin1String(name));
+            return button ? button->toolTip() : QString();
+        };
+        EXPECT_EQ(tip("toggleSplitDirectionButton"), QStringLiteral("تبديل اتجاه التقسيم"));
+        EXPECT_EQ(tip("swapPanesButton"), QStringLiteral("تبديل الجزأين"));
+        EXPECT_EQ(tip("closeSplitButton"), QStringLiteral("إغلاق تقسيم الشاشة"));
+        EXPECT_EQ(tip("splitViewButton"), QStringLiteral("تقسيم الشاشة"));
+        if (auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar())) {
+            QToolButton* entry = rail->entry(QStringLiteral("sales"));
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->toolTip(), QStringLiteral("مبيعات"));
+            EXPECT_EQ(entry->accessibleName(), QStringLiteral("مبيعات"));
+        }
+        if (auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar())) {
+            EXPECT_TRUE(drawer->captions().contains(QStringLiteral("الطلبات")))
+                << drawer->captions().join(' ').toStdString();
+            QAbstractButton* entry = drawer->entry(QStringLiteral("sales"));
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->text(), QStringLiteral("مبيعات"));
+            auto* toggleText = drawer->findChild<QLabel*>(QStringLiteral("drawerToggleText"));
+            ASSERT_TRUE(toggleText);
+            EXPECT_EQ(toggleText->text(), QStringLiteral("التنقل"));
+        }
+        if (style.style == SidebarStyle::grid) {
+            EXPECT_EQ(home->gridMenuButton()->toolTip(), QStringLiteral("القائمة"));
+        }
+
+        orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        orvo::announceLanguageChange();
+        EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("Sales | Contacts"));
+        SplitViewService::instance().resetForTesting();
+        delete std::exchange(window, nullptr);
+    }
+}
+
 TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
 {
     QStringList steps;
