@@ -241,7 +241,8 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     setObjectName(QStringLiteral("paneSelectionDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    setWindowTitle(QStringLiteral("Replace Pane"));
+    const auto tr2 = HomePageCatalog::tr2;
+    setWindowTitle(tr2("Replace Pane", "استبدال جزء"));
     const ThemeData& theme = AppTheme::current();
     const SplitViewService& split = SplitViewService::instance();
     const bool sideBySide = split.splitDirection() == Qt::Horizontal;
@@ -257,12 +258,13 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::verticalSplit, theme.scheme.primary, 24, devicePixelRatioF()));
-    auto* title = new QLabel(QStringLiteral("Replace Pane"), this);
+    auto* title = new QLabel(windowTitle(), this);
     TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
-    auto* line = new QLabel(QStringLiteral("Select which pane to replace with ") + HomePageCatalog::title(key), this);
+    auto* line = new QLabel(
+        tr2("Select which pane to replace with ", "اختر الجزء الذي يُستبدل بـ ") + HomePageCatalog::title(key), this);
     line->setAlignment(Qt::AlignCenter);
     layout->addWidget(line);
 
@@ -297,16 +299,20 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
         connect(button, &QPushButton::clicked, this, [this, answer] { finish(answer); });
         tiles->addWidget(button);
     };
-    tile(HomeController::kLeftPane, sideBySide ? QStringLiteral("Left") : QStringLiteral("Top"),
+    // Each tile is named where it stands: right to left, the first pane is on the right.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const QString leftName = tr2("Left", "اليسار");
+    const QString rightName = tr2("Right", "اليمين");
+    tile(HomeController::kLeftPane, sideBySide ? (mirrored ? rightName : leftName) : tr2("Top", "الأعلى"),
          paneTitle(split.leftPageTitle(), split.leftPageId()), faded(theme.scheme.primary, 0.18));
-    tile(HomeController::kRightPane, sideBySide ? QStringLiteral("Right") : QStringLiteral("Bottom"),
+    tile(HomeController::kRightPane, sideBySide ? (mirrored ? leftName : rightName) : tr2("Bottom", "الأسفل"),
          paneTitle(split.rightPageTitle(), split.rightPageId()), faded(theme.scheme.secondary, 0.18));
     layout->addWidget(miniature, 0, Qt::AlignCenter);
-    auto* hint = new QLabel(QStringLiteral("Tap a pane to replace it"), this);
+    auto* hint = new QLabel(tr2("Tap a pane to replace it", "اضغط على جزء لاستبداله"), this);
     hint->setAlignment(Qt::AlignCenter);
     TextLook::apply(hint, 12, QFont::Normal, theme.colors.textSecondary);
     layout->addWidget(hint);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("paneCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });

@@ -42,7 +42,7 @@ class PaneSelectionDialog : public QDialog {
 public:
     using Chosen = std::function<void(std::optional<QString> pane)>;
 
-    // Tile titles: each pane's stored title, else the title of its page.
+    // Tile titles: the title of each pane's page in the active language.
     static PaneSelectionDialog* open(QWidget* parent, const QString& key, Chosen chosen);
 
 private:

@@ -1324,6 +1324,53 @@ TEST_F(PosHomePageTest, EveryNameOfTheFrameFollowsALanguageSwitch)
     }
 }
 
+// The pane choice speaks the program's language; right to left, where the
+// first pane stands on the right, its tile is named so.
+TEST_F(PosHomePageTest, ThePaneChoiceReadsInArabicAndNamesTilesWhereTheyStand)
+{
+    struct Case {
+        const char* language;
+        Qt::Orientation axis;
+        const char* first;
+        const char* second;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"en", Qt::Horizontal, "Left", "Right", "Cancel"},
+        {"en", Qt::Vertical, "Top", "Bottom", "Cancel"},
+        {"ar", Qt::Horizontal, "اليمين", "اليسار", "إلغاء"},
+        {"ar", Qt::Vertical, "الأعلى", "الأسفل", "إلغاء"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.axis == Qt::Horizontal ? " side by side" : " top and bottom"));
+        const auto language = speak(QString::fromLatin1(c.language));
+        SplitViewService::instance().enableSplit(c.axis, QStringLiteral("sales"), QStringLiteral("Sales"),
+                                                 QStringLiteral("contacts"), QStringLiteral("Contacts"));
+        QWidget parent;
+        auto* dialog =
+            orvo::PaneSelectionDialog::open(&parent, QStringLiteral("reports"), [](std::optional<QString>) {});
+        ASSERT_TRUE(dialog);
+        const auto tileTexts = [&](const char* pane) {
+            QStringList texts;
+            auto* tile = dialog->findChild<QAbstractButton*>(QStringLiteral("paneTile_") + QLatin1String(pane));
+            if (tile)
+                for (auto* label : tile->findChildren<QLabel*>())
+                    texts << label->text();
+            return texts;
+        };
+        const QString arabicSales = QStringLiteral("مبيعات");
+        const bool arabic = QLatin1String(c.language) == QLatin1String("ar");
+        EXPECT_EQ(tileTexts("left"),
+                  (QStringList{QString(), QString::fromUtf8(c.first), arabic ? arabicSales : QStringLiteral("Sales")}));
+        EXPECT_EQ(tileTexts("right").value(1), QString::fromUtf8(c.second));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("paneCancel"));
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(dialog->windowTitle(), arabic ? QStringLiteral("استبدال جزء") : QStringLiteral("Replace Pane"));
+        SplitViewService::instance().resetForTesting();
+    }
+}
+
 TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
 {
     QStringList steps;
