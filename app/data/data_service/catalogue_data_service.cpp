@@ -78,17 +78,22 @@ void CatalogueDataService::saveProductCustomFields(const QString& productId, con
 {
     logged("Error saving custom fields", [&] {
         sql::Transaction tx(db_.connection());
+        // Only this product's own field ids are updates: a field carrying
+        // another product's id (a copied form) is a new field of this one.
+        QSet<qint64> own;
+        for (const auto& stored : ProductQueries(db_).getProductCustomFields(productId)) own.insert(stored.id);
         QSet<qint64> kept;
         for (const auto& f : fields) {
-            if (f.id) kept.insert(*f.id);
+            if (f.id && own.contains(*f.id)) kept.insert(*f.id);
         }
-        for (const auto& stored : ProductQueries(db_).getProductCustomFields(productId)) {
-            if (!kept.contains(stored.id)) deleteProductCustomField(stored.id);
+        for (const qint64 id : own) {
+            if (!kept.contains(id)) deleteProductCustomField(id);
         }
         std::vector<CustomField> inserted;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             CustomField f = fields[i];
             f.sortOrder = int(i);
+            if (f.id && !kept.contains(*f.id)) f.id.reset();
             if (f.id) {
                 updateProductCustomField(f);
             } else {

@@ -183,64 +183,59 @@ bool DeliveryDataService::moveInventoryForDeliveryOrder(qint64 invoiceId, qint64
 }
 
 void DeliveryDataService::updatePurchaseOrderReceivedQuantities(qint64 invoiceId,
-                                                                const std::vector<InvoiceLine>& oldLines,
+                                                                const std::vector<InvoiceLine>& /*oldLines*/,
                                                                 const std::vector<InvoiceLine>& newLines,
                                                                 const QString& warehouseId)
 {
-    {
-        sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
-        // What was received before comes from the stored lines, read inside
-        // the transaction, so a second receipt never counts the first twice.
-        std::vector<InvoiceLine> before;
-        const auto rows =
-            db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId});
-        for (const auto& row : rows) {
-            InvoiceLine line;
-            line.id = row.id;
-            line.product.id = row.productId.value_or(QString());
-            line.receivedQuantity = row.receivedQuantity;
-            before.push_back(line);
-        }
-        for (const auto& old : oldLines) {
-            if (!old.id) before.push_back(old);
-        }
-        const sql::DateTime now = sql::DateTime::currentDateTime();
-        for (const auto& line : newLines) {
-            if (line.id) {
-                db_.connection().execute("UPDATE invoice_lines SET received_quantity = ?, updated_at = ?, "
-                                         "is_pushed = 0 WHERE id = ? AND invoice_id = ?",
-                                         {line.receivedQuantity, now, *line.id, invoiceId});
-            } else {
-                db_.connection().execute("UPDATE invoice_lines SET received_quantity = ?, updated_at = ?, "
-                                         "is_pushed = 0 WHERE product_id = ? AND invoice_id = ?",
-                                         {line.receivedQuantity, now, line.product.id, invoiceId});
-            }
-        }
-        db_.connection().execute("UPDATE invoices SET updated_at = ?, is_pushed = 0 WHERE id = ?", {now, invoiceId});
-        // Only lines given with their id are compared with stored figures.
-        std::vector<InvoiceLine> storedBefore;
-        for (const auto& line : before) {
-            if (!line.id) {
-                storedBefore.push_back(line);
-                continue;
-            }
-            for (const auto& given : newLines) {
-                if (given.id == line.id) {
-                    storedBefore.push_back(line);
-                    break;
-                }
-            }
-        }
-        try {
-            StockQueries(db_)
-                .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(invoiceId)))
-                .applyReceivingDeltas(storedBefore, newLines, warehouseId);
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error applying PO receiving deltas to warehouse stock"), error);
-            throw;
-        }
-        tx.commit();
+    // What was received before comes from the stored lines, read inside the
+    // transaction, never from the caller's old lines: a second receipt or a
+    // stale screen then never counts the first one twice.
+    sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+    const auto rows =
+        db_.invoiceLines().select(QStringLiteral("WHERE invoice_id = ? AND deleted_at IS NULL"), {invoiceId});
+    // A line given without its id stands for every live line of its product;
+    // the last one given of a product wins.
+    QHash<qint64, qint64> receivedOf;
+    QHash<QString, qint64> byProduct;
+    for (const auto& line : newLines) {
+        if (line.id) receivedOf.insert(*line.id, line.receivedQuantity);
+        else byProduct.insert(line.product.id, line.receivedQuantity);
     }
+    std::vector<InvoiceLine> before;
+    std::vector<InvoiceLine> after;
+    for (const auto& row : rows) {
+        std::optional<qint64> received;
+        if (const auto it = receivedOf.constFind(row.id); it != receivedOf.cend()) {
+            received = *it;
+        } else if (const auto p = byProduct.constFind(row.productId.value_or(QString()));
+                   row.productId && p != byProduct.cend()) {
+            received = *p;
+        }
+        if (!received) continue;
+        InvoiceLine line;
+        line.id = row.id;
+        line.product.id = row.productId.value_or(QString());
+        line.receivedQuantity = row.receivedQuantity;
+        before.push_back(line);
+        line.receivedQuantity = *received;
+        after.push_back(line);
+    }
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    for (const auto& line : after) {
+        db_.connection().execute("UPDATE invoice_lines SET received_quantity = ?, updated_at = ?, "
+                                 "is_pushed = 0 WHERE id = ? AND invoice_id = ?",
+                                 {line.receivedQuantity, now, *line.id, invoiceId});
+    }
+    db_.connection().execute("UPDATE invoices SET updated_at = ?, is_pushed = 0 WHERE id = ?", {now, invoiceId});
+    try {
+        StockQueries(db_)
+            .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(invoiceId)))
+            .applyReceivingDeltas(before, after, warehouseId);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error applying PO receiving deltas to warehouse stock"), error);
+        throw;
+    }
+    tx.commit();
 }
 
 }  // namespace orvo

@@ -40,9 +40,10 @@ public:
     void markAsPacked(qint64 invoiceId) { updateDeliveryStatus(invoiceId, DeliveryStatus::packed); }
     void markAsDelivered(qint64 invoiceId) { updateDeliveryStatus(invoiceId, DeliveryStatus::delivered); }
 
-    // Writes each line's new received total, keyed by the line's own id, and
+    // Writes each line's new received total, keyed by the line's own id (a line
+    // without id stands for the document's live lines of its product), and
     // moves the difference against the stored figures into the warehouse, in
-    // one transaction. `oldLines` serves only lines given without an id.
+    // one transaction. `oldLines` is not trusted: the stored figures count.
     void updatePurchaseOrderReceivedQuantities(qint64 invoiceId, const std::vector<InvoiceLine>& oldLines,
                                                const std::vector<InvoiceLine>& newLines, const QString& warehouseId);
 

@@ -138,7 +138,9 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
     const sql::DateTime now = sql::DateTime::currentDateTime();
     sql::Transaction tx(db_.connection());
     std::optional<QString> warehouseId;
-    if (!cancelled) warehouseId = options.warehouseId ? *options.warehouseId : ensureWarehouseId(type);
+    // A blank warehouse (a cart or scheduled order saved without one) is none.
+    const bool givenWarehouse = options.warehouseId && !options.warehouseId->trimmed().isEmpty();
+    if (!cancelled) warehouseId = givenWarehouse ? *options.warehouseId : ensureWarehouseId(type);
 
     auto head = db::InvoicesCompanion::insert(convert::fromQ(date), customer.id.value_or(QString()), totals.subtotal,
                                               totals.tax, totals.total);
@@ -318,7 +320,8 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         throw BusinessRuleError(QStringLiteral("Invoice #%1 is cancelled and cannot be edited").arg(invoiceId));
     }
     const OrderType type = parseStoredOrderType(row->orderType);
-    const QString warehouseId = row->warehouseId ? *row->warehouseId : ensureWarehouseId(type);
+    const QString warehouseId =
+        row->warehouseId && !row->warehouseId->trimmed().isEmpty() ? *row->warehouseId : ensureWarehouseId(type);
 
     QHash<QString, qint64> received;
     const std::vector<InvoiceLine> oldLines = liveLinesOf(db_, invoiceId, received);

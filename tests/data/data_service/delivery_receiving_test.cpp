@@ -267,3 +267,63 @@ TEST_F(DeliveryReceivingTest, EditingAPackedOrderMovesTheDifference)
     statusFromSync(id, DeliveryStatus::new_);
     EXPECT_EQ(warehouseStock(), 50);
 }
+
+// Lines given by their product (no line id), as a receiving screen that never
+// held the ids sends them: what the document already received comes from the
+// stored lines, whatever the old lines say. Before, a second receipt of 8 after
+// 3 added 8 (old lines with ids, or stale ones at 0) and the warehouse held 61.
+TEST_F(DeliveryReceivingTest, ALineGivenByItsProductMovesOnlyWhatIsNewSinceTheStoredFigure)
+{
+    struct Case {
+        const char* name;
+        bool oldWithIds;
+        qint64 oldReceived;
+    };
+    const Case cases[] = {{"old lines as stored, with ids", true, 3},
+                          {"old lines without ids, as stored", false, 3},
+                          {"old lines without ids, stale", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockQueries(*db).setDisplayStock(soap, warehouse, 50);
+        InvoiceOptions later;
+        later.requireReceivingBeforeStocking = true;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(soap, 10, 1.0)},
+                                                      OrderType::purchaseOrder, PaymentStatus::unpaid, later);
+        auto stored = ds().documentReader().loadInvoiceWithPayments(id)->lines;
+        ASSERT_EQ(stored.size(), 1u);
+        auto first = stored;
+        first[0].receivedQuantity = 3;
+        ds().deliveries().updatePurchaseOrderReceivedQuantities(id, stored, first, warehouse);
+        ASSERT_EQ(warehouseStock(), 53);
+
+        auto old = first;
+        old[0].receivedQuantity = c.oldReceived;
+        if (!c.oldWithIds) old[0].id.reset();
+        auto byProduct = first;
+        byProduct[0].id.reset();
+        byProduct[0].receivedQuantity = 8;
+        ds().deliveries().updatePurchaseOrderReceivedQuantities(id, old, byProduct, warehouse);
+        EXPECT_EQ(warehouseStock(), 58);
+        EXPECT_EQ(scalar("SELECT received_quantity FROM invoice_lines WHERE invoice_id = ?", {id}), 8);
+
+        // Sent again, the same figures move nothing.
+        ds().deliveries().updatePurchaseOrderReceivedQuantities(id, old, byProduct, warehouse);
+        EXPECT_EQ(warehouseStock(), 58);
+    }
+}
+
+// A product the order does not hold receives nothing and stocks nothing.
+TEST_F(DeliveryReceivingTest, AProductNotOnTheOrderIsNotStocked)
+{
+    const QString tea = addProductRow(QStringLiteral("Tea"), 2.0, QStringLiteral("555"), 30);
+    StockQueries(*db).setDisplayStock(tea, warehouse, 30);
+    InvoiceOptions later;
+    later.requireReceivingBeforeStocking = true;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(soap, 10, 1.0)},
+                                                  OrderType::purchaseOrder, PaymentStatus::unpaid, later);
+    auto stray = line(tea, 4, 2.0);
+    stray.receivedQuantity = 4;
+    ds().deliveries().updatePurchaseOrderReceivedQuantities(id, {}, {stray}, warehouse);
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(tea, warehouse), 30);
+    EXPECT_EQ(warehouseStock(), 50);
+}

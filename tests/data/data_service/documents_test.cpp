@@ -385,3 +385,23 @@ TEST_F(DocumentsTest, StoredAmountsAreRoundedAndAddUp)
         }
     }
 }
+
+// A blank warehouse (a scheduled order or a cart saved without one) is no
+// warehouse: the document goes where one without warehouse goes, and its stock
+// leaves that warehouse. Before, the sale was booked against a warehouse "".
+TEST_F(DocumentsTest, ABlankWarehouseIsNoWarehouse)
+{
+    for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+        SCOPED_TRACE(blank.toStdString());
+        const qint64 before = stockOf(tea);
+        InvoiceOptions options;
+        options.warehouseId = blank;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 2, 5.0)},
+                                                      OrderType::posOrder, PaymentStatus::paid, options);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND warehouse_id = ?", {id, warehouse}), 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = ? AND warehouse_id = ?",
+                         {id, warehouse}),
+                  1);
+        EXPECT_EQ(stockOf(tea), before - 2);
+    }
+}

@@ -349,3 +349,40 @@ TEST_F(ProductsTest, TheCatalogueLoadsOnAWorkerConnection)
     ASSERT_EQ(onWorker.size(), 2u);
     EXPECT_EQ(onWorker, ds().products().loadProducts());
 }
+
+// A product saved with custom fields that carry another product's field ids (a
+// copy of a product's form) gets fields of its own; the other product keeps its
+// values. Before, the copy's values overwrote the original's and the copy had none.
+TEST_F(ProductsTest, FieldsWithAnotherProductsIdsBecomeTheSaversOwn)
+{
+    const std::vector<std::pair<const char*, bool>> cases{{"a new product from a copy", true},
+                                                           {"an existing product", false}};
+    for (const auto& [name, asNew] : cases) {
+        SCOPED_TRACE(name);
+        Product tea = model(QStringLiteral("Tea ") + QString::fromLatin1(name));
+        tea.id = ds().products().addProduct(tea);
+        CustomField origin;
+        origin.name = QStringLiteral("Origin");
+        origin.value = QStringLiteral("Ceylon");
+        ds().catalogue().saveProductCustomFields(tea.id, {origin});
+        const auto teaFields = ds().catalogue().loadProductCustomFields(tea.id);
+        ASSERT_EQ(teaFields.size(), 1u);
+
+        Product copy = model(QStringLiteral("Green tea ") + QString::fromLatin1(name));
+        if (!asNew) copy.id = ds().products().addProduct(copy);
+        copy.customFields = teaFields;
+        copy.customFields[0].value = QStringLiteral("Japan");
+        if (asNew) copy.id = ds().products().addProduct(copy);
+        else ds().products().updateProduct(copy);
+
+        const auto kept = ds().catalogue().loadProductCustomFields(tea.id);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].value, QStringLiteral("Ceylon"));
+        EXPECT_EQ(kept[0].id, teaFields[0].id);
+        const auto own = ds().catalogue().loadProductCustomFields(copy.id);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].name, QStringLiteral("Origin"));
+        EXPECT_EQ(own[0].value, QStringLiteral("Japan"));
+        EXPECT_NE(own[0].id, teaFields[0].id);
+    }
+}
