@@ -115,7 +115,10 @@ qint64 ChatNotificationService::hash30(const QString& value)
 
 QString ChatNotificationService::cutBody(const QString& value)
 {
-    return value.size() > kBodyLimit ? value.left(kBodyLimit) + QStringLiteral("...") : value;
+    if (value.size() <= kBodyLimit) return value;
+    // Never half of a character written as a surrogate pair (most emoji).
+    const qsizetype keep = value.at(kBodyLimit - 1).isHighSurrogate() ? kBodyLimit - 1 : kBodyLimit;
+    return value.left(keep) + QStringLiteral("...");
 }
 
 ChatNotificationService::ChatNotificationService(ChatDatabase& database, DesktopNotifier& notifier,

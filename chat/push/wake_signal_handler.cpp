@@ -202,7 +202,17 @@ void WakeSignalHandler::afterReads(const RunPtr& run)
 {
     if (!run->messages->success) return syncFailed(run, run->messages->error);
     if (!run->conversation->success) return syncFailed(run, run->conversation->error);
-    const QJsonArray messages = run->messages->data.toArray();
+    // Only the woken conversation's rows: an edit is fetched by its id alone,
+    // and a row of another chat would be notified under this one's name and mute.
+    QJsonArray messages;
+    for (const QJsonValue& value : run->messages->data.toArray()) {
+        if (value.toObject().value(QStringLiteral("conversation_id")).toString() == run->wake.conversationId)
+            messages.append(value);
+        else
+            Logger::warning(QStringLiteral("BACKGROUND: Fetched message %1 belongs to another conversation - ignored")
+                                .arg(value.toObject().value(QStringLiteral("id")).toString().left(64)));
+    }
+    run->messages->data = messages;
     const QJsonArray conversations = run->conversation->data.toArray();
     Logger::info(QStringLiteral("REST parallel queries: %1 messages, %2 conversations in %3ms")
                      .arg(messages.size()).arg(conversations.size())

@@ -123,7 +123,21 @@ IncomingMessageRow IncomingMessageRow::read(const QJsonObject& row)
     return r;
 }
 
-QString IncomingMessageRow::storagePath() const { return firstText(raw, "media_url", "media_path"); }
+namespace {
+
+// A server row's media is an http(s) address; anything else (a path of the
+// sender's disk, or one that names a file of this one) is no media of it.
+QString addressOrNothing(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const bool address = url.isValid() && !url.host().isEmpty() &&
+                         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return address ? text : QString();
+}
+
+}  // namespace
+
+QString IncomingMessageRow::storagePath() const { return addressOrNothing(firstText(raw, "media_url", "media_path")); }
 
 bool IncomingMessageRow::isWiped() const
 {
@@ -259,7 +273,8 @@ ChatMessage IncomingMessageRow::toChatMessage(const sql::DateTime& created) cons
     if (voice) m.waveformData = textOrNone(raw, "waveform_data");
     if (kind == QLatin1String("document")) m.originalFilename = textOrNone(raw, "original_filename");
     if (video) {
-        m.thumbnailPath = textOrNone(raw, "thumbnail_path");
+        if (const QString thumbnail = addressOrNothing(textOf(raw, "thumbnail_path")); !thumbnail.isEmpty())
+            m.thumbnailPath = thumbnail;
         m.videoDimensions = textOrNone(raw, "video_dimensions");
     }
     m.replyToMessageId = textOrNone(raw, "reply_to_message_id");

@@ -219,6 +219,29 @@ TEST_F(ChatNotificationsTest, MessageTextIsShownLiterallyAndLongTextIsCut)
     EXPECT_EQ(bus.server.calls.last().body, QStringLiteral("Anna: ") + QString(100, QLatin1Char('w')) + QStringLiteral("..."));
 }
 
+TEST(ChatNotificationBodies, LongTextIsCutWithoutSplittingACharacter)
+{
+    const QString smile = QString::fromUtf8("😀");  // two UTF-16 units
+    const QString w99(99, QLatin1Char('w'));
+    const struct {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"exactly the limit", QString(100, QLatin1Char('w')), QString(100, QLatin1Char('w'))},
+        {"one past", QString(101, QLatin1Char('w')), QString(100, QLatin1Char('w')) + "..."},
+        {"an emoji across the cut", w99 + smile + "tail", w99 + "..."},
+        {"an emoji just before the cut", QString(98, QLatin1Char('w')) + smile + "tail", QString(98, QLatin1Char('w')) + smile + "..."},
+        {"emoji only", smile.repeated(60), smile.repeated(50) + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = ChatNotificationService::cutBody(c.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown);  // no lone half left to become U+FFFD
+    }
+}
+
 TEST_F(ChatNotificationsTest, OpeningAConversationClosesItsNotificationAndRemovesItsRecords)
 {
     ASSERT_TRUE(show(message(kDirect, QStringLiteral("one")), 1));

@@ -144,6 +144,37 @@ TEST_F(PushWake, EditAndRewrapWakesHaveTheirOwnRecords)
     EXPECT_EQ(records.list(WakeSyncRecords::kProcessedEdits).size(), 2);
 }
 
+// An edit wake reads its message by id alone: a row of another conversation
+// is not processed (nor notified) under the woken one's name and mute.
+TEST_F(PushWake, RowsOfAnotherConversationAreNotProcessedUnderTheWokenOne)
+{
+    struct Case {
+        const char* what;
+        PushData extra;
+    };
+    const Case cases[] = {{"edit wake", {{"messageId", "m9"}, {"messageEvent", "edited"}, {"editedAt", "2026-12-19T10:00:00Z"}}},
+                          {"new message wake", {{"messageId", "m10"}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        processed.clear();
+        fallbacks.clear();
+        QJsonObject foreign = fetchedRow(9);
+        foreign.insert("conversation_id", "dddddddd-0000-4000-8000-000000000009");
+        messagesAnswer = backend::QueryResult::ok(QJsonArray{foreign, fetchedRow(2)});
+        wake(c.extra);
+        ASSERT_EQ(processed.size(), 1);
+        ASSERT_EQ(processed.front().messages.size(), 1);
+        EXPECT_EQ(processed.front().messages.first().toObject().value("id"), fetchedRow(2).value("id"));
+        // Nothing of the woken conversation: the empty sync's fallback, no processing.
+        processed.clear();
+        messagesAnswer = backend::QueryResult::ok(QJsonArray{foreign});
+        wake({{"messageId", QString::fromUtf8(c.what)}});
+        EXPECT_TRUE(processed.isEmpty());
+        EXPECT_EQ(fallbacks.size(), 1);
+    }
+    EXPECT_TRUE(logged(QStringLiteral("belongs to another conversation - ignored")));
+}
+
 TEST_F(PushWake, SinceTimeFromTheNewestStoredMessage)
 {
     const QDateTime nowUtc = QDateTime::currentDateTimeUtc();

@@ -216,6 +216,45 @@ TEST(ReceiveRow, ServerTimesStatusOrderAndStoragePaths)
         EXPECT_FALSE(H::isOwnMediaObject(other, backend)) << other.toStdString();
 }
 
+// What a server row says of its media is an address, never a file here: a
+// row naming a path of this disk must not make the bubble open, play, save
+// or paint that file as if it had been downloaded.
+TEST(ReceiveRow, APeersRowNamesNoFileOfThisDisk)
+{
+    struct Case {
+        const char* what;
+        QJsonValue mediaUrl;
+        QJsonValue thumbnail;
+        std::optional<QString> mediaPath;
+        std::optional<QString> thumbnailPath;
+    };
+    const QString remote =
+        QStringLiteral("http://127.0.0.1:5400/storage/v1/object/public/media_files/encrypted_video_messages/s/m.enc");
+    const QString thumb = QStringLiteral("https://x.example/t.jpg");
+    const std::vector<Case> cases = {
+        {"an address", remote, thumb, remote, thumb},
+        {"an absolute file", "/home/alice/.ssh/id_ed25519", "/home/alice/Pictures/me.jpg", std::nullopt, std::nullopt},
+        {"a media folder path", "cached_videos/video_x.mp4", "video_thumbnails/thumb_x.jpg", std::nullopt, std::nullopt},
+        {"a climbing path", "../../.bashrc", "cache:../x", std::nullopt, std::nullopt},
+        {"a file address", "file:///etc/passwd", "file:///etc/hostname", std::nullopt, std::nullopt},
+        {"a name starting like an address", "httpd.conf", "http_thumb.jpg", std::nullopt, std::nullopt},
+        {"nothing", QJsonValue(), QJsonValue(), std::nullopt, std::nullopt},
+    };
+    const sql::DateTime created = *chat::IncomingMessageRow::instantOf(QStringLiteral("2026-01-02T10:00:00Z"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject raw{{"id", "m1"}, {"conversation_id", "c1"}, {"sender_id", "peer"}, {"message_type", "video"},
+                        {"created_at", "2026-01-02T10:00:00Z"}};
+        if (!c.mediaUrl.isNull()) raw.insert("media_url", c.mediaUrl);
+        if (!c.thumbnail.isNull()) raw.insert("thumbnail_path", c.thumbnail);
+        const chat::IncomingMessageRow row = chat::IncomingMessageRow::read(raw);
+        const chat::ChatMessage m = row.toChatMessage(created);
+        EXPECT_EQ(m.mediaPath, c.mediaPath);
+        EXPECT_EQ(m.thumbnailPath, c.thumbnailPath);
+        EXPECT_EQ(row.storagePath(), c.mediaPath.value_or(QString()));
+    }
+}
+
 // A page's times are read without the date-time parser when they have the
 // server's form; each must be the instant the parser reads, and every other
 // form must be left to it (nothing read wrong, nothing refused).
