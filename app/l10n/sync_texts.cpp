@@ -13,6 +13,17 @@ QString SyncTexts::syncNow() const { return pick("Sync now", "مزامنة ال�
 QString SyncTexts::syncing() const { return pick("Syncing…", "جارٍ المزامنة…"); }
 QString SyncTexts::autoSyncRunning() const { return pick("Auto-sync running…", "المزامنة التلقائية جارية…"); }
 
+QString SyncTexts::pushingToRemote() const { return pick("Pushing to remote...", "جارٍ الإرسال إلى الخادم..."); }
+QString SyncTexts::pullingFromRemote() const { return pick("Pulling from remote...", "جارٍ الجلب من الخادم..."); }
+
+QString SyncTexts::progressCount(qint64 processed, qint64 total) const
+{
+    return QStringLiteral("%1/%2").arg(processed).arg(total) + pick(" products", " منتج");
+}
+
+QString SyncTexts::processing(const QString& item) const { return pick("Processing: ", "قيد المعالجة: ") + item; }
+QString SyncTexts::unknownError() const { return pick("Unknown error", "خطأ غير معروف"); }
+
 QString SyncTexts::rows(qint64 count) const
 {
     const QString n = QString::number(count);

@@ -14,6 +14,12 @@ public:
     [[nodiscard]] QString syncNow() const;
     [[nodiscard]] QString syncing() const;
     [[nodiscard]] QString autoSyncRunning() const;
+    // The progress panel of a running sync.
+    [[nodiscard]] QString pushingToRemote() const;
+    [[nodiscard]] QString pullingFromRemote() const;
+    [[nodiscard]] QString progressCount(qint64 processed, qint64 total) const;  // "12/40 products"
+    [[nodiscard]] QString processing(const QString& item) const;
+    [[nodiscard]] QString unknownError() const;
     [[nodiscard]] QString rows(qint64 count) const;  // "1 row", "12 rows"
     // The count at all times: "12 rows not sent yet" / "Everything is on the server".
     [[nodiscard]] QString unsentNow(qint64 count) const;

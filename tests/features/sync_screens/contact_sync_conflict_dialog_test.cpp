@@ -290,6 +290,59 @@ TEST_F(ContactSyncConflictDialogTest, TheWorkerIsNotHeldAndTheNextAskGetsTheAnsw
     AutoSyncService::instance().resetForTesting();
 }
 
+// The dialog speaks the program's language, right to left in Arabic; its
+// refusals too.
+TEST_F(ContactSyncConflictDialogTest, SpeaksTheProgramsLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* phoneTitle;
+        const char* userTitle;
+        const char* cancel;
+        const char* keepBoth;
+        const char* resolve;
+        const char* unchanged;
+        const char* samePhones;
+    };
+    const Case cases[] = {
+        {"en", "Phone Number Conflict", "Contact Conflict", "Cancel", "Keep Both", "Resolve",
+         "Please change at least one phone number or username to resolve the conflict",
+         "Phone numbers cannot be the same"},
+        {"ar", "تعارض في رقم الهاتف", "تعارض في جهة الاتصال", "إلغاء", "الإبقاء على الاثنين", "حل التعارض",
+         "يرجى تغيير رقم هاتف أو اسم مستخدم واحد على الأقل لحل التعارض", "لا يمكن أن يتطابق رقما الهاتف"},
+    };
+    const auto title = [](const QDialog& d) { return d.findChild<QLabel*>(QStringLiteral("conflictTitle"))->text(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        const bool arabic = QLatin1String(c.language) == QLatin1String("ar");
+        auto& phone = open(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 70 111 222")));
+        EXPECT_EQ(title(phone), QString::fromUtf8(c.phoneTitle));
+        EXPECT_EQ(phone.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        retype(phone.findChild<QLineEdit*>(QStringLiteral("localPhone")), QStringLiteral("70111222"));
+        resolve();
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.samePhones));
+        EXPECT_TRUE(phone.isVisible()) << "a refusal leaves the dialog open";
+
+        auto& user = open(usernameClash());
+        EXPECT_EQ(title(user), QString::fromUtf8(c.userTitle));
+        EXPECT_EQ(user.cancelButton()->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(user.keepBothButton()->text(), QString::fromUtf8(c.keepBoth));
+        EXPECT_EQ(user.resolveButton()->text(), QString::fromUtf8(c.resolve));
+        resolve();
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.unchanged));
+        for (const ThemeCase& t : kGrabThemes) {
+            applyTheme(t.theme());
+            auto& shown = open(usernameClash());
+            shown.resize(560, 760);
+            grabToPng(&shown, QStringLiteral("contact_username_clash_%1_%2").arg(QLatin1String(c.language),
+                                                                                QLatin1String(t.suffix)));
+        }
+        applyTheme();
+    }
+    useLanguage("en");
+}
+
 TEST_F(ContactSyncConflictDialogTest, Grabs)
 {
     for (const ThemeCase& t : kGrabThemes) {

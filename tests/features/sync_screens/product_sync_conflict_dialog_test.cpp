@@ -171,6 +171,51 @@ TEST_F(ProductSyncConflictDialogTest, TheAnswerReadsBackFromItsMap)
     EXPECT_EQ(toString(P::changedRemoteName), QStringLiteral("ProductConflictResolution.changedRemoteName"));
 }
 
+// The dialog speaks the program's language, right to left in Arabic; its
+// refusals too.
+TEST_F(ProductSyncConflictDialogTest, SpeaksTheProgramsLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* kind;
+        const char* title;
+        const char* field;
+        const char* equal;
+    };
+    const Case cases[] = {
+        {"en", "barcode", "Barcode Conflict", "Barcode", "Barcodes cannot be the same"},
+        {"en", "name", "Name Conflict", "Name", "Names cannot be the same"},
+        {"ar", "barcode", "تعارض في الباركود", "الباركود", "لا يمكن أن يتطابق الباركودان"},
+        {"ar", "name", "تعارض في الاسم", "الاسم", "لا يمكن أن يتطابق الاسمان"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.kind);
+        useLanguage(c.language);
+        const bool arabic = QLatin1String(c.language) == QLatin1String("ar");
+        auto& d = open(clash(c.kind));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("conflictTitle"))->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(d.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QStringList texts;
+        for (const QLabel* label : d.findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.field))) << texts.join(QLatin1Char('|')).toStdString();
+        // Both sides changed to one value.
+        retype(d.findChild<QLineEdit*>(QStringLiteral("localField")), QStringLiteral("Same"));
+        retype(d.findChild<QLineEdit*>(QStringLiteral("remoteField")), QStringLiteral("Same"));
+        QTest::mouseClick(d.resolveButton(), Qt::LeftButton);
+        EXPECT_EQ(snackMessage(), QString::fromUtf8(c.equal));
+        EXPECT_TRUE(d.isVisible());
+        for (const ThemeCase& t : kGrabThemes) {
+            applyTheme(t.theme());
+            auto& shown = open(clash(c.kind));
+            shown.resize(540, 600);
+            grabToPng(&shown, QStringLiteral("product_%1_clash_%2_%3")
+                                  .arg(QLatin1String(c.kind), QLatin1String(c.language), QLatin1String(t.suffix)));
+        }
+        applyTheme();
+    }
+    useLanguage("en");
+}
+
 TEST_F(ProductSyncConflictDialogTest, Grabs)
 {
     for (const ThemeCase& t : kGrabThemes) {

@@ -3,6 +3,7 @@
 // running full sync; the panel's figures for a table of reports; the failure
 // notices of the completion events; and a grab during a run.
 #include "app/features/sync_screens/widgets/busy_button.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
@@ -152,6 +153,45 @@ TEST_F(SyncButtonTest, ThePanelShowsTheReport)
     SyncProgressIndicator done(nullptr, true, SyncProgress{SyncOperation::push, 1, 1, std::nullopt, QString(), true});
     done.show();
     EXPECT_TRUE(done.completeMark()->isVisible());
+}
+
+// The panel and the failure notice speak the program's language.
+TEST_F(SyncButtonTest, ThePanelAndTheNoticeFollowTheLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* push;
+        const char* pull;
+        const char* count;
+        const char* current;
+        const char* unknown;
+    };
+    const Case cases[] = {
+        {"en", "Pushing to remote...", "Pulling from remote...", "2/3 products", "Processing: Coffee",
+         "Sync failed: Unknown error"},
+        {"ar", "جارٍ الإرسال إلى الخادم...", "جارٍ الجلب من الخادم...", "2/3 منتج", "قيد المعالجة: Coffee",
+         "فشلت المزامنة: خطأ غير معروف"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        for (const SyncOperation operation : {SyncOperation::push, SyncOperation::pull}) {
+            SyncProgressIndicator panel(nullptr, true,
+                                        SyncProgress{operation, 2, 3, QStringLiteral("Coffee"), QStringLiteral("x")});
+            EXPECT_EQ(panel.headerLabel()->text(), QString::fromUtf8(operation == SyncOperation::pull ? c.pull : c.push));
+            EXPECT_EQ(panel.countLabel()->text(), QString::fromUtf8(c.count));
+            EXPECT_EQ(panel.currentLabel()->text(), QString::fromUtf8(c.current));
+            EXPECT_EQ(panel.percentLabel()->text(), QStringLiteral("67%"));
+        }
+        open();
+        SyncCompletionEvent failed{QStringLiteral("products")};
+        failed.success = false;
+        SyncCompletionService::instance().notifySyncCompleted(failed);
+        const QString expected = QString::fromUtf8(c.unknown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snackMessage() == expected; }, 3000)) << snackMessage().toStdString();
+        button.reset();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(SyncButtonTest, FailedSyncsAreToldWhoeverStartedThem)

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "app/features/contacts/services/supabase_user_service.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"
 
+#include <QApplication>
 #include <QStringList>
 
 #include <ostream>
@@ -57,6 +60,16 @@ public:
     }
     QStringList names;
 };
+
+// As the program switches language: the service, the active texts and the
+// layout direction together.
+inline void useLanguage(const char* code)
+{
+    const QString language = QString::fromLatin1(code);
+    LocaleService::instance().setLocale(language, false);
+    AppLocalizations::setActiveLocale(language);
+    QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+}
 
 struct ThemeCase {
     const char* suffix;

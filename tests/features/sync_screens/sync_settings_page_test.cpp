@@ -497,7 +497,21 @@ TEST_F(SyncSettingsPageTest, GrabsInBothLanguages)
                                      true};
             });
             waitForUsers();
+            QCoreApplication::processEvents();
             const bool arabic = QLatin1String(language) == QLatin1String("ar");
+            // The grab shows the users, not the spinner of their load.
+            const auto tiles = p.usersBox()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(owner|user)Tile$")));
+            ASSERT_EQ(tiles.size(), 2);
+            EXPECT_TRUE(texts(tiles[0]).contains(arabic ? QStringLiteral("المالك") : QStringLiteral("Owner")));
+            // Every row of the card stands whole: the card grew with the users it shows.
+            const auto whole = [](const QWidget* w) {
+                const QSize hint = w->sizeHint();
+                return w->height() >= (w->hasHeightForWidth() ? w->heightForWidth(w->width()) : hint.height());
+            };
+            QWidget* info = p.usersBox()->findChild<QWidget*>(QStringLiteral("infoBox"));
+            ASSERT_NE(info, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return whole(tiles[0]) && whole(tiles[1]) && whole(info); }, 3000))
+                << tiles[0]->height() << " " << tiles[1]->height() << " " << info->height();
             EXPECT_EQ(p.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
             EXPECT_NE(p.card(arabic ? QStringLiteral("مستخدمو قاعدة البيانات") : QStringLiteral("Database Users")), nullptr);
             EXPECT_EQ(p.queueLabel()->text(), arabic ? QStringLiteral("صفان") : QStringLiteral("2 rows"));

@@ -2,6 +2,7 @@
 
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/country_picker.h"
@@ -20,8 +21,6 @@
 namespace orvo {
 
 namespace {
-
-const QString kPickUsername = QStringLiteral("Please select a username from the suggestions.");
 
 QString withoutSpaces(QString text)
 {
@@ -43,6 +42,15 @@ void splitPhone(const std::optional<QString>& text, QString& isoCode, QString& n
     number = *parsed.number();
 }
 
+// What the clash is about, as the "Keep Both" line names it.
+QString clashedValues(const QString& conflictType)
+{
+    if (!programIsArabic()) return conflictType;
+    if (conflictType == QLatin1String("phone")) return QString::fromUtf8("رقم الهاتف");
+    if (conflictType == QLatin1String("username")) return QString::fromUtf8("اسم المستخدم");
+    return QString::fromUtf8("رقم الهاتف واسم المستخدم");
+}
+
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -61,8 +69,8 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
 }  // namespace
 
 ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, QWidget* parent)
-    : SyncConflictDialogBase(info.isUsernameConflict() ? QStringLiteral("Contact Conflict")
-                                                       : QStringLiteral("Phone Number Conflict"),
+    : SyncConflictDialogBase(info.isUsernameConflict() ? inProgramLanguage("Contact Conflict", "تعارض في جهة الاتصال")
+                                                       : inProgramLanguage("Phone Number Conflict", "تعارض في رقم الهاتف"),
                              parent),
       info_(std::move(info))
 {
@@ -78,20 +86,29 @@ ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, Q
     buildSide(local_, true);
     buildSide(remote_, false);
     addText(info_.isUsernameConflict()
-                ? QStringLiteral("Edit phone number(s) and/or select Orvo username(s) from search to resolve the "
-                                 "conflict. At least one value must change.")
-                : QStringLiteral("Edit either phone number to resolve the conflict. At least one phone number must "
-                                 "be different."),
+                ? inProgramLanguage("Edit phone number(s) and/or select Orvo username(s) from search to resolve the "
+                                    "conflict. At least one value must change.",
+                                    "عدّل رقم الهاتف أو كليهما و/أو اختر اسم مستخدم Orvo من البحث لحل التعارض. يجب أن "
+                                    "تتغير قيمة واحدة على الأقل.")
+                : inProgramLanguage("Edit either phone number to resolve the conflict. At least one phone number must "
+                                    "be different.",
+                                    "عدّل أحد رقمي الهاتف لحل التعارض. يجب أن يختلف رقم هاتف واحد على الأقل."),
             QStringLiteral("conflictHint"), true);
     const QString other = QStringLiteral("\"%1\"").arg(info_.remoteName);
     describeChoices(
-        QStringLiteral("nothing changes on either side. This contact stays unsent, listed as waiting, and you are "
-                       "asked again at the next sync."),
-        QStringLiteral("both contacts stay. This contact keeps its %1; the other contact %2 loses the same %1 on "
-                       "the server, and so on every device that syncs.")
-            .arg(info_.conflictType, other),
-        QStringLiteral("saves the values typed above. A new value for this contact changes it here; a new value for "
-                       "the other contact %1 is written to it on the server, and so on every device that syncs.")
+        inProgramLanguage("nothing changes on either side. This contact stays unsent, listed as waiting, and you "
+                          "are asked again at the next sync.",
+                          "لا يتغير شيء في أي من الجانبين. تبقى جهة الاتصال هذه غير مُرسلة، مُدرجة بين المنتظر، "
+                          "ويُعاد سؤالك في المزامنة التالية."),
+        inProgramLanguage("both contacts stay. This contact keeps its %1; the other contact %2 loses the same %1 on "
+                          "the server, and so on every device that syncs.",
+                          "تبقى جهتا الاتصال. تحتفظ جهة الاتصال هذه بـ%1، وتفقد جهة الاتصال الأخرى %2 %1 نفسه على "
+                          "الخادم، وكذلك على كل جهاز يُزامن.")
+            .arg(clashedValues(info_.conflictType), other),
+        inProgramLanguage("saves the values typed above. A new value for this contact changes it here; a new value "
+                          "for the other contact %1 is written to it on the server, and so on every device that syncs.",
+                          "يحفظ القيم المكتوبة أعلاه. القيمة الجديدة لجهة الاتصال هذه تغيّرها هنا، والقيمة الجديدة "
+                          "لجهة الاتصال الأخرى %1 تُكتب عليها في الخادم، وكذلك على كل جهاز يُزامن.")
             .arg(other));
     content()->addStretch(1);
     startSide(local_);
@@ -124,7 +141,9 @@ void ContactSyncConflictDialog::buildSide(Side& s, bool local)
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(SyncScreenLook::iconLabel(local ? SyncIcons::person : SyncIcons::cloud, accent, 20, box));
-    auto* title = new QLabel(local ? QStringLiteral("Local Contact") : QStringLiteral("Remote Contact (PostgreSQL)"), box);
+    auto* title = new QLabel(local ? inProgramLanguage("Local Contact", "جهة الاتصال المحلية")
+                                   : inProgramLanguage("Remote Contact (PostgreSQL)", "جهة الاتصال على الخادم (PostgreSQL)"),
+                             box);
     TextLook::apply(title, 14, QFont::DemiBold, accent);
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -137,19 +156,19 @@ void ContactSyncConflictDialog::buildSide(Side& s, bool local)
         column->addWidget(email);
     }
     if (info_.isUsernameConflict())
-        buildUsernameField(s, local ? QStringLiteral("Orvo Username (local)") : QStringLiteral("Orvo Username (remote)"),
-                           box, column);
+        buildUsernameField(s, local, box, column);
     buildPhoneRow(s, box, column);
     content()->addWidget(box);
 }
 
-void ContactSyncConflictDialog::buildUsernameField(Side& s, const QString& label, QWidget* box, QVBoxLayout* column)
+void ContactSyncConflictDialog::buildUsernameField(Side& s, bool local, QWidget* box, QVBoxLayout* column)
 {
-    column->addWidget(fieldLabel(label, box));
+    column->addWidget(fieldLabel(local ? inProgramLanguage("Orvo Username (local)", "اسم مستخدم Orvo (المحلي)")
+                                       : inProgramLanguage("Orvo Username (remote)", "اسم مستخدم Orvo (على الخادم)"),
+                                 box));
     s.username = new SupabaseUsernameAutocomplete(box);
-    s.username->setObjectName(label.contains(QLatin1String("local")) ? QStringLiteral("localUsername")
-                                                                       : QStringLiteral("remoteUsername"));
-    s.username->setPlaceholderText(QStringLiteral("Search for username..."));
+    s.username->setObjectName(local ? QStringLiteral("localUsername") : QStringLiteral("remoteUsername"));
+    s.username->setPlaceholderText(inProgramLanguage("Search for username...", "ابحث عن اسم المستخدم..."));
     s.username->addAction(MaterialIcons::icon(SyncIcons::alternateEmail, AppTheme::current().colors.textSecondary, 18),
                           QLineEdit::LeadingPosition);
     column->addWidget(s.username);
@@ -167,7 +186,7 @@ void ContactSyncConflictDialog::buildUsernameField(Side& s, const QString& label
 
 void ContactSyncConflictDialog::buildPhoneRow(Side& s, QWidget* box, QVBoxLayout* column)
 {
-    column->addWidget(fieldLabel(QStringLiteral("Phone Number"), box));
+    column->addWidget(fieldLabel(inProgramLanguage("Phone Number", "رقم الهاتف"), box));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     s.country = new CountryPicker(box);
@@ -243,7 +262,7 @@ std::optional<QString> ContactSyncConflictDialog::usernameFieldError(const Side&
     if (text.isEmpty() || normalizeUsername(text) == normalizeUsername(s.initialUsername)) return std::nullopt;
     const QString error = s.username->validationError();
     if (error.isEmpty()) return std::nullopt;
-    return kPickUsername;
+    return inProgramLanguage("Please select a username from the suggestions.", "يرجى اختيار اسم مستخدم من الاقتراحات.");
 }
 
 QString ContactSyncConflictDialog::usernameError(bool local) const
@@ -280,15 +299,17 @@ std::optional<QString> ContactSyncConflictDialog::validateResolution() const
     const Changes c = changes();
     if (!c.localPhone && !c.remotePhone && !c.localUser && !c.remoteUser)
         return info_.isUsernameConflict()
-                   ? QStringLiteral("Please change at least one phone number or username to resolve the conflict")
-                   : QStringLiteral("Please change at least one phone number to resolve the conflict");
+                   ? inProgramLanguage("Please change at least one phone number or username to resolve the conflict",
+                                       "يرجى تغيير رقم هاتف أو اسم مستخدم واحد على الأقل لحل التعارض")
+                   : inProgramLanguage("Please change at least one phone number to resolve the conflict",
+                                       "يرجى تغيير رقم هاتف واحد على الأقل لحل التعارض");
     const QString localPhone = normalizePhone(local_.current);
     const QString remotePhone = normalizePhone(remote_.current);
-    if (!localPhone.isEmpty() && localPhone == remotePhone) return QStringLiteral("Phone numbers cannot be the same");
+    if (!localPhone.isEmpty() && localPhone == remotePhone) return inProgramLanguage("Phone numbers cannot be the same", "لا يمكن أن يتطابق رقما الهاتف");
     const QString localUser = normalizeUsername(usernameText(local_));
     const QString remoteUser = normalizeUsername(usernameText(remote_));
     if (info_.isUsernameConflict() && !localUser.isEmpty() && localUser == remoteUser)
-        return QStringLiteral("Usernames cannot be the same");
+        return inProgramLanguage("Usernames cannot be the same", "لا يمكن أن يتطابق اسما المستخدم");
     return std::nullopt;
 }
 

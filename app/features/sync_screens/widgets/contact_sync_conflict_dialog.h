@@ -71,7 +71,7 @@ private:
     [[nodiscard]] const Side& side(bool local) const { return local ? local_ : remote_; }
     void buildSide(Side& s, bool local);
     void buildPhoneRow(Side& s, QWidget* box, QVBoxLayout* column);
-    void buildUsernameField(Side& s, const QString& label, QWidget* box, QVBoxLayout* column);
+    void buildUsernameField(Side& s, bool local, QWidget* box, QVBoxLayout* column);
     void startSide(Side& s);
     void removeNonDigits(QLineEdit* field);
     void updatePhone(Side& s);

@@ -1,6 +1,7 @@
 #include "app/features/sync_screens/widgets/product_sync_conflict_dialog.h"
 
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -18,7 +19,8 @@
 namespace orvo {
 
 ProductSyncConflictDialog::ProductSyncConflictDialog(ProductConflictInfo info, QWidget* parent)
-    : SyncConflictDialogBase(info.isBarcodeConflict() ? QStringLiteral("Barcode Conflict") : QStringLiteral("Name Conflict"),
+    : SyncConflictDialogBase(info.isBarcodeConflict() ? inProgramLanguage("Barcode Conflict", "تعارض في الباركود")
+                                                      : inProgramLanguage("Name Conflict", "تعارض في الاسم"),
                              parent),
       info_(std::move(info)), isBarcodeConflict_(info_.isBarcodeConflict())
 {
@@ -45,8 +47,10 @@ ProductSyncConflictDialog::ProductSyncConflictDialog(ProductConflictInfo info, Q
     buildSide(true);
     buildSide(false);
     addText(isBarcodeConflict_
-                ? QStringLiteral("Edit either barcode to resolve the conflict. At least one barcode must be different.")
-                : QStringLiteral("Edit either name to resolve the conflict. At least one name must be different."),
+                ? inProgramLanguage("Edit either barcode to resolve the conflict. At least one barcode must be different.",
+                                    "عدّل أحد الباركودين لحل التعارض. يجب أن يختلف باركود واحد على الأقل.")
+                : inProgramLanguage("Edit either name to resolve the conflict. At least one name must be different.",
+                                    "عدّل أحد الاسمين لحل التعارض. يجب أن يختلف اسم واحد على الأقل."),
             QStringLiteral("conflictHint"), true);
     describe();
     content()->addStretch(1);
@@ -59,21 +63,30 @@ void ProductSyncConflictDialog::describe()
     const QString what = isBarcodeConflict_ ? QStringLiteral("barcode") : QStringLiteral("name");
     QString keepBoth;
     if (isBarcodeConflict_) {
-        keepBoth = QStringLiteral("both products stay. This product keeps the barcode \"%1\"; the other product %2 "
-                                  "loses its barcode on the server, and so on every device that syncs.")
+        keepBoth = inProgramLanguage("both products stay. This product keeps the barcode \"%1\"; the other product "
+                                     "%2 loses its barcode on the server, and so on every device that syncs.",
+                                     "يبقى المنتجان. يحتفظ هذا المنتج بالباركود \"%1\"، ويفقد المنتج الآخر %2 باركوده "
+                                     "على الخادم، وكذلك على كل جهاز يُزامن.")
                        .arg(info_.remoteBarcode.value_or(info_.localProduct.barcode.value_or(QString())), other);
     } else {
         // Two products without barcodes may not share a name on the server.
-        keepBoth = QStringLiteral("not possible for a name clash: one of the two names has to change.");
+        keepBoth = inProgramLanguage("not possible for a name clash: one of the two names has to change.",
+                                     "غير ممكن في تعارض الاسم: يجب أن يتغير أحد الاسمين.");
         keepBothButton()->setEnabled(false);
     }
     describeChoices(
-        QStringLiteral("nothing changes on either side. This product stays unsent, listed as waiting, and you are "
-                       "asked again at the next sync."),
+        inProgramLanguage("nothing changes on either side. This product stays unsent, listed as waiting, and you "
+                          "are asked again at the next sync.",
+                          "لا يتغير شيء في أي من الجانبين. يبقى هذا المنتج غير مُرسل، مُدرجاً بين المنتظر، ويُعاد "
+                          "سؤالك في المزامنة التالية."),
         keepBoth,
-        QStringLiteral("saves the %1s typed above. A new %1 for this product changes it here; a new %1 for the "
-                       "other product %2 is written to it on the server, and so on every device that syncs.")
-            .arg(what, other));
+        programIsArabic()
+            ? QString::fromUtf8("يحفظ %1 المكتوب أعلاه. %1 الجديد لهذا المنتج يغيّره هنا، و%1 الجديد للمنتج الآخر "
+                                "%2 يُكتب عليه في الخادم، وكذلك على كل جهاز يُزامن.")
+                  .arg(isBarcodeConflict_ ? QString::fromUtf8("الباركود") : QString::fromUtf8("الاسم"), other)
+            : QStringLiteral("saves the %1s typed above. A new %1 for this product changes it here; a new %1 for the "
+                             "other product %2 is written to it on the server, and so on every device that syncs.")
+                  .arg(what, other));
 }
 
 std::optional<ProductConflictResolutionResult> ProductSyncConflictDialog::ask(QWidget* parent,
@@ -108,7 +121,9 @@ void ProductSyncConflictDialog::buildSide(bool local)
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(SyncScreenLook::iconLabel(local ? SyncIcons::inventory : SyncIcons::cloud, accent, 20, box));
-    auto* title = new QLabel(local ? QStringLiteral("Local Product") : QStringLiteral("Remote Product (PostgreSQL)"), box);
+    auto* title = new QLabel(local ? inProgramLanguage("Local Product", "المنتج المحلي")
+                                   : inProgramLanguage("Remote Product (PostgreSQL)", "المنتج على الخادم (PostgreSQL)"),
+                             box);
     TextLook::apply(title, 14, QFont::DemiBold, accent);
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -120,19 +135,21 @@ void ProductSyncConflictDialog::buildSide(bool local)
     const std::optional<QString>& barcode = local ? info_.localProduct.barcode : info_.remoteBarcode;
     // The local line shows only a barcode that is there; the remote one whenever it is not null.
     if (barcode && (!local || !barcode->isEmpty())) {
-        auto* line = new QLabel(QStringLiteral("Barcode: ") + *barcode, box);
+        auto* line = new QLabel(inProgramLanguage("Barcode: ", "الباركود: ") + *barcode, box);
         line->setObjectName(local ? QStringLiteral("localBarcodeLine") : QStringLiteral("remoteBarcodeLine"));
         TextLook::apply(line, 12, QFont::Normal, theme.colors.textSecondary);
         column->addWidget(line);
     }
 
-    auto* label = new QLabel(isBarcodeConflict_ ? QStringLiteral("Barcode") : QStringLiteral("Name"), box);
+    auto* label = new QLabel(isBarcodeConflict_ ? inProgramLanguage("Barcode", "الباركود") : inProgramLanguage("Name", "الاسم"),
+                             box);
     TextLook::apply(label, 12, QFont::Medium, theme.colors.textSecondary);
     column->addWidget(label);
     QLineEdit* edit = field(local);
     edit->setParent(box);
     edit->setObjectName(local ? QStringLiteral("localField") : QStringLiteral("remoteField"));
-    edit->setPlaceholderText(isBarcodeConflict_ ? QStringLiteral("Enter barcode") : QStringLiteral("Enter product name"));
+    edit->setPlaceholderText(isBarcodeConflict_ ? inProgramLanguage("Enter barcode", "أدخل الباركود")
+                                                : inProgramLanguage("Enter product name", "أدخل اسم المنتج"));
     edit->addAction(MaterialIcons::icon(isBarcodeConflict_ ? SyncIcons::qrCode : SyncIcons::label,
                                         theme.colors.textSecondary, 18),
                     QLineEdit::LeadingPosition);
@@ -149,13 +166,16 @@ std::optional<QString> ProductSyncConflictDialog::validateValues() const
     const bool remoteChanged = remote != initialRemote_;
     if (isBarcodeConflict_) {
         if (!localChanged && !remoteChanged)
-            return QStringLiteral("Please change at least one barcode to resolve the conflict");
-        if (!local.isEmpty() && local == remote) return QStringLiteral("Barcodes cannot be the same");
+            return inProgramLanguage("Please change at least one barcode to resolve the conflict",
+                                     "يرجى تغيير باركود واحد على الأقل لحل التعارض");
+        if (!local.isEmpty() && local == remote) return inProgramLanguage("Barcodes cannot be the same", "لا يمكن أن يتطابق الباركودان");
         return std::nullopt;
     }
-    if (!localChanged && !remoteChanged) return QStringLiteral("Please change at least one name to resolve the conflict");
-    if (!local.isEmpty() && local == remote) return QStringLiteral("Names cannot be the same");
-    if (local.isEmpty() || remote.isEmpty()) return QStringLiteral("Names cannot be empty");
+    if (!localChanged && !remoteChanged)
+        return inProgramLanguage("Please change at least one name to resolve the conflict",
+                                 "يرجى تغيير اسم واحد على الأقل لحل التعارض");
+    if (!local.isEmpty() && local == remote) return inProgramLanguage("Names cannot be the same", "لا يمكن أن يتطابق الاسمان");
+    if (local.isEmpty() || remote.isEmpty()) return inProgramLanguage("Names cannot be empty", "لا يمكن أن يكون الاسم فارغاً");
     return std::nullopt;
 }
 

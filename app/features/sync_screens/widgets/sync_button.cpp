@@ -119,16 +119,16 @@ void SyncButton::startSync()
         updateAutoSyncStatus();
     } catch (const std::exception& error) {
         progress_.resetSyncStatus();
-        EnhancedSnackBar::showError(this, QStringLiteral("Sync failed: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, AppLocalizations::of(this).sync().failed(QString::fromUtf8(error.what())));
     }
 }
 
 void SyncButton::onCompleted(const SyncCompletionEvent& event)
 {
     if (event.success) return;
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
     const QString reason = event.errorMessage.value_or(QString());
-    EnhancedSnackBar::showError(this, QStringLiteral("Sync failed: ") +
-                                          (reason.isEmpty() ? QStringLiteral("Unknown error") : reason),
+    EnhancedSnackBar::showError(this, texts.failed(reason.isEmpty() ? texts.unknownError() : reason),
                                 EnhancedSnackBar::Duration(5000));
 }
 

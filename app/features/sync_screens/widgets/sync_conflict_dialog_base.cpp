@@ -1,6 +1,7 @@
 #include "app/features/sync_screens/widgets/sync_conflict_dialog_base.h"
 
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
@@ -51,11 +52,11 @@ SyncConflictDialogBase::SyncConflictDialogBase(const QString& title, QWidget* pa
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
-    keepBoth_ = new QPushButton(QStringLiteral("Keep Both"), this);
+    keepBoth_ = new QPushButton(inProgramLanguage("Keep Both", "الإبقاء على الاثنين"), this);
     keepBoth_->setObjectName(QStringLiteral("keepBothButton"));
-    resolve_ = new QPushButton(QStringLiteral("Resolve"), this);
+    resolve_ = new QPushButton(inProgramLanguage("Resolve", "حل التعارض"), this);
     resolve_->setObjectName(QStringLiteral("resolveButton"));
     SyncScreenLook::styleText(cancel_);
     SyncScreenLook::styleText(keepBoth_);
@@ -89,7 +90,7 @@ void SyncConflictDialogBase::addText(const QString& text, const QString& objectN
 
 void SyncConflictDialogBase::describeChoices(const QString& cancel, const QString& keepBoth, const QString& resolve)
 {
-    auto* heading = new QLabel(QStringLiteral("What each choice does"), this);
+    auto* heading = new QLabel(inProgramLanguage("What each choice does", "ما يفعله كل خيار"), this);
     heading->setObjectName(QStringLiteral("choicesHeading"));
     TextLook::apply(heading, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface);
     content_->addWidget(heading);

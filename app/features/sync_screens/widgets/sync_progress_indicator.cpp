@@ -1,6 +1,8 @@
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
 
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/sync_texts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -167,7 +169,8 @@ void SyncProgressIndicator::render()
     const QColor color = directionColor(p.operation);
     icon_->setPixmap(MaterialIcons::pixmap(pull ? SyncIcons::download : SyncIcons::upload, color, 18,
                                            devicePixelRatioF()));
-    header_->setText(pull ? QStringLiteral("Pulling from remote...") : QStringLiteral("Pushing to remote..."));
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    header_->setText(pull ? texts.pullingFromRemote() : texts.pushingToRemote());
     TextLook::apply(header_, 13, QFont::DemiBold, theme.scheme.onSurface);
     completeMark_->setVisible(p.complete);
 
@@ -179,12 +182,12 @@ void SyncProgressIndicator::render()
                             .arg(theme.colors.divider.name(), color.name()));
     percent_->setText(QString::number(percentage(p.processed, p.total)) + QLatin1Char('%'));
     TextLook::apply(percent_, 12, QFont::DemiBold, color);
-    count_->setText(QStringLiteral("%1/%2 products").arg(p.processed).arg(p.total));
+    count_->setText(texts.progressCount(p.processed, p.total));
     TextLook::apply(count_, 12, QFont::Normal, theme.colors.textSecondary);
 
     const QString current = p.current.value_or(QString());
     current_->setVisible(!current.isEmpty());
-    current_->setText(QStringLiteral("Processing: ") + current);
+    current_->setText(texts.processing(current));
     current_->setToolTip(current_->text());
     message_->setVisible(!p.message.isEmpty());
     message_->setText(p.message);
