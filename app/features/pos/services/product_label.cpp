@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -65,8 +66,15 @@ struct LabelColumn {
                 doc.painter()->fillRect(bar.translated(x + (w - bw) / 2, y), Qt::black);
             }
         }
-        const TextStyle s = labelText(ProductLabelLayout::barcodeTextSize(m, code.size(), standalone));
-        return bh + m.spacing / 2 + oneLine(x, y + bh + m.spacing / 2, w, ProductLabelLayout::spacedCode(code), s, draw);
+        // The digits under the bars are what a cashier types when the bars
+        // do not scan: set smaller, then without their blanks, rather than cut.
+        TextStyle s = labelText(ProductLabelLayout::barcodeTextSize(m, code.size(), standalone));
+        QString shown = ProductLabelLayout::spacedCode(code);
+        const double least = m.codeFontSize;
+        if (const double need = doc.textWidth(shown, s); need > w)
+            s.size = std::max(least, std::floor(s.size * w / need * 0.97 * 10) / 10);
+        if (doc.textWidth(shown, s) > w) shown = code;
+        return bh + m.spacing / 2 + oneLine(x, y + bh + m.spacing / 2, w, shown, s, draw);
     }
     double all(double top, bool draw) const
     {

@@ -93,8 +93,8 @@ TEST_F(ProductLabelTest, SavedLabelHoldsNameCodesAndPrice)
         const QString text = test::pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Retail Price"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("$4.50")));
-        // One line at most: the large label cuts the spaced code of 13 digits at its width.
-        EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("629104150"))) << text.toStdString();
+        // One line at most, and whole: the 13 digits a cashier types when the bars do not scan.
+        EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("6291041500213"))) << text.toStdString();
         EXPECT_TRUE(test::pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
         test::pdfToPngForReview(pdf, QStringLiteral("product_label_") + QString(ratio).replace(':', 'x'), 300);
     }
