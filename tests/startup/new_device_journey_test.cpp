@@ -183,14 +183,15 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(focus(QStringLiteral("Payment"))) << "no payment step\n" << run.output().right(4000).toStdString();
     ASSERT_TRUE(key(QStringLiteral("Return")));
+    // What the cashier sees: the sale told done (a notice of a few seconds,
+    // so read first), the cart ready for the next, the shelf one lower. The
+    // first sync is still running (the log's order below), though its bar
+    // may rest between tables with nothing to bring.
+    const QString told = waitForObject(run, bus, {QStringLiteral("label\t"), QStringLiteral("completed successfully")});
     ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
     const QString number = answer(QStringLiteral("SELECT order_number FROM invoices WHERE order_number NOT LIKE 'H-%'"));
     ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();
-    // What the cashier sees: the sale told done, the cart ready for the next,
-    // the shelf one lower. The first sync is still running (the log's order
-    // below), though its bar may rest between tables with nothing to bring.
-    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("label\t"), number, QStringLiteral("completed successfully")}).isEmpty())
-        << bus.states().toStdString();
+    EXPECT_TRUE(told.contains(number)) << "told: " << told.toStdString() << "\n" << bus.states().toStdString();
     const QString sold = waitForObject(run, bus, {QStringLiteral("list item\tJourney Tea\t"), QStringLiteral("Stock: 39")});
     const QString after = bus.states();
     orvo::test::keepScreen(x_, QStringLiteral("new_device_journey_sold"));
