@@ -16,6 +16,9 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -627,7 +630,13 @@ TEST_F(MediaSenderStandinTest, AnEndedSenderGivesItsSlotsBack)
     const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) {
         const QByteArray bytes(1000, 'x');
-        EXPECT_EQ(::write(writer, bytes.constData(), size_t(bytes.size())), bytes.size());
+        // The ended send's worker may let go of the pipe between the open and
+        // the write (EPIPE): it is then gone already, which is what is wanted.
+        const auto keep = ::signal(SIGPIPE, SIG_IGN);
+        const auto wrote = ::write(writer, bytes.constData(), size_t(bytes.size()));
+        ::signal(SIGPIPE, keep);
+        if (wrote < 0) EXPECT_EQ(errno, EPIPE) << std::strerror(errno);
+        else EXPECT_EQ(wrote, bytes.size());
         ::close(writer);
     }
     a->rebuildMedia();
