@@ -228,6 +228,12 @@ protected:
         return all;
     }
 
+public:
+    // The hover rule alone, for the check's own test.
+    static QStringList hoverMoves(QWidget& screen) { return movingUnderThePointer(screen); }
+
+protected:
+
 private:
     // The main window's state the panes of main pages follow: every module
     // on, so each key shows its own page.
@@ -349,9 +355,11 @@ private:
             return at;
         };
         QStringList findings;
-        const QList<QRect> before = places();
         for (const QPointer<QWidget>& control : controls) {
             if (!control || !control->isVisible()) continue;
+            // Read just before each hover: a control a late load moved is not
+            // laid at the door of every hover after it.
+            const QList<QRect> before = places();
             const QPointF inside(control->width() / 2.0, control->height() / 2.0);
             QEnterEvent enter(inside, control->mapTo(&screen, inside), control->mapToGlobal(inside));
             QCoreApplication::sendEvent(control, &enter);
