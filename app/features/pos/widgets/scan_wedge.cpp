@@ -27,7 +27,7 @@ ScanWedge::ScanWedge(PassOn passOn, Clock clock, QObject* parent)
 {
     gapTimer_.setSingleShot(true);
     gapTimer_.setInterval(kGapMs);
-    connect(&gapTimer_, &QTimer::timeout, this, &ScanWedge::flush);
+    connect(&gapTimer_, &QTimer::timeout, this, &ScanWedge::gapPassed);
 }
 
 ScanWedge::~ScanWedge() = default;
@@ -46,9 +46,28 @@ bool ScanWedge::isEnter(const QKeyEvent& event)
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
+void ScanWedge::gapPassed()
+{
+    if (held_.empty()) return;
+    if (!lookedAgain_ && clock_() - lastAt_ > kGapMs + kLateMs) {
+        lookedAgain_ = true;
+        gapTimer_.start(kSecondLookMs);
+        return;
+    }
+    flush();
+}
+
+qint64 ScanWedge::gapSinceLast(const QKeyEvent& event, qint64 now) const
+{
+    const quint64 stamp = event.timestamp();
+    if (stamp != 0 && lastStamp_ != 0) return stamp >= lastStamp_ ? qint64(stamp - lastStamp_) : kGapMs + 1;
+    return now - lastAt_;
+}
+
 void ScanWedge::flush()
 {
     gapTimer_.stop();
+    lookedAgain_ = false;
     auto keys = std::move(held_);
     held_.clear();
     for (const auto& key : keys) passOn_(*key);
@@ -73,7 +92,7 @@ bool ScanWedge::offer(const QKeyEvent& event)
     if (event.type() != QEvent::KeyPress) return false;
 
     const qint64 now = clock_();
-    if (!held_.empty() && now - lastAt_ > kGapMs) flush();
+    if (!held_.empty() && gapSinceLast(event, now) > kGapMs) flush();
 
     if (isEnter(event)) {
         if (static_cast<int>(held_.size()) < kFewestScanCharacters) {
@@ -84,6 +103,7 @@ bool ScanWedge::offer(const QKeyEvent& event)
         for (const auto& key : held_) code += key->text();
         held_.clear();
         gapTimer_.stop();
+        lookedAgain_ = false;
         emit scanned(code);
         return true;
     }
@@ -96,7 +116,9 @@ bool ScanWedge::offer(const QKeyEvent& event)
                                                 event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
                                                 event.isAutoRepeat(), ushort(event.count())));
     lastAt_ = now;
-    gapTimer_.start();
+    lastStamp_ = event.timestamp();
+    lookedAgain_ = false;
+    gapTimer_.start(kGapMs);
     return true;
 }
 

@@ -103,6 +103,56 @@ TEST(ScanWedge, TellsAScannersBurstFromAPersonsTyping)
     }
 }
 
+// Keys as the window system stamps them, `stampGapMs` apart, read by a
+// till that was busy: `readGapMs` apart on its own clock, and the wedge's
+// timer coming due `stallMs` late after the first `beforeStall` keys.
+TEST(ScanWedge, ReadsGapsFromTheKeysOwnTimesWhenTheTillWasBusy)
+{
+    struct Case {
+        const char* name;
+        int stampGapMs;
+        int readGapMs;
+        int beforeStall;
+        int stallMs;
+        QStringList scans;
+        QString passedOn;
+    };
+    const QString code = QStringLiteral("4006381333931");
+    const Case cases[] = {
+        {"a scanner's keys read late and together are one scan", 5, 0, 0, 0, {code}, {}},
+        {"a person's keys read together after a stall are typing", ScanWedge::kGapMs + 50, 1, 0, 0, {}, code},
+        {"a timer late behind a busy thread looks again before giving a burst up", 5, 1, 4, 300, {code}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WedgeBench bench;
+        ulong stamp = 50'000;
+        for (int i = 0; i <= code.size(); ++i) {
+            if (c.stallMs > 0 && i == c.beforeStall) {
+                bench.now += c.stallMs;
+                bench.wedge.gapPassed();
+            }
+            QKeyEvent key = i < code.size() ? keyPress(code.at(i)) : enterPress();
+            stamp += static_cast<ulong>(c.stampGapMs);
+            bench.now += c.readGapMs;
+            key.setTimestamp(stamp);
+            bench.wedge.offer(key);
+        }
+        bench.wedge.flush();
+        EXPECT_EQ(bench.scans, c.scans);
+        // A person's Enter goes on to the chain, past the wedge.
+        EXPECT_EQ(bench.passedOn, c.passedOn);
+    }
+    // With nothing behind it, the late timer's second look gives the keys up.
+    WedgeBench bench;
+    bench.type(QStringLiteral("Q12"), 5, false);
+    bench.now += 300;
+    bench.wedge.gapPassed();
+    EXPECT_EQ(bench.wedge.heldCount(), 3);
+    bench.wedge.gapPassed();
+    EXPECT_EQ(bench.passedOn, QStringLiteral("Q12"));
+}
+
 TEST(ScanWedge, HeldKeysGoOnInOrderWhenTheGapPassesWithoutAKey)
 {
     WedgeBench bench;
