@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -94,6 +95,38 @@ public:
         reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("tree"), QStringLiteral("orvo")});
         reader.waitForFinished(60000);
         return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
+    // A reader that watches orvo for a showing object no deeper than `depth`
+    // whose name or text holds `text`, started once its first look is done;
+    // for what shows only a moment, begun before what brings it. A reader
+    // that looks again and again sees a notice of a few seconds that one
+    // started anew each time (the tree read whole) can miss on a slow machine.
+    [[nodiscard]] std::unique_ptr<QProcess> watch(const QString& text, int depth) const
+    {
+        auto reader = std::make_unique<QProcess>();
+        reader->setProcessEnvironment(environmentFor(QProcessEnvironment::systemEnvironment()));
+        reader->start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_ATSPI_READER), QStringLiteral("watch"),
+                                                           QStringLiteral("orvo"), text, QString::number(depth)});
+        QDeadlineTimer deadline(60000);
+        while (!reader->canReadLine() && reader->state() != QProcess::NotRunning && !deadline.hasExpired())
+            reader->waitForReadyRead(50);
+        if (reader->canReadLine() && reader->peek(6) == QByteArrayLiteral("ready\n")) reader->readLine();
+        return reader;
+    }
+
+    // The line a watch saw, or nothing within `guardMs`.
+    [[nodiscard]] static QString seen(QProcess& watcher, const std::function<void()>& meanwhile, int guardMs)
+    {
+        QDeadlineTimer deadline(guardMs);
+        while (!watcher.canReadLine() && watcher.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            watcher.waitForReadyRead(50);
+            if (meanwhile) meanwhile();
+        }
+        const QString line = watcher.canReadLine() ? QString::fromUtf8(watcher.readLine()).trimmed() : QString();
+        watcher.kill();
+        watcher.waitForFinished(5000);
+        return line;
     }
 
 private:

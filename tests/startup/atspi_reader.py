@@ -7,6 +7,12 @@
                                 states<TAB>text<TAB>description", states among
                                 checked, selected, focused; text what its text
                                 says
+  atspi_reader.py watch APP TEXT DEPTH
+                                prints "ready" after its first look, then
+                                looks again until a showing object no deeper
+                                than DEPTH has TEXT in its name or text, and
+                                prints its line as states does: for what
+                                shows only a moment (a notice)
 
 APP is the application's name on the bus. Exits 2 when the bus or the
 application is not there, 3 when nothing has the focus.
@@ -28,8 +34,8 @@ def application(name):
     return None
 
 
-def walk(node, depth, visit):
-    if node is None:
+def walk(node, depth, visit, deepest=None):
+    if node is None or (deepest is not None and depth > deepest):
         return
     states = node.get_state_set()
     if depth > 0 and not states.contains(Atspi.StateType.SHOWING):
@@ -37,7 +43,7 @@ def walk(node, depth, visit):
     if visit(node, depth, states):
         return True
     for i in range(node.get_child_count()):
-        if walk(node.get_child_at_index(i), depth + 1, visit):
+        if walk(node.get_child_at_index(i), depth + 1, visit, deepest):
             return True
     return False
 
@@ -57,14 +63,36 @@ def text_of(node):
     return (text.get_text(0, min(text.get_character_count(), 4000)) or "").replace("\n", " | ")
 
 
-def described(node, depth, states):
+def line_of(node, depth, states):
     marks = ",".join(name for name, state in STATES if states.contains(state))
     description = (node.get_description() or "").replace("\n", " | ")
-    print("%d %s\t%s\t%s\t%s" % (depth, describe(node), marks, text_of(node), description))
+    return "%d %s\t%s\t%s\t%s" % (depth, describe(node), marks, text_of(node), description)
+
+
+def described(node, depth, states):
+    print(line_of(node, depth, states))
     return False
 
 
+def watch(name, text, deepest):
+    first = True
+    while True:
+        app = application(name)
+        found = []
+        if app is not None:
+            walk(app, 0, lambda n, d, s: (text in (n.get_name() or "") or text in text_of(n)) and
+                 found.append(line_of(n, d, s)) is None, deepest)
+        if found:
+            print(found[0], flush=True)
+            return 0
+        if first:
+            print("ready", flush=True)
+            first = False
+
+
 def main(argv):
+    if argv[1:2] == ["watch"] and len(argv) == 5:
+        return watch(argv[2], argv[3], int(argv[4]))
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 64

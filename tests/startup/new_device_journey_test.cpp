@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -182,12 +183,13 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     ASSERT_TRUE(focus(QStringLiteral("Order Checkout"))) << "no checkout\n" << run.output().right(4000).toStdString();
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(focus(QStringLiteral("Payment"))) << "no payment step\n" << run.output().right(4000).toStdString();
-    ASSERT_TRUE(key(QStringLiteral("Return")));
     // What the cashier sees: the sale told done (a notice of a few seconds,
-    // so read first), the cart ready for the next, the shelf one lower. The
-    // first sync is still running (the log's order below), though its bar
-    // may rest between tables with nothing to bring.
-    const QString told = waitForObject(run, bus, {QStringLiteral("label\t"), QStringLiteral("completed successfully")});
+    // so watched for from before the key), the cart ready for the next, the
+    // shelf one lower. The first sync is still running (the log's order
+    // below), though its bar may rest between tables with nothing to bring.
+    const std::unique_ptr<QProcess> notice = bus.watch(QStringLiteral("completed successfully"), 4);
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    const QString told = orvo::test::AccessibilityBus::seen(*notice, [&run] { run.pump(0); }, 60000);
     ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
     const QString number = answer(QStringLiteral("SELECT order_number FROM invoices WHERE order_number NOT LIKE 'H-%'"));
     ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();

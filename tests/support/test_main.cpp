@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -60,6 +61,9 @@ std::unique_ptr<QTemporaryDir> makeTempRoot(const char* program)
 
 int main(int argc, char** argv)
 {
+    // A line at a time: what a test printed before a time-out killed it
+    // reaches the log rather than dying in the buffer.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before the application object: made first, removed last.
     const std::unique_ptr<QTemporaryDir> tempRoot = makeTempRoot(argc > 0 ? argv[0] : "tests");
