@@ -194,7 +194,7 @@ protected:
         phase(QStringLiteral("start for ") + name);
         desk.run = std::make_unique<OrvoRun>(desk.installation, QStringList{},
                                              desk.bus.environmentFor(x_.environmentFor(desk.installation.environment())));
-        if (!desk.run->waitForLine(kLoginShown, kProgress, 120000))
+        if (!waitOnBoth([&] { return desk.run->waitForLine(kLoginShown, kProgress, 0); }, 120000))
             return ::testing::AssertionFailure() << "no login page: " << desk.run->output().right(4000).toStdString();
         // The keys wait until the name field has the focus: before that they are lost.
         // Focused again while the field has not the focus: the other program
@@ -205,7 +205,7 @@ protected:
             return ::testing::AssertionFailure() << "no field focused on the login page:\n" << desk.bus.states().toStdString();
         if (!orvo::test::typeSignIn(x_, name, password(name))) return ::testing::AssertionFailure() << "no keys typed";
         phase(QStringLiteral("signing in ") + name);
-        if (!desk.run->waitForLine(kHomeShown, kLoginShown, 120000))
+        if (!waitOnBoth([&] { return desk.run->output().contains(kHomeShown); }, 120000))
             return ::testing::AssertionFailure() << "no home: " << desk.run->output().right(4000).toStdString();
         return ::testing::AssertionSuccess();
     }
@@ -224,11 +224,14 @@ protected:
         return found;
     }
     // Tab on `desk` until its bus reports `name` focused.
-    bool tabTo(Desk& desk, const QString& name, int limit = 80)
+    bool tabTo(Desk& desk, const QString& name, int limit = 80) { return stepTo(desk, name, QStringLiteral("Tab"), limit); }
+    // Until `desk` has ended `count` runs of its sync queue. Both consoles are
+    // read meanwhile: the other program's log fills its pipe within one of its
+    // runs, and a program stopped on a write may hold the server's rows the
+    // run here waits on.
+    bool waitForSyncs(Desk& desk, qsizetype count, int guardMs = 120000)
     {
-        seen_.clear();
-        phase(QStringLiteral("tab to ") + name);
-        return orvo::test::tabTo(*desk.run, x_, desk.bus, name, seen_, limit);
+        return waitOnBoth([&] { return desk.run->output().count(kSynced) >= count; }, guardMs);
     }
     // The focused control on the bus of `desk` as "role: name". A calendar's
     // current day reads as focused wherever the focus is: its cells are passed over.
@@ -305,7 +308,7 @@ protected:
         ASSERT_TRUE(stepTo(desk, shell.syncNow, QStringLiteral("Tab"), 40)) << trail() << desk.bus.tree().toStdString();
         const qsizetype runs = desk.run->output().count(kSynced);
         ASSERT_TRUE(key(QStringLiteral("space")));
-        ASSERT_TRUE(desk.run->waitForLineCount(kSynced, runs + 1, 120000)) << desk.run->output().right(4000).toStdString();
+        ASSERT_TRUE(waitForSyncs(desk, runs + 1)) << desk.run->output().right(4000).toStdString();
     }
     // The notice of the approval, as the desktop's notification service got
     // it, and her dashboard counting one on leave.
@@ -402,7 +405,7 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
     const ShellWords shell = shellWords(words.code);
 
     ASSERT_TRUE(signIn(maya_, QStringLiteral("maya")));
-    ASSERT_TRUE(maya_.run->waitForLineCount(kSynced, 1, 120000)) << maya_.run->output().right(4000).toStdString();
+    ASSERT_TRUE(waitForSyncs(maya_, 1)) << maya_.run->output().right(4000).toStdString();
     phase(QStringLiteral("synced"));
     ASSERT_NO_FATAL_FAILURE(openLeavePage(maya_, words, shell));
     ASSERT_TRUE(stepTo(maya_, u8(words.requestLeave), QStringLiteral("shift+Tab"))) << trail() << maya_.bus.tree().toStdString();
@@ -422,7 +425,7 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
 
     // Hala's window: her sign-in's sync brings the request, hers to decide.
     ASSERT_TRUE(signIn(hala_, QStringLiteral("hala")));
-    ASSERT_TRUE(hala_.run->waitForLineCount(kSynced, 1, 120000)) << hala_.run->output().right(4000).toStdString();
+    ASSERT_TRUE(waitForSyncs(hala_, 1)) << hala_.run->output().right(4000).toStdString();
     ASSERT_NO_FATAL_FAILURE(openLeavePage(hala_, words, shell));
     EXPECT_FALSE(waitFor(hala_, {QStringLiteral("list item\t"), QStringLiteral("Maya Haddad"), u8(words.forYouToDecide)}).isEmpty())
         << hala_.bus.states().toStdString();
