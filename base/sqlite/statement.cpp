@@ -2,6 +2,7 @@
 
 #include "base/sqlite/connection.h"
 #include "base/sqlite/sql_error.h"
+#include "base/sqlite/stored_number.h"
 
 namespace orvo::sql {
 
@@ -136,7 +137,8 @@ qint64 Statement::convertInt(int i, const char* column) const
     case SQLITE_INTEGER:
         return columnInt64(i);
     case SQLITE_FLOAT:
-        return qint64(columnDouble(i));  // truncated toward zero
+        if (const auto whole = StoredNumber::wholeNumber(columnDouble(i))) return *whole;  // truncated toward zero
+        break;
     case SQLITE_TEXT: {
         bool ok = false;
         const qint64 v = columnText(i).trimmed().toLongLong(&ok);
@@ -179,6 +181,13 @@ DateTime Statement::requiredIsoText(int i, const char* column) const
     const DateTime value = DateTime::fromIsoString(columnText(i), &ok);
     if (!ok) throw MappingError(QStringLiteral("Column %1 does not hold a date-time").arg(QLatin1String(column)));
     return value.toLocal();
+}
+
+DateTime Statement::fromStoredSeconds(qint64 seconds, const char* column)
+{
+    if (!StoredNumber::fitsDateTime(seconds))
+        throw MappingError(QStringLiteral("Column %1 does not hold a date-time").arg(QLatin1String(column)));
+    return DateTime::fromSecsSinceEpoch(seconds);
 }
 
 StatementHandle::StatementHandle(Statement* statement, bool owned) : statement_(statement), owned_(owned)

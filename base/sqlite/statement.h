@@ -151,7 +151,7 @@ public:
     // Date-times kept as whole Unix seconds, read back as local time.
     [[nodiscard]] DateTime requiredSeconds(int i, const char* column) const
     {
-        return DateTime::fromSecsSinceEpoch(requiredInt(i, column));
+        return fromStoredSeconds(requiredInt(i, column), column);
     }
     [[nodiscard]] std::optional<DateTime> optionalSeconds(int i, const char* column) const
     {
@@ -177,6 +177,7 @@ private:
     void check(int rc) const;
     [[noreturn]] static void failNull(const char* column);
     [[nodiscard]] qint64 convertInt(int i, const char* column) const;
+    [[nodiscard]] static DateTime fromStoredSeconds(qint64 seconds, const char* column);
     [[nodiscard]] double convertReal(int i, const char* column) const;
 
     Connection* connection_;

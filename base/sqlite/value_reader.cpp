@@ -1,6 +1,7 @@
 #include "base/sqlite/value_reader.h"
 
 #include "base/sqlite/sql_error.h"
+#include "base/sqlite/stored_number.h"
 
 namespace orvo::sql {
 
@@ -25,7 +26,8 @@ qint64 ValueReader::requiredInt(const SqlValue* v, const char* column)
     case SqlValue::Type::integer:
         return v->integer();
     case SqlValue::Type::real:
-        return qint64(v->real());
+        if (const auto whole = StoredNumber::wholeNumber(v->real())) return *whole;
+        break;
     case SqlValue::Type::text: {
         bool ok = false;
         const qint64 n = v->text().trimmed().toLongLong(&ok);
@@ -121,7 +123,9 @@ std::optional<bool> ValueReader::optionalBool(const SqlValue* v, const char* col
 
 DateTime ValueReader::requiredSeconds(const SqlValue* v, const char* column)
 {
-    return DateTime::fromSecsSinceEpoch(requiredInt(v, column));
+    const qint64 seconds = requiredInt(v, column);
+    if (!StoredNumber::fitsDateTime(seconds)) failKind(column, "a date-time");
+    return DateTime::fromSecsSinceEpoch(seconds);
 }
 
 std::optional<DateTime> ValueReader::optionalSeconds(const SqlValue* v, const char* column)

@@ -249,11 +249,14 @@ void ChatSchemaSteps::upgrade(sql::Connection& connection, int fromVersion)
 
 void ChatSchemaSteps::convertIntegerDateTimes(sql::Connection& connection)
 {
+    // Only seconds of the years 1 to 9999: beyond them strftime gives NULL, which
+    // would erase a nullable time and make a NOT NULL one refuse the file at
+    // every opening. Such a figure stays as it is.
     sql::Transaction tx(connection);
     for (const DateTimeColumns& group : convertedColumns()) {
         for (const char* column : group.columns) {
             connection.exec(QStringLiteral("UPDATE %1 SET %2 = strftime('%Y-%m-%dT%H:%M:%S', %2, 'unixepoch') "
-                                           "WHERE typeof(%2) = 'integer'")
+                                           "WHERE typeof(%2) = 'integer' AND %2 BETWEEN -62135596800 AND 253402300799")
                                 .arg(QLatin1String(group.table), QLatin1String(column))
                                 .toStdString());
         }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvo;
 using namespace orvo::sample;
 
@@ -110,6 +112,52 @@ TEST_F(TablegenWritesTest, StoredValuesOfOtherKindsConvert)
     c().exec("INSERT INTO items (id, name, quantity) VALUES ('y', 'n', 'many')");
     EXPECT_THROW((void)db_->items().findByKey("y"), sql::MappingError);
     EXPECT_THROW(c().exec("UPDATE items SET is_active = 2 WHERE id = 'x'"), sql::SqlError);  // CHECK
+}
+
+// A whole-number or date-time column holding a real, or a second count, that
+// no 64-bit value can hold (a hand-written write, a pulled figure) is refused
+// by name, by the row reader and by the mapping of a result row alike.
+TEST_F(TablegenWritesTest, StoredFiguresOutsideTheirKindsRangeAreRefusedByName)
+{
+    struct Case {
+        const char* what;
+        const char* quantity;
+        const char* soldAt;
+        bool refused;
+        qint64 quantityRead;
+        std::optional<qint64> soldAtSeconds;
+    };
+    const Case cases[] = {
+        {"a real with a fraction", "2.75", "NULL", false, 2, std::nullopt},
+        {"a negative real", "-2.75", "NULL", false, -2, std::nullopt},
+        {"a real past the 64-bit range", "1e30", "NULL", true, 0, std::nullopt},
+        {"a real below the 64-bit range", "-1e30", "NULL", true, 0, std::nullopt},
+        {"seconds of an ordinary date", "1", "1700000000", false, 1, 1700000000},
+        {"a real second count", "1", "1700000000.5", false, 1, 1700000000},
+        {"seconds no date-time can hold", "1", "9223372036854775807", true, 0, std::nullopt},
+        {"negative seconds no date-time can hold", "1", "-9223372036854775807", true, 0, std::nullopt},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        c().exec("DELETE FROM items");
+        c().exec(QStringLiteral("INSERT INTO items (id, name, quantity, sold_at) VALUES ('x', 'n', %1, %2)")
+                     .arg(QLatin1String(t.quantity), QLatin1String(t.soldAt))
+                     .toStdString());
+        const auto rows = c().query("SELECT * FROM items");
+        ASSERT_EQ(rows.size(), 1u);
+        if (t.refused) {
+            EXPECT_THROW((void)db_->items().findByKey("x"), sql::MappingError);
+            EXPECT_THROW((void)db_->items().map(rows[0]), sql::MappingError);
+            continue;
+        }
+        for (const Item& item : {*db_->items().findByKey("x"), db_->items().map(rows[0])}) {
+            EXPECT_EQ(item.quantity, t.quantityRead);
+            ASSERT_EQ(item.soldAt.has_value(), t.soldAtSeconds.has_value());
+            if (item.soldAt) {
+                EXPECT_EQ(item.soldAt->toSecsSinceEpoch(), *t.soldAtSeconds);
+            }
+        }
+    }
 }
 
 TEST_F(TablegenWritesTest, UpsertUpdatesInPlaceWhereReplaceDeletesAndCascades)

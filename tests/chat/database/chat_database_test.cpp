@@ -186,6 +186,41 @@ TEST_F(ChatDatabaseTest, OlderFilesRunTheStepsAboveTheirVersion)
     }
 }
 
+// Only integers that are Unix seconds of a date the text form can hold are
+// turned into text; a figure outside that range (a millisecond count, say) is
+// kept as it is: the file still opens and no time is erased.
+TEST_F(ChatDatabaseTest, IntegerTimesOutsideTheDateRangeAreKeptAndTheFileStillOpens)
+{
+    writeLegacyFile(path(), 9);
+    {
+        sql::Connection c(path());
+        c.exec("INSERT INTO messages (id, conversation_id, sender_id, type, status, reactions, mentions, "
+               "link_previews, created_at) VALUES ('late', 'c', 's', 'text', 'sent', '{}', '[]', '[]', 253402300799), "
+               "('ms', 'c', 's', 'text', 'sent', '{}', '[]', '[]', 1700000000000), "
+               "('early', 'c', 's', 'text', 'sent', '{}', '[]', '[]', -62135596801)");
+    }
+    ASSERT_NO_THROW(openThrough(path()));
+    sql::Connection c(path());
+    EXPECT_EQ(c.userVersion(), 11);
+    struct Case {
+        const char* query;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SELECT created_at FROM messages WHERE id = 'm'", "1970-01-01T00:00:00"},
+        {"SELECT created_at FROM messages WHERE id = 'late'", "9999-12-31T23:59:59"},
+        {"SELECT created_at FROM messages WHERE id = 'ms'", "1700000000000"},
+        {"SELECT created_at FROM messages WHERE id = 'early'", "-62135596801"},
+    };
+    for (const Case& t : cases) {
+        const auto value = c.queryValue(t.query);
+        ASSERT_TRUE(value && !value->isNull()) << t.query;
+        EXPECT_EQ(value->type() == sql::SqlValue::Type::integer ? QString::number(value->integer()) : value->text(),
+                  QLatin1String(t.text))
+            << t.query;
+    }
+}
+
 TEST_F(ChatDatabaseTest, AColumnThatAlreadyExistsIsLoggedAndPassed)
 {
     writeLegacyFile(path(), 2, /*withVoiceColumn=*/true);

@@ -582,6 +582,34 @@ TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpen
     EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoice_lines l JOIN products p ON p.id = l.product_id").integer(), 6);
 }
 
+// The warehouse step switches on a "warehouse" row the file already has: the
+// same row (id, name, creation time), enabled and marked for sending, and no
+// second row of that name; a file without one gets exactly one.
+TEST_F(UpgradeTest, TheWarehouseStepSwitchesOnTheFeatureRowAFileAlreadyHas)
+{
+    for (const bool hadRow : {true, false}) {
+        SCOPED_TRACE(hadRow ? "feature row present" : "no feature row");
+        const QString file = path(hadRow ? QStringLiteral("v111-feature.db") : QStringLiteral("v111-plain.db"));
+        test::LegacyFiles::create(file, 111);
+        if (hadRow) {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            raw.exec("INSERT INTO schema_features (id, feature_name, is_enabled, enabled_at, created_at, updated_at, "
+                     "is_pushed) VALUES (7, 'warehouse', 0, NULL, 1500000000, 1500000000, 1)");
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+        EXPECT_EQ(valueOf(c, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+        EXPECT_EQ(valueOf(c, "SELECT enabled_at IS NOT NULL AND enabled_at = updated_at FROM schema_features "
+                             "WHERE feature_name = 'warehouse'").integer(), 1);
+        if (hadRow) {
+            EXPECT_EQ(valueOf(c, "SELECT id FROM schema_features WHERE feature_name = 'warehouse'").integer(), 7);
+            EXPECT_EQ(valueOf(c, "SELECT created_at FROM schema_features WHERE id = 7").integer(), 1500000000);
+            EXPECT_GT(valueOf(c, "SELECT updated_at FROM schema_features WHERE id = 7").integer(), 1500000000);
+        }
+        db_.reset();
+    }
+}
+
 // The earlier release's last version is 174: its files carry that number
 // without having gone through this program's step 174, which brings every
 // table to its current form. They still end in the schema of a new file, also
