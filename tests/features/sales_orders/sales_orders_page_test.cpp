@@ -1036,8 +1036,9 @@ TEST_F(SalesOrdersPageTest, SavedA4AndLabelPdfsThatCannotBeWrittenSaySo)
     const struct {
         PrintAction action;
         const char* said;
-    } cases[] = {{PrintAction::saveA4Pdf, "Error saving PDF: "},
-                 {PrintAction::saveDeliveryLabelPdf, "Error saving delivery label: "}};
+        int shownMs;
+    } cases[] = {{PrintAction::saveA4Pdf, "Error saving PDF: ", 5000},
+                 {PrintAction::saveDeliveryLabelPdf, "Error saving delivery label: ", 3000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
         const std::size_t before = page->messages().size();
@@ -1052,6 +1053,8 @@ TEST_F(SalesOrdersPageTest, SavedA4AndLabelPdfsThatCannotBeWrittenSaySo)
         EXPECT_TRUE(lastMessage().startsWith(QString::fromUtf8(c.said))) << lastMessage().toStdString();
         EXPECT_GT(lastMessage().size(), int(std::strlen(c.said))) << "the reason follows";
         EXPECT_EQ(page->messages().back().color, QColor::fromRgba(0xFFD32F2F));
+        ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+        EXPECT_EQ(EnhancedSnackBar::current()->durationMs(), c.shownMs);
     }
     EXPECT_EQ(opened, 0);
     FileOpener::setHandlerForTesting({});
