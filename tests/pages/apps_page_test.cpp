@@ -4,6 +4,7 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/core/feature_test_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAction>
@@ -333,6 +334,33 @@ TEST_F(AppsPageTest, ArabicTextsAndRightToLeftGrab)
               QString::fromUtf8("\xd9\x86\xd9\x82\xd8\xb7\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xa8\xd9\x8a\xd8\xb9"));
     ASSERT_TRUE(switchAndWait(QStringLiteral("hr")));
     orvo::test::grabToPng(window, QStringLiteral("apps_page_ar"));
+}
+
+// Every caption, card text and badge reads on its ground in the three themes,
+// in English and in Arabic, the page and its functions dialog alike.
+TEST_F(AppsPageTest, EveryTextReadsInEveryThemeAndLanguage)
+{
+    const struct {
+        orvo::ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&orvo::AppTheme::oceanBlueTheme, "ocean"}, {&orvo::AppTheme::lightTheme, "light"},
+                 {&orvo::AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const char* language : {"en", "ar"}) {
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        QGuiApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                            : Qt::LeftToRight);
+        for (const auto& look : looks) {
+            const QString shot = QStringLiteral("apps_page_read_%1_%2").arg(QLatin1String(look.name), QLatin1String(language));
+            orvo::test::applyTheme(look.theme());
+            delete window;
+            open();
+            orvo::test::grabToPng(window, shot);
+            for (const QString& finding : orvo::test::unreadableTexts(window)) all << shot + QStringLiteral(": ") + finding;
+        }
+    }
+    orvo::test::applyTheme();
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

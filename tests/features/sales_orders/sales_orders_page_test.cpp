@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <cstring>
+
 namespace orvo {
 namespace {
 
@@ -971,8 +973,8 @@ TEST_F(SalesOrdersPageTest, SavedA4AndLabelPdfsSayWhereTheyAreAndOpen)
     const struct {
         PrintAction action;
         const char* said;
-    } cases[] = {{PrintAction::saveA4Pdf, "A4 document saved as PDF: "},
-                 {PrintAction::saveDeliveryLabelPdf, "Delivery label saved as PDF: "}};
+    } cases[] = {{PrintAction::saveA4Pdf, "Sales Order saved as PDF: "},
+                 {PrintAction::saveDeliveryLabelPdf, "Delivery label saved to: "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
         requests.clear();
@@ -1000,6 +1002,61 @@ TEST_F(SalesOrdersPageTest, SavedA4AndLabelPdfsSayWhereTheyAreAndOpen)
         EXPECT_EQ(requests[1], std::make_pair(FileOpener::Action::showInFolder, path));
         card->close();
     }
+    FileOpener::setHandlerForTesting({});
+}
+
+// A documents folder that cannot take the file: the save says so in red,
+// with its own words, and opens nothing.
+TEST_F(SalesOrdersPageTest, SavedA4AndLabelPdfsThatCannotBeWrittenSaySo)
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("Documents")));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QFile dirs(home.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + blocker.fileName().toUtf8() + "\"\n");
+    dirs.close();
+    test::ScopedEnv config("XDG_CONFIG_HOME", home.path().toUtf8());
+    int opened = 0;
+    FileOpener::setHandlerForTesting([&](FileOpener::Action, const QString&) {
+        ++opened;
+        return true;
+    });
+    Invoice order = plain(9, QStringLiteral("deliveryOrder"));
+    order.deliveryOrder = DeliveryOrder{};
+    InvoiceLine line;
+    line.product.id = soap;
+    line.product.name = QStringLiteral("Soap");
+    line.quantity = 1;
+    line.price = 3;
+    order.lines = {line};
+    page = makePage({order});
+    page->show();
+    const struct {
+        PrintAction action;
+        const char* said;
+        int shownMs;
+    } cases[] = {{PrintAction::saveA4Pdf, "Error saving PDF: ", 5000},
+                 {PrintAction::saveDeliveryLabelPdf, "Error saving delivery label: ", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::size_t before = page->messages().size();
+        page->printEntry(order, c.action);
+        QDialog* asked = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QDialog* d : page->findChildren<QDialog*>()) if (d->isVisible()) asked = d;
+            return asked != nullptr;
+        }, 5000));
+        asked->accept();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->messages().size() > before; }, 60000));
+        EXPECT_TRUE(lastMessage().startsWith(QString::fromUtf8(c.said))) << lastMessage().toStdString();
+        EXPECT_GT(lastMessage().size(), int(std::strlen(c.said))) << "the reason follows";
+        EXPECT_EQ(page->messages().back().color, QColor::fromRgba(0xFFD32F2F));
+        ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+        EXPECT_EQ(EnhancedSnackBar::current()->durationMs(), c.shownMs);
+    }
+    EXPECT_EQ(opened, 0);
     FileOpener::setHandlerForTesting({});
 }
 

@@ -231,7 +231,7 @@ TEST_F(PreparationPrintersPageTest, DeletingAsksThenSoftDeletesForTheSync)
 TEST_F(PreparationPrintersPageTest, ATestPrintOfAFilteredPrinterGoesThroughTheDialogWithTheSampleLine)
 {
     insert("a", "Bar", "Drinks,Bar", 0);
-    insert("b", "Gone", nullptr, 1, "ipp://127.0.0.1:1/printers/gone");
+    insert("b", "../Gone", nullptr, 1, "ipp://127.0.0.1:1/printers/gone");  // a name that is no file name
     open();
     QTemporaryDir out;
     QStringList jobs;
@@ -247,7 +247,7 @@ TEST_F(PreparationPrintersPageTest, ATestPrintOfAFilteredPrinterGoesThroughTheDi
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000)) << id;
         QObject::disconnect(connection);
     }
-    EXPECT_EQ(jobs, (QStringList{"prep_test_Bar.pdf", "prep_test_Gone.pdf"}));
+    EXPECT_EQ(jobs, (QStringList{"prep_test_Bar.pdf", "prep_test____Gone.pdf"}));
     QFile file(out.filePath(QStringLiteral("prep_test_Bar.pdf")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = pdfText(file.readAll());

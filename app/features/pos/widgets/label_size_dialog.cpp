@@ -19,6 +19,8 @@ LabelSizeDialog::LabelSizeDialog(QWidget* parent)
     : QDialog(parent), selected_(QString::fromLatin1(DeliveryLabelLayout::kDefaultSize))
 {
     setObjectName(QStringLiteral("label_size_dialog"));
+    // Its texts are English in both languages, so it reads left to right in an Arabic program too.
+    setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(QStringLiteral("Select Label Size"));
     setModal(true);
     auto* outer = new QVBoxLayout(this);

@@ -47,6 +47,8 @@ PrintOptionsDialog::PrintOptionsDialog(OrderType type, QWidget* parent)
     : QDialog(parent), working_(SalesOrderPrintOptions::load())
 {
     setObjectName(QStringLiteral("print_options_dialog"));
+    // Its texts are English in both languages, so it reads left to right in an Arabic program too.
+    setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(QStringLiteral("Print Options"));
     setModal(true);
     auto* outer = new QVBoxLayout(this);

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -182,7 +183,8 @@ protected:
     void addBulkButton(const char* name, const QString& tip, const QColor& color, bool enabled, char16_t icon,
                        const std::function<void()>& run, bool held = false);
     [[nodiscard]] bool ask(const OrderQuestion& question);
-    void message(const QString& text, const QColor& color);
+    void message(const QString& text, const QColor& color,
+                 std::chrono::milliseconds shownFor = std::chrono::milliseconds(3000));
     void refresh();
     [[nodiscard]] QString t(const char* english, const char* arabic) const;
     [[nodiscard]] QString t(const OrderListText& text) const { return t(text.english, text.arabic); }

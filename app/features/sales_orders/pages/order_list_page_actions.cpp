@@ -42,10 +42,10 @@ bool OrderListPage::ask(const OrderQuestion& question)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void OrderListPage::message(const QString& text, const QColor& color)
+void OrderListPage::message(const QString& text, const QColor& color, std::chrono::milliseconds shownFor)
 {
     messages_.push_back({text, color});
-    EnhancedSnackBar::showCustom(this, color, QIcon(), text);
+    EnhancedSnackBar::showCustom(this, color, QIcon(), text, {}, {}, shownFor);
 }
 
 void OrderListPage::refresh()

@@ -144,16 +144,20 @@ void SalesOrdersPage::printA4Entry(const Invoice& invoice, const QVariantMap& se
                                 std::optional<SalesOrderPrintOptions> options) {
         if (!self || !options) return;  // cancelled: nothing printed, nothing said
         const auto request = InvoiceDetailsPage::salesOrderRequestFor(invoice, settings, *options);
+        // A failed save stays five seconds: its reason is worth reading.
+        const auto sayLonger = [self](const QString& text, const QColor& color) {
+            if (self) self->message(text, color, std::chrono::milliseconds(5000));
+        };
         const auto failed = failureReporter(
-            say, save ? (english ? QStringLiteral("Error saving A4 sales order as PDF: ")
-                                 : QStringLiteral("خطأ في حفظ طلب المبيعات A4 كـ PDF: "))
-                      : (english ? QStringLiteral("Error printing A4 sales order: ")
-                                 : QStringLiteral("خطأ في طباعة طلب المبيعات A4: ")));
+            save ? std::function<void(const QString&, const QColor&)>(sayLonger) : say,
+            save ? (english ? QStringLiteral("Error saving PDF: ") : QStringLiteral("خطأ في حفظ ملف PDF: "))
+                 : (english ? QStringLiteral("Error printing A4 sales order: ")
+                            : QStringLiteral("خطأ في طباعة طلب المبيعات A4: ")));
         if (save) {
             SalesOrderPrintService::saveSalesOrderAsPdf(request, {}, databasePath)
                 .then(qApp, [self, english](const SavedDocument& saved) {
-                    SavedPdfNotice::announce(self, english ? QStringLiteral("A4 document saved as PDF: ")
-                                                           : QStringLiteral("تم حفظ مستند A4 كملف PDF: "),
+                    SavedPdfNotice::announce(self, english ? QStringLiteral("Sales Order saved as PDF: ")
+                                                           : QStringLiteral("تم حفظ طلب المبيعات كملف PDF: "),
                                              saved.path);
                 })
                 .onFailed(qApp, failed);
@@ -188,8 +192,8 @@ void SalesOrdersPage::printLabelEntry(const Invoice& invoice, const QVariantMap&
         if (save) {
             SalesOrderPrintService::saveDeliveryLabelAsPdf(request)
                 .then(qApp, [self, english](const SavedDocument& saved) {
-                    SavedPdfNotice::announce(self, english ? QStringLiteral("Delivery label saved as PDF: ")
-                                                           : QStringLiteral("تم حفظ ملصق التوصيل كملف PDF: "),
+                    SavedPdfNotice::announce(self, english ? QStringLiteral("Delivery label saved to: ")
+                                                           : QStringLiteral("تم حفظ ملصق التوصيل في: "),
                                              saved.path);
                 })
                 .onFailed(qApp, failed);

@@ -380,7 +380,9 @@ void PreparationPrintersPage::testPrint(const db::PreparationPrinter& printer)
         failed(QString::fromUtf8(error.what()));
         return;
     }
-    whileAlive(this, PreparationTicketService::printPdf(pdf, QStringLiteral("prep_test_") + printer.name, printer.systemPrinterUrl))
+    // The job name becomes the print dialog's proposed file name: the printer's name is made safe as for orders.
+    const QString job = PreparationTicketService::jobName(QStringLiteral("test"), printer.name);
+    whileAlive(this, PreparationTicketService::printPdf(pdf, job, printer.systemPrinterUrl))
         .then([this] { emit testPrintFinished(true); })
         .onFailed([failed](const std::exception& error) { failed(QString::fromUtf8(error.what())); });
 }

@@ -280,6 +280,18 @@ TEST_F(ReceiptLayoutTest, ArabicNamesAtEverySize)
         // Laid out right to left, the label turns with the Arabic address.
         EXPECT_TRUE(text.contains(QStringLiteral(":Address 1"))) << text.toStdString();
         test::pdfToPngForReview(pdf, QStringLiteral("receipt_arabic_") + receiptSizeName(size), 200);
+        if (size != ReceiptSize::medium) continue;
+        // The receipt saved as PDF turns its Arabic lines the same way.
+        QTemporaryDir folder;
+        const auto file = ReceiptService::saveReceiptAsPdf(r, QStringLiteral("57"), folder.path());
+        ASSERT_TRUE(file);
+        QFile saved(file->path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray savedPdf = saved.readAll();
+        const QString savedText = test::pdfText(savedPdf);
+        EXPECT_TRUE(savedText.contains(QStringLiteral(":Address 1"))) << savedText.toStdString();
+        EXPECT_TRUE(savedText.contains(QStringLiteral(":Customer"))) << savedText.toStdString();
+        test::pdfToPngForReview(savedPdf, QStringLiteral("receipt_saved_arabic"), 200);
     }
 }
 

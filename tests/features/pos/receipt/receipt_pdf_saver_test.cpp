@@ -1,4 +1,5 @@
 #include "app/features/pos/widgets/receipt_pdf_saver.h"
+#include "app/features/pos/widgets/saved_pdf_notice.h"
 #include "app/services/printing/file_opener.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -8,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGlyphRun>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace orvo {
 namespace {
@@ -33,6 +37,40 @@ TEST_F(ReceiptPdfSaverTest, SavedFileIsAnnouncedOpenedAndShownInItsFolder)
     openFolder->click();
     ASSERT_EQ(requests_.size(), 2u);
     EXPECT_EQ(requests_[1], std::make_pair(FileOpener::Action::showInFolder, saved->path));
+}
+
+// After Arabic words the path is still read as written: the bidirectional
+// algorithm otherwise moves its leading "/" to the far end of the line.
+TEST_F(ReceiptPdfSaverTest, APathAfterArabicWordsReadsAsWritten)
+{
+    const QString path = QStringLiteral("/home/rana/Documents/Orvo/DeliveryLabel_7.pdf");
+    const struct {
+        const char* said;
+        bool rightToLeft;
+    } cases[] = {{"تم حفظ ملصق التوصيل في: ", true}, {"Delivery label saved to: ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        SavedPdfNotice::announce(page_.get(), QString::fromUtf8(c.said), path);
+        const QString shown = snack();
+        ASSERT_TRUE(shown.startsWith(QString::fromUtf8(c.said)));
+        QTextLayout layout(shown);
+        QTextOption option;
+        option.setTextDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto leftOf = [&](const QString& part) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(int(shown.indexOf(part)), 1);
+            return runs.isEmpty() ? -1.0 : runs.first().boundingRect().left();
+        };
+        EXPECT_LT(leftOf(QStringLiteral("/home")), leftOf(QStringLiteral("home")));
+        EXPECT_LT(leftOf(QStringLiteral("home")), leftOf(QStringLiteral("DeliveryLabel")));
+        EXPECT_LT(leftOf(QStringLiteral("DeliveryLabel")), leftOf(QStringLiteral(".pdf")));
+        EXPECT_EQ(QString(shown).remove(QChar(0x2066)).remove(QChar(0x2069)), QString::fromUtf8(c.said) + path)
+            << "nothing but the isolation marks is added";
+        requests_.clear();
+    }
 }
 
 TEST_F(ReceiptPdfSaverTest, AFailureIsShownAndNothingIsOpened)
