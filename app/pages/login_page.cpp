@@ -8,6 +8,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/pages/login_error_box.h"
 #include "app/pages/login_failure_dialog.h"
+#include "app/pages/login_failure_text.h"
 #include "app/pages/login_form_validator.h"
 #include "app/pages/routes.h"
 #include "app/providers/auth_provider.h"
@@ -516,7 +517,8 @@ void LoginPage::handleLogin()
                 page->setStatus(QStringLiteral("Login successful! Loading..."));
                 page->setError(std::nullopt);
             } else {
-                const QString message = result.message.value_or(QStringLiteral("Login failed"));
+                const QString message = loginFailureText(result.message.value_or(QStringLiteral("Login failed")),
+                                                         AppLocalizations::of(page));
                 page->setError(message);
                 LoginFailureDialog::open(message, page);
             }
