@@ -531,6 +531,10 @@ TEST_F(LoginPageSignIn, ServerAnswersAreToldInTheProgramsLanguage)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loginFailureMessage"))->text(), QString::fromUtf8(c.told));
         EXPECT_EQ(w.page->findChild<QLabel*>(QStringLiteral("loginErrorText"))->text(), QString::fromUtf8(c.told));
+        orvo::test::grabToPng(&w.window, QStringLiteral("login_page_told_%1_%2").arg(QLatin1String(c.language),
+                                                                                     QLatin1String(c.user)));
+        orvo::test::grabToPng(dialog, QStringLiteral("login_dialog_told_%1_%2").arg(QLatin1String(c.language),
+                                                                                    QLatin1String(c.user)));
         dialog->findChild<QPushButton*>(QStringLiteral("loginFailureOk"))->click();
         EXPECT_TRUE(QTest::qWaitFor([this] { return w.page->findChild<orvo::LoginFailureDialog*>() == nullptr; }, 30000));
     }
