@@ -510,18 +510,19 @@ TEST_F(LoginPageSignIn, AWrongPasswordShowsTheFailureDialogAndKeepsTheValues)
 }
 
 // The server answers in English; an Arabic page tells them in Arabic, in the
-// dialog and the error box alike.
+// dialog and the error box alike, and its progress line speaks Arabic too.
 TEST_F(LoginPageSignIn, ServerAnswersAreToldInTheProgramsLanguage)
 {
     const struct {
         const char* language;
         const char* user;
         const char* told;
+        const char* status;  // the progress line's last text, left as it was
     } cases[] = {
-        {"en", "amira", "Password incorrect"},
-        {"ar", "amira", "كلمة المرور غير صحيحة"},
-        {"en", "nobody_here", "Username not found"},
-        {"ar", "nobody_here", "اسم المستخدم غير موجود"},
+        {"en", "amira", "Password incorrect", "Authenticating..."},
+        {"ar", "amira", "كلمة المرور غير صحيحة", "جارٍ التحقق من بيانات الدخول..."},
+        {"en", "nobody_here", "Username not found", "Authenticating..."},
+        {"ar", "nobody_here", "اسم المستخدم غير موجود", "جارٍ التحقق من بيانات الدخول..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.user);
@@ -531,6 +532,7 @@ TEST_F(LoginPageSignIn, ServerAnswersAreToldInTheProgramsLanguage)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loginFailureMessage"))->text(), QString::fromUtf8(c.told));
         EXPECT_EQ(w.page->findChild<QLabel*>(QStringLiteral("loginErrorText"))->text(), QString::fromUtf8(c.told));
+        EXPECT_EQ(w.page->statusMessage(), QString::fromUtf8(c.status));
         orvo::test::grabToPng(&w.window, QStringLiteral("login_page_told_%1_%2").arg(QLatin1String(c.language),
                                                                                      QLatin1String(c.user)));
         orvo::test::grabToPng(dialog, QStringLiteral("login_dialog_told_%1_%2").arg(QLatin1String(c.language),
