@@ -8,6 +8,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/pages/login_error_box.h"
 #include "app/pages/login_failure_dialog.h"
+#include "app/pages/login_failure_text.h"
 #include "app/pages/login_form_validator.h"
 #include "app/pages/routes.h"
 #include "app/providers/auth_provider.h"
@@ -37,6 +38,12 @@
 namespace orvo {
 
 namespace {
+
+// The progress line's own texts, in the page's language.
+QString loginStatusText(const QWidget* page, const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of(page).localeName() == QLatin1String("ar") ? arabic : english);
+}
 
 // A box with rounded corners, a fill and a one-pixel frame.
 class RoundedBox : public QWidget {
@@ -493,7 +500,7 @@ void LoginPage::handleLogin()
     setLoading(true);
     setError(std::nullopt);
     migrating_ = false;
-    setStatus(QStringLiteral("Connecting to server..."));
+    setStatus(loginStatusText(this, "Connecting to server...", "جارٍ الاتصال بالخادم..."));
     AuthProvider* auth = authProvider();
     const QString username = username_->text().trimmed();
     const QString password = password_->text();
@@ -506,17 +513,19 @@ void LoginPage::handleLogin()
         setLoading(false);
         return;
     }
-    setStatus(QStringLiteral("Authenticating..."));
+    setStatus(loginStatusText(this, "Authenticating...", "جارٍ التحقق من بيانات الدخول..."));
     QPointer<LoginPage> page = this;
     auth->login(
         username, password, this,
         [page](const LoginResult& result) {
             if (!page) return;
             if (result.success) {
-                page->setStatus(QStringLiteral("Login successful! Loading..."));
+                page->setStatus(loginStatusText(page, "Login successful! Loading...",
+                                                 "تم تسجيل الدخول بنجاح! جارٍ التحميل..."));
                 page->setError(std::nullopt);
             } else {
-                const QString message = result.message.value_or(QStringLiteral("Login failed"));
+                const QString message = loginFailureText(result.message.value_or(QStringLiteral("Login failed")),
+                                                         AppLocalizations::of(page));
                 page->setError(message);
                 LoginFailureDialog::open(message, page);
             }

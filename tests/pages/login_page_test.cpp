@@ -1,4 +1,5 @@
 #include "app/pages/login_page.h"
+#include "app/pages/login_failure_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/core/env_config.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -506,6 +507,74 @@ TEST_F(LoginPageSignIn, AWrongPasswordShowsTheFailureDialogAndKeepsTheValues)
     EXPECT_EQ(w.page->statusMessage(), QStringLiteral("Authenticating..."));
     orvo::test::grabToPng(&w.window, QStringLiteral("login_page_signing_in"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !w.page->isLoading(); }, 60000));
+}
+
+// The server answers in English; an Arabic page tells them in Arabic, in the
+// dialog and the error box alike, and its progress line speaks Arabic too.
+TEST_F(LoginPageSignIn, ServerAnswersAreToldInTheProgramsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* user;
+        const char* told;
+        const char* status;  // the progress line's last text, left as it was
+    } cases[] = {
+        {"en", "amira", "Password incorrect", "Authenticating..."},
+        {"ar", "amira", "كلمة المرور غير صحيحة", "جارٍ التحقق من بيانات الدخول..."},
+        {"en", "nobody_here", "Username not found", "Authenticating..."},
+        {"ar", "nobody_here", "اسم المستخدم غير موجود", "جارٍ التحقق من بيانات الدخول..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.user);
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        signIn(QString::fromUtf8(c.user), QStringLiteral("wrong-pass"));
+        auto* dialog = w.page->findChild<orvo::LoginFailureDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("loginFailureMessage"))->text(), QString::fromUtf8(c.told));
+        EXPECT_EQ(w.page->findChild<QLabel*>(QStringLiteral("loginErrorText"))->text(), QString::fromUtf8(c.told));
+        EXPECT_EQ(w.page->statusMessage(), QString::fromUtf8(c.status));
+        orvo::test::grabToPng(&w.window, QStringLiteral("login_page_told_%1_%2").arg(QLatin1String(c.language),
+                                                                                     QLatin1String(c.user)));
+        orvo::test::grabToPng(dialog, QStringLiteral("login_dialog_told_%1_%2").arg(QLatin1String(c.language),
+                                                                                    QLatin1String(c.user)));
+        dialog->findChild<QPushButton*>(QStringLiteral("loginFailureOk"))->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w.page->findChild<orvo::LoginFailureDialog*>() == nullptr; }, 30000));
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+TEST(LoginFailureText, KnownAnswersInArabicWithTheirDetailOthersUnchanged)
+{
+    const struct {
+        const char* language;
+        const char* answer;
+        const char* told;
+    } cases[] = {
+        {"en", "Password incorrect", "Password incorrect"},
+        {"ar", "Login failed", "فشل تسجيل الدخول"},
+        {"ar", "Login failed. Please try again.", "فشل تسجيل الدخول. يرجى المحاولة مرة أخرى."},
+        {"ar", "Authentication failed. Please try again.", "فشلت المصادقة. يرجى المحاولة مرة أخرى."},
+        {"ar", "The server's certificate could not be verified", "تعذر التحقق من شهادة الخادم"},
+        {"ar", "Too many failed sign-in attempts. Try again in 30 seconds.",
+         "محاولات تسجيل دخول فاشلة كثيرة. حاول مرة أخرى بعد 30 ثانية."},
+        {"ar", "Too many failed sign-in attempts. Signing in is locked for 15 minutes.",
+         "محاولات تسجيل دخول فاشلة كثيرة. تسجيل الدخول مقفل لمدة 15 دقيقة."},
+        // Not a figure where the figure stands: not taken for the known answer.
+        {"ar", "Too many failed sign-in attempts. Try again in a few seconds.",
+         "Too many failed sign-in attempts. Try again in a few seconds."},
+        {"ar", "The server settings are refused: sslmode=disable is not allowed",
+         "رُفضت إعدادات الخادم: sslmode=disable is not allowed"},
+        {"ar", "Your business file could not be opened: disk full", "تعذر فتح ملف نشاطك التجاري: disk full"},
+        {"ar", "Something the server never said before", "Something the server never said before"},
+        {"ar", "", ""},
+    };
+    for (const auto& c : cases) {
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        EXPECT_EQ(orvo::loginFailureText(QString::fromUtf8(c.answer), orvo::AppLocalizations::of()),
+                  QString::fromUtf8(c.told))
+            << c.language << ": " << c.answer;
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(LoginPageSignIn, ASuccessfulSignInReportsTheMigrationAndSignsTheUserIn)

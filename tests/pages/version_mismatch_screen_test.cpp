@@ -186,36 +186,51 @@ TEST_F(VersionMismatchScreenTest, DownloadCancelAgainReadyAndARefusedInstall)
 // the red Cancel and the error card's text stand out from what is behind them.
 TEST_F(VersionMismatchScreenTest, EveryStateReadsOnItsColours)
 {
-    LoopbackHttpServer::Response stalled{200, QByteArray(256 * 1024, 'x')};
-    stalled.stallAfterFirstBlock = true;
-    server.serve(QStringLiteral("/downloads/") + kInstaller, stalled);
-    create();
-    const auto expectReadable = [this](const char* state) {
-        window->repaint();
-        const QStringList findings = orvo::test::unreadableTexts(window);
-        EXPECT_TRUE(findings.isEmpty()) << state << ":\n" << findings.join(QLatin1Char('\n')).toStdString();
-    };
-    window->show();
-    expectReadable("preparing");
-    settle();
-    ASSERT_TRUE(shows("errorCard"));
-    expectReadable("look-up failed");
+    for (const auto& theme : {orvo::AppTheme::oceanBlueTheme(), orvo::AppTheme::darkTheme()}) {
+        for (const bool rtl : {false, true}) {
+            const std::string look = std::string(theme.isDark() ? "dark" : "light") + (rtl ? " rtl" : " ltr");
+            SCOPED_TRACE(look);
+            orvo::test::applyTheme(theme);
+            QDir(updateDir()).removeRecursively();
+            server.serveListing({});
+            LoopbackHttpServer::Response stalled{200, QByteArray(256 * 1024, 'x')};
+            stalled.stallAfterFirstBlock = true;
+            server.serve(QStringLiteral("/downloads/") + kInstaller, stalled);
+            delete window;
+            create();
+            window->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            const auto expectReadable = [this, &look](const char* state) {
+                window->repaint();
+                const QStringList findings = orvo::test::unreadableTexts(window);
+                EXPECT_TRUE(findings.isEmpty()) << state << ":\n" << findings.join(QLatin1Char('\n')).toStdString();
+                orvo::test::grabToPng(window, QStringLiteral("mismatch_%1_%2")
+                                                  .arg(QString::fromStdString(look).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                                       QString::fromLatin1(state).replace(QLatin1Char(' '), QLatin1Char('_'))));
+            };
+            window->show();
+            expectReadable("preparing");
+            settle();
+            ASSERT_TRUE(shows("errorCard"));
+            expectReadable("look-up failed");
 
-    server.serveListing({kInstaller});
-    click("retryButton");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return screen->controller()->progress() > 0; }, 20000));
-    expectReadable("downloading");
+            server.serveListing({kInstaller});
+            click("retryButton");
+            ASSERT_TRUE(QTest::qWaitFor([this] { return screen->controller()->progress() > 0; }, 20000));
+            expectReadable("downloading");
 
-    click("cancelDownloadButton");
-    settle();
-    ASSERT_TRUE(shows("downloadButton"));
-    expectReadable("cancelled");
+            click("cancelDownloadButton");
+            settle();
+            ASSERT_TRUE(shows("downloadButton"));
+            expectReadable("cancelled");
 
-    server.serve(QStringLiteral("/downloads/") + kInstaller, {200, QByteArray(64 * 1024, 'x')});
-    click("downloadButton");
-    settle();
-    ASSERT_TRUE(shows("installButton"));
-    expectReadable("ready");
+            server.serve(QStringLiteral("/downloads/") + kInstaller, {200, QByteArray(64 * 1024, 'x')});
+            click("downloadButton");
+            settle();
+            ASSERT_TRUE(shows("installButton"));
+            expectReadable("ready");
+        }
+    }
+    orvo::test::applyTheme();
 }
 
 TEST_F(VersionMismatchScreenTest, CancelUnderInstallSignsOut)

@@ -103,10 +103,12 @@ void InstallerVerifier::verify(const QString& filePath, const QString& requiredV
         return answer({false, QStringLiteral("no trusted installer signer is configured (UPDATE_SIGNER_CERT)")});
 
     if (info.fileName().endsWith(QLatin1String(InstallerName::kDeb), Qt::CaseInsensitive)) {
-        checkPackageVersion(info.absoluteFilePath(), fileVersion, [this, path = info.absoluteFilePath(), hash = *leafHash,
-                                                                   answer](Verdict verdict) {
+        // The signature first, on the file as it was downloaded: nothing reads
+        // a package (dpkg-deb parses its archive) before it is known to be ours.
+        runDetachedSignatureCheck(info.absoluteFilePath(), *leafHash, [this, path = info.absoluteFilePath(),
+                                                                        fileVersion, answer](Verdict verdict) {
             if (!verdict.accepted) return answer(verdict);
-            runDetachedSignatureCheck(path, hash, answer);
+            checkPackageVersion(path, fileVersion, answer);
         });
         return;
     }

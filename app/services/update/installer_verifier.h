@@ -2,8 +2,9 @@
 // is at least the required one, and it is signed by the one trusted signer.
 // A Windows installer's Authenticode signature is checked with osslsigncode;
 // a Linux package (".deb") carries a detached CMS signature beside it
-// (name + ".sig", checked with openssl against the same pinned signer) and
-// must declare in its own control data (dpkg-deb) the version its name gives.
+// (name + ".sig", checked with openssl against the same pinned signer) and,
+// once that verified, must declare in its own control data (dpkg-deb) the
+// version its name gives.
 // A refused file is deleted with its signature. The checks run as
 // asynchronous child processes; the verifier lives on the UI thread and
 // answers there.
@@ -34,6 +35,9 @@ public:
 
     // The verifying program, by name or path (tests name a missing one).
     void setProgram(QString program) { program_ = std::move(program); }
+    // The package reader (dpkg-deb), by name or path; run only on a package
+    // whose signature verified.
+    void setPackageReader(QString program) { dpkgDebProgram_ = std::move(program); }
 
     // Checks `filePath`; an empty `requiredVersion` skips the version rule.
     // `done` runs on this object's thread while `context` lives.

@@ -110,6 +110,11 @@ void SelfUpdateController::downloadUpdate()
         AppLogger::i(QStringLiteral("Download already in progress"));
         return;
     }
+    // Replacing the installer while it is checked would hand over a file nobody checked.
+    if (installing_) {
+        AppLogger::i(QStringLiteral("An install is being prepared; the download is not started"));
+        return;
+    }
     downloading_ = true;
     progress_ = 0;
     errorMessage_.reset();
@@ -167,7 +172,13 @@ void SelfUpdateController::cancelDownload()
 
 void SelfUpdateController::installUpdate()
 {
-    if (!fileName_ || installing_ || downloading_) return;
+    if (!fileName_ || installing_) return;
+    if (downloading_) {
+        // The file the download is still replacing is not the one to check.
+        AppLogger::w(QStringLiteral("Install refused: the update is still downloading"));
+        emit installFailed(s(kInstallErrorPrefix) + s(kStillDownloading));
+        return;
+    }
     const auto path = downloads_->filePathFor(*fileName_);
     if (!path) {
         finishInstall(*fileName_, false, QStringLiteral("the update file name is not a plain installer name"));

@@ -34,6 +34,7 @@ public:
     static constexpr char kDownloadFailed[] = "Failed to download update. Please try again.";
     static constexpr char kDownloadErrorPrefix[] = "Error downloading update: ";
     static constexpr char kInstallErrorPrefix[] = "Error installing update: ";
+    static constexpr char kStillDownloading[] = "the update is still downloading; install it once the download has finished";
     static constexpr char kPreparingInstall[] = "Preparing to install update...";
     static constexpr char kPreparingDownload[] = "Preparing download...";
     static constexpr char kDownloadCancelled[] = "Download cancelled";

@@ -154,6 +154,11 @@ void UpdateCheckController::downloadUpdateFile(std::function<void()> done)
         AppLogger::i(QStringLiteral("Download already in progress"));
         return done();
     }
+    // Replacing the installer while it is checked would hand over a file nobody checked.
+    if (installing_) {
+        AppLogger::i(QStringLiteral("An install is being prepared; the download waits for the next check"));
+        return done();
+    }
     const bool arabic = arabicActive();
     downloading_ = true;
     progress_ = 0;
@@ -224,6 +229,13 @@ void UpdateCheckController::manualCheck()
 void UpdateCheckController::installUpdate()
 {
     if (!latestFileName_ || installing_) return;
+    if (downloading_) {
+        // The file the download is still replacing is not the one to check.
+        AppLogger::w(QStringLiteral("Install refused: the update is still downloading"));
+        emit installFailed(s(arabicActive() ? kInstallErrorArabic : kInstallErrorEnglish) +
+                           s(arabicActive() ? kStillDownloadingArabic : kStillDownloading));
+        return;
+    }
     const auto path = downloads_->filePathFor(*latestFileName_);
     if (!path) {
         finishInstall(*latestFileName_, false, QStringLiteral("the update file name is not a plain installer name"));

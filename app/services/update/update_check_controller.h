@@ -48,6 +48,9 @@ public:
     static constexpr char kDownloadFailedArabic[] = "فشل في تحميل التحديث";
     static constexpr char kInstallErrorEnglish[] = "Error installing update: ";
     static constexpr char kInstallErrorArabic[] = "خطأ في تثبيت التحديث: ";
+    // An install asked for while a download runs.
+    static constexpr char kStillDownloading[] = "the update is still downloading; install it once the download has finished";
+    static constexpr char kStillDownloadingArabic[] = "ما زال التحديث قيد التحميل؛ ثبّته بعد انتهاء التحميل";
     static constexpr char kNoLinuxPackage[] = "The update site offers no Linux package (.deb) of this release";
     static constexpr char kFallbackVersion[] = "1.0.0";
     static constexpr int kNoticeMs = 4000;

@@ -3,6 +3,7 @@
 // and handed to a stand-in package installer that records its arguments.
 #include "app/core/utf8.h"
 #include "app/services/update/download_service.h"
+#include "app/services/update/installer_verifier.h"
 #include "app/services/update/package_installer.h"
 #include "app/services/update/self_update_controller.h"
 #include "app/services/update/update_check_controller.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,11 +58,19 @@ protected:
                                                         .arg(argsFile())
                                                         .toUtf8()));
         ASSERT_TRUE(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // The package reader, noting each time it is run before doing its work.
+        const QString realReader = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
+        ASSERT_FALSE(realReader.isEmpty());
+        reader = QDir(work.path()).filePath(QStringLiteral("dpkg-deb"));
+        ASSERT_TRUE(orvo::test::writeFile(
+            reader, QStringLiteral("#!/bin/sh\necho read >> '%1'\nexec '%2' \"$@\"\n").arg(readerLog(), realReader).toUtf8()));
+        ASSERT_TRUE(QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     [[nodiscard]] QString updateDir() const { return QDir(work.path()).filePath(QStringLiteral("update")); }
     [[nodiscard]] QString pathOf(const QString& name) const { return QDir(updateDir()).filePath(name); }
     [[nodiscard]] QString argsFile() const { return QDir(work.path()).filePath(QStringLiteral("installer-args")); }
+    [[nodiscard]] QString readerLog() const { return QDir(work.path()).filePath(QStringLiteral("reader-log")); }
 
     [[nodiscard]] orvo::UpdateSettings linuxSettings() const
     {
@@ -123,6 +133,7 @@ protected:
             ADD_FAILURE() << "a Linux package is handed to the installer, not shown";
             return false;
         });
+        controller->verifier().setPackageReader(reader);
         return controller;
     }
 
@@ -160,6 +171,7 @@ protected:
     QTemporaryDir work;
     LoopbackHttpServer server;
     QString recorder;
+    QString reader;
     QString problem;
 };
 
@@ -170,18 +182,20 @@ TEST_F(LinuxPackageTest, OnlyTheRightlySignedPackageOfTheReleaseVersionIsHandedT
         const char* declaredVersion;
         const char* signer;  // empty: no signature on the site
         const char* refusal;  // empty: accepted
+        bool packageRead;     // the package reader ran: only after its signature verified
     };
     const Case cases[] = {
-        {"signed by the pinned signer, right version", "1.2.0", "trusted", ""},
-        {"control data declares another version", "1.1.0", "trusted", "declares version \"1.1.0\""},
-        {"signer from the same CA, not the pinned one", "1.2.0", "sibling", "signature is missing or does not"},
-        {"signer nobody trusts", "1.2.0", "other", "signature is missing or does not"},
-        {"no signature published", "1.2.0", "", "Failed to download update"},
+        {"signed by the pinned signer, right version", "1.2.0", "trusted", "", true},
+        {"control data declares another version", "1.1.0", "trusted", "declares version \"1.1.0\"", true},
+        {"signer from the same CA, not the pinned one", "1.2.0", "sibling", "signature is missing or does not", false},
+        {"signer nobody trusts", "1.2.0", "other", "signature is missing or does not", false},
+        {"no signature published", "1.2.0", "", "Failed to download update", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(updateDir()).removeRecursively();
         QFile::remove(argsFile());
+        QFile::remove(readerLog());
         const QByteArray package = buildPackage(QString::fromUtf8(c.declaredVersion));
         ASSERT_FALSE(package.isEmpty()) << problem.toStdString();
         // The Windows installer of the same release beside it is not what this platform takes.
@@ -205,10 +219,12 @@ TEST_F(LinuxPackageTest, OnlyTheRightlySignedPackageOfTheReleaseVersionIsHandedT
         if (refusal == QStringLiteral("Failed to download update")) {
             EXPECT_EQ(controller->errorMessage(), s(SelfUpdateController::kDownloadFailed));
             EXPECT_TRUE(entriesOf(updateDir()).isEmpty()) << entriesOf(updateDir()).join(' ').toStdString();
+            EXPECT_FALSE(QFile::exists(readerLog()));
             continue;
         }
         ASSERT_TRUE(controller->downloadComplete());
         const Outcome outcome = install(*controller);
+        EXPECT_EQ(QFile::exists(readerLog()), c.packageRead);
         if (refusal.isEmpty()) {
             ASSERT_EQ(outcome.handedOver, pathOf(kPackage)) << outcome.failure.value_or(QString()).toStdString();
             EXPECT_EQ(recordedArguments(), (QStringList{QStringLiteral("apt-get"), QStringLiteral("install"),

@@ -201,6 +201,60 @@ TEST_F(SelfUpdateTest, CancelLeavesNoPartialFileAndOffersTheDownloadAgain)
     EXPECT_EQ(orvo::test::readFile(pathOf(QStringLiteral("orvo-1.0.10.msi"))), signing().signedByTrusted);
 }
 
+// The installer that is checked is the one handed over: a download never
+// replaces it while an install is being prepared, and an install is refused,
+// saying why, while a download still runs.
+TEST_F(SelfUpdateTest, InstallAndDownloadNeverOverlap)
+{
+    const QString name = QStringLiteral("orvo-1.0.10.msi");
+    server.serveListing({name});
+    Response stalled{200, QByteArray(1024 * 1024, 'x')};
+    stalled.announceLength = false;
+    stalled.stallAfterFirstBlock = true;
+    server.serve(QStringLiteral("/downloads/") + name, stalled);
+    ASSERT_TRUE(QDir().mkpath(updateDir()));
+    ASSERT_TRUE(orvo::test::writeFile(pathOf(name), signing().signedByTrusted));
+    auto controller = controllerFor(QStringLiteral("1.0.10"));
+    startAndSettle(*controller);
+    ASSERT_TRUE(controller->showsInstallButton());
+
+    // Download asked for while the install is being prepared: not started.
+    std::optional<QString> failure;
+    std::optional<QString> leftToUser;
+    bool dialogShown = false;
+    QObject::connect(controller.get(), &SelfUpdateController::installStarted, controller.get(),
+                     [&] { dialogShown = true; });
+    QObject::connect(controller.get(), &SelfUpdateController::installFailed, controller.get(),
+                     [&](const QString& message) { failure = message; });
+    QObject::connect(controller.get(), &SelfUpdateController::installLeftToUser, controller.get(),
+                     [&](const QString& path, const QString&) { leftToUser = path; });
+    controller->installUpdate();
+    ASSERT_TRUE(controller->installing());
+    controller->downloadUpdate();
+    EXPECT_FALSE(controller->downloading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failure || leftToUser; }, 60000));
+    EXPECT_EQ(leftToUser, pathOf(name)) << failure.value_or(QString()).toStdString();
+    EXPECT_EQ(server.countOf(QStringLiteral("GET /downloads/") + name), 0);
+
+    // Install asked for while a download runs: refused with the reason, and
+    // the file in the folder is neither checked nor removed.
+    failure.reset();
+    leftToUser.reset();
+    dialogShown = false;
+    controller->downloadUpdate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->progress() > 0; }, 20000));
+    controller->installUpdate();
+    EXPECT_FALSE(controller->installing());
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(failure, s(SelfUpdateController::kInstallErrorPrefix) + s(SelfUpdateController::kStillDownloading));
+    EXPECT_FALSE(leftToUser.has_value());
+    EXPECT_EQ(orvo::test::readFile(pathOf(name)), signing().signedByTrusted);
+
+    controller->cancelDownload();
+    settle(*controller);
+    EXPECT_EQ(orvo::test::readFile(pathOf(name)), signing().signedByTrusted);
+}
+
 TEST_F(SelfUpdateTest, RefusedInstallerIsDeletedAndTheDownloadOfferedAgain)
 {
     const struct {

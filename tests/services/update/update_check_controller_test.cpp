@@ -253,7 +253,7 @@ TEST_F(UpdateCheckTest, ManualCheckWithoutAUsableSiteSaysTheSiteIsNotSetUp)
     }
 }
 
-TEST_F(UpdateCheckTest, NoSecondCheckOrDownloadWhileOneDownloads)
+TEST_F(UpdateCheckTest, NoSecondCheckDownloadOrInstallWhileOneDownloads)
 {
     server.serveListing({QStringLiteral("orvo-1.0.20.msi")});
     Response stalled{200, QByteArray(1024 * 1024, 'x')};
@@ -269,6 +269,17 @@ TEST_F(UpdateCheckTest, NoSecondCheckOrDownloadWhileOneDownloads)
     controller->manualCheck();
     EXPECT_EQ(controller->state(), State::downloading);
     EXPECT_EQ(int(server.requests().size()), requestsBefore);
+
+    // Install Now of a card still open: the file the download is replacing is not checked.
+    QSignalSpy started(controller.get(), &UpdateCheckController::installStarted);
+    QSignalSpy failed(controller.get(), &UpdateCheckController::installFailed);
+    controller->installUpdate();
+    EXPECT_FALSE(controller->installing());
+    EXPECT_EQ(started.count(), 0);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(),
+              s(UpdateCheckController::kInstallErrorEnglish) + s(UpdateCheckController::kStillDownloading));
+    EXPECT_EQ(controller->state(), State::downloading);
 }
 
 TEST_F(UpdateCheckTest, ArabicTextsCountAsTheSameStates)

@@ -1,0 +1,65 @@
+#include "app/pages/login_failure_text.h"
+
+#include "app/l10n/app_localizations.h"
+
+#include <QRegularExpression>
+
+namespace orvo {
+
+namespace {
+
+struct KnownAnswer {
+    const char* english;  // whole answer; "%1" stands for a figure
+    const char* arabic;
+};
+
+// The server's sign-in answers (the session holder's and the account service's).
+constexpr KnownAnswer kWholeAnswers[] = {
+    {"Login failed", "فشل تسجيل الدخول"},
+    {"Username not found", "اسم المستخدم غير موجود"},
+    {"Password incorrect", "كلمة المرور غير صحيحة"},
+    {"Authentication failed. Please try again.", "فشلت المصادقة. يرجى المحاولة مرة أخرى."},
+    {"The server's certificate could not be verified", "تعذر التحقق من شهادة الخادم"},
+    {"User database is missing and could not be recreated. Please contact support.",
+     "قاعدة بيانات المستخدم مفقودة وتعذرت إعادة إنشائها. يرجى التواصل مع الدعم."},
+    {"Too many failed sign-in attempts. Try again in %1 seconds.",
+     "محاولات تسجيل دخول فاشلة كثيرة. حاول مرة أخرى بعد %1 ثانية."},
+    {"Too many failed sign-in attempts. Signing in is locked for %1 minutes.",
+     "محاولات تسجيل دخول فاشلة كثيرة. تسجيل الدخول مقفل لمدة %1 دقيقة."},
+};
+
+// Answers that end in a detail of their own (the driver's reason, a file error).
+constexpr KnownAnswer kPrefixedAnswers[] = {
+    {"The server settings are refused: ", "رُفضت إعدادات الخادم: "},
+    {"Your business file could not be opened: ", "تعذر فتح ملف نشاطك التجاري: "},
+};
+
+}  // namespace
+
+QString loginFailureText(const QString& message, const AppLocalizations& t)
+{
+    if (t.localeName() != QLatin1String("ar")) return message;
+    if (message == QLatin1String("Login failed. Please try again.")) return t.loginFailedPleaseTryAgain();
+    for (const KnownAnswer& known : kWholeAnswers) {
+        const QString english = QString::fromUtf8(known.english);
+        const qsizetype slot = english.indexOf(QLatin1String("%1"));
+        if (slot < 0) {
+            if (message == english) return QString::fromUtf8(known.arabic);
+            continue;
+        }
+        static const QRegularExpression figure(QStringLiteral("^\\d{1,9}$"));
+        const QString head = english.left(slot);
+        const QString tail = english.mid(slot + 2);
+        if (message.size() <= head.size() + tail.size() || !message.startsWith(head) || !message.endsWith(tail))
+            continue;
+        const QString value = message.mid(head.size(), message.size() - head.size() - tail.size());
+        if (figure.match(value).hasMatch()) return QString::fromUtf8(known.arabic).arg(value);
+    }
+    for (const KnownAnswer& known : kPrefixedAnswers) {
+        const QString english = QString::fromUtf8(known.english);
+        if (message.startsWith(english)) return QString::fromUtf8(known.arabic) + message.mid(english.size());
+    }
+    return message;
+}
+
+}  // namespace orvo
