@@ -5,6 +5,7 @@
 // products and stock, and Cancel marks the order cancelled.
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/services/order_numbers.h"
+#include "app/features/pos/services/receipt.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/calendar/services/calendar_highlight_request.h"
@@ -293,6 +294,56 @@ TEST_F(ScheduledTillTest, AnOrderCompletedFromThePanelJoinsTheOpenCashSession)
         ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
         EXPECT_EQ(db->invoices().select().front().posSessionId, session);
     }
+}
+
+// "Print & Complete" stores the document first, then prints its receipt under
+// the number the document got; the message says so only when it printed.
+TEST_F(ScheduledTillTest, PrintAndCompletePrintsTheStoredOrdersReceipt)
+{
+    const struct {
+        bool printed;
+        const char* message;
+    } cases[] = {
+        {true, "Receipt printed. POS Order completed successfully"},
+        {false, "POS Order completed successfully"},  // the print was cancelled
+    };
+    std::vector<Receipt> printed;
+    for (const auto& c : cases) {
+        page->scheduledOrders().setReceiptPrinter([&printed, answer = c.printed](const Receipt& receipt) {
+            printed.push_back(receipt);
+            return QtFuture::makeReadyFuture(answer);
+        });
+        fillTab();
+        page->quickCheckout();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->scheduledOrders().orders().totalCount() == 1; }, 30000));
+        ScheduledOrderCard* card = expandFirstCard();
+        ASSERT_NE(card, nullptr);
+        card->findChild<QToolButton*>(QStringLiteral("scheduledComplete"))->click();
+        auto* methods = waitForDialog<PaymentMethodDialog>();
+        ASSERT_NE(methods, nullptr);
+        methods->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+        auto* confirm = waitForDialog<ScheduledOrderCompleteDialog>();
+        ASSERT_NE(confirm, nullptr);
+        auto* print = confirm->findChild<QPushButton*>(QStringLiteral("scheduledCompletePrint"));
+        ASSERT_NE(print, nullptr);
+        // As shown: "&&" is one "&", a lone "&" marks a shortcut and is not drawn.
+        QString shown = print->text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(u'\x01', u'&');
+        EXPECT_EQ(shown, QStringLiteral("Print & Complete"));
+        test::grabToPng(confirm, QStringLiteral("scheduled_till_complete_dialog"));
+        print->click();
+
+        const std::size_t done = printed.size();
+        ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), qint64(done));
+        ASSERT_FALSE(printed.empty());
+        const Receipt& receipt = printed.back();
+        const auto invoice = db->invoices().select(QStringLiteral("ORDER BY id DESC")).front();
+        EXPECT_EQ(receipt.receiptNumber, invoice.orderNumber);
+        EXPECT_EQ(receipt.items.size(), 2u);
+        EXPECT_EQ(receipt.scheduledTime, QDateTime(QDate::currentDate().addDays(1), QTime(18, 30)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snack() == QLatin1String(c.message); }, 30000)) << snack().toStdString();
+    }
+    EXPECT_EQ(printed.size(), 2u);
 }
 
 TEST_F(ScheduledTillTest, CancellingMarksTheOrderCancelledAndDismissingChangesNothing)
