@@ -23,6 +23,7 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_page.h"
+#include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -294,6 +295,46 @@ TEST_F(ScheduledTillTest, AnOrderCompletedFromThePanelJoinsTheOpenCashSession)
         ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
         EXPECT_EQ(db->invoices().select().front().posSessionId, session);
     }
+}
+
+// The completion question in the program's language: its title, what it
+// does to the stock, and its three answers as the cashier reads them.
+TEST(ScheduledOrderCompleteDialogTest, SpeaksTheProgramsLanguage)
+{
+    test::applyTheme();
+    const struct {
+        const char* locale;
+        OrderType type;
+        const char* title;
+        const char* stock;
+        const char* buttons[3];
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"en", OrderType::purchaseOrder, "Complete Scheduled Order", "and increase inventory.",
+         {"Cancel", "Print & Complete", "Complete Order"}, Qt::LeftToRight},
+        {"ar", OrderType::posOrder, "إكمال الطلب المجدول", "وتقليل المخزون.",
+         {"إلغاء", "طباعة وإكمال", "إكمال الطلب"}, Qt::RightToLeft},
+    };
+    for (const auto& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        ScheduledOrderCompleteDialog dialog(QStringLiteral("POS Order #7 - Rana"), c.type, QStringLiteral("Cash"));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(dialog.text().contains(QString::fromUtf8(c.stock))) << dialog.text().toStdString();
+        EXPECT_EQ(dialog.layoutDirection(), c.direction);
+        QStringList shown;
+        for (const char* name : {"scheduledCompleteCancel", "scheduledCompletePrint", "scheduledCompleteConfirm"}) {
+            auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            // "&&" is drawn as one "&"; a lone "&" marks a shortcut and is not drawn.
+            QString text = button->text();
+            shown << text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(u'\x01', u'&');
+        }
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.buttons[0]), QString::fromUtf8(c.buttons[1]),
+                                      QString::fromUtf8(c.buttons[2])}));
+        dialog.adjustSize();
+        test::grabToPng(&dialog, QStringLiteral("scheduled_complete_dialog_") + QLatin1String(c.locale));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // "Print & Complete" stores the document first, then prints its receipt under
