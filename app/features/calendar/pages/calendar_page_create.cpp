@@ -75,10 +75,10 @@ QComboBox* CalendarPage::addGroupChoice(QWidget* dialog, QVBoxLayout* column)
         if (offer.groups.empty()) {
             note->setText(offer.mainUser
                               ? t("No active groups found. Create a group first to create group-specific calendars.",
-                                  "لا توجد مجموعات نشطة. أنشئ مجموعة أولاً لإنشاء تقاويم خاصة بالمجموعات.")
+                                  "لم يتم العثور على مجموعات نشطة. أنشئ مجموعة أولاً لإنشاء تقويمات خاصة بالمجموعة.")
                               : t("You are not an admin of any groups. Only group admins can create group-specific "
                                   "calendars.",
-                                  "لست مسؤولاً عن أي مجموعة. يمكن لمسؤولي المجموعات فقط إنشاء تقاويم خاصة بالمجموعات."));
+                                  "أنت لست مديراً لأي مجموعة. فقط مدراء المجموعات يمكنهم إنشاء تقويمات خاصة بالمجموعة."));
             note->show();
         } else {
             group->addItem(t("No Group (General Calendar)", "بدون مجموعة (تقويم عام)"));

@@ -4,7 +4,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/data_service/settings_data_service.h"
 #include "app/features/calendar/pages/scheduled_order_details_panel.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
@@ -13,6 +12,7 @@
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
 #include "app/features/calendar/services/scheduled_order_formats.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/services/scheduled_order_service.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/utils/while_alive.h"
@@ -32,24 +32,7 @@ namespace {
 
 Receipt receiptOf(AppDatabase& db, const OrderEvent& order, const QString& number, double total)
 {
-    const QVariantMap settings = SettingsDataService(db).loadSettings();
-    Receipt r;
-    for (const CartLine& line : order.items) r.items.push_back(*line);
-    r.companyName = settings.value(QStringLiteral("companyName")).toString();
-    if (order.customer) r.customerName = order.customer->name;
-    const QByteArray logo = settings.value(QStringLiteral("logoBytes")).toByteArray();
-    if (!logo.isEmpty()) r.logoBytes = logo;
-    r.orderNote = order.notes;
-    r.orderDiscountPercent = order.orderDiscountPercent;
-    r.total = total;
-    r.receiptNumber = number;
-    if (order.customer) r.customerPhone = order.customer->phoneNumber;
-    r.serverName = settings.value(QStringLiteral("serverName")).toString();
-    r.showCustomerPhoneOnReceipt = settings.value(QStringLiteral("showCustomerPhoneOnReceipt"), true).toBool();
-    r.showProductItemCountOnReceipt = settings.value(QStringLiteral("showProductItemCountOnReceipt"), true).toBool();
-    r.size = ReceiptService::getReceiptSize();
-    r.scheduledTime = order.dateTime;
-    return r;
+    return ScheduledOrderService::receiptFor(db, order, number, total);
 }
 
 QString quoted(const OrderEvent& order) { return QLatin1Char('"') + ScheduledOrderFormats::displayTitle(order.title) + QLatin1Char('"'); }

@@ -52,7 +52,9 @@ std::vector<QDateTime> TaskSchedule::weekdayOccurrences(const QDateTime& base, c
     int total = weeks.value_or(52);
     // Up to an end date the walk takes the week that holds it as well: counting
     // whole weeks only lost the in-range days of that last, partial week.
-    if (endDate) total = std::max(1, int(base.secsTo(*endDate) / 86400 / 7) + 1);
+    // Counted in calendar days: a spring clock change makes the span an hour
+    // short of whole days, and seconds lost the week that holds the end.
+    if (endDate) total = std::max(1, int(base.date().daysTo(endDate->date()) / 7) + 1);
     total = std::min(total, kMaxSeriesWeeks);
     const int w = base.date().dayOfWeek();
     std::vector<QDateTime> result;

@@ -235,7 +235,8 @@ void CalendarMonthView::paintCell(QPainter& painter, int index) const
     painter.setFont(font);
     painter.setPen(!inMonth ? theme.colors.textDisabled : isToday ? theme.colors.info : theme.scheme.onSurface);
     const QRectF number(cell.left() + 8, cell.top() + kCellInset, cell.width() - 16, kNumberLine);
-    painter.drawText(number, Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
+    // Absolute: a right-to-left painter would mirror a plain AlignRight back to the left.
+    painter.drawText(number, Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
                      QString::number(day.day()));
 
     painter.save();

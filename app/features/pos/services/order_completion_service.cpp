@@ -180,8 +180,6 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     result.durable = db_.connection().whenDurable();
     try {
         stage(Stage::committed);
-        if (!written.stock.empty()) {
-        }
     } catch (const std::exception& error) {
         result.laterFailure = QString::fromUtf8(error.what());
     }

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
+#include "app/data/data_service/settings_data_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/calendar/services/calendar_service.h"
@@ -10,6 +11,7 @@
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
 #include "app/features/pos/services/cart_totals.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/services/receipt_service.h"
 
 namespace orvo {
 
@@ -93,6 +95,29 @@ void ScheduledOrderService::cancel(qint64 id, const QString& reason)
 {
     // The till's panel keeps no cancelled document.
     (void)ScheduledOrderCompletionService(db_).cancel(id, reason, false);
+}
+
+Receipt ScheduledOrderService::receiptFor(AppDatabase& db, const OrderEvent& order, const QString& number,
+                                          double total)
+{
+    const QVariantMap settings = SettingsDataService(db).loadSettings();
+    Receipt r;
+    for (const CartLine& line : order.items) r.items.push_back(*line);
+    r.companyName = settings.value(QStringLiteral("companyName")).toString();
+    if (order.customer) r.customerName = order.customer->name;
+    const QByteArray logo = settings.value(QStringLiteral("logoBytes")).toByteArray();
+    if (!logo.isEmpty()) r.logoBytes = logo;
+    r.orderNote = order.notes;
+    r.orderDiscountPercent = order.orderDiscountPercent;
+    r.total = total;
+    r.receiptNumber = number;
+    if (order.customer) r.customerPhone = order.customer->phoneNumber;
+    r.serverName = settings.value(QStringLiteral("serverName")).toString();
+    r.showCustomerPhoneOnReceipt = settings.value(QStringLiteral("showCustomerPhoneOnReceipt"), true).toBool();
+    r.showProductItemCountOnReceipt = settings.value(QStringLiteral("showProductItemCountOnReceipt"), true).toBool();
+    r.size = ReceiptService::getReceiptSize();
+    r.scheduledTime = order.dateTime;
+    return r;
 }
 
 }  // namespace orvo

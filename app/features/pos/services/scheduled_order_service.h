@@ -13,6 +13,7 @@
 #include "app/features/calendar/services/order_event.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/order_stock_update_service.h"
+#include "app/features/pos/services/receipt.h"
 #include "app/models/money_settings.h"
 
 #include <QDateTime>
@@ -71,6 +72,11 @@ public:
     void cancel(qint64 id, const QString& reason);
 
     [[nodiscard]] static bool isPayLater(const std::optional<QString>& method);
+
+    // The customer receipt of `order` under `number` with `total`, headed and
+    // switched by the business settings, showing the order's scheduled time.
+    [[nodiscard]] static Receipt receiptFor(AppDatabase& db, const OrderEvent& order, const QString& number,
+                                            double total);
 
 private:
     AppDatabase& db_;

@@ -83,20 +83,33 @@ ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title,
                                            "border-radius: 8px; padding: 8px 16px; }")
                                 .arg(appColors().success.name()));
     connect(complete, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::confirm);
+    // "&&": the "&" is shown, not taken as a shortcut mark.
+    auto* print = new QPushButton(tillText("Print && Complete", "طباعة وإكمال"), this);
+    print->setObjectName(QStringLiteral("scheduledCompletePrint"));
+    print->setProperty("variant", QStringLiteral("outlined"));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::printAndConfirm);
     row->addWidget(cancel);
+    row->addWidget(print);
     row->addWidget(complete);
     column->addLayout(row);
 }
 
 void ScheduledOrderCompleteDialog::confirm()
 {
-    confirmed_ = true;
+    answer_ = Answer::complete;
+    accept();
+}
+
+void ScheduledOrderCompleteDialog::printAndConfirm()
+{
+    answer_ = Answer::printAndComplete;
     accept();
 }
 
 ScheduledOrderCompleteDialog* showScheduledOrderCompleteDialog(QWidget* context, const QString& title, OrderType type,
                                                                const QString& paymentMethod,
-                                                               std::function<void(bool)> onResult)
+                                                               std::function<void(ScheduledOrderCompleteDialog::Answer)> onResult)
 {
     return openDialogForResult(new ScheduledOrderCompleteDialog(title, type, paymentMethod, context), context,
                                std::move(onResult));

@@ -1,6 +1,6 @@
 // Confirms the completion of a scheduled order with the payment method
-// chosen for it. Its answer is true when the cashier confirmed. UI thread;
-// deletes itself when opened with showScheduledOrderCompleteDialog.
+// chosen for it: cancelled, completed, or completed with its receipt printed.
+// UI thread; deletes itself when opened with showScheduledOrderCompleteDialog.
 #pragma once
 
 #include "app/models/order_type.h"
@@ -18,18 +18,21 @@ public:
     ScheduledOrderCompleteDialog(const QString& title, OrderType type, const QString& paymentMethod,
                                  QWidget* parent = nullptr);
 
-    [[nodiscard]] bool result() const { return confirmed_; }
+    enum class Answer { cancelled, complete, printAndComplete };
+
+    [[nodiscard]] Answer result() const { return answer_; }
     void confirm();
+    void printAndConfirm();
     // The question and what completing does, as shown.
     [[nodiscard]] QString text() const { return text_; }
 
 private:
     QString text_;
-    bool confirmed_ = false;
+    Answer answer_ = Answer::cancelled;
 };
 
 ScheduledOrderCompleteDialog* showScheduledOrderCompleteDialog(QWidget* context, const QString& title, OrderType type,
                                                                const QString& paymentMethod,
-                                                               std::function<void(bool)> onResult);
+                                                               std::function<void(ScheduledOrderCompleteDialog::Answer)> onResult);
 
 }  // namespace orvo

@@ -4,7 +4,9 @@
 #include "app/data/app_database.h"
 #include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/scheduled_order_totals.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
 #include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
@@ -12,6 +14,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -140,25 +143,48 @@ void ScheduledOrdersTill::complete(const OrderEvent& order)
     showPaymentMethodDialog(page_, type == OrderType::salesOrder, PaymentMethodDialog::defaultConfirmText(),
                             PaymentMethodDialog::defaultTitleText(), [self, order, type](std::optional<QString> method) {
         if (!self || !method || !self->page_) return;
-        showScheduledOrderCompleteDialog(self->page_, order.title, type, *method, [self, order, method](bool confirmed) {
-            if (self && confirmed) self->finishCompletion(order, *method);
+        showScheduledOrderCompleteDialog(self->page_, order.title, type, *method,
+                                         [self, order, method](ScheduledOrderCompleteDialog::Answer answer) {
+            if (!self || answer == ScheduledOrderCompleteDialog::Answer::cancelled) return;
+            self->finishCompletion(order, *method, answer == ScheduledOrderCompleteDialog::Answer::printAndComplete);
         });
     });
 }
 
-void ScheduledOrdersTill::finishCompletion(const OrderEvent& order, const QString& method)
+void ScheduledOrdersTill::finishCompletion(const OrderEvent& order, const QString& method, bool print)
 {
     try {
         bool ok = false;
         const qint64 id = order.id.toLongLong(&ok);
         if (!ok) throw BusinessRuleError(QStringLiteral("Scheduled order not found: ") + order.id);
+        // Completed before printing: a refused completion prints nothing, and
+        // the receipt carries the number the stored document got.
+        const double total = ScheduledOrderTotals::of(order, MoneySettings::current()).grandTotal;
         const ScheduledOrderService::Completed done = service_.complete(id, method, openSessionId_());
         emit documentStored(done);
         load();
-        if (page_) {
-            EnhancedSnackBar::showSuccessOnceDurable(page_, db_.connection().whenDurable(), OrderCompletionService::orderTypeLabel(done.type) +
-                                                                tillText(" completed successfully", " اكتمل بنجاح"));
+        const QString completed =
+            OrderCompletionService::orderTypeLabel(done.type) + tillText(" completed successfully", " اكتمل بنجاح");
+        if (!print) {
+            if (page_) EnhancedSnackBar::showSuccessOnceDurable(page_, db_.connection().whenDurable(), completed);
+            return;
         }
+        const Receipt receipt = ScheduledOrderService::receiptFor(db_, order, done.orderNumber, total);
+        const QPointer<ScheduledOrdersTill> self(this);
+        whileAlive(this, printer_ ? printer_(receipt) : ReceiptService::printReceipt(receipt, false))
+            .then([self, completed](bool printed) {
+                if (!self || !self->page_) return;
+                const QString prefix = printed ? tillText("Receipt printed. ", "تم طباعة الإيصال. ") : QString();
+                EnhancedSnackBar::showSuccessOnceDurable(self->page_, self->db_.connection().whenDurable(),
+                                                         prefix + completed);
+            })
+            .onFailed([self, completed](const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error printing scheduled order"), error);
+                if (!self || !self->page_) return;
+                EnhancedSnackBar::showError(self->page_, completed + tillText(". Error printing receipt: ",
+                                                                              ". خطأ في طباعة الإيصال: ") +
+                                                             failureText(error));
+            });
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to complete scheduled order"), error);
         load();

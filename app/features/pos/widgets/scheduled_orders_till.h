@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QFuture>
+
 #include <functional>
 
 class QWidget;
@@ -43,6 +45,10 @@ public:
     void complete(const OrderEvent& order);
 
     // "POS Order #004 scheduled for Today at 6:30 PM".
+    // Prints the receipt of "Print & Complete"; by default as the till prints its receipts.
+    using ReceiptPrinter = std::function<QFuture<bool>(const Receipt&)>;
+    void setReceiptPrinter(ReceiptPrinter printer) { printer_ = std::move(printer); }
+
     [[nodiscard]] static QString scheduledMessage(OrderType type, const QString& number, const QDateTime& when,
                                                   const QDateTime& now = QDateTime::currentDateTime());
 
@@ -56,7 +62,7 @@ signals:
     void calendarRequested();
 
 private:
-    void finishCompletion(const OrderEvent& order, const QString& method);
+    void finishCompletion(const OrderEvent& order, const QString& method, bool print);
 
     AppDatabase& db_;
     CartTabs& tabs_;
@@ -65,6 +71,7 @@ private:
     QPointer<QWidget> page_;
     ScheduledOrdersGrouped orders_;
     bool loading_ = false;
+    ReceiptPrinter printer_;
 };
 
 }  // namespace orvo

@@ -353,6 +353,34 @@ TEST_F(CalendarPageTest, CreateDialogOffersGroupsOnceTheCheckAnswersAndTiesTheCa
     }
 }
 
+TEST_F(CalendarPageTest, WithoutAGroupToOfferTheCreateDialogSaysWhyInTheProgramsLanguage)
+{
+    ASSERT_TRUE(FeatureRowStore::write(*db, QStringLiteral("nursery"), {.value = true}));
+    const struct {
+        bool mainUser;
+        const char* language;
+        const char* note;
+    } cases[] = {
+        {true, "en", "No active groups found. Create a group first to create group-specific calendars."},
+        {true, "ar", "لم يتم العثور على مجموعات نشطة. أنشئ مجموعة أولاً لإنشاء تقويمات خاصة بالمجموعة."},
+        {false, "en", "You are not an admin of any groups. Only group admins can create group-specific calendars."},
+        {false, "ar", "أنت لست مديراً لأي مجموعة. فقط مدراء المجموعات يمكنهم إنشاء تقويمات خاصة بالمجموعة."},
+    };
+    for (const auto& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        open();
+        page->controller().setMainUserCheck([main = c.mainUser] { return main; });
+        QSignalSpy offered(page.get(), &CalendarPage::groupOfferShown);
+        QWidget* dialog = page->showCreateCalendarDialog();
+        EXPECT_TRUE(offered.count() > 0 || offered.wait(10000));
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("calendarGroupNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisibleTo(dialog)) << c.language;
+        EXPECT_EQ(note->text(), QString::fromUtf8(c.note)) << c.language << " main user " << c.mainUser;
+        page.reset();
+    }
+}
+
 TEST_F(CalendarPageTest, TheTillsHighlightGovernsTheFirstLoadAndLaterOnesReload)
 {
     CalendarHighlightRequest requests;

@@ -95,6 +95,9 @@ TEST(TaskScheduleTest, WeekdaySeriesWalk)
         // 20 days and 14 hours: two whole weeks and the days of the third
         // before its end (Wednesday 2 and Friday 4 April).
         {at(2025, 4, 9), std::nullopt, 6},
+        // Two weeks to the minute, across the spring change (an hour short of
+        // fourteen whole days): the Wednesday at the end is still in.
+        {at(2025, 4, 2, 10), std::nullopt, 5},
     };
     for (const auto& s : sizes)
         EXPECT_EQ(TaskSchedule::weekdayOccurrences(wednesday, s.end, s.weeks, {3, 5}).size(), s.count)

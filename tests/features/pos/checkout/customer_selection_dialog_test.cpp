@@ -149,7 +149,9 @@ TEST_F(CustomerSelectionTest, AStudentSuggestionBecomesALinkedCustomer)
     triggers.tables.clear();
     dialog.createProfileFor(0);
     // Made by the contacts' linking (its link asks the student sync), and the contact sync asked.
-    EXPECT_TRUE(triggers.tables.contains(QStringLiteral("contacts"))) << triggers.tables.values().join(u' ').toStdString();
+    for (const char* table : {"contacts", "students"})
+        EXPECT_TRUE(triggers.tables.contains(QString::fromLatin1(table)))
+            << table << " not synced: " << triggers.tables.values().join(u' ').toStdString();
     EXPECT_TRUE(log.text().contains(QStringLiteral("Successfully linked student ")))
         << "not linked through the contacts' linking:\n" << log.text().toStdString();
     ASSERT_EQ(dialog.outcome(), Outcome::chosen);

@@ -441,6 +441,42 @@ TEST_F(OrderCompletionTest, EditingRewritesTheDocumentAsCreationDoesAndMarksItFo
     EXPECT_TRUE(triggers.tables.contains(QStringLiteral("invoices")));
 }
 
+// Each edit moves the stock by what changed since the stored document, once:
+// a line taken out comes back to the shelf, an edit that changes nothing
+// moves nothing.
+TEST_F(OrderCompletionTest, AnEditMovesTheStockByTheChangeOnlyOnce)
+{
+    const qint64 id = *complete(tabWith({{tea, 2}, {cake, 3}})).invoiceId;
+    ASSERT_EQ(stockOf(tea), 8);
+    ASSERT_EQ(stockOf(cake), 7);
+    const auto edit = [&](const std::function<void(CartSession&)>& change) {
+        const auto stored = ds().documentReader().loadInvoiceWithPayments(id);
+        ASSERT_TRUE(stored);
+        InvoiceEditing::loadIntoActiveTab(*tabs, *stored, {tea, cake});
+        const CartTab tab = tabs->active();
+        change(*tab);
+        const CompletionResult result = complete(tab);
+        ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
+    };
+    const struct {
+        const char* step;
+        std::function<void(CartSession&)> change;
+        qint64 tea, cake;
+    } steps[] = {
+        {"cake taken out", [](CartSession& t) { t.cart.erase(t.cart.begin() + 1); }, 8, 10},
+        {"nothing changed", [](CartSession&) {}, 8, 10},
+        {"one more tea", [](CartSession& t) { t.cart[0]->quantity = 3; }, 7, 10},
+        {"nothing changed again", [](CartSession&) {}, 7, 10},
+    };
+    for (const auto& s : steps) {
+        edit(s.change);
+        EXPECT_EQ(stockOf(tea), s.tea) << s.step;
+        EXPECT_EQ(stockOf(cake), s.cake) << s.step;
+        EXPECT_EQ(db->products().findByKey(tea.id)->displayStockQty, s.tea) << s.step;
+    }
+    EXPECT_EQ(documents(), 1);
+}
+
 TEST_F(OrderCompletionTest, AnEditOfAPartlyPaidOrderKeepsWhatWasPaid)
 {
     const Contact buyer = customer();

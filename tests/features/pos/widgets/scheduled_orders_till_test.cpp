@@ -5,6 +5,7 @@
 // products and stock, and Cancel marks the order cancelled.
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/services/order_numbers.h"
+#include "app/features/pos/services/receipt.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/calendar/services/calendar_highlight_request.h"
@@ -22,6 +23,7 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_page.h"
+#include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -293,6 +295,96 @@ TEST_F(ScheduledTillTest, AnOrderCompletedFromThePanelJoinsTheOpenCashSession)
         ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
         EXPECT_EQ(db->invoices().select().front().posSessionId, session);
     }
+}
+
+// The completion question in the program's language: its title, what it
+// does to the stock, and its three answers as the cashier reads them.
+TEST(ScheduledOrderCompleteDialogTest, SpeaksTheProgramsLanguage)
+{
+    test::applyTheme();
+    const struct {
+        const char* locale;
+        OrderType type;
+        const char* title;
+        const char* stock;
+        const char* buttons[3];
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"en", OrderType::purchaseOrder, "Complete Scheduled Order", "and increase inventory.",
+         {"Cancel", "Print & Complete", "Complete Order"}, Qt::LeftToRight},
+        {"ar", OrderType::posOrder, "إكمال الطلب المجدول", "وتقليل المخزون.",
+         {"إلغاء", "طباعة وإكمال", "إكمال الطلب"}, Qt::RightToLeft},
+    };
+    for (const auto& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        ScheduledOrderCompleteDialog dialog(QStringLiteral("POS Order #7 - Rana"), c.type, QStringLiteral("Cash"));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(dialog.text().contains(QString::fromUtf8(c.stock))) << dialog.text().toStdString();
+        EXPECT_EQ(dialog.layoutDirection(), c.direction);
+        QStringList shown;
+        for (const char* name : {"scheduledCompleteCancel", "scheduledCompletePrint", "scheduledCompleteConfirm"}) {
+            auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            // "&&" is drawn as one "&"; a lone "&" marks a shortcut and is not drawn.
+            QString text = button->text();
+            shown << text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(u'\x01', u'&');
+        }
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.buttons[0]), QString::fromUtf8(c.buttons[1]),
+                                      QString::fromUtf8(c.buttons[2])}));
+        dialog.adjustSize();
+        test::grabToPng(&dialog, QStringLiteral("scheduled_complete_dialog_") + QLatin1String(c.locale));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// "Print & Complete" stores the document first, then prints its receipt under
+// the number the document got; the message says so only when it printed.
+TEST_F(ScheduledTillTest, PrintAndCompletePrintsTheStoredOrdersReceipt)
+{
+    const struct {
+        bool printed;
+        const char* message;
+    } cases[] = {
+        {true, "Receipt printed. POS Order completed successfully"},
+        {false, "POS Order completed successfully"},  // the print was cancelled
+    };
+    std::vector<Receipt> printed;
+    for (const auto& c : cases) {
+        page->scheduledOrders().setReceiptPrinter([&printed, answer = c.printed](const Receipt& receipt) {
+            printed.push_back(receipt);
+            return QtFuture::makeReadyFuture(answer);
+        });
+        fillTab();
+        page->quickCheckout();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->scheduledOrders().orders().totalCount() == 1; }, 30000));
+        ScheduledOrderCard* card = expandFirstCard();
+        ASSERT_NE(card, nullptr);
+        card->findChild<QToolButton*>(QStringLiteral("scheduledComplete"))->click();
+        auto* methods = waitForDialog<PaymentMethodDialog>();
+        ASSERT_NE(methods, nullptr);
+        methods->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+        auto* confirm = waitForDialog<ScheduledOrderCompleteDialog>();
+        ASSERT_NE(confirm, nullptr);
+        auto* print = confirm->findChild<QPushButton*>(QStringLiteral("scheduledCompletePrint"));
+        ASSERT_NE(print, nullptr);
+        // As shown: "&&" is one "&", a lone "&" marks a shortcut and is not drawn.
+        QString shown = print->text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(u'\x01', u'&');
+        EXPECT_EQ(shown, QStringLiteral("Print & Complete"));
+        test::grabToPng(confirm, QStringLiteral("scheduled_till_complete_dialog"));
+        print->click();
+
+        const std::size_t done = printed.size();
+        ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), qint64(done));
+        ASSERT_FALSE(printed.empty());
+        const Receipt& receipt = printed.back();
+        const auto invoice = db->invoices().select(QStringLiteral("ORDER BY id DESC")).front();
+        EXPECT_EQ(receipt.receiptNumber, invoice.orderNumber);
+        EXPECT_EQ(receipt.items.size(), 2u);
+        EXPECT_EQ(receipt.scheduledTime, QDateTime(QDate::currentDate().addDays(1), QTime(18, 30)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snack() == QLatin1String(c.message); }, 30000)) << snack().toStdString();
+    }
+    EXPECT_EQ(printed.size(), 2u);
 }
 
 TEST_F(ScheduledTillTest, CancellingMarksTheOrderCancelledAndDismissingChangesNothing)
