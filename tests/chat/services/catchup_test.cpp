@@ -430,7 +430,9 @@ TEST_F(MessageUpdatesTest, AnUpdateNamingAnotherSenderOrConversationChangesNothi
             db.messages().insert(m);
         });
         const QJsonObject base{{"id", messageId(n)}, {"sender_id", c.rowSender}, {"conversation_id", c.rowConversation},
-                               {"type", "text"}, {"message_type", "text"}, {"is_edited", true}};
+                               {"type", "text"}, {"message_type", "text"}, {"is_edited", true},
+                               {"reactions", QJsonObject{{"👍", QJsonArray{kMe}}}}, {"is_forwarded", true},
+                               {"forward_count", 3}};
         QJsonObject sealed = base;
         sealed.insert("is_encrypted", true);
         sealed.insert("encrypted_content", "c-forged");
@@ -446,6 +448,9 @@ TEST_F(MessageUpdatesTest, AnUpdateNamingAnotherSenderOrConversationChangesNothi
         EXPECT_EQ(message(n)->content, std::optional(QStringLiteral("original")));
         EXPECT_EQ(message(n)->encryptedContent, std::optional(QStringLiteral("c-old")));
         EXPECT_FALSE(message(n)->isEdited);
+        EXPECT_EQ(message(n)->reactions, QStringLiteral("{}"));
+        EXPECT_FALSE(message(n)->isForwarded);
+        EXPECT_EQ(message(n)->forwardCount, 0);
     }
 }
 
