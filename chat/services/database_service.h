@@ -275,9 +275,10 @@ public:
         return reactions_->removeAllReactionsByUser(messageId, userId);
     }
     void queuePendingReaction(const QString& parentId, const QString& emoji, const QString& senderId,
-                              const std::optional<QString>& createdAt, const QString& reactionMessageId)
+                              const std::optional<QString>& createdAt, const QString& reactionMessageId,
+                              const QString& conversationId = {})
     {
-        reactions_->queuePendingReaction(parentId, emoji, senderId, createdAt, reactionMessageId);
+        reactions_->queuePendingReaction(parentId, emoji, senderId, createdAt, reactionMessageId, conversationId);
     }
     QFuture<void> applyPendingReactions(const QString& parentId) { return reactions_->applyPendingReactions(parentId); }
     void enqueueFailedReactionIngest(const QString& id) { reactions_->enqueueFailedReactionIngest(id); }

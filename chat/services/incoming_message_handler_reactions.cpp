@@ -62,7 +62,7 @@ void IncomingMessageHandler::applyReaction(const JobPtr& job, bool parentStored,
         });
     };
     if (!parentStored) {
-        store_->queuePendingReaction(parent, emoji, row.senderId, row.createdAtText, job->id);
+        store_->queuePendingReaction(parent, emoji, row.senderId, row.createdAtText, job->id, row.conversationId);
         Logger::info(QStringLiteral("⏳ REACTION: Parent not found, queued"));
         markDelivered();
         return finish(job);

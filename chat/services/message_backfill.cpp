@@ -252,6 +252,7 @@ void MessageBackfill::handleRow(const RunPtr& run, const PageRow& row)
     if (parts_.handler.isProcessing(id)) {
         Logger::info(QStringLiteral("⏳ Message %1 in-flight (real-time processing) — skipping without advancing cursor").arg(id));
         ++run->skipped;
+        run->heldBack = true;
         return nextRow(run);
     }
     const QDateTime created = backfill_detail::backfillTime(row.createdAt);
@@ -353,6 +354,8 @@ void MessageBackfill::rowFailed(const RunPtr& run, const QString& id, const QStr
 
 void MessageBackfill::moveCursor(const RunPtr& run, const QString& createdAt, const QString& id)
 {
+    // The rows after it are stored all the same; the next run merges them.
+    if (run->heldBack) return;
     run->moved = BackfillCursor{createdAt, id, false};
 }
 

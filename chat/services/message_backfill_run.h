@@ -77,6 +77,9 @@ struct MessageBackfill::Run {
     QSet<QString> stored;  // rows stored here when the page was read
     // Where the cursor stood before the first row kept back for that store.
     std::optional<std::optional<BackfillCursor>> beforeBatch;
+    // A row the live path was handling was passed: the cursor stays before it,
+    // so that a failure there reads it again in the next run.
+    bool heldBack = false;
     int tails = 0;  // the catch-ups after the page still running
     bool pumping = false;  // nextRow's loop is running
     bool again = false;    // a row asked for the next one from inside it

@@ -131,6 +131,7 @@ QJsonObject entryJson(const PendingReaction& entry)
     QJsonObject json{{QStringLiteral("emoji"), entry.emoji}, {QStringLiteral("senderId"), entry.senderId}};
     if (entry.reactionMessageId) json.insert(QStringLiteral("reactionMessageId"), *entry.reactionMessageId);
     if (entry.createdAt) json.insert(QStringLiteral("createdAt"), *entry.createdAt);
+    if (entry.conversationId) json.insert(QStringLiteral("conversationId"), *entry.conversationId);
     return json;
 }
 
@@ -245,11 +246,12 @@ QFuture<void> MessageReactions::removeAllReactionsByUser(const QString& messageI
 
 void MessageReactions::queuePendingReaction(const QString& parentId, const QString& emoji, const QString& senderId,
                                             const std::optional<QString>& createdAt,
-                                            const QString& reactionMessageId)
+                                            const QString& reactionMessageId, const QString& conversationId)
 {
-    PendingReaction entry{emoji, senderId, std::nullopt, std::nullopt};
+    PendingReaction entry{emoji, senderId, std::nullopt, std::nullopt, std::nullopt};
     if (!reactionMessageId.isEmpty()) entry.reactionMessageId = reactionMessageId;
     if (createdAt && !createdAt->isEmpty()) entry.createdAt = createdAt;
+    if (!conversationId.isEmpty()) entry.conversationId = conversationId;
     {
         // Memory and the stored copy change together, so two queues never lose one.
         const QMutexLocker lock(&MessageSequence::preferencesLock());
@@ -317,8 +319,16 @@ void MessageReactions::applyPendingReactionsOn(ChatDatabaseBase& db, const QStri
         const QList<PendingReaction> entries = taken.value(parentId);
         if (entries.isEmpty()) continue;
         Logger::info(QStringLiteral("📬 Applying %1 pending reactions to message: %2").arg(entries.size()).arg(parentId));
+        const std::optional<Message> parent = db.messages().findByKey(parentId);
         for (const PendingReaction& entry : entries) {
             if (entry.senderId.isEmpty()) continue;
+            // As for a parent already stored: a reaction sent in one conversation
+            // never lands on a message of another.
+            if (parent && entry.conversationId && *entry.conversationId != parent->conversationId) {
+                Logger::warning(QStringLiteral("REACTION: %1 names message %2 of another conversation; dropped")
+                                    .arg(entry.reactionMessageId.value_or(entry.senderId), parentId));
+                continue;
+            }
             try {
                 sql::Transaction tx(db.connection());
                 if (entry.emoji.isEmpty()) {
@@ -361,7 +371,8 @@ PendingReactionMap MessageReactions::_readPendingReactionsFromPrefs()
             if (!sender) continue;
             entries.append({json.value(QStringLiteral("emoji")).toVariant().toString(), *sender,
                             nonEmptyText(json, QStringLiteral("reactionMessageId")),
-                            nonEmptyText(json, QStringLiteral("createdAt"))});
+                            nonEmptyText(json, QStringLiteral("createdAt")),
+                            nonEmptyText(json, QStringLiteral("conversationId"))});
         }
         if (!entries.isEmpty()) map.insert(it.key(), entries);
     }

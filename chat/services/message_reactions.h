@@ -30,6 +30,9 @@ struct PendingReaction {
     QString senderId;
     std::optional<QString> reactionMessageId;
     std::optional<QString> createdAt;
+    // The reaction row's conversation: its parent must be of the same one.
+    // None in entries queued before it was kept; those apply as they are.
+    std::optional<QString> conversationId;
     bool operator==(const PendingReaction&) const = default;
 };
 using PendingReactionMap = QHash<QString, QList<PendingReaction>>;
@@ -46,7 +49,8 @@ public:
     QFuture<void> removeReactionLocally(const QString& messageId, const QString& emoji, const QString& userId);
     QFuture<void> removeAllReactionsByUser(const QString& messageId, const QString& userId);
     void queuePendingReaction(const QString& parentId, const QString& emoji, const QString& senderId,
-                              const std::optional<QString>& createdAt, const QString& reactionMessageId);
+                              const std::optional<QString>& createdAt, const QString& reactionMessageId,
+                              const QString& conversationId = {});
     QFuture<void> applyPendingReactions(const QString& parentId);
     // On the worker, inside the task that stored the parent.
     void applyPendingReactionsOn(ChatDatabaseBase& db, const QString& parentId);

@@ -120,6 +120,13 @@ QFuture<bool> MessageUpdates::_mergeExistingMessageFromServer(const QJsonObject&
         updates_detail::updateFail(merge->promise, error);
         return future;
     }
+    // A row naming another author or conversation is no version of this
+    // message: none of its fields is taken (mergeEdits says so once).
+    if (updates_detail::updateText(row, "sender_id") != local.senderId ||
+        updates_detail::updateText(row, "conversation_id") != local.conversationId) {
+        mergeEdits(merge);
+        return future;
+    }
     const ReactionMap server = _parseReactionsMapFromServer(row.value(QStringLiteral("reactions")));
     const ReactionMap mine = _parseReactions(local.reactions);
     QList<QFuture<void>> writes;

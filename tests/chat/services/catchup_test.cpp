@@ -12,6 +12,7 @@
 #include "chat/services/sync_coordinator.h"
 #include "tests/chat/services/status_manager_fixture.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/support/try_wait.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -429,7 +430,9 @@ TEST_F(MessageUpdatesTest, AnUpdateNamingAnotherSenderOrConversationChangesNothi
             db.messages().insert(m);
         });
         const QJsonObject base{{"id", messageId(n)}, {"sender_id", c.rowSender}, {"conversation_id", c.rowConversation},
-                               {"type", "text"}, {"message_type", "text"}, {"is_edited", true}};
+                               {"type", "text"}, {"message_type", "text"}, {"is_edited", true},
+                               {"reactions", QJsonObject{{"👍", QJsonArray{kMe}}}}, {"is_forwarded", true},
+                               {"forward_count", 3}};
         QJsonObject sealed = base;
         sealed.insert("is_encrypted", true);
         sealed.insert("encrypted_content", "c-forged");
@@ -445,6 +448,9 @@ TEST_F(MessageUpdatesTest, AnUpdateNamingAnotherSenderOrConversationChangesNothi
         EXPECT_EQ(message(n)->content, std::optional(QStringLiteral("original")));
         EXPECT_EQ(message(n)->encryptedContent, std::optional(QStringLiteral("c-old")));
         EXPECT_FALSE(message(n)->isEdited);
+        EXPECT_EQ(message(n)->reactions, QStringLiteral("{}"));
+        EXPECT_FALSE(message(n)->isForwarded);
+        EXPECT_EQ(message(n)->forwardCount, 0);
     }
 }
 
@@ -482,10 +488,17 @@ protected:
             if (holdMembership_) heldMembership_ = std::move(done);
             else done();
         };
-        handler_ = std::make_unique<chat::IncomingMessageHandler>(*db_, *manager_, kMe, chat::IncomingMessagePorts{});
+        ports_ = ports;
         updates_ = std::make_unique<chat::MessageUpdates>(*db_, kMe, ports, nullptr);
+        receiveWith(chat::IncomingMessagePorts{});
+    }
+    // The receive path the backfill hands its new rows to.
+    void receiveWith(const chat::IncomingMessagePorts& receive)
+    {
+        backfill_.reset();
+        handler_ = std::make_unique<chat::IncomingMessageHandler>(*db_, *manager_, kMe, receive);
         backfill_ = std::make_unique<chat::MessageBackfill>(
-            chat::MessageBackfill::Parts{*db_, *manager_, *handler_, *updates_, nullptr, kMe, ports, &clock_});
+            chat::MessageBackfill::Parts{*db_, *manager_, *handler_, *updates_, nullptr, kMe, ports_, &clock_});
     }
     // On a real event loop, as the program runs one: a polling wait would add
     // its naps to each of a run's many steps.
@@ -518,6 +531,7 @@ protected:
     }
 
     TempPreferences preferences_;
+    chat::CatchupPorts ports_;
     std::unique_ptr<chat::IncomingMessageHandler> handler_;
     std::unique_ptr<chat::MessageUpdates> updates_;
     std::unique_ptr<chat::MessageBackfill> backfill_;
@@ -561,6 +575,41 @@ TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingIt
     ASSERT_TRUE(sync());
     EXPECT_FALSE(message(5).has_value());
     ASSERT_TRUE(message(6).has_value());
+    EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), created + QLatin1Char('|') + messageId(6));
+}
+
+TEST_F(MessageBackfillTest, ARowTheLivePathWasHandlingHoldsTheCursorBackUntilItIsStored)
+{
+    // The live path took the first row and waits for its chat when the backfill
+    // meets it; then its handling fails, so only a later run can store it.
+    std::function<void(const QString&)> heldChat;
+    chat::IncomingMessagePorts receive;
+    receive.ensureChat = [&heldChat](const QString&, const QString&, QObject*, std::function<void(const QString&)> done) {
+        if (!heldChat) heldChat = std::move(done);
+        else done(QString());
+    };
+    receiveWith(receive);
+    const QString created = isoAgo(0);
+    const QJsonObject live{{"id", messageId(5)}, {"conversation_id", kGroupChat}, {"sender_id", kPeer},
+                           {"created_at", created}, {"content", "live"}, {"status", "sent"}};
+    answers_.insert(QStringLiteral("sync_messages_page"),
+                    QJsonArray{live, QJsonObject{{"id", messageId(6)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                                 {"created_at", created}, {"content", "after"}, {"status", "sent"}}});
+    (void)handler_->_handleIncomingMessage(live, false);
+    ORVO_TRY_VERIFY(heldChat != nullptr);
+
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(logged(QStringLiteral("⏳ Message %1 in-flight").arg(messageId(5))), 1);
+    EXPECT_TRUE(message(6).has_value());
+    EXPECT_FALSE(QSettings().contains(chat::BackfillCursor::preferenceKey(kMe)));
+
+    heldChat(QStringLiteral("chat lookup failed"));
+    ORVO_TRY_VERIFY(!handler_->isProcessing(messageId(5)));
+    EXPECT_FALSE(message(5).has_value());
+
+    ASSERT_TRUE(sync());
+    ASSERT_TRUE(message(5).has_value());
+    EXPECT_EQ(message(5)->content, QStringLiteral("live"));
     EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), created + QLatin1Char('|') + messageId(6));
 }
 

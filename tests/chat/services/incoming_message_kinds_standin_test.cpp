@@ -256,5 +256,29 @@ TEST_F(ReceiveKindsStandin, AReactionNamingAMessageOfAnotherConversationIsDroppe
     EXPECT_FALSE(chat && chat->lastMessageText.value_or(QString()).contains(QString::fromUtf8("😈")));
 }
 
+// Reactions come only as reaction rows, each under its own sender: a message
+// row's own reactions column, which its author alone may write, names nobody.
+TEST_F(ReceiveKindsStandin, AMessageRowCannotPutReactionsUnderOtherMembersNames)
+{
+    const QString team = group();
+    const QJsonObject claimed{{QString::fromUtf8("👍"), QJsonArray{b.id, c->id()}}};
+    const QString text = send(plainRow(a->id(), team, {{"reactions", claimed}}));
+    ASSERT_TRUE(waitStored(text));
+    EXPECT_EQ(chat::MessageReactions::_parseReactionsJson(stored(text)->reactions), chat::ReactionMap{});
+
+    // Written afterwards, and marked edited so that the edit catch-up reads the row again.
+    patch(QStringLiteral("messages?id=eq.") + text, {{"reactions", claimed}, {"content", "plain, edited"}, {"is_edited", true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(text)->content == std::optional(QStringLiteral("plain, edited")); }, 20000));
+    ASSERT_TRUE(runSync());
+    EXPECT_EQ(chat::MessageReactions::_parseReactionsJson(stored(text)->reactions), chat::ReactionMap{});
+
+    // C's own reaction row still lands under C.
+    send(plainRow(c->id(), team, {{"message_type", "reaction"}, {"type", "reaction"}, {"content", "🎉"},
+                                  {"reply_to_message_id", text}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(text)->reactions.contains(QString::fromUtf8("🎉")); }, 20000));
+    EXPECT_EQ(chat::MessageReactions::_parseReactionsJson(stored(text)->reactions),
+              (chat::ReactionMap{{QString::fromUtf8("🎉"), {c->id()}}}));
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -165,6 +165,30 @@ TEST_F(MessageReactionsTest, StoredQueueSurvivesARestart)
     EXPECT_FALSE(preferences_->contains(QStringLiteral("pending_reactions_v1")));
 }
 
+TEST_F(MessageReactionsTest, EarlyReactionFromAnotherConversationIsDropped)
+{
+    // Sent in another chat, naming this chat's message before it arrived;
+    // one of this chat; and one queued before entries kept their chat.
+    const QString elsewhere = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000092");
+    service_->queuePendingReaction(kParent, kLaugh, QStringLiteral("M"), QStringLiteral("2024-01-01T09:00:00Z"),
+                                   QStringLiteral("r1"), elsewhere);
+    service_->queuePendingReaction(kParent, kThumb, QStringLiteral("A"), QStringLiteral("2024-01-01T10:00:00Z"),
+                                   QStringLiteral("r2"), kReactChat);
+    service_->queuePendingReaction(kParent, kHeart, QStringLiteral("U"), QStringLiteral("2024-01-01T11:00:00Z"),
+                                   QStringLiteral("r3"));
+    const QList<PendingReaction> stored = service_->reactions()._readPendingReactionsFromPrefs().value(kParent);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored.at(0).conversationId, elsewhere);
+    EXPECT_EQ(stored.at(2).conversationId, std::nullopt);
+
+    // The chat of each entry is kept across a restart too.
+    restart();
+    storeParent();
+    EXPECT_EQ(parent().reactions, QStringLiteral(R"({"👍":["A"],"❤️":["U"]})"));
+    EXPECT_TRUE(logged().contains(QStringLiteral("REACTION: r1 names message %1 of another conversation; dropped").arg(kParent)));
+    EXPECT_FALSE(preferences_->contains(QStringLiteral("pending_reactions_v1")));
+}
+
 TEST_F(MessageReactionsTest, UnreadableStoredQueueReadsEmpty)
 {
     struct Case {
