@@ -2,8 +2,11 @@
 
 #include "base/sqlite/connection.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvo {
 
@@ -33,6 +36,24 @@ bool sameAmount(const QString& a, const QString& b)
     return std::max(places(a), places(b)) >= 7 && std::fabs(x - y) <= 0.5 * std::pow(10.0, -shorter) + 1e-9;
 }
 
+// One list or object in two spellings: the server's JSON columns print their
+// own ("[\"a\", \"b\"]" for "[\"a\",\"b\"]").
+bool sameJson(const QString& a, const QString& b)
+{
+    const auto parsed = [](const QString& text) -> std::optional<QJsonDocument> {
+        const QString t = text.trimmed();
+        if (!t.startsWith(QLatin1Char('[')) && !t.startsWith(QLatin1Char('{'))) return std::nullopt;
+        QJsonParseError error;
+        QJsonDocument document = QJsonDocument::fromJson(t.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) return std::nullopt;
+        return document;
+    };
+    const auto x = parsed(a);
+    if (!x) return false;
+    const auto y = parsed(b);
+    return y && *x == *y;
+}
+
 }  // namespace
 
 bool FalseConflicts::isFalse(const QString& kept, const QString& lost, const QString& keptDevice,
@@ -40,7 +61,7 @@ bool FalseConflicts::isFalse(const QString& kept, const QString& lost, const QSt
 {
     if (!keptDevice.isEmpty() && keptDevice == lostDevice) return true;
     const QString k = emptyList(kept), l = emptyList(lost);
-    return k == l || sameAmount(k, l);
+    return k == l || sameAmount(k, l) || sameJson(k, l);
 }
 
 int FalseConflicts::clearLocal(sql::Connection& c)

@@ -59,10 +59,14 @@ bool isInteger(const QVariant& v)
 
 }  // namespace
 
+// The server's tables of vendor links and recurring prices carry an
+// `is_pushed` of their own; it is not exchanged: a row that went up was sent
+// with this device's 0, and a device pulling that back would hold the row as
+// unsent for good.
 PostgresProductVendorsSyncService::PostgresProductVendorsSyncService(AppDatabase& db, ServiceResolver resolver)
     : BaseSyncService(db, QStringLiteral("product_vendors"),
                       declared("product_vendors", db::ProductVendorsTable::info(),
-                               {"id", "product_id", "contact_id", "created_at", "updated_at", "deleted_at", "is_pushed"},
+                               {"id", "product_id", "contact_id", "created_at", "updated_at", "deleted_at"},
                                {{"product_id", "product", "products"}, {"contact_id", "contact", "contacts"}},
                                {"product_id", "contact_id"}, true),
                       std::move(resolver))
@@ -79,7 +83,7 @@ PostgresRecurringPricesSyncService::PostgresRecurringPricesSyncService(AppDataba
     : BaseSyncService(db, QStringLiteral("recurring_prices"),
                       declared("recurring_prices", db::RecurringPricesTable::info(),
                                {"id", "product_id", "period_value", "period_unit", "price_list", "price", "is_active",
-                                "notes", "session_limit", "created_at", "updated_at", "deleted_at", "is_pushed"},
+                                "notes", "session_limit", "created_at", "updated_at", "deleted_at"},
                                {{"product_id", "product", "products"}},
                                {"product_id", "period_value", "period_unit", "price_list", "session_limit"}, true),
                       std::move(resolver))

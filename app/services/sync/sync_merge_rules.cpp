@@ -5,6 +5,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 
+#include <QJsonDocument>
 #include <QMutex>
 #include <QSet>
 #include <QUuid>
@@ -28,6 +29,19 @@ double numberOf(const sql::SqlValue& v)
     return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
 }
 
+// A list or object kept as JSON text: the server's JSON columns print it
+// their own way ("[\"a\", \"b\"]" for the "[\"a\",\"b\"]" a page wrote).
+std::optional<QJsonDocument> jsonOf(const sql::SqlValue& v)
+{
+    if (v.type() != sql::SqlValue::Type::text) return std::nullopt;
+    const QString text = v.text().trimmed();
+    if (!text.startsWith(QLatin1Char('[')) && !text.startsWith(QLatin1Char('{'))) return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) return std::nullopt;
+    return document;
+}
+
 }  // namespace
 
 bool same(const sql::SqlValue& a, const sql::SqlValue& b)
@@ -36,6 +50,10 @@ bool same(const sql::SqlValue& a, const sql::SqlValue& b)
     if (numeric(a) && numeric(b)) {
         const double x = numberOf(a), y = numberOf(b);
         return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+    }
+    if (const auto x = jsonOf(a)) {
+        const auto y = jsonOf(b);
+        return y && *x == *y;
     }
     return false;
 }

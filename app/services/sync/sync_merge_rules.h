@@ -19,7 +19,8 @@
 
 namespace orvo::sync_merge {
 
-// One stored value against another, numbers by value (1 and 1.0 are one amount).
+// One stored value against another, numbers by value (1 and 1.0 are one amount),
+// JSON lists and objects by content (blanks and key order aside).
 [[nodiscard]] bool same(const sql::SqlValue& a, const sql::SqlValue& b);
 // A value as a conflict record shows it.
 [[nodiscard]] QString shown(const sql::SqlValue& v);

@@ -218,6 +218,47 @@ TEST_F(ProductSyncTest, RecurringPriceTakesOverTheLocalIdOnlyWhenItsKeyIsComplet
     }
 }
 
+// A vendor link and a recurring price keep a flag of their own on the
+// server: a row another device pulls arrives there sent, so neither device
+// sends it back, and rounds with no edit change nothing on the server.
+TEST_F(ProductSyncTest, PulledVendorLinksAndPricesAreNotSentBack)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString product = newUuid(), vendor = newUuid(), link = newUuid(), price = newUuid();
+    localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Supplier', ?, 0)",
+              {vendor, sql::SqlValue(nowSecs())});
+    addProduct(a, product, QStringLiteral("Gym"), QVariant());
+    localExec(a, "INSERT INTO product_vendors (id, product_id, contact_id, updated_at, is_pushed) VALUES (?, ?, ?, ?, 0)",
+              {link, product, vendor, sql::SqlValue(nowSecs())});
+    localExec(a, "INSERT INTO recurring_prices (id, product_id, period_value, period_unit, price_list, price, updated_at, "
+                 "is_pushed) VALUES (?, ?, 1, 'months', 'L', 30, ?, 0)",
+              {price, product, sql::SqlValue(nowSecs())});
+    const auto round = [](const Device& d) {
+        withServices(d, [](CatalogueSyncServices& s) {
+            s.contacts().pullThenPush();
+            s.products().pullThenPush({}, {});
+        });
+    };
+    round(a);
+    round(b);
+    const auto marks = [] {
+        return remote("SELECT (SELECT sync_xid FROM public.product_vendors) || '/' || "
+                      "(SELECT sync_xid FROM public.recurring_prices)");
+    };
+    const QString settled = marks();
+    for (const Device* d : {&a, &b}) {
+        SCOPED_TRACE(d == &a ? "A" : "B");
+        EXPECT_EQ(localText(*d, "SELECT (SELECT is_pushed FROM product_vendors) || '/' || "
+                                "(SELECT is_pushed FROM recurring_prices)"),
+                  QStringLiteral("1/1"));
+    }
+    round(b);
+    round(a);
+    round(b);
+    EXPECT_EQ(marks(), settled);
+}
+
 TEST_F(ProductSyncTest, ExpenseDateTimeLandsInItsLocalColumn)
 {
     const Device a = account_->newDevice();

@@ -138,13 +138,17 @@ TEST_F(TwoDeviceEngineTest, FalseRecordsOfEarlierReleasesAreClearedAndRealOnesKe
         {"12.3", "10.45", "till (ab12)", "another device", true},
         {"10.45", "10.46", "till (ab12)", "till (cd34)", true},
         {"", "call first", "till (ab12)", "till (cd34)", true},
+        // One list as the server's JSON column prints it and as a page wrote it.
+        {"[\"v1\", \"v2\"]", "[\"v1\",\"v2\"]", "till (ab12)", "till (cd34)", false},
+        {"{\"a\": 1, \"b\": [2]}", "{\"b\":[2],\"a\":1}", "till (ab12)", "till (cd34)", false},
+        {"[\"v1\"]", "[\"v1\",\"v2\"]", "till (ab12)", "till (cd34)", true},
     };
     const Device a = account_->newDevice();
     syncProducts(a);  // the file and the server's table exist
     auto server = account_->connect();
     int n = 0;
     for (const Record& r : records) {
-        const QString id = QStringLiteral("c%1").arg(++n);
+        const QString id = QStringLiteral("c%1").arg(++n, 2, 10, QLatin1Char('0'));
         localExec(a, "INSERT INTO sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value, kept_device, "
                      "lost_device, recorded_at) VALUES (?, 'products', 'p', 'price', ?, ?, ?, ?, 0)",
                   {id, QString::fromLatin1(r.kept), QString::fromLatin1(r.lost), QString::fromLatin1(r.keptDevice),
@@ -160,7 +164,7 @@ TEST_F(TwoDeviceEngineTest, FalseRecordsOfEarlierReleasesAreClearedAndRealOnesKe
     n = 0;
     for (const Record& r : records) {
         ++n;
-        if (r.real) real << QStringLiteral("c%1").arg(n);
+        if (r.real) real << QStringLiteral("c%1").arg(n, 2, 10, QLatin1Char('0'));
     }
     a.run([](AppDatabase& db) { (void)FalseConflicts::clearLocal(db.connection()); });
     EXPECT_EQ(localText(a, "SELECT group_concat(id, ' ') FROM (SELECT id FROM sync_conflicts ORDER BY id)"), real.join(' '));

@@ -175,6 +175,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "price:5>4"}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
+// A list field is kept here as the product pages write it ("[\"v1\",\"v2\"]")
+// and on the server as its JSON column prints it ("[\"v1\", \"v2\"]"): one
+// value in two spellings. A's earlier vendor edit must still go up over B's
+// later price edit, with no record of a clash that was none.
+TEST_F(TwoDeviceMergeTest, AListSpelledOtherwiseOnTheServerIsNoEditThere)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    localExec(a, "INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, vendor_ids, updated_at, "
+                 "is_pushed) VALUES (?, 'Tea', 1.5, 1.0, 0, 0, '[\"v1\",\"v2\"]', ?, 0)",
+              {id_, sql::SqlValue(nowSecs() - 600)});
+    sync(a, 0);
+    sync(b, 0);
+    ASSERT_EQ(localState(b), QStringLiteral("Tea|1.5"));
+    localExec(b, "UPDATE products SET price = 3, updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(now_ - 10), id_});
+    localExec(a, "UPDATE products SET vendor_ids = '[\"v1\"]', updated_at = ?, is_pushed = 0 WHERE id = ?",
+              {sql::SqlValue(now_ - 20), id_});
+    sync(b, 0);
+    sync(a, 0);
+    sync(b, 0);
+
+    auto remote = account_->connect();
+    EXPECT_EQ(queryText(*remote, "SELECT vendor_ids::text || '|' || trim_scale(price) FROM public.products WHERE id = '" +
+                                     id_.toStdString() + "'"),
+              QStringLiteral("[\"v1\"]|3"));
+    for (const Device* d : {&a, &b}) {
+        EXPECT_EQ(localText(*d, "SELECT vendor_ids || '|' || printf('%g', price) FROM products WHERE id = ?", {id_}),
+                  QStringLiteral("[\"v1\"]|3"));
+        EXPECT_EQ(conflictsOn(*d), QString());
+    }
+    EXPECT_EQ(queryText(*remote, "SELECT count(*) FROM public.sync_conflicts"), QStringLiteral("0"));
+}
+
 // Ten devices push a thousand rows each at once: every row arrives once, no record of a clash that was not.
 TEST_F(TwoDeviceMergeTest, TenDevicesPushAtOnce)
 {
