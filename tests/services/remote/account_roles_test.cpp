@@ -83,8 +83,9 @@ TEST_F(AccountRolesTest, TheInstallationsRoleReadsNoHashAndOpensNoAccountDatabas
 
 // The main database's functions run with their owner's rights and read its
 // own tables, never a caller's temporary tables named like them: a user the
-// installation made up, pointing at Carol's database, gets nothing of hers.
-TEST_F(AccountRolesTest, TheInstallationsTemporaryTablesDoNotStandForTheMainDatabasesOwn)
+// installation made up, pointing at Carol's database, gets nothing of hers,
+// and Carol's role posing as an administrator lists nobody of Alice's.
+TEST_F(AccountRolesTest, AClientsTemporaryTablesDoNotStandForTheMainDatabasesOwn)
 {
     pqxx::connection main(as(login, env.mainDatabase()));
     pqxx::nontransaction tx(main);
@@ -98,6 +99,13 @@ TEST_F(AccountRolesTest, TheInstallationsTemporaryTablesDoNotStandForTheMainData
                                PasswordHasher::sha256Hex(QStringLiteral("thief-pw")).toStdString())
                     .empty());
     tx.exec0("DISCARD TEMP");
+
+    // Carol's role, with a catalog of roles of its own that calls it an administrator, lists none of Alice's users.
+    pqxx::connection carols(as(carolRole, env.mainDatabase()));
+    pqxx::nontransaction asCarol(carols);
+    asCarol.exec0("CREATE TEMP TABLE pg_roles AS SELECT session_user::name AS rolname, true AS rolsuper");
+    asCarol.exec0("GRANT SELECT ON pg_temp.pg_roles TO PUBLIC");
+    EXPECT_TRUE(asCarol.exec("SELECT * FROM orvo_account_users('" + aliceDb.toStdString() + "')").empty());
 
     // Every such function of the main database names pg_temp last.
     auto admin = env.connectMain();
