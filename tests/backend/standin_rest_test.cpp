@@ -303,7 +303,8 @@ TEST_F(StandinRestTest, ProceduresWithTheirOwnersRightsSearchTemporaryTablesLast
     ASSERT_TRUE(pg.has_value());
     const std::string unsafe =
         "SELECT coalesce(string_agg(p.oid::regprocedure::text, ', ' ORDER BY p.oid::regprocedure::text), '') FROM pg_proc p "
-        "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.prosecdef AND n.nspname IN ('public', 'nursery') "
+        "JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE p.prosecdef AND n.nspname IN ('public', 'nursery', 'realtime') "
         "AND NOT EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp$')";
     {
         pqxx::connection c(pg->connectionString(server->database()));
