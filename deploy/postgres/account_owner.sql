@@ -73,7 +73,7 @@ END $$;
 CREATE SCHEMA IF NOT EXISTS orvo_warden AUTHORIZATION orvo_lock_warden;
 REVOKE ALL ON SCHEMA orvo_warden FROM PUBLIC;
 CREATE OR REPLACE FUNCTION orvo_warden.end_lock_holders() RETURNS INTEGER
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   ended INTEGER := 0;
   holder RECORD;

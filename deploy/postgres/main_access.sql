@@ -45,7 +45,7 @@ REVOKE ALL ON user_roles FROM PUBLIC;
 -- LIMIT, which the administrator sets), so no user takes all of them.
 CREATE OR REPLACE FUNCTION orvo_role_limits(p_kind TEXT)
 RETURNS TABLE(connections INTEGER, statement_timeout TEXT, idle_session_timeout TEXT, idle_in_transaction TEXT)
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT t.c, t.s, t.i, t.t FROM (VALUES ('installation', 4, '30s', '10min', '30s'),
                         ('user', 3, '10min', '0', '5min')) AS t(kind, c, s, i, t)
    WHERE t.kind = p_kind
@@ -64,7 +64,7 @@ $$;
 -- installation's role).
 DROP FUNCTION IF EXISTS orvo_check_connection_budget(TEXT, INTEGER);  -- the form before businesses shared a limit
 CREATE OR REPLACE FUNCTION orvo_check_connection_budget(p_role TEXT, p_limit INTEGER, p_business TEXT DEFAULT NULL)
-RETURNS VOID LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
+RETURNS VOID LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   taken BIGINT;
   room BIGINT := current_setting('max_connections')::BIGINT - current_setting('superuser_reserved_connections')::BIGINT - 10;
@@ -100,7 +100,7 @@ END $$;
 -- changing its own password or session defaults reaches nobody else. The
 -- password may be given as a SCRAM secret. Run by the administrator.
 CREATE OR REPLACE FUNCTION orvo_provision_installation(p_role TEXT, p_password TEXT) RETURNS VOID
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   l RECORD;
 BEGIN
@@ -128,12 +128,12 @@ END $$;
 -- it those rights in the account database). The business's role owns the
 -- tables and admits nobody; no user is a member of it.
 CREATE OR REPLACE FUNCTION orvo_rows_role(p_business TEXT) RETURNS TEXT
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT p_business || '_rows'
 $$;
 
 CREATE OR REPLACE FUNCTION orvo_ensure_rows_role(p_business TEXT) RETURNS TEXT
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   rows_role TEXT := orvo_rows_role(p_business);
 BEGIN
@@ -152,7 +152,7 @@ END $$;
 -- its tables (no DDL, no triggers, no ALTER or DROP). Safe to run again: a
 -- role made when users acted as the business is moved to the group.
 CREATE OR REPLACE FUNCTION orvo_provision_user_role(p_username TEXT) RETURNS TEXT
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   business TEXT;
   rows_role TEXT;
@@ -194,7 +194,7 @@ END $$;
 -- (a changed password of it opens nothing). Users added later get theirs from
 -- the trigger below. Safe to run again.
 CREATE OR REPLACE FUNCTION orvo_provision_business_users(p_db_name TEXT) RETURNS INTEGER
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   business TEXT;
   made INTEGER := 0;
@@ -219,7 +219,7 @@ END $$;
 -- administrator who writes `users` (a role default cannot be set from a
 -- security-definer function, and no client role may write `users`).
 CREATE OR REPLACE FUNCTION orvo_follow_user_role() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   own TEXT;
 BEGIN
@@ -255,7 +255,7 @@ CREATE TRIGGER orvo_user_role AFTER INSERT OR UPDATE OF username, db_name OR DEL
 -- Whether `proof` is what the stored hash says a right password derives to:
 -- the 64 hex digits of the provisioned form, or the hash part of the slow form.
 CREATE OR REPLACE FUNCTION orvo_proof_matches(stored TEXT, proof TEXT) RETURNS BOOLEAN
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce(length(proof), 0) > 0 AND CASE
     WHEN stored ~ '^[0-9a-f]{64}$' THEN stored = proof
     WHEN stored ~ '^pbkdf2_sha256\$[0-9]{1,8}\$[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+$' THEN split_part(stored, '$', 4) = proof
@@ -316,7 +316,7 @@ DROP FUNCTION IF EXISTS orvo_sign_in_count(TEXT, TIMESTAMPTZ);
 DROP FUNCTION IF EXISTS orvo_sign_in_wait(TEXT, TIMESTAMPTZ);
 
 CREATE OR REPLACE FUNCTION orvo_sign_in_now() RETURNS TIMESTAMPTZ
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT coalesce((SELECT held_at FROM sign_in_clock), clock_timestamp())
          + coalesce((SELECT shift FROM sign_in_clock), '0')
 $$;
@@ -326,7 +326,7 @@ $$;
 -- the address alone would let one installation's failures hold back every
 -- other one's sign-ins.
 CREATE OR REPLACE FUNCTION orvo_sign_in_source() RETURNS TEXT
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce(host(inet_client_addr()), 'local') || ' ' || session_user
 $$;
 
@@ -336,7 +336,7 @@ $$;
 -- A name guessed from many addresses is slowed by its own, higher figures.
 CREATE OR REPLACE FUNCTION orvo_sign_in_rules(p_subject TEXT)
 RETURNS TABLE(free INTEGER, lock_after INTEGER, max_delay INTERVAL, lock_for INTERVAL)
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT CASE WHEN p_subject LIKE 'addr:%' THEN 50 WHEN p_subject LIKE 'user:%' THEN 20 ELSE 5 END,
          CASE WHEN p_subject LIKE 'addr:%' THEN 200 WHEN p_subject LIKE 'user:%' THEN 100 ELSE 20 END,
          INTERVAL '15 minutes', INTERVAL '1 hour'
@@ -346,7 +346,7 @@ $$;
 -- locked; `failures` is its count. Reads only: never waits for a lock.
 CREATE OR REPLACE FUNCTION orvo_sign_in_wait(p_subject TEXT, p_now TIMESTAMPTZ,
                                              OUT seconds INTEGER, OUT locked BOOLEAN, OUT failures INTEGER)
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   f sign_in_failures%ROWTYPE;
   r RECORD;
@@ -375,7 +375,7 @@ END $$;
 -- succeeds). False when another transaction holds the subject's record past
 -- the short lock time-out: nothing was counted and nothing waited long.
 CREATE OR REPLACE FUNCTION orvo_sign_in_count(p_subject TEXT, p_now TIMESTAMPTZ) RETURNS BOOLEAN
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public SET lock_timeout = '100ms' AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp SET lock_timeout = '100ms' AS $$
 DECLARE
   r RECORD;
 BEGIN
@@ -397,7 +397,7 @@ END $$;
 -- Drops a subject's count after a right proof, unless another transaction
 -- holds it (then it stays, and nobody waits).
 CREATE OR REPLACE FUNCTION orvo_sign_in_clear(p_subject TEXT) RETURNS VOID
-LANGUAGE sql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
   DELETE FROM sign_in_failures WHERE subject IN
     (SELECT subject FROM sign_in_failures WHERE subject = p_subject FOR UPDATE SKIP LOCKED)
 $$;
@@ -406,7 +406,7 @@ $$;
 -- written once a minute at most, and rows older than 30 days go, a few at each
 -- call, so the log stays bounded however fast a caller repeats itself.
 CREATE OR REPLACE FUNCTION orvo_sign_in_note(p_username TEXT, p_addr TEXT, p_outcome TEXT, p_now TIMESTAMPTZ) RETURNS VOID
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF p_outcome IN ('waiting', 'locked', 'busy', 'no_attempt') AND EXISTS (
        SELECT 1 FROM sign_in_log l WHERE l.username = p_username AND l.client_addr = p_addr AND l.outcome = p_outcome
@@ -425,7 +425,7 @@ END $$;
 -- that name: the owner of the right password, from an address that has not
 -- failed, is never held by what others did with her name.
 CREATE OR REPLACE FUNCTION orvo_sign_in_begin(p_username TEXT, OUT outcome TEXT, OUT seconds INTEGER)
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   now_at TIMESTAMPTZ := orvo_sign_in_now();
   addr TEXT := orvo_sign_in_source();
@@ -471,7 +471,7 @@ CREATE OR REPLACE FUNCTION orvo_sign_in_params(p_username TEXT)
 -- While the name or the address must wait, the form is 'waiting' or 'locked'
 -- and `iterations` the seconds left; nothing else is told.
 RETURNS TABLE(form TEXT, iterations INTEGER, salt TEXT, hash_bytes INTEGER)
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   stored TEXT;
   begun RECORD;
@@ -511,7 +511,7 @@ END $$;
 -- an earlier, committed transaction (none: false, the proof not looked at);
 -- a right proof clears the failures of the name and of the address.
 CREATE OR REPLACE FUNCTION orvo_sign_in_check(p_username TEXT, p_proof TEXT) RETURNS BOOLEAN
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   addr TEXT := orvo_sign_in_source();
   attempt BIGINT;
@@ -540,7 +540,7 @@ END $$;
 
 CREATE OR REPLACE FUNCTION orvo_sign_in(p_username TEXT, p_proof TEXT)
 RETURNS TABLE(id TEXT, username TEXT, db_name TEXT, account_role TEXT, account_password TEXT)
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT orvo_sign_in_check(p_username, p_proof) THEN RETURN; END IF;
   RETURN QUERY
@@ -556,7 +556,7 @@ END $$;
 -- so a change made meanwhile elsewhere is kept.
 CREATE OR REPLACE FUNCTION orvo_replace_password(p_username TEXT, p_proof TEXT, p_new_hash TEXT)
 RETURNS BOOLEAN
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   changed INTEGER;
 BEGIN
@@ -580,7 +580,7 @@ END $$;
 -- never waits long for a record another transaction holds.
 DROP FUNCTION IF EXISTS orvo_user_exists(TEXT);
 CREATE FUNCTION orvo_user_exists(p_username TEXT) RETURNS BOOLEAN
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public SET lock_timeout = '100ms' AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET lock_timeout = '100ms' AS $$
 DECLARE
   now_at TIMESTAMPTZ := orvo_sign_in_now();
   addr TEXT := orvo_sign_in_source();
@@ -610,7 +610,7 @@ END $$;
 -- The users of an account, for that account's own role (or an administrator).
 CREATE OR REPLACE FUNCTION orvo_account_users(p_db_name TEXT)
 RETURNS TABLE(id TEXT, username TEXT, created_at TIMESTAMPTZ)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT u.id::TEXT, u.username, u.created_at
     FROM users u
    WHERE u.db_name = p_db_name
@@ -626,7 +626,7 @@ $$;
 -- The session limits that apply to the caller here (-1: none), so a device
 -- refused later for a limit can say which one.
 CREATE OR REPLACE FUNCTION orvo_session_limit(OUT role_limit INTEGER, OUT database_limit INTEGER)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT (SELECT r.rolconnlimit FROM pg_roles r WHERE r.rolname = session_user),
          (SELECT d.datconnlimit FROM pg_database d WHERE d.datname = current_database())
 $$;

@@ -2,6 +2,7 @@
 // decides what each caller sees, embeds and filters read as the hosted service
 // reads them, and bad requests get the service's error answers.
 #include "tests/backend/standin_process.h"
+#include "tests/support/pg_env.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <pqxx/pqxx>
 
 namespace orvo::test {
 namespace {
@@ -291,6 +293,30 @@ TEST_F(StandinRestTest, WritesUpsertsAndProcedures)
                                                                         {QStringLiteral("user2_id"), a.id}}),
                                               c.accessToken);
     EXPECT_EQ(QString::fromUtf8(again.body).remove(QLatin1Char('"')), conversation);
+}
+
+// Procedures that run with their owner's rights search a caller's temporary
+// tables last, including one a backend made before named otherwise.
+TEST_F(StandinRestTest, ProceduresWithTheirOwnersRightsSearchTemporaryTablesLast)
+{
+    const auto pg = pgTestServer();
+    ASSERT_TRUE(pg.has_value());
+    const std::string unsafe =
+        "SELECT coalesce(string_agg(p.oid::regprocedure::text, ', ' ORDER BY p.oid::regprocedure::text), '') FROM pg_proc p "
+        "JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE p.prosecdef AND n.nspname IN ('public', 'nursery', 'realtime') "
+        "AND NOT EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp$')";
+    {
+        pqxx::connection c(pg->connectionString(server->database()));
+        pqxx::nontransaction w(c);
+        EXPECT_EQ(w.exec1(unsafe)[0].as<std::string>(), "");
+        w.exec0("ALTER FUNCTION public.is_participant(uuid) SET search_path = public");
+        ASSERT_EQ(w.exec1(unsafe)[0].as<std::string>(), "is_participant(uuid)");
+    }
+    QString error;
+    ASSERT_TRUE(server->startAgain(&error)) << error.toStdString();
+    pqxx::connection c(pg->connectionString(server->database()));
+    EXPECT_EQ(pqxx::nontransaction(c).exec1(unsafe)[0].as<std::string>(), "");
 }
 
 TEST_F(StandinRestTest, BadRequestsGetClearErrors)

@@ -71,9 +71,19 @@ check "the business's users share its database's limit" 4 \
 check "each user holds fewer sessions than his business" "3 3" \
   "$(q -d orvo_main -c "SELECT string_agg(r.rolconnlimit::text, ' ') FROM user_roles u JOIN pg_roles r ON r.rolname = u.role_name")"
 
+# Functions an older set-up made with its owner's rights and a search path
+# that searched a caller's temporary tables first.
+q -d orvo_main -c "ALTER FUNCTION orvo_sign_in(TEXT, TEXT) SET search_path = pg_catalog, public" >/dev/null
+q -d real_acme_db -c "ALTER FUNCTION public.orvo_pooler_lookup(TEXT) SET search_path = pg_catalog" >/dev/null
 # Run again, the upgrade changes nothing that works.
 "$command" upgrade >/dev/null
 "$command" upgrade >/dev/null
+unsafe_definers() {
+  q -d "$1" -c "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.prosecdef
+    AND n.nspname NOT LIKE 'pg\_%' AND NOT EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp\$')"
+}
+check "an upgrade leaves no function of the owner's rights searching temporary tables first" "0 0" \
+  "$(unsafe_definers orvo_main) $(unsafe_definers real_acme_db)"
 check "an upgrade keeps the users" 2 "$(q -d orvo_main -c "SELECT count(*) FROM users")"
 check "an upgrade keeps the business's rows" 1 "$(q -d real_acme_db -c "SELECT count(*) FROM contacts")"
 

@@ -151,7 +151,7 @@ CREATE TABLE IF NOT EXISTS realtime.outbox (
 );
 
 CREATE OR REPLACE FUNCTION realtime.capture() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog AS $$
+SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   full_old boolean;
   old_json jsonb;

@@ -421,16 +421,11 @@ void PostgresService::createUserDatabase(const QString& dbName) const
             // An account with its own role gets its database owned by it, closed to others.
             const auto account = accountCredentials();
             const bool owned = account && account->dbName == dbName;
+            bool made = true;
+            const std::string quoted = tx.quote_name(dbName.toStdString());
             try {
-                tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) +
+                tx.exec0("CREATE DATABASE " + quoted +
                          (owned ? " OWNER " + tx.quote_name(account->role.toStdString()) : std::string()));
-                // The settings every session relies on become the database's
-                // own, so a pooler's server connections start with them.
-                tx.exec0(PgConnectionSettings::databaseDefaultsStatements(tx.quote_name(dbName.toStdString())));
-                if (owned)
-                    tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) +
-                             " FROM PUBLIC");
-                AppLogger::i(s("Created database: ") + dbName);
             } catch (const pqxx::insufficient_privilege&) {
                 throw;
             } catch (const pqxx::sql_error&) {
@@ -438,6 +433,39 @@ void PostgresService::createUserDatabase(const QString& dbName) const
                 // a unique violation at the same moment); anything else stands.
                 if (!checkDatabaseExists(dbName)) throw;
                 AppLogger::i(s("Database was made meanwhile: ") + dbName);
+                made = false;
+            }
+            if (made) {
+                try {
+                    // Closed to every other role before anything else, so a
+                    // failure below never leaves it open.
+                    if (owned) {
+                        tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + quoted + " FROM PUBLIC");
+                        // A REVOKE without the right only warns: what counts is the database's own list.
+                        if (tx.exec_params1("SELECT has_database_privilege('public', $1, 'CONNECT, TEMPORARY')",
+                                            dbName.toStdString())[0]
+                                .as<bool>())
+                            throw std::runtime_error("the new database could not be closed to other roles");
+                    }
+                    // The settings every session relies on become the database's
+                    // own, so a pooler's server connections start with them.
+                    tx.exec0(PgConnectionSettings::databaseDefaultsStatements(quoted));
+                } catch (const std::exception& error) {
+                    // Nothing is in it yet: a database half made is dropped, so
+                    // the next sign-in makes it whole. One a session already
+                    // opened stays, and the failure is told all the same.
+                    AppLogger::e(s("Could not finish the new database; dropping it"), redactedError(error));
+                    try {
+                        // As its owner: a creator may make a database for a role
+                        // without holding that role's rights.
+                        if (owned) tx.exec0("SET ROLE " + tx.quote_name(account->role.toStdString()));
+                        tx.exec0("DROP DATABASE IF EXISTS " + quoted);
+                    } catch (const std::exception& dropError) {
+                        AppLogger::e(s("Could not drop the half-made database: ") + dbName, redactedError(dropError));
+                    }
+                    throw;
+                }
+                AppLogger::i(s("Created database: ") + dbName);
             }
         }
         // The schema's own lock orders this creation with any other device's

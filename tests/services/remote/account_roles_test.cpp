@@ -81,6 +81,42 @@ TEST_F(AccountRolesTest, TheInstallationsRoleReadsNoHashAndOpensNoAccountDatabas
     EXPECT_THROW(tx.exec("SELECT * FROM orvo_account_users('" + aliceDb.toStdString() + "')"), pqxx::insufficient_privilege);
 }
 
+// The main database's functions run with their owner's rights and read its
+// own tables, never a caller's temporary tables named like them: a user the
+// installation made up, pointing at Carol's database, gets nothing of hers,
+// and Carol's role posing as an administrator lists nobody of Alice's.
+TEST_F(AccountRolesTest, AClientsTemporaryTablesDoNotStandForTheMainDatabasesOwn)
+{
+    pqxx::connection main(as(login, env.mainDatabase()));
+    pqxx::nontransaction tx(main);
+    tx.exec_params("CREATE TEMP TABLE users AS SELECT 1::BIGINT AS id, 'real_thief'::TEXT AS username, "
+                   "$1::TEXT AS password_hash, $2::TEXT AS db_name",
+                   PasswordHasher::sha256Hex(QStringLiteral("thief-pw")).toStdString(), carolDb.toStdString());
+    tx.exec0("GRANT SELECT ON pg_temp.users TO PUBLIC");
+    EXPECT_FALSE(tx.exec1("SELECT orvo_user_exists('real_thief')")[0].as<bool>());
+    EXPECT_TRUE(tx.exec("SELECT * FROM orvo_sign_in_params('real_thief')").empty());
+    EXPECT_TRUE(tx.exec_params("SELECT * FROM orvo_sign_in('real_thief', $1)",
+                               PasswordHasher::sha256Hex(QStringLiteral("thief-pw")).toStdString())
+                    .empty());
+    tx.exec0("DISCARD TEMP");
+
+    // Carol's role, with a catalog of roles of its own that calls it an administrator, lists none of Alice's users.
+    pqxx::connection carols(as(carolRole, env.mainDatabase()));
+    pqxx::nontransaction asCarol(carols);
+    asCarol.exec0("CREATE TEMP TABLE pg_roles AS SELECT session_user::name AS rolname, true AS rolsuper");
+    asCarol.exec0("GRANT SELECT ON pg_temp.pg_roles TO PUBLIC");
+    EXPECT_TRUE(asCarol.exec("SELECT * FROM orvo_account_users('" + aliceDb.toStdString() + "')").empty());
+
+    // Every such function of the main database names pg_temp last.
+    auto admin = env.connectMain();
+    EXPECT_EQ(orvo::test::queryText(*admin, "SELECT coalesce(string_agg(p.proname, ', ' ORDER BY p.proname), '') "
+                                            "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                            "WHERE p.prosecdef AND n.nspname = 'public' AND NOT EXISTS (SELECT 1 FROM "
+                                            "unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp$')")
+                  .toStdString(),
+              "");
+}
+
 TEST_F(AccountRolesTest, ASignInReachesOnlyItsOwnAccountDatabase)
 {
     const auto result = accounts().authenticateUserWithDetails(QStringLiteral("alice"), QStringLiteral("alice-pw"));

@@ -441,6 +441,55 @@ TEST_F(PostgresServiceTest, ExistenceChecksAndLogout)
     EXPECT_FALSE(service().dbname());
 }
 
+// A database made for an account with its own role is closed to every other
+// role, or not left at all: a creator that may make it but not close it nor
+// set its defaults (a member of the account's role without its rights, whose
+// REVOKE only warns) gets a failure, and the half-made database is gone.
+TEST_F(PostgresServiceTest, ANewAccountDatabaseIsClosedToOthersOrNotLeftBehind)
+{
+    struct Case {
+        const char* what;
+        const char* inherit;
+        bool made;
+    };
+    const Case cases[] = {
+        {"a creator with the owner's rights", "INHERIT", true},
+        {"a creator without the owner's rights", "NOINHERIT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RemoteTestEnv::Role creator{env.newRole(QStringLiteral("creator-pw")), QStringLiteral("creator-pw")};
+        const RemoteTestEnv::Role account{env.newRole(QStringLiteral("account-pw")), QStringLiteral("account-pw")};
+        {
+            auto admin = env.connect(QStringLiteral("postgres"));
+            orvo::test::execute(*admin, "ALTER ROLE \"" + creator.name.toStdString() + "\" CREATEDB " + c.inherit +
+                                            "; GRANT \"" + account.name.toStdString() + "\" TO \"" +
+                                            creator.name.toStdString() + "\"");
+        }
+        const QString db = env.newDatabaseName(QStringLiteral("closed"));
+        orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(env.envTextAs(creator)));
+        service().setAccountCredentials({db, account.name, account.password});
+        LogCapture log;
+        if (c.made) {
+            EXPECT_NO_THROW(service().createUserDatabase(db));
+        } else {
+            EXPECT_THROW(service().createUserDatabase(db), std::exception);
+            EXPECT_TRUE(log.text().contains(QStringLiteral("Could not finish the new database; dropping it")));
+        }
+        env.useSettings();
+        service().logout();
+        EXPECT_EQ(env.databaseExists(db), c.made);
+        if (!c.made) continue;
+        auto admin = env.connect(QStringLiteral("postgres"));
+        EXPECT_EQ(orvo::test::queryNumber(*admin, "SELECT count(*) FROM pg_database d, aclexplode(d.datacl) a WHERE "
+                                                  "d.datname = '" + db.toStdString() + "' AND a.grantee = 0"),
+                  0);
+        EXPECT_EQ(orvo::test::queryText(*admin, "SELECT r.rolname FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                                                "WHERE d.datname = '" + db.toStdString() + "'"),
+                  account.name);
+    }
+}
+
 TEST_F(PostgresServiceTest, DatabaseNamesAreQuotedNeverSpliced)
 {
     const QString hostile = env.newDatabaseName(QStringLiteral("q")) + QStringLiteral("\" x; --");

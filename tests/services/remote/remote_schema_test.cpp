@@ -244,6 +244,122 @@ TEST_F(RemoteSchemaTest, KeysRefuseWhatTheyShould)
               QStringLiteral("USD 1 10 52:26"));
 }
 
+// What a delete or a second row does to the rows that name it: each step is
+// refused or taken, and what it leaves behind is read back.
+TEST_F(RemoteSchemaTest, DeletesAndSecondRowsFollowTheirKeys)
+{
+    RemoteSchema::create(*account);
+    execute(*account, R"SQL(
+        INSERT INTO contacts (id, name, username) VALUES ('30000000-0000-0000-0000-000000000001', 'Ann', 'ann'),
+          ('30000000-0000-0000-0000-000000000002', 'Ben', NULL);
+        INSERT INTO products (id, name, barcode) VALUES ('20000000-0000-0000-0000-000000000001', 'p1', 'B1'),
+          ('20000000-0000-0000-0000-000000000002', 'p2', 'B2'), ('20000000-0000-0000-0000-000000000003', 'p3', 'B3');
+        INSERT INTO warehouses (id, name, code, is_default) VALUES ('10000000-0000-0000-0000-000000000001', 'A', 'A', true),
+          ('10000000-0000-0000-0000-000000000002', 'B', 'B', false);
+        INSERT INTO product_vendors (product_id, contact_id) VALUES
+          ('20000000-0000-0000-0000-000000000001', '30000000-0000-0000-0000-000000000002');
+        INSERT INTO recurring_prices (product_id, period_value, price_list, price) VALUES
+          ('20000000-0000-0000-0000-000000000001', 1, 'std', 5);
+        INSERT INTO invoices (id, customer_id) VALUES (1, '30000000-0000-0000-0000-000000000002'), (2, NULL);
+        INSERT INTO invoices (id, original_invoice_id) VALUES (3, 2);
+        INSERT INTO invoice_lines (invoice_id, product_id, product_name) VALUES
+          (1, '20000000-0000-0000-0000-000000000001', 'p1');
+        INSERT INTO delivery_orders (invoice_id) VALUES (1);
+        INSERT INTO floors (id, name) VALUES ('40000000-0000-0000-0000-000000000001', 'ground');
+        INSERT INTO sections (id, floor_id, name) VALUES
+          ('40000000-0000-0000-0000-000000000002', '40000000-0000-0000-0000-000000000001', 'hall');
+        INSERT INTO restaurant_tables (id, section_id, name) VALUES
+          ('40000000-0000-0000-0000-000000000003', '40000000-0000-0000-0000-000000000002', 't1');
+        INSERT INTO table_orders (id, table_id, invoice_id) VALUES
+          ('40000000-0000-0000-0000-000000000004', '40000000-0000-0000-0000-000000000003', 1);
+        INSERT INTO transfer_orders (id, transfer_number, source_warehouse_id, destination_warehouse_id) VALUES
+          ('50000000-0000-0000-0000-000000000001', 'T1', '10000000-0000-0000-0000-000000000001',
+           '10000000-0000-0000-0000-000000000002');
+        INSERT INTO transfer_order_lines (transfer_order_id, product_id, quantity) VALUES
+          ('50000000-0000-0000-0000-000000000001', '20000000-0000-0000-0000-000000000002', 1);
+        INSERT INTO student_groups (id, name) VALUES (1, 'class');
+        INSERT INTO students (id, first_name, last_name, date_of_birth, parent_name, parent_phone,
+          emergency_contact_name, emergency_contact_phone, class_group_id) VALUES
+          (1, 'Sam', 'S', now(), 'P', '1', 'E', '2', 1), (2, 'Tia', 'T', now(), 'P', '1', 'E', '2', NULL);
+        INSERT INTO student_attendance (student_id, attendance_date) VALUES (2, '2026-01-05');
+        INSERT INTO subscriptions (id, customer_id, product_id, start_date, student_id) VALUES
+          (1, '30000000-0000-0000-0000-000000000001', '20000000-0000-0000-0000-000000000003', now(), 1);
+        UPDATE invoices SET subscription_id = 1 WHERE id = 2;
+        INSERT INTO calendars (id, name, group_id) VALUES (1, 'cal', 1), (2, 'free', NULL);
+        INSERT INTO tasks (id, title, description, task_date_time, calendar_id) VALUES (1, 't', 'd', now(), 2);
+        INSERT INTO task_contacts (task_id, contact_id) VALUES (1, '30000000-0000-0000-0000-000000000002');
+        INSERT INTO settings (company_name, default_warehouse_id) VALUES ('Shop', '10000000-0000-0000-0000-000000000002');
+        INSERT INTO schema_features (feature_name) VALUES ('warehouse');
+    )SQL");
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool taken;
+        const char* check;  // read after the step
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a second contact of one user name", "INSERT INTO contacts (id, name, username) VALUES (gen_random_uuid(), 'x', 'ann')",
+         false, "SELECT count(*) FROM contacts", "2"},
+        {"a second link of a product to one vendor",
+         "INSERT INTO product_vendors (product_id, contact_id) VALUES ('20000000-0000-0000-0000-000000000001', "
+         "'30000000-0000-0000-0000-000000000002')", false, "SELECT count(*) FROM product_vendors", "1"},
+        {"two prices without a session limit",
+         "INSERT INTO recurring_prices (product_id, period_value, price_list, price) VALUES "
+         "('20000000-0000-0000-0000-000000000001', 1, 'std', 6)", true, "SELECT count(*) FROM recurring_prices", "2"},
+        {"a second warehouse of one code",
+         "INSERT INTO warehouses (name, code) VALUES ('again', 'A')", false, "SELECT count(*) FROM warehouses", "2"},
+        {"a new default once the old one is soft-deleted",
+         "UPDATE warehouses SET deleted_at = now() WHERE code = 'A'; "
+         "INSERT INTO warehouses (name, code, is_default) VALUES ('C', 'C', true)",
+         true, "SELECT count(*) FROM warehouses WHERE is_default", "2"},
+        {"a second feature row of one name", "INSERT INTO schema_features (feature_name) VALUES ('warehouse')", false,
+         "SELECT count(*) FROM schema_features", "1"},
+        {"a second link of a task to one contact",
+         "INSERT INTO task_contacts (task_id, contact_id) VALUES (1, '30000000-0000-0000-0000-000000000002')", false,
+         "SELECT count(*) FROM task_contacts", "1"},
+        {"deleting the settings' default warehouse",
+         "DELETE FROM warehouses WHERE code = 'B'", false, "SELECT count(*) FROM warehouses WHERE code = 'B'", "1"},
+        {"deleting a product a transfer line names",
+         "DELETE FROM products WHERE barcode = 'B2'", false, "SELECT count(*) FROM products WHERE barcode = 'B2'", "1"},
+        {"deleting a product a subscription names",
+         "DELETE FROM products WHERE barcode = 'B3'", false, "SELECT count(*) FROM products WHERE barcode = 'B3'", "1"},
+        {"deleting a student a subscription names", "DELETE FROM students WHERE id = 1", false,
+         "SELECT count(*) FROM students", "2"},
+        {"deleting a student group a calendar names", "DELETE FROM student_groups WHERE id = 1", false,
+         "SELECT count(*) FROM student_groups", "1"},
+        {"deleting a document a return names", "DELETE FROM invoices WHERE id = 2", false,
+         "SELECT count(*) FROM invoices", "3"},
+        {"deleting a product", "DELETE FROM products WHERE barcode = 'B1'", true,
+         "SELECT (SELECT count(*) FROM product_vendors) || ' ' || (SELECT count(*) FROM recurring_prices) || ' ' || "
+         "(SELECT count(*) FROM invoice_lines WHERE product_id IS NULL AND product_name = 'p1')", "0 0 1"},
+        {"deleting a contact", "DELETE FROM contacts WHERE name = 'Ben'", true,
+         "SELECT (SELECT count(*) FROM invoices WHERE id = 1 AND customer_id IS NULL) || ' ' || "
+         "(SELECT count(*) FROM task_contacts)", "1 0"},
+        {"deleting a calendar", "DELETE FROM calendars WHERE id = 2", true,
+         "SELECT count(*) FROM tasks WHERE calendar_id IS NULL", "1"},
+        {"deleting a subscription", "DELETE FROM subscriptions WHERE id = 1", true,
+         "SELECT count(*) FROM invoices WHERE id = 2 AND subscription_id IS NULL", "1"},
+        {"deleting a student", "DELETE FROM students WHERE id = 2", true, "SELECT count(*) FROM student_attendance", "0"},
+        {"deleting a document", "DELETE FROM invoices WHERE id = 1", true,
+         "SELECT (SELECT count(*) FROM invoice_lines) || ' ' || (SELECT count(*) FROM delivery_orders) || ' ' || "
+         "(SELECT count(*) FROM table_orders)", "0 0 0"},
+        {"deleting a floor", "DELETE FROM floors", true,
+         "SELECT (SELECT count(*) FROM sections) || ' ' || (SELECT count(*) FROM restaurant_tables)", "0 0"},
+        {"deleting a transfer order", "DELETE FROM transfer_orders", true, "SELECT count(*) FROM transfer_order_lines", "0"},
+    };
+    for (const Case& c : cases) {
+        bool taken = true;
+        try {
+            execute(*account, c.sql);
+        } catch (const pqxx::sql_error&) {
+            taken = false;
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+        EXPECT_EQ(queryText(*account, c.check).toStdString(), c.expected) << c.what;
+    }
+}
+
 TEST_F(RemoteSchemaTest, PeopleSchemaStepRunsLastAndItsFailureIsOnlyAWarning)
 {
     QStringList seen;

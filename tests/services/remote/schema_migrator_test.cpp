@@ -241,6 +241,30 @@ TEST_F(SchemaMigratorTest, CreationRunsAgainOnlyWhenItsTextsChangedOrAnObjectItM
     EXPECT_EQ(migrate("texts B"), 0);
 }
 
+// A function that runs with its owner's rights searches a caller's temporary
+// objects last; an account made before says otherwise until its next
+// maintenance, which keeps its rows.
+TEST_F(SchemaMigratorTest, OwnersFunctionsSearchTemporaryObjectsLastAfterTheNextMaintenance)
+{
+    const std::string unsafe =
+        "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.prosecdef "
+        "AND n.nspname NOT LIKE 'pg\\_%' AND NOT EXISTS (SELECT 1 FROM unnest(p.proconfig) c "
+        "WHERE c ~ '^search_path=.*pg_temp$')";
+    SchemaMigrator().bringUpToDate(*account);
+    ASSERT_GT(queryNumber(*account, "SELECT count(*) FROM pg_proc WHERE prosecdef AND proname = 'orvo_ensure_change_marks'"), 0);
+    EXPECT_EQ(queryNumber(*account, unsafe), 0);
+
+    // The shape an older program left, with its own texts' record.
+    execute(*account, "ALTER FUNCTION public.orvo_ensure_change_marks(TEXT, TEXT) SET search_path = pg_catalog, public; "
+                      "UPDATE public.schema_version SET creation_checksum = 'texts of an older program'; "
+                      "INSERT INTO public.contacts (id, name) VALUES (gen_random_uuid(), 'kept')");
+    ASSERT_EQ(queryNumber(*account, unsafe), 1);
+    SchemaMigrator().bringUpToDate(*account);
+    EXPECT_EQ(queryNumber(*account, unsafe), 0);
+    EXPECT_EQ(queryText(*account, "SELECT name FROM public.contacts"), QStringLiteral("kept"));
+    EXPECT_EQ(versions(), versionsFrom(SchemaMigrator::kTargetVersion));
+}
+
 TEST_F(SchemaMigratorTest, AccountAtTheCurrentVersionWithoutThePeopleSchemaGetsItAtTheNextSignIn)
 {
     // Made by a release whose creation had no people-management schema.

@@ -333,4 +333,30 @@ TEST_F(ServerRolesTest, AUsersSyncGetsChangeMarksOnlyOnTheBusinesssTables)
     orvo::SyncConnection::resetChangeMarkCacheForTesting();
 }
 
+// The owner's function reads the catalogs, never a caller's temporary tables
+// named like them: a user who may make temporary tables and says the marks
+// are there gets them made all the same.
+TEST_F(ServerRolesTest, AUsersTemporaryTablesDoNotAnswerForTheCatalogsInTheOwnersFunction)
+{
+    {
+        auto admin = env.connect(bizDb);
+        run(*admin, "GRANT TEMPORARY ON DATABASE \"" + bizDb.toStdString() + "\" TO \"" + ann.name.toStdString() + "\"");
+    }
+    pqxx::connection own(as(ann, bizDb));
+    run(own, "CREATE TEMP TABLE pg_trigger AS SELECT 'public.contacts'::regclass::oid AS tgrelid, "
+             "'zz_sync_change_mark'::name AS tgname");
+    run(own, "CREATE TEMP TABLE pg_attribute AS SELECT 'public.contacts'::regclass::oid AS attrelid, n::name AS attname, "
+             "false AS attisdropped FROM unnest(ARRAY['sync_xid', 'sync_edits']) n");
+    run(own, "GRANT SELECT ON pg_temp.pg_trigger, pg_temp.pg_attribute TO PUBLIC");
+    EXPECT_EQ(orvo::test::queryText(own, "SELECT public.orvo_ensure_change_marks('public', 'contacts')"),
+              QStringLiteral("t"));
+    run(own, "DISCARD TEMP");
+    EXPECT_EQ(orvo::test::queryNumber(own, "SELECT count(*) FROM pg_trigger WHERE tgname = 'zz_sync_change_mark' "
+                                           "AND tgrelid = 'public.contacts'::regclass"),
+              1);
+    EXPECT_EQ(orvo::test::queryNumber(own, "SELECT count(*) FROM pg_attribute WHERE attrelid = 'public.contacts'::regclass "
+                                           "AND attname IN ('sync_xid', 'sync_edits') AND NOT attisdropped"),
+              2);
+}
+
 }  // namespace

@@ -5,8 +5,10 @@
 -- made them. Rows written before the marks existed read as mark 0, so a first
 -- pull takes them all; `sync_edits` holds, per field, when it was last edited
 -- and by which device, what a push that meets another device's edit compares.
+-- pg_temp is named last: left out, a caller's temporary tables are searched
+-- first and one named like a catalog would answer for it.
 CREATE OR REPLACE FUNCTION public.orvo_ensure_change_marks(p_schema TEXT, p_table TEXT) RETURNS BOOLEAN
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public SET lock_timeout = '10s' AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET lock_timeout = '10s' AS $$
 DECLARE
   target REGCLASS;
 BEGIN
