@@ -11,7 +11,9 @@
 #include "chat/media_module/media_module.h"
 
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_media_services.h"
+#include "tests/features/chat/shown_texts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,6 +122,50 @@ TEST_F(MediaViewerTest, IndexClampsAndTheBarFollowsTheItem)
     EXPECT_EQ(single->titleText(), "caption 1");
     EXPECT_FALSE(single->hasRightArrow());
     delete single;
+}
+
+// A caption is the sender's words and a question names the sender's file:
+// text that looks like markup reads as typed, in the gallery, alone and in
+// the program's own question (whose buttons speak the page's language).
+TEST_F(MediaViewerTest, CaptionsAndQuestionsReadAsTyped)
+{
+    const QString caption = QStringLiteral("<b>big</b> <img src=\"x.png\">");
+    for (const bool gallery : {true, false}) {
+        SCOPED_TRACE(gallery);
+        std::vector<MediaGalleryItem> list = items(1);
+        list[0].caption = caption;
+        MediaViewer* viewer = open(list, 0, gallery);
+        ASSERT_NE(viewer, nullptr);
+        // The gallery's caption line may be elided at its end.
+        const QStringList shown = shownLabelTexts(*viewer);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(QLatin1String("<b>big</b> <img")); }))
+            << shown.join(QLatin1Char('|')).toStdString();
+        delete viewer;
+    }
+
+    struct Case {
+        bool arabic;
+        QString cancel;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Cancel")}, Case{true, QString::fromUtf8("\u0625\u0644\u063a\u0627\u0621")}}) {
+        SCOPED_TRACE(c.arabic);
+        useLanguage(c.arabic);
+        const QString text = QStringLiteral("\"<h1>run</h1>.sh\" can run programs on this computer.");
+        std::optional<bool> answer;
+        services_.MediaBubbleServices::ask(&window_, {QStringLiteral("Open this file?"), text, QStringLiteral("Open"), true},
+                                           [&](bool yes) { answer = yes; });
+        QMessageBox* box = window_.findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(shownLabelTexts(*box).contains(text)) << shownLabelTexts(*box).join(QLatin1Char('|')).toStdString();
+        QStringList buttons;
+        for (const QAbstractButton* b : box->buttons()) buttons << b->text();
+        EXPECT_TRUE(buttons.contains(c.cancel)) << buttons.join(QLatin1Char('|')).toStdString();
+        box->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    useLanguage(false);
 }
 
 TEST_F(MediaViewerTest, DeletingInTheGalleryAndAFailedDelete)

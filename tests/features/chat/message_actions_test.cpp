@@ -18,6 +18,7 @@
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_action_services.h"
+#include "tests/features/chat/shown_texts.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -442,6 +443,26 @@ TEST_F(ForwardSheetTest, TwentyNewestChatsAndPeopleFromTwoCharacters)
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.shownPeople(), QStringList({"Carol"}));
+}
+
+// Chat titles and people's names are others' words: a name that looks like
+// markup reads as typed on its tile.
+TEST_F(ForwardSheetTest, NamesThatLookLikeMarkupReadAsTyped)
+{
+    const QString title = QStringLiteral("<h1>Big</h1> news");
+    const QString handle = QStringLiteral("<b>@bob</b>");
+    services_.list.push_back({QStringLiteral("d1"), title, handle, false, QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    ForwardSheet sheet(services_, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+    // "Bi" keeps the chat listed and asks the directory.
+    sheet.setSearchText(QStringLiteral("Bi"));
+    const QString person = QStringLiteral("<i>Carol</i>");
+    services_.answer(0, {{QStringLiteral("p1"), QStringLiteral("carol"), person}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownPeople() == QStringList({person}); }));
+    QCoreApplication::processEvents();
+    const QStringList shown = shownLabelTexts(sheet);
+    for (const QString& typed : {title, handle, person})
+        EXPECT_TRUE(shown.contains(typed)) << typed.toStdString() << " in " << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)

@@ -54,12 +54,15 @@ QWidget* tileFor(const QString& avatarSeed, const QString& initial, const QStrin
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
     auto* name = new QLabel(title, tile);
+    // Chat and people names are others' words: never markup.
+    name->setTextFormat(Qt::PlainText);
     QFont f = name->font();
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
     texts->addWidget(name);
     if (!subtitle.isEmpty()) {
         auto* under = new QLabel(subtitle, tile);
+        under->setTextFormat(Qt::PlainText);
         under->setStyleSheet(QStringLiteral("color: #70757d;"));
         texts->addWidget(under);
     }

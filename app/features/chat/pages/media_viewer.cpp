@@ -279,6 +279,9 @@ void MediaViewer::buildBar()
     title_ = new QLabel(bar_);
     title_->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 600;"));
     caption_ = new QLabel(bar_);
+    // Captions are the sender's words: never read as markup.
+    title_->setTextFormat(Qt::PlainText);
+    caption_->setTextFormat(Qt::PlainText);
     caption_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     caption_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
     titles->addWidget(title_);

@@ -39,6 +39,9 @@ DirectoryUserRow::DirectoryUserRow(const DirectoryUser& user, int avatarRadius, 
     title_->setFont(f);
     subtitle_ = new QLabel(QStringLiteral("@") + user.username, this);
     subtitle_->setStyleSheet(QStringLiteral("color: #70757d;"));
+    // Names come from the directory as people typed them: never markup.
+    title_->setTextFormat(Qt::PlainText);
+    subtitle_->setTextFormat(Qt::PlainText);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
