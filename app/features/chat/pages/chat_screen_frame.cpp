@@ -425,9 +425,11 @@ void ChatScreen::openLinkAsked(const QString& link)
     buttons->addButton(chat_text::pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     buttons->addButton(chat_text::pick("Open Link", "فتح الرابط"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, url] {
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, url] {
         dialog->accept();
-        if (!QDesktopServices::openUrl(QUrl(url))) chat::Logger::warning(QStringLiteral("\u274C Cannot launch URL: ") + url);
+        if (QDesktopServices::openUrl(QUrl(url))) return;
+        chat::Logger::warning(QStringLiteral("\u274C Cannot launch URL: ") + url);
+        EnhancedSnackBar::showError(this, chat_text::pick("Could not open link", "تعذّر فتح الرابط"), std::chrono::milliseconds(2000));
     });
     column->addWidget(buttons);
     dialog->open();
