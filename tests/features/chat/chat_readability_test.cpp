@@ -71,15 +71,16 @@ protected:
         // The theme as the program applies it: font, palette and style sheet.
         savedFont_ = QApplication::font();
         savedPalette_ = QApplication::palette();
+        savedTheme_ = AppTheme::current();
         QApplication::setFont(AppFonts::uiFont());
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        useTheme(savedTheme_);
         info_ = std::make_unique<FakeInfoServices>(*db_);
         screens_->infoServices = info_.get();
     }
     void TearDown() override
     {
         useLanguage(false);
+        AppTheme::setCurrent(savedTheme_);
         qApp->setStyleSheet(QString());
         QApplication::setPalette(savedPalette_);
         QApplication::setFont(savedFont_);
@@ -106,7 +107,15 @@ protected:
         return ids;
     }
 
+    static void useTheme(const ThemeData& theme)
+    {
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+    }
+
     std::unique_ptr<FakeInfoServices> info_;
+    ThemeData savedTheme_;
     QFont savedFont_;
     QPalette savedPalette_;
 };
@@ -115,6 +124,8 @@ TEST_F(ChatReadability, ListAndConversationReadInBothLanguagesAtBothSizes)
 {
     const QStringList ids = seedConversation();
     QStringList findings;
+    for (const bool dark : {false, true}) {
+    useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
     for (bool arabic : {false, true}) {
         useLanguage(arabic);
         for (QSize size : kSizes) {
@@ -145,10 +156,12 @@ TEST_F(ChatReadability, ListAndConversationReadInBothLanguagesAtBothSizes)
             ASSERT_TRUE(view);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !view->bubbleRectOf(ids.back()).isEmpty(); }, 5000));
             QCoreApplication::processEvents();
-            grabToPng(&page, QStringLiteral("chat_read_list_and_conversation_%1").arg(where(size, arabic).replace(u' ', u'_')));
+            const QString at = where(size, arabic) + (dark ? QStringLiteral(" dark") : QString());
+            grabToPng(&page, QStringLiteral("chat_read_list_and_conversation_%1").arg(QString(at).replace(u' ', u'_')));
             for (const QString& f : readOf(&page) + unreadableBubbles(&page, *view, ids))
-                findings << where(size, arabic) + QStringLiteral(" list and conversation: ") + f;
+                findings << at + QStringLiteral(" list and conversation: ") + f;
         }
+    }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
