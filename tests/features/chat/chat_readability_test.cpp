@@ -190,9 +190,12 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
         {"report", [&]() -> QWidget* { return new ReportDialog(ChatInfoTexts::reportPreview(QStringLiteral("text"), *m.content), QStringLiteral("Sara")); }},
     };
     QStringList findings;
+    for (const bool dark : {false, true}) {
+    useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
     for (bool arabic : {false, true}) {
         useLanguage(arabic);
         for (QSize size : kSizes) {
+            const QString at = where(size, arabic) + (dark ? QStringLiteral(" dark") : QString());
             for (const auto& s : screens) {
                 std::unique_ptr<QWidget> screen(s.make());
                 // A dialog at its own size; the info screens fill the conversation's place.
@@ -210,11 +213,12 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
                     }, 5000));
                 QCoreApplication::processEvents();
                 grabToPng(screen.get(), QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(s.name).replace(u' ', u'_'),
-                                                                            where(size, arabic).replace(u' ', u'_')));
+                                                                            QString(at).replace(u' ', u'_')));
                 for (const QString& f : readOf(screen.get()))
-                    findings << where(size, arabic) + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
+                    findings << at + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
             }
         }
+    }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
