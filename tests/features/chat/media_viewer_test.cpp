@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -166,6 +167,44 @@ TEST_F(MediaViewerTest, CaptionsAndQuestionsReadAsTyped)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     useLanguage(false);
+}
+
+// Back points to where the line starts (right on an Arabic page), and the
+// page arrows, at fixed sides, point outwards on both pages (an Arabic page
+// once mirrored the right one to point back at its own edge).
+TEST_F(MediaViewerTest, BackAndThePageArrowsPointTheWayOnBothPages)
+{
+    // Which way an arrow points: its head carries more ink than its tail.
+    const auto pointsRight = [](QWidget* w) {
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(0, 0);
+        qint64 left = 0, right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != ground) (x < image.width() / 2 ? left : right) += 1;
+        EXPECT_GT(left + right, 0) << "nothing painted on " << w->objectName().toStdString();
+        return right > left;
+    };
+    QImage arrows[2][2];
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Arabic page" : "English page");
+        useLanguage(rtl);
+        MediaViewer* viewer = open(items(3), 1);
+        ASSERT_NE(viewer, nullptr);
+        auto* back = viewer->findChild<QToolButton*>(QStringLiteral("back"));
+        auto* previous = viewer->findChild<QToolButton*>(QStringLiteral("previousPage"));
+        auto* next = viewer->findChild<QToolButton*>(QStringLiteral("nextPage"));
+        ASSERT_TRUE(back && previous && next);
+        EXPECT_EQ(pointsRight(back), rtl) << "back points away from the line's start";
+        EXPECT_LT(previous->x(), next->x());
+        arrows[rtl][0] = previous->grab().toImage();
+        arrows[rtl][1] = next->grab().toImage();
+        delete viewer;
+    }
+    useLanguage(false);
+    EXPECT_TRUE(arrows[0][0] == arrows[1][0]) << "the left arrow is drawn mirrored on the Arabic page";
+    EXPECT_TRUE(arrows[0][1] == arrows[1][1]) << "the right arrow is drawn mirrored on the Arabic page";
+    EXPECT_FALSE(arrows[0][0] == arrows[0][1]);
 }
 
 TEST_F(MediaViewerTest, DeletingInTheGalleryAndAFailedDelete)
