@@ -104,6 +104,30 @@ TEST_F(ChatSheetsTest, DirectoryNamesReadAsTypedNotAsMarkup)
     EXPECT_TRUE(groupRows.contains(display)) << groupRows.join(QLatin1Char('|')).toStdString();
 }
 
+// A person's row reads as the page reads: the name and "@name" start beside
+// the avatar whatever their script (a Latin name on an Arabic page too).
+TEST_F(ChatSheetsTest, DirectoryRowsStartBesideTheAvatarWhateverTheScript)
+{
+    struct Case {
+        bool rightToLeft;
+        QString display;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("Sara Ahmed")}, Case{true, QStringLiteral("سارة أحمد")},
+                          Case{false, QStringLiteral("سارة أحمد")}, Case{false, QStringLiteral("Sara Ahmed")}}) {
+        SCOPED_TRACE(c.display.toStdString() + (c.rightToLeft ? " on a right-to-left page" : " on a left-to-right page"));
+        QApplication::setLayoutDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        DirectoryUserRow row(DirectoryUser{userUuid(1), QStringLiteral("sara"), c.display}, 24);
+        row.resize(420, 64);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        for (QLabel* label : row.findChildren<QLabel*>()) {
+            if (label->text() != c.display && label->text() != QLatin1String("@sara")) continue;
+            EXPECT_TRUE(hugsTheLineStart(*label, c.rightToLeft)) << label->text().toStdString();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(ChatSheetsTest, APickFollowsTheArrangementShownAndReusesAnExistingChat)
 {
     addChat(1, 1);

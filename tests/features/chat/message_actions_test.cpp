@@ -465,6 +465,37 @@ TEST_F(ForwardSheetTest, NamesThatLookLikeMarkupReadAsTyped)
         EXPECT_TRUE(shown.contains(typed)) << typed.toStdString() << " in " << shown.join(QLatin1Char('|')).toStdString();
 }
 
+// On an Arabic page every tile's name starts beside its avatar, at the
+// right, Latin names too; on an English page at the left, Arabic ones too.
+TEST_F(ForwardSheetTest, TileNamesStartBesideTheAvatarWhateverTheScript)
+{
+    services_.list.push_back({QStringLiteral("d1"), QStringLiteral("سارة أحمد"), QStringLiteral("@sara"), false,
+                              QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl ? "right-to-left page" : "left-to-right page");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        ForwardSheet sheet(services_, {});
+        sheet.resize(420, 560);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+        auto* chats = sheet.findChild<QListWidget*>(QStringLiteral("forwardChats"));
+        ASSERT_TRUE(chats);
+        int checked = 0;
+        for (int row = 0; row < 3; ++row) {
+            QWidget* tile = chats->itemWidget(chats->item(row));
+            ASSERT_TRUE(tile);
+            for (QLabel* label : tile->findChildren<QLabel*>()) {
+                if (label->width() < 100) continue;  // the avatar's letter and the tick
+                EXPECT_TRUE(hugsTheLineStart(*label, rtl)) << label->text().toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 4);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)
 {
     QStringList forwarded;

@@ -56,6 +56,9 @@ QWidget* tileFor(const QString& avatarSeed, const QString& initial, const QStrin
     auto* name = new QLabel(title, tile);
     // Chat and people names are others' words: never markup.
     name->setTextFormat(Qt::PlainText);
+    // Beside the avatar as the page reads, whatever the name's own script.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (tile->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    name->setAlignment(side);
     QFont f = name->font();
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
@@ -63,6 +66,7 @@ QWidget* tileFor(const QString& avatarSeed, const QString& initial, const QStrin
     if (!subtitle.isEmpty()) {
         auto* under = new QLabel(subtitle, tile);
         under->setTextFormat(Qt::PlainText);
+        under->setAlignment(side);
         under->setStyleSheet(QStringLiteral("color: #70757d;"));
         texts->addWidget(under);
     }

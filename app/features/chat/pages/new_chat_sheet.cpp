@@ -42,6 +42,10 @@ DirectoryUserRow::DirectoryUserRow(const DirectoryUser& user, int avatarRadius, 
     // Names come from the directory as people typed them: never markup.
     title_->setTextFormat(Qt::PlainText);
     subtitle_->setTextFormat(Qt::PlainText);
+    // Beside the avatar as the page reads, whatever the name's own script.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    title_->setAlignment(side);
+    subtitle_->setAlignment(side);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
