@@ -169,7 +169,8 @@ TEST_F(MediaViewerTest, CaptionsAndQuestionsReadAsTyped)
     useLanguage(false);
 }
 
-// Back points to where the line starts (right on an Arabic page), and the
+// Back points to where the line starts (right on an Arabic page) with the
+// title and caption beside it, and the
 // page arrows, at fixed sides, point outwards on both pages (an Arabic page
 // once mirrored the right one to point back at its own edge).
 TEST_F(MediaViewerTest, BackAndThePageArrowsPointTheWayOnBothPages)
@@ -196,6 +197,11 @@ TEST_F(MediaViewerTest, BackAndThePageArrowsPointTheWayOnBothPages)
         auto* next = viewer->findChild<QToolButton*>(QStringLiteral("nextPage"));
         ASSERT_TRUE(back && previous && next);
         EXPECT_EQ(pointsRight(back), rtl) << "back points away from the line's start";
+        // "2 / 3" and the caption start beside back, whatever their own script.
+        for (QLabel* label : viewer->findChildren<QLabel*>()) {
+            if (label->text() != QLatin1String("2 / 3") && label->text() != QLatin1String("caption 2")) continue;
+            EXPECT_TRUE(hugsTheLineStart(*label, rtl)) << label->text().toStdString();
+        }
         EXPECT_LT(previous->x(), next->x());
         arrows[rtl][0] = previous->grab().toImage();
         arrows[rtl][1] = next->grab().toImage();

@@ -290,7 +290,10 @@ void MediaViewer::buildBar()
     // Captions are the sender's words: never read as markup.
     title_->setTextFormat(Qt::PlainText);
     caption_->setTextFormat(Qt::PlainText);
-    caption_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // Both start beside back, as the page reads, whatever their own script.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    title_->setAlignment(side);
+    caption_->setAlignment(side);
     caption_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
     titles->addWidget(title_);
     titles->addWidget(caption_);
