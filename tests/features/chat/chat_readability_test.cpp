@@ -10,7 +10,10 @@
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"
 #include "app/features/chat/pages/group_info_screen.h"
+#include "app/features/chat/pages/forward_sheet.h"
 #include "app/features/chat/pages/message_info_screen.h"
+#include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/pages/new_group_sheet.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/report_dialog.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -20,6 +23,7 @@
 #include "app/theme/theme_style_sheet.h"
 
 #include "tests/features/chat/arabic_texts.h"
+#include "tests/features/chat/fake_action_services.h"
 #include "tests/features/chat/fake_info_services.h"
 #include "tests/features/chat/messages_fixture.h"
 #include "tests/support/readability.h"
@@ -219,6 +223,68 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
             }
         }
     }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+// The sheets a conversation starts from, with people found and chosen: the
+// new chat and new group sheets and the forward sheet, in both languages,
+// light and dark, at their own size.
+TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
+{
+    const std::vector<DirectoryUser> found = {{userUuid(1), QStringLiteral("sara"), QStringLiteral("Sara Haddad")},
+                                              {userUuid(2), QStringLiteral("omar"), QStringLiteral("عمر الخطيب")}};
+    FakeForwardServices forwards;
+    forwards.list.push_back({QStringLiteral("c1"), QStringLiteral("Sara Haddad"), QStringLiteral("@sara"), false,
+                             QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    forwards.list.push_back({QStringLiteral("c2"), QStringLiteral("فريق المبيعات"), QString(), true,
+                             QDateTime::fromSecsSinceEpoch(1'720'000'100)});
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            const QString at = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? QStringLiteral(" dark") : QString());
+            {
+                NewChatSheet sheet(*services_);
+                sheet.resize(420, 560);
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                sheet.searchField().setText(QStringLiteral("a"));
+                services_->answer(services_->asked.size() - 1, found);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.results().size() == 2; }));
+                QCoreApplication::processEvents();
+                grabToPng(&sheet, QStringLiteral("chat_read_new_chat_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" new chat: ") + f;
+            }
+            {
+                NewGroupSheet sheet(*services_);
+                sheet.resize(420, 560);
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                const std::size_t before = services_->asked.size();
+                sheet.searchField().setText(QStringLiteral("a"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return services_->asked.size() == before + 1; }));
+                services_->answer(before, found);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.results().size() == 2; }));
+                sheet.toggleRow(0);
+                sheet.nameField().setText(QStringLiteral("Bakers"));
+                QCoreApplication::processEvents();
+                grabToPng(&sheet, QStringLiteral("chat_read_new_group_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" new group: ") + f;
+            }
+            {
+                ForwardSheet sheet(forwards, {});
+                sheet.resize(420, 560);
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+                sheet.toggleChat(QStringLiteral("c1"));
+                QCoreApplication::processEvents();
+                grabToPng(&sheet, QStringLiteral("chat_read_forward_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" forward: ") + f;
+            }
+        }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
