@@ -9,6 +9,7 @@
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"
+#include "app/features/chat/pages/document_preview.h"
 #include "app/features/chat/pages/group_info_screen.h"
 #include "app/features/chat/pages/forward_sheet.h"
 #include "app/features/chat/pages/message_info_screen.h"
@@ -16,6 +17,7 @@
 #include "app/features/chat/pages/new_group_sheet.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/report_dialog.h"
+#include "app/features/chat/pages/starred_messages_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/theme/app_fonts.h"
@@ -283,6 +285,54 @@ TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
                 QCoreApplication::processEvents();
                 grabToPng(&sheet, QStringLiteral("chat_read_forward_%1").arg(QString(at).replace(u' ', u'_')));
                 for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" forward: ") + f;
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+// The document's send page (a sender-named file with a long Arabic name)
+// and the starred list, filled and empty, in both languages, light and dark.
+TEST_F(ChatReadability, TheDocumentPageAndStarredListReadInBothLanguagesLightAndDark)
+{
+    seedConversation();
+    chat::Message starred = messageRow(7, QStringLiteral("text"), -1, kAlice);
+    starred.conversationId = chatUuid(1);
+    starred.content = QStringLiteral("نعم، أُرسلت صباح اليوم");
+    storeMessages(*db_, {starred});
+    db_->run([id = starred.id](chat::ChatDatabaseBase& base) {
+           (void)base.connection().execute("UPDATE messages SET is_starred = 1 WHERE id = ?", {id});
+       })
+        .waitForFinished();
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } screens[] = {
+        {"document", [] () -> QWidget* {
+             return new DocumentPreviewScreen(QStringLiteral("/home/a/تقارير/تقرير المبيعات الشهري للفرع الرئيسي.pdf"),
+                                              QStringLiteral("تقرير المبيعات الشهري للفرع الرئيسي.pdf"),
+                                              QStringLiteral("application/pdf"), 1536, [](auto&&...) {});
+         }},
+        {"starred", [&]() -> QWidget* { return new StarredMessagesScreen(*info_, chatUuid(1), QStringLiteral("Sara Haddad"), false); }},
+        {"starred empty", [&]() -> QWidget* { return new StarredMessagesScreen(*info_, chatUuid(2), QStringLiteral("Bakers"), true); }},
+    };
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            const QString at = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? QStringLiteral(" dark") : QString());
+            for (const auto& s : screens) {
+                std::unique_ptr<QWidget> screen(s.make());
+                screen->resize(480, 640);
+                screen->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get())) << s.name;
+                if (auto* frame = qobject_cast<InfoPageFrame*>(screen.get()))
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isLoading(); }, 5000)) << s.name;
+                QCoreApplication::processEvents();
+                grabToPng(screen.get(), QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(s.name).replace(u' ', u'_'),
+                                                                            QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(screen.get())) findings << at + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
             }
         }
     }
