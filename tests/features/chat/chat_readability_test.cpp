@@ -6,6 +6,7 @@
 // stray mnemonic, a field cut short; each finding names the screen, the size
 // and the language.
 #include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/pages/attachment_sheet.h"
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"
@@ -19,6 +20,7 @@
 #include "app/features/chat/pages/report_dialog.h"
 #include "app/features/chat/pages/starred_messages_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/emoji_panel.h"
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
@@ -31,6 +33,7 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -285,6 +288,36 @@ TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
                 QCoreApplication::processEvents();
                 grabToPng(&sheet, QStringLiteral("chat_read_forward_%1").arg(QString(at).replace(u' ', u'_')));
                 for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" forward: ") + f;
+            }
+            // The composer's attach sheets, its camera question and its emoji panel.
+            QWidget host;
+            host.resize(480, 640);
+            host.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+            const auto readDialog = [&](QDialog* dialog, const char* name) {
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << name;
+                QCoreApplication::processEvents();
+                grabToPng(dialog, QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(name), QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(dialog)) findings << at + u' ' + QLatin1String(name) + QStringLiteral(": ") + f;
+                delete dialog;
+            };
+            readDialog(new AttachmentSheet(arabic ? QStringLiteral("اختر من المعرض") : QStringLiteral("Select from gallery"),
+                                           {{QStringLiteral("galleryAll"), AttachmentSheet::photoLibrary,
+                                             arabic ? QStringLiteral("الكل") : QStringLiteral("All"), {}},
+                                            {QStringLiteral("attachDocument"), AttachmentSheet::attachFile,
+                                             arabic ? QStringLiteral("مستند") : QStringLiteral("Document"), {}}},
+                                           &host),
+                       "attach");
+            readDialog(AttachmentSheet::cameraDialog(true, {}, {}, &host), "camera_question");
+            {
+                QPlainTextEdit field(&host);
+                EmojiPanel panel(&field, {}, &host);
+                panel.resize(420, 320);
+                panel.show();
+                QCoreApplication::processEvents();
+                grabToPng(&panel, QStringLiteral("chat_read_emoji_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&panel)) findings << at + QStringLiteral(" emoji panel: ") + f;
             }
         }
     }
