@@ -160,7 +160,8 @@ TEST(ChatArabicTimes, MediaTransferLinesAreArabic)
 }
 
 // A reactor whose name is not known shows the raw id, cut in its middle, so
-// each row's emoji stays in sight at its end and no row scrolls sideways.
+// each row's emoji stays in sight at its end and no row scrolls sideways;
+// the user's own row is not drawn as chosen.
 TEST(ChatArabicTimes, AReactorsLongIdLeavesTheEmojiInSight)
 {
     const QString id = QStringLiteral("eeeeeeee-0000-4000-8000-000000000001");
@@ -184,6 +185,12 @@ TEST(ChatArabicTimes, AReactorsLongIdLeavesTheEmojiInSight)
         }
         EXPECT_EQ(marks, 2);
         EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        // The user's own row is drawn on the same ground as the others: none is marked chosen.
+        const QImage shown = list->viewport()->grab().toImage();
+        const int x = shown.width() / 2;
+        const QRect own = list->visualItemRect(list->item(0)), other = list->visualItemRect(list->item(1));
+        // Just inside each row's top edge, clear of its letter, words and emoji.
+        EXPECT_EQ(shown.pixel(x, own.top() + 2), shown.pixel(x, other.top() + 2));
     }
     useLanguage(false);
 }

@@ -53,6 +53,9 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     column->addWidget(progress_);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("reactorsList"));
+    // Rows answer a click only: none is drawn as the current one.
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { tapRow(list_->row(item)); });
     column->addWidget(list_, 1);
     list_->hide();
