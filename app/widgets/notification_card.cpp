@@ -78,6 +78,8 @@ void NotificationCard::buildContent(const QIcon& icon, const QString& actionLabe
 
     auto* text = new QLabel(message_, this);
     text->setObjectName(QStringLiteral("notificationMessage"));
+    // Messages carry names from elsewhere (a sender's file, a contact): never markup.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 500;"));
     row->addWidget(text, 1);

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QVBoxLayout>
@@ -178,6 +179,19 @@ TEST_F(EnhancedSnackBarTest, RestsTwentyPixelsFromTheBottomRightAndWrapsLongText
     orvo::test::grabToPng(&window, QStringLiteral("snackbar_error"));
     window.resize(700, 500);
     ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
+}
+
+// Messages often carry names from elsewhere (a sender's file, a contact):
+// one that looks like markup reads as written, not bold or as a picture.
+TEST_F(EnhancedSnackBarTest, AMessageThatLooksLikeMarkupReadsAsWritten)
+{
+    const QString message = QStringLiteral("Document saved to Downloads/<h1>Big</h1> <img src=\"x.png\">.pdf");
+    EnhancedSnackBar::showError(context, message, 10min);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    auto* text = card->findChild<QLabel*>(QStringLiteral("notificationMessage"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(orvo::test::writtenText(text), message);
 }
 
 // Frame by frame while it slides in, and in a window narrower than a card.

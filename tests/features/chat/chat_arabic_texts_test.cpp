@@ -27,8 +27,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -155,6 +157,42 @@ TEST(ChatArabicTimes, MediaTransferLinesAreArabic)
     }
     useLanguage(false);
     EXPECT_EQ(MediaBubbleRules::uploadStatusText(cases[0].m), QStringLiteral("Uploading 46%..."));
+}
+
+// A reactor whose name is not known shows the raw id, cut in its middle, so
+// each row's emoji stays in sight at its end and no row scrolls sideways;
+// the user's own row is not drawn as chosen.
+TEST(ChatArabicTimes, AReactorsLongIdLeavesTheEmojiInSight)
+{
+    const QString id = QStringLiteral("eeeeeeee-0000-4000-8000-000000000001");
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        useLanguage(arabic);
+        ReactorsSheet sheet(QStringLiteral("{\"\U0001F44D\":[\"me\",\"%1\"]}").arg(id), QStringLiteral("me"), {}, [](const QString&) {});
+        sheet.resize(300, 420);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isLoading(); }));
+        QCoreApplication::processEvents();
+        auto* list = sheet.findChild<QListWidget*>();
+        ASSERT_TRUE(list);
+        int marks = 0;
+        for (QLabel* label : list->findChildren<QLabel*>()) {
+            if (label->text() != QStringLiteral("\U0001F44D")) continue;
+            const QRect shown(label->mapTo(list->viewport(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "emoji at " << shown.x() << " of " << list->viewport()->width();
+            ++marks;
+        }
+        EXPECT_EQ(marks, 2);
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        // The user's own row is drawn on the same ground as the others: none is marked chosen.
+        const QImage shown = list->viewport()->grab().toImage();
+        const int x = shown.width() / 2;
+        const QRect own = list->visualItemRect(list->item(0)), other = list->visualItemRect(list->item(1));
+        // Just inside each row's top edge, clear of its letter, words and emoji.
+        EXPECT_EQ(shown.pixel(x, own.top() + 2), shown.pixel(x, other.top() + 2));
+    }
+    useLanguage(false);
 }
 
 // Who reacted with what: the sheet's title, its count badge and the user's own

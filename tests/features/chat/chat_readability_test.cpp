@@ -6,25 +6,34 @@
 // stray mnemonic, a field cut short; each finding names the screen, the size
 // and the language.
 #include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/pages/attachment_sheet.h"
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"
+#include "app/features/chat/pages/document_preview.h"
 #include "app/features/chat/pages/group_info_screen.h"
+#include "app/features/chat/pages/forward_sheet.h"
 #include "app/features/chat/pages/message_info_screen.h"
+#include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/pages/new_group_sheet.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/report_dialog.h"
+#include "app/features/chat/pages/starred_messages_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/emoji_panel.h"
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 
 #include "tests/features/chat/arabic_texts.h"
+#include "tests/features/chat/fake_action_services.h"
 #include "tests/features/chat/fake_info_services.h"
 #include "tests/features/chat/messages_fixture.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,15 +80,16 @@ protected:
         // The theme as the program applies it: font, palette and style sheet.
         savedFont_ = QApplication::font();
         savedPalette_ = QApplication::palette();
+        savedTheme_ = AppTheme::current();
         QApplication::setFont(AppFonts::uiFont());
-        QApplication::setPalette(AppTheme::current().palette());
-        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        useTheme(savedTheme_);
         info_ = std::make_unique<FakeInfoServices>(*db_);
         screens_->infoServices = info_.get();
     }
     void TearDown() override
     {
         useLanguage(false);
+        AppTheme::setCurrent(savedTheme_);
         qApp->setStyleSheet(QString());
         QApplication::setPalette(savedPalette_);
         QApplication::setFont(savedFont_);
@@ -106,7 +116,15 @@ protected:
         return ids;
     }
 
+    static void useTheme(const ThemeData& theme)
+    {
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+    }
+
     std::unique_ptr<FakeInfoServices> info_;
+    ThemeData savedTheme_;
     QFont savedFont_;
     QPalette savedPalette_;
 };
@@ -115,6 +133,8 @@ TEST_F(ChatReadability, ListAndConversationReadInBothLanguagesAtBothSizes)
 {
     const QStringList ids = seedConversation();
     QStringList findings;
+    for (const bool dark : {false, true}) {
+    useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
     for (bool arabic : {false, true}) {
         useLanguage(arabic);
         for (QSize size : kSizes) {
@@ -145,10 +165,12 @@ TEST_F(ChatReadability, ListAndConversationReadInBothLanguagesAtBothSizes)
             ASSERT_TRUE(view);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !view->bubbleRectOf(ids.back()).isEmpty(); }, 5000));
             QCoreApplication::processEvents();
-            grabToPng(&page, QStringLiteral("chat_read_list_and_conversation_%1").arg(where(size, arabic).replace(u' ', u'_')));
+            const QString at = where(size, arabic) + (dark ? QStringLiteral(" dark") : QString());
+            grabToPng(&page, QStringLiteral("chat_read_list_and_conversation_%1").arg(QString(at).replace(u' ', u'_')));
             for (const QString& f : readOf(&page) + unreadableBubbles(&page, *view, ids))
-                findings << where(size, arabic) + QStringLiteral(" list and conversation: ") + f;
+                findings << at + QStringLiteral(" list and conversation: ") + f;
         }
+    }
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
@@ -177,9 +199,12 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
         {"report", [&]() -> QWidget* { return new ReportDialog(ChatInfoTexts::reportPreview(QStringLiteral("text"), *m.content), QStringLiteral("Sara")); }},
     };
     QStringList findings;
+    for (const bool dark : {false, true}) {
+    useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
     for (bool arabic : {false, true}) {
         useLanguage(arabic);
         for (QSize size : kSizes) {
+            const QString at = where(size, arabic) + (dark ? QStringLiteral(" dark") : QString());
             for (const auto& s : screens) {
                 std::unique_ptr<QWidget> screen(s.make());
                 // A dialog at its own size; the info screens fill the conversation's place.
@@ -197,9 +222,150 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
                     }, 5000));
                 QCoreApplication::processEvents();
                 grabToPng(screen.get(), QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(s.name).replace(u' ', u'_'),
-                                                                            where(size, arabic).replace(u' ', u'_')));
+                                                                            QString(at).replace(u' ', u'_')));
                 for (const QString& f : readOf(screen.get()))
-                    findings << where(size, arabic) + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
+                    findings << at + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
+            }
+        }
+    }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+// The sheets a conversation starts from, with people found and chosen: the
+// new chat and new group sheets and the forward sheet, in both languages,
+// light and dark, at their own size.
+TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
+{
+    const std::vector<DirectoryUser> found = {{userUuid(1), QStringLiteral("sara"), QStringLiteral("Sara Haddad")},
+                                              {userUuid(2), QStringLiteral("omar"), QStringLiteral("عمر الخطيب")}};
+    FakeForwardServices forwards;
+    forwards.list.push_back({QStringLiteral("c1"), QStringLiteral("Sara Haddad"), QStringLiteral("@sara"), false,
+                             QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    forwards.list.push_back({QStringLiteral("c2"), QStringLiteral("فريق المبيعات"), QString(), true,
+                             QDateTime::fromSecsSinceEpoch(1'720'000'100)});
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            const QString at = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? QStringLiteral(" dark") : QString());
+            {
+                NewChatSheet sheet(*services_);
+                sheet.resize(420, 560);
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                sheet.searchField().setText(QStringLiteral("a"));
+                services_->answer(services_->asked.size() - 1, found);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.results().size() == 2; }));
+                QCoreApplication::processEvents();
+                grabToPng(&sheet, QStringLiteral("chat_read_new_chat_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" new chat: ") + f;
+            }
+            {
+                NewGroupSheet sheet(*services_);
+                sheet.resize(420, 560);
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                const std::size_t before = services_->asked.size();
+                sheet.searchField().setText(QStringLiteral("a"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return services_->asked.size() == before + 1; }));
+                services_->answer(before, found);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.results().size() == 2; }));
+                sheet.toggleRow(0);
+                sheet.nameField().setText(QStringLiteral("Bakers"));
+                QCoreApplication::processEvents();
+                grabToPng(&sheet, QStringLiteral("chat_read_new_group_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" new group: ") + f;
+            }
+            {
+                ForwardSheet sheet(forwards, {});
+                sheet.resize(420, 560);
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+                sheet.toggleChat(QStringLiteral("c1"));
+                QCoreApplication::processEvents();
+                grabToPng(&sheet, QStringLiteral("chat_read_forward_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&sheet)) findings << at + QStringLiteral(" forward: ") + f;
+            }
+            // The composer's attach sheets, its camera question and its emoji panel.
+            QWidget host;
+            host.resize(480, 640);
+            host.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+            const auto readDialog = [&](QDialog* dialog, const char* name) {
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << name;
+                QCoreApplication::processEvents();
+                grabToPng(dialog, QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(name), QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(dialog)) findings << at + u' ' + QLatin1String(name) + QStringLiteral(": ") + f;
+                delete dialog;
+            };
+            readDialog(new AttachmentSheet(arabic ? QStringLiteral("اختر من المعرض") : QStringLiteral("Select from gallery"),
+                                           {{QStringLiteral("galleryAll"), AttachmentSheet::photoLibrary,
+                                             arabic ? QStringLiteral("الكل") : QStringLiteral("All"), {}},
+                                            {QStringLiteral("attachDocument"), AttachmentSheet::attachFile,
+                                             arabic ? QStringLiteral("مستند") : QStringLiteral("Document"), {}}},
+                                           &host),
+                       "attach");
+            readDialog(AttachmentSheet::cameraDialog(true, {}, {}, &host), "camera_question");
+            {
+                QPlainTextEdit field(&host);
+                EmojiPanel panel(&field, {}, &host);
+                panel.resize(420, 320);
+                panel.show();
+                QCoreApplication::processEvents();
+                grabToPng(&panel, QStringLiteral("chat_read_emoji_%1").arg(QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(&panel)) findings << at + QStringLiteral(" emoji panel: ") + f;
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+// The document's send page (a sender-named file with a long Arabic name)
+// and the starred list, filled and empty, in both languages, light and dark.
+TEST_F(ChatReadability, TheDocumentPageAndStarredListReadInBothLanguagesLightAndDark)
+{
+    seedConversation();
+    chat::Message starred = messageRow(7, QStringLiteral("text"), -1, kAlice);
+    starred.conversationId = chatUuid(1);
+    starred.content = QStringLiteral("نعم، أُرسلت صباح اليوم");
+    storeMessages(*db_, {starred});
+    db_->run([id = starred.id](chat::ChatDatabaseBase& base) {
+           (void)base.connection().execute("UPDATE messages SET is_starred = 1 WHERE id = ?", {id});
+       })
+        .waitForFinished();
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } screens[] = {
+        {"document", [] () -> QWidget* {
+             return new DocumentPreviewScreen(QStringLiteral("/home/a/تقارير/تقرير المبيعات الشهري للفرع الرئيسي.pdf"),
+                                              QStringLiteral("تقرير المبيعات الشهري للفرع الرئيسي.pdf"),
+                                              QStringLiteral("application/pdf"), 1536, [](auto&&...) {});
+         }},
+        {"starred", [&]() -> QWidget* { return new StarredMessagesScreen(*info_, chatUuid(1), QStringLiteral("Sara Haddad"), false); }},
+        {"starred empty", [&]() -> QWidget* { return new StarredMessagesScreen(*info_, chatUuid(2), QStringLiteral("Bakers"), true); }},
+    };
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            const QString at = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? QStringLiteral(" dark") : QString());
+            for (const auto& s : screens) {
+                std::unique_ptr<QWidget> screen(s.make());
+                screen->resize(480, 640);
+                screen->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get())) << s.name;
+                if (auto* frame = qobject_cast<InfoPageFrame*>(screen.get()))
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isLoading(); }, 5000)) << s.name;
+                QCoreApplication::processEvents();
+                grabToPng(screen.get(), QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(s.name).replace(u' ', u'_'),
+                                                                            QString(at).replace(u' ', u'_')));
+                for (const QString& f : readOf(screen.get())) findings << at + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
             }
         }
     }

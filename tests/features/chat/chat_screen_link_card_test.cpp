@@ -14,10 +14,14 @@
 #include "tests/chat/link_preview/link_fixture.h"
 #include "tests/features/chat/fake_screen_services.h"
 #include "tests/support/screenshot.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSignalSpy>
@@ -139,6 +143,23 @@ TEST_F(ChatScreenLinkCardTest, TheCardAppearsOnceThePageIsReadAndATapAsksBeforeO
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
+
+    // A link the system cannot open (its port is out of range) says so.
+    emit list.linkActivated(QStringLiteral("a-shop.com:99999/list"));
+    QDialog* again = nullptr;
+    for (QDialog* d : screen->findChildren<QDialog*>(QStringLiteral("openLinkDialog")))
+        if (d->isVisible()) again = d;
+    ASSERT_TRUE(again);
+    auto* buttons = again->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QPushButton* open = nullptr;
+    for (QAbstractButton* b : buttons->buttons())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) open = qobject_cast<QPushButton*>(b);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Link"));
+    open->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }));
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Could not open link"));
 }
 
 TEST_F(ChatScreenLinkCardTest, AnArabicPageReadsRightToLeft)

@@ -102,6 +102,43 @@ TEST_F(ChatScreenTest, ADirectChatsHeaderFollowsTheProfileStoredAfterTheClick)
     EXPECT_EQ(screen->title(), QStringLiteral("Bob Stone"));
 }
 
+// The header's name reads in its own script but sits beside the avatar as
+// the page reads: a Latin name on an Arabic page starts at the right, an
+// Arabic name on an English page at the left (checked on the painted name).
+TEST_F(ChatScreenTest, TheHeadersNameSitsBesideTheAvatarWhateverItsScript)
+{
+    struct Case {
+        bool rtlPage;
+        QString name;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("Sara Haddad")}, Case{false, QStringLiteral("سارة أحمد")},
+                          Case{true, QStringLiteral("سارة أحمد")}, Case{false, QStringLiteral("Sara Haddad")}}) {
+        SCOPED_TRACE(c.name.toStdString() + (c.rtlPage ? " on a right-to-left page" : " on a left-to-right page"));
+        QApplication::setLayoutDirection(c.rtlPage ? Qt::RightToLeft : Qt::LeftToRight);
+        auto screen = open({c.name, kFixtureChat, kBob, std::nullopt, false, std::nullopt});
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        auto* title = screen->findChild<QLabel*>(QStringLiteral("chatTitle"));
+        ASSERT_TRUE(title);
+        ASSERT_EQ(title->text(), c.name);
+        const QImage image = title->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(image.width() / 2, 0);
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, 0) << "no name painted";
+        ASSERT_GT(image.width(), 2 * (last - first)) << "the label leaves room to show a side";
+        // The avatar is at the line's start: the right on an Arabic page.
+        if (c.rtlPage) EXPECT_GT(last, image.width() - 12) << first << ".." << last << " of " << image.width();
+        else EXPECT_LT(first, 12) << first << ".." << last << " of " << image.width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(ChatScreenTest, ClosingRemovesOnlyItsOwnIdAndLeavesTheChatRead)
 {
     auto first = open(direct(kFixtureChat));

@@ -11,6 +11,7 @@
 #include "chat/state/pending_chat_selection.h"
 
 #include "tests/features/chat/messages_fixture.h"
+#include "tests/features/chat/shown_texts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -77,6 +78,54 @@ TEST_F(ChatSheetsTest, NewChatReadsOncePerChangeAndKeepsOnlyTheNewestAnswer)
     services_->answer(1, {person(6, QStringLiteral("abz"))});
     QTest::qWait(20);
     EXPECT_TRUE(sheet.results().empty());
+}
+
+// Names come from the directory as people typed them: text that looks like
+// markup reads as typed on both sheets' rows, never bold or as a picture.
+TEST_F(ChatSheetsTest, DirectoryNamesReadAsTypedNotAsMarkup)
+{
+    const QString display = QStringLiteral("<b>Bob</b> <img src=\"x.png\">");
+    const QString username = QStringLiteral("<i>bob</i>");
+    NewChatSheet chat(*services_);
+    chat.searchField().setText(QStringLiteral("bob"));
+    ASSERT_EQ(services_->asked.size(), 1u);
+    services_->answer(0, {person(1, username, display)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.rowAt(0) != nullptr; }));
+    const QStringList chatRow = shownLabelTexts(*chat.rowAt(0));
+    EXPECT_TRUE(chatRow.contains(display)) << chatRow.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(chatRow.contains(QStringLiteral("@") + username)) << chatRow.join(QLatin1Char('|')).toStdString();
+
+    NewGroupSheet group(*services_);
+    group.searchField().setText(QStringLiteral("bob"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services_->asked.size() == 2; }));
+    services_->answer(1, {person(1, username, display)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !group.results().empty(); }));
+    const QStringList groupRows = shownLabelTexts(group);
+    EXPECT_TRUE(groupRows.contains(display)) << groupRows.join(QLatin1Char('|')).toStdString();
+}
+
+// A person's row reads as the page reads: the name and "@name" start beside
+// the avatar whatever their script (a Latin name on an Arabic page too).
+TEST_F(ChatSheetsTest, DirectoryRowsStartBesideTheAvatarWhateverTheScript)
+{
+    struct Case {
+        bool rightToLeft;
+        QString display;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("Sara Ahmed")}, Case{true, QStringLiteral("سارة أحمد")},
+                          Case{false, QStringLiteral("سارة أحمد")}, Case{false, QStringLiteral("Sara Ahmed")}}) {
+        SCOPED_TRACE(c.display.toStdString() + (c.rightToLeft ? " on a right-to-left page" : " on a left-to-right page"));
+        QApplication::setLayoutDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        DirectoryUserRow row(DirectoryUser{userUuid(1), QStringLiteral("sara"), c.display}, 24);
+        row.resize(420, 64);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        for (QLabel* label : row.findChildren<QLabel*>()) {
+            if (label->text() != c.display && label->text() != QLatin1String("@sara")) continue;
+            EXPECT_TRUE(hugsTheLineStart(*label, c.rightToLeft)) << label->text().toStdString();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ChatSheetsTest, APickFollowsTheArrangementShownAndReusesAnExistingChat)

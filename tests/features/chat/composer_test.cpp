@@ -23,6 +23,7 @@
 
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
+#include "tests/features/chat/shown_texts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -200,6 +201,36 @@ TEST_F(ComposerTest, SendingWhileReplyingCarriesTheReplyAndClosesTheBanner)
     EXPECT_EQ(services_->sent[0].replyMediaPath, MediaPathResolver::resolve(QStringLiteral("/tmp/photo.jpg")));
     EXPECT_EQ(services_->sent[0].replyMessageType, QStringLiteral("image"));
     EXPECT_FALSE(entry()->replyMediaPath);  // the service's only
+}
+
+// The banner's name and quoted text start at its bar as the page reads,
+// whatever their own script: a Latin name on an Arabic page too.
+TEST(ReplyBannerTest, NameAndQuoteStartAtTheBarWhateverTheScript)
+{
+    struct Case {
+        bool rightToLeft;
+        QString sender;
+        QString quote;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("Bob Stone"), QStringLiteral("See you at the shop")},
+                          Case{true, QStringLiteral("سارة"), QStringLiteral("إلى اللقاء")},
+                          Case{false, QStringLiteral("سارة"), QStringLiteral("إلى اللقاء")},
+                          Case{false, QStringLiteral("Bob Stone"), QStringLiteral("See you at the shop")}}) {
+        SCOPED_TRACE(c.sender.toStdString() + (c.rightToLeft ? " on a right-to-left page" : " on a left-to-right page"));
+        QApplication::setLayoutDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        ReplyBanner banner;
+        banner.resize(480, 60);
+        banner.show(c.quote, c.sender, std::nullopt, QStringLiteral("text"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
+        int checked = 0;
+        for (QLabel* label : banner.findChildren<QLabel*>()) {
+            if (label->text() != c.sender && label->text() != c.quote) continue;
+            EXPECT_TRUE(hugsTheLineStart(*label, c.rightToLeft)) << label->text().toStdString();
+            ++checked;
+        }
+        EXPECT_EQ(checked, 2);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ComposerTest, AReplyBegunInAnotherConversationIsNotThisMessagesOwn)

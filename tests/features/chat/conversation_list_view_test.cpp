@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <functional>
+
 using namespace orvo;
 using namespace orvo::chat;
 using namespace orvo::test;
@@ -127,6 +129,96 @@ TEST_F(BubbleLayoutTest, LinksReadOnOwnAndReceivedBubbles)
     }
 }
 
+// Nothing a bubble draws leaves it, whatever the text: long Arabic, a word
+// or link with no place to break, mixed scripts, a forwarded caption, a
+// quoted reply, a failed send with its chip, a document's long name and a
+// picture's caption; own and received, on a left-to-right and an Arabic
+// page, light and dark. Ink is compared painted against the page's colour.
+TEST_F(BubbleLayoutTest, NothingIsDrawnOutsideTheBubbleInEitherDirection)
+{
+    const QString arabic = QStringLiteral("تم نقل رحلة المدرسة إلى يوم الجمعة القادم، يرجى إحضار الغداء والماء "
+                                          "والقبعة، وسيكون الموعد عند البوابة الرئيسية في الساعة الثامنة صباحًا");
+    const QString unbroken = QString(QStringLiteral("مرحبا")).repeated(16);
+    struct Case {
+        const char* name;
+        std::function<void(Message&)> shape;
+    };
+    const std::vector<Case> cases = {
+        {"long Arabic", [&](Message& m) { m.content = arabic; }},
+        {"unbroken Arabic word", [&](Message& m) { m.content = unbroken; }},
+        {"unbroken link", [](Message& m) { m.content = QStringLiteral("https://example.org/orders/") + QString(QLatin1Char('a')).repeated(90); }},
+        {"mixed scripts", [](Message& m) { m.content = QStringLiteral("الطلب رقم 2041 من Bob Stone جاهز للاستلام غدًا صباحًا at 9:30"); }},
+        {"forwarded caption", [&](Message& m) {
+             m.isForwarded = true;
+             m.content = QStringLiteral("انظر هذا\n\n") + arabic;
+         }},
+        {"quoted reply", [&](Message& m) {
+             m.replyToMessageId = messageIdOf(7);
+             m.replyPreview = arabic;
+             m.content = QStringLiteral("نعم");
+         }},
+        {"failed send", [&](Message& m) {
+             m.status = QStringLiteral("failed");
+             m.content = arabic;
+         }},
+        {"document name", [&](Message& m) {
+             m.type = QStringLiteral("document");
+             m.originalFilename = unbroken + QStringLiteral(".pdf");
+             m.content = QString();
+         }},
+        {"picture caption", [&](Message& m) {
+             m.type = QStringLiteral("image");
+             m.content = unbroken + QLatin1Char(' ') + arabic;
+         }},
+    };
+    BubblePalette dark = BubblePalette::fromCurrentTheme();
+    dark.dark = true;
+    dark.primary = QColor(0x90, 0xCA, 0xF9);
+    dark.onPrimary = QColor(0x0D, 0x47, 0xA1);
+    dark.onSurface = QColor(0xE6, 0xE6, 0xE6);
+    dark.container = QColor(0x2A, 0x2D, 0x31);
+    dark.page = QColor(0x12, 0x12, 0x12);
+    for (const bool rtl : {false, true}) {
+        useLanguage(rtl);
+        options_.rightToLeft = rtl;
+        for (const BubblePalette& palette : {BubblePalette::fromCurrentTheme(), dark}) {
+            palette_ = palette;
+            for (const QString& sender : {kAlice, kBob}) {
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(std::string(c.name) + (rtl ? ", Arabic page" : ", English page") +
+                                 (palette.dark ? ", dark" : ", light") + (sender == kAlice ? ", own" : ", received"));
+                    Message m = messageRow(1, QStringLiteral("text"), -1, sender);
+                    c.shape(m);
+                    const MessageBubbleLayout& layout = laidOut(m);
+                    const QRectF bubble = layout.bubbleRect();
+                    ASSERT_GE(bubble.left(), 0);
+                    ASSERT_LE(bubble.right(), options_.listWidth);
+                    QImage image(int(options_.listWidth) + 40, int(std::ceil(layout.height())) + 40, QImage::Format_ARGB32);
+                    image.fill(palette.page);
+                    {
+                        QPainter painter(&image);
+                        layout.paint(painter, {20, 20});
+                    }
+                    // Below the day's separator: every painted pixel is inside the bubble.
+                    const QRect inside = bubble.translated(20, 20).toAlignedRect().adjusted(-1, -1, 1, 1);
+                    QRect outside;
+                    for (int y = inside.top(); y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (!inside.contains(x, y) && image.pixel(x, y) != palette.page.rgba()) outside |= QRect(x, y, 1, 1);
+                    EXPECT_TRUE(outside.isEmpty()) << "ink at " << outside.x() - 20 << "," << outside.y() - 20 << " "
+                                                   << outside.width() << "x" << outside.height() << " beside a bubble at "
+                                                   << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x" << bubble.height();
+                    if (!outside.isEmpty() && !qEnvironmentVariableIsEmpty("ORVO_SCREENSHOTS"))
+                        image.save(qEnvironmentVariable("ORVO_SCREENSHOTS") + QStringLiteral("/bubble_outside_%1_%2_%3_%4.png")
+                                       .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')))
+                                       .arg(rtl).arg(palette.dark).arg(sender == kAlice));
+                }
+            }
+        }
+    }
+    useLanguage(false);
+}
+
 // A group's membership change is told on its card as a sentence, naming
 // members as the group's sentences last named them, else as the screen knows
 // them; never as the server's record of it. Other system texts stay as stored.
@@ -224,10 +316,11 @@ TEST_F(BubbleLayoutTest, TheBubblesOwnWordsFollowTheLanguage)
         bool arabic;
         QStringList collapsed;  // forwarded, quoted fallbacks, "Read more"
         QString expanded;
+        QString you;  // my own reply's strip, where no author is told
     };
     const std::vector<Case> cases = {
-        {false, {"Forwarded", "Message not available", "Unknown", "Read more"}, "Show less"},
-        {true, {"مُعاد توجيهها", "الرسالة غير متاحة", "غير معروف", "قراءة المزيد"}, "عرض أقل"},
+        {false, {"Forwarded", "Message not available", "Unknown", "Read more"}, "Show less", "You"},
+        {true, {"مُعاد توجيهها", "الرسالة غير متاحة", "غير معروف", "قراءة المزيد"}, "عرض أقل", "أنت"},
     };
     const QStringList english = cases.front().collapsed + QStringList{cases.front().expanded};
     for (const Case& c : cases) {
@@ -238,8 +331,14 @@ TEST_F(BubbleLayoutTest, TheBubblesOwnWordsFollowTheLanguage)
         options_.expanded.insert(m.id);
         const QString open = laidOut(m).shownText();
         EXPECT_TRUE(open.contains(c.expanded)) << c.arabic;
+        Message mine = m;
+        mine.id = messageIdOf(2);
+        mine.senderId = kAlice;
+        const QString own = laidOut(mine).shownText();
+        EXPECT_TRUE(own.contains(c.you)) << own.toStdString();
         if (!c.arabic) continue;
-        for (const QString& word : english) EXPECT_FALSE((shown + open).contains(word)) << word.toStdString();
+        for (const QString& word : english + QStringList{cases.front().you})
+            EXPECT_FALSE((shown + open + own).contains(word)) << word.toStdString();
     }
     useLanguage(false);
     options_.expanded.clear();

@@ -11,7 +11,9 @@
 #include "chat/media_module/media_module.h"
 
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_media_services.h"
+#include "tests/features/chat/shown_texts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,9 +22,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -119,6 +123,94 @@ TEST_F(MediaViewerTest, IndexClampsAndTheBarFollowsTheItem)
     EXPECT_EQ(single->titleText(), "caption 1");
     EXPECT_FALSE(single->hasRightArrow());
     delete single;
+}
+
+// A caption is the sender's words and a question names the sender's file:
+// text that looks like markup reads as typed, in the gallery, alone and in
+// the program's own question (whose buttons speak the page's language).
+TEST_F(MediaViewerTest, CaptionsAndQuestionsReadAsTyped)
+{
+    const QString caption = QStringLiteral("<b>big</b> <img src=\"x.png\">");
+    for (const bool gallery : {true, false}) {
+        SCOPED_TRACE(gallery);
+        std::vector<MediaGalleryItem> list = items(1);
+        list[0].caption = caption;
+        MediaViewer* viewer = open(list, 0, gallery);
+        ASSERT_NE(viewer, nullptr);
+        // The gallery's caption line may be elided at its end.
+        const QStringList shown = shownLabelTexts(*viewer);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(QLatin1String("<b>big</b> <img")); }))
+            << shown.join(QLatin1Char('|')).toStdString();
+        delete viewer;
+    }
+
+    struct Case {
+        bool arabic;
+        QString cancel;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Cancel")}, Case{true, QString::fromUtf8("\u0625\u0644\u063a\u0627\u0621")}}) {
+        SCOPED_TRACE(c.arabic);
+        useLanguage(c.arabic);
+        const QString text = QStringLiteral("\"<h1>run</h1>.sh\" can run programs on this computer.");
+        std::optional<bool> answer;
+        services_.MediaBubbleServices::ask(&window_, {QStringLiteral("Open this file?"), text, QStringLiteral("Open"), true},
+                                           [&](bool yes) { answer = yes; });
+        QMessageBox* box = window_.findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(shownLabelTexts(*box).contains(text)) << shownLabelTexts(*box).join(QLatin1Char('|')).toStdString();
+        QStringList buttons;
+        for (const QAbstractButton* b : box->buttons()) buttons << b->text();
+        EXPECT_TRUE(buttons.contains(c.cancel)) << buttons.join(QLatin1Char('|')).toStdString();
+        box->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+        EXPECT_FALSE(*answer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    useLanguage(false);
+}
+
+// Back points to where the line starts (right on an Arabic page) with the
+// title and caption beside it, and the
+// page arrows, at fixed sides, point outwards on both pages (an Arabic page
+// once mirrored the right one to point back at its own edge).
+TEST_F(MediaViewerTest, BackAndThePageArrowsPointTheWayOnBothPages)
+{
+    // Which way an arrow points: its head carries more ink than its tail.
+    const auto pointsRight = [](QWidget* w) {
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(0, 0);
+        qint64 left = 0, right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != ground) (x < image.width() / 2 ? left : right) += 1;
+        EXPECT_GT(left + right, 0) << "nothing painted on " << w->objectName().toStdString();
+        return right > left;
+    };
+    QImage arrows[2][2];
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Arabic page" : "English page");
+        useLanguage(rtl);
+        MediaViewer* viewer = open(items(3), 1);
+        ASSERT_NE(viewer, nullptr);
+        auto* back = viewer->findChild<QToolButton*>(QStringLiteral("back"));
+        auto* previous = viewer->findChild<QToolButton*>(QStringLiteral("previousPage"));
+        auto* next = viewer->findChild<QToolButton*>(QStringLiteral("nextPage"));
+        ASSERT_TRUE(back && previous && next);
+        EXPECT_EQ(pointsRight(back), rtl) << "back points away from the line's start";
+        // "2 / 3" and the caption start beside back, whatever their own script.
+        for (QLabel* label : viewer->findChildren<QLabel*>()) {
+            if (label->text() != QLatin1String("2 / 3") && label->text() != QLatin1String("caption 2")) continue;
+            EXPECT_TRUE(hugsTheLineStart(*label, rtl)) << label->text().toStdString();
+        }
+        EXPECT_LT(previous->x(), next->x());
+        arrows[rtl][0] = previous->grab().toImage();
+        arrows[rtl][1] = next->grab().toImage();
+        delete viewer;
+    }
+    useLanguage(false);
+    EXPECT_TRUE(arrows[0][0] == arrows[1][0]) << "the left arrow is drawn mirrored on the Arabic page";
+    EXPECT_TRUE(arrows[0][1] == arrows[1][1]) << "the right arrow is drawn mirrored on the Arabic page";
+    EXPECT_FALSE(arrows[0][0] == arrows[0][1]);
 }
 
 TEST_F(MediaViewerTest, DeletingInTheGalleryAndAFailedDelete)

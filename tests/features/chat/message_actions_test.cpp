@@ -18,6 +18,7 @@
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_action_services.h"
+#include "tests/features/chat/shown_texts.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -442,6 +443,57 @@ TEST_F(ForwardSheetTest, TwentyNewestChatsAndPeopleFromTwoCharacters)
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.shownPeople(), QStringList({"Carol"}));
+}
+
+// Chat titles and people's names are others' words: a name that looks like
+// markup reads as typed on its tile.
+TEST_F(ForwardSheetTest, NamesThatLookLikeMarkupReadAsTyped)
+{
+    const QString title = QStringLiteral("<h1>Big</h1> news");
+    const QString handle = QStringLiteral("<b>@bob</b>");
+    services_.list.push_back({QStringLiteral("d1"), title, handle, false, QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    ForwardSheet sheet(services_, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+    // "Bi" keeps the chat listed and asks the directory.
+    sheet.setSearchText(QStringLiteral("Bi"));
+    const QString person = QStringLiteral("<i>Carol</i>");
+    services_.answer(0, {{QStringLiteral("p1"), QStringLiteral("carol"), person}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownPeople() == QStringList({person}); }));
+    QCoreApplication::processEvents();
+    const QStringList shown = shownLabelTexts(sheet);
+    for (const QString& typed : {title, handle, person})
+        EXPECT_TRUE(shown.contains(typed)) << typed.toStdString() << " in " << shown.join(QLatin1Char('|')).toStdString();
+}
+
+// On an Arabic page every tile's name starts beside its avatar, at the
+// right, Latin names too; on an English page at the left, Arabic ones too.
+TEST_F(ForwardSheetTest, TileNamesStartBesideTheAvatarWhateverTheScript)
+{
+    services_.list.push_back({QStringLiteral("d1"), QStringLiteral("سارة أحمد"), QStringLiteral("@sara"), false,
+                              QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl ? "right-to-left page" : "left-to-right page");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        ForwardSheet sheet(services_, {});
+        sheet.resize(420, 560);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+        auto* chats = sheet.findChild<QListWidget*>(QStringLiteral("forwardChats"));
+        ASSERT_TRUE(chats);
+        int checked = 0;
+        for (int row = 0; row < 3; ++row) {
+            QWidget* tile = chats->itemWidget(chats->item(row));
+            ASSERT_TRUE(tile);
+            for (QLabel* label : tile->findChildren<QLabel*>()) {
+                if (label->width() < 100) continue;  // the avatar's letter and the tick
+                EXPECT_TRUE(hugsTheLineStart(*label, rtl)) << label->text().toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 4);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)

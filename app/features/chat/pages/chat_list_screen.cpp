@@ -49,6 +49,8 @@ QString nameOf(const chat::User& user, const QString& fallback)
 QLabel* centred(const QString& text, int px, bool bold, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    // Also shows a server's error text: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont f = label->font();

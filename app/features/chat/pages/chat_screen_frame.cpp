@@ -152,6 +152,7 @@ QWidget* ChatScreen::buildAppBar()
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     row->addWidget(titleLabel_, 1);
+    installLayoutDirectionWatch(bar, [this] { refreshTitle(); });
     if (args_.isGroup) {
         auto* info = new QToolButton(bar);
         info->setObjectName(QStringLiteral("chatGroupInfo"));
@@ -190,6 +191,9 @@ void ChatScreen::refreshTitle()
     const QString shown = title();
     titleLabel_->setText(shown);
     titleLabel_->setLayoutDirection(MessageText::direction(shown));
+    // The name reads in its own script but sits beside the avatar, as the page reads.
+    const bool rtl = titleLabel_->parentWidget()->isRightToLeft();
+    titleLabel_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     if (letterAvatar_) letterAvatar_->setText(shown.isEmpty() ? QString() : shown.left(1).toUpper());
 }
 
@@ -425,9 +429,11 @@ void ChatScreen::openLinkAsked(const QString& link)
     buttons->addButton(chat_text::pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     buttons->addButton(chat_text::pick("Open Link", "فتح الرابط"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, url] {
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, url] {
         dialog->accept();
-        if (!QDesktopServices::openUrl(QUrl(url))) chat::Logger::warning(QStringLiteral("\u274C Cannot launch URL: ") + url);
+        if (QDesktopServices::openUrl(QUrl(url))) return;
+        chat::Logger::warning(QStringLiteral("\u274C Cannot launch URL: ") + url);
+        EnhancedSnackBar::showError(this, chat_text::pick("Could not open link", "تعذّر فتح الرابط"), std::chrono::milliseconds(2000));
     });
     column->addWidget(buttons);
     dialog->open();

@@ -4,6 +4,7 @@
 #include "app/features/chat/models/attachment_rules.h"
 #include "app/features/chat/models/document_kinds.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -160,7 +161,9 @@ QWidget* DocumentPreviewScreen::buildBody()
     detail->setAlignment(Qt::AlignCenter);
     QColor dim = theme.scheme.onSurface;
     dim.setAlphaF(0.7f);
-    detail->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
+    // Softer than the name, yet a shade that reads on the page.
+    const QColor detailInk = readableTone(toneOver(dim, theme.scheme.surface), theme.scheme.surface);
+    detail->setStyleSheet(QStringLiteral("color: %1;").arg(detailInk.name()));
     column->addWidget(detail);
     column->addSpacing(16);
     auto* box = new QWidget(body);

@@ -4,7 +4,9 @@
 #include "app/widgets/deferred_delete.h"
 #include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/models/sender_colors.h"
+#include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
@@ -36,6 +38,8 @@ void quietRows(QListWidget& list)
                            .arg(primary.blue()));
 }
 
+const QString kGroupMark = QStringLiteral("\U0001F465");
+
 // One row of the sheet: a round avatar (radius 24), the name in bold, the
 // "@name" under it and, for a conversation, its tick.
 QWidget* tileFor(const QString& avatarSeed, const QString& initial, const QString& title, const QString& subtitle,
@@ -50,17 +54,27 @@ QWidget* tileFor(const QString& avatarSeed, const QString& initial, const QStrin
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 24px; font-weight: 600;")
                               .arg(colors.background.name(), colors.foreground.name()));
+    // A group's icon in the avatar's own ink, where the icon font is there.
+    if (initial == kGroupMark && MaterialIcons::ensureLoaded())
+        avatar->setPixmap(MaterialIcons::cachedPixmap(0xe7ef, colors.foreground, 26));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
     auto* name = new QLabel(title, tile);
+    // Chat and people names are others' words: never markup.
+    name->setTextFormat(Qt::PlainText);
+    // Beside the avatar as the page reads, whatever the name's own script.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (tile->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    name->setAlignment(side);
     QFont f = name->font();
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
     texts->addWidget(name);
     if (!subtitle.isEmpty()) {
         auto* under = new QLabel(subtitle, tile);
-        under->setStyleSheet(QStringLiteral("color: #70757d;"));
+        under->setTextFormat(Qt::PlainText);
+        under->setAlignment(side);
+        under->setStyleSheet(QStringLiteral("color: %1;").arg(quietOnListRows().name()));
         texts->addWidget(under);
     }
     row->addLayout(texts, 1);
@@ -258,7 +272,7 @@ void ForwardSheet::refreshChats()
         auto* item = new QListWidgetItem(chatList_);
         item->setData(Qt::UserRole, c.id);
         item->setData(Qt::UserRole + 1, c.title);
-        QWidget* tile = tileFor(c.id, c.isGroup ? QStringLiteral("\U0001F465") : SenderColors::initialOf(c.title), c.title,
+        QWidget* tile = tileFor(c.id, c.isGroup ? kGroupMark : SenderColors::initialOf(c.title), c.title,
                                 c.subtitle, chosen, chatList_);
         item->setSizeHint(tile->sizeHint());
         chatList_->setItemWidget(item, tile);

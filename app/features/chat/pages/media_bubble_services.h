@@ -6,6 +6,7 @@
 // the chat session; tests give a fake. UI thread.
 #pragma once
 
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/pages/video_player.h"
 #include "app/features/chat/widgets/media_bubble_files.h"
 
@@ -64,7 +65,9 @@ public:
         auto* box = new QMessageBox(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, over);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
-        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        // The text names a sender's file: shown as typed, never as markup.
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
         QPushButton* yes = box->addButton(question.yes, QMessageBox::AcceptRole);
         if (question.destructive) yes->setStyleSheet(QStringLiteral("color: #D32F2F;"));
         QObject::connect(box, &QMessageBox::finished, box, [box, yes, answer] { answer(box->clickedButton() == yes); });

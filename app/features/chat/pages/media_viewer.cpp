@@ -56,7 +56,10 @@ QToolButton* viewerButton(const QString& glyph, const QString& tip, QWidget* par
 QToolButton* arrowButton(const QString& glyph, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
-    b->setText(glyph);
+    // The arrows sit at fixed sides and turn the page that way: on an Arabic
+    // page the chevron must not be mirrored to point back at its own edge,
+    // so it is isolated as left-to-right text.
+    b->setText(QStringLiteral("\u2066") + glyph + QStringLiteral("\u2069"));
     b->setFixedSize(44, 44);
     b->setFocusPolicy(Qt::NoFocus);
     b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 26px; border-radius: 22px;"
@@ -220,7 +223,9 @@ MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool ga
     body_->setObjectName(QStringLiteral("mediaPage"));
     strip_ = new Strip(this);
     left_ = arrowButton(QStringLiteral("\u2039"), this);
+    left_->setObjectName(QStringLiteral("previousPage"));
     right_ = arrowButton(QStringLiteral("\u203A"), this);
+    right_->setObjectName(QStringLiteral("nextPage"));
     connect(left_, &QToolButton::clicked, this, [this] { goTo(index_ - 1, true); });
     connect(right_, &QToolButton::clicked, this, [this] { goTo(index_ + 1, true); });
     waiting_ = new QLabel(chat_text::pick("Waiting for the video to download...", "في انتظار تنزيل الفيديو..."), body_);
@@ -272,14 +277,23 @@ void MediaViewer::buildBar()
     bar_->setStyleSheet(QStringLiteral("background: black;"));
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(4, 4, 16, 4);
-    QToolButton* back = viewerButton(QStringLiteral("\u2190"), chat_text::pick("Back", "رجوع"), bar_, 0xe5c4);
+    // Back points to where the line starts, as on the other chat screens.
+    const bool rtl = isRightToLeft();
+    QToolButton* back = viewerButton(rtl ? QStringLiteral("\u2192") : QStringLiteral("\u2190"), chat_text::pick("Back", "رجوع"),
+                                     bar_, rtl ? char16_t(0xe5c8) : char16_t(0xe5c4));
     back->setObjectName(QStringLiteral("back"));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     title_ = new QLabel(bar_);
     title_->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 600;"));
     caption_ = new QLabel(bar_);
-    caption_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // Captions are the sender's words: never read as markup.
+    title_->setTextFormat(Qt::PlainText);
+    caption_->setTextFormat(Qt::PlainText);
+    // Both start beside back, as the page reads, whatever their own script.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    title_->setAlignment(side);
+    caption_->setAlignment(side);
     caption_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
     titles->addWidget(title_);
     titles->addWidget(caption_);

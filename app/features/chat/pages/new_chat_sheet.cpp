@@ -2,6 +2,8 @@
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/sender_colors.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include "chat/utils/logger.h"
 
@@ -17,6 +19,11 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+QColor quietOnListRows()
+{
+    return readableTone(QColor(0x70, 0x75, 0x7d), AppTheme::current().components.dataTable.rows);
+}
 
 DirectoryUserRow::DirectoryUserRow(const DirectoryUser& user, int avatarRadius, QWidget* parent) : QWidget(parent)
 {
@@ -38,7 +45,14 @@ DirectoryUserRow::DirectoryUserRow(const DirectoryUser& user, int avatarRadius, 
     f.setWeight(QFont::DemiBold);
     title_->setFont(f);
     subtitle_ = new QLabel(QStringLiteral("@") + user.username, this);
-    subtitle_->setStyleSheet(QStringLiteral("color: #70757d;"));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(quietOnListRows().name()));
+    // Names come from the directory as people typed them: never markup.
+    title_->setTextFormat(Qt::PlainText);
+    subtitle_->setTextFormat(Qt::PlainText);
+    // Beside the avatar as the page reads, whatever the name's own script.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    title_->setAlignment(side);
+    subtitle_->setAlignment(side);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);

@@ -7,6 +7,7 @@
 
 #include "app/features/chat/pages/messages_page_services.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <vector>
@@ -17,6 +18,10 @@ class QListWidget;
 class QStackedWidget;
 
 namespace orvo {
+
+// The quiet grey of "@name" lines and unset marks, in a shade that reads on
+// the theme's list rows (light and dark).
+[[nodiscard]] QColor quietOnListRows();
 
 // One directory user: initial avatar, name, "@" and the username, and a trailing word or mark.
 class DirectoryUserRow : public QWidget {

@@ -166,7 +166,7 @@ void NewGroupSheet::showResults()
         auto* item = new QListWidgetItem(list_);
         auto* row = new DirectoryUserRow(user, 18, list_);
         const bool on = isSelected(user.id);
-        row->setTrailing(on ? QStringLiteral("●") : QStringLiteral("○"), on ? primary : QColor(0x70, 0x75, 0x7d), false);
+        row->setTrailing(on ? QStringLiteral("●") : QStringLiteral("○"), on ? primary : quietOnListRows(), false);
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }

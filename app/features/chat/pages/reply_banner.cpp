@@ -57,6 +57,10 @@ void ReplyBanner::show(const std::optional<QString>& previewText, const std::opt
     const QString text = previewText && !previewText->isEmpty() ? *previewText : chat_text::pick("Message", "رسالة");
     preview_->setText(text);
     preview_->setLayoutDirection(MessageText::direction(text));
+    // Both read in their own script but start at the bar, as the page reads.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    sender_->setAlignment(side);
+    preview_->setAlignment(side);
     const bool media = mediaPath && !mediaPath->isEmpty() && !mediaPath->startsWith(QLatin1String("http")) &&
                        (messageType == QLatin1String("image") || messageType == QLatin1String("video"));
     thumbnail_->setVisible(media);

@@ -134,6 +134,8 @@ QWidget* EmojiPanel::buildTopRow()
     search_->setObjectName(QStringLiteral("emojiSearch"));
     search_->setPlaceholderText(chat_text::pick("Search\u2026", "بحث\u2026"));
     search_->setFixedWidth(180);
+    // Dense, so the program's roomy field padding still fits the 46-pixel row.
+    search_->setStyleSheet(QStringLiteral("QLineEdit#emojiSearch, QLineEdit#emojiSearch:focus { padding: 4px 6px; font-size: 14px; }"));
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(kSearchIcon, theme.scheme.onSurface, 18), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &EmojiPanel::onSearchChanged);

@@ -408,7 +408,7 @@ double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
     // The other party is named only when the quoted message is known.
     QString name;
     if (options_.quotedAuthor) name = replyTo_.isEmpty() ? QString() : options_.quotedAuthor(replyTo_).value_or(QString());
-    else name = entry_.own ? QStringLiteral("You") : (replyTo_.isEmpty() ? QString() : options_.chatName);
+    else name = entry_.own ? chat_text::pick("You", "أنت") : (replyTo_.isEmpty() ? QString() : options_.chatName);
     quotedName_ = name;
     QString quotedText = m.replyPreview.value_or(QString());
     if (quotedText.isEmpty()) quotedText = chat_text::pick("Message not available", "الرسالة غير متاحة");

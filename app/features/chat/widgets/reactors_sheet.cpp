@@ -4,6 +4,7 @@
 #include "app/features/chat/widgets/emoji_font.h"
 #include "app/features/chat/widgets/reactions_row.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
@@ -52,6 +53,9 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     column->addWidget(progress_);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("reactorsList"));
+    // Rows answer a click only: none is drawn as the current one.
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { tapRow(list_->row(item)); });
     column->addWidget(list_, 1);
     list_->hide();
@@ -77,6 +81,13 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
     progress_->hide();
     list_->show();
     const QColor primary = AppTheme::current().scheme.primary;
+    // The letter on its primary tint and the hint in a shade that reads on the list's rows.
+    QColor rows = AppTheme::current().components.dataTable.rows;
+    if (!rows.isValid()) rows = list_->palette().color(QPalette::Base);
+    QColor tint = primary;
+    tint.setAlpha(51);
+    const QColor letterInk = readableTone(primary, toneOver(tint, rows));
+    const QColor hintInk = readableTone(QColor(Qt::gray), rows);
     const QString you = chat_text::pick("You", "أنت"), tapToRemove = chat_text::pick("tap to remove", "اضغط للإزالة");
     for (const auto& [emoji, user] : pairs_) {
         const QString name = names.value(user).isEmpty() ? user : names.value(user);
@@ -95,24 +106,33 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
                                   .arg(primary.red())
                                   .arg(primary.green())
                                   .arg(primary.blue())
-                                  .arg(primary.name()));
+                                  .arg(letterInk.name()));
         line->addWidget(letter);
-        auto* shown = new QLabel(mine ? you : name, row);
+        auto* shown = new QLabel(row);
         shown->setTextFormat(Qt::PlainText);
-        if (mine) shown->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        line->addWidget(shown);
+        // A name not found shows the raw id: cut, so the emoji keeps its place at the row's end.
+        shown->setText(mine ? you : shown->fontMetrics().elidedText(name, Qt::ElideMiddle, 200));
+        shown->setToolTip(mine ? QString() : name);
         if (mine) {
+            shown->setStyleSheet(QStringLiteral("font-weight: 600;"));
+            line->addWidget(shown);
             auto* hint = new QLabel(tapToRemove, row);
-            hint->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic; color: gray;"));
+            hint->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic; color: %1;").arg(hintInk.name()));
             line->addWidget(hint);
+            line->addStretch(1);
+        } else {
+            // Takes what the row leaves; a narrow sheet clips the name, never the emoji.
+            shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(shown, 1);
         }
-        line->addStretch(1);
         auto* mark = new QLabel(emoji, row);
         mark->setStyleSheet(QStringLiteral("font-family: \"%1\"; font-size: 24px;").arg(QString::fromLatin1(EmojiFont::kFamily)));
         line->addWidget(mark);
-        item->setSizeHint(row->sizeHint());
+        // As wide as the list: the rows never scroll sideways.
+        item->setSizeHint(QSize(0, row->sizeHint().height()));
         list_->setItemWidget(item, row);
-        if (!mine) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+        // A tap is read from the click: no row is drawn as chosen, the user's own neither.
+        item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
     }
 }
 
