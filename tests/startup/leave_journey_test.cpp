@@ -305,7 +305,16 @@ protected:
             << desk.bus.tree().toStdString();
         ASSERT_TRUE(stepTo(desk, shell.syncCategory, QStringLiteral("Tab"), 40)) << trail();
         ASSERT_TRUE(key(QStringLiteral("space")));
-        ASSERT_TRUE(stepTo(desk, shell.syncNow, QStringLiteral("Tab"), 40)) << trail() << desk.bus.tree().toStdString();
+        // The button is disabled, out of the Tab order, while a run goes on
+        // (a periodic one, or the one after her request): once it reads
+        // "Sync now" again it is there, unless the next run began meanwhile.
+        bool reached = false;
+        for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
+            ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.syncNow + QLatin1Char('\t')}, 180000).isEmpty())
+                << desk.bus.states().toStdString();
+            reached = stepTo(desk, shell.syncNow, QStringLiteral("Tab"), 40);
+        }
+        ASSERT_TRUE(reached) << trail() << desk.bus.tree().toStdString();
         const qsizetype runs = desk.run->output().count(kSynced);
         ASSERT_TRUE(key(QStringLiteral("space")));
         ASSERT_TRUE(waitForSyncs(desk, runs + 1)) << desk.run->output().right(4000).toStdString();
