@@ -186,6 +186,31 @@ TEST_F(SalesOrderActionsTest, DeliveringAfterPackingLowersStockOnce)
     EXPECT_EQ(text("payment_status", id), QStringLiteral("unpaid"));
 }
 
+// A card read while the order was new still offers packing; the stored order
+// has moved on, and packing it again must not take it back to packed.
+TEST_F(SalesOrderActionsTest, PackingAnOrderThatMovedOnIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(qint64)> before;
+        DeliveryStatus stays;
+    } cases[] = {
+        {"packed", [this](qint64 id) { actions().markAsPacked(id); }, DeliveryStatus::packed},
+        {"delivered", [this](qint64 id) { actions().markAsPacked(id); actions().markAsDelivered(id); },
+         DeliveryStatus::delivered},
+        {"delivered from new", [this](qint64 id) { actions().markAsDelivered(id); }, DeliveryStatus::delivered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = deliveryOrder();
+        c.before(id);
+        const qint64 stockBefore = stock();
+        EXPECT_THROW(actions().markAsPacked(id), BusinessRuleError);
+        EXPECT_EQ(ds().deliveries().getDeliveryOrder(id)->deliveryStatus, c.stays);
+        EXPECT_EQ(stock(), stockBefore);
+    }
+}
+
 TEST_F(SalesOrderActionsTest, BulkPaymentReportsEachFailure)
 {
     const qint64 first = salesOrder();

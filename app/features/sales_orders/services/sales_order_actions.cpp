@@ -85,6 +85,14 @@ void SalesOrderActions::markAsPacked(qint64 invoiceId)
 {
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     checkLiveDelivery(invoiceId);
+    // Packing is the step from new: a stale card must not take a packed or
+    // delivered order back to packed.
+    const auto details = DataService(db_).deliveries().getDeliveryOrder(invoiceId);
+    if (details && details->deliveryStatus != DeliveryStatus::new_) {
+        throw BusinessRuleError(QStringLiteral("Delivery order #%1 is already %2")
+                                    .arg(invoiceId)
+                                    .arg(deliveryStatusText(details->deliveryStatus)));
+    }
     // Refuses a document whose delivery row is not here; rethrows its failure.
     DeliveryOrderService(db_).markAsPacked(invoiceId).waitForFinished();
     tx.commit();
