@@ -47,6 +47,29 @@ TEST_F(PurchaseOrderActionsTest, AnOrderWithoutWarehouseReceivesIntoTheDefaultOn
     EXPECT_EQ(stock(flour, store), 0);
 }
 
+// The list's copy may name the warehouse the order had when it was read; the
+// goods go where the stored order says now, for one receipt and for all.
+TEST_F(PurchaseOrderActionsTest, GoodsGoToTheWarehouseTheStoredOrderNames)
+{
+    const QString fallback = WarehouseQueries(*db).getDefaultWarehouse().id;
+    struct Case {
+        const char* name;
+        bool all;
+    } cases[] = {{"one receipt", false}, {"receive all", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = purchaseOrder(store);
+        const Invoice listed = load(id);
+        db->connection().execute("UPDATE invoices SET warehouse_id = ? WHERE id = ?", {fallback, id});
+        const qint64 storeBefore = stock(flour, store);
+        const qint64 fallbackBefore = stock(flour, fallback);
+        ReceiveQuantities form(listed.lines);
+        EXPECT_EQ(c.all ? actions().receiveAll(listed) : actions().receive(listed, form.newLines()), fallback);
+        EXPECT_EQ(stock(flour, fallback) - fallbackBefore, 7);
+        EXPECT_EQ(stock(flour, store), storeBefore);
+    }
+}
+
 TEST_F(PurchaseOrderActionsTest, AFailedDefaultWarehouseLookupWritesNothingAndSaysWhy)
 {
     const qint64 id = purchaseOrder(std::nullopt);

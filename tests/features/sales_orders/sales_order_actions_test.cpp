@@ -151,6 +151,30 @@ TEST_F(SalesOrderActionsTest, PartialPaymentsFollowTheStoredBalance)
     EXPECT_THROW(actions().addPayment(id, QStringLiteral("Card"), 1), BusinessRuleError);
 }
 
+TEST_F(SalesOrderActionsTest, APaymentOfTheBalanceAndACentIsTakenWhateverTheBinaryForm)
+{
+    // 50.01 - 0.1 + 0.01 is 49.919999... in binary: the cent over that the
+    // payment dialog offers must not be refused by that last digit.
+    struct Case {
+        const char* name;
+        double amount;
+        bool taken;
+    } cases[] = {{"the balance", 49.91, true}, {"a cent over", 49.92, true}, {"two cents over", 49.93, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = salesOrder();
+        db->connection().execute("UPDATE invoices SET total = 50.01 WHERE id = ?", {id});
+        actions().addPayment(id, QStringLiteral("Cash"), 0.1);
+        if (c.taken) {
+            actions().addPayment(id, QStringLiteral("Card"), c.amount);
+            EXPECT_EQ(text("payment_status", id), QStringLiteral("paid"));
+        } else {
+            EXPECT_THROW(actions().addPayment(id, QStringLiteral("Card"), c.amount), BusinessRuleError);
+            EXPECT_DOUBLE_EQ(paid(id), 0.1);
+        }
+    }
+}
+
 TEST_F(SalesOrderActionsTest, DeliveringAfterPackingLowersStockOnce)
 {
     const qint64 id = deliveryOrder();
@@ -160,6 +184,31 @@ TEST_F(SalesOrderActionsTest, DeliveringAfterPackingLowersStockOnce)
     EXPECT_EQ(stock(), 46);
     EXPECT_EQ(ds().deliveries().getDeliveryOrder(id)->deliveryStatus, DeliveryStatus::delivered);
     EXPECT_EQ(text("payment_status", id), QStringLiteral("unpaid"));
+}
+
+// A card read while the order was new still offers packing; the stored order
+// has moved on, and packing it again must not take it back to packed.
+TEST_F(SalesOrderActionsTest, PackingAnOrderThatMovedOnIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(qint64)> before;
+        DeliveryStatus stays;
+    } cases[] = {
+        {"packed", [this](qint64 id) { actions().markAsPacked(id); }, DeliveryStatus::packed},
+        {"delivered", [this](qint64 id) { actions().markAsPacked(id); actions().markAsDelivered(id); },
+         DeliveryStatus::delivered},
+        {"delivered from new", [this](qint64 id) { actions().markAsDelivered(id); }, DeliveryStatus::delivered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = deliveryOrder();
+        c.before(id);
+        const qint64 stockBefore = stock();
+        EXPECT_THROW(actions().markAsPacked(id), BusinessRuleError);
+        EXPECT_EQ(ds().deliveries().getDeliveryOrder(id)->deliveryStatus, c.stays);
+        EXPECT_EQ(stock(), stockBefore);
+    }
 }
 
 TEST_F(SalesOrderActionsTest, BulkPaymentReportsEachFailure)

@@ -26,6 +26,7 @@
 #include "tests/support/try_wait.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -255,6 +257,49 @@ TEST_F(SalesOrdersPageTest, BulkPaymentAsksAboutThePayableOnesAndReportsFailures
     EXPECT_EQ(stored(a).paymentStatus, PaymentStatus::paid);
     EXPECT_EQ(stored(quote).paymentStatus, PaymentStatus::unpaid);
     EXPECT_FALSE(page->isMultiSelectMode());
+}
+
+// The real question dialog, answered "no" once it shows: its filled button
+// keeps the action's hue but its white text reads at 4.5:1, in both languages.
+TEST_F(SalesOrdersPageTest, TheQuestionsFilledButtonReadsInEveryActionsColour)
+{
+    Invoice delivery = plain(9, QStringLiteral("deliveryOrder"));
+    const Invoice quote = plain(8, QStringLiteral("quotation"));
+    page = makePage({delivery, quote});
+    page->setConfirmer({});
+    page->show();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"mark as paid", [&] { page->markDeliveryOrderAsPaid(delivery); }},
+        {"mark as packed", [&] { page->markDeliveryOrderAsPacked(delivery); }},
+        {"mark as delivered", [&] { page->markDeliveryOrderAsDelivered(delivery); }},
+        {"confirm quotation", [&] { page->confirmQuotation(quote); }},
+    };
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + " " + c.name);
+            double contrast = 0;
+            QColor fill;
+            QTimer::singleShot(0, page.get(), [&] {
+                for (QDialog* d : page->findChildren<QDialog*>()) {
+                    if (!d->isVisible()) continue;
+                    if (auto* yes = d->findChild<QPushButton*>(QStringLiteral("questionYes"))) {
+                        const QImage shot = yes->grab().toImage();
+                        fill = shot.pixelColor(4, shot.height() / 2);
+                        contrast = toneContrast(fill, Qt::white);
+                    }
+                    d->reject();
+                }
+            });
+            c.run();
+            EXPECT_GE(contrast, 4.5) << fill.name().toStdString();
+        }
+    }
+    EXPECT_TRUE(page->messages().empty()) << "every question was answered no";
+    EXPECT_EQ(refreshes, 0);
 }
 
 TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)

@@ -14,7 +14,7 @@ namespace orvo {
 namespace {
 
 // The stored purchase order, refused when it may not take goods.
-void checkReceivable(AppDatabase& db, qint64 invoiceId)
+db::Invoice checkReceivable(AppDatabase& db, qint64 invoiceId)
 {
     const auto row = db.invoices().findByKey(invoiceId);
     if (!row || row->deletedAt) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
@@ -22,6 +22,7 @@ void checkReceivable(AppDatabase& db, qint64 invoiceId)
         throw BusinessRuleError(QStringLiteral("Purchase order #%1 is cancelled").arg(invoiceId));
     if (parseStoredOrderType(row->orderType) != OrderType::purchaseOrder)
         throw BusinessRuleError(QStringLiteral("Order #%1 is not a purchase order").arg(invoiceId));
+    return *row;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ QString PurchaseOrderActions::store(const Invoice& order, const std::vector<Invo
 {
     const qint64 id = order.id.value_or(0);
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
-    checkReceivable(db_, id);
+    const db::Invoice stored = checkReceivable(db_, id);
     if (checkSeen) {
         QHash<qint64, qint64> seen;
         for (const InvoiceLine& line : order.lines) {
@@ -71,7 +72,11 @@ QString PurchaseOrderActions::store(const Invoice& order, const std::vector<Invo
             }
         }
     }
-    const QString warehouse = warehouseFor(order);
+    // The stored order names the warehouse: the list's copy may predate a
+    // change of it made on another device.
+    Invoice current = order;
+    current.warehouseId = stored.warehouseId;
+    const QString warehouse = warehouseFor(current);
     DataService(db_).deliveries().updatePurchaseOrderReceivedQuantities(id, order.lines, newLines, warehouse);
     tx.commit();
     return warehouse;

@@ -2,6 +2,7 @@
 #include "app/features/sales_orders/pages/order_list_page.h"
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -32,8 +33,11 @@ bool OrderListPage::ask(const OrderQuestion& question)
     auto* no = new QPushButton(t("Cancel", "إلغاء"), &dialog);
     no->setFlat(true);
     auto* yes = new QPushButton(question.yesText, &dialog);
+    yes->setObjectName(QStringLiteral("questionYes"));
+    // The action's hue, deepened until its white text reads (the success
+    // green and the lighter blues are too pale under white as they stand).
     yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:6px 14px;}")
-                           .arg(question.yesColor.name()));
+                           .arg(readableTone(question.yesColor, Qt::white).name()));
     row->addWidget(no);
     row->addWidget(yes);
     column->addLayout(row);

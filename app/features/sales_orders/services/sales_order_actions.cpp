@@ -15,6 +15,9 @@ namespace orvo {
 namespace {
 
 constexpr double kTolerance = 0.01;
+// Absorbs the binary form of differences such as 50.01 - 0.1, so a payment the
+// payment dialog accepts (the balance plus a cent) is not refused here.
+constexpr double kSlack = 1e-9;
 
 // The stored row of a document that may still be paid or moved.
 db::Invoice liveDocument(AppDatabase& db, qint64 invoiceId)
@@ -63,7 +66,7 @@ void SalesOrderActions::addPayment(qint64 invoiceId, const QString& paymentMetho
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     const db::Invoice row = liveDocument(db_, invoiceId);
     if (!(amount > 0.0)) throw BusinessRuleError(QStringLiteral("Payment amount must be greater than 0"));
-    if (amount > row.total - row.amountPaid + kTolerance) {
+    if (amount > row.total - row.amountPaid + kTolerance + kSlack) {
         throw BusinessRuleError(
             QStringLiteral("Payment exceeds the remaining balance of Order #%1").arg(invoiceId));
     }
@@ -82,6 +85,14 @@ void SalesOrderActions::markAsPacked(qint64 invoiceId)
 {
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     checkLiveDelivery(invoiceId);
+    // Packing is the step from new: a stale card must not take a packed or
+    // delivered order back to packed.
+    const auto details = DataService(db_).deliveries().getDeliveryOrder(invoiceId);
+    if (details && details->deliveryStatus != DeliveryStatus::new_) {
+        throw BusinessRuleError(QStringLiteral("Delivery order #%1 is already %2")
+                                    .arg(invoiceId)
+                                    .arg(deliveryStatusText(details->deliveryStatus)));
+    }
     // Refuses a document whose delivery row is not here; rethrows its failure.
     DeliveryOrderService(db_).markAsPacked(invoiceId).waitForFinished();
     tx.commit();
