@@ -37,6 +37,18 @@ ContactChatResult error(Failure failure, const QString& text)
     return r;
 }
 
+ContactChatResult failedSignIn(const HostedBackend::SignInAnswer& answer, const QString& user)
+{
+    if (!answer.error && answer.skipped.isEmpty())
+        AppLogger::w(QStringLiteral("Supabase authentication failed for ") + user + QLatin1Char('@') +
+                     HostedBackend::instance().emailDomain());
+    std::optional<ContactChatRoad::SignInRefusal> refusal;
+    if (answer.error)
+        refusal = ContactChatRoad::SignInRefusal{answer.error->status,
+                                                 (answer.error->message + QLatin1Char(' ') + answer.error->code).trimmed()};
+    return ContactChatRoad::signInFailure(refusal, answer.skipped);
+}
+
 }  // namespace
 
 void SessionChatRoad::start(const QString& username, Done done)
@@ -80,17 +92,14 @@ void SessionChatRoad::signInWithStoredLogin(const QString& user, std::function<v
             if (!self) return;
             if (!stored.ok() || stored.value.value_or(QString()).isEmpty())
                 return done(error(Failure::passwordRequired, QStringLiteral("Password required for messaging. Please log in again.")));
-            HostedBackend::instance().signInAfterLogin(user, *stored.value, [self, user, next, done](bool signedIn) {
-                if (!self) return;
-                if (!signedIn) {
-                    AppLogger::w(QStringLiteral("Supabase authentication failed for ") + user + QLatin1Char('@') +
+            HostedBackend::instance().signInAnswering(
+                user, *stored.value, [self, user, next, done](const HostedBackend::SignInAnswer& answer) {
+                    if (!self) return;
+                    if (!answer.signedIn) return done(failedSignIn(answer, user));
+                    AppLogger::i(QStringLiteral("Supabase authentication successful for ") + user + QLatin1Char('@') +
                                  HostedBackend::instance().emailDomain());
-                    return done(error(Failure::signInRefused, QStringLiteral("Authentication failed - invalid credentials")));
-                }
-                AppLogger::i(QStringLiteral("Supabase authentication successful for ") + user + QLatin1Char('@') +
-                             HostedBackend::instance().emailDomain());
-                next();
-            });
+                    next();
+                });
         });
 }
 

@@ -2,6 +2,33 @@
 
 namespace orvo {
 
+namespace {
+
+// Bytes, not characters: a file system takes 255 bytes of a name, and an
+// Arabic character is two of them; room is left for a " (12)" of a free name.
+constexpr qsizetype kMaxNameBytes = 200;
+constexpr qsizetype kMaxSuffixChars = 16;
+
+qsizetype utf8Size(const QString& text) { return text.toUtf8().size(); }
+
+// Whole characters from the start of `text` within `bytes`: never half of a pair.
+QString cutToBytes(const QString& text, qsizetype bytes)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const qsizetype size = utf8Size(text.mid(end, length));
+        if (used + size > bytes) break;
+        used += size;
+        end += length;
+    }
+    return text.left(end).trimmed();
+}
+
+}  // namespace
+
 QString safeFileName(const QString& storedName)
 {
     QString name = storedName;
@@ -13,7 +40,13 @@ QString safeFileName(const QString& storedName)
     clean = clean.trimmed();
     while (clean.startsWith(QLatin1Char('.'))) clean.remove(0, 1);
     if (clean.isEmpty()) clean = QStringLiteral("attachment");
-    return clean.left(200);
+    if (utf8Size(clean) <= kMaxNameBytes) return clean;
+    // Too long: the start of the name is cut, its type (".pdf") kept.
+    const qsizetype dot = clean.lastIndexOf(QLatin1Char('.'));
+    const QString suffix =
+        dot > 0 && clean.size() - dot <= kMaxSuffixChars ? clean.mid(dot) : QString();
+    const QString stem = cutToBytes(clean.left(clean.size() - suffix.size()), kMaxNameBytes - utf8Size(suffix));
+    return stem.isEmpty() ? QStringLiteral("attachment") + suffix : stem + suffix;
 }
 
 }  // namespace orvo

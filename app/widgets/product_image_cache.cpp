@@ -54,7 +54,7 @@ QPixmap ProductImageCache::decode(const QByteArray& bytes)
 void ProductImageCache::store(const QString& productId, const QPixmap& pixmap, size_t bytesKey)
 {
     const int cost = std::max(1, static_cast<int>(qint64(pixmap.width()) * pixmap.height() * 4 / 1024));
-    images_.insert(productId, new Entry{pixmap, bytesKey}, cost);
+    images_.insert(productId, new Entry{pixmap, bytesKey, generation_}, cost);
 }
 
 QPixmap ProductImageCache::image(const QString& productId, const std::optional<QByteArray>& embedded)
@@ -73,12 +73,22 @@ QPixmap ProductImageCache::image(const QString& productId, const std::optional<Q
         }
         return pixmap;
     }
-    if (const Entry* entry = images_.object(productId)) return entry->pixmap;
+    if (const Entry* entry = images_.object(productId)) {
+        // Shown until the new read lands: no blank card between the two.
+        if (entry->bytesKey == 0 && entry->generation != generation_ && loader_) enqueue(productId);
+        return entry->pixmap;
+    }
     if (missing_.contains(productId)) return {};
     if (!loader_) {
         missing_.insert(productId);
         return {};
     }
+    enqueue(productId);
+    return {};
+}
+
+void ProductImageCache::enqueue(const QString& productId)
+{
     if (!queued_.contains(productId)) {
         queued_.insert(productId);
         queue_.append(productId);
@@ -87,7 +97,13 @@ QPixmap ProductImageCache::image(const QString& productId, const std::optional<Q
         readScheduled_ = true;
         QTimer::singleShot(0, this, &ProductImageCache::readQueued);
     }
-    return {};
+}
+
+void ProductImageCache::revalidate()
+{
+    ++generation_;
+    missing_.clear();
+    emit imagesArrived();
 }
 
 void ProductImageCache::readQueued()
@@ -100,6 +116,8 @@ void ProductImageCache::readQueued()
         const auto bytes = loader_(id);
         const QPixmap pixmap = bytes && !bytes->isEmpty() ? decode(*bytes) : QPixmap();
         if (pixmap.isNull()) {
+            // A picture shown until now is gone from the product.
+            if (images_.remove(id)) arrived = true;
             missing_.insert(id);
         } else {
             store(id, pixmap, 0);

@@ -4,7 +4,8 @@
 // so painting never waits on the disk; `imagesArrived` asks for a repaint.
 // Decoded images are held up to a total cost in kilobytes; least recently
 // used go first. Bytes a product carries win over the cache, and a saved
-// product's entry is evicted in every cache of the process. Undecodable,
+// product's entry is evicted in every cache of the process; after a change
+// of the stored products, read pictures are read again as they show. Undecodable,
 // oversized or huge-to-decode bytes give no image (the caller's placeholder).
 // UI thread; owned by the page that shows the images.
 #pragma once
@@ -47,6 +48,10 @@ public:
     void clear();
     // Evicts the product in every live cache of the process.
     static void evictEverywhere(const QString& productId);
+    // The stored pictures may have changed (a sync, an import): each read
+    // picture is read again when next asked for, shown meanwhile, and a
+    // product known to have none is asked again.
+    void revalidate();
 
     // Scaled to at most kSide on the shorter side, under the limits above;
     // null when the bytes are no picture or exceed them.
@@ -59,9 +64,11 @@ private:
     struct Entry {
         QPixmap pixmap;
         size_t bytesKey = 0;  // hash of the embedded bytes it came from, 0 when read
+        quint64 generation = 0;  // of a read picture: read again once revalidate() moved on
     };
     void readQueued();
     void store(const QString& productId, const QPixmap& pixmap, size_t bytesKey);
+    void enqueue(const QString& productId);
 
     Loader loader_;
     QCache<QString, Entry> images_;
@@ -69,6 +76,7 @@ private:
     QList<QString> queue_;
     QSet<QString> queued_;
     bool readScheduled_ = false;
+    quint64 generation_ = 0;
 };
 
 }  // namespace orvo

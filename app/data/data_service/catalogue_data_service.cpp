@@ -108,7 +108,9 @@ void CatalogueDataService::saveProductCustomFields(const QString& productId, con
                 QSet<QString> names;
                 for (const auto& f : queries.getProductCustomFields(other.id)) names.insert(f.fieldName.toLower());
                 for (CustomField f : inserted) {
+                    // A name given twice in other letter cases is copied once.
                     if (names.contains(f.name.toLower())) continue;
+                    names.insert(f.name.toLower());
                     f.value.clear();
                     addProductCustomField(other.id, f);
                 }

@@ -57,16 +57,24 @@ void HostedBackend::configure(const EnvConfig& env, SecureStore& store)
 
 void HostedBackend::signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done)
 {
-    const auto finish = [done](bool signedIn) {
-        if (done) done(signedIn);
+    signInAnswering(username, password, [done](const SignInAnswer& answer) {
+        if (done) done(answer.signedIn);
+    });
+}
+
+void HostedBackend::signInAnswering(const QString& username, const QString& password,
+                                    std::function<void(const SignInAnswer&)> answered)
+{
+    const auto finish = [answered](SignInAnswer answer) {
+        if (answered) answered(answer);
     };
     if (!session_) {
         AppLogger::i(s("Supabase auth skipped: the hosted backend is not configured"));
-        return finish(false);
+        return finish({false, std::nullopt, s("the hosted backend is not configured")});
     }
     if (emailDomain_.isEmpty()) {
         AppLogger::e(s("Supabase auth failed"), s("AUTH_EMAIL_DOMAIN is not configured"));
-        return finish(false);
+        return finish({false, std::nullopt, s("AUTH_EMAIL_DOMAIN is not configured")});
     }
     const QString email = username + QLatin1Char('@') + emailDomain_;
     // The chat file goes to the business session that asked, never to a later one.
@@ -75,15 +83,15 @@ void HostedBackend::signInAfterLogin(const QString& username, const QString& pas
         if (error) {
             AppLogger::e(s("Supabase auth failed"),
                          error->message + (error->code.isEmpty() ? QString() : QStringLiteral(" (") + error->code + QLatin1Char(')')));
-            return finish(false);
+            return finish({false, error, {}});
         }
         if (session_->userId().isEmpty()) {
             AppLogger::w(s("Supabase auth returned null user"));
-            return finish(false);
+            return finish({});
         }
         AppLogger::i(s("Supabase auth successful: ") + session_->userId());
         openChatDatabase(asking);
-        finish(true);
+        finish({true, std::nullopt, {}});
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace orvo::backend {
 class TokenRefreshService;
@@ -45,6 +46,16 @@ public:
     // Signs in as "<user name>@<AUTH_EMAIL_DOMAIN>" with the business password;
     // `done` (optional) hears whether a backend session now exists.
     void signInAfterLogin(const QString& username, const QString& password, std::function<void(bool)> done = {});
+    // How a sign-in ended, for a caller that words its own message: signed
+    // in; refused or unreachable (`error`: the backend's status, 0 when it
+    // did not answer); answered without a user; or not attempted (`skipped`).
+    struct SignInAnswer {
+        bool signedIn = false;
+        std::optional<backend::BackendError> error;
+        QString skipped;
+    };
+    void signInAnswering(const QString& username, const QString& password,
+                         std::function<void(const SignInAnswer&)> answered);
     void signOutOnLogout(std::function<void()> done = {});
     // At program start with a restored business session: takes up the backend
     // session the last sign-in saved (refreshing it when needed) and opens its

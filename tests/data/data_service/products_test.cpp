@@ -270,6 +270,20 @@ TEST_F(ProductsTest, ANewCustomFieldReachesEveryProduct)
     }
     const auto all = ds().products().loadProducts();
     EXPECT_EQ(all.size(), 3u);
+
+    // One name added twice in other letter cases reaches the others once.
+    CustomField size;
+    size.name = QStringLiteral("Size");
+    CustomField sizeAgain;
+    sizeAgain.name = QStringLiteral("SIZE");
+    auto current = ds().catalogue().loadProductCustomFields(p.id);
+    current.push_back(size);
+    current.push_back(sizeAgain);
+    ds().catalogue().saveProductCustomFields(p.id, current);
+    int sizes = 0;
+    for (const auto& f : ds().catalogue().loadProductCustomFields(lacking))
+        if (f.name.toLower() == QLatin1String("size")) ++sizes;
+    EXPECT_EQ(sizes, 1);
 }
 
 TEST_F(ProductsTest, VendorLinksAreSetDifferencesAndComeBackToLife)

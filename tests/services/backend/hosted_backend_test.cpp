@@ -20,6 +20,7 @@ namespace {
 struct StepOutcome {
     bool signedIn = false;
     QString log;
+    HostedBackend::SignInAnswer answer;
 };
 
 StepOutcome signInStep(const QString& envText, FileSecureStore& store, const QString& username, const QString& password)
@@ -28,10 +29,11 @@ StepOutcome signInStep(const QString& envText, FileSecureStore& store, const QSt
     backend.reset();
     backend.configure(EnvConfig::fromText(envText), store);
     ::testing::internal::CaptureStdout();
-    std::optional<bool> answer;
-    backend.signInAfterLogin(username, password, [&](bool signedIn) { answer = signedIn; });
+    std::optional<HostedBackend::SignInAnswer> answer;
+    backend.signInAnswering(username, password, [&](const HostedBackend::SignInAnswer& a) { answer = a; });
     const bool answered = QTest::qWaitFor([&] { return answer.has_value(); }, 30000);
-    StepOutcome outcome{answered && *answer, QString::fromStdString(::testing::internal::GetCapturedStdout())};
+    StepOutcome outcome{answered && answer->signedIn, QString::fromStdString(::testing::internal::GetCapturedStdout()),
+                        answer.value_or(HostedBackend::SignInAnswer{})};
     return outcome;
 }
 
@@ -48,21 +50,25 @@ TEST(HostedBackendTest, TheStepAfterSignInIsSkippedOrFailsWithoutStoppingAnythin
         const char* name;
         QString env;
         QString logged;
+        bool skipped;  // not tried: the answer says why; else it carries the transport error
     };
     const QList<Case> cases = {
-        {"no backend named", QStringLiteral("DB_HOST=localhost\n"), QStringLiteral("Supabase auth skipped")},
+        {"no backend named", QStringLiteral("DB_HOST=localhost\n"), QStringLiteral("Supabase auth skipped"), true},
         {"no public key", QStringLiteral("SUPABASE_URL=%1\nAUTH_EMAIL_DOMAIN=orvo.test\n").arg(down),
-         QStringLiteral("Supabase auth skipped")},
+         QStringLiteral("Supabase auth skipped"), true},
         {"no sign-in domain", QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=k\n").arg(down),
-         QStringLiteral("AUTH_EMAIL_DOMAIN is not configured")},
+         QStringLiteral("AUTH_EMAIL_DOMAIN is not configured"), true},
         {"backend down", QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=k\nAUTH_EMAIL_DOMAIN=orvo.test\n").arg(down),
-         QStringLiteral("Supabase auth failed")},
+         QStringLiteral("Supabase auth failed"), false},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         FileSecureStore store(dir.filePath(QStringLiteral("secrets.json")));
         const StepOutcome outcome = signInStep(c.env, store, QStringLiteral("ana"), QStringLiteral("pw"));
         EXPECT_FALSE(outcome.signedIn) << c.name;
+        EXPECT_EQ(!outcome.answer.skipped.isEmpty(), c.skipped) << c.name;
+        EXPECT_EQ(outcome.answer.error.has_value(), !c.skipped) << c.name;
+        if (outcome.answer.error) EXPECT_TRUE(outcome.answer.error->isTransport()) << c.name;
         EXPECT_TRUE(outcome.log.contains(c.logged)) << c.name << ": " << outcome.log.toStdString();
         EXPECT_FALSE(outcome.log.contains(QStringLiteral("pw\n"))) << c.name;
         EXPECT_TRUE(store.contents().isEmpty()) << c.name;
@@ -87,6 +93,10 @@ TEST(HostedBackendTest, WithTheBackendUpTheSessionLivesInTheCredentialStoreUntil
     const StepOutcome wrong = signInStep(env, store, username, QStringLiteral("not-the-password"));
     EXPECT_FALSE(wrong.signedIn);
     EXPECT_TRUE(wrong.log.contains(QStringLiteral("Supabase auth failed"))) << wrong.log.toStdString();
+    // A refusal, not a silence: the chat's sign-in words its message by it.
+    ASSERT_TRUE(wrong.answer.error);
+    EXPECT_EQ(wrong.answer.error->status, 400);
+    EXPECT_EQ(wrong.answer.error->code, QStringLiteral("invalid_credentials"));
 
     const StepOutcome outcome = signInStep(env, store, username, user.password);
     ASSERT_TRUE(outcome.signedIn) << outcome.log.toStdString();

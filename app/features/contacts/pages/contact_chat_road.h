@@ -40,6 +40,16 @@ public:
 
     // The message for a sign-in the backend refused with `status`.
     [[nodiscard]] static QString authErrorMessage(std::optional<int> status, const QString& errorText);
+    // A sign-in with the stored login that did not sign in: refused by the
+    // backend (`status` of its answer, 0 when it did not answer, and its
+    // text), answered without a user (no refusal, nothing `skipped`), or not
+    // tried for the reason `skipped`. The result carries the message to show.
+    struct SignInRefusal {
+        int status = 0;
+        QString text;
+    };
+    [[nodiscard]] static ContactChatResult signInFailure(const std::optional<SignInRefusal>& refusal,
+                                                         const QString& skipped);
 };
 
 }  // namespace orvo

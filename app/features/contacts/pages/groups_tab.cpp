@@ -224,8 +224,10 @@ void GroupsTab::addMembers(const Group& group)
     try {
         ContactDataService contacts(*options_.db);
         for (const auto& c : chosen) {
-            const Contact moved = c.copyWith(std::nullopt, *group.id);
-            contacts.updateContact(moved);
+            // Only the group is written, over the contact as stored now: the
+            // picked copy is as old as the picker, and a sync may have
+            // changed the contact meanwhile.
+            const Contact moved = contacts.updateContactEdit(c, c.copyWith(std::nullopt, *group.id));
             if (options_.onContactUpdated) options_.onContactUpdated(moved);
         }
         loadMembers();

@@ -105,7 +105,7 @@ GroupEditor::GroupEditor(GroupService& service, std::optional<Group> group, QWid
     connect(picture_, &QToolButton::clicked, this, &GroupEditor::pickImage);
     v->addWidget(picture_, 0, Qt::AlignHCenter);
     auto* hint = new QLabel(contactText("Tap to add group image", "انقر لإضافة صورة المجموعة"), this);
-    hint->setStyleSheet(QStringLiteral("font-size: 12px; color: gray;"));
+    hint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textSecondary.name()));
     v->addWidget(hint, 0, Qt::AlignHCenter);
 
     v->addWidget(new QLabel(contactText("Group Name", "اسم المجموعة") + QStringLiteral(" *"), this));
@@ -141,15 +141,15 @@ GroupEditor::GroupEditor(GroupService& service, std::optional<Group> group, QWid
     capacity_->setInputMethodHints(Qt::ImhDigitsOnly);
     v->addWidget(capacity_);
     auto* capacityHint = new QLabel(contactText("Leave empty for unlimited", "اتركه فارغاً للجلسات غير المحدودة"), this);
-    capacityHint->setStyleSheet(QStringLiteral("font-size: 12px; color: gray;"));
+    capacityHint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme.colors.textSecondary.name()));
     v->addWidget(capacityHint);
 
     auto* buttons = new QHBoxLayout;
     cancel_ = new QPushButton(contactText("Cancel", "إلغاء"), this);
     save_ = new QPushButton(group_ ? contactText("Update", "تحديث") : contactText("Create", "إنشاء"), this);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px; }")
-                             .arg(theme.scheme.primary.name()));
+    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
+                             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] {
         if (save()) accept();

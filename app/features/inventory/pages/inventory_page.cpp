@@ -131,7 +131,11 @@ void InventoryPage::applyTableChanges()
 {
     const bool products = std::exchange(productsChanged_, false);
     const bool stock = std::exchange(stockChanged_, false);
-    if (products) reloadProducts();
+    if (products) {
+        // Written elsewhere (a sync, an import): a picture may have changed too.
+        images_->revalidate();
+        reloadProducts();
+    }
     if ((products || stock) && content_) content_->reloadWarehouseStock();
 }
 

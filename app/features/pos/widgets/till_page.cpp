@@ -147,6 +147,8 @@ void TillPage::applyCatalogueChanges()
     if (std::exchange(contactsChanged_, false)) reloadContacts();
     if (std::exchange(productsChanged_, false)) {
         stockChanged_ = false;
+        // Written elsewhere (a sync, an import): a picture may have changed too.
+        images_->revalidate();
         reloadProducts();
     } else if (std::exchange(stockChanged_, false)) {
         reloadWarehouseStockOnWorker();

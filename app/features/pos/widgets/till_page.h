@@ -69,6 +69,7 @@ public:
     // The customers the customer choice offers.
     [[nodiscard]] const std::vector<Contact>& customers() const { return contacts_; }
     [[nodiscard]] bool isLoaded() const { return loaded_; }
+    [[nodiscard]] ProductImageCache* images() const { return images_; }
     [[nodiscard]] bool isSearchVisible() const { return searchVisible_; }
     void setSearchVisible(bool visible);
     [[nodiscard]] QLineEdit* searchField() const { return searchField_; }

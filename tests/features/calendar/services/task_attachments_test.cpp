@@ -78,3 +78,34 @@ TEST(TaskAttachmentsTest, SavingNeverReplacesAFile)
     EXPECT_THROW(TaskAttachments::saveInto(dir.path(), QStringLiteral("x.bin"), QStringLiteral("!!")),
                  std::runtime_error);
 }
+
+// A file system takes 255 bytes of a name: a long name in Arabic, or of
+// characters outside the basic plane, is cut by bytes and whole characters,
+// keeps its type, and saves (twice, the second under a free name).
+TEST(TaskAttachmentsTest, LongNamesSaveCutToWholeCharactersKeepingTheirType)
+{
+    const struct {
+        const char* what;
+        QString name;
+        QString suffix;
+    } cases[] = {
+        {"Arabic", QString(180, QChar(0x062A)) + QStringLiteral(".pdf"), QStringLiteral(".pdf")},
+        {"outside the basic plane", QString::fromUtf8("\xF0\x9F\x93\x84").repeated(90) + QStringLiteral(".txt"),
+         QStringLiteral(".txt")},
+        {"Latin without a type", QString(400, QLatin1Char('a')), QString()},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString first = TaskAttachments::saveInto(dir.path(), c.name, QStringLiteral("YQ=="));
+        const QString second = TaskAttachments::saveInto(dir.path(), c.name, QStringLiteral("Yg=="));
+        for (const QString& path : {first, second}) {
+            const QString name = QFileInfo(path).fileName();
+            EXPECT_LE(name.toUtf8().size(), 255) << c.what;
+            EXPECT_TRUE(name.endsWith(c.suffix)) << c.what;
+            EXPECT_FALSE(name.isEmpty() || name.back().isHighSurrogate()) << c.what;
+            EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << c.what;  // no half of a pair
+            EXPECT_TRUE(QFileInfo::exists(path)) << c.what;
+        }
+        EXPECT_NE(first, second) << c.what;
+    }
+}

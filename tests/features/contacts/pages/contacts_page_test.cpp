@@ -133,6 +133,42 @@ TEST(ContactChatRoadTest, AuthErrorMessagesByStatus)
         EXPECT_EQ(ContactChatRoad::authErrorMessage(k.status, k.text), QString::fromUtf8(k.message)) << k.text;
 }
 
+// A sign-in with the stored login that failed says why: a refusal by its
+// status, a backend that did not answer by its error, an answer without a
+// user as invalid credentials.
+TEST(ContactChatRoadTest, AFailedSignInIsWordedByHowItFailed)
+{
+    using Refusal = ContactChatRoad::SignInRefusal;
+    using Failure = ContactChatResult::Failure;
+    const struct {
+        const char* what;
+        std::optional<Refusal> refusal;
+        const char* skipped;
+        const char* message;
+        Failure failure;
+        bool plain;
+    } cases[] = {
+        {"wrong password", Refusal{400, QStringLiteral("Invalid login credentials invalid_credentials")}, "",
+         "Invalid password. Your Supabase password may be different from your database password.",
+         Failure::signInRefused, false},
+        {"too many attempts", Refusal{429, QStringLiteral("Rate limit exceeded")}, "",
+         "Too many login attempts. Please try again later.", Failure::signInRefused, false},
+        {"backend down", Refusal{0, QStringLiteral("Connection refused")}, "",
+         "Failed to authenticate for messaging: Connection refused", Failure::signInFailed, false},
+        {"no user in the answer", std::nullopt, "", "Authentication failed - invalid credentials",
+         Failure::signInRefused, false},
+        {"not configured", std::nullopt, "the hosted backend is not configured",
+         "Unexpected error: the hosted backend is not configured", Failure::signInFailed, true},
+    };
+    for (const auto& c : cases) {
+        const ContactChatResult r = ContactChatRoad::signInFailure(c.refusal, QString::fromUtf8(c.skipped));
+        EXPECT_FALSE(r.conversationId) << c.what;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(r.failure, c.failure) << c.what;
+        EXPECT_EQ(r.plainMessage, c.plain) << c.what;
+    }
+}
+
 TEST(ContactCardDelegateTest, MessageOnlyWithAUserNameAndRestoreUnderDeleted)
 {
     using A = ContactCardDelegate::Action;

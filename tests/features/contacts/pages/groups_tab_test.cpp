@@ -36,11 +36,11 @@ protected:
             return answer;
         };
         o.groups.pickMembers = [this](QWidget*, std::vector<Contact> offered, QString) {
+            if (pickWhileOpen) pickWhileOpen();
             offeredNames.clear();
             for (const auto& c : offered) offeredNames << c.name;
             std::vector<Contact> chosen;
             for (auto c : offered) {
-                if (c.name == renameOnPick.first) c.username = renameOnPick.second;
                 if (pick.contains(c.name)) chosen.push_back(c);
             }
             return chosen;
@@ -67,7 +67,7 @@ protected:
     QStringList asked;
     QStringList pick;
     QStringList offeredNames;
-    std::pair<QString, QString> renameOnPick;
+    std::function<void()> pickWhileOpen;  // a write to the file while the picker is open
 };
 
 TEST_F(GroupsTabTest, CardsDetailsAndMembersAddedAndRemoved)
@@ -157,6 +157,33 @@ TEST_F(GroupsTabTest, RemovingAMemberFromAnOlderListKeepsWhatChangedMeanwhile)
     EXPECT_TRUE(tab->members().empty());
 }
 
+// Adding members writes only their group over the contacts as stored when
+// the picker closes: a phone and a user name written while it was open (a
+// sync) stay, also through the page's own update of the contact.
+TEST_F(GroupsTabTest, AddingMembersKeepsWhatChangedWhileThePickerWasOpen)
+{
+    storeUpdates = true;
+    GroupService groups(*db);
+    const qint64 yoga = groups.createGroup(QStringLiteral("Yoga"), {}, GroupType::gymClass, {}, {});
+    const Contact rana = customer(QStringLiteral("Rana"));
+    const Contact omar = customer(QStringLiteral("Omar"));
+    auto page = makePage();
+    GroupsTab* tab = page->groupsTab();
+    pick = {QStringLiteral("Rana"), QStringLiteral("Omar")};
+    pickWhileOpen = [&] {
+        db->connection().execute("UPDATE contacts SET phone_number = '+961 70123456' WHERE id = ?", {*rana.id});
+        db->connection().execute("UPDATE contacts SET username = 'omar.k' WHERE id = ?", {*omar.id});
+    };
+    tab->addMembers(tab->groups()[0]);
+    const auto ranaNow = ds().contacts().loadContact(*rana.id);
+    const auto omarNow = ds().contacts().loadContact(*omar.id);
+    EXPECT_EQ(ranaNow->groupId, yoga);
+    EXPECT_EQ(ranaNow->phoneNumber, QStringLiteral("+961 70123456"));
+    EXPECT_EQ(omarNow->groupId, yoga);
+    EXPECT_EQ(omarNow->username, QStringLiteral("omar.k"));
+    EXPECT_EQ(tab->members().size(), 2u);
+}
+
 TEST_F(GroupsTabTest, DeleteMovesTheSelectionAndSearchFindsOrEmpties)
 {
     GroupService groups(*db);
@@ -190,10 +217,10 @@ TEST_F(GroupsTabTest, AddingStopsAtARefusedContact)
     const Contact clash = customer(QStringLiteral("B clash"));
     const Contact third = customer(QStringLiteral("C third"));
     const Contact holder = customer(QStringLiteral("D holder"));
-    // The picked copy of B holds a user name that D took meanwhile.
+    // B came to hold D's user name in other letter case (written past the form's check, as a sync would).
     db->connection().execute("UPDATE contacts SET username = 'taken' WHERE id = ?", {*holder.id});
+    db->connection().execute("UPDATE contacts SET username = 'Taken' WHERE id = ?", {*clash.id});
     auto page = makePage();
-    renameOnPick = {QStringLiteral("B clash"), QStringLiteral("taken")};
     pick = {QStringLiteral("A first"), QStringLiteral("B clash"), QStringLiteral("C third")};
     page->groupsTab()->addMembers(page->groupsTab()->groups()[0]);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE group_id = ?", {id}), 1);

@@ -5,13 +5,17 @@
 #include "app/features/contacts/widgets/group_editor.h"
 #include "app/features/contacts/widgets/group_member_picker.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,20 +155,42 @@ TEST_F(GroupEditorTest, EditKeepsThePictureAndEmptiedFieldsClear)
     EXPECT_EQ(g->groupType, GroupType::club);
 }
 
-TEST_F(GroupEditorTest, GrabsInEnglishAndArabic)
+// Every text of the editor reads, in English and Arabic, in the light and
+// the dark theme (whose primary, behind the save button, is a light grey).
+TEST_F(GroupEditorTest, ReadsInEnglishAndArabicInEveryTheme)
 {
     const qint64 id = groups->createGroup(QStringLiteral("Morning Yoga"), QStringLiteral("Beginners, mats provided"),
                                           GroupType::gymClass, 20, std::nullopt);
-    for (const char* language : {"en", "ar"}) {
-        LocaleService::instance().setLocale(QString::fromLatin1(language), false);
-        QGuiApplication::setLayoutDirection(QString::fromLatin1(language) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                             : Qt::LeftToRight);
-        auto e = editor(groups->getGroupById(id));
-        e->show();
-        grabToPng(e.get(), QStringLiteral("group_editor_") + QString::fromLatin1(language));
+    const ThemeData theme = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    for (const AppThemeOption option : {AppThemeOption::lightOceanBlue, AppThemeOption::dark}) {
+        AppTheme::setCurrent(AppTheme::forOption(option));
+        QApplication::setPalette(AppTheme::current().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        for (const char* language : {"en", "ar"}) {
+            const bool arabic = QString::fromLatin1(language) == QLatin1String("ar");
+            SCOPED_TRACE(std::string(language) + (option == AppThemeOption::dark ? " dark" : " light"));
+            LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+            QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            auto e = editor(groups->getGroupById(id));
+            e->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+            EXPECT_EQ(e->windowTitle(), arabic ? QStringLiteral("تعديل المجموعة") : QStringLiteral("Edit Group"));
+            EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("saveButton"))->text(),
+                      arabic ? QStringLiteral("تحديث") : QStringLiteral("Update"));
+            // The program's wheel filter, installed at start, keeps the type box from turning under the wheel.
+            QStringList findings = unreadableTexts(e.get());
+            findings.removeIf([](const QString& f) { return f.endsWith(QLatin1String("turns under the wheel")); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+            grabToPng(e.get(), QStringLiteral("group_editor_%1%2")
+                                   .arg(QString::fromLatin1(language), option == AppThemeOption::dark ? "_dark" : ""));
+        }
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    qApp->setStyleSheet(QString());
+    AppTheme::setCurrent(theme);
+    QApplication::setPalette(palette);
 }
 
 TEST(GroupMemberPickerTest, TicksHiddenBySearchAreStillAdded)

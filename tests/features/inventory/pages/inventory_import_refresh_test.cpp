@@ -9,13 +9,16 @@
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/widgets/table_import_flow.h"
+#include "app/widgets/product_image_cache.h"
 #include "base/sqlite/connection.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/temp_env.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +129,47 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
     ASSERT_TRUE(QTest::qWaitFor([&] { return sold().size() == 100 && sold()["Item 100"] == 200; }, 20000))
         << "till: " << sold().size() << ", Item 100: " << sold()["Item 100"];
     EXPECT_EQ(sold(), stock);
+}
+
+// A picture a sync pulls (another device's edit of a product) shows on the
+// open inventory and the open till: the new one, and none once taken away.
+TEST_F(InventoryImportRefreshTest, APulledPictureShowsOnTheOpenInventoryAndTill)
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    const auto picture = [](QColor colour) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    (void)db.products().insert(db::ProductsCompanion::insert(QStringLiteral("p-tea"), QStringLiteral("Tea"), 2, 1));
+    db.connection().execute("UPDATE products SET image = ? WHERE id = 'p-tea'", {picture(Qt::red)});
+    page_ = std::make_unique<InventoryPage>(db, [](const QString&) { return false; });
+    page_->resize(1000, 700);
+    page_->show();
+    till_ = std::make_unique<TillPage>(db);
+    till_->resize(1000, 700);
+    till_->show();
+    TillPage* till = till_.get();
+    InventoryPage* page = page_.get();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoadingProducts() && page->content() && till->isLoaded(); }, 20000));
+    const auto colourIn = [](ProductImageCache* images) {
+        const QPixmap shown = images->image(QStringLiteral("p-tea"), std::nullopt);
+        return shown.isNull() ? QColor() : shown.toImage().pixelColor(1, 1);
+    };
+    for (ProductImageCache* images : {page->images(), till->images()})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colourIn(images) == QColor(Qt::red); }, 20000));
+
+    db.connection().execute("UPDATE products SET image = ? WHERE id = 'p-tea'", {picture(Qt::blue)});
+    for (ProductImageCache* images : {page->images(), till->images()})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colourIn(images) == QColor(Qt::blue); }, 20000));
+
+    db.connection().execute("UPDATE products SET image = NULL WHERE id = 'p-tea'");
+    for (ProductImageCache* images : {page->images(), till->images()})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return images->hasNone(QStringLiteral("p-tea")); }, 20000));
 }
 
 // A sync's pull commits products while the inventory or the till is open and

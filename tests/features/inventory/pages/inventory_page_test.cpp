@@ -925,6 +925,33 @@ TEST_F(InventoryPageTest, AProductWithEditsOpenOverTheListsIsAskedAboutBeforeLea
     EXPECT_FALSE(guarded->hasUnsavedChanges());
 }
 
+// Pictures written outside the page (a sync pulling another device's edit,
+// an import) show once the file says its products changed: a new picture, a
+// first one for a product that had none, and one taken away.
+TEST_F(InventoryPageTest, PicturesChangedOutsideThePageShowAfterTheChange)
+{
+    const QString tea = addProductRow("Tea", 2);
+    const QString cups = addProductRow("Cups", 3);
+    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {pngBytes(Qt::red), tea});
+    open();
+    ProductImageCache& images = *page->images();
+    const auto colourOf = [&](const QString& id) {
+        const QPixmap picture = images.image(id, std::nullopt);
+        return picture.isNull() ? QColor() : picture.toImage().pixelColor(1, 1);
+    };
+    ORVO_TRY_COMPARE(colourOf(tea), QColor(Qt::red));
+    ORVO_TRY_VERIFY(images.hasNone(cups));
+
+    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {pngBytes(Qt::blue), tea});
+    db->connection().execute("UPDATE products SET image = ? WHERE id = ?", {pngBytes(Qt::green), cups});
+    ORVO_TRY_COMPARE(colourOf(tea), QColor(Qt::blue));
+    ORVO_TRY_COMPARE(colourOf(cups), QColor(Qt::green));
+
+    db->connection().execute("UPDATE products SET image = NULL WHERE id = ?", {tea});
+    ORVO_TRY_VERIFY(images.hasNone(tea));
+    EXPECT_TRUE(images.image(tea, std::nullopt).isNull());
+}
+
 TEST(ProductImageCacheTest, RecordBytesWinEvictionAndBadBytes)
 {
     int reads = 0;
