@@ -43,10 +43,26 @@ TEST(MediaBubbleFilesTest, SendersNamesBecomeOneSafeFileName)
         {QStringLiteral("تقرير.pdf"), QStringLiteral("تقرير.pdf")},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(MediaBubbleFiles::safeFileName(in), out) << in.toStdString();
-    const QString longName = QString(300, QLatin1Char('a')) + QStringLiteral(".pdf");
-    const QString cut = MediaBubbleFiles::safeFileName(longName);
-    EXPECT_LE(cut.size(), 200);
-    EXPECT_TRUE(cut.endsWith(QLatin1String(".pdf")));
+    // A long name is cut by bytes on whole characters, keeping its type: a
+    // file system takes 255 bytes, and an Arabic or emoji name of 200
+    // characters is far more (such a name could not be saved).
+    const struct {
+        const char* what;
+        QString name;
+        QString suffix;
+    } longNames[] = {
+        {"Latin", QString(300, QLatin1Char('a')) + QStringLiteral(".pdf"), QStringLiteral(".pdf")},
+        {"Arabic", QString(180, QChar(0x062A)) + QStringLiteral(".pdf"), QStringLiteral(".pdf")},
+        {"outside the basic plane", QString::fromUtf8("\xF0\x9F\x93\x84").repeated(90) + QStringLiteral(".txt"),
+         QStringLiteral(".txt")},
+    };
+    for (const auto& c : longNames) {
+        const QString cut = MediaBubbleFiles::safeFileName(c.name);
+        EXPECT_LE(cut.toUtf8().size(), 200) << c.what;
+        EXPECT_TRUE(cut.endsWith(c.suffix)) << c.what;
+        EXPECT_FALSE(cut.contains(QChar(QChar::ReplacementCharacter))) << c.what;
+        EXPECT_EQ(QString::fromUtf8(cut.toUtf8()), cut) << c.what << ": a character split in two";
+    }
 }
 
 TEST(MediaBubbleFilesTest, SavingNeverReplacesAFileAndKeepsTheMessageTime)

@@ -17,7 +17,26 @@ namespace orvo {
 
 namespace {
 
-constexpr qsizetype kMaxNameLength = 200;
+// Bytes, not characters: a file system takes 255 bytes of a name, an Arabic
+// character is two of them, and a free name adds "_12".
+constexpr qsizetype kMaxNameBytes = 200;
+constexpr qsizetype kMaxSuffixChars = 20;
+
+// Whole characters from the start of `text` within `bytes`: never half of a pair.
+QString cutToBytes(const QString& text, qsizetype bytes)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const qsizetype size = text.mid(end, length).toUtf8().size();
+        if (used + size > bytes) break;
+        used += size;
+        end += length;
+    }
+    return text.left(end);
+}
 
 // Stem and suffix at the last dot; a leading dot belongs to the stem.
 std::pair<QString, QString> splitName(const QString& name)
@@ -39,9 +58,10 @@ QString MediaBubbleFiles::safeFileName(const QString& senderName)
             c = QLatin1Char('_');
     }
     name = name.trimmed();
-    if (name.size() > kMaxNameLength) {
-        const auto [stem, suffix] = splitName(name);
-        name = stem.left(kMaxNameLength - std::min<qsizetype>(suffix.size(), 20)) + suffix.left(20);
+    if (name.toUtf8().size() > kMaxNameBytes) {
+        const auto [stem, whole] = splitName(name);
+        const QString suffix = whole.size() <= kMaxSuffixChars ? whole : QString();
+        name = cutToBytes(suffix.isEmpty() ? name : stem, kMaxNameBytes - suffix.toUtf8().size()).trimmed() + suffix;
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("Document");
     return name;
