@@ -54,7 +54,13 @@ public:
     bool isFeatureEnabled(const QString& featureId) override
     {
         auto& sync = AutoSyncService::instance();
-        return UiCall::run<bool>(&sync, [&sync, featureId] { return sync.isFeatureEnabled(featureId); });
+        // The switches in memory are the signed-in user's: asked on the UI
+        // thread with the session, so another user's never gate this run.
+        return UiCall::run<bool>(&sync, [this, &sync, featureId] {
+            const bool on = sync.isFeatureEnabled(featureId);
+            checkStillCurrent();
+            return on;
+        });
     }
     std::optional<QString> accountDatabase() override { return database_; }
     void checkStillCurrent() override
