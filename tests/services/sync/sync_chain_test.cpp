@@ -369,6 +369,7 @@ TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOw
 // in, a run of the one before takes none of them as its gate.
 TEST_F(SyncChainTest, ARunIsNeverGatedByTheSwitchesOfAUserWhoSignedInSinceItStarted)
 {
+    test::LogCapture log;
     QTemporaryDir dir;
     test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
     AppDatabase::reinitializeForUser(QStringLiteral("alice"));
@@ -385,6 +386,8 @@ TEST_F(SyncChainTest, ARunIsNeverGatedByTheSwitchesOfAUserWhoSignedInSinceItStar
     const QStringList ran = recorder->taken();
     EXPECT_TRUE(ran.contains(QStringLiteral("schema_features")));
     EXPECT_FALSE(ran.contains(QStringLiteral("expenses"))) << ran.join(u' ').toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Sync stopped")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Could not count the rows left unsent"))) << "an ended run is no error";
     AppDatabase::closeDatabase();
 }
 
