@@ -121,6 +121,8 @@ void SyncChainRunner::report(SyncRunFacts& facts)
             facts.backlog = SyncBacklog(connection).count(
                 SyncBacklog::tablesFor([&on](const QString& feature) { return on[feature]; }));
             facts.parked = int(ParkedRows(connection).all().size());
+        } catch (const SyncRunEnded&) {
+            // Another user signed in: their switches say nothing of this file's backlog.
         } catch (const std::exception& error) {
             AppLogger::e(ctext("Could not count the rows left unsent after the sync"), error);
         }

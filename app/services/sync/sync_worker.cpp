@@ -54,17 +54,21 @@ public:
     bool isFeatureEnabled(const QString& featureId) override
     {
         auto& sync = AutoSyncService::instance();
-        return UiCall::run<bool>(&sync, [&sync, featureId] { return sync.isFeatureEnabled(featureId); });
+        // The switches in memory are the signed-in user's: asked on the UI
+        // thread with the session, so another user's never gate this run.
+        // By value: a run told to stop gives up waiting, and this object may be gone when it runs.
+        return UiCall::run<bool>(&sync, [&sync, featureId, session = session_, had = hadSession_, database = database_] {
+            const bool on = sync.isFeatureEnabled(featureId);
+            requireSameAccount(session, had, database);
+            return on;
+        });
     }
     std::optional<QString> accountDatabase() override { return database_; }
     void checkStillCurrent() override
     {
         if (worker_.stopping_.load()) throw SyncRunEnded(QStringLiteral("the program is closing"));
         if (worker_.cancelled_.load() == ticket_) throw SyncRunEnded(QStringLiteral("cancelled"));
-        const auto now = UserSession::current();
-        const bool same = hadSession_ ? (now && now == session_.lock()) : !now;
-        if (!same || PostgresService::instance().dbname() != database_)
-            throw SyncRunEnded(QStringLiteral("the account it started with is no longer signed in"));
+        requireSameAccount(session_, hadSession_, database_);
     }
     void triggerSupabaseNurserySync() override
     {
@@ -73,6 +77,15 @@ public:
     SyncClashResolver productClashResolver() override { return AutoSyncService::instance().productClashResolver(); }
 
 private:
+    static void requireSameAccount(const std::weak_ptr<UserSession>& session, bool hadSession,
+                                   const std::optional<QString>& database)
+    {
+        const auto now = UserSession::current();
+        const bool same = hadSession ? (now && now == session.lock()) : !now;
+        if (!same || PostgresService::instance().dbname() != database)
+            throw SyncRunEnded(QStringLiteral("the account it started with is no longer signed in"));
+    }
+
     const SyncWorker& worker_;
     int ticket_;
     std::weak_ptr<UserSession> session_;

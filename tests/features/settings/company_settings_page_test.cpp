@@ -118,6 +118,30 @@ TEST_F(CompanySettingsPageTest, ANameChangeKeepsEveryPointOfSaleSetting)
     EXPECT_EQ(stored().companyName, QString());
 }
 
+// What a sync stored while the page was open stays: only the field the user
+// changed goes over it, and the page then shows the row as stored.
+TEST_F(CompanySettingsPageTest, ASaveWritesOnlyTheFieldsChangedHereOverWhatASyncBrought)
+{
+    AppSettings s;
+    s.companyName = QStringLiteral("Old Name");
+    s.serverName = QStringLiteral("Rima");
+    s.logo = QByteArray("old-logo");
+    ASSERT_TRUE(LocalSettingsRepository().save(s).isOk());
+    open();
+    // The business's row, pulled by a sync meanwhile.
+    AppDatabase::getInstance().connection().execute(
+        "UPDATE settings SET company_name = 'Cedar Shop', logo = ?, is_pushed = 1", {QByteArray("new-logo")});
+    page->serverNameField()->selectAll();
+    QTest::keyClicks(page->serverNameField(), QStringLiteral("Karim"));
+    EXPECT_EQ(save(), true);
+    const AppSettings after = stored();
+    EXPECT_EQ(after.companyName, QStringLiteral("Cedar Shop"));
+    EXPECT_EQ(after.logo, QByteArray("new-logo"));
+    EXPECT_EQ(after.serverName, QStringLiteral("Karim"));
+    EXPECT_EQ(page->companyNameField()->text(), QStringLiteral("Cedar Shop"));
+    EXPECT_FALSE(page->hasUnsavedChanges());
+}
+
 TEST_F(CompanySettingsPageTest, EveryPickedLogoIsAnEditAndARemovedOneStaysRemoved)
 {
     open();

@@ -11,6 +11,8 @@
 #include "app/services/money/tax_service.h"
 #include "tests/features/core/feature_test_fixture.h"
 
+#include <functional>
+
 namespace orvo::test {
 namespace {
 
@@ -187,6 +189,47 @@ TEST_F(PosSettingsStateTest, ASaveUpdatesTheMoneyServicesAndLeavesTheCompanyFiel
     // A second save without edits writes the same row again.
     ASSERT_TRUE(state.save().saved);
     EXPECT_EQ(stored(), after);
+}
+
+// What a sync stored while the page was open stays: only what the user
+// changed goes over it, and the page and the money services then hold the
+// row as stored.
+TEST_F(PosSettingsStateTest, ASaveWritesOnlyWhatWasChangedHereOverWhatASyncBrought)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PosSettingsValues&)> edit;
+        double exchangeRate;
+        double tax;
+        bool slim;
+    };
+    const Case cases[] = {
+        {"another setting", [](PosSettingsValues& v) { v.slimCartStyle = true; }, 90000, 12, true},
+        {"the same setting", [](PosSettingsValues& v) { v.taxText = QStringLiteral("15"); }, 90000, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s;
+        s.exchangeRate = 89500;
+        s.taxPercentage = 11;
+        s.paymentMethods = {QStringLiteral("Cash")};
+        store(s);
+        PosSettingsPageState state = loaded();
+        // The business's row, pulled by a sync meanwhile.
+        AppDatabase::getInstance().connection().execute(
+            "UPDATE settings SET exchange_rate = 90000, tax_percentage = 12, payment_methods = '[\"Cash\",\"Card\"]', "
+            "is_pushed = 1");
+        c.edit(state.values());
+        ASSERT_TRUE(state.save().saved);
+        const AppSettings after = stored();
+        EXPECT_EQ(after.exchangeRate, c.exchangeRate);
+        EXPECT_EQ(after.taxPercentage, c.tax);
+        EXPECT_EQ(after.paymentMethods, (QStringList{"Cash", "Card"}));
+        EXPECT_EQ(after.slimCartStyle, c.slim);
+        EXPECT_FALSE(state.hasUnsavedChanges());
+        EXPECT_EQ(state.values().exchangeRateText, QStringLiteral("90000.0"));
+        EXPECT_EQ(TaxService::taxPercentage(), c.tax);
+    }
 }
 
 TEST_F(PosSettingsStateTest, ValuesThatWouldBreakAmountsAreRefusedAndNothingIsWritten)

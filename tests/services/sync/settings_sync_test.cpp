@@ -298,6 +298,66 @@ TEST_F(SettingsSyncTest, ASwitchTheServerRefusesStaysUnsentAndIsNamed)
     EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'"), "true");
 }
 
+// A switch one device makes is what every device holds after it, however many
+// runs follow on either side: no later run of the other device turns it back.
+TEST_F(SettingsSyncTest, ASwitchMadeOnOneDeviceHoldsOnEveryDeviceThroughLaterRuns)
+{
+    struct Case {
+        const char* name;
+        const char* feature;
+        const char* business;  // the account's row before: "true", "false" or none
+        bool value;            // what device A switches it to
+    };
+    const Case cases[] = {
+        {"on to off", "hr", "true", false},
+        {"off to on", "hr", "false", true},
+        {"never there, on", "kitchen_display", nullptr, true},
+        {"point of sale off", "pos", "true", false},
+        {"point of sale back on", "pos", "false", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remote("TRUNCATE public.schema_features");
+        if (c.business)
+            remote("INSERT INTO public.schema_features (feature_name, is_enabled) VALUES ($1, $2::boolean)",
+                   {c.feature, c.business});
+        const Device a = account_->newDevice();
+        const Device b = account_->newDevice();
+        syncSwitches(a);
+        syncSwitches(b);
+        // As the module writes its row.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const sql::SqlValue enabledAt = c.value ? sql::SqlValue(now) : sql::SqlValue();
+        const int updated = [&] {
+            int n = 0;
+            a.run([&](AppDatabase& db) {
+                n = db.connection().execute("UPDATE schema_features SET is_enabled = ?, enabled_at = ?, updated_at = ?, "
+                                            "is_pushed = 0 WHERE feature_name = ?",
+                                            {c.value, enabledAt, now, QString::fromLatin1(c.feature)});
+            });
+            return n;
+        }();
+        if (updated == 0)
+            exec(a, "INSERT INTO schema_features (feature_name, is_enabled, enabled_at, updated_at, is_pushed) "
+                    "VALUES (?, ?, ?, ?, 0)",
+                 {QString::fromLatin1(c.feature), c.value, enabledAt, now});
+        const qint64 want = c.value ? 1 : 0;
+        const std::string sql =
+            "SELECT is_enabled FROM schema_features WHERE feature_name = '" + std::string(c.feature) + "'";
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            syncSwitches(a);
+            syncSwitches(b);
+            EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = '" +
+                                 std::string(c.feature) + "'"),
+                      c.value ? "true" : "false");
+            EXPECT_EQ(local(a, sql.c_str()).integer(), want);
+            EXPECT_EQ(local(b, sql.c_str()).integer(), want);
+            EXPECT_EQ(local(b, "SELECT count(*) FROM schema_features WHERE is_pushed = 0").integer(), 0);
+        }
+    }
+}
+
 // A switch that fails to apply here keeps the cursor before it: once it can apply, the next pull brings it.
 TEST_F(SettingsSyncTest, ASwitchThatFailedToApplyArrivesWithALaterPull)
 {

@@ -365,6 +365,32 @@ TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOw
     AppDatabase::closeDatabase();
 }
 
+// The switches in memory are the signed-in user's: once another user signed
+// in, a run of the one before takes none of them as its gate.
+TEST_F(SyncChainTest, ARunIsNeverGatedByTheSwitchesOfAUserWhoSignedInSinceItStarted)
+{
+    test::LogCapture log;
+    QTemporaryDir dir;
+    test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
+    AppDatabase::reinitializeForUser(QStringLiteral("alice"));
+    start({});
+    // Bob signs in just as the run asks for the expenses switch, which is his, and on.
+    service.setFeatureGate([](const QString& id) {
+        if (id != QLatin1String("expenses")) return false;
+        if (!AppDatabase::currentUsername() || *AppDatabase::currentUsername() != QLatin1String("bob"))
+            AppDatabase::reinitializeForUser(QStringLiteral("bob"));
+        return true;
+    });
+    ASSERT_TRUE(service.triggerManualSync());
+    waitDrained();
+    const QStringList ran = recorder->taken();
+    EXPECT_TRUE(ran.contains(QStringLiteral("schema_features")));
+    EXPECT_FALSE(ran.contains(QStringLiteral("expenses"))) << ran.join(u' ').toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Sync stopped")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Could not count the rows left unsent"))) << "an ended run is no error";
+    AppDatabase::closeDatabase();
+}
+
 TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne)
 {
     std::promise<void> entered;

@@ -296,10 +296,12 @@ void CompanySettingsPage::saveSettings(std::function<void(bool saved)> done)
         done(false);
         return;
     }
+    // Only what the user changed here goes over the row as stored now: a name
+    // a sync brought while the page was open is not written back stale.
     AppSettings next = stored.value();
-    next.companyName = companyName_->text();
-    next.serverName = serverName_->text();
-    next.logo = logo_;
+    if (companyName_->text() != companyBaseline_) next.companyName = companyName_->text();
+    if (serverName_->text() != serverBaseline_) next.serverName = serverName_->text();
+    if (logoGeneration_ != logoBaseline_) next.logo = logo_;
     const Result<void> written = SaveSettings(repository).call(next);
     if (written.isErr()) {
         EnhancedSnackBar::showError(this,
@@ -312,6 +314,9 @@ void CompanySettingsPage::saveSettings(std::function<void(bool saved)> done)
     companyBaseline_ = next.companyName;
     serverBaseline_ = next.serverName;
     logoBaseline_ = logoGeneration_;
+    logo_ = next.logo;
+    companyName_->setText(next.companyName);
+    serverName_->setText(next.serverName);
     render();
     done(true);
 }

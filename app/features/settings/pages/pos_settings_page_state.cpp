@@ -64,6 +64,17 @@ bool PosSettingsPageState::load()
     const Result<AppSettings> result = LoadSettings(std::make_shared<LocalSettingsRepository>(database_.function())).call();
     if (result.isErr()) return false;
     const AppSettings& s = result.value();
+    values_ = valuesOf(s);
+    baseline_ = values_;
+    companyName_ = s.companyName;
+    serverName_ = s.serverName;
+    logo_ = s.logo;
+    loaded_ = true;
+    return true;
+}
+
+PosSettingsValues PosSettingsPageState::valuesOf(const AppSettings& s)
+{
     PosSettingsValues v;
     v.mainCurrency = s.mainCurrency;
     v.exchangeRateText = decimalText(s.exchangeRate);
@@ -89,13 +100,7 @@ bool PosSettingsPageState::load()
     v.showPriceInGrid = s.showPriceInGrid;
     v.showStockInGrid = s.showStockInGrid;
     v.slimCartStyle = s.slimCartStyle;
-    values_ = v;
-    baseline_ = v;
-    companyName_ = s.companyName;
-    serverName_ = s.serverName;
-    logo_ = s.logo;
-    loaded_ = true;
-    return true;
+    return v;
 }
 
 void PosSettingsPageState::setEnablePosReturns(bool on)
@@ -176,13 +181,49 @@ std::optional<QString> PosSettingsPageState::validate() const
     return std::nullopt;
 }
 
-AppSettings PosSettingsPageState::toSettings(const AppSettings& stored) const
+PosSettingsValues PosSettingsPageState::editsOver(const AppSettings& stored) const
 {
+    // Only what the user changed here goes over the row as stored now: a value
+    // a sync brought while the page was open is not written back stale.
+    PosSettingsValues out = valuesOf(stored);
     const PosSettingsValues& v = values_;
+    const PosSettingsValues& was = baseline_;
+    const auto take = [](auto& field, const auto& edited, const auto& before) {
+        if (!(edited == before)) field = edited;
+    };
+    take(out.mainCurrency, v.mainCurrency, was.mainCurrency);
+    take(out.exchangeRateText, v.exchangeRateText, was.exchangeRateText);
+    take(out.taxText, v.taxText, was.taxText);
+    take(out.showTaxes, v.showTaxes, was.showTaxes);
+    take(out.taxIncluded, v.taxIncluded, was.taxIncluded);
+    take(out.showPriceInLabels, v.showPriceInLabels, was.showPriceInLabels);
+    take(out.showQrCodeInLabels, v.showQrCodeInLabels, was.showQrCodeInLabels);
+    take(out.labelRatio, v.labelRatio, was.labelRatio);
+    take(out.paymentMethods, v.paymentMethods, was.paymentMethods);
+    take(out.defaultWarehouseId, v.defaultWarehouseId, was.defaultWarehouseId);
+    take(out.enablePosReturns, v.enablePosReturns, was.enablePosReturns);
+    take(out.allowUnreferencedReturns, v.allowUnreferencedReturns, was.allowUnreferencedReturns);
+    take(out.requirePosSessionBeforeSelling, v.requirePosSessionBeforeSelling, was.requirePosSessionBeforeSelling);
+    take(out.usdDecimalPlaces, v.usdDecimalPlaces, was.usdDecimalPlaces);
+    take(out.usdRoundingIncrement, v.usdRoundingIncrement, was.usdRoundingIncrement);
+    take(out.lbpDecimalPlaces, v.lbpDecimalPlaces, was.lbpDecimalPlaces);
+    take(out.lbpRoundingIncrement, v.lbpRoundingIncrement, was.lbpRoundingIncrement);
+    take(out.roundIntermediateValues, v.roundIntermediateValues, was.roundIntermediateValues);
+    take(out.showCustomerPhoneOnReceipt, v.showCustomerPhoneOnReceipt, was.showCustomerPhoneOnReceipt);
+    take(out.showProductItemCountOnReceipt, v.showProductItemCountOnReceipt, was.showProductItemCountOnReceipt);
+    take(out.productTileStyle, v.productTileStyle, was.productTileStyle);
+    take(out.showPriceInGrid, v.showPriceInGrid, was.showPriceInGrid);
+    take(out.showStockInGrid, v.showStockInGrid, was.showStockInGrid);
+    take(out.slimCartStyle, v.slimCartStyle, was.slimCartStyle);
+    return out;
+}
+
+AppSettings PosSettingsPageState::toSettings(const AppSettings& stored, const PosSettingsValues& v)
+{
     AppSettings s = stored;  // company name, server name and logo stay as stored
     s.mainCurrency = v.mainCurrency;
-    s.exchangeRate = *readDecimal(v.exchangeRateText);
-    s.taxPercentage = *readDecimal(v.taxText);
+    s.exchangeRate = readDecimal(v.exchangeRateText).value_or(stored.exchangeRate);
+    s.taxPercentage = readDecimal(v.taxText).value_or(stored.taxPercentage);
     s.showTaxes = v.showTaxes;
     s.taxIncluded = v.taxIncluded;
     s.paymentMethods = sanitizedPaymentMethods(v.paymentMethods);
@@ -231,7 +272,8 @@ PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
     // stand-ins: store nothing instead.
     const Result<AppSettings> stored = LoadSettings(repository).call();
     if (stored.isErr()) return {false, saveError(stored.failure().message)};
-    const AppSettings next = toSettings(stored.value());
+    const PosSettingsValues merged = editsOver(stored.value());
+    const AppSettings next = toSettings(stored.value(), merged);
     const bool warehouseChanged = values_.defaultWarehouseId && values_.defaultWarehouseId != baseline_.defaultWarehouseId;
     QFuture<void> durable;
     try {
@@ -246,8 +288,10 @@ PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
         AppLogger::e(QStringLiteral("Failed to save POS settings"), error);
         return {false, saveError(QString::fromUtf8(error.what()))};
     }
-    applyToServices();
+    // The page now holds the row as stored, the values brought by a sync included.
+    values_ = merged;
     baseline_ = values_;
+    applyToServices();
     return {true, tr2("POS settings saved", "تم حفظ إعدادات نقطة البيع"), durable};
 }
 

@@ -110,7 +110,10 @@ public:
     [[nodiscard]] static bool isCash(const QString& method);
 
 private:
-    [[nodiscard]] AppSettings toSettings(const AppSettings& stored) const;
+    [[nodiscard]] static PosSettingsValues valuesOf(const AppSettings& settings);
+    // The stored row's values with the fields edited here (those that differ from the baselines) over them.
+    [[nodiscard]] PosSettingsValues editsOver(const AppSettings& stored) const;
+    [[nodiscard]] static AppSettings toSettings(const AppSettings& stored, const PosSettingsValues& values);
     void updateWarehouseDefaultFlag(AppDatabase& db, const QString& warehouseId);
     void applyToServices() const;
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
