@@ -26,6 +26,9 @@
 #include "app/widgets/notification_card.h"
 
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <algorithm>
 
 namespace orvo {
 namespace {
@@ -836,6 +841,123 @@ TEST_F(ContactsPageTest, AvatarsWithoutPhotoShowTheTypesIconWhateverTheName)
         EXPECT_EQ(avatar(0), avatar(1)) << (rtl ? "right to left" : "left to right");
         EXPECT_NE(avatar(0), avatar(2)) << (rtl ? "right to left" : "left to right");
         test::grabToPng(page.get(), rtl ? QStringLiteral("contacts_page_cards_ar") : QStringLiteral("contacts_page_cards"));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+
+// A paint engine that keeps where each run of text was drawn: the runs read
+// from left to right show the order a person sees.
+class PlacedTextRecorder : public QPaintEngine {
+public:
+    PlacedTextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        runs.push_back({transform_.map(at), item.text()});
+    }
+    [[nodiscard]] Type type() const override { return QPaintEngine::User; }
+    struct Run {
+        QPointF at;
+        QString text;
+    };
+    std::vector<Run> runs;
+
+private:
+    QTransform transform_;
+};
+
+class PlacedTextDevice : public QPaintDevice {
+public:
+    explicit PlacedTextDevice(const QSize& size) : size_(size) {}
+    [[nodiscard]] QPaintEngine* paintEngine() const override { return &engine_; }
+    [[nodiscard]] const std::vector<PlacedTextRecorder::Run>& runs() const { return engine_.runs; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize size_;
+    mutable PlacedTextRecorder engine_;
+};
+
+// The digits of a card's second line as a person reads them from left to
+// right: the runs drawn on the row's band, sorted by where they start.
+QString digitsLeftToRight(QListView* list, int row)
+{
+    QWidget* port = list->viewport();
+    PlacedTextDevice device(port->size());
+    QPainter painter(&device);
+    port->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    const QRect band = list->visualRect(list->model()->index(row, 0));
+    std::vector<PlacedTextRecorder::Run> runs;
+    for (const auto& run : device.runs())
+        if (band.contains(run.at.toPoint()) && std::any_of(run.text.begin(), run.text.end(), [](QChar c) { return c.isDigit(); }))
+            runs.push_back(run);
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    QString digits;
+    for (const auto& run : runs)
+        for (const QChar c : run.text)
+            if (c.isDigit()) digits += c;
+    return digits;
+}
+
+// A phone number after an Arabic position reads as typed in either language:
+// the bidirectional algorithm took its groups for Arabic figures and drew
+// "222 111 03".
+TEST_F(ContactsPageTest, ThePhoneOnACardReadsAsTypedAfterAnArabicPosition)
+{
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"ar", Qt::RightToLeft, "مدير المبيعات"},
+        {"ar", Qt::RightToLeft, "Sales manager"},
+        {"en", Qt::LeftToRight, "مدير المبيعات"},
+        {"en", Qt::LeftToRight, "Sales manager"},
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QGuiApplication::setLayoutDirection(c.direction);
+        Contact contact = person("1", "Adam");
+        contact.position = QString::fromUtf8(c.position);
+        contact.phoneNumber = QStringLiteral("03 111 222");
+        contact.email = QStringLiteral("adam@example.com");
+        auto page = makePage({contact});
+        page->closeContactDetails();
+        QApplication::processEvents();
+        QString typed;
+        for (const QChar ch : *contact.phoneNumber)
+            if (ch.isDigit()) typed += ch;
+        EXPECT_EQ(digitsLeftToRight(page->listView(), 0).toStdString(), typed.toStdString()) << c.locale << " " << c.position;
+        if (c.direction == Qt::RightToLeft && QString::fromUtf8(c.position).front().script() == QChar::Script_Arabic)
+            test::grabToPng(page->listView(), QStringLiteral("contacts_card_phone_ar"));
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
