@@ -904,19 +904,18 @@ private:
     mutable PlacedTextRecorder engine_;
 };
 
-// The digits of a card's second line as a person reads them from left to
-// right: the runs drawn on the row's band, sorted by where they start.
-QString digitsLeftToRight(QListView* list, int row)
+// The digits drawn on `widget` (within `band` when given) as a person reads
+// them from left to right: the runs sorted by where they start.
+QString digitsLeftToRight(QWidget* widget, const QRect& band = {})
 {
-    QWidget* port = list->viewport();
-    PlacedTextDevice device(port->size());
+    PlacedTextDevice device(widget->size());
     QPainter painter(&device);
-    port->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
-    const QRect band = list->visualRect(list->model()->index(row, 0));
     std::vector<PlacedTextRecorder::Run> runs;
     for (const auto& run : device.runs())
-        if (band.contains(run.at.toPoint()) && std::any_of(run.text.begin(), run.text.end(), [](QChar c) { return c.isDigit(); }))
+        if ((band.isNull() || band.contains(run.at.toPoint())) &&
+            std::any_of(run.text.begin(), run.text.end(), [](QChar c) { return c.isDigit(); }))
             runs.push_back(run);
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
     QString digits;
@@ -926,11 +925,13 @@ QString digitsLeftToRight(QListView* list, int row)
     return digits;
 }
 
-// A phone number after an Arabic position reads as typed in either language:
-// the bidirectional algorithm took its groups for Arabic figures and drew
-// "222 111 03".
-TEST_F(ContactsPageTest, ThePhoneOnACardReadsAsTypedAfterAnArabicPosition)
+// A phone number reads as typed in either language: on a card after an
+// Arabic position, and alone on the side panel's and the details page's
+// rows, the bidirectional algorithm took its groups for right-to-left
+// figures and drew "222 111 03".
+TEST_F(ContactsPageTest, ThePhoneReadsAsTypedOnTheCardThePanelAndTheDetails)
 {
+    withFile = true;
     struct Case {
         const char* locale;
         Qt::LayoutDirection direction;
@@ -952,12 +953,33 @@ TEST_F(ContactsPageTest, ThePhoneOnACardReadsAsTypedAfterAnArabicPosition)
         auto page = makePage({contact});
         page->closeContactDetails();
         QApplication::processEvents();
-        QString typed;
-        for (const QChar ch : *contact.phoneNumber)
-            if (ch.isDigit()) typed += ch;
-        EXPECT_EQ(digitsLeftToRight(page->listView(), 0).toStdString(), typed.toStdString()) << c.locale << " " << c.position;
+        const std::string typed = "03111222";
+        const std::string at = std::string(c.locale) + " " + c.position;
+        QListView* list = page->listView();
+        EXPECT_EQ(digitsLeftToRight(list->viewport(), list->visualRect(list->model()->index(0, 0))).toStdString(), typed)
+            << "card, " << at;
         if (c.direction == Qt::RightToLeft && QString::fromUtf8(c.position).front().script() == QChar::Script_Arabic)
-            test::grabToPng(page->listView(), QStringLiteral("contacts_card_phone_ar"));
+            test::grabToPng(list, QStringLiteral("contacts_card_phone_ar"));
+
+        page->showContactDetails(contact);
+        QApplication::processEvents();
+        auto* row = page->sidePanel()->findChild<QWidget*>(QStringLiteral("phoneRow"));
+        ASSERT_TRUE(row && row->isVisible()) << at;
+        EXPECT_EQ(digitsLeftToRight(row).toStdString(), typed) << "panel, " << at;
+
+        page->handleCardTap(contact);
+        now += 100;
+        page->handleCardTap(contact);
+        ASSERT_TRUE(page->fullDetailsShown()) << at;
+        now += 1000;
+        auto* details = page->findChild<ContactDetailsPage*>();
+        ASSERT_TRUE(details) << at;
+        QApplication::processEvents();
+        QLabel* phoneBox = nullptr;
+        for (auto* box : details->findChildren<QLabel*>(QStringLiteral("valueBox")))
+            if (box->text().contains(QStringLiteral("111"))) phoneBox = box;
+        ASSERT_TRUE(phoneBox) << at;
+        EXPECT_EQ(digitsLeftToRight(phoneBox).toStdString(), typed) << "details, " << at;
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
