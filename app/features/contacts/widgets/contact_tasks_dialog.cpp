@@ -97,7 +97,7 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
     texts->addWidget(title);
     auto* line = new QHBoxLayout;
     line->addWidget(ScreenParts::icon(0xe935, theme.colors.textSecondary, 12, card));
-    auto* when = new QLabel(ContactFormats::taskDateTime(convert::toQ(task.taskDateTime)), card);
+    auto* when = new QLabel(ContactFormats::taskDateTime(convert::toQ(task.taskDateTime), contactScreensAreArabic()), card);
     when->setObjectName(QStringLiteral("taskWhen"));
     when->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(theme.colors.textSecondary.name()));
     line->addWidget(when);

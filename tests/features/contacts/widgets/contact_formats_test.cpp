@@ -73,7 +73,9 @@ TEST(ContactFormatsTest, CardTextsAndTimes)
     EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 1, false), QStringLiteral("Mar • 1 event"));
     EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 0, false), QStringLiteral("Mar"));
     EXPECT_TRUE(ContactFormats::attendanceSubtitle(march, 3, true).contains(QStringLiteral("مارس")));
-    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5))), QStringLiteral("05/03/2026 at 14:05"));
+    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5)), false), QStringLiteral("05/03/2026 at 14:05"));
+    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5)), true),
+              QStringLiteral("\u206605/03/2026\u2069 في \u206614:05\u2069"));
     EXPECT_EQ(ContactFormats::noteCardTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("5/3/2025 09:07"));
     EXPECT_EQ(ContactFormats::sidePanelTime(QDateTime(QDate(2025, 3, 5), QTime(21, 7))), QStringLiteral("Mar 5, 9:07 PM"));
     EXPECT_EQ(ContactFormats::viewAllText(3, false), QString());
