@@ -112,6 +112,38 @@ TEST(AttachmentFilesTest, OpenedCopiesStayPrivateWhateverTheStoredName)
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral(".bashrc")), QStringLiteral("bashrc"));
 }
 
+// A long stored name is cut to a name the file system takes, by its bytes
+// and never inside a character, keeping its extension: 200 Arabic letters
+// were 400 bytes, and opening such an attachment failed.
+TEST(AttachmentFilesTest, ALongNameIsCutToAFileNameThatOpensWithItsExtension)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const struct {
+        const char* what;
+        QString stored;
+        QString suffix;
+    } cases[] = {
+        {"latin", QString(300, QLatin1Char('a')) + QStringLiteral(".pdf"), QStringLiteral(".pdf")},
+        {"arabic", QString(200, QChar(0x0628)) + QStringLiteral(".docx"), QStringLiteral(".docx")},
+        {"emoji", QString(QStringLiteral("\U0001F600")).repeated(120) + QStringLiteral(".png"), QStringLiteral(".png")},
+        {"no extension", QString(250, QChar(0x0628)), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString safe = AttachmentFiles::safeFileName(c.stored);
+        EXPECT_LE(safe.toUtf8().size(), 200);
+        EXPECT_GE(safe.toUtf8().size(), 190) << "cut no shorter than it must be";
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe) << "no half of a character";
+        EXPECT_TRUE(c.stored.startsWith(safe.left(safe.size() - c.suffix.size())));
+        if (!c.suffix.isEmpty()) EXPECT_TRUE(safe.endsWith(c.suffix));
+        const QString opened = AttachmentFiles::writeForOpening("x", c.stored, root.path());
+        EXPECT_EQ(QFileInfo(opened).fileName(), safe);
+        EXPECT_TRUE(QFileInfo::exists(opened));
+    }
+    EXPECT_EQ(AttachmentFiles::safeFileName(QString(200, QLatin1Char('a'))), QString(200, QLatin1Char('a')));
+}
+
 // A saved attachment is told by the success card for five seconds, in the
 // page's language; its Show in Folder opens the file's folder, and a folder
 // that cannot be opened says so.
