@@ -1,8 +1,8 @@
 // The contact form keeps what the user meant: the business type of a
 // business in any letter case, a typed user name without its blanks, one
 // "+" for a number of an unknown country given a country, what is typed while
-// the directory answers, and a save button
-// that reads in the light and the dark theme.
+// the directory answers, and a save button that reads in the light and the
+// dark theme.
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/country_picker.h"
