@@ -11,6 +11,7 @@
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -165,7 +166,11 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     if (current_.id)
     {
         QLabel* id = ScreenParts::chip({}, theme.colors.neutralDark, card);
-        id->setText(id->fontMetrics().elidedText(contactText("ID: #", "المعرّف: #") + *current_.id, Qt::ElideRight, 160));
+        id->setObjectName(QStringLiteral("profileIdChip"));
+        // Isolated, the "#" leads the id and the cut-off mark ends it in Arabic too.
+        id->setText(id->fontMetrics().elidedText(
+            contactText("ID: ", "المعرّف: ") + figureInLine(QStringLiteral("#") + *current_.id, contactScreensAreArabic()),
+            Qt::ElideRight, 160));
         id->setToolTip(*current_.id);
         column->addWidget(id, 0, Qt::AlignCenter);
     }

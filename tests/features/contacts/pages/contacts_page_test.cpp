@@ -904,9 +904,9 @@ private:
     mutable PlacedTextRecorder engine_;
 };
 
-// The digits drawn on `widget` (within `band` when given) as a person reads
-// them from left to right: the runs sorted by where they start.
-QString digitsLeftToRight(QWidget* widget, const QRect& band = {})
+// The runs of text drawn on `widget` (within `band` when given) as a person
+// meets them from left to right: sorted by where they start.
+std::vector<PlacedTextRecorder::Run> runsLeftToRight(QWidget* widget, const QRect& band = {})
 {
     PlacedTextDevice device(widget->size());
     QPainter painter(&device);
@@ -914,12 +914,16 @@ QString digitsLeftToRight(QWidget* widget, const QRect& band = {})
     painter.end();
     std::vector<PlacedTextRecorder::Run> runs;
     for (const auto& run : device.runs())
-        if ((band.isNull() || band.contains(run.at.toPoint())) &&
-            std::any_of(run.text.begin(), run.text.end(), [](QChar c) { return c.isDigit(); }))
-            runs.push_back(run);
+        if (band.isNull() || band.contains(run.at.toPoint())) runs.push_back(run);
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    return runs;
+}
+
+// The digits drawn on `widget` as a person reads them from left to right.
+QString digitsLeftToRight(QWidget* widget, const QRect& band = {})
+{
     QString digits;
-    for (const auto& run : runs)
+    for (const auto& run : runsLeftToRight(widget, band))
         for (const QChar c : run.text)
             if (c.isDigit()) digits += c;
     return digits;
@@ -983,6 +987,39 @@ TEST_F(ContactsPageTest, ThePhoneReadsAsTypedOnTheCardThePanelAndTheDetails)
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The profile card's id chip in Arabic reads from its "#" on, the cut-off
+// mark at the id's end: the bidirectional algorithm set the mark and the
+// last dash before the "#", at the far left.
+TEST_F(ContactsPageTest, TheProfileIdChipReadsFromItsHashInArabic)
+{
+    withFile = true;
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    });
+    const Contact contact = person("8b7d1b9a-e17d-4b06-8c23-8bd2463e424a", "Adam");
+    auto page = makePage({contact});
+    page->handleCardTap(contact);
+    now += 100;
+    page->handleCardTap(contact);
+    ASSERT_TRUE(page->fullDetailsShown());
+    auto* details = page->findChild<ContactDetailsPage*>();
+    ASSERT_TRUE(details);
+    details->resize(1200, 760);
+    QApplication::processEvents();
+    auto* chip = details->findChild<QLabel*>(QStringLiteral("profileIdChip"));
+    ASSERT_TRUE(chip);
+    QString latin;
+    for (const auto& run : runsLeftToRight(chip))
+        if (std::none_of(run.text.begin(), run.text.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; }))
+            latin += run.text;
+    latin.remove(QChar(0x2066)).remove(QChar(0x2069));
+    EXPECT_TRUE(latin.startsWith(QStringLiteral("#8b7d1b9a-e17d"))) << latin.toStdString();
+    EXPECT_TRUE(latin.endsWith(QChar(0x2026))) << latin.toStdString();
 }
 
 // The type filter through its popup: the rows narrow the list and the count,
