@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +33,20 @@
 namespace orvo {
 
 namespace {
+
+// The picture inside a rounded frame: what lies outside the corners is left clear.
+QPixmap roundedCorners(const QImage& image, qreal radius)
+{
+    QPixmap out(image.size());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(out.rect()), radius, radius);
+    painter.setClipPath(frame);
+    painter.drawImage(0, 0, image);
+    return out;
+}
 
 QWidget* detailRow(QWidget* parent, char16_t icon, const QString& label, const QString& value)
 {
@@ -84,7 +100,7 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
         if (image.loadFromData(info.contents)) {
             auto* picture = new QLabel(content);
             picture->setObjectName(QStringLiteral("attachmentImage"));
-            picture->setPixmap(QPixmap::fromImage(image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            picture->setPixmap(roundedCorners(image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation), 8));
             picture->setAlignment(Qt::AlignCenter);
             rows->addWidget(picture);
             rows->addSpacing(16);

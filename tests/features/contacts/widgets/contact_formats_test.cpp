@@ -9,9 +9,12 @@
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/support/screenshot.h"
 
+#include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -142,6 +145,49 @@ TEST(AttachmentFilesTest, ALongNameIsCutToAFileNameThatOpensWithItsExtension)
         EXPECT_TRUE(QFileInfo::exists(opened));
     }
     EXPECT_EQ(AttachmentFiles::safeFileName(QString(200, QLatin1Char('a'))), QString(200, QLatin1Char('a')));
+}
+
+// The details dialog shows the picture of an image only, within 200 pixels
+// of height and with rounded corners; any other type shows its three rows.
+TEST(ContactAttachmentDetails, OnlyAnImageShowsItsPictureWithRoundedCorners)
+{
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(0x26, 0x80, 0xc2));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const struct {
+        const char* what;
+        QByteArray contents;
+        const char* type;
+        bool shown;
+    } cases[] = {
+        {"image", png, "image/png", true},
+        {"not an image type", png, "application/pdf", false},
+        {"contents no image", QByteArray("not a picture"), "image/png", false},
+    };
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto prompts = std::make_shared<ScriptedContactPrompts>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog* dialog = AttachmentDialogs::showDetails(
+            &window, prompts, AttachmentInfo{QStringLiteral("shelf.png"), c.contents, QString::fromLatin1(c.type), {}});
+        ASSERT_TRUE(dialog);
+        auto* shown = dialog->findChild<QLabel*>(QStringLiteral("attachmentImage"));
+        EXPECT_EQ(shown != nullptr, c.shown);
+        if (shown) {
+            const QImage face = shown->pixmap().toImage();
+            EXPECT_LE(face.height(), 200);
+            EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0) << "outside the rounded corner";
+            EXPECT_EQ(qAlpha(face.pixel(face.width() - 1, face.height() - 1)), 0);
+            EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2), QColor(0x26, 0x80, 0xc2));
+        }
+        dialog->close();
+        delete dialog;
+    }
 }
 
 // A saved attachment is told by the success card for five seconds, in the
