@@ -107,7 +107,9 @@ QString ContactFormats::sidePanelTime(const QDateTime& when)
 QString ContactFormats::viewAllText(int noteCount, bool arabic)
 {
     if (noteCount <= 3) return {};
-    return QString::fromUtf8(arabic ? "عرض الكل" : "View All") + QStringLiteral(" (+%1)").arg(noteCount - 3);
+    // Isolated after the Arabic words, the sign stays before its figure.
+    return QString::fromUtf8(arabic ? "عرض الكل" : "View All") + QStringLiteral(" (") +
+           figureInLine(QStringLiteral("+%1").arg(noteCount - 3), arabic) + QLatin1Char(')');
 }
 
 }  // namespace orvo

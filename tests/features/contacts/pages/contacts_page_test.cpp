@@ -9,6 +9,7 @@
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
+#include "app/features/contacts/widgets/contact_formats.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"
@@ -1020,6 +1021,22 @@ TEST_F(ContactsPageTest, TheProfileIdChipReadsFromItsHashInArabic)
     latin.remove(QChar(0x2066)).remove(QChar(0x2069));
     EXPECT_TRUE(latin.startsWith(QStringLiteral("#8b7d1b9a-e17d"))) << latin.toStdString();
     EXPECT_TRUE(latin.endsWith(QChar(0x2026))) << latin.toStdString();
+}
+
+// The side panel's "View All" count keeps its sign before its figure after
+// the Arabic words: drawn as "2+" it read as a figure with a trailing plus.
+TEST(ContactNotesSectionTest, TheViewAllCountKeepsItsSignInArabic)
+{
+    for (const bool arabic : {false, true}) {
+        QLabel shown(ContactFormats::viewAllText(5, arabic));
+        shown.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        shown.resize(shown.sizeHint());
+        QString figures;
+        for (const auto& run : runsLeftToRight(&shown))
+            for (const QChar c : run.text)
+                if (c.isDigit() || c == QLatin1Char('+')) figures += c;
+        EXPECT_EQ(figures.toStdString(), "+2") << (arabic ? "arabic" : "english");
+    }
 }
 
 // The type filter through its popup: the rows narrow the list and the count,

@@ -84,6 +84,7 @@ TEST(ContactFormatsTest, CardTextsAndTimes)
     EXPECT_EQ(ContactFormats::viewAllText(3, false), QString());
     EXPECT_EQ(ContactFormats::viewAllText(4, false), QStringLiteral("View All (+1)"));
     EXPECT_EQ(ContactFormats::viewAllText(5, false), QStringLiteral("View All (+2)"));
+    EXPECT_EQ(ContactFormats::viewAllText(5, true), QStringLiteral("عرض الكل (\u2066+2\u2069)"));
     EXPECT_EQ(ContactFormats::displayValue(QStringLiteral("   ")), QStringLiteral("-"));
     EXPECT_EQ(ContactFormats::displayValue(QStringLiteral(" a ")), QStringLiteral("a"));
 }
