@@ -93,6 +93,12 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(area);
+    content->setObjectName(QStringLiteral("attachmentRows"));
+    // The rows stand on the dialog's own ground, not the scroll area's base colour.
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->setStyleSheet(QStringLiteral("QWidget#attachmentRows{background:transparent}"));
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     if (isImage(info.type)) {

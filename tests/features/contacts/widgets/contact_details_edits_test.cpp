@@ -196,6 +196,38 @@ TEST_F(ContactDetailsPageTest, FilledButtonsReadInEveryTheme)
     QApplication::setPalette(palette);
 }
 
+// The attachment's rows stand on the dialog's own ground in every theme: in
+// the dark one the scroll area painted a black band behind them.
+TEST_F(ContactDetailsPageTest, TheAttachmentRowsStandOnTheDialogsGround)
+{
+    const ThemeData theme = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    for (const AppThemeOption option : {AppThemeOption::lightOceanBlue, AppThemeOption::dark}) {
+        SCOPED_TRACE(int(option));
+        AppTheme::setCurrent(AppTheme::forOption(option));
+        QApplication::setPalette(AppTheme::current().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        QDialog* details = AttachmentDialogs::showDetails(&window, prompts, {QStringLiteral("a.pdf"), QByteArray(10, 'x'),
+                                                                            QStringLiteral("application/pdf"), {}});
+        QCoreApplication::processEvents();
+        auto* rows = details->findChild<QWidget*>(QStringLiteral("attachmentRows"));
+        ASSERT_NE(rows, nullptr);
+        const QImage shown = details->grab().toImage();
+        // The far end of the rows, past their short values, beside the dialog's margin.
+        const QPoint inside = rows->mapTo(details, QPoint(rows->width() - 3, rows->height() / 2));
+        const QPoint margin(inside.x(), 3);
+        EXPECT_EQ(shown.pixelColor(inside).name().toStdString(), shown.pixelColor(margin).name().toStdString());
+        details->close();
+        delete details;
+    }
+    qApp->setStyleSheet(QString());
+    AppTheme::setCurrent(theme);
+    QApplication::setPalette(palette);
+}
+
 // Editing a note writes its attachments only when the editor changed them: a
 // stored attachment the editor could not read (its contents broken) stays
 // through an edit of the text, where it was dropped without a trace.
