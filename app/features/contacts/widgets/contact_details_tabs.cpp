@@ -449,7 +449,12 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         const QColor quiet = readableTone(theme.colors.textSecondary, theme.pageBackground, 5.2);
         title->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px; font-weight: 600;").arg(quiet.name()));
         top->addWidget(title, 1);
-        top->addWidget(ScreenParts::icon(0xe5cc, theme.colors.iconMuted, 14, card));
+        // The forward chevron points the way the page reads.
+        const char16_t forward = layoutDirection() == Qt::RightToLeft ? 0xe5cb : 0xe5cc;
+        QLabel* chevron = ScreenParts::icon(forward, theme.colors.iconMuted, 14, card);
+        chevron->setObjectName(QStringLiteral("statChevron"));
+        chevron->setProperty("glyph", int(forward));
+        top->addWidget(chevron);
         column->addLayout(top);
         auto* value = new QLabel(texts[int(i) * 2], card);
         value->setObjectName(QStringLiteral("statValue"));
