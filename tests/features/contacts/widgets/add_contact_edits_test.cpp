@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <string>
 
@@ -113,6 +114,31 @@ TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE username <> 'rana_h'"), 0);
     }
     EXPECT_TRUE(message().contains(QStringLiteral("is already used by another contact")));
+}
+
+// The refused save's errors make the column taller; the fields keep their
+// height and the column scrolls, where the name field was squeezed to a
+// sliver of itself.
+TEST_F(AddContactPageTest, TheFieldsKeepTheirHeightWhenTheErrorsShow)
+{
+    auto directory = std::make_shared<FixedDirectory>();
+    SupabaseUserService::instance().setDirectory(directory);
+    for (const int height : {720, 560}) {
+        SCOPED_TRACE(height);
+        auto& p = open(std::nullopt);
+        p.resize(1200, height);
+        type(p.usernameField(), QStringLiteral("nobody"));
+        p.saveContact();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(p.nameError().isEmpty());
+        auto* scroll = p.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        ASSERT_TRUE(scroll);
+        for (QLineEdit* edit : scroll->widget()->findChildren<QLineEdit*>()) {
+            if (!edit->isVisibleTo(scroll->widget()) || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+            EXPECT_EQ(edit->height(), edit->sizeHint().height()) << edit->objectName().toStdString();
+        }
+        page.reset();
+    }
 }
 
 // The fields stay open while the directory checks the user name: what is
