@@ -197,10 +197,12 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         tile->setStyleSheet(QStringLiteral("QPushButton#attachmentTile { border: 1px solid %1; border-radius: 8px; background: %2; }")
                                 .arg(theme.colors.border.name(), theme.colors.surfaceVariant.name()));
         auto* v = new QVBoxLayout(tile);
-        v->setContentsMargins(0, 0, 0, 6);
+        v->setContentsMargins(1, 1, 1, 6);  // inside the border
         auto* top = new QLabel(tile);
+        top->setObjectName(QStringLiteral("attachmentTileFace"));
         top->setAlignment(Qt::AlignCenter);
-        top->setMinimumHeight(118);
+        // As tall as a picture is cut: the picture fills it to the name's line.
+        top->setFixedHeight(118);
         if (isImage(info.type)) {
             QImage image;
             if (image.loadFromData(info.contents))
@@ -211,14 +213,14 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         } else {
             top->setPixmap(MaterialIcons::pixmap(ContactFormats::fileIcon(info.type), theme.scheme.primary, 32));
         }
-        v->addWidget(top, 1);
+        v->addWidget(top);
         auto* name = new QLabel(tile);
         name->setTextFormat(Qt::PlainText);
         name->setAlignment(Qt::AlignCenter);
         name->setWordWrap(true);
         name->setStyleSheet(QStringLiteral("font-size: 11px; border-top: 1px solid %1; padding-top: 4px;").arg(theme.colors.border.name()));
         name->setText(name->fontMetrics().elidedText(info.name, Qt::ElideRight, 300));
-        v->addWidget(name);
+        v->addWidget(name, 1, Qt::AlignTop);
         QObject::connect(tile, &QPushButton::clicked, parent, [guard, prompts, info] {
             if (guard) detailsDialog(guard, prompts, info, true);
         });

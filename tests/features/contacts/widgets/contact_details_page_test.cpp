@@ -327,7 +327,8 @@ TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
 }
 
 // The all-attachments tabs carry their counts as badges (none on an empty
-// tab), and a preview taller than the window scrolls inside it.
+// tab), a picture fills its tile, and a preview taller than the window
+// scrolls inside it.
 TEST_F(ContactDetailsPageTest, AttachmentTabsCountInBadgesAndATallPreviewScrolls)
 {
     QWidget window;
@@ -351,6 +352,15 @@ TEST_F(ContactDetailsPageTest, AttachmentTabsCountInBadgesAndATallPreviewScrolls
         EXPECT_FALSE(tabs->tabText(i).contains(QLatin1Char('('))) << "the count is a badge, not text";
     }
     EXPECT_NE(grid->findChild<QFrame*>(QStringLiteral("attachmentsHeaderLine")), nullptr);
+    // A picture fills its tile's face down to the name's line, cut to it.
+    QCoreApplication::processEvents();
+    int faces = 0;
+    for (auto* face : grid->findChildren<QLabel*>(QStringLiteral("attachmentTileFace"))) {
+        if (!face->isVisible()) continue;
+        ++faces;
+        EXPECT_EQ(face->pixmap().deviceIndependentSize().toSize(), face->size());
+    }
+    EXPECT_EQ(faces, 2);
 
     QDialog* preview = AttachmentDialogs::showDetails(grid, prompts, all.front());
     preview->show();
