@@ -7,7 +7,7 @@ namespace {
 // Bytes, not characters: a file system takes 255 bytes of a name, and an
 // Arabic character is two of them; room is left for a " (12)" of a free name.
 constexpr qsizetype kMaxNameBytes = 200;
-constexpr qsizetype kMaxSuffixChars = 16;
+constexpr qsizetype kMaxSuffixChars = 20;
 
 qsizetype utf8Size(const QString& text) { return text.toUtf8().size(); }
 

@@ -1,5 +1,6 @@
 // A name from outside (another user's attachment, a stored document) cut to a
-// plain file name: no folders, no control characters, no leading dots.
+// plain file name: no folders, no control characters, no leading dots, at
+// most 200 bytes of UTF-8 with its extension kept.
 #pragma once
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
@@ -118,7 +119,9 @@ QString ContactCardDelegate::infoLine(const Contact& c)
 {
     QStringList parts;
     if (present(c.position)) parts << *c.position;
-    if (present(c.phoneNumber)) parts << formatPhoneWithFlag(c.phoneNumber);
+    // Isolated in either language: after an Arabic position even an English
+    // line took the groups for Arabic figures and drew "222 111 03".
+    if (present(c.phoneNumber)) parts << figureInLine(formatPhoneWithFlag(c.phoneNumber), true);
     if (present(c.email)) parts << *c.email;
     return parts.join(QStringLiteral("  \u2022  "));
 }

@@ -34,7 +34,8 @@ public:
                                             Qt::LayoutDirection direction);
     // A button's label, its tooltip, in the active language.
     [[nodiscard]] static QString actionLabel(Action action);
-    // The second line: position, formatted phone and e-mail joined by bullets.
+    // The second line: position, formatted phone and e-mail joined by bullets;
+    // the phone is isolated so its groups keep their order after Arabic words.
     [[nodiscard]] static QString infoLine(const Contact& contact);
     // The role badges beside the type chip, in the active language.
     [[nodiscard]] static QString customerBadge();

@@ -174,6 +174,11 @@ QWidget* AddContactPage::buildBasicColumn()
 {
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
+    // A wrapped text makes the scroll area size the column by its height for
+    // its width, which leaves out the fields' least heights and squeezed them
+    // (the name's, once its error showed); held at its least size, the
+    // column scrolls instead.
+    v->setSizeConstraint(QLayout::SetMinimumSize);
     v->setSpacing(10);
     v->addWidget(sectionHeader(column, 0xe892, contactText("Basic Information", "المعلومات الأساسية")));
     name_ = new QLineEdit;

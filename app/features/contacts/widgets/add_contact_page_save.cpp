@@ -85,15 +85,22 @@ void AddContactPage::saveContact()
                                      std::chrono::milliseconds(3000));
         return;
     }
-    const Contact built = buildContact();
     const QString typedName = usernameAuto_ ? usernameAuto_->text().trimmed() : QString();
     if (typedName.isEmpty()) {
-        finishSave(built);
+        finishSave(buildContact());
         return;
     }
     QPointer<AddContactPage> self(this);
-    usernameAuto_->checkTyped([self, built, typedName, stop](bool exists) {
+    usernameAuto_->checkTyped([self, typedName, stop](bool exists) {
         if (!self) return;
+        // The fields stay open while the directory answers: what was typed
+        // meanwhile is saved too, and a name or user name changed meanwhile
+        // goes through the checks again.
+        if (self->usernameAuto_->text().trimmed() != typedName || self->name_->text().trimmed().isEmpty()) {
+            stop();
+            self->saveContact();
+            return;
+        }
         if (!exists) {
             stop();
             EnhancedSnackBar::showError(self, contactText("Username does not exist in Supabase. Please select from the suggestions.", "اسم المستخدم غير موجود في Supabase. الرجاء الاختيار من الاقتراحات."),
@@ -107,7 +114,7 @@ void AddContactPage::saveContact()
                                                   .arg(typedName));
             return;
         }
-        self->finishSave(built);
+        self->finishSave(self->buildContact());
     });
 }
 

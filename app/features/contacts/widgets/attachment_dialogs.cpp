@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +33,20 @@
 namespace orvo {
 
 namespace {
+
+// The picture inside a rounded frame: what lies outside the corners is left clear.
+QPixmap roundedCorners(const QImage& image, qreal radius)
+{
+    QPixmap out(image.size());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(out.rect()), radius, radius);
+    painter.setClipPath(frame);
+    painter.drawImage(0, 0, image);
+    return out;
+}
 
 QWidget* detailRow(QWidget* parent, char16_t icon, const QString& label, const QString& value)
 {
@@ -77,6 +93,12 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(area);
+    content->setObjectName(QStringLiteral("attachmentRows"));
+    // The rows stand on the dialog's own ground, not the scroll area's base colour.
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->setStyleSheet(QStringLiteral("QWidget#attachmentRows{background:transparent}"));
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     if (isImage(info.type)) {
@@ -84,7 +106,7 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
         if (image.loadFromData(info.contents)) {
             auto* picture = new QLabel(content);
             picture->setObjectName(QStringLiteral("attachmentImage"));
-            picture->setPixmap(QPixmap::fromImage(image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            picture->setPixmap(roundedCorners(image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation), 8));
             picture->setAlignment(Qt::AlignCenter);
             rows->addWidget(picture);
             rows->addSpacing(16);
@@ -175,10 +197,12 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         tile->setStyleSheet(QStringLiteral("QPushButton#attachmentTile { border: 1px solid %1; border-radius: 8px; background: %2; }")
                                 .arg(theme.colors.border.name(), theme.colors.surfaceVariant.name()));
         auto* v = new QVBoxLayout(tile);
-        v->setContentsMargins(0, 0, 0, 6);
+        v->setContentsMargins(1, 1, 1, 6);  // inside the border
         auto* top = new QLabel(tile);
+        top->setObjectName(QStringLiteral("attachmentTileFace"));
         top->setAlignment(Qt::AlignCenter);
-        top->setMinimumHeight(118);
+        // As tall as a picture is cut: the picture fills it to the name's line.
+        top->setFixedHeight(118);
         if (isImage(info.type)) {
             QImage image;
             if (image.loadFromData(info.contents))
@@ -189,14 +213,14 @@ QWidget* grid(QWidget* parent, std::shared_ptr<ContactPrompts> prompts, const st
         } else {
             top->setPixmap(MaterialIcons::pixmap(ContactFormats::fileIcon(info.type), theme.scheme.primary, 32));
         }
-        v->addWidget(top, 1);
+        v->addWidget(top);
         auto* name = new QLabel(tile);
         name->setTextFormat(Qt::PlainText);
         name->setAlignment(Qt::AlignCenter);
         name->setWordWrap(true);
         name->setStyleSheet(QStringLiteral("font-size: 11px; border-top: 1px solid %1; padding-top: 4px;").arg(theme.colors.border.name()));
         name->setText(name->fontMetrics().elidedText(info.name, Qt::ElideRight, 300));
-        v->addWidget(name);
+        v->addWidget(name, 1, Qt::AlignTop);
         QObject::connect(tile, &QPushButton::clicked, parent, [guard, prompts, info] {
             if (guard) detailsDialog(guard, prompts, info, true);
         });

@@ -11,6 +11,7 @@
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -165,7 +166,11 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     if (current_.id)
     {
         QLabel* id = ScreenParts::chip({}, theme.colors.neutralDark, card);
-        id->setText(id->fontMetrics().elidedText(contactText("ID: #", "المعرّف: #") + *current_.id, Qt::ElideRight, 160));
+        id->setObjectName(QStringLiteral("profileIdChip"));
+        // Isolated, the "#" leads the id and the cut-off mark ends it in Arabic too.
+        id->setText(id->fontMetrics().elidedText(
+            contactText("ID: ", "المعرّف: ") + figureInLine(QStringLiteral("#") + *current_.id, contactScreensAreArabic()),
+            Qt::ElideRight, 160));
         id->setToolTip(*current_.id);
         column->addWidget(id, 0, Qt::AlignCenter);
     }
@@ -444,7 +449,12 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         const QColor quiet = readableTone(theme.colors.textSecondary, theme.pageBackground, 5.2);
         title->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px; font-weight: 600;").arg(quiet.name()));
         top->addWidget(title, 1);
-        top->addWidget(ScreenParts::icon(0xe5cc, theme.colors.iconMuted, 14, card));
+        // The forward chevron points the way the page reads.
+        const char16_t forward = layoutDirection() == Qt::RightToLeft ? 0xe5cb : 0xe5cc;
+        QLabel* chevron = ScreenParts::icon(forward, theme.colors.iconMuted, 14, card);
+        chevron->setObjectName(QStringLiteral("statChevron"));
+        chevron->setProperty("glyph", int(forward));
+        top->addWidget(chevron);
         column->addLayout(top);
         auto* value = new QLabel(texts[int(i) * 2], card);
         value->setObjectName(QStringLiteral("statValue"));

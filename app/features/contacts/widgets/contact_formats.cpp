@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_ar.h"
+#include "app/l10n/bidi_text.h"
 
 #include <QLocale>
 
@@ -84,9 +85,12 @@ QString ContactFormats::attendanceSubtitle(const QDate& today, qint64 eventCount
            (eventCount == 1 ? QStringLiteral("1 event") : QStringLiteral("%1 events").arg(eventCount));
 }
 
-QString ContactFormats::taskDateTime(const QDateTime& when)
+QString ContactFormats::taskDateTime(const QDateTime& when, bool arabic)
 {
-    return when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") + when.toString(QStringLiteral("HH:mm"));
+    const QString date = when.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString time = when.toString(QStringLiteral("HH:mm"));
+    if (!arabic) return date + QStringLiteral(" at ") + time;
+    return figureInLine(date, true) + QStringLiteral(" في ") + figureInLine(time, true);
 }
 
 QString ContactFormats::noteCardTime(const QDateTime& when)
@@ -103,7 +107,9 @@ QString ContactFormats::sidePanelTime(const QDateTime& when)
 QString ContactFormats::viewAllText(int noteCount, bool arabic)
 {
     if (noteCount <= 3) return {};
-    return QString::fromUtf8(arabic ? "عرض الكل" : "View All") + QStringLiteral(" (+%1)").arg(noteCount - 3);
+    // Isolated after the Arabic words, the sign stays before its figure.
+    return QString::fromUtf8(arabic ? "عرض الكل" : "View All") + QStringLiteral(" (") +
+           figureInLine(QStringLiteral("+%1").arg(noteCount - 3), arabic) + QLatin1Char(')');
 }
 
 }  // namespace orvo

@@ -39,8 +39,8 @@ public:
     [[nodiscard]] static QString attendanceValue(const QMap<QString, int>& stats);
     // "Mar", then " • 3 events" when there are events.
     [[nodiscard]] static QString attendanceSubtitle(const QDate& today, qint64 eventCount, bool arabic);
-    // "05/03/2026 at 14:05".
-    [[nodiscard]] static QString taskDateTime(const QDateTime& when);
+    // "05/03/2026 at 14:05"; in Arabic "05/03/2026 في 14:05", each figure isolated.
+    [[nodiscard]] static QString taskDateTime(const QDateTime& when, bool arabic);
     // "5/3/2025 09:07".
     [[nodiscard]] static QString noteCardTime(const QDateTime& when);
     // "Mar 5, 9:07 AM" in English whatever the language.

@@ -97,7 +97,7 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
     texts->addWidget(title);
     auto* line = new QHBoxLayout;
     line->addWidget(ScreenParts::icon(0xe935, theme.colors.textSecondary, 12, card));
-    auto* when = new QLabel(ContactFormats::taskDateTime(convert::toQ(task.taskDateTime)), card);
+    auto* when = new QLabel(ContactFormats::taskDateTime(convert::toQ(task.taskDateTime), contactScreensAreArabic()), card);
     when->setObjectName(QStringLiteral("taskWhen"));
     when->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(theme.colors.textSecondary.name()));
     line->addWidget(when);
@@ -116,7 +116,12 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
     line->addStretch();
     texts->addLayout(line);
     row->addLayout(texts, 1);
-    row->addWidget(ScreenParts::icon(0xe5cc, theme.colors.iconMuted, 18, card));
+    // The forward chevron points the way the dialog reads.
+    const char16_t forward = layoutDirection() == Qt::RightToLeft ? 0xe5cb : 0xe5cc;
+    QLabel* chevron = ScreenParts::icon(forward, theme.colors.iconMuted, 18, card);
+    chevron->setObjectName(QStringLiteral("taskChevron"));
+    chevron->setProperty("glyph", int(forward));
+    row->addWidget(chevron);
     const qint64 id = task.id;
     connect(card, &QPushButton::clicked, this, [this, id] {
         QPointer<QWidget> opener = parentWidget();

@@ -311,11 +311,17 @@ void NotesTab::editNote(const NoteListing& note, std::function<void()> done)
     NotesSource* source = source_.get();
     const qint64 id = note.id;
     prompts_->editNote(this, text(texts_.editTitle), initial,
-                       [self, source, id, done = std::move(done)](std::optional<NoteDraft> draft) {
+                       [self, source, id, initial, done = std::move(done)](std::optional<NoteDraft> draft) {
                            if (!self || self->source_.get() != source) return;
                            if (draft) {
+                               // Attachments left as the editor got them are not written again:
+                               // stored ones it could not read stay instead of being dropped.
+                               const bool sameAttachments = draft->names == initial.names &&
+                                                            draft->data == initial.data && draft->types == initial.types;
                                try {
-                                   source->updateNote(id, draft->note, {draft->names, draft->data, draft->types});
+                                   source->updateNote(id, draft->note,
+                                                      sameAttachments ? NoteAttachmentLists{}
+                                                                      : NoteAttachmentLists{draft->names, draft->data, draft->types});
                                    self->loadNotes();
                                    EnhancedSnackBar::showSuccessOnceDurable(self, source->whenDurable(),
                                                                             contactText("Note updated", "تم تحديث الملاحظة"));

@@ -238,6 +238,9 @@ void SupabaseUsernameAutocomplete::validateTyped()
     askDirectory(t, [this, t](bool exists) {
         validating_ = false;
         refreshBusy();
+        // Typed on meanwhile: the answer is not about what the field holds,
+        // which stays as typed.
+        if (text().trimmed() != t) return;
         if (exists) {
             confirmed_ = t;
             return;

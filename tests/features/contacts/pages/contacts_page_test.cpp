@@ -9,6 +9,7 @@
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
+#include "app/features/contacts/widgets/contact_formats.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"
@@ -26,6 +27,9 @@
 #include "app/widgets/notification_card.h"
 
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +41,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <algorithm>
 
 namespace orvo {
 namespace {
@@ -875,6 +881,198 @@ TEST_F(ContactsPageTest, AvatarsWithoutPhotoShowTheTypesIconWhateverTheName)
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+
+// A paint engine that keeps where each run of text was drawn: the runs read
+// from left to right show the order a person sees.
+class PlacedTextRecorder : public QPaintEngine {
+public:
+    PlacedTextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        runs.push_back({transform_.map(at), item.text()});
+    }
+    [[nodiscard]] Type type() const override { return QPaintEngine::User; }
+    struct Run {
+        QPointF at;
+        QString text;
+    };
+    std::vector<Run> runs;
+
+private:
+    QTransform transform_;
+};
+
+class PlacedTextDevice : public QPaintDevice {
+public:
+    explicit PlacedTextDevice(const QSize& size) : size_(size) {}
+    [[nodiscard]] QPaintEngine* paintEngine() const override { return &engine_; }
+    [[nodiscard]] const std::vector<PlacedTextRecorder::Run>& runs() const { return engine_.runs; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize size_;
+    mutable PlacedTextRecorder engine_;
+};
+
+// The runs of text drawn on `widget` (within `band` when given) as a person
+// meets them from left to right: sorted by where they start.
+std::vector<PlacedTextRecorder::Run> runsLeftToRight(QWidget* widget, const QRect& band = {})
+{
+    PlacedTextDevice device(widget->size());
+    QPainter painter(&device);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    std::vector<PlacedTextRecorder::Run> runs;
+    for (const auto& run : device.runs())
+        if (band.isNull() || band.contains(run.at.toPoint())) runs.push_back(run);
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.at.x() < b.at.x(); });
+    return runs;
+}
+
+// The digits drawn on `widget` as a person reads them from left to right.
+QString digitsLeftToRight(QWidget* widget, const QRect& band = {})
+{
+    QString digits;
+    for (const auto& run : runsLeftToRight(widget, band))
+        for (const QChar c : run.text)
+            if (c.isDigit()) digits += c;
+    return digits;
+}
+
+// A phone number reads as typed in either language: on a card after an
+// Arabic position, and alone on the side panel's and the details page's
+// rows, the bidirectional algorithm took its groups for right-to-left
+// figures and drew "222 111 03".
+TEST_F(ContactsPageTest, ThePhoneReadsAsTypedOnTheCardThePanelAndTheDetails)
+{
+    withFile = true;
+    struct Case {
+        const char* locale;
+        Qt::LayoutDirection direction;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"ar", Qt::RightToLeft, "مدير المبيعات"},
+        {"ar", Qt::RightToLeft, "Sales manager"},
+        {"en", Qt::LeftToRight, "مدير المبيعات"},
+        {"en", Qt::LeftToRight, "Sales manager"},
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QGuiApplication::setLayoutDirection(c.direction);
+        Contact contact = person("1", "Adam");
+        contact.position = QString::fromUtf8(c.position);
+        contact.phoneNumber = QStringLiteral("03 111 222");
+        contact.email = QStringLiteral("adam@example.com");
+        auto page = makePage({contact});
+        page->closeContactDetails();
+        QApplication::processEvents();
+        const std::string typed = "03111222";
+        const std::string at = std::string(c.locale) + " " + c.position;
+        QListView* list = page->listView();
+        EXPECT_EQ(digitsLeftToRight(list->viewport(), list->visualRect(list->model()->index(0, 0))).toStdString(), typed)
+            << "card, " << at;
+        if (c.direction == Qt::RightToLeft && QString::fromUtf8(c.position).front().script() == QChar::Script_Arabic)
+            test::grabToPng(list, QStringLiteral("contacts_card_phone_ar"));
+
+        page->showContactDetails(contact);
+        QApplication::processEvents();
+        auto* row = page->sidePanel()->findChild<QWidget*>(QStringLiteral("phoneRow"));
+        ASSERT_TRUE(row && row->isVisible()) << at;
+        EXPECT_EQ(digitsLeftToRight(row).toStdString(), typed) << "panel, " << at;
+
+        page->handleCardTap(contact);
+        now += 100;
+        page->handleCardTap(contact);
+        ASSERT_TRUE(page->fullDetailsShown()) << at;
+        now += 1000;
+        auto* details = page->findChild<ContactDetailsPage*>();
+        ASSERT_TRUE(details) << at;
+        QApplication::processEvents();
+        QLabel* phoneBox = nullptr;
+        for (auto* box : details->findChildren<QLabel*>(QStringLiteral("valueBox")))
+            if (box->text().contains(QStringLiteral("111"))) phoneBox = box;
+        ASSERT_TRUE(phoneBox) << at;
+        EXPECT_EQ(digitsLeftToRight(phoneBox).toStdString(), typed) << "details, " << at;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The profile card's id chip in Arabic reads from its "#" on, the cut-off
+// mark at the id's end: the bidirectional algorithm set the mark and the
+// last dash before the "#", at the far left.
+TEST_F(ContactsPageTest, TheProfileIdChipReadsFromItsHashInArabic)
+{
+    withFile = true;
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    });
+    const Contact contact = person("8b7d1b9a-e17d-4b06-8c23-8bd2463e424a", "Adam");
+    auto page = makePage({contact});
+    page->handleCardTap(contact);
+    now += 100;
+    page->handleCardTap(contact);
+    ASSERT_TRUE(page->fullDetailsShown());
+    auto* details = page->findChild<ContactDetailsPage*>();
+    ASSERT_TRUE(details);
+    details->resize(1200, 760);
+    QApplication::processEvents();
+    auto* chip = details->findChild<QLabel*>(QStringLiteral("profileIdChip"));
+    ASSERT_TRUE(chip);
+    QString latin;
+    for (const auto& run : runsLeftToRight(chip))
+        if (std::none_of(run.text.begin(), run.text.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; }))
+            latin += run.text;
+    latin.remove(QChar(0x2066)).remove(QChar(0x2069));
+    EXPECT_TRUE(latin.startsWith(QStringLiteral("#8b7d1b9a-e17d"))) << latin.toStdString();
+    EXPECT_TRUE(latin.endsWith(QChar(0x2026))) << latin.toStdString();
+}
+
+// The side panel's "View All" count keeps its sign before its figure after
+// the Arabic words: drawn as "2+" it read as a figure with a trailing plus.
+TEST(ContactNotesSectionTest, TheViewAllCountKeepsItsSignInArabic)
+{
+    for (const bool arabic : {false, true}) {
+        QLabel shown(ContactFormats::viewAllText(5, arabic));
+        shown.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        shown.resize(shown.sizeHint());
+        QString figures;
+        for (const auto& run : runsLeftToRight(&shown))
+            for (const QChar c : run.text)
+                if (c.isDigit() || c == QLatin1Char('+')) figures += c;
+        EXPECT_EQ(figures.toStdString(), "+2") << (arabic ? "arabic" : "english");
+    }
 }
 
 // The type filter through its popup: the rows narrow the list and the count,

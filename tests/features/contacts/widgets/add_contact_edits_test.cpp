@@ -1,7 +1,8 @@
 // The contact form keeps what the user meant: the business type of a
 // business in any letter case, a typed user name without its blanks, one
-// "+" for a number of an unknown country given a country, and a save button
-// that reads in the light and the dark theme.
+// "+" for a number of an unknown country given a country, what is typed while
+// the directory answers, and a save button that reads in the light and the
+// dark theme.
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/country_picker.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <string>
 
@@ -112,6 +114,95 @@ TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE username <> 'rana_h'"), 0);
     }
     EXPECT_TRUE(message().contains(QStringLiteral("is already used by another contact")));
+}
+
+// The refused save's errors make the column taller; the fields keep their
+// height and the column scrolls, where the name field was squeezed to a
+// sliver of itself.
+TEST_F(AddContactPageTest, TheFieldsKeepTheirHeightWhenTheErrorsShow)
+{
+    auto directory = std::make_shared<FixedDirectory>();
+    SupabaseUserService::instance().setDirectory(directory);
+    for (const int height : {720, 560}) {
+        SCOPED_TRACE(height);
+        auto& p = open(std::nullopt);
+        p.resize(1200, height);
+        type(p.usernameField(), QStringLiteral("nobody"));
+        p.saveContact();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(p.nameError().isEmpty());
+        auto* scroll = p.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        ASSERT_TRUE(scroll);
+        for (QLineEdit* edit : scroll->widget()->findChildren<QLineEdit*>()) {
+            if (!edit->isVisibleTo(scroll->widget()) || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+            EXPECT_EQ(edit->height(), edit->sizeHint().height()) << edit->objectName().toStdString();
+        }
+        page.reset();
+    }
+}
+
+// The fields stay open while the directory checks the user name: what is
+// typed meanwhile is saved with it, where the form saved the fields as they
+// stood at the click; a user name or a name changed meanwhile goes through
+// the checks again.
+TEST_F(AddContactPageTest, WhatIsTypedWhileTheDirectoryAnswersIsSavedOrCheckedAgain)
+{
+    struct HeldDirectory : FixedDirectory {
+        std::vector<std::pair<QString, std::function<void(bool)>>> held;
+        void usernameExists(const QString& name, std::function<void(bool)> answer) override
+        {
+            held.emplace_back(name, std::move(answer));
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void(AddContactPage&)> meanwhile;
+        QStringList asked;  // the names the directory is asked, in order
+        int closes;
+        const char* name;
+        const char* username;
+    } cases[] = {
+        {"more of the name", [](AddContactPage& p) { type(p.nameField(), QStringLiteral(" Haddad")); },
+         {"rana_h"}, 1, "Rana Haddad", "rana_h"},
+        {"another user name chosen",
+         [](AddContactPage& p) { p.usernameField()->selectSuggestion(QStringLiteral("rana_x")); },
+         {"rana_h", "rana_x"}, 1, "Rana", "rana_x"},
+        {"the name cleared", [](AddContactPage& p) { p.nameField()->clear(); }, {"rana_h"}, 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto directory = std::make_shared<HeldDirectory>();
+        SupabaseUserService::instance().setDirectory(directory);
+        closes = 0;
+        result.reset();
+        auto& p = open(std::nullopt);
+        type(p.nameField(), QStringLiteral("Rana"));
+        p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+        p.saveContact();
+        ASSERT_EQ(directory->held.size(), 1u);
+        c.meanwhile(p);
+        // An answer may ask again: each is taken out before it runs.
+        for (std::size_t i = 0; i < directory->held.size(); ++i) {
+            auto answer = std::move(directory->held[i].second);
+            answer(true);
+        }
+        QStringList asked;
+        for (const auto& [name, answer] : directory->held) asked << name;
+        EXPECT_EQ(asked.join(',').toStdString(), c.asked.join(',').toStdString());
+        EXPECT_FALSE(p.isSaving());
+        EXPECT_EQ(closes, c.closes);
+        if (c.name) {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->name.toStdString(), c.name);
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM contacts WHERE name = ? AND username = ?",
+                             {QString::fromLatin1(c.name), QString::fromLatin1(c.username)}),
+                      1);
+        } else {
+            EXPECT_TRUE(message().contains(QStringLiteral("Please fill in all required fields")));
+        }
+        page.reset();
+        db->connection().execute("DELETE FROM contacts");
+    }
 }
 
 // Under the program's own style sheet the photo panel is no filled button:

@@ -196,5 +196,102 @@ TEST_F(ContactDetailsPageTest, FilledButtonsReadInEveryTheme)
     QApplication::setPalette(palette);
 }
 
+// The attachment's rows stand on the dialog's own ground in every theme: in
+// the dark one the scroll area painted a black band behind them.
+TEST_F(ContactDetailsPageTest, TheAttachmentRowsStandOnTheDialogsGround)
+{
+    const ThemeData theme = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    for (const AppThemeOption option : {AppThemeOption::lightOceanBlue, AppThemeOption::dark}) {
+        SCOPED_TRACE(int(option));
+        AppTheme::setCurrent(AppTheme::forOption(option));
+        QApplication::setPalette(AppTheme::current().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        QDialog* details = AttachmentDialogs::showDetails(&window, prompts, {QStringLiteral("a.pdf"), QByteArray(10, 'x'),
+                                                                            QStringLiteral("application/pdf"), {}});
+        QCoreApplication::processEvents();
+        auto* rows = details->findChild<QWidget*>(QStringLiteral("attachmentRows"));
+        ASSERT_NE(rows, nullptr);
+        const QImage shown = details->grab().toImage();
+        // The far end of the rows, past their short values, beside the dialog's margin.
+        const QPoint inside = rows->mapTo(details, QPoint(rows->width() - 3, rows->height() / 2));
+        const QPoint margin(inside.x(), 3);
+        EXPECT_EQ(shown.pixelColor(inside).name().toStdString(), shown.pixelColor(margin).name().toStdString());
+        details->close();
+        delete details;
+    }
+    qApp->setStyleSheet(QString());
+    AppTheme::setCurrent(theme);
+    QApplication::setPalette(palette);
+}
+
+// Editing a note writes its attachments only when the editor changed them: a
+// stored attachment the editor could not read (its contents broken) stays
+// through an edit of the text, where it was dropped without a trace.
+TEST_F(ContactDetailsPageTest, EditingANotesTextKeepsTheAttachmentsTheEditorCouldNotRead)
+{
+    const Contact rana = stored("Rana");
+    struct Case {
+        const char* what;
+        bool broken;  // the second attachment's stored contents are not Base64
+        std::function<void(NoteDraft&)> edit;
+        QStringList storedNames;
+    };
+    const Case cases[] = {
+        {"text only", false, [](NoteDraft&) {}, {"a.txt", "b.txt"}},
+        {"text only, one unreadable", true, [](NoteDraft&) {}, {"a.txt", "b.txt"}},
+        {"one added", false,
+         [](NoteDraft& d) {
+             d.names << QStringLiteral("c.txt");
+             d.data << QByteArray("ccc");
+             d.types << QStringLiteral("text/plain");
+         },
+         {"a.txt", "b.txt", "c.txt"}},
+        {"all removed, one unreadable", true,
+         [](NoteDraft& d) {
+             d.names.clear();
+             d.data.clear();
+             d.types.clear();
+         },
+         {}},
+    };
+    ContactNotesService notes(*db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = notes.addNote(*rana.id, {}, QStringLiteral("Before"),
+                                        {QStringList{"a.txt", "b.txt"}, QList<QByteArray>{"aaa", "bbb"},
+                                         QStringList{"text/plain", "text/plain"}});
+        if (c.broken)
+            db->connection().execute("UPDATE contact_notes SET attachment_data = ? WHERE id = ?",
+                                     {QStringLiteral("[\"YWFh\",\"!!not base64!!\"]"), id});
+        const auto before = db->connection().query("SELECT attachment_data FROM contact_notes WHERE id = ?", {id});
+        auto& p = open({rana}, 0, 1100, 2);
+        const auto listed = p.notesTab()->notes();
+        const auto note = std::find_if(listed.begin(), listed.end(), [id](const NoteListing& n) { return n.id == id; });
+        ASSERT_NE(note, listed.end());
+        prompts->noteEdit = [&c](const NoteDraft& given) {
+            NoteDraft d = given;
+            d.note = QStringLiteral("After");
+            c.edit(d);
+            return std::optional<NoteDraft>(d);
+        };
+        p.notesTab()->showEditNoteDialog(*note);
+        const auto rows = db->connection().query(
+            "SELECT note, attachment_names, attachment_data FROM contact_notes WHERE id = ?", {id});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].valueAt(0).text(), QStringLiteral("After"));
+        const QStringList names = rows[0].valueAt(1).isNull()
+                                      ? QStringList()
+                                      : NoteAttachmentCodec::decodeTextArray(rows[0].valueAt(1).text()).value_or(QStringList{"?"});
+        EXPECT_EQ(names.join(',').toStdString(), c.storedNames.join(',').toStdString());
+        if (c.storedNames.size() == 2)
+            EXPECT_EQ(rows[0].valueAt(2).text().toStdString(), before[0].valueAt(0).text().toStdString());
+        page.reset();
+    }
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,7 +327,8 @@ TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
 }
 
 // The all-attachments tabs carry their counts as badges (none on an empty
-// tab), and a preview taller than the window scrolls inside it.
+// tab), a picture fills its tile, and a preview taller than the window
+// scrolls inside it.
 TEST_F(ContactDetailsPageTest, AttachmentTabsCountInBadgesAndATallPreviewScrolls)
 {
     QWidget window;
@@ -350,6 +352,15 @@ TEST_F(ContactDetailsPageTest, AttachmentTabsCountInBadgesAndATallPreviewScrolls
         EXPECT_FALSE(tabs->tabText(i).contains(QLatin1Char('('))) << "the count is a badge, not text";
     }
     EXPECT_NE(grid->findChild<QFrame*>(QStringLiteral("attachmentsHeaderLine")), nullptr);
+    // A picture fills its tile's face down to the name's line, cut to it.
+    QCoreApplication::processEvents();
+    int faces = 0;
+    for (auto* face : grid->findChildren<QLabel*>(QStringLiteral("attachmentTileFace"))) {
+        if (!face->isVisible()) continue;
+        ++faces;
+        EXPECT_EQ(face->pixmap().deviceIndependentSize().toSize(), face->size());
+    }
+    EXPECT_EQ(faces, 2);
 
     QDialog* preview = AttachmentDialogs::showDetails(grid, prompts, all.front());
     preview->show();
@@ -376,14 +387,36 @@ TEST_F(ContactDetailsPageTest, TasksDialogListsEachOpenLinkAndTheDate)
               "(3, 'Done', '', ?, 4283215696, NULL, 0)", {when, when, when});
     c.execute("UPDATE tasks SET is_completed = 1 WHERE id = 3");
     c.execute("INSERT INTO task_contacts (task_id, contact_id) VALUES (1, ?), (2, ?), (3, ?)", {*rana.id, *rana.id, *rana.id});
-    auto& p = open({rana}, 0);
-    ContactTasksDialog* dialog = ContactTasksDialog::open(&p, *db, rana, true, {});
-    ASSERT_TRUE(dialog);
-    const auto cards = dialog->findChildren<QPushButton*>(QStringLiteral("taskCard"));
-    EXPECT_EQ(cards.size(), 2);
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskWhen"))->text(), QStringLiteral("05/03/2026 at 14:05"));
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("priorityBadge"))->text(), QStringLiteral("HIGH"));
-    dialog->close();
+    // The date in the program's language, and the forward chevrons of the
+    // task cards and of the statistics cards pointing the way it reads.
+    const struct {
+        const char* locale;
+        Qt::LayoutDirection direction;
+        QString when;
+        int chevron;
+    } cases[] = {
+        {"en", Qt::LeftToRight, QStringLiteral("05/03/2026 at 14:05"), 0xe5cc},
+        {"ar", Qt::RightToLeft, QStringLiteral("\u206605/03/2026\u2069 في \u206614:05\u2069"), 0xe5cb},
+    };
+    for (const auto& l : cases) {
+        SCOPED_TRACE(l.locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(l.locale), false);
+        QGuiApplication::setLayoutDirection(l.direction);
+        auto& p = open({rana}, 0);
+        for (auto* chevron : p.findChildren<QLabel*>(QStringLiteral("statChevron")))
+            EXPECT_EQ(chevron->property("glyph").toInt(), l.chevron);
+        ContactTasksDialog* dialog = ContactTasksDialog::open(&p, *db, rana, true, {});
+        ASSERT_TRUE(dialog);
+        const auto cards = dialog->findChildren<QPushButton*>(QStringLiteral("taskCard"));
+        EXPECT_EQ(cards.size(), 2);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskWhen"))->text(), l.when);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("priorityBadge"))->text(), QStringLiteral("HIGH"));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskChevron"))->property("glyph").toInt(), l.chevron);
+        dialog->close();
+        page.reset();
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // The opener's figures are read again once the task page has gone, so what

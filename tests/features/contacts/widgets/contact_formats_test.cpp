@@ -9,9 +9,12 @@
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/support/screenshot.h"
 
+#include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -73,12 +76,15 @@ TEST(ContactFormatsTest, CardTextsAndTimes)
     EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 1, false), QStringLiteral("Mar • 1 event"));
     EXPECT_EQ(ContactFormats::attendanceSubtitle(march, 0, false), QStringLiteral("Mar"));
     EXPECT_TRUE(ContactFormats::attendanceSubtitle(march, 3, true).contains(QStringLiteral("مارس")));
-    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5))), QStringLiteral("05/03/2026 at 14:05"));
+    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5)), false), QStringLiteral("05/03/2026 at 14:05"));
+    EXPECT_EQ(ContactFormats::taskDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 5)), true),
+              QStringLiteral("\u206605/03/2026\u2069 في \u206614:05\u2069"));
     EXPECT_EQ(ContactFormats::noteCardTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("5/3/2025 09:07"));
     EXPECT_EQ(ContactFormats::sidePanelTime(QDateTime(QDate(2025, 3, 5), QTime(21, 7))), QStringLiteral("Mar 5, 9:07 PM"));
     EXPECT_EQ(ContactFormats::viewAllText(3, false), QString());
     EXPECT_EQ(ContactFormats::viewAllText(4, false), QStringLiteral("View All (+1)"));
     EXPECT_EQ(ContactFormats::viewAllText(5, false), QStringLiteral("View All (+2)"));
+    EXPECT_EQ(ContactFormats::viewAllText(5, true), QStringLiteral("عرض الكل (\u2066+2\u2069)"));
     EXPECT_EQ(ContactFormats::displayValue(QStringLiteral("   ")), QStringLiteral("-"));
     EXPECT_EQ(ContactFormats::displayValue(QStringLiteral(" a ")), QStringLiteral("a"));
 }
@@ -108,6 +114,81 @@ TEST(AttachmentFilesTest, OpenedCopiesStayPrivateWhateverTheStoredName)
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral("..\\..\\evil.bat")), QStringLiteral("evil.bat"));
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral("../..")), QStringLiteral("attachment"));
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral(".bashrc")), QStringLiteral("bashrc"));
+}
+
+// A long stored name is cut to a name the file system takes, by its bytes
+// and never inside a character, keeping its extension: 200 Arabic letters
+// were 400 bytes, and opening such an attachment failed.
+TEST(AttachmentFilesTest, ALongNameIsCutToAFileNameThatOpensWithItsExtension)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const struct {
+        const char* what;
+        QString stored;
+        QString suffix;
+    } cases[] = {
+        {"latin", QString(300, QLatin1Char('a')) + QStringLiteral(".pdf"), QStringLiteral(".pdf")},
+        {"arabic", QString(200, QChar(0x0628)) + QStringLiteral(".docx"), QStringLiteral(".docx")},
+        {"emoji", QString(QStringLiteral("\U0001F600")).repeated(120) + QStringLiteral(".png"), QStringLiteral(".png")},
+        {"no extension", QString(250, QChar(0x0628)), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString safe = AttachmentFiles::safeFileName(c.stored);
+        EXPECT_LE(safe.toUtf8().size(), 200);
+        EXPECT_GE(safe.toUtf8().size(), 190) << "cut no shorter than it must be";
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe) << "no half of a character";
+        EXPECT_TRUE(c.stored.startsWith(safe.left(safe.size() - c.suffix.size())));
+        if (!c.suffix.isEmpty()) EXPECT_TRUE(safe.endsWith(c.suffix));
+        const QString opened = AttachmentFiles::writeForOpening("x", c.stored, root.path());
+        EXPECT_EQ(QFileInfo(opened).fileName(), safe);
+        EXPECT_TRUE(QFileInfo::exists(opened));
+    }
+    EXPECT_EQ(AttachmentFiles::safeFileName(QString(200, QLatin1Char('a'))), QString(200, QLatin1Char('a')));
+}
+
+// The details dialog shows the picture of an image only, within 200 pixels
+// of height and with rounded corners; any other type shows its three rows.
+TEST(ContactAttachmentDetails, OnlyAnImageShowsItsPictureWithRoundedCorners)
+{
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(0x26, 0x80, 0xc2));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const struct {
+        const char* what;
+        QByteArray contents;
+        const char* type;
+        bool shown;
+    } cases[] = {
+        {"image", png, "image/png", true},
+        {"not an image type", png, "application/pdf", false},
+        {"contents no image", QByteArray("not a picture"), "image/png", false},
+    };
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto prompts = std::make_shared<ScriptedContactPrompts>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog* dialog = AttachmentDialogs::showDetails(
+            &window, prompts, AttachmentInfo{QStringLiteral("shelf.png"), c.contents, QString::fromLatin1(c.type), {}});
+        ASSERT_TRUE(dialog);
+        auto* shown = dialog->findChild<QLabel*>(QStringLiteral("attachmentImage"));
+        EXPECT_EQ(shown != nullptr, c.shown);
+        if (shown) {
+            const QImage face = shown->pixmap().toImage();
+            EXPECT_LE(face.height(), 200);
+            EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0) << "outside the rounded corner";
+            EXPECT_EQ(qAlpha(face.pixel(face.width() - 1, face.height() - 1)), 0);
+            EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2), QColor(0x26, 0x80, 0xc2));
+        }
+        dialog->close();
+        delete dialog;
+    }
 }
 
 // A saved attachment is told by the success card for five seconds, in the

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace orvo::test {
 
@@ -47,10 +48,13 @@ public:
         answered(a);
     }
     void pickImage(QWidget*, std::function<void(QString)> picked) override { picked(imagePath); }
-    void editNote(QWidget*, const QString& title, const NoteDraft&, std::function<void(std::optional<NoteDraft>)> done) override
+    // When set, the answer is made from what the editor was given.
+    std::function<std::optional<NoteDraft>(const NoteDraft&)> noteEdit;
+    void editNote(QWidget*, const QString& title, const NoteDraft& given,
+                  std::function<void(std::optional<NoteDraft>)> done) override
     {
         asked << QStringLiteral("note:") + title;
-        done(noteAnswer);
+        done(noteEdit ? noteEdit(given) : noteAnswer);
     }
     void saveFilePath(QWidget*, const QString&, std::function<void(QString)> chosen) override { chosen(savePath); }
     bool openFile(const QString& path) override

@@ -277,14 +277,19 @@ TEST_F(UsernameAutocompleteTest, EnterChecksTheTypedNameWithTheDirectory)
 {
     struct Case {
         const char* typed;
+        const char* typedOn;  // after Enter, before the directory answers
         const char* textAfter;
         const char* confirmedAfter;
         int refusals;
     };
     const std::vector<Case> cases{
-        {"karim", "karim", "karim", 0},     // exact name, not chosen from the list
-        {"Karim", "", "", 1},               // letter case counts
-        {"nobody", "", "", 1},
+        {"karim", "", "karim", "karim", 0},     // exact name, not chosen from the list
+        {"Karim", "", "", "", 1},               // letter case counts
+        {"nobody", "", "", "", 1},
+        // An answer about a name typed on from is no answer about the field's:
+        // nothing typed is cleared, nothing untold confirmed.
+        {"nobod", "y", "nobody", "", 0},
+        {"karim", "a", "karima", "", 0},
     };
     for (const Case& c : cases) {
         field->clear();
@@ -293,6 +298,7 @@ TEST_F(UsernameAutocompleteTest, EnterChecksTheTypedNameWithTheDirectory)
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_FALSE(field->isPanelOpen()) << c.typed;
         EXPECT_TRUE(field->isValidating()) << c.typed;
+        QTest::keyClicks(field, QString::fromLatin1(c.typedOn));
         directory->answerAll();
         EXPECT_FALSE(field->isValidating()) << c.typed;
         EXPECT_EQ(field->text(), QString::fromLatin1(c.textAfter)) << c.typed;
