@@ -1,6 +1,7 @@
 #include "chat/voice/voice_recording_service.h"
 
 #include "chat/media_module/media_module.h"
+#include "chat/services/media_path_resolver.h"
 #include "chat/services/status_clock.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -86,11 +86,14 @@ double VoiceRecordingService::random() const
 
 QString VoiceRecordingService::voiceFolder()
 {
-    if (!folder_.isEmpty()) return folder_;
-    QString documents = deps_.documentsPath;
-    if (documents.isEmpty()) documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The chat's own media folder, not the user's shared documents: a note is
+    // private until sent, and the player only takes notes from there. Another
+    // login's media folder means another voice folder.
+    const QString documents = deps_.documentsPath.isEmpty() ? MediaPathResolver::documentsPath() : deps_.documentsPath;
     const QString folder = documents + QStringLiteral("/voice_messages");
-    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
+    if (folder_ == folder) return folder_;
+    MediaPathResolver::privateFolder(folder);
+    if (!QFileInfo(folder).isDir()) throw std::runtime_error("cannot create " + folder.toStdString());
     folder_ = folder;
     return folder_;
 }
@@ -180,8 +183,13 @@ void VoiceRecordingService::pushSample(double value)
 void VoiceRecordingService::stopRecording(QObject* context, std::function<void(std::optional<QString>)> done)
 {
     QPointer<QObject> guard(context);
-    const auto answer = [guard, done](std::optional<QString> path) {
-        if (guard && done) done(std::move(path));
+    const auto answer = [this, guard, done](std::optional<QString> path) {
+        if (guard && done) return done(std::move(path));
+        // Nobody left to send it: the note goes rather than stay behind unseen.
+        if (!path) return;
+        QFile::remove(*path);
+        if (path_ == path) path_.reset();
+        Logger::debug(QStringLiteral("Deleted a recording nobody took: ") + *path);
     };
     if (!recording_) {
         Logger::debug(QStringLiteral("Not currently recording"));
@@ -198,6 +206,8 @@ void VoiceRecordingService::stopRecording(QObject* context, std::function<void(s
     emit recordingStateChanged(false);
     if (!path) {
         Logger::debug(QStringLiteral("Recorder returned null path"));
+        // What the recorder began (a header, part of the samples) is no note.
+        if (path_ && QFile::remove(*path_)) Logger::debug(QStringLiteral("Deleted the unfinished recording: ") + *path_);
         path_.reset();
         return answer(std::nullopt);
     }

@@ -32,7 +32,7 @@ public:
         std::unique_ptr<MicrophoneRecorder> recorder;  // none: Qt Multimedia's
         StatusClock* clock = nullptr;                  // none: the wall clock
         VoiceRecordingActive* active = nullptr;        // none: the process-wide flag
-        QString documentsPath;                         // empty: the platform's documents folder
+        QString documentsPath;                         // empty: the chat's media folder
         std::function<double()> random;                // uniform in [0, 1); none: the system's
         bool encodeToM4a = true;                       // false: the WAV as recorded (tests of the recorder)
     };
@@ -56,7 +56,8 @@ public:
     // None once recording, else "Already recording", "No microphone detected"
     // or "Could not start recording".
     [[nodiscard]] std::optional<QString> startRecording();
-    // `done` gets the path of a valid file, or none; never after `context` is gone.
+    // `done` gets the path of a valid file, or none; never after `context` is
+    // gone, when a kept file is deleted instead.
     void stopRecording(QObject* context, std::function<void(std::optional<QString>)> done);
     void cancelRecording();
 

@@ -2,6 +2,7 @@
 // an exact level through the recorder's own WAV writer and level meter, on a
 // hand-driven clock: the size check on stop, the level curve, the 200-sample
 // window, and the failures of a start.
+#include "chat/services/media_path_resolver.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/voice/microphone_recorder.h"
 #include "chat/voice/pcm_wav_writer.h"
@@ -34,6 +35,7 @@ public:
     bool levelFails = false;
     std::optional<double> reportedLevel;  // instead of the measured one
     std::optional<qint64> fileBytesAtStop;  // the file cut to this size on stop
+    bool stopLoses = false;                  // the file written, but no path answered (a failed finish)
 
     bool hasInputDevice() override { return device; }
     std::optional<QString> start(const QString& path, const RecordingSettings& settings) override
@@ -50,6 +52,10 @@ public:
     std::optional<QString> stop() override
     {
         if (!writer.isOpen()) return std::nullopt;
+        if (stopLoses) {
+            (void)writer.finish();
+            return std::nullopt;
+        }
         const QString path = writer.path();
         (void)writer.finish();
         if (fileBytesAtStop) QFile(path).resize(*fileBytesAtStop);
@@ -276,6 +282,68 @@ TEST_F(VoiceRecorderTest, ASecondStartIsRefusedAndCancelWhileIdleOnlyClearsTheFl
         EXPECT_EQ(p, std::nullopt);
     });
     EXPECT_TRUE(answered);
+}
+
+// A stop whose asker is gone before the file check has nobody to send the
+// note, and a recorder that lost the file answers none: either way nothing
+// stays behind in the voice folder.
+TEST_F(VoiceRecorderTest, ANoteNobodyCanSendIsDeleted)
+{
+    ASSERT_EQ(service_->startRecording(), std::nullopt);
+    const QString path = *service_->currentPath();
+    clock_.advance(2000);
+    auto asker = std::make_unique<QObject>();
+    bool answered = false;
+    service_->stopRecording(asker.get(), [&](std::optional<QString>) { answered = true; });
+    asker.reset();
+    clock_.advance(100);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(service_->currentPath(), std::nullopt);
+
+    // A recorder that could not finish the file answers no path: what it began goes too.
+    ASSERT_EQ(service_->startRecording(), std::nullopt);
+    const QString unfinished = *service_->currentPath();
+    mic_->feed(-20);
+    clock_.advance(2000);
+    mic_->stopLoses = true;
+    std::optional<QString> kept = QStringLiteral("unanswered");
+    service_->stopRecording(service_.get(), [&](std::optional<QString> p) { kept = std::move(p); });
+    EXPECT_EQ(kept, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
+    EXPECT_FALSE(active_.value());
+}
+
+// Without a folder of its own the recorder writes into the chat's media
+// folder (owner only), never the user's shared documents, and follows it
+// when another login's folder replaces it; with none known a start fails.
+TEST(VoiceRecorderFolderTest, NotesGoToTheChatsOwnMediaFolder)
+{
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    test::FakeStatusClock clock;
+    VoiceRecordingActive active;
+    auto mic = std::make_unique<FakeMicrophone>();
+    VoiceRecordingService::Dependencies deps;
+    deps.recorder = std::move(mic);
+    deps.clock = &clock;
+    deps.active = &active;
+    deps.encodeToM4a = false;
+    VoiceRecordingService service(std::move(deps));
+    for (const QTemporaryDir* media : {&first, &second}) {
+        MediaPathResolver::initialize(media->path(), media->filePath(QStringLiteral("cache")));
+        ASSERT_EQ(service.startRecording(), std::nullopt);
+        const QString folder = media->filePath(QStringLiteral("voice_messages"));
+        EXPECT_TRUE(service.currentPath()->startsWith(folder + u'/')) << service.currentPath()->toStdString();
+        EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+        service.cancelRecording();
+    }
+    MediaPathResolver::reset();
+    EXPECT_EQ(service.startRecording(), QStringLiteral("Could not start recording"));
+    EXPECT_FALSE(service.isRecording());
+    EXPECT_FALSE(active.value());
 }
 
 // A kept note is sent as AAC in an M4A container: ffprobe reads it so, with
