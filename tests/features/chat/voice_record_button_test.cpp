@@ -472,6 +472,69 @@ TEST_F(VoiceRecordButtonTest, InTheComposerWithGrabs)
     }
 }
 
+// A conversation left while its recording runs, or before the stopped note is
+// answered, leaves no microphone running and no note behind in the voice folder.
+TEST_F(VoiceRecordButtonTest, ALeftComposerLeavesNoRecordingAndNoNoteBehind)
+{
+    enum class End { Close, Hide };
+    struct Case {
+        const char* name;
+        bool lock;
+        bool release;  // let go (a stop) before the end
+        End end;
+    };
+    const Case cases[] = {
+        {"closed while held", false, false, End::Close},
+        {"closed while locked", true, false, End::Close},
+        {"closed between the release and the file check", false, true, End::Close},
+        {"hidden between the release and the file check", false, true, End::Hide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent_.clear();
+        IdleWakeLock wake;
+        chat::MessageInput state(wake);
+        QTextDocument text;
+        ComposerActions actions;
+        actions.recorder = recorder_.get();
+        actions.onSendVoice = [this](const QString& path, const QString& duration, const QList<double>& levels) {
+            sent_.push_back({path, duration, levels});
+        };
+        QWidget window;
+        window.resize(420, 260);
+        auto* column = new QVBoxLayout(&window);
+        auto* composer = new Composer(&text, state, std::move(actions), &window);
+        column->addWidget(composer);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        VoiceRecordButton& button = composer->recordButton();
+        const QPointF centre(button.rect().center());
+        const auto send = [&](QEvent::Type type, QPointF local) {
+            QMouseEvent e(type, local, button.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&button, &e);
+        };
+        send(QEvent::MouseButtonPress, centre);
+        ASSERT_TRUE(service_->isRecording());
+        if (c.lock) {
+            send(QEvent::MouseMove, centre + QPointF(0, -90));
+            send(QEvent::MouseButtonRelease, centre + QPointF(0, -90));
+            ASSERT_TRUE(state.state().isLocked);
+        }
+        hold(1500);
+        if (c.release) send(QEvent::MouseButtonRelease, centre);
+        if (c.end == End::Close) delete composer;
+        else composer->hide();
+        hold(200);  // a stop's file check, and ticks of a recording that would run on
+        EXPECT_FALSE(service_->isRecording());
+        EXPECT_FALSE(active_.value());
+        EXPECT_FALSE(state.state().isRecording);
+        EXPECT_TRUE(sent_.empty());
+        EXPECT_TRUE(notesOnDisk().isEmpty()) << notesOnDisk().join(u',').toStdString();
+        for (const QString& f : notesOnDisk()) QFile::remove(dir_.filePath(QStringLiteral("voice_messages/") + f));
+    }
+}
+
 TEST(VoiceRecordingText, WholeMinutesAndPaddedSeconds)
 {
     const std::vector<std::pair<qint64, QString>> cases = {

@@ -97,6 +97,9 @@ Composer::~Composer()
     if (controller_) controller_->disconnect(this);
     state_.disconnect(this);
     if (field_) field_->removeEventFilter(this);
+    // Before the recorder it may own: a running recording is cancelled with the button.
+    delete voice_;
+    voice_ = nullptr;
 }
 
 QWidget* Composer::buildTextInput()

@@ -10,6 +10,7 @@
 #include "chat/utils/logger.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -197,7 +198,14 @@ VoiceRecordButton::VoiceRecordButton(VoiceNoteRecorder& recorder, VoiceRecordBut
 
 VoiceRecordButton::~VoiceRecordButton()
 {
-    // A recording that runs on is the recorder's; its overlay is ours.
+    // Closed while its recording runs (the conversation left): nothing could
+    // end that recording any more, so it goes with the button.
+    if (mine_ && recording_) {
+        chat::Logger::info(QStringLiteral("RECORDING: the record button closed while recording; cancelled"));
+        recording_ = false;
+        recorder_.cancel();
+        resetGesture();
+    }
     delete overlay_.data();
 }
 
@@ -372,8 +380,12 @@ void VoiceRecordButton::stopRecordingAndSend()
     for (double v : levels_) levels.append(std::round(v * 100) / 100);
     recording_ = false;
     recorder_.stop(this, [this, duration, levels](std::optional<QString> path) {
-        if (path && isVisible() && actions_.onSendVoice) actions_.onSendVoice(*path, duration, levels);
         processing_ = false;
+        if (!path) return;
+        if (isVisible() && actions_.onSendVoice) return actions_.onSendVoice(*path, duration, levels);
+        // Not sent: the note would stay behind in the voice folder unseen.
+        QFile::remove(*path);
+        chat::Logger::info(QStringLiteral("RECORDING: a stopped note had nobody to send it; deleted"));
     });
     resetGesture();
 }
