@@ -16,6 +16,7 @@
 #include "chat/voice/voice_recording_service.h"
 #include "tests/chat/support/fake_status_clock.h"
 #include "tests/features/chat/arabic_texts.h"
+#include "app/theme/app_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QFileInfo>
@@ -469,6 +470,71 @@ TEST_F(VoiceRecordButtonTest, InTheComposerWithGrabs)
         EXPECT_FALSE(service_->isRecording());
         EXPECT_EQ(sent_.size(), 1u);
         for (const QString& f : notesOnDisk()) QFile::remove(dir_.filePath(QStringLiteral("voice_messages/") + f));
+    }
+}
+
+// The slide bar's hint, in the cancel colour once armed, keeps clear of the
+// recording time at the bar's far end, in English and in Arabic (where the
+// words alone once turned the hint's alignment and laid it over the time).
+TEST_F(VoiceRecordButtonTest, TheSlideBarsHintKeepsClearOfTheTime)
+{
+    struct English {
+        ~English() { test::useLanguage(false); }
+    } back;
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        test::useLanguage(arabic);
+        IdleWakeLock wake;
+        chat::MessageInput state(wake);
+        QTextDocument text;
+        ComposerActions actions;
+        actions.recorder = recorder_.get();
+        QWidget window;
+        window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(420, 260);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto* composer = new Composer(&text, state, std::move(actions), &window);
+        column->addWidget(composer);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        VoiceRecordButton& button = composer->recordButton();
+        const QPointF c(button.rect().center());
+        const auto send = [&](QEvent::Type type, QPointF local) {
+            QMouseEvent e(type, local, button.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&button, &e);
+        };
+        send(QEvent::MouseButtonPress, c);
+        hold(7000);
+        send(QEvent::MouseMove, c + QPointF((arabic ? 1 : -1) * 60, 0));
+        ASSERT_TRUE(button.showsCancelHint());
+        ASSERT_TRUE(button.overlay());
+        const QImage bar = button.overlay()->grab().toImage();
+        grabToPng(&window, arabic ? QStringLiteral("voice_hint_clear_ar") : QStringLiteral("voice_hint_clear"));
+        // The bar spans the cover less 8 px each side; the red dot sits 20 px in
+        // from the far end and the time takes the 60 px beyond it.
+        const int w = bar.width();
+        const int timeFrom = arabic ? w - 100 : 40, timeTo = timeFrom + 60;
+        const int hintFrom = arabic ? 150 : 108, hintTo = arabic ? w - 108 : w - 150;
+        const QColor surface = AppTheme::current().scheme.surface;
+        int timeInk = 0, hintInTime = 0, hintInk = 0;
+        for (int y = 96; y < bar.height(); ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QColor px = bar.pixelColor(x, y);
+                const bool red = px.red() - std::max(px.green(), px.blue()) > 80;
+                const bool inTime = x >= timeFrom - 8 && x < timeTo + 8;
+                if (inTime && red) ++hintInTime;
+                if (x >= timeFrom && x < timeTo && !red && std::abs(px.lightness() - surface.lightness()) > 60) ++timeInk;
+                if (x >= hintFrom && x < hintTo && red) ++hintInk;
+            }
+        }
+        EXPECT_GT(timeInk, 20);
+        EXPECT_GT(hintInk, 20);
+        EXPECT_EQ(hintInTime, 0);
+        send(QEvent::MouseButtonRelease, c + QPointF((arabic ? 1 : -1) * 60, 0));
+        EXPECT_FALSE(service_->isRecording());
     }
 }
 

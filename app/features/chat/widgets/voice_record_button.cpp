@@ -96,7 +96,8 @@ void VoiceRecordingOverlay::paintBar(QPainter& p, bool mirrored) const
     p.setPen(theme.scheme.onSurface);
     const QRectF time = mirrored ? QRectF(dot.x() - 72, bar.top(), 60, bar.height())
                                  : QRectF(dot.x() + 12, bar.top(), 60, bar.height());
-    p.drawText(time, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+    // Absolute alignments: Arabic words would otherwise turn AlignLeft into right.
+    p.drawText(time, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                VoiceBubbleRules::recordingText(button_.durationMs()));
     const bool cancel = button_.showsCancelHint();
     const QColor hint = cancel ? theme.scheme.error : theme.scheme.onSurface;
@@ -107,13 +108,14 @@ void VoiceRecordingOverlay::paintBar(QPainter& p, bool mirrored) const
     // From beside the button towards the time, leaving room for the chevron.
     // The hint keeps clear of the grown circle and moves along with it.
     const double near = centre.x() - side * (VoiceRecordButton::size * 0.75 + 8 - std::min(0.0, button_.slideOffset()));
-    const double far = mirrored ? time.right() + 30 : time.left() + 90;
+    // As far as 8 px short of the time, chevron included, on either side.
+    const double far = mirrored ? time.left() - 8 : time.left() + 90;
     const QRectF text = mirrored ? QRectF(near, bar.top(), std::max(0.0, far - near - 22), bar.height())
                                  : QRectF(far, bar.top(), std::max(0.0, near - far), bar.height());
     p.setClipRect(mirrored ? QRectF(near - 24, bar.top(), std::max(0.0, bar.right() - near + 24), bar.height())
                            : QRectF(bar.left(), bar.top(), std::max(0.0, near - bar.left()) + 24, bar.height()));
     const QString label = button_.hintText();
-    p.drawText(text, (mirrored ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, label);
+    p.drawText(text, (mirrored ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter, label);
     const double advance = QFontMetricsF(f).horizontalAdvance(label);
     const double chevronX = mirrored ? text.left() + advance + 2 : text.right() - advance - 22;
     p.setOpacity(hintOpacity);
