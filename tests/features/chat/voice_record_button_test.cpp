@@ -538,8 +538,9 @@ TEST_F(VoiceRecordButtonTest, TheSlideBarsHintKeepsClearOfTheTime)
     }
 }
 
-// A conversation left while its recording runs, or before the stopped note is
-// answered, leaves no microphone running and no note behind in the voice folder.
+// A conversation left or hidden while its recording is held, or before the
+// stopped note is answered, leaves no microphone running and no note behind
+// in the voice folder.
 TEST_F(VoiceRecordButtonTest, ALeftComposerLeavesNoRecordingAndNoNoteBehind)
 {
     enum class End { Close, Hide };
@@ -554,6 +555,7 @@ TEST_F(VoiceRecordButtonTest, ALeftComposerLeavesNoRecordingAndNoNoteBehind)
         {"closed while locked", true, false, End::Close},
         {"closed between the release and the file check", false, true, End::Close},
         {"hidden between the release and the file check", false, true, End::Hide},
+        {"hidden while held (another page shown)", false, false, End::Hide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

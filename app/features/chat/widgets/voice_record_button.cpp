@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QHideEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -237,6 +238,17 @@ bool VoiceRecordButton::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void VoiceRecordButton::hideEvent(QHideEvent* event)
+{
+    // Hidden under the press (another page shown): its release will never
+    // come, so like a cancelled touch the unlocked recording goes.
+    if (recording_ && !locked_ && !event->spontaneous()) {
+        held_ = false;
+        cancelRecording();
+    }
+    QWidget::hideEvent(event);
 }
 
 void VoiceRecordButton::mousePressEvent(QMouseEvent* event)
