@@ -40,8 +40,8 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
     hold_->setSingleShot(true);
     hold_->setInterval(holdMs);
     connect(hold_, &QTimer::timeout, this, [this] {
-        if (pressedRow_ < 0 || !model_ || pressedRow_ >= model_->rowCount()) return;
-        const int row = pressedRow_;
+        const int row = pressedRowNow();
+        if (row < 0) return;
         finishSwipe(true);
         pressed_.reset();  // the release after a hold is no tap
         if (!selection_.isEmpty()) {
