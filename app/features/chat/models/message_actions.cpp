@@ -73,6 +73,12 @@ ConfirmText MessageActions::deleteSeveral(int count)
             QStringLiteral("These messages") + kCannotUndo};
 }
 
+QString MessageActions::selectedTitle(int count)
+{
+    if (chat_text::arabic()) return QStringLiteral("تم تحديد %1").arg(count);
+    return QStringLiteral("%1 selected").arg(count);
+}
+
 QStringList MessageActions::distinct(const QStringList& chatIds)
 {
     QStringList out;
