@@ -36,6 +36,8 @@
 #include <QSettings>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace orvo;
@@ -372,6 +374,66 @@ TEST_F(ChatInfoScreensTest, AdminSeesRemoveOnEveryOtherMember)
     QSignalSpy read(&screen, &GroupInfoScreen::shown);
     ASSERT_TRUE(read.wait(5000));
     EXPECT_TRUE(screen.findChildren<QToolButton*>(QStringLiteral("groupRemove")).isEmpty());
+}
+
+// The group and contact screens read their record again every few seconds:
+// a reader scrolled down to a member or to the block tile stays there.
+TEST_F(ChatInfoScreensTest, ARereadKeepsTheReadersPlace)
+{
+    QStringList members{kAlice};
+    QString participants = QStringLiteral("\"%1\"").arg(kAlice);
+    for (int n = 0; n < 30; ++n) {
+        const QString id = QStringLiteral("cccccccc-0000-4000-8000-0000000001%1").arg(n, 2, 10, QLatin1Char('0'));
+        storeUser(id, QStringLiteral("Member %1").arg(n));
+        members << id;
+        participants += QStringLiteral(",\"%1\"").arg(id);
+    }
+    storeChat(kFixtureChat, u'[' + participants + u']', QStringLiteral("[\"%1\"]").arg(kAlice), QStringLiteral("Team"));
+    info_->members = members;
+    storeUser(kBob, QStringLiteral("Bob"), [](UsersCompanion& row) {
+        row.bio = QStringLiteral("Runs the night shift at the bakery. ").repeated(3);
+        row.notes = QStringLiteral("Orders flour on Mondays and rye on Thursdays.");
+        row.phoneNumber = QStringLiteral("+44 20 7946 0000");
+    });
+    const struct {
+        const char* name;
+        std::function<InfoPageFrame*()> make;
+        std::function<void(InfoPageFrame&)> reread;
+    } screens[] = {
+        {"group", [&]() -> InfoPageFrame* { return new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")); },
+         [](InfoPageFrame& s) {
+             auto& group = static_cast<GroupInfoScreen&>(s);
+             QSignalSpy read(&group, &GroupInfoScreen::shown);
+             group.refresh();
+             ASSERT_TRUE(read.wait(5000));
+         }},
+        {"contact", [&]() -> InfoPageFrame* { return new ContactInfoScreen(*info_, kBob, QStringLiteral("Bob"), kFixtureChat); },
+         [](InfoPageFrame& s) {
+             auto& contact = static_cast<ContactInfoScreen&>(s);
+             QSignalSpy read(&contact, &ContactInfoScreen::shown);
+             contact.refresh();
+             ASSERT_TRUE(read.wait(5000));
+         }},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.name);
+        // Short enough that the page scrolls.
+        InfoPageFrame& screen = show(c.make(), QSize(480, 320));
+        if (auto* group = qobject_cast<GroupInfoScreen*>(&screen))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return group->findChild<QWidget*>(QStringLiteral("groupMember_") + members.last()); }, 5000));
+        auto* area = screen.findChild<QScrollArea*>();
+        ASSERT_TRUE(area);
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 100; }, 5000));
+        bar->setValue(bar->maximum() - 20);
+        const int place = bar->value();
+        c.reread(screen);
+        // Once the new content is laid out, the bar is where the reader left it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), place);
+        EXPECT_GE(bar->maximum(), place);
+    }
 }
 
 TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
