@@ -439,6 +439,17 @@ TEST_F(ChatReadability, TheBarsAndThePicturePagesReadInBothLanguagesLightAndDark
                 ASSERT_TRUE(QTest::qWaitFor([&] { return chat->searchCounter() == QStringLiteral("1 / 1"); }, 5000)) << at.toStdString();
                 if (arabic) EXPECT_EQ(leftInEnglish(textsOn(page)), QStringList()) << at.toStdString();
                 read(&page, "search");
+                chat->exitSearchMode();
+                // The list's own search: the matching chats, the "Messages" header and a hit.
+                auto* listSearch = list->findChild<QLineEdit*>(QStringLiteral("chat_list_search"));
+                ASSERT_TRUE(listSearch);
+                QTest::keyClicks(listSearch, QStringLiteral("shop"));
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (int r = 0; r < list->model().rowCount(); ++r)
+                        if (list->model().kindAt(r) == ChatListModel::Kind::hit) return true;
+                    return false;
+                }, 5000)) << at.toStdString();
+                read(&page, "list search");
             }
             {
                 MediaPreviewScreen preview({{picturePath, false}, {dir.filePath(QStringLiteral("clip.mp4")), true}}, {}, {});
