@@ -50,6 +50,7 @@ public:
     [[nodiscard]] static QString typeName(const QString& type);
     [[nodiscard]] static ConfirmText deleteSeveral(int count);
     [[nodiscard]] static QString selectedTitle(int count);
+    [[nodiscard]] static QString forwardingSeveral(int count);
 
     // Chat ids once each, in first-seen order.
     [[nodiscard]] static QStringList distinct(const QStringList& chatIds);

@@ -394,7 +394,7 @@ void ChatScreen::runForward(const std::vector<chat::Message>& messages, const QS
     progress->setModal(true);
     progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto* text = new QLabel(single ? chat_text::pick("Forwarding message...", "جارٍ إعادة توجيه الرسالة...")
-                                   : chat_text::pick("Forwarding %1 messages...", "جارٍ إعادة توجيه %1 رسائل...").arg(messages.size()),
+                                   : MessageActions::forwardingSeveral(int(messages.size())),
                             progress);
     (new QVBoxLayout(progress))->addWidget(text);
     progress->show();
