@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -540,9 +541,11 @@ TEST(PictureEditorPage, DoneWaitsForThePictureAndSquareKeepsIt)
     QFile::remove(*editor.result());
     // A source that cannot be read keeps "Done" off.
     PictureEditor unreadable(dir.filePath(QStringLiteral("none.png")));
+    QSignalSpy gaveUp(&unreadable, &PictureEditor::unreadable);
     unreadable.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(gaveUp.wait(5000));
     EXPECT_FALSE(unreadable.findChild<QToolButton*>(QStringLiteral("pictureEditorDone"))->isEnabled());
+    EXPECT_TRUE(unreadable.findChild<QProgressBar*>(QStringLiteral("pictureEditorLoading"))->isVisible());
 }
 
 TEST(PictureEditorPage, CropViewHandlesResizeAndMoveWithinThePicture)
