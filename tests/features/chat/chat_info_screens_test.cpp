@@ -902,7 +902,7 @@ TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)
                   QStringLiteral("[\"%1\"]").arg(kAlice), arabic ? QStringLiteral("فريق المبيعات") : QStringLiteral("Sales team"));
         info_->members = {kAlice, kBob, kCarol};
         auto& group = show(new GroupInfoScreen(*info_, kFixtureOtherChat, QStringLiteral("Team")));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return group.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol); }, 5000));
         grabToPng(&group, QStringLiteral("group_info") + suffix);
 
         Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
