@@ -420,7 +420,10 @@ TEST_F(ChatInfoScreensTest, ARereadKeepsTheReadersPlace)
         // Short enough that the page scrolls.
         InfoPageFrame& screen = show(c.make(), QSize(480, 320));
         if (auto* group = qobject_cast<GroupInfoScreen*>(&screen))
-            ASSERT_TRUE(QTest::qWaitFor([&] { return group->findChild<QWidget*>(QStringLiteral("groupMember_") + members.last()); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const auto* row = group->findChild<QWidget*>(QStringLiteral("groupMember_") + members.last());
+                return row && row->isVisible();
+            }, 5000));
         auto* area = screen.findChild<QScrollArea*>();
         ASSERT_TRUE(area);
         QScrollBar* bar = area->verticalScrollBar();
@@ -902,7 +905,10 @@ TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)
                   QStringLiteral("[\"%1\"]").arg(kAlice), arabic ? QStringLiteral("فريق المبيعات") : QStringLiteral("Sales team"));
         info_->members = {kAlice, kBob, kCarol};
         auto& group = show(new GroupInfoScreen(*info_, kFixtureOtherChat, QStringLiteral("Team")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return group.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto* row = group.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol);
+            return row && row->isVisible();
+        }, 5000));
         grabToPng(&group, QStringLiteral("group_info") + suffix);
 
         Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
