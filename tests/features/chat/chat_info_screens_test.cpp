@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QProxyStyle>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -482,6 +483,32 @@ TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
     ASSERT_TRUE(QTest::qWaitFor([&] { return has(&screen, "groupMembersError"); }, 5000));
     EXPECT_EQ(textOf(&screen, "groupMembersError"), QStringLiteral("Could not load members: network down"));
     EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Team"));  // the rest of the body stays
+}
+
+// The page is built again by each re-read, the tile of the pressed remove
+// button included: a re-read that lands while the question is open removes
+// the member the button named, once.
+TEST_F(ChatInfoScreensTest, ARereadWhileTheRemoveQuestionIsOpenRemovesTheNamedMember)
+{
+    storeChat(kFixtureChat, QStringLiteral("[\"%1\",\"%2\",\"%3\"]").arg(kAlice, kBob, kCarol),
+              QStringLiteral("[\"%1\"]").arg(kAlice), QStringLiteral("Team"));
+    info_->members = {kAlice, kBob, kCarol};
+    auto& screen = show(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")));
+    auto rowOf = [&](const QString& id) { return screen.findChild<QWidget*>(QStringLiteral("groupMember_") + id); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(kCarol) && rowOf(kCarol)->isVisible(); }, 5000));
+    screen.setConfirm([&](const ConfirmText&, const QString&) {
+        QSignalSpy read(&screen, &GroupInfoScreen::shown);
+        screen.refresh();
+        EXPECT_TRUE(read.wait(5000));
+        return true;
+    });
+    QPointer<QToolButton> remove = rowOf(kCarol)->findChild<QToolButton*>(QStringLiteral("groupRemove"));
+    ASSERT_TRUE(remove);
+    QSignalSpy members(&screen, &GroupInfoScreen::membersShown);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_FALSE(remove);  // its tile was built again meanwhile
+    ASSERT_TRUE(members.wait(5000));
+    EXPECT_EQ(info_->removed, QStringList{kCarol});
 }
 
 // A read slower than the 3 s tick: the tick waits for it instead of
