@@ -598,4 +598,34 @@ TEST_F(ConversationListTest, AnArrivalDuringAPressLeavesThePressOnItsMessage)
     view_.setSelection({});
 }
 
+// While selecting, a chosen message's row is tinted from the message down:
+// the day's separator above it stays as it was, the rest of the row takes the tint.
+TEST_F(ConversationListTest, TheTintOfAChosenRowLeavesItsDaySeparator)
+{
+    deliver(rows(1, 3));
+    view_.setSelection({messageIdOf(3)});  // selecting, the first message not chosen
+    view_.viewport()->repaint();
+    const QString first = messageIdOf(1);  // the oldest: its row carries the day separator
+    const int row = model_.rowOfMessage(first);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(view_.rowLayout(row).messageTop() > 0);
+    const QRectF bubble = view_.bubbleRectOf(first);
+    ASSERT_FALSE(bubble.isEmpty());
+    const int x = bubble.center().x() < view_.viewport()->width() / 2 ? view_.viewport()->width() - 10 : 10;
+    const QPoint inSeparator(x, int(bubble.top() - view_.rowLayout(row).messageTop() / 2));
+    const QPoint besideBubble(x, int(bubble.center().y()));
+    auto pixels = [&] {
+        const QImage image = view_.viewport()->grab().toImage();
+        const qreal r = image.devicePixelRatio();
+        return std::pair(image.pixelColor(inSeparator * r), image.pixelColor(besideBubble * r));
+    };
+    const auto [separatorBefore, besideBefore] = pixels();
+    view_.setSelection({messageIdOf(3), first});
+    view_.viewport()->repaint();
+    const auto [separatorAfter, besideAfter] = pixels();
+    EXPECT_EQ(separatorAfter.name(), separatorBefore.name());
+    EXPECT_NE(besideAfter.name(), besideBefore.name());
+    view_.setSelection({});
+}
+
 }  // namespace

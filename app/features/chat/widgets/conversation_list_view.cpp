@@ -163,7 +163,9 @@ void ConversationListView::paintSelection(QPainter& painter, const ConversationE
         if (selected) {
             QColor tint = palette_.primary;
             tint.setAlphaF(0.10);
-            painter.fillRect(QRectF(0, top, viewport()->width(), height), tint);
+            // The message, not the day above it: the date separator is no part of what was chosen.
+            const double from = std::min(layout.messageTop(), height);
+            painter.fillRect(QRectF(0, top + from, viewport()->width(), height - from), tint);
         }
         painter.restore();
         return;
