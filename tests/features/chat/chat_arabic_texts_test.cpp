@@ -281,10 +281,19 @@ TEST(ChatArabicTimes, DeleteQuestionsAndForwardNotesAreArabic)
         {MessageActions::deleteForMe().text, "سيتم حذف هذه الرسالة نهائيًا من جهازك. لا يمكن التراجع عن هذا الإجراء."},
         {MessageActions::deleteTyped(QStringLiteral("image")).title, "حذف الصورة"},
         {MessageActions::deleteTyped(QStringLiteral("voice")).title, "حذف الرسالة الصوتية"},
+        // Counts take Arabic's forms: two, three to ten, eleven and up.
+        {MessageActions::deleteSeveral(2).title, "حذف رسالتين؟"},
         {MessageActions::deleteSeveral(3).title, "حذف 3 رسائل؟"},
-        {MessageActions::forwardedOne(2, 2).text, "تمت إعادة التوجيه إلى 2 محادثة"},
+        {MessageActions::deleteSeveral(11).title, "حذف 11 رسالة؟"},
+        {MessageActions::forwardedOne(1, 1).text, "تمت إعادة التوجيه إلى محادثة واحدة"},
+        {MessageActions::forwardedOne(2, 2).text, "تمت إعادة التوجيه إلى محادثتين"},
+        {MessageActions::forwardedOne(3, 3).text, "تمت إعادة التوجيه إلى 3 محادثات"},
         {MessageActions::forwardedOne(1, 2).text, "تمت إعادة توجيه 1 من 2 بنجاح"},
+        {MessageActions::forwardedSeveral(2, 2, 2).text, "تمت إعادة توجيه رسالتين"},
         {MessageActions::forwardedSeveral(4, 4, 4).text, "تمت إعادة توجيه 4 رسائل"},
+        {MessageActions::forwardedSeveral(12, 12, 12).text, "تمت إعادة توجيه 12 رسالة"},
+        {MessageActions::forwardingSeveral(2), "جارٍ إعادة توجيه رسالتين..."},
+        {MessageActions::selectedTitle(3), "تم تحديد 3"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
     useLanguage(false);

@@ -187,6 +187,10 @@ private:
     // Pointer state.
     std::optional<BubbleHit> pressed_;
     int pressedRow_ = -1;
+    // The pressed row's entry: rows move when messages come or go while the
+    // button is down, and a hold or release acts on what was pressed.
+    QString pressedKey_;
+    [[nodiscard]] int pressedRowNow() const;
     QString swipeKey_;
     std::unique_ptr<SwipeToReplyTracker> swipe_;
     double swipeOffset_ = 0;

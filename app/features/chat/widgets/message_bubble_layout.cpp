@@ -344,6 +344,8 @@ double MessageBubbleLayout::addPiece(const QString& text, const QFont& font, con
     return h;
 }
 
+double MessageBubbleLayout::messageTop() const { return separator_.isValid() ? separator_.bottom() + separatorSpace : 0; }
+
 void MessageBubbleLayout::layOutSeparator(double& y)
 {
     if (!entry_.dateSeparator) return;
