@@ -10,6 +10,7 @@
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/features/chat/pages/new_group_sheet.h"
+#include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/media_bubble_rules.h"
 #include "app/features/chat/widgets/message_menu.h"
 #include "app/features/chat/widgets/reactors_sheet.h"
@@ -86,6 +87,43 @@ TEST(ChatArabicReport, FailureReasonsFollowTheLanguage)
                       arabic ? QString::fromUtf8(shown) : QString::fromLatin1(english));
         EXPECT_EQ(ChatInfoTexts::reportFailure(QStringLiteral("timeout")), QStringLiteral("timeout"));
     }
+}
+
+// The reply banner names a quoted medium in the active language; a caption,
+// a file's name and a text are the sender's own words and stay as written.
+TEST(ChatArabicReplyBanner, AQuotedMediumsLabelFollowsTheLanguage)
+{
+    const struct {
+        const char* type;
+        const char* preview;
+        const char* arabic;
+    } cases[] = {
+        {"image", "📷 Photo", "📷 صورة"},
+        {"image", "📷 Photo: at the beach", "📷 صورة: at the beach"},
+        {"video", "🎥 Video", "🎥 فيديو"},
+        {"voice", "🎤 Voice message", "🎤 رسالة صوتية"},
+        {"audio", "🎤 Voice message", "🎤 رسالة صوتية"},
+        {"document", "📄 Document", "📄 مستند"},
+        {"file", "📄 terms.pdf", "📄 terms.pdf"},
+        {"location", "📍 Location", "📍 الموقع"},
+        {"contact", "👤 Contact", "👤 جهة اتصال"},
+        {"gif", "🎞️ GIF", "🎞️ صورة متحركة"},
+        {"sticker", "🎨 Sticker", "🎨 ملصق"},
+        {"text", "📷 Photo", "📷 Photo"},  // a text that reads like a label is a text
+    };
+    for (bool arabic : {true, false}) {
+        useLanguage(arabic);
+        ReplyBanner banner;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.type) + " " + c.preview);
+            banner.show(QString::fromUtf8(c.preview), QStringLiteral("Sara"), std::nullopt, QString::fromLatin1(c.type));
+            EXPECT_EQ(banner.previewText(), QString::fromUtf8(arabic ? c.arabic : c.preview));
+        }
+        banner.show(QStringLiteral("📷 Photo: at the beach"), QStringLiteral("Sara"), std::nullopt, QStringLiteral("image"));
+        banner.resize(420, banner.sizeHint().height());
+        grabToPng(&banner, arabic ? QStringLiteral("reply_banner_arabic") : QStringLiteral("reply_banner_english"));
+    }
+    useLanguage(false);
 }
 
 TEST(ChatArabicTimes, RelativeTimesTakeTheArabicCountForms)
