@@ -40,8 +40,9 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
     hold_->setSingleShot(true);
     hold_->setInterval(holdMs);
     connect(hold_, &QTimer::timeout, this, [this] {
-        if (pressedRow_ < 0 || !model_ || pressedRow_ >= model_->rowCount()) return;
-        const int row = pressedRow_;
+        // Rows may have come or gone since the press: the pressed message decides, not its old index.
+        const int row = pressedRowNow();
+        if (row < 0) return;
         finishSwipe(true);
         pressed_.reset();  // the release after a hold is no tap
         if (!selection_.isEmpty()) {
@@ -138,6 +139,16 @@ QRectF ConversationListView::bubbleRectOf(const QString& messageId) const
         }
     }
     return {};
+}
+
+bool ConversationListView::isHolding() const { return hold_->isActive(); }
+
+int ConversationListView::pressedRowNow() const
+{
+    if (!model_ || pressedRow_ < 0 || pressedKey_.isEmpty()) return -1;
+    if (pressedRow_ < model_->rowCount() && model_->entry(pressedRow_).key == pressedKey_) return pressedRow_;
+    const int row = model_->rowOfMessage(pressedKey_);
+    return row >= 0 && model_->entry(row).key == pressedKey_ ? row : -1;
 }
 
 void ConversationListView::requestMenu(int row, QPoint viewportPos)

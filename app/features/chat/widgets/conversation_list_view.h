@@ -89,6 +89,8 @@ public:
     [[nodiscard]] int rowAt(QPoint viewportPos, QPointF* inRow = nullptr) const;
 
     static constexpr int holdMs = 500;
+    // A press is held and may still open the menu.
+    [[nodiscard]] bool isHolding() const;
     // Selecting while not empty: taps mark and unmark single-message rows.
     void setSelection(const QSet<QString>& messageIds);
     [[nodiscard]] const QSet<QString>& selection() const { return selection_; }
@@ -159,6 +161,8 @@ private:
     void finishSwipe(bool cancelled);
     // Seeks the voice note of the row at the pointer; false when it shows none there.
     [[nodiscard]] bool seekVoice(int row, QPointF inRow);
+    // The pressed entry's row now, or -1 when it left.
+    [[nodiscard]] int pressedRowNow() const;
     void requestMenu(int row, QPoint viewportPos);
     void paintSelection(QPainter& painter, const ConversationEntry& entry, const MessageBubbleLayout& layout,
                         double top, double height, bool mark) const;
@@ -187,6 +191,7 @@ private:
     // Pointer state.
     std::optional<BubbleHit> pressed_;
     int pressedRow_ = -1;
+    QString pressedKey_;  // the pressed row's entry: rows move while a press is held
     QString swipeKey_;
     std::unique_ptr<SwipeToReplyTracker> swipe_;
     double swipeOffset_ = 0;

@@ -19,6 +19,7 @@ void ConversationListView::mousePressEvent(QMouseEvent* event)
 {
     QPointF inRow;
     pressedRow_ = rowAt(event->position().toPoint(), &inRow);
+    pressedKey_ = pressedRow_ >= 0 ? model_->entry(pressedRow_).key : QString();
     pressed_.reset();
     hold_->stop();
     if (pressedRow_ < 0) return;
@@ -46,7 +47,7 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
 {
     if (voiceSeeking_ && (event->buttons() & Qt::LeftButton)) {
         // A drag along the waveform seeks wherever the pointer goes.
-        if (pressedRow_ >= 0 && pressedRow_ < model_->rowCount()) (void)seekVoice(pressedRow_, event->position());
+        if (const int row = pressedRowNow(); row >= 0) (void)seekVoice(row, event->position());
         return;
     }
     if (swipe_ && (event->buttons() & Qt::LeftButton)) {
@@ -83,7 +84,7 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (!selection_.isEmpty()) {
         const int row = rowAt(event->position().toPoint());
-        if (pressed_ && row == pressedRow_ && row >= 0 && !model_->entry(row).isBurst())
+        if (pressed_ && row == pressedRowNow() && row >= 0 && !model_->entry(row).isBurst())
             emit selectionToggled(model_->entry(row).newest().id);
         pressed_.reset();
         return;
@@ -95,10 +96,12 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
         emit replyRequested(swiped);
         return;
     }
-    if (!pressed_ || pressedRow_ < 0 || pressedRow_ >= model_->rowCount()) return;
+    // The pressed message, wherever arrivals have moved its row; a tap on another bubble is none.
+    const int pressedRow = pressedRowNow();
+    if (!pressed_ || pressedRow < 0) return;
     QPointF inRow;
     const int row = rowAt(event->position().toPoint(), &inRow);
-    if (row != pressedRow_) return;
+    if (row != pressedRow) return;
     const BubbleHit hit = layoutOf(row).hitTest(inRow);
     if (hit.kind != pressed_->kind) return;
     switch (hit.kind) {
