@@ -197,7 +197,15 @@ VoiceRecordButton::VoiceRecordButton(VoiceNoteRecorder& recorder, VoiceRecordBut
 
 VoiceRecordButton::~VoiceRecordButton()
 {
-    // A recording that runs on is the recorder's; its overlay is ours.
+    // Its conversation closed while recording, held or locked: nothing else
+    // could stop the microphone, and the shared recording state would stay
+    // busy for the next composer. The note is discarded.
+    if (mine_ && recording_) {
+        recording_ = false;
+        mine_ = false;
+        recorder_.cancel();
+        if (actions_.onRecordingStop) actions_.onRecordingStop();
+    }
     delete overlay_.data();
 }
 
