@@ -150,6 +150,49 @@ TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
     EXPECT_GT(inked(failed, delivered), 20) << "the error mark is not the delivered dot";
 }
 
+// A failed send after the time: my video offers SEND there, which retries
+// its send as the picture's own SEND does; a picture and a view-once card
+// keep the error mark, and a received video shows neither.
+TEST_F(MediaBubbleFaceTest, AFailedVideoOffersSendAfterItsTime)
+{
+    struct Case {
+        const char* name;
+        QString type;
+        QString content;
+        QString sender;
+        std::optional<QString> upload;
+        bool chip, mark, overlayRetries;
+    };
+    const std::vector<Case> cases = {
+        {"my video", QStringLiteral("video"), {}, kAlice, std::nullopt, true, false, true},
+        {"my video, upload failed too", QStringLiteral("video"), {}, kAlice, QStringLiteral("failed"), true, false, true},
+        {"my picture", QStringLiteral("image"), {}, kAlice, std::nullopt, false, true, true},
+        {"my view-once video", QStringLiteral("video"), QStringLiteral("\uE000"), kAlice, std::nullopt, false, true, false},
+        {"a received video", QStringLiteral("video"), {}, kBob, std::nullopt, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat::Message m = media(1, c.type, c.sender);
+        m.status = QStringLiteral("failed");
+        if (!c.content.isEmpty()) m.content = c.content;
+        m.uploadStatus = c.upload;
+        (void)faceOf(m);
+        EXPECT_EQ(layout_->hasSendChip(), c.chip);
+        EXPECT_EQ(layout_->hasErrorMark(), c.mark);
+        const QRectF bubble = layout_->bubbleRect();
+        if (c.chip) {
+            // The chip ends the footer row, inside the bubble's padding.
+            const BubbleHit hit = layout_->hitTest(QPointF(bubble.right() - 30, bubble.bottom() - 16));
+            EXPECT_EQ(hit.kind, BubbleHitKind::retrySend);
+            EXPECT_EQ(hit.messageId, messageIdOf(500 + updates_));
+        }
+        // The picture's own SEND, which the chip's tap goes with.
+        const MediaBubbleFace& face = *layout_->mediaFace();
+        ASSERT_EQ(face.retry.isValid(), c.overlayRetries);
+        if (c.overlayRetries) EXPECT_EQ(layout_->hitTest(face.retry.center()).kind, BubbleHitKind::retrySend);
+    }
+}
+
 TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)
 {
     QImage image(1000, 2000, QImage::Format_RGB32);

@@ -178,6 +178,14 @@ void MessageBubbleLayout::layOutMedia(double& y)
     footer_ = QRectF(x + padX, y, box.width() - 2 * padX, 16);
     errorMark_ = own_ && (status_ == QLatin1String("failed") ||
                           (viewOnceBox && status_ == QLatin1String("decryption_failed")));
+    // A video's failed send offers SEND after its time, as a text's does; a
+    // picture, a group or a view-once card keeps the mark.
+    if (errorMark_ && !viewOnceBox && !entry_.isBurst() && m.type == QLatin1String("video") &&
+        status_ == QLatin1String("failed")) {
+        errorMark_ = false;
+        sendRetriesMedia_ = true;
+        send_ = QRectF(footer_.right() - 44, footer_.top(), 44, footer_.height());
+    }
     y += 16 + padY;
     bubble_.setBottom(y);
 }
@@ -322,7 +330,7 @@ BubbleHit MessageBubbleLayout::hitTest(QPointF at) const
 {
     const QString& id = messageId_;
     if (const ReactionChip* chip = reactions_.chipAt(at - reactionsAt_)) return {BubbleHitKind::reaction, id, chip->emoji};
-    if (send_.contains(at)) return {BubbleHitKind::send, id, {}};
+    if (send_.contains(at)) return {sendRetriesMedia_ ? BubbleHitKind::retrySend : BubbleHitKind::send, id, {}};
     if (readMore_.contains(at)) return {BubbleHitKind::readMore, id, {}};
     if (quoted_.contains(at)) return {BubbleHitKind::quoted, id, replyTo_};
     for (const auto& [rect, url] : links_) {
