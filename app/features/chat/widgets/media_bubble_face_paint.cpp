@@ -178,8 +178,11 @@ void MediaBubbleFace::paintVideo(QPainter& painter, MediaBubbleThumbnails* thumb
 void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
 {
     faceFill(painter, area, faceAlpha(text, 0.1), 12);
-    faceFill(painter, tile, fileKind.color.isValid() ? fileKind.color : faceAlpha(text, 0.7), 8);
-    drawDocumentIcon(painter, tile.adjusted(8, 8, -8, -8), fileKind.icon, Qt::white);
+    const QColor tileFill = fileKind.color.isValid() ? fileKind.color : faceAlpha(text, 0.7);
+    faceFill(painter, tile, tileFill, 8);
+    // The plain tile takes the text's colour: light on a dark theme's bubble, where white would not read.
+    const QColor ink = tileFill.lightnessF() > 0.6 ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white);
+    drawDocumentIcon(painter, tile.adjusted(8, 8, -8, -8), fileKind.icon, ink);
     const QPointF c = tile.center();
     if (documentState == DocumentState::uploadFailed) {
         faceFill(painter, tile, QColor(0, 0, 0, 153), 8);
@@ -226,13 +229,15 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
     const double nameHeight = std::clamp(std::max(latinHeight, std::ceil(laidHeight)), 18.0, 36.0);
     painter.drawText(QRectF(nameRect.topLeft(), QSizeF(nameRect.width(), nameHeight)), shown, wrap);
     double y = nameRect.top() + nameHeight + 2;
-    drawText(painter, QRectF(x, y, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter, fileKind.label, 12, QFont::Normal,
-             faceAlpha(text, 0.7));
+    // Told from the name by weight and size: softened, they read at 3.1:1 on
+    // the card over my own bubble's blue.
+    const QColor soft = text;
+    drawText(painter, QRectF(x, y, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter, fileKind.label, 12, QFont::Normal, soft);
     if (!statusText.isEmpty()) drawText(painter, QRectF(x, y + 16, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                                        statusText, 12, QFont::Normal, faceAlpha(text, 0.7), true);
+                                        statusText, 12, QFont::Normal, soft, true);
     if (action.isValid()) {
-        if (own) drawOpenInNew(painter, action.center(), 24, faceAlpha(text, 0.8));
-        else drawDownload(painter, action.center(), 24, faceAlpha(text, 0.8));
+        if (own) drawOpenInNew(painter, action.center(), 24, text);
+        else drawDownload(painter, action.center(), 24, text);
     }
 }
 

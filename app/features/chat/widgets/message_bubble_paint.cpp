@@ -270,12 +270,14 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
     painter.setPen(soft);
     double right = footer_.right();
     if (send_.isValid()) {
-        QColor chip = text;
-        chip.setAlphaF(0.2f);
+        // The text's colour with the bubble's own as its label: the label on a
+        // 20 % tint of the text read at 3.9:1 on my own bubble's blue.
+        QColor label = bubbleFill();
+        label.setAlphaF(1.0f);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(chip);
+        painter.setBrush(text);
         painter.drawRoundedRect(send_, 8, 8);
-        painter.setPen(text);
+        painter.setPen(label);
         painter.setFont(font(10, QFont::Bold));
         drawLabel(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
@@ -289,10 +291,9 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.setPen(soft);
     } else if (errorMark_) {
         // A media message's failed send: its retry is on the picture, the footer keeps the mark.
-        QColor mark = text;
-        mark.setAlphaF(0.8f);
+        // In the full text colour: at 80 % it read at 4.2:1 on my own bubble's blue.
         painter.drawPixmap(QPointF(right - 14, footer_.center().y() - 7),
-                           MaterialIcons::cachedPixmap(MaterialIcons::error, mark, 14));
+                           MaterialIcons::cachedPixmap(MaterialIcons::error, text, 14));
         right -= 20;
     }
     const QRectF timeRect(footer_.left(), footer_.top(), right - footer_.left(), footer_.height());
