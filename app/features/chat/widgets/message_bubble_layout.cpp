@@ -389,7 +389,7 @@ QColor MessageBubbleLayout::bubbleText() const
 {
     if (!own_) return palette_.onSurface;
     // White on the light grey (or black on the dark) read at 1.9:1 and 3.4:1.
-    if (mediaSending_) return palette_.dark ? QColor(Qt::white) : QColor(0, 0, 0, 222);
+    if (mediaSending_ || (voice_ && voice_->fill(palette_.dark))) return palette_.dark ? QColor(Qt::white) : QColor(0, 0, 0, 222);
     return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
 }
 

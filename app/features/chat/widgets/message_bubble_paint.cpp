@@ -314,7 +314,7 @@ void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
         drawLabel(painter, separator_, Qt::AlignCenter, separatorText_);
     }
     paintBubble(painter);
-    if (voice_) voice_->paint(painter, bubbleText(), timeText_);
+    if (voice_) voice_->paint(painter, bubbleText(), bubbleFill(), timeText_);
     for (const auto& p : pieces_) {
         painter.setPen(p->color);
         for (int i = 0; i < p->lines; ++i) p->layout.lineAt(i).draw(&painter, p->at);
