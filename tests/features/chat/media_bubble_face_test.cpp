@@ -193,6 +193,52 @@ TEST_F(MediaBubbleFaceTest, AFailedVideoOffersSendAfterItsTime)
     }
 }
 
+// A document card reads as its page: on an Arabic page its kind tile stands
+// at the right, where the line starts, and its action at the left.
+TEST_F(MediaBubbleFaceTest, ADocumentCardStartsWhereThePageReads)
+{
+    for (const bool rtl : {false, true}) {
+        for (const QString& sender : {kAlice, kBob}) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") + (sender == kAlice ? "mine" : "received"));
+            options_.rightToLeft = rtl;
+            chat::Message m = media(1, QStringLiteral("document"), sender);
+            m.originalFilename = QStringLiteral("report.pdf");
+            m.mediaPath = file(QStringLiteral("cached_documents/report.pdf"));
+            const MediaBubbleFace& face = faceOf(m);
+            ASSERT_TRUE(face.action.isValid());
+            EXPECT_EQ(face.tile.center().x() > face.action.center().x(), rtl);
+            // The tile at the card's leading edge.
+            const double fromStart = rtl ? face.area.right() - face.tile.right() : face.tile.left() - face.area.left();
+            EXPECT_NEAR(fromStart, 10, 0.5);
+        }
+    }
+    // The view-once card's x1 badge, too, where the line starts.
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "view once, right to left" : "view once, left to right");
+        options_.rightToLeft = rtl;
+        chat::Message m = media(2, QStringLiteral("video"), kBob);
+        m.content = MessageText::addViewOnce(std::nullopt);
+        const MediaBubbleFace& face = faceOf(m);
+        ASSERT_EQ(face.kind, MediaBubbleFace::Kind::viewOnce);
+        QImage image(int(options_.listWidth), int(layout_->height()) + 1, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout_->paint(painter, QPointF(0, 0));
+        painter.end();
+        const auto ink = [&](double from, double to) {
+            const QColor back = image.pixelColor(QPoint(int(face.area.center().x()), int(face.area.top()) + 3));
+            int n = 0;
+            for (int y = int(face.area.top()) + 6; y < int(face.area.bottom()) - 6; ++y)
+                for (int x = int(from); x < int(to); ++x) n += image.pixelColor(x, y) != back ? 1 : 0;
+            return n;
+        };
+        const int atLeft = ink(face.area.left() + 2, face.area.left() + 26);
+        const int atRight = ink(face.area.right() - 26, face.area.right() - 2);
+        EXPECT_EQ(atRight > atLeft, rtl) << atLeft << " left, " << atRight << " right";
+    }
+    options_.rightToLeft = false;
+}
+
 TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)
 {
     QImage image(1000, 2000, QImage::Format_RGB32);
