@@ -332,6 +332,29 @@ TEST_F(VoiceRecordButtonTest, AReleaseDuringTheStartStopsTheRecordingOnceItRuns)
     EXPECT_EQ(recorder_->starts, 2);
 }
 
+// The release of a hold never arrives (another window took the pointer): the
+// next press holds the same note again, and its release sends it. Starting a
+// second recording would be refused ("Already recording") and leave the first
+// running with nothing to stop it.
+TEST_F(VoiceRecordButtonTest, APressAfterALostReleaseHoldsTheRunningNoteAgain)
+{
+    press();
+    ASSERT_TRUE(button_->isRecording());
+    hold(1500);
+    press();  // no release came in between
+    EXPECT_TRUE(button_->isRecording());
+    EXPECT_EQ(recorder_->starts, 1);
+    EXPECT_EQ(started_, 1);
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr);  // no "Already recording"
+    hold(1000);
+    release();
+    hold(200);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].duration, QStringLiteral("0:02"));
+    EXPECT_FALSE(service_->isRecording());
+    EXPECT_EQ(stopped_, 1);
+}
+
 TEST_F(VoiceRecordButtonTest, APressWhileThePermissionDialogIsOpenIsIgnored)
 {
     // A fresh button reads the permission at its start.

@@ -261,6 +261,16 @@ void VoiceRecordButton::pointerDown(QPointF at)
 {
     dragStart_ = at;
     if (processing_ || requestingPermission_ || locked_) return;
+    // The release of the hold never came (the pointer was taken elsewhere): this
+    // press holds the running note again. Starting anew would be refused, and
+    // the refusal would leave the note running with nothing to stop it.
+    if (recording_ && mine_) {
+        held_ = true;
+        showCancel_ = false;
+        slideOffset_ = 0;
+        refreshOverlay();
+        return;
+    }
     if (hasPermission_) startRecording();
     else requestPermission();
 }
