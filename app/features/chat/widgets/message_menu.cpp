@@ -43,9 +43,9 @@ double luminance(const QColor& c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-// The theme's error colour, deepened where it would not read at 4.5:1 on
-// `background` (the light theme's red on the menu's surface read at 3.9:1).
-QColor warningOn(const QColor& background)
+}  // namespace
+
+QColor MessageMenu::warningColor(const QColor& background)
 {
     QColor ink = AppTheme::current().scheme.error;
     const double back = luminance(background);
@@ -56,6 +56,8 @@ QColor warningOn(const QColor& background)
     for (int step = 0; step < 12 && ratio() < 4.5; ++step) ink = back > 0.5 ? ink.darker(110) : ink.lighter(110);
     return ink;
 }
+
+namespace {
 
 char16_t iconOf(MessageMenuEntry entry, bool starred)
 {
@@ -252,7 +254,7 @@ void MessageMenu::build(const QRect& place)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const MessageMenuEntry e : entries_) {
-        const QColor color = destructive(e) ? warningOn(theme.scheme.surface) : text;
+        const QColor color = destructive(e) ? warningColor(theme.scheme.surface) : text;
         QPushButton* row = iconRow(iconOf(e, subject_.starred), label(e, subject_.starred), color, content);
         row->setObjectName(QStringLiteral("messageMenuEntry"));
         row->setFixedHeight(entryHeight);
