@@ -24,6 +24,7 @@
 #include "app/features/chat/pages/starred_messages_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/emoji_panel.h"
+#include "app/features/chat/widgets/message_menu.h"
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
@@ -239,7 +240,7 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
 
 // The sheets a conversation starts from, with people found and chosen: the
 // new chat and new group sheets and the forward sheet, in both languages,
-// light and dark, at their own size.
+// light and dark, at their own size; the message menu too.
 TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
 {
     const std::vector<DirectoryUser> found = {{userUuid(1), QStringLiteral("sara"), QStringLiteral("Sara Haddad")},
@@ -315,6 +316,22 @@ TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
                                            &host),
                        "attach");
             readDialog(AttachmentSheet::cameraDialog(true, {}, {}, &host), "camera_question");
+            {
+                // The message menu over the window, every entry offered, Unstar included.
+                MessageMenuActions actions;
+                for (std::function<void()>* a : {&actions.reply, &actions.forward, &actions.info, &actions.select, &actions.report})
+                    *a = [] {};
+                MessageMenu* menu = MessageMenu::open(&host, {QStringLiteral("the invoice"), false, true}, std::move(actions),
+                                                      QRectF(40, 300, 300, 60), QPoint(120, 330), &host);
+                ASSERT_TRUE(menu);
+                QCoreApplication::processEvents();
+                grabToPng(&host, QStringLiteral("chat_read_menu_%1").arg(QString(at).replace(u' ', u'_')));
+                // The reaction emoji are colour pictures, not text.
+                for (const QString& f : readOf(&host))
+                    if (!f.contains(QLatin1String("messageMenuEmoji"))) findings << at + QStringLiteral(" message menu: ") + f;
+                MessageMenu::dismiss();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
             {
                 QPlainTextEdit field(&host);
                 EmojiPanel panel(&field, {}, &host);

@@ -628,4 +628,42 @@ TEST_F(ConversationListTest, TheTintOfAChosenRowLeavesItsDaySeparator)
     view_.setSelection({});
 }
 
+// A hold opens the menu of the message that was pressed, though an arrival
+// moved the rows while it was held: with the reader scrolled up the pressed
+// bubble stays under the pointer and its menu opens; at the bottom it moves
+// away, and the message that slid under the pointer gets no menu.
+TEST_F(ConversationListTest, AHoldOpensOnlyThePressedMessagesMenuWhileRowsArrive)
+{
+    struct Case {
+        const char* name;
+        bool scrolledUp;
+    };
+    for (const Case& c : {Case{"reader at the bottom", false}, Case{"reader scrolled up", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Message> all = rows(1, 60);
+        deliver(all);
+        view_.viewport()->repaint();
+        view_.scrollByPixels(-1e6);
+        if (c.scrolledUp) view_.scrollByPixels(300);
+        view_.viewport()->repaint();
+        const int row = view_.rowAt(QPoint(view_.viewport()->width() / 2, view_.viewport()->height() / 2));
+        ASSERT_GE(row, 0);
+        const QString pressed = model_.entry(row).key;
+        const QPoint at = view_.bubbleRectOf(pressed).center().toPoint();
+        ASSERT_EQ(view_.rowAt(at), row);
+        QSignalSpy menus(&view_, &ConversationListView::menuRequested);
+
+        QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, at);
+        all.insert(all.begin(), messageRow(61 + int(c.scrolledUp)));  // arrives while the press is held
+        deliver(all);
+        view_.viewport()->repaint();
+        ORVO_TRY_VERIFY(!view_.isHolding());
+        QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, at);
+
+        for (const QList<QVariant>& menu : menus) EXPECT_EQ(menu.first().toString().toStdString(), pressed.toStdString());
+        if (c.scrolledUp) EXPECT_EQ(menus.size(), 1);
+        else EXPECT_NE(model_.entry(view_.rowAt(at)).key, pressed);  // it moved from under the pointer
+    }
+}
+
 }  // namespace

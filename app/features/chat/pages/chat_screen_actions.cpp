@@ -315,9 +315,12 @@ void ChatScreen::deleteForMe(const QString& messageId)
 void ChatScreen::deleteWithKind(const QString& messageId)
 {
     const chat::Message* m = findMessage(messageId);
-    if (!m || !confirm(MessageActions::deleteTyped(m->type))) return;
+    if (!m) return;
+    // The question lets the conversation go on: rows may be replaced before its answer.
+    const QString type = m->type;
+    if (!confirm(MessageActions::deleteTyped(type))) return;
     QPointer<ChatScreen> self(this);
-    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete %1 message: ").arg(m->type)),
+    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete %1 message: ").arg(type)),
                         this, [self](QFuture<MessageActions::Tally> done) {
                             const MessageActions::Tally t = done.result();
                             if (self && t.failures > 0)

@@ -97,6 +97,8 @@ Composer::~Composer()
     if (controller_) controller_->disconnect(this);
     state_.disconnect(this);
     if (field_) field_->removeEventFilter(this);
+    // The button ends a recording it holds; before its recorder (maybe ours) goes.
+    delete std::exchange(voice_, nullptr);
 }
 
 QWidget* Composer::buildTextInput()

@@ -140,6 +140,7 @@ private:
     bool quotedVideo_ = false;
     QRectF readMore_;
     QRectF send_;
+    bool sendRetriesMedia_ = false;  // a video's chip: its send again, as its picture's retry
     QRectF footer_;
     QString timeText_;
     QRectF card_;
