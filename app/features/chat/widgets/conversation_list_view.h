@@ -89,6 +89,8 @@ public:
     [[nodiscard]] int rowAt(QPoint viewportPos, QPointF* inRow = nullptr) const;
 
     static constexpr int holdMs = 500;
+    // A press is held and may still open the menu.
+    [[nodiscard]] bool isHolding() const;
     // Selecting while not empty: taps mark and unmark single-message rows.
     void setSelection(const QSet<QString>& messageIds);
     [[nodiscard]] const QSet<QString>& selection() const { return selection_; }

@@ -15,6 +15,8 @@
 
 namespace orvo {
 
+bool ConversationListView::isHolding() const { return hold_->isActive(); }
+
 int ConversationListView::pressedRowNow() const
 {
     if (!model_ || pressedKey_.isEmpty()) return -1;
