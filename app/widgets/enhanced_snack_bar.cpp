@@ -161,9 +161,12 @@ void EnhancedSnackBar::showSnackBar(QWidget* context, const QString& actionLabel
     }
     auto* card = new NotificationCard(overlay, message, icon, background, actionLabel, std::move(onAction));
     // Dismissing forgets the card only while it is still the one on screen.
+    // The log tells when a notice covers the window's corner, never its words.
     QObject::connect(card, &NotificationCard::dismissed, card, [card] {
         if (cardOnScreen() == card) cardOnScreen() = nullptr;
+        AppLogger::i(QStringLiteral("Notice closed"));
     });
+    AppLogger::i(QStringLiteral("Notice shown"));
     cardOnScreen() = card;
     bindToSession(card);
     card->setDurationMs(static_cast<int>(duration.count()));

@@ -68,6 +68,16 @@ protected:
     }
     QImage window() { return orvo::test::grabbedFrame(x_, shots_.filePath(QStringLiteral("screen.png")), frame_); }
     // The main window once two looks in a row see the same picture.
+    // Until no notice covers the window's corner (the last sale's, a
+    // customer's): a picture taken with one, compared with one without,
+    // finds the notice's place for the order button's.
+    static bool noNotice(OrvoRun& run)
+    {
+        return orvo::test::waitOnProgram(run, [&] {
+            const QString out = run.output();
+            return out.count(QStringLiteral("Notice shown")) == out.count(QStringLiteral("Notice closed"));
+        });
+    }
     QImage settled(OrvoRun& run)
     {
         QImage last = window();
@@ -154,6 +164,7 @@ protected:
     // order button, which lights up once the cart holds something.
     QString scanAndCheckOut(OrvoRun& run, int count)
     {
+        if (!noNotice(run)) return QStringLiteral("a notice never went");
         const QImage empty = settled(run);
         if (empty.isNull()) return QStringLiteral("the till never settled");
         const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
@@ -175,6 +186,7 @@ protected:
     // One tea scanned into the cart, then its order button at `button` clicked.
     QString checkOutAt(OrvoRun& run, const QPoint& button)
     {
+        if (!noNotice(run)) return QStringLiteral("a notice never went");
         const QImage before = settled(run);
         if (before.isNull()) return QStringLiteral("the till never settled");
         const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
