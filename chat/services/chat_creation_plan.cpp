@@ -52,14 +52,15 @@ QString ChatCreationPlan::resolveDirectPeer(const QStringList& members, const QS
 }
 
 ChatPlan ChatCreationPlan::plan(const QString& conversationId, const ConversationFacts& facts, const QString& me,
-                                const std::optional<QString>& senderId, bool forbidPlaceholderDirect)
+                                const std::optional<QString>& senderId, bool forbidPlaceholderDirect, bool knownGroup)
 {
     if (!facts.readError) {
         Logger::debug(QStringLiteral("[CHAT_ENSURE] conv=%1 fetch conv=%2 is_group=%3 members=%4 sender=%5 forbidPlaceholder=%6")
                           .arg(conversationId, flag(facts.row.has_value()), flag(facts.isGroup()))
                           .arg(facts.members.size())
                           .arg(senderId.value_or(QStringLiteral("-")), flag(forbidPlaceholderDirect)));
-        if (facts.isGroup()) {
+        // The conversation's own row decides when it can be read.
+        if (facts.isGroup() || (knownGroup && !facts.row)) {
             Logger::debug(QStringLiteral("[CHAT_ENSURE] conv=%1 created GROUP members=%2").arg(conversationId).arg(facts.members.size()));
             return groupPlan(facts);
         }
@@ -70,6 +71,11 @@ ChatPlan ChatCreationPlan::plan(const QString& conversationId, const Conversatio
         if (!facts.members.isEmpty()) return fromMembers(conversationId, facts, me, senderId, forbidPlaceholderDirect);
     } else {
         Logger::warning(QStringLiteral("[CHAT_ENSURE] conv=%1 metadata_error: %2").arg(conversationId, *facts.readError));
+        if (knownGroup) {
+            // Its members come with the next message or membership pass, which refill an empty list.
+            Logger::warning(QStringLiteral("[CHAT_ENSURE] conv=%1 created GROUP from a group-sealed message, members unread").arg(conversationId));
+            return groupPlan(facts);
+        }
     }
     return lastResort(conversationId, facts, me, senderId, forbidPlaceholderDirect);
 }

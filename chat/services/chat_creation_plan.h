@@ -43,7 +43,7 @@ public:
     // and the facts name no group.
     [[nodiscard]] static ChatPlan plan(const QString& conversationId, const ConversationFacts& facts,
                                        const QString& me, const std::optional<QString>& senderId,
-                                       bool forbidPlaceholderDirect);
+                                       bool forbidPlaceholderDirect, bool knownGroup = false);
     // The peer of a two-member direct conversation.
     [[nodiscard]] static QString resolveDirectPeer(const QStringList& members, const QString& me,
                                                    const std::optional<QString>& senderId);

@@ -100,7 +100,9 @@ QFuture<Chat> ConversationMembership::getOrCreateChatForConversation(const QStri
     return ChatQueries(service_.database())
         .getChatById(conversationId)
         .then(context_, [this, conversationId, me, options](const std::optional<Chat>& existing) {
-            return existing ? healExisting(*existing, me, options.senderId) : createFromServer(conversationId, me, options);
+            // A group's message never makes its sender the peer of a direct chat.
+            const std::optional<QString> healer = options.knownGroup ? std::nullopt : options.senderId;
+            return existing ? healExisting(*existing, me, healer) : createFromServer(conversationId, me, options);
         })
         .unwrap();
 }
@@ -165,7 +167,7 @@ QFuture<Chat> ConversationMembership::createFromServer(const QString& conversati
     return readFacts(conversationId)
         .then(context_, [this, conversationId, me, options](const ConversationFacts& facts) {
             return write(conversationId, ChatCreationPlan::plan(conversationId, facts, me, options.senderId,
-                                                                options.forbidPlaceholderDirect));
+                                                                options.forbidPlaceholderDirect, options.knownGroup));
         })
         .unwrap();
 }

@@ -26,6 +26,9 @@ struct ChatEnsureOptions {
     // Raise `PlaceholderChatRejected` instead of writing a direct chat.
     bool forbidPlaceholderDirect = false;
     std::optional<QString> senderId;
+    // The message asking is sealed with a group key: the conversation is a
+    // group whatever the backend's rows let us read, never a direct chat.
+    bool knownGroup = false;
 };
 
 class ConversationMembership {

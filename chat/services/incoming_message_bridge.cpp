@@ -152,11 +152,12 @@ void IncomingMessageBridge::decryptMany(const QList<IncomingDecryption>& request
     keyed();
 }
 
-void IncomingMessageBridge::ensureChat(const QString& conversationId, const QString& senderId,
+void IncomingMessageBridge::ensureChat(const QString& conversationId, const QString& senderId, bool group,
                                        IncomingMessagePorts::Reply<QString> done)
 {
     ChatEnsureOptions options;
     options.senderId = senderId;
+    options.knownGroup = group;
     QFuture<Chat> making = store_->getOrCreateChatForConversation(conversationId, parts_.userId, options);
     hold(making);
     whenDone(making, this,
@@ -198,11 +199,11 @@ IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses
                                                                   std::chrono::milliseconds(timeoutMs), &b, reply);
                                        });
     };
-    ports.ensureChat = [bridge](const QString& conversationId, const QString& senderId, QObject* context,
+    ports.ensureChat = [bridge](const QString& conversationId, const QString& senderId, bool group, QObject* context,
                                 IncomingMessagePorts::Reply<QString> done) {
         onBridge<QString>(bridge, backTo(context, done), QStringLiteral("chat session ended"),
-                          [conversationId, senderId](IncomingMessageBridge& b, auto reply) {
-                              b.ensureChat(conversationId, senderId, reply);
+                          [conversationId, senderId, group](IncomingMessageBridge& b, auto reply) {
+                              b.ensureChat(conversationId, senderId, group, reply);
                           });
     };
     ports.syncGroupParticipants = [bridge](const QString& conversationId) {

@@ -64,7 +64,8 @@ private:
     // Answers on a pool thread: `done` is a reply that posts itself to its caller's thread.
     void decryptMany(const QList<IncomingDecryption>& requests,
                      IncomingMessagePorts::Reply<QList<CryptoOutcome<QString>>> done);
-    void ensureChat(const QString& conversationId, const QString& senderId, IncomingMessagePorts::Reply<QString> done);
+    void ensureChat(const QString& conversationId, const QString& senderId, bool group,
+                    IncomingMessagePorts::Reply<QString> done);
 
     Parts parts_;
     std::unique_ptr<DatabaseService> store_;

@@ -250,10 +250,11 @@ void IncomingMessageHandler::ensureChat(const JobPtr& job)
         const bool whole = wholeFor(chat, job->row.senderId);
         if (whole && batch_.open) batch_.wholeChats.insert(wholeKey);
         if (whole) return _ensureSenderProfile(job);
-        ports_.ensureChat(job->row.conversationId, job->row.senderId, this, [this, job](const QString& error) {
-            if (!error.isEmpty()) return fail(job, error);
-            _ensureSenderProfile(job);
-        });
+        ports_.ensureChat(job->row.conversationId, job->row.senderId, job->row.epoch.has_value(), this,
+                          [this, job](const QString& error) {
+                              if (!error.isEmpty()) return fail(job, error);
+                              _ensureSenderProfile(job);
+                          });
     });
 }
 

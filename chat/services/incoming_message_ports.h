@@ -64,7 +64,8 @@ struct IncomingMessagePorts {
                        QObject* context, Reply<backend::QueryResult> done)>
         query;
     // The local chat of the conversation, made from the server's membership; an error text or empty.
-    std::function<void(const QString& conversationId, const QString& senderId, QObject* context, Reply<QString> done)>
+    // `group`: the message is sealed with a group key.
+    std::function<void(const QString& conversationId, const QString& senderId, bool group, QObject* context, Reply<QString> done)>
         ensureChat;
     std::function<void(const QString& conversationId)> syncGroupParticipants;
     StatusBatchSender sendStatuses;

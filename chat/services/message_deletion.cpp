@@ -6,6 +6,7 @@
 #include "chat/database/tables/messages_tables.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/message_preview_texts.h"
+#include "chat/services/message_reactions.h"
 #include "chat/utils/logger.h"
 
 #include <QFile>
@@ -64,13 +65,23 @@ void refreshChatAfter(ChatDatabaseBase& db, const QString& conversationId)
     Logger::info(QStringLiteral("Chat preview updated with new last message"));
 }
 
+// A reaction's preview names the reaction, which is no stored row, and quotes
+// the message reacted to: with that message gone the quote must go too.
+bool previewQuotesReactedMessage(ChatDatabaseBase& db, const Chat& chat, const Message& row)
+{
+    if (!chat.lastMessageId || MessageReactions::_parseReactionsJson(row.reactions).empty()) return false;
+    return !db.connection().queryValue("SELECT 1 FROM \"messages\" WHERE \"id\" = ?", {*chat.lastMessageId}).has_value();
+}
+
 void deleteRowAndRefresh(ChatDatabaseBase& db, const Message& row)
 {
     const std::optional<Chat> chat = db.chats().findByKey(row.conversationId);
     const bool wasLast = chat && chat->lastMessageId == row.id;
+    const bool quoted = chat && !wasLast && previewQuotesReactedMessage(db, *chat, row);
     if (wasLast) Logger::info(QStringLiteral("Deleted message was last message in chat - updating chat preview"));
+    if (quoted) Logger::info(QStringLiteral("Deleted message was quoted by the chat's reaction preview - updating chat preview"));
     (void)db.connection().execute("DELETE FROM \"messages\" WHERE \"id\" = ?", {row.id});
-    if (wasLast) refreshChatAfter(db, row.conversationId);
+    if (wasLast || quoted) refreshChatAfter(db, row.conversationId);
 }
 
 void deleteFilesOf(ChatDatabaseBase& db, const Message& row)

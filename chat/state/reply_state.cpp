@@ -9,7 +9,9 @@ namespace orvo::chat {
 
 QString ReplyState::truncate(const QString& text)
 {
-    return text.size() > 100 ? text.left(97) + QStringLiteral("...") : text;
+    if (text.size() <= 100) return text;
+    // An emoji across the cut is left out whole; half of it is no character.
+    return text.left(text.at(96).isHighSurrogate() ? 96 : 97) + QStringLiteral("...");
 }
 
 std::optional<QString> ReplyState::replyPreviewText() const

@@ -187,6 +187,9 @@ void VoiceMessageManager::onLoaded(const QString& id, std::optional<qint64> star
     log(QStringLiteral("Started playing %1 at %2x speed").arg(id, speedText(speed_)));
     VoicePlaybackRouter::playbackStarted();
     autoPlayPending_ = false;
+    // Told at once: a short note on a busy machine can end before the
+    // player's first tick, and would otherwise never have shown as playing.
+    emitState(VoiceMessageState::playing(id, positionMs_, durationMs_));
 }
 
 void VoiceMessageManager::failStart(const QString& id, const QString& error)

@@ -77,11 +77,14 @@ def described(node, depth, states):
 def watch(name, text, deepest):
     first = True
     while True:
-        app = application(name)
         found = []
-        if app is not None:
-            walk(app, 0, lambda n, d, s: (text in (n.get_name() or "") or text in text_of(n)) and
-                 found.append(line_of(n, d, s)) is None, deepest)
+        try:
+            app = application(name)
+            if app is not None:
+                walk(app, 0, lambda n, d, s: (text in (n.get_name() or "") or text in text_of(n)) and
+                     found.append(line_of(n, d, s)) is None, deepest)
+        except Exception:  # noqa: BLE001 - a window that closed under the walk: look again
+            found = []
         if found:
             print(found[0], flush=True)
             return 0

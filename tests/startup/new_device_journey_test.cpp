@@ -190,6 +190,7 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     const std::unique_ptr<QProcess> notice = bus.watch(QStringLiteral("completed successfully"), 4);
     ASSERT_TRUE(key(QStringLiteral("Return")));
     const QString told = orvo::test::AccessibilityBus::seen(*notice, [&run] { run.pump(0); }, 60000);
+    std::printf("the sale's notice as the bus read it: %s\n", qPrintable(told));
     ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
     const QString number = answer(QStringLiteral("SELECT order_number FROM invoices WHERE order_number NOT LIKE 'H-%'"));
     ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();

@@ -584,7 +584,7 @@ TEST_F(MessageBackfillTest, ARowTheLivePathWasHandlingHoldsTheCursorBackUntilItI
     // meets it; then its handling fails, so only a later run can store it.
     std::function<void(const QString&)> heldChat;
     chat::IncomingMessagePorts receive;
-    receive.ensureChat = [&heldChat](const QString&, const QString&, QObject*, std::function<void(const QString&)> done) {
+    receive.ensureChat = [&heldChat](const QString&, const QString&, bool, QObject*, std::function<void(const QString&)> done) {
         if (!heldChat) heldChat = std::move(done);
         else done(QString());
     };

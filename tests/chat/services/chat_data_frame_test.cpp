@@ -62,6 +62,7 @@ TEST(ChatCreationPlanTest, ServerMembershipDecidesWhatTheChatBecomes)
         Kind kind;
         QString peer;                   // direct: the peer; rejected: the reason
         std::optional<QString> groupName;
+        bool knownGroup = false;  // the asking message is sealed with a group key
     };
     const QStringList three{kFrameMe, kA, kB};
     const std::vector<Case> cases{
@@ -82,12 +83,18 @@ TEST(ChatCreationPlanTest, ServerMembershipDecidesWhatTheChatBecomes)
         {"no member, forbidden", {std::nullopt, {}, {}}, {}, true, Kind::placeholder, QStringLiteral("no_metadata_for_dm"), {}},
         {"read failed, sender S", {std::nullopt, {}, QStringLiteral("refused")}, kS, false, Kind::direct, kS, {}},
         {"read failed, forbidden", {group, three, QStringLiteral("refused")}, kS, true, Kind::placeholder, QStringLiteral("no_metadata_for_dm"), {}},
+        // A group's message never makes a direct chat with its sender out of what could not be read.
+        {"read failed, group-sealed", {std::nullopt, {}, QStringLiteral("refused")}, kS, false, Kind::group, {}, QStringLiteral("Group"), true},
+        {"no row, me and X, group-sealed", {std::nullopt, {kFrameMe, kX}, {}}, kX, false, Kind::group, {}, QStringLiteral("Group"), true},
+        {"no row, no member, group-sealed", {std::nullopt, {}, {}}, kS, false, Kind::group, {}, QStringLiteral("Group"), true},
+        // A readable row decides.
+        {"direct row, me and X, group-sealed", {direct, {kFrameMe, kX}, {}}, kX, false, Kind::direct, kX, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool rejected = c.forbid && c.kind == Kind::placeholder;
         try {
-            const ChatPlan plan = ChatCreationPlan::plan(kConv, c.facts, kFrameMe, c.sender, c.forbid);
+            const ChatPlan plan = ChatCreationPlan::plan(kConv, c.facts, kFrameMe, c.sender, c.forbid, c.knownGroup);
             ASSERT_FALSE(rejected);
             EXPECT_EQ(plan.kind, c.kind);
             if (c.kind == Kind::direct) { EXPECT_EQ(plan.peerId, c.peer); }
@@ -336,6 +343,26 @@ TEST_F(ChatDataFrameTest, EmptyPlaceholdersArePrunedAndOthersKept)
     EXPECT_FALSE(settled(service_->getChatById(chatId(3))).has_value());
     EXPECT_TRUE(settled(service_->getChatById(chatId(4))).has_value());
     EXPECT_TRUE(logged().contains(QStringLiteral("[CHAT_PRUNE] total_removed=2")));
+}
+
+// A group message whose conversation cannot be read (no backend here) makes
+// a group chat to be filled in later, and never turns a chat it finds into a
+// direct chat with its sender.
+TEST_F(ChatDataFrameTest, AGroupSealedMessageMakesOrKeepsAGroupWhenMembershipIsUnreadable)
+{
+    ChatEnsureOptions sealed;
+    sealed.senderId = kS;
+    sealed.knownGroup = true;
+    const Chat made = settled(service_->getOrCreateChatForConversation(chatId(1), kFrameMe, sealed));
+    EXPECT_EQ(made.type, QStringLiteral("group"));
+    EXPECT_EQ(made.participantIds, QStringLiteral("[]"));
+    EXPECT_FALSE(made.participantId.has_value());
+    EXPECT_FALSE(settled(chats_->getDirectChatWithUser(kS)).has_value());
+
+    // A chat already written as direct with another member keeps its peer.
+    (void)addChat(2, NewChatRow::direct(chatId(2), kX));
+    EXPECT_EQ(settled(service_->getOrCreateChatForConversation(chatId(2), kFrameMe, sealed)).participantId, kX);
+    EXPECT_EQ(chat(chatId(2)).participantId, kX);
 }
 
 TEST_F(ChatDataFrameTest, NewChatsNeedAServerConversation)

@@ -7,6 +7,7 @@
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/media_path_resolver.h"
+#include "chat/services/reaction_preview.h"
 #include "chat/utils/diagnostic_log_buffer.h"
 
 #include <QDir>
@@ -158,6 +159,30 @@ TEST_F(MessageDeletionTest, PreviewFollowsTheNewestRemainingMessage)
     EXPECT_FALSE(c.lastMessageAt.has_value());
     EXPECT_FALSE(c.lastMessageSenderId.has_value());
     EXPECT_FALSE(c.lastMessageStatus.has_value());
+}
+
+TEST_F(MessageDeletionTest, AReactionPreviewQuotingTheDeletedMessageGoesWithIt)
+{
+    store(1, MessageType::text, QStringLiteral("first words"));
+    store(2, MessageType::text, QStringLiteral("meet at the pier"));
+    store(3, MessageType::text, QStringLiteral("see you"));
+    service_->addReactionLocally(deletionId(2), QStringLiteral("👍"), kDeletePeer).waitForFinished();
+    updateChatPreviewForReaction(*db_, {kDeleteChat, QStringLiteral("👍"), deletionId(2), deletionId(80), kDeletePeer,
+                                        QStringLiteral("me"), sql::DateTime::fromSecsSinceEpoch(1'720'000'100, true), true})
+        .waitForFinished();
+    ASSERT_EQ(chat().lastMessageId, deletionId(80));
+    ASSERT_TRUE(chat().lastMessageText.value_or(QString()).contains(QStringLiteral("meet at the pier")));
+
+    // A message nobody reacted to leaves the reaction's preview as it is.
+    service_->hardDeleteMessage(deletionId(1)).waitForFinished();
+    EXPECT_EQ(chat().lastMessageId, deletionId(80));
+
+    // The reacted-to message goes: the chat list no longer quotes it.
+    service_->hardDeleteMessage(deletionId(2)).waitForFinished();
+    const Chat c = chat();
+    EXPECT_EQ(c.lastMessageId, deletionId(3));
+    EXPECT_EQ(c.lastMessageText, QStringLiteral("see you"));
+    EXPECT_FALSE(c.lastMessageText.value_or(QString()).contains(QStringLiteral("pier")));
 }
 
 TEST_F(MessageDeletionTest, MissingMessageStillLeavesTheRetryQueue)

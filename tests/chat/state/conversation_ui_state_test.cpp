@@ -49,6 +49,9 @@ TEST(ReplyStateTest, PreviewTextsFollowTheRepliedToMessagesKind)
     } cases[] = {
         {repliedTo(QStringLiteral("text"), QString(101, QLatin1Char('x'))), QString(97, QLatin1Char('x')) + "..."},
         {repliedTo(QStringLiteral("text"), QString(100, QLatin1Char('y'))), QString(100, QLatin1Char('y'))},
+        // An emoji across the cut at 97 goes whole, not half of it.
+        {repliedTo(QStringLiteral("text"), QString(96, QLatin1Char('z')) + QStringLiteral("\U0001F600 and more")),
+         QString(96, QLatin1Char('z')) + "..."},
         {repliedTo(QStringLiteral("text"), std::nullopt), QString()},
         {repliedTo(QStringLiteral("image"), QString()), QStringLiteral("\U0001F4F7 Photo")},
         {repliedTo(QStringLiteral("image"), QStringLiteral("at the beach")),

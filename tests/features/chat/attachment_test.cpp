@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -540,9 +541,11 @@ TEST(PictureEditorPage, DoneWaitsForThePictureAndSquareKeepsIt)
     QFile::remove(*editor.result());
     // A source that cannot be read keeps "Done" off.
     PictureEditor unreadable(dir.filePath(QStringLiteral("none.png")));
+    QSignalSpy gaveUp(&unreadable, &PictureEditor::unreadable);
     unreadable.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(gaveUp.wait(5000));
     EXPECT_FALSE(unreadable.findChild<QToolButton*>(QStringLiteral("pictureEditorDone"))->isEnabled());
+    EXPECT_TRUE(unreadable.findChild<QProgressBar*>(QStringLiteral("pictureEditorLoading"))->isVisible());
 }
 
 TEST(PictureEditorPage, CropViewHandlesResizeAndMoveWithinThePicture)
@@ -592,7 +595,8 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     EXPECT_EQ(page.detailText(), QStringLiteral("PDF Document \u2022 1.5 KB"));
     EXPECT_EQ(page.tileColor(), DocumentKinds::red700);
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("documentPreviewFolder"))->text(), QStringLiteral("/home/a/Reports"));
-    QTest::qWait(20);  // the layout settles
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();  // the layout settles
     grabToPng(&page, QStringLiteral("document_preview_pdf"));
     page.sendDocument();
     EXPECT_FALSE(page.isVisible());
@@ -605,7 +609,9 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     back.show();
     EXPECT_EQ(back.tileColor(), DocumentKinds::blue600);
     back.findChild<QToolButton*>(QStringLiteral("documentPreviewBack"))->click();
-    QTest::qWait(20);
+    // A send would be handed over from the event loop: let it run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(none, 0);
 }
 
@@ -912,7 +918,8 @@ TEST_F(AttachmentPickerTest, ArabicGrabs)
                                        250'000);
     auto* page = next<DocumentPreviewScreen>("doc", docs);
     ASSERT_TRUE(page);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QCoreApplication::processEvents();
     grabToPng(page, QStringLiteral("document_preview_arabic"));
     page->reject();
 }

@@ -10,6 +10,7 @@
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/features/chat/pages/new_group_sheet.h"
+#include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/media_bubble_rules.h"
 #include "app/features/chat/widgets/message_menu.h"
 #include "app/features/chat/widgets/reactors_sheet.h"
@@ -86,6 +87,43 @@ TEST(ChatArabicReport, FailureReasonsFollowTheLanguage)
                       arabic ? QString::fromUtf8(shown) : QString::fromLatin1(english));
         EXPECT_EQ(ChatInfoTexts::reportFailure(QStringLiteral("timeout")), QStringLiteral("timeout"));
     }
+}
+
+// The reply banner names a quoted medium in the active language; a caption,
+// a file's name and a text are the sender's own words and stay as written.
+TEST(ChatArabicReplyBanner, AQuotedMediumsLabelFollowsTheLanguage)
+{
+    const struct {
+        const char* type;
+        const char* preview;
+        const char* arabic;
+    } cases[] = {
+        {"image", "📷 Photo", "📷 صورة"},
+        {"image", "📷 Photo: at the beach", "📷 صورة: at the beach"},
+        {"video", "🎥 Video", "🎥 فيديو"},
+        {"voice", "🎤 Voice message", "🎤 رسالة صوتية"},
+        {"audio", "🎤 Voice message", "🎤 رسالة صوتية"},
+        {"document", "📄 Document", "📄 مستند"},
+        {"file", "📄 terms.pdf", "📄 terms.pdf"},
+        {"location", "📍 Location", "📍 الموقع"},
+        {"contact", "👤 Contact", "👤 جهة اتصال"},
+        {"gif", "🎞️ GIF", "🎞️ صورة متحركة"},
+        {"sticker", "🎨 Sticker", "🎨 ملصق"},
+        {"text", "📷 Photo", "📷 Photo"},  // a text that reads like a label is a text
+    };
+    for (bool arabic : {true, false}) {
+        useLanguage(arabic);
+        ReplyBanner banner;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.type) + " " + c.preview);
+            banner.show(QString::fromUtf8(c.preview), QStringLiteral("Sara"), std::nullopt, QString::fromLatin1(c.type));
+            EXPECT_EQ(banner.previewText(), QString::fromUtf8(arabic ? c.arabic : c.preview));
+        }
+        banner.show(QStringLiteral("📷 Photo: at the beach"), QStringLiteral("Sara"), std::nullopt, QStringLiteral("image"));
+        banner.resize(420, banner.sizeHint().height());
+        grabToPng(&banner, arabic ? QStringLiteral("reply_banner_arabic") : QStringLiteral("reply_banner_english"));
+    }
+    useLanguage(false);
 }
 
 TEST(ChatArabicTimes, RelativeTimesTakeTheArabicCountForms)
@@ -281,10 +319,19 @@ TEST(ChatArabicTimes, DeleteQuestionsAndForwardNotesAreArabic)
         {MessageActions::deleteForMe().text, "سيتم حذف هذه الرسالة نهائيًا من جهازك. لا يمكن التراجع عن هذا الإجراء."},
         {MessageActions::deleteTyped(QStringLiteral("image")).title, "حذف الصورة"},
         {MessageActions::deleteTyped(QStringLiteral("voice")).title, "حذف الرسالة الصوتية"},
+        // Counts take Arabic's forms: two, three to ten, eleven and up.
+        {MessageActions::deleteSeveral(2).title, "حذف رسالتين؟"},
         {MessageActions::deleteSeveral(3).title, "حذف 3 رسائل؟"},
-        {MessageActions::forwardedOne(2, 2).text, "تمت إعادة التوجيه إلى 2 محادثة"},
+        {MessageActions::deleteSeveral(11).title, "حذف 11 رسالة؟"},
+        {MessageActions::forwardedOne(1, 1).text, "تمت إعادة التوجيه إلى محادثة واحدة"},
+        {MessageActions::forwardedOne(2, 2).text, "تمت إعادة التوجيه إلى محادثتين"},
+        {MessageActions::forwardedOne(3, 3).text, "تمت إعادة التوجيه إلى 3 محادثات"},
         {MessageActions::forwardedOne(1, 2).text, "تمت إعادة توجيه 1 من 2 بنجاح"},
+        {MessageActions::forwardedSeveral(2, 2, 2).text, "تمت إعادة توجيه رسالتين"},
         {MessageActions::forwardedSeveral(4, 4, 4).text, "تمت إعادة توجيه 4 رسائل"},
+        {MessageActions::forwardedSeveral(12, 12, 12).text, "تمت إعادة توجيه 12 رسالة"},
+        {MessageActions::forwardingSeveral(2), "جارٍ إعادة توجيه رسالتين..."},
+        {MessageActions::selectedTitle(3), "تم تحديد 3"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
     useLanguage(false);

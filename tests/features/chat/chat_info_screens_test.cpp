@@ -35,7 +35,10 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QProxyStyle>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace orvo;
@@ -374,6 +377,69 @@ TEST_F(ChatInfoScreensTest, AdminSeesRemoveOnEveryOtherMember)
     EXPECT_TRUE(screen.findChildren<QToolButton*>(QStringLiteral("groupRemove")).isEmpty());
 }
 
+// The group and contact screens read their record again every few seconds:
+// a reader scrolled down to a member or to the block tile stays there.
+TEST_F(ChatInfoScreensTest, ARereadKeepsTheReadersPlace)
+{
+    QStringList members{kAlice};
+    QString participants = QStringLiteral("\"%1\"").arg(kAlice);
+    for (int n = 0; n < 30; ++n) {
+        const QString id = QStringLiteral("cccccccc-0000-4000-8000-0000000001%1").arg(n, 2, 10, QLatin1Char('0'));
+        storeUser(id, QStringLiteral("Member %1").arg(n));
+        members << id;
+        participants += QStringLiteral(",\"%1\"").arg(id);
+    }
+    storeChat(kFixtureChat, u'[' + participants + u']', QStringLiteral("[\"%1\"]").arg(kAlice), QStringLiteral("Team"));
+    info_->members = members;
+    storeUser(kBob, QStringLiteral("Bob"), [](UsersCompanion& row) {
+        row.bio = QStringLiteral("Runs the night shift at the bakery. ").repeated(3);
+        row.notes = QStringLiteral("Orders flour on Mondays and rye on Thursdays.");
+        row.phoneNumber = QStringLiteral("+44 20 7946 0000");
+    });
+    const struct {
+        const char* name;
+        std::function<InfoPageFrame*()> make;
+        std::function<void(InfoPageFrame&)> reread;
+    } screens[] = {
+        {"group", [&]() -> InfoPageFrame* { return new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")); },
+         [](InfoPageFrame& s) {
+             auto& group = static_cast<GroupInfoScreen&>(s);
+             QSignalSpy read(&group, &GroupInfoScreen::shown);
+             group.refresh();
+             ASSERT_TRUE(read.wait(5000));
+         }},
+        {"contact", [&]() -> InfoPageFrame* { return new ContactInfoScreen(*info_, kBob, QStringLiteral("Bob"), kFixtureChat); },
+         [](InfoPageFrame& s) {
+             auto& contact = static_cast<ContactInfoScreen&>(s);
+             QSignalSpy read(&contact, &ContactInfoScreen::shown);
+             contact.refresh();
+             ASSERT_TRUE(read.wait(5000));
+         }},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.name);
+        // Short enough that the page scrolls.
+        InfoPageFrame& screen = show(c.make(), QSize(480, 320));
+        if (auto* group = qobject_cast<GroupInfoScreen*>(&screen))
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const auto* row = group->findChild<QWidget*>(QStringLiteral("groupMember_") + members.last());
+                return row && row->isVisible();
+            }, 5000));
+        auto* area = screen.findChild<QScrollArea*>();
+        ASSERT_TRUE(area);
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 100; }, 5000));
+        bar->setValue(bar->maximum() - 20);
+        const int place = bar->value();
+        c.reread(screen);
+        // Once the new content is laid out, the bar is where the reader left it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), place);
+        EXPECT_GE(bar->maximum(), place);
+    }
+}
+
 TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
 {
     storeChat(kFixtureChat, QStringLiteral("[\"%1\",\"%2\"]").arg(kAlice, kCarol), QStringLiteral("[\"%1\"]").arg(kAlice),
@@ -417,6 +483,32 @@ TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
     ASSERT_TRUE(QTest::qWaitFor([&] { return has(&screen, "groupMembersError"); }, 5000));
     EXPECT_EQ(textOf(&screen, "groupMembersError"), QStringLiteral("Could not load members: network down"));
     EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Team"));  // the rest of the body stays
+}
+
+// The page is built again by each re-read, the tile of the pressed remove
+// button included: a re-read that lands while the question is open removes
+// the member the button named, once.
+TEST_F(ChatInfoScreensTest, ARereadWhileTheRemoveQuestionIsOpenRemovesTheNamedMember)
+{
+    storeChat(kFixtureChat, QStringLiteral("[\"%1\",\"%2\",\"%3\"]").arg(kAlice, kBob, kCarol),
+              QStringLiteral("[\"%1\"]").arg(kAlice), QStringLiteral("Team"));
+    info_->members = {kAlice, kBob, kCarol};
+    auto& screen = show(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")));
+    auto rowOf = [&](const QString& id) { return screen.findChild<QWidget*>(QStringLiteral("groupMember_") + id); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(kCarol) && rowOf(kCarol)->isVisible(); }, 5000));
+    screen.setConfirm([&](const ConfirmText&, const QString&) {
+        QSignalSpy read(&screen, &GroupInfoScreen::shown);
+        screen.refresh();
+        EXPECT_TRUE(read.wait(5000));
+        return true;
+    });
+    QPointer<QToolButton> remove = rowOf(kCarol)->findChild<QToolButton*>(QStringLiteral("groupRemove"));
+    ASSERT_TRUE(remove);
+    QSignalSpy members(&screen, &GroupInfoScreen::membersShown);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_FALSE(remove);  // its tile was built again meanwhile
+    ASSERT_TRUE(members.wait(5000));
+    EXPECT_EQ(info_->removed, QStringList{kCarol});
 }
 
 // A read slower than the 3 s tick: the tick waits for it instead of
@@ -840,7 +932,10 @@ TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)
                   QStringLiteral("[\"%1\"]").arg(kAlice), arabic ? QStringLiteral("فريق المبيعات") : QStringLiteral("Sales team"));
         info_->members = {kAlice, kBob, kCarol};
         auto& group = show(new GroupInfoScreen(*info_, kFixtureOtherChat, QStringLiteral("Team")));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto* row = group.findChild<QWidget*>(QStringLiteral("groupMember_") + kCarol);
+            return row && row->isVisible();
+        }, 5000));
         grabToPng(&group, QStringLiteral("group_info") + suffix);
 
         Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);

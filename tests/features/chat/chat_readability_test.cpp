@@ -16,11 +16,15 @@
 #include "app/features/chat/pages/message_info_screen.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/features/chat/pages/new_group_sheet.h"
+#include "app/features/chat/pages/media_preview_pictures.h"
+#include "app/features/chat/pages/media_preview_screen.h"
 #include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/picture_editor.h"
 #include "app/features/chat/pages/report_dialog.h"
 #include "app/features/chat/pages/starred_messages_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/emoji_panel.h"
+#include "app/features/chat/widgets/message_menu.h"
 #include "app/features/chat/pages/info_page_frame.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
@@ -33,8 +37,10 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvo;
@@ -234,7 +240,7 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
 
 // The sheets a conversation starts from, with people found and chosen: the
 // new chat and new group sheets and the forward sheet, in both languages,
-// light and dark, at their own size.
+// light and dark, at their own size; the message menu too.
 TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
 {
     const std::vector<DirectoryUser> found = {{userUuid(1), QStringLiteral("sara"), QStringLiteral("Sara Haddad")},
@@ -311,6 +317,22 @@ TEST_F(ChatReadability, TheSheetsReadInBothLanguagesLightAndDark)
                        "attach");
             readDialog(AttachmentSheet::cameraDialog(true, {}, {}, &host), "camera_question");
             {
+                // The message menu over the window, every entry offered, Unstar included.
+                MessageMenuActions actions;
+                for (std::function<void()>* a : {&actions.reply, &actions.forward, &actions.info, &actions.select, &actions.report})
+                    *a = [] {};
+                MessageMenu* menu = MessageMenu::open(&host, {QStringLiteral("the invoice"), false, true}, std::move(actions),
+                                                      QRectF(40, 300, 300, 60), QPoint(120, 330), &host);
+                ASSERT_TRUE(menu);
+                QCoreApplication::processEvents();
+                grabToPng(&host, QStringLiteral("chat_read_menu_%1").arg(QString(at).replace(u' ', u'_')));
+                // The reaction emoji are colour pictures, not text.
+                for (const QString& f : readOf(&host))
+                    if (!f.contains(QLatin1String("messageMenuEmoji"))) findings << at + QStringLiteral(" message menu: ") + f;
+                MessageMenu::dismiss();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            {
                 QPlainTextEdit field(&host);
                 EmojiPanel panel(&field, {}, &host);
                 panel.resize(420, 320);
@@ -369,6 +391,104 @@ TEST_F(ChatReadability, TheDocumentPageAndStarredListReadInBothLanguagesLightAnd
             }
         }
     }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+// The conversation's selection and search bars, and the pages a picture goes
+// through before it is sent, as a user meets them in either theme.
+TEST_F(ChatReadability, TheBarsAndThePicturePagesReadInBothLanguagesLightAndDark)
+{
+    const QStringList ids = seedConversation();
+    FakeActionServices actions(*db_);  // the search bar's query
+    screens_->actions = &actions;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(QSize(640, 420), QImage::Format_RGB32);
+    picture.fill(QColor(0x3A, 0x7B, 0xD5));
+    const QString picturePath = dir.filePath(QStringLiteral("shop front.png"));
+    ASSERT_TRUE(picture.save(picturePath, "PNG"));
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        useTheme(dark ? AppTheme::darkTheme() : savedTheme_);
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            const QString at = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? QStringLiteral(" dark") : QString());
+            const QString file = QString(at).replace(u' ', u'_');
+            auto read = [&](QWidget* w, const char* name) {
+                QCoreApplication::processEvents();
+                grabToPng(w, QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(name).replace(u' ', u'_'), file));
+                for (const QString& f : readOf(w)) findings << at + u' ' + QLatin1String(name) + QStringLiteral(": ") + f;
+            };
+            {
+                std::vector<std::unique_ptr<QWidget>> pages;
+                MessagesPage page(*services_);
+                page.setFullPageOpener([&](QWidget* p) { pages.emplace_back(p); });
+                page.setSheetOpener([&](QWidget* s) { pages.emplace_back(s); });
+                page.resize(kSizes[0]);
+                page.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+                ChatListScreen* list = page.list();
+                int direct = -1;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (int r = 0; r < list->model().rowCount(); ++r)
+                        if (list->model().index(r).data(ChatListModel::TitleRole).toString() == QStringLiteral("Sara Haddad")) direct = r;
+                    return direct >= 0;
+                }, 10000));
+                list->pickRow(direct);
+                ChatScreen* chat = page.openConversation();
+                ASSERT_TRUE(chat);
+                QSignalSpy ready(chat, &ChatScreen::initialized);
+                ASSERT_TRUE(ready.wait(5000));
+                auto* view = chat->findChild<ConversationListView*>();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !view->bubbleRectOf(ids.back()).isEmpty(); }, 5000));
+                chat->enterSelection(ids.at(0));
+                chat->enterSelection(ids.at(2));
+                EXPECT_TRUE(chat->findChild<QWidget*>(QStringLiteral("chatSelectionBar"))->isVisible()) << at.toStdString();
+                EXPECT_EQ(chat->findChild<QLabel*>(QStringLiteral("chatSelectionTitle"))->text(),
+                          arabic ? QStringLiteral("تم تحديد 2") : QStringLiteral("2 selected"));
+                if (arabic) EXPECT_EQ(leftInEnglish(textsOn(page)), QStringList()) << at.toStdString();
+                read(&page, "selection");
+                chat->exitSelection();
+                chat->enterSearchMode();
+                auto* field = chat->findChild<QLineEdit*>(QStringLiteral("chatSearchField"));
+                ASSERT_TRUE(field);
+                QTest::keyClicks(field, QStringLiteral("shop"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return chat->searchCounter() == QStringLiteral("1 / 1"); }, 5000)) << at.toStdString();
+                if (arabic) EXPECT_EQ(leftInEnglish(textsOn(page)), QStringList()) << at.toStdString();
+                read(&page, "search");
+                chat->exitSearchMode();
+                // The list's own search: the matching chats, the "Messages" header and a hit.
+                auto* listSearch = list->findChild<QLineEdit*>(QStringLiteral("chat_list_search"));
+                ASSERT_TRUE(listSearch);
+                QTest::keyClicks(listSearch, QStringLiteral("shop"));
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (int r = 0; r < list->model().rowCount(); ++r)
+                        if (list->model().kindAt(r) == ChatListModel::Kind::hit) return true;
+                    return false;
+                }, 5000)) << at.toStdString();
+                read(&page, "list search");
+            }
+            {
+                MediaPreviewScreen preview({{picturePath, false}, {dir.filePath(QStringLiteral("clip.mp4")), true}}, {}, {});
+                preview.resize(800, 640);
+                preview.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+                (void)preview.grab();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return preview.pictures().pending() == 0; }, 5000));
+                read(&preview, "media preview");
+            }
+            {
+                PictureEditor editor(picturePath);
+                editor.resize(800, 640);
+                QSignalSpy loaded(&editor, &PictureEditor::loaded);
+                editor.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+                ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
+                read(&editor, "picture editor");
+            }
+        }
+    }
+    screens_->actions = nullptr;
     EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
 

@@ -225,6 +225,39 @@ TEST_F(ChatScreenActionsTest, GroupedPicturesOfferTheirDeleteNamingTheKind)
     if (open) open->close();
 }
 
+// While its question is open the conversation goes on: rows that arrive (or
+// change) then do not unsettle which message the answer deletes, nor how the
+// failure is told.
+TEST_F(ChatScreenActionsTest, ATypedDeleteHoldsWhileMessagesArriveDuringItsQuestion)
+{
+    ChatScreen& screen = shown();
+    std::vector<Message> pictures;
+    for (int n = 6; n <= 7; ++n) pictures.push_back(messageRow(n, QStringLiteral("image"), 360 + n));
+    storeMessages(*db_, pictures);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowOfMessage(messageIdOf(7)) >= 0; }, 5000));
+    screen.setConfirm([&](const ConfirmText& t) {
+        asked << t.title;
+        // Messages arrive, and the asked one takes a reaction, while the user reads the question.
+        const QString reactions = QStringLiteral("{\"👍\":[\"%1\"]}").arg(kBob);
+        db_->run([reactions](ChatDatabaseBase& base) {
+               (void)base.connection().execute("UPDATE messages SET reactions = ? WHERE id = ?", {reactions, messageIdOf(7)});
+           })
+            .waitForFinished();
+        storeMessages(*db_, {messageRow(8), messageRow(9)});
+        return QTest::qWaitFor([&] {
+            if (screen.entries().rowOfMessage(messageIdOf(9)) < 0) return false;
+            for (const Message* m : screen.entries().messages())
+                if (m->id == messageIdOf(7)) return m->reactions == reactions;
+            return false;
+        }, 5000);
+    });
+    screen.deleteWithKind(messageIdOf(7));
+    EXPECT_EQ(asked, QStringList({"Delete Image"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowOfMessage(messageIdOf(7)) < 0; }, 5000));
+    EXPECT_GE(screen.entries().rowOfMessage(messageIdOf(6)), 0);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)
 {
     ChatScreen& screen = shown();

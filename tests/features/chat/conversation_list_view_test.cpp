@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 #include <functional>
@@ -550,6 +551,119 @@ TEST_F(ConversationListTest, ASwipeToTheRightReplies)
     QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, start + QPoint(100, 0));
     ASSERT_EQ(replies.size(), 1);
     EXPECT_EQ(replies.first().first().toString(), messageIdOf(3));
+}
+
+// A message that arrives while the button is down moves the rows under a
+// reader who has scrolled up: the hold and the tap still act on the message
+// that was pressed, never on the one that took its row, whether they open
+// the menu or mark while selecting.
+TEST_F(ConversationListTest, AnArrivalDuringAPressLeavesThePressOnItsMessage)
+{
+    for (const bool selecting : {false, true}) {
+        for (const bool hold : {true, false}) {
+            SCOPED_TRACE(std::string(selecting ? "selecting" : "menu") + (hold ? " hold" : " tap"));
+            std::vector<Message> all = rows(1, 200);
+            deliver(all);
+            view_.setSelection(selecting ? QSet<QString>{messageIdOf(200)} : QSet<QString>{});
+            view_.viewport()->repaint();
+            view_.scrollToBottom();
+            view_.scrollByPixels(1500);
+            view_.viewport()->repaint();
+            QString pressedId;
+            for (int n = 200; n > 0 && pressedId.isEmpty(); --n) {
+                const QRectF b = view_.bubbleRectOf(messageIdOf(n));
+                if (!b.isEmpty() && view_.viewport()->rect().contains(b.toAlignedRect()) && b.top() > 100) pressedId = messageIdOf(n);
+            }
+            ASSERT_FALSE(pressedId.isEmpty());
+            const QPoint at = view_.bubbleRectOf(pressedId).center().toPoint();
+            QSignalSpy menus(&view_, &ConversationListView::menuRequested);
+            QSignalSpy marks(&view_, &ConversationListView::selectionToggled);
+            QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, at);
+            all.insert(all.begin(), messageRow(201));
+            deliver(all);
+            view_.viewport()->repaint();
+            ASSERT_EQ(view_.bubbleRectOf(pressedId).center().toPoint(), at);  // still under the pointer
+            if (hold) {
+                QSignalSpy& acted = selecting ? marks : menus;
+                ASSERT_TRUE(acted.wait(5000));
+            }
+            QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, at);
+            // The hold marks or opens the menu, a tap marks while selecting; each once, on the pressed message.
+            QSignalSpy& acted = selecting ? marks : menus;
+            EXPECT_EQ(acted.size(), selecting || hold ? 1 : 0);
+            EXPECT_EQ((selecting ? menus : marks).size(), 0);
+            for (const QList<QVariant>& m : acted) EXPECT_EQ(m.first().toString().toStdString(), pressedId.toStdString());
+        }
+    }
+    view_.setSelection({});
+}
+
+// While selecting, a chosen message's row is tinted from the message down:
+// the day's separator above it stays as it was, the rest of the row takes the tint.
+TEST_F(ConversationListTest, TheTintOfAChosenRowLeavesItsDaySeparator)
+{
+    deliver(rows(1, 3));
+    view_.setSelection({messageIdOf(3)});  // selecting, the first message not chosen
+    view_.viewport()->repaint();
+    const QString first = messageIdOf(1);  // the oldest: its row carries the day separator
+    const int row = model_.rowOfMessage(first);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(view_.rowLayout(row).messageTop() > 0);
+    const QRectF bubble = view_.bubbleRectOf(first);
+    ASSERT_FALSE(bubble.isEmpty());
+    const int x = bubble.center().x() < view_.viewport()->width() / 2 ? view_.viewport()->width() - 10 : 10;
+    const QPoint inSeparator(x, int(bubble.top() - view_.rowLayout(row).messageTop() / 2));
+    const QPoint besideBubble(x, int(bubble.center().y()));
+    auto pixels = [&] {
+        const QImage image = view_.viewport()->grab().toImage();
+        const qreal r = image.devicePixelRatio();
+        return std::pair(image.pixelColor(inSeparator * r), image.pixelColor(besideBubble * r));
+    };
+    const auto [separatorBefore, besideBefore] = pixels();
+    view_.setSelection({messageIdOf(3), first});
+    view_.viewport()->repaint();
+    const auto [separatorAfter, besideAfter] = pixels();
+    EXPECT_EQ(separatorAfter.name(), separatorBefore.name());
+    EXPECT_NE(besideAfter.name(), besideBefore.name());
+    view_.setSelection({});
+}
+
+// A hold opens the menu of the message that was pressed, though an arrival
+// moved the rows while it was held: with the reader scrolled up the pressed
+// bubble stays under the pointer and its menu opens; at the bottom it moves
+// away, and the message that slid under the pointer gets no menu.
+TEST_F(ConversationListTest, AHoldOpensOnlyThePressedMessagesMenuWhileRowsArrive)
+{
+    struct Case {
+        const char* name;
+        bool scrolledUp;
+    };
+    for (const Case& c : {Case{"reader at the bottom", false}, Case{"reader scrolled up", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Message> all = rows(1, 60);
+        deliver(all);
+        view_.viewport()->repaint();
+        view_.scrollByPixels(-1e6);
+        if (c.scrolledUp) view_.scrollByPixels(300);
+        view_.viewport()->repaint();
+        const int row = view_.rowAt(QPoint(view_.viewport()->width() / 2, view_.viewport()->height() / 2));
+        ASSERT_GE(row, 0);
+        const QString pressed = model_.entry(row).key;
+        const QPoint at = view_.bubbleRectOf(pressed).center().toPoint();
+        ASSERT_EQ(view_.rowAt(at), row);
+        QSignalSpy menus(&view_, &ConversationListView::menuRequested);
+
+        QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, at);
+        all.insert(all.begin(), messageRow(61 + int(c.scrolledUp)));  // arrives while the press is held
+        deliver(all);
+        view_.viewport()->repaint();
+        ORVO_TRY_VERIFY(!view_.isHolding());
+        QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, at);
+
+        for (const QList<QVariant>& menu : menus) EXPECT_EQ(menu.first().toString().toStdString(), pressed.toStdString());
+        if (c.scrolledUp) EXPECT_EQ(menus.size(), 1);
+        else EXPECT_NE(model_.entry(view_.rowAt(at)).key, pressed);  // it moved from under the pointer
+    }
 }
 
 }  // namespace

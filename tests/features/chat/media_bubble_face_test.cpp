@@ -150,6 +150,95 @@ TEST_F(MediaBubbleFaceTest, AFailedImageShowsItsErrorMarkAfterItsTime)
     EXPECT_GT(inked(failed, delivered), 20) << "the error mark is not the delivered dot";
 }
 
+// A failed send after the time: my video offers SEND there, which retries
+// its send as the picture's own SEND does; a picture and a view-once card
+// keep the error mark, and a received video shows neither.
+TEST_F(MediaBubbleFaceTest, AFailedVideoOffersSendAfterItsTime)
+{
+    struct Case {
+        const char* name;
+        QString type;
+        QString content;
+        QString sender;
+        std::optional<QString> upload;
+        bool chip, mark, overlayRetries;
+    };
+    const std::vector<Case> cases = {
+        {"my video", QStringLiteral("video"), {}, kAlice, std::nullopt, true, false, true},
+        {"my video, upload failed too", QStringLiteral("video"), {}, kAlice, QStringLiteral("failed"), true, false, true},
+        {"my picture", QStringLiteral("image"), {}, kAlice, std::nullopt, false, true, true},
+        {"my view-once video", QStringLiteral("video"), QStringLiteral("\uE000"), kAlice, std::nullopt, false, true, false},
+        {"a received video", QStringLiteral("video"), {}, kBob, std::nullopt, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat::Message m = media(1, c.type, c.sender);
+        m.status = QStringLiteral("failed");
+        if (!c.content.isEmpty()) m.content = c.content;
+        m.uploadStatus = c.upload;
+        (void)faceOf(m);
+        EXPECT_EQ(layout_->hasSendChip(), c.chip);
+        EXPECT_EQ(layout_->hasErrorMark(), c.mark);
+        const QRectF bubble = layout_->bubbleRect();
+        if (c.chip) {
+            // The chip ends the footer row, inside the bubble's padding.
+            const BubbleHit hit = layout_->hitTest(QPointF(bubble.right() - 30, bubble.bottom() - 16));
+            EXPECT_EQ(hit.kind, BubbleHitKind::retrySend);
+            EXPECT_EQ(hit.messageId, messageIdOf(500 + updates_));
+        }
+        // The picture's own SEND, which the chip's tap goes with.
+        const MediaBubbleFace& face = *layout_->mediaFace();
+        ASSERT_EQ(face.retry.isValid(), c.overlayRetries);
+        if (c.overlayRetries) EXPECT_EQ(layout_->hitTest(face.retry.center()).kind, BubbleHitKind::retrySend);
+    }
+}
+
+// A document card reads as its page: on an Arabic page its kind tile stands
+// at the right, where the line starts, and its action at the left.
+TEST_F(MediaBubbleFaceTest, ADocumentCardStartsWhereThePageReads)
+{
+    for (const bool rtl : {false, true}) {
+        for (const QString& sender : {kAlice, kBob}) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") + (sender == kAlice ? "mine" : "received"));
+            options_.rightToLeft = rtl;
+            chat::Message m = media(1, QStringLiteral("document"), sender);
+            m.originalFilename = QStringLiteral("report.pdf");
+            m.mediaPath = file(QStringLiteral("cached_documents/report.pdf"));
+            const MediaBubbleFace& face = faceOf(m);
+            ASSERT_TRUE(face.action.isValid());
+            EXPECT_EQ(face.tile.center().x() > face.action.center().x(), rtl);
+            // The tile at the card's leading edge.
+            const double fromStart = rtl ? face.area.right() - face.tile.right() : face.tile.left() - face.area.left();
+            EXPECT_NEAR(fromStart, 10, 0.5);
+        }
+    }
+    // The view-once card's x1 badge, too, where the line starts.
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "view once, right to left" : "view once, left to right");
+        options_.rightToLeft = rtl;
+        chat::Message m = media(2, QStringLiteral("video"), kBob);
+        m.content = MessageText::addViewOnce(std::nullopt);
+        const MediaBubbleFace& face = faceOf(m);
+        ASSERT_EQ(face.kind, MediaBubbleFace::Kind::viewOnce);
+        QImage image(int(options_.listWidth), int(layout_->height()) + 1, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout_->paint(painter, QPointF(0, 0));
+        painter.end();
+        const auto ink = [&](double from, double to) {
+            const QColor back = image.pixelColor(QPoint(int(face.area.center().x()), int(face.area.top()) + 3));
+            int n = 0;
+            for (int y = int(face.area.top()) + 6; y < int(face.area.bottom()) - 6; ++y)
+                for (int x = int(from); x < int(to); ++x) n += image.pixelColor(x, y) != back ? 1 : 0;
+            return n;
+        };
+        const int atLeft = ink(face.area.left() + 2, face.area.left() + 26);
+        const int atRight = ink(face.area.right() - 26, face.area.right() - 2);
+        EXPECT_EQ(atRight > atLeft, rtl) << atLeft << " left, " << atRight << " right";
+    }
+    options_.rightToLeft = false;
+}
+
 TEST_F(MediaBubbleFaceTest, APicturesSizeFromItsHeaderLaysItsRowOutOnce)
 {
     QImage image(1000, 2000, QImage::Format_RGB32);

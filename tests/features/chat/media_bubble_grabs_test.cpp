@@ -1,21 +1,27 @@
-// Grabs (ORVO_SCREENSHOTS) of every media bubble state in the conversation
-// list, English and Arabic, with real pictures decoded by the thumbnails
-// cache; the full-screen viewer and the player page (its backend faked).
+// Every media bubble state in the conversation list, English and Arabic,
+// light and dark, with real pictures decoded by the thumbnails cache: the
+// cards drawn without a picture (documents, view-once) and every bubble's
+// time row read on what is behind them (ORVO_SCREENSHOTS grabs them); the
+// full-screen viewer and the player page (its backend faked).
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/pages/media_viewer.h"
 #include "app/features/chat/pages/video_player.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "chat/services/media_path_resolver.h"
 
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_media_services.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QSet>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -140,14 +146,32 @@ protected:
         add("video", kAlice).content = MessageText::addViewOnce(std::nullopt);
         return out;
     }
-    void grabList(bool arabic, const QString& name)
+    // What does not read on the list's four screens, top to bottom.
+    QStringList walkList(bool arabic, bool dark, const QString& name)
     {
         useLanguage(arabic);
-        // English again for the next test, whichever way this one ends.
+        const ThemeData saved = AppTheme::current();
+        const QPalette palette = QApplication::palette();
+        // English and the light theme again for the next test, whichever way this one ends.
         const struct Restore {
-            ~Restore() { useLanguage(false); }
-        } restore;
-        deliver(rows(arabic));
+            ThemeData theme;
+            QPalette palette;
+            ~Restore()
+            {
+                useLanguage(false);
+                AppTheme::setCurrent(theme);
+                QApplication::setPalette(palette);
+                qApp->setStyleSheet(QString());
+            }
+        } restore{saved, palette};
+        if (dark) {
+            const ThemeData theme = AppTheme::darkTheme();
+            AppTheme::setCurrent(theme);
+            QApplication::setPalette(theme.palette());
+            qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+        }
+        const std::vector<chat::Message> messages = rows(arabic);
+        deliver(messages);
         ConversationListView view;
         BubbleOptions options;
         options.now = QDateTime::fromSecsSinceEpoch(1'710'100'000 + 3600);
@@ -159,25 +183,67 @@ protected:
         view.setMediaThumbnails(&thumbnails);
         view.resize(420, 900);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QStringList findings;
+        if (!QTest::qWaitForWindowExposed(&view)) return {QStringLiteral("the list was never shown")};
+        const auto pictureless = [](const chat::Message& m) {
+            return m.type == QLatin1String("document") || MessageText::isViewOnce(m.content);
+        };
         // Four screens from the top of the list down to its newest row.
         for (int part = 3; part >= 0; --part) {
             view.scrollToBottom();
             view.scrollByPixels(part * 850);
             view.grab();
-            ASSERT_TRUE(QTest::qWaitFor([&] { view.grab(); return !thumbnails.busy(); }, 5000));
+            if (!QTest::qWaitFor([&] { view.grab(); return !thumbnails.busy(); }, 5000)) findings << QStringLiteral("pictures still loading");
             grabToPng(&view, QStringLiteral("%1_%2").arg(name).arg(4 - part));
+            const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal scale = image.devicePixelRatio();
+            const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
+            QSet<QString> read;  // a group's messages share one bubble
+            for (const chat::Message& m : messages) {
+                const QRect bubble = view.bubbleRectOf(m.id).toAlignedRect();
+                if (bubble.isEmpty() || !view.viewport()->rect().contains(bubble)) continue;
+                // A consumed view-once card is dimmed on purpose.
+                if (options.consumedViewOnce.contains(m.id)) continue;
+                const QRect inside((origin + bubble.topLeft()) * scale, bubble.size() * scale);
+                const QString key = QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y());
+                if (read.contains(key)) continue;
+                read.insert(key);
+                const QString what = QStringLiteral("%1 %2").arg(m.type, m.id.right(2));
+                // A card drawn without a picture is read whole; under a picture, the time row.
+                QRect area = pictureless(m) ? inside.adjusted(6, 4, -6, -4)
+                                            : QRect(inside.left() + 6, inside.bottom() - int(24 * scale),
+                                                    inside.width() - 12, int(22 * scale));
+                // The delivery dot after the time (at its right, on either page) is a mark in fixed colours, no text.
+                const bool own = m.senderId == kAlice;
+                const bool dot = m.status == QLatin1String("delivered") || m.status == QLatin1String("read");
+                if (own && dot) {
+                    const QRect footer(area.left(), inside.bottom() - int(24 * scale), area.width(), int(22 * scale));
+                    const int mark = int(16 * scale);
+                    findings << unreadablePaintedArea(image, footer.adjusted(0, 0, -mark, 0), what, 1);
+                    area.setBottom(footer.top() - 1);
+                }
+                findings << unreadablePaintedArea(image, area, what, 1);
+            }
         }
         view.setMediaThumbnails(nullptr);
+        return findings;
     }
     QString out_last_id() const { return messageIdOf(22); }
 
     QString documents_;
 };
 
-TEST_F(MediaBubbleGrabsTest, EveryBubbleStateInEnglish) { grabList(false, QStringLiteral("media_bubbles_english")); }
-
-TEST_F(MediaBubbleGrabsTest, EveryBubbleStateInArabic) { grabList(true, QStringLiteral("media_bubbles_arabic")); }
+TEST_F(MediaBubbleGrabsTest, EveryBubbleStateReadsInBothLanguagesLightAndDark)
+{
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        for (const bool arabic : {false, true}) {
+            const QString at = QString::fromLatin1(arabic ? "arabic" : "english") + (dark ? QStringLiteral("_dark") : QString());
+            for (const QString& f : walkList(arabic, dark, QStringLiteral("media_bubbles_") + at)) findings << at + QStringLiteral(": ") + f;
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
 
 TEST_F(MediaBubbleGrabsTest, TheViewerAndThePlayer)
 {

@@ -10,6 +10,7 @@
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/features/chat/widgets/message_menu.h"
 #include "app/theme/app_theme.h"
+#include "tests/support/readability.h"
 
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
@@ -172,7 +173,11 @@ TEST(MessageMenuTest, EveryRowHasAnIconInItsOwnColour)
     QWidget window;
     window.resize(800, 1000);
     window.show();
-    const QColor error = AppTheme::current().scheme.error;
+    // The error colour, deepened until it reads on the menu's surface.
+    const QColor surface = AppTheme::current().scheme.surface;
+    const QColor error = MessageMenu::warningColor(surface);
+    EXPECT_GE(contrastRatio(error.rgb(), surface.rgb()), 4.5);
+    EXPECT_GT(error.red(), 2 * std::max(error.green(), error.blue()));
     const auto iconColour = [](const QPushButton* row) {
         const QImage art = row->findChild<QLabel*>(QStringLiteral("menuRowIcon"))->pixmap().toImage();
         for (int y = 0; y < art.height(); ++y)

@@ -6,6 +6,8 @@
 // only after a step over 0.01. Offscreen.
 #include "app/features/chat/next_voice_provider.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/features/chat/widgets/voice_waveform.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
@@ -21,6 +23,7 @@
 #include "tests/chat/voice/voice_note_fixture.h"
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QDir>
@@ -653,6 +656,91 @@ TEST_F(VoiceBubbleListTest, AReplysQuotedStripStandsAboveThePlayRowAndJumpsToThe
     QCoreApplication::processEvents();
     EXPECT_TRUE(list_->rowLayout(rowOf(messageIdOf(2))).quotedRect().isValid());
     grabToPng(list_.get(), QStringLiteral("voice_bubbles_replies_arabic"));
+}
+
+// What a voice bubble says reads on it, light and dark, English and Arabic:
+// its play control (a red retry arrow included), the download percentage, the
+// length, the time and SEND, own and received, sending, failed and sent. The
+// waveform's unplayed bars are dimmed on purpose and left out.
+TEST_F(VoiceBubbleListTest, TheBubblesReadInBothLanguagesLightAndDark)
+{
+    std::vector<chat::Message> rows = {
+        voice(1, kBob, 10000),
+        voice(2, kBob, 42000, [](chat::Message& m) {
+            m.downloadStatus = QStringLiteral("downloading");
+            m.downloadProgress = 0.42;
+        }),
+        voice(3, kBob, 15000, [](chat::Message& m) { m.downloadStatus = QStringLiteral("failed"); }),
+        voice(4, kAlice, 23000, [](chat::Message& m) {
+            m.uploadStatus = QStringLiteral("uploading");
+            m.uploadProgress = 0.6;
+            m.status = QStringLiteral("sending");
+        }),
+        voice(5, kAlice, 7000, [](chat::Message& m) {
+            m.uploadStatus = QStringLiteral("failed");
+            m.status = QStringLiteral("failed");
+        }),
+        voice(6, kAlice, 90000, [](chat::Message& m) { m.status = QStringLiteral("sent"); }),
+    };
+    deliver(rows);
+    const ThemeData saved = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const struct Restore {
+        ThemeData theme;
+        QPalette palette;
+        ~Restore()
+        {
+            useLanguage(false);
+            AppTheme::setCurrent(theme);
+            QApplication::setPalette(palette);
+            qApp->setStyleSheet(QString());
+        }
+    } restore{saved, palette};
+    QStringList findings;
+    for (const bool dark : {false, true}) {
+        const ThemeData theme = dark ? AppTheme::darkTheme() : saved;
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            const QString at = QString::fromLatin1(arabic ? "arabic" : "english") + (dark ? QStringLiteral("_dark") : QString());
+            ConversationListView view;  // the theme's bubble colours are taken when it is made
+            BubbleOptions options = list_->options();
+            options.rightToLeft = arabic;
+            view.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            view.setOptions(options);
+            view.setModel(&model_);
+            view.resize(420, 700);
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            view.scrollToBottom();
+            QCoreApplication::processEvents();
+            grabToPng(&view, QStringLiteral("voice_bubbles_read_") + at);
+            const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal scale = image.devicePixelRatio();
+            for (const chat::Message& m : rows) {
+                const QRectF shown = view.bubbleRectOf(m.id);
+                ASSERT_FALSE(shown.isEmpty()) << m.id.toStdString();
+                const VoiceBubble& v = *view.rowLayout(rowOf(m.id)).voice();
+                const QPointF shift = shown.topLeft() - view.rowLayout(rowOf(m.id)).bubbleRect().topLeft();
+                const auto px = [&](const QRectF& r) { return QRect((r.topLeft() * scale).toPoint(), (r.size() * scale).toSize()); };
+                const QString what = at + QStringLiteral(" note ") + m.id.right(1);
+                // The control's icon or ring (3:1, as for any symbol), the percentage under it, and the row under the waveform.
+                const QRectF control = v.controlRect().translated(shift);
+                if (const double ink = inkContrast(image, px(control.adjusted(6, 6, -6, -6))); ink < 3.0)
+                    findings << what + QStringLiteral(" control: contrast %1 (needs 3.0)").arg(ink, 0, 'f', 2);
+                findings << unreadablePaintedArea(image, px(QRectF(control.left() - 4, control.bottom(), control.width() + 8, 16)),
+                                                  what + QStringLiteral(" percentage"), 1);
+                const QRectF row(v.waveformRect().isValid() ? v.waveformRect().left() + shift.x() : control.right() + 4,
+                                 shown.bottom() - 26, 0, 20);
+                const QRectF rowArea(QPointF(std::min(row.left(), shown.left() + 60), row.top()),
+                                     QPointF(shown.right() - 8, row.bottom()));
+                findings << unreadablePaintedArea(image, px(rowArea), what + QStringLiteral(" row"), 1);
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
 }
 
 // Every state of the bubble, own and received, wide, narrow and right to left,

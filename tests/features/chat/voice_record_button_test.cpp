@@ -333,6 +333,29 @@ TEST_F(VoiceRecordButtonTest, AReleaseDuringTheStartStopsTheRecordingOnceItRuns)
     EXPECT_EQ(recorder_->starts, 2);
 }
 
+// The release of a hold never arrives (another window took the pointer): the
+// next press holds the same note again, and its release sends it. Starting a
+// second recording would be refused ("Already recording") and leave the first
+// running with nothing to stop it.
+TEST_F(VoiceRecordButtonTest, APressAfterALostReleaseHoldsTheRunningNoteAgain)
+{
+    press();
+    ASSERT_TRUE(button_->isRecording());
+    hold(1500);
+    press();  // no release came in between
+    EXPECT_TRUE(button_->isRecording());
+    EXPECT_EQ(recorder_->starts, 1);
+    EXPECT_EQ(started_, 1);
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr);  // no "Already recording"
+    hold(1000);
+    release();
+    hold(200);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].duration, QStringLiteral("0:02"));
+    EXPECT_FALSE(service_->isRecording());
+    EXPECT_EQ(stopped_, 1);
+}
+
 TEST_F(VoiceRecordButtonTest, APressWhileThePermissionDialogIsOpenIsIgnored)
 {
     // A fresh button reads the permission at its start.
@@ -538,24 +561,21 @@ TEST_F(VoiceRecordButtonTest, TheSlideBarsHintKeepsClearOfTheTime)
     }
 }
 
-// A conversation left or hidden while its recording is held, or before the
-// stopped note is answered, leaves no microphone running and no note behind
-// in the voice folder.
-TEST_F(VoiceRecordButtonTest, ALeftComposerLeavesNoRecordingAndNoNoteBehind)
+// A conversation left or hidden before its stopped note is answered, or
+// hidden while its recording is held, leaves no microphone running and no
+// note behind in the voice folder.
+TEST_F(VoiceRecordButtonTest, ALeftOrHiddenComposerLeavesNoNoteBehind)
 {
     enum class End { Close, Hide };
     struct Case {
         const char* name;
-        bool lock;
         bool release;  // let go (a stop) before the end
         End end;
     };
     const Case cases[] = {
-        {"closed while held", false, false, End::Close},
-        {"closed while locked", true, false, End::Close},
-        {"closed between the release and the file check", false, true, End::Close},
-        {"hidden between the release and the file check", false, true, End::Hide},
-        {"hidden while held (another page shown)", false, false, End::Hide},
+        {"closed between the release and the file check", true, End::Close},
+        {"hidden between the release and the file check", true, End::Hide},
+        {"hidden while held (another page shown)", false, End::Hide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,11 +604,6 @@ TEST_F(VoiceRecordButtonTest, ALeftComposerLeavesNoRecordingAndNoNoteBehind)
         };
         send(QEvent::MouseButtonPress, centre);
         ASSERT_TRUE(service_->isRecording());
-        if (c.lock) {
-            send(QEvent::MouseMove, centre + QPointF(0, -90));
-            send(QEvent::MouseButtonRelease, centre + QPointF(0, -90));
-            ASSERT_TRUE(state.state().isLocked);
-        }
         hold(1500);
         if (c.release) send(QEvent::MouseButtonRelease, centre);
         if (c.end == End::Close) delete composer;
@@ -599,6 +614,73 @@ TEST_F(VoiceRecordButtonTest, ALeftComposerLeavesNoRecordingAndNoNoteBehind)
         EXPECT_FALSE(state.state().isRecording);
         EXPECT_TRUE(sent_.empty());
         EXPECT_TRUE(notesOnDisk().isEmpty()) << notesOnDisk().join(u',').toStdString();
+        for (const QString& f : notesOnDisk()) QFile::remove(dir_.filePath(QStringLiteral("voice_messages/") + f));
+    }
+}
+
+// The conversation closes while a note is being recorded, held or locked:
+// the note is discarded (nothing sent, no file, the microphone stopped), and
+// the recording state the composers share is idle again, so the next
+// conversation's composer shows its field and records at the next press.
+TEST_F(VoiceRecordButtonTest, ClosingTheComposerWhileRecordingDiscardsTheNote)
+{
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "held");
+        sent_.clear();
+        IdleWakeLock wake;
+        chat::MessageInput state(wake);
+        QTextDocument text;
+        QWidget window;
+        window.resize(420, 260);
+        auto* column = new QVBoxLayout(&window);
+        const auto composerOn = [&] {
+            ComposerActions actions;
+            actions.recorder = recorder_.get();
+            actions.onSendVoice = [this](const QString& path, const QString& duration, const QList<double>& levels) {
+                sent_.push_back({path, duration, levels});
+            };
+            auto* composer = new Composer(&text, state, std::move(actions), &window);
+            column->addWidget(composer);
+            return composer;
+        };
+        Composer* composer = composerOn();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        VoiceRecordButton* button = &composer->recordButton();
+        const QPointF c(button->rect().center());
+        const auto send = [&](QEvent::Type type, QPointF local) {
+            QMouseEvent e(type, local, button->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &e);
+        };
+        send(QEvent::MouseButtonPress, c);
+        hold(3000);
+        if (locked) {
+            send(QEvent::MouseMove, c + QPointF(0, -90));
+            send(QEvent::MouseButtonRelease, c + QPointF(0, -90));
+            ASSERT_TRUE(state.state().isLocked);
+        }
+        ASSERT_TRUE(service_->isRecording());
+
+        delete composer;
+        hold(200);
+        EXPECT_FALSE(service_->isRecording());
+        EXPECT_TRUE(notesOnDisk().isEmpty()) << notesOnDisk().join(u',').toStdString();
+        EXPECT_TRUE(sent_.empty());
+        EXPECT_FALSE(state.state().isRecording);
+        EXPECT_FALSE(state.state().isLocked);
+
+        composer = composerOn();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(composer->findChild<QWidget*>(QStringLiteral("composerInput"))->isVisible());
+        EXPECT_FALSE(composer->findChild<QWidget*>(QStringLiteral("lockedRecordingBar"))->isVisible());
+        button = &composer->recordButton();
+        send(QEvent::MouseButtonPress, c);
+        EXPECT_TRUE(button->isRecording());
+        hold(1200);
+        send(QEvent::MouseButtonRelease, c);
+        hold(200);
+        EXPECT_EQ(sent_.size(), 1u);
         for (const QString& f : notesOnDisk()) QFile::remove(dir_.filePath(QStringLiteral("voice_messages/") + f));
     }
 }

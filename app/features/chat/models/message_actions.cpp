@@ -1,5 +1,6 @@
 #include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/models/chat_texts.h"
+#include "app/l10n/plural_rules.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/state/pending_messages.h"
@@ -18,6 +19,19 @@ const QColor kGreen(0x43, 0xA0, 0x47);
 const QColor kOrange(0xFB, 0x8C, 0x00);
 const QString kCannotUndo = QStringLiteral(" will be permanently deleted from your device. This action cannot be undone.");
 const QString kCannotUndoAr = QStringLiteral(" نهائيًا من جهازك. لا يمكن التراجع عن هذا الإجراء.");
+
+// A count of messages or chats as Arabic says it: one and two by the word's
+// own forms, 3 to 10 in the plural, 11 and up in the singular.
+QString arabicCount(int n, const char* one, const char* two, const char* plural, const char* singular)
+{
+    const QString number = QString::number(n) + QLatin1Char(' ');
+    return PluralRules::select(QStringLiteral("ar"), n,
+                               PluralForms{QString::fromUtf8(one), QString::fromUtf8(two), number + QString::fromUtf8(plural),
+                                           number + QString::fromUtf8(singular), number + QString::fromUtf8(singular)});
+}
+
+QString arabicMessages(int n) { return arabicCount(n, "رسالة واحدة", "رسالتين", "رسائل", "رسالة"); }
+QString arabicChats(int n) { return arabicCount(n, "محادثة واحدة", "محادثتين", "محادثات", "محادثة"); }
 
 QString errorText(QFuture<void> done)
 {
@@ -68,9 +82,21 @@ ConfirmText MessageActions::deleteTyped(const QString& type)
 ConfirmText MessageActions::deleteSeveral(int count)
 {
     if (chat_text::arabic())
-        return {QStringLiteral("حذف %1 رسائل؟").arg(count), QStringLiteral("سيتم حذف هذه الرسائل") + kCannotUndoAr};
+        return {QStringLiteral("حذف %1؟").arg(arabicMessages(count)), QStringLiteral("سيتم حذف هذه الرسائل") + kCannotUndoAr};
     return {QStringLiteral("Delete %1 messages?").arg(count),
             QStringLiteral("These messages") + kCannotUndo};
+}
+
+QString MessageActions::forwardingSeveral(int count)
+{
+    if (chat_text::arabic()) return QStringLiteral("جارٍ إعادة توجيه %1...").arg(arabicMessages(count));
+    return QStringLiteral("Forwarding %1 messages...").arg(count);
+}
+
+QString MessageActions::selectedTitle(int count)
+{
+    if (chat_text::arabic()) return QStringLiteral("تم تحديد %1").arg(count);
+    return QStringLiteral("%1 selected").arg(count);
 }
 
 QStringList MessageActions::distinct(const QStringList& chatIds)
@@ -89,7 +115,7 @@ QStringList MessageActions::distinct(const QStringList& chatIds)
 ActionSummary MessageActions::forwardedOne(int successes, int chats)
 {
     if (chat_text::arabic()) {
-        if (successes == chats) return {QStringLiteral("تمت إعادة التوجيه إلى %1 محادثة").arg(chats), kGreen};
+        if (successes == chats) return {QStringLiteral("تمت إعادة التوجيه إلى %1").arg(arabicChats(chats)), kGreen};
         return {QStringLiteral("تمت إعادة توجيه %1 من %2 بنجاح").arg(successes).arg(chats), kOrange};
     }
     if (successes == chats)
@@ -100,7 +126,7 @@ ActionSummary MessageActions::forwardedOne(int successes, int chats)
 ActionSummary MessageActions::forwardedSeveral(int messages, int successes, int sends)
 {
     if (chat_text::arabic()) {
-        if (successes == sends) return {QStringLiteral("تمت إعادة توجيه %1 رسائل").arg(messages), kGreen};
+        if (successes == sends) return {QStringLiteral("تمت إعادة توجيه %1").arg(arabicMessages(messages)), kGreen};
         return {QStringLiteral("تمت إعادة توجيه %1 من %2 عمليات إرسال").arg(successes).arg(sends), kOrange};
     }
     if (successes == sends) return {QStringLiteral("Forwarded %1 messages").arg(messages), kGreen};

@@ -49,7 +49,8 @@ public:
     [[nodiscard]] static ConfirmText deleteTyped(const QString& type);
     [[nodiscard]] static QString typeName(const QString& type);
     [[nodiscard]] static ConfirmText deleteSeveral(int count);
-    [[nodiscard]] static QString selectedTitle(int count) { return QStringLiteral("%1 selected").arg(count); }
+    [[nodiscard]] static QString selectedTitle(int count);
+    [[nodiscard]] static QString forwardingSeveral(int count);
 
     // Chat ids once each, in first-seen order.
     [[nodiscard]] static QStringList distinct(const QStringList& chatIds);

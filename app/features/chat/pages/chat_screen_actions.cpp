@@ -11,6 +11,7 @@
 #include "app/features/chat/widgets/reactions_row.h"
 #include "app/features/chat/widgets/reactors_sheet.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
@@ -78,7 +79,10 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     connect(forward, &QToolButton::clicked, this, &ChatScreen::batchForward);
     sel->addWidget(forward);
     auto* remove = barButton(selectionBar_, "chatSelectionDelete", QStringLiteral("\U0001F5D1"), chat_text::pick("Delete", "حذف"));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
+    // The error colour in a shade that reads on the bar: the glyph is thin, so it asks more than text
+    // would (the plain colour measured 3.3:1 on the light page, 4.2:1 on the dark one).
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(
+        readableTone(AppTheme::current().scheme.error, AppTheme::current().scheme.background, 6.0).name()));
     connect(remove, &QToolButton::clicked, this, &ChatScreen::batchDelete);
     sel->addWidget(remove);
     column->insertWidget(1, selectionBar_);
@@ -311,9 +315,12 @@ void ChatScreen::deleteForMe(const QString& messageId)
 void ChatScreen::deleteWithKind(const QString& messageId)
 {
     const chat::Message* m = findMessage(messageId);
-    if (!m || !confirm(MessageActions::deleteTyped(m->type))) return;
+    if (!m) return;
+    // The question lets the conversation go on: rows may be replaced before its answer.
+    const QString type = m->type;
+    if (!confirm(MessageActions::deleteTyped(type))) return;
     QPointer<ChatScreen> self(this);
-    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete %1 message: ").arg(m->type)),
+    chat::onFutureReply(actions_->deleteMessages({messageId}, QStringLiteral("Failed to delete %1 message: ").arg(type)),
                         this, [self](QFuture<MessageActions::Tally> done) {
                             const MessageActions::Tally t = done.result();
                             if (self && t.failures > 0)
@@ -390,7 +397,7 @@ void ChatScreen::runForward(const std::vector<chat::Message>& messages, const QS
     progress->setModal(true);
     progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto* text = new QLabel(single ? chat_text::pick("Forwarding message...", "جارٍ إعادة توجيه الرسالة...")
-                                   : chat_text::pick("Forwarding %1 messages...", "جارٍ إعادة توجيه %1 رسائل...").arg(messages.size()),
+                                   : MessageActions::forwardingSeveral(int(messages.size())),
                             progress);
     (new QVBoxLayout(progress))->addWidget(text);
     progress->show();

@@ -83,18 +83,21 @@ void InfoPageFrame::showMessage(const QString& text)
 
 QVBoxLayout* InfoPageFrame::freshContent()
 {
-    auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(16, 16, 16, 16);
-    content_ = new QWidget(holder);
+    // The scrolled holder stays and only what it holds is built again, so a
+    // re-read every few seconds leaves the reader where they were.
+    if (!holder_) {
+        holder_ = new QWidget;
+        (new QHBoxLayout(holder_))->setContentsMargins(16, 16, 16, 16);
+        scroll_->setWidget(holder_);
+    }
+    delete content_;
+    content_ = new QWidget(holder_);
     content_->setObjectName(QStringLiteral("infoContent"));
     content_->setMaximumWidth(maxWidth_);
-    centring->addWidget(content_);
+    holder_->layout()->addWidget(content_);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    delete scroll_->takeWidget();
-    scroll_->setWidget(holder);
     body_->setCurrentWidget(scroll_);
     return column;
 }

@@ -63,6 +63,7 @@ private:
     QStackedWidget* body_ = nullptr;
     QLabel* message_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QWidget* holder_ = nullptr;  // the scroll area's widget, kept across re-reads
     QWidget* content_ = nullptr;
     QLabel* notice_ = nullptr;
     QTimer* noticeTimer_ = nullptr;

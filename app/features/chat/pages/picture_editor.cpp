@@ -124,7 +124,10 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
         try {
             const LoadedPicture picture = done.result();
             // A picture that cannot be read keeps the indicator and "Done" off.
-            if (picture.source.isEmpty()) return;
+            if (picture.source.isEmpty()) {
+                emit unreadable();
+                return;
+            }
             crop_->setPicture(picture.shown, picture.source);
             loaded_ = true;
             body_->setCurrentWidget(crop_);

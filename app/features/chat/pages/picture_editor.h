@@ -62,6 +62,8 @@ public:
 
 signals:
     void loaded();
+    // The source could not be read: the indicator stays and "Done" stays off.
+    void unreadable();
     void saveEnded(bool ok);
 
 private:

@@ -50,11 +50,43 @@ ReplyBanner::ReplyBanner(QWidget* parent) : QWidget(parent)
     row->addWidget(close);
 }
 
+QString ReplyBanner::shownPreview(const QString& preview, const QString& messageType)
+{
+    if (!chat_text::arabic()) return preview;
+    struct Label {
+        const char* types;
+        const char* english;
+        const char* arabic;
+    };
+    static const Label labels[] = {
+        {"image", "\U0001F4F7 Photo", "\U0001F4F7 صورة"},
+        {"video", "\U0001F3A5 Video", "\U0001F3A5 فيديو"},
+        {"voice audio", "\U0001F3A4 Voice message", "\U0001F3A4 رسالة صوتية"},
+        {"document file", "\U0001F4C4 Document", "\U0001F4C4 مستند"},
+        {"location", "\U0001F4CD Location", "\U0001F4CD الموقع"},
+        {"contact", "\U0001F464 Contact", "\U0001F464 جهة اتصال"},
+        {"gif", "\U0001F39E\uFE0F GIF", "\U0001F39E\uFE0F صورة متحركة"},
+        {"sticker", "\U0001F3A8 Sticker", "\U0001F3A8 ملصق"},
+    };
+    for (const Label& label : labels) {
+        if (!QString::fromLatin1(label.types).split(u' ').contains(messageType)) continue;
+        const QString english = QString::fromUtf8(label.english);
+        const QString arabic = QString::fromUtf8(label.arabic);
+        if (preview == english) return arabic;
+        // A caption after the label is the sender's own words.
+        const QString captioned = english + QStringLiteral(": ");
+        if (preview.startsWith(captioned)) return arabic + QStringLiteral(": ") + preview.mid(captioned.size());
+        return preview;
+    }
+    return preview;
+}
+
 void ReplyBanner::show(const std::optional<QString>& previewText, const std::optional<QString>& senderName,
                        const std::optional<QString>& mediaPath, const QString& messageType)
 {
     sender_->setText(senderName && !senderName->isEmpty() ? *senderName : chat_text::pick("Unknown", "غير معروف"));
-    const QString text = previewText && !previewText->isEmpty() ? *previewText : chat_text::pick("Message", "رسالة");
+    const QString text = previewText && !previewText->isEmpty() ? shownPreview(*previewText, messageType)
+                                                                : chat_text::pick("Message", "رسالة");
     preview_->setText(text);
     preview_->setLayoutDirection(MessageText::direction(text));
     // Both read in their own script but start at the bar, as the page reads.

@@ -22,6 +22,9 @@ public:
     [[nodiscard]] QString senderText() const;
     [[nodiscard]] QString previewText() const;
     [[nodiscard]] bool hasThumbnail() const;
+    // The preview as the program's language shows it: the kind's label of a
+    // quoted medium is stored in English (the other side gets it as it is).
+    [[nodiscard]] static QString shownPreview(const QString& preview, const QString& messageType);
 
 signals:
     void cancelled();

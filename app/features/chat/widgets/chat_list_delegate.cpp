@@ -146,7 +146,7 @@ void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         break;
     case Kind::loading:
         drawLine(painter, place(option, r.adjusted(72, 0, -16, 0)), chat_text::pick("Loading...", "جارٍ التحميل..."),
-                 sized(14, QFont::Normal), muted(), option.direction);
+                 sized(14, QFont::Normal), readableTone(muted(), option.palette.color(QPalette::Base)), option.direction);
         break;
     }
     painter->restore();
@@ -244,15 +244,17 @@ void ChatListDelegate::paintHit(QPainter* p, const QStyleOptionViewItem& option,
 
     const int left = r.left() + 16 + 40 + 12;
     const int right = r.right() - 16;
+    // The grey of the time and the chat's name in a shade that reads on the list, dark theme too.
+    const QColor soft = readableTone(muted(), option.palette.color(QPalette::Base));
     const QString time = index.data(ChatListModel::TimeRole).toString();
     const QFont small = sized(11, QFont::Normal);
     const int tw = QFontMetrics(small).horizontalAdvance(time) + 2;
-    drawLine(p, place(option, QRect(right - tw, r.top() + 6, tw, 20)), time, small, muted(), option.direction);
+    drawLine(p, place(option, QRect(right - tw, r.top() + 6, tw, 20)), time, small, soft, option.direction);
     drawLine(p, place(option, QRect(left, r.top() + 6, right - tw - 8 - left, 20)),
              index.data(ChatListModel::TitleRole).toString(), sized(14, QFont::DemiBold), option.palette.color(QPalette::Text),
              option.direction);
     drawLine(p, place(option, QRect(left, r.top() + 27, right - left, 18)),
-             index.data(ChatListModel::HitChatRole).toString(), small, muted(), option.direction);
+             index.data(ChatListModel::HitChatRole).toString(), small, soft, option.direction);
     drawHighlighted(p, place(option, QRect(left, r.top() + 47, right - left, 22)),
                     index.data(ChatListModel::PreviewRole).toString(), index.data(ChatListModel::QueryRole).toString(),
                     option);

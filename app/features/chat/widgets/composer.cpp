@@ -97,9 +97,8 @@ Composer::~Composer()
     if (controller_) controller_->disconnect(this);
     state_.disconnect(this);
     if (field_) field_->removeEventFilter(this);
-    // Before the recorder it may own: a running recording is cancelled with the button.
-    delete voice_;
-    voice_ = nullptr;
+    // The button ends a recording it holds; before its recorder (maybe ours) goes.
+    delete std::exchange(voice_, nullptr);
 }
 
 QWidget* Composer::buildTextInput()

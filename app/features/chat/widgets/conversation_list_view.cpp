@@ -40,8 +40,8 @@ ConversationListView::ConversationListView(QWidget* parent) : QAbstractScrollAre
     hold_->setSingleShot(true);
     hold_->setInterval(holdMs);
     connect(hold_, &QTimer::timeout, this, [this] {
-        if (pressedRow_ < 0 || !model_ || pressedRow_ >= model_->rowCount()) return;
-        const int row = pressedRow_;
+        const int row = pressedRowNow();
+        if (row < 0) return;
         finishSwipe(true);
         pressed_.reset();  // the release after a hold is no tap
         if (!selection_.isEmpty()) {
@@ -163,7 +163,9 @@ void ConversationListView::paintSelection(QPainter& painter, const ConversationE
         if (selected) {
             QColor tint = palette_.primary;
             tint.setAlphaF(0.10);
-            painter.fillRect(QRectF(0, top, viewport()->width(), height), tint);
+            // The message, not the day above it: the date separator is no part of what was chosen.
+            const double from = std::min(layout.messageTop(), height);
+            painter.fillRect(QRectF(0, top + from, viewport()->width(), height - from), tint);
         }
         painter.restore();
         return;

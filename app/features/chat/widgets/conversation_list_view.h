@@ -89,6 +89,8 @@ public:
     [[nodiscard]] int rowAt(QPoint viewportPos, QPointF* inRow = nullptr) const;
 
     static constexpr int holdMs = 500;
+    // A press is held and may still open the menu.
+    [[nodiscard]] bool isHolding() const;
     // Selecting while not empty: taps mark and unmark single-message rows.
     void setSelection(const QSet<QString>& messageIds);
     [[nodiscard]] const QSet<QString>& selection() const { return selection_; }
@@ -187,6 +189,10 @@ private:
     // Pointer state.
     std::optional<BubbleHit> pressed_;
     int pressedRow_ = -1;
+    // The pressed row's entry: rows move when messages come or go while the
+    // button is down, and a hold or release acts on what was pressed.
+    QString pressedKey_;
+    [[nodiscard]] int pressedRowNow() const;
     QString swipeKey_;
     std::unique_ptr<SwipeToReplyTracker> swipe_;
     double swipeOffset_ = 0;

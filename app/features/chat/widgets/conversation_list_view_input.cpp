@@ -15,13 +15,26 @@
 
 namespace orvo {
 
+bool ConversationListView::isHolding() const { return hold_->isActive(); }
+
+int ConversationListView::pressedRowNow() const
+{
+    if (!model_ || pressedKey_.isEmpty()) return -1;
+    if (pressedRow_ >= 0 && pressedRow_ < model_->rowCount() && model_->entry(pressedRow_).key == pressedKey_) return pressedRow_;
+    // Moved: find it again; gone, the press leads nowhere.
+    const int row = model_->rowOfMessage(pressedKey_);
+    return row >= 0 && model_->entry(row).key == pressedKey_ ? row : -1;
+}
+
 void ConversationListView::mousePressEvent(QMouseEvent* event)
 {
     QPointF inRow;
     pressedRow_ = rowAt(event->position().toPoint(), &inRow);
     pressed_.reset();
     hold_->stop();
+    pressedKey_.clear();
     if (pressedRow_ < 0) return;
+    pressedKey_ = model_->entry(pressedRow_).key;
     if (event->button() == Qt::RightButton) {
         if (selection_.isEmpty() && layoutOf(pressedRow_).hitTest(inRow).kind != BubbleHitKind::none)
             requestMenu(pressedRow_, event->position().toPoint());
@@ -46,7 +59,7 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
 {
     if (voiceSeeking_ && (event->buttons() & Qt::LeftButton)) {
         // A drag along the waveform seeks wherever the pointer goes.
-        if (pressedRow_ >= 0 && pressedRow_ < model_->rowCount()) (void)seekVoice(pressedRow_, event->position());
+        if (const int row = pressedRowNow(); row >= 0) (void)seekVoice(row, event->position());
         return;
     }
     if (swipe_ && (event->buttons() & Qt::LeftButton)) {
@@ -83,7 +96,7 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (!selection_.isEmpty()) {
         const int row = rowAt(event->position().toPoint());
-        if (pressed_ && row == pressedRow_ && row >= 0 && !model_->entry(row).isBurst())
+        if (pressed_ && row >= 0 && row == pressedRowNow() && !model_->entry(row).isBurst())
             emit selectionToggled(model_->entry(row).newest().id);
         pressed_.reset();
         return;
@@ -95,10 +108,11 @@ void ConversationListView::mouseReleaseEvent(QMouseEvent* event)
         emit replyRequested(swiped);
         return;
     }
-    if (!pressed_ || pressedRow_ < 0 || pressedRow_ >= model_->rowCount()) return;
+    const int pressedNow = pressedRowNow();
+    if (!pressed_ || pressedNow < 0) return;
     QPointF inRow;
     const int row = rowAt(event->position().toPoint(), &inRow);
-    if (row != pressedRow_) return;
+    if (row != pressedNow) return;
     const BubbleHit hit = layoutOf(row).hitTest(inRow);
     if (hit.kind != pressed_->kind) return;
     switch (hit.kind) {

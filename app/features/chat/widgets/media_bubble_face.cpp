@@ -56,6 +56,7 @@ std::unique_ptr<MediaBubbleFace> MediaBubbleFace::build(const ConversationEntry&
     const bool viewOnce = MessageText::isViewOnce(m.content);
     if (viewOnce && (m.type == QLatin1String("image") || m.type == QLatin1String("video"))) {
         face->kind = Kind::viewOnce;
+        face->mirrored = options.rightToLeft;
         face->consumed = options.consumedViewOnce.contains(m.id);
         return face;
     }
@@ -73,6 +74,7 @@ std::unique_ptr<MediaBubbleFace> MediaBubbleFace::build(const ConversationEntry&
         if (MediaBubbleRules::showsDuration(m)) face->duration = MediaBubbleRules::duration(*m.mediaDuration);
     } else if (m.type == QLatin1String("document")) {
         face->kind = Kind::document;
+        face->mirrored = options.rightToLeft;
         face->layOutDocument(m);
         return face;
     } else {
@@ -90,7 +92,7 @@ void MediaBubbleFace::layOutDocument(const chat::Message& m)
                                    : QStringLiteral("Document");
     fileKind = documentBubbleKind(fileName, m.mediaMimeType.value_or(QString()));
     documentState = MediaBubbleRules::documentState(m, own);
-    tile = QRectF(area.left() + 10, area.center().y() - 24, 48, 48);
+    tile = QRectF(mirrored ? area.right() - 58 : area.left() + 10, area.center().y() - 24, 48, 48);
     const QPointF c = tile.center();
     switch (documentState) {
     case DocumentState::uploadFailed: retry = QRectF(c.x() - 20, c.y() - 20, 40, 40); break;
@@ -107,7 +109,8 @@ void MediaBubbleFace::layOutDocument(const chat::Message& m)
     }
     if (documentState == DocumentState::uploading) statusText = MediaBubbleRules::uploadStatusText(m);
     else if (!own && m.downloadStatus) statusText = MediaBubbleRules::downloadStatusText(m);
-    if (MediaBubbleRules::documentHasAction(documentState)) action = QRectF(area.right() - 40, area.center().y() - 16, 32, 32);
+    if (MediaBubbleRules::documentHasAction(documentState))
+        action = QRectF(mirrored ? area.left() + 8 : area.right() - 40, area.center().y() - 16, 32, 32);
 }
 
 void MediaBubbleFace::layOutControls()

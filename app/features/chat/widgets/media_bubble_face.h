@@ -53,6 +53,7 @@ struct MediaBubbleFace {
     DocumentBubbleKind fileKind;
     DocumentState documentState = DocumentState::sent;
     bool documentRing = false;
+    bool mirrored = false;  // a right-to-left page: a document's tile or the view-once badge at the right
     QRectF tile;
     QRectF action;
     // Controls, in the row's coordinates; invalid when not shown.

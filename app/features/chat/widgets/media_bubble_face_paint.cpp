@@ -178,8 +178,11 @@ void MediaBubbleFace::paintVideo(QPainter& painter, MediaBubbleThumbnails* thumb
 void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
 {
     faceFill(painter, area, faceAlpha(text, 0.1), 12);
-    faceFill(painter, tile, fileKind.color.isValid() ? fileKind.color : faceAlpha(text, 0.7), 8);
-    drawDocumentIcon(painter, tile.adjusted(8, 8, -8, -8), fileKind.icon, Qt::white);
+    const QColor tileFill = fileKind.color.isValid() ? fileKind.color : faceAlpha(text, 0.7);
+    faceFill(painter, tile, tileFill, 8);
+    // The plain tile takes the text's colour: light on a dark theme's bubble, where white would not read.
+    const QColor ink = tileFill.lightnessF() > 0.6 ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white);
+    drawDocumentIcon(painter, tile.adjusted(8, 8, -8, -8), fileKind.icon, ink);
     const QPointF c = tile.center();
     if (documentState == DocumentState::uploadFailed) {
         faceFill(painter, tile, QColor(0, 0, 0, 153), 8);
@@ -196,8 +199,10 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
         faceFill(painter, tile, QColor(0, 0, 0, 153), 8);
         drawError(painter, c, 24, Qt::white);
     }
-    const double x = tile.right() + 10;
-    const double right = action.isValid() ? action.left() - 4 : area.right() - 10;
+    // The text column between the tile and the action, from the tile's side.
+    const double x = mirrored ? (action.isValid() ? action.right() + 4 : area.left() + 10) : tile.right() + 10;
+    const double right = mirrored ? tile.left() - 10 : action.isValid() ? action.left() - 4 : area.right() - 10;
+    const Qt::Alignment from = mirrored ? Qt::AlignRight : Qt::AlignLeft;
     const QRectF nameRect(x, area.top() + 10, right - x, 36);
     painter.setFont(bubble_metrics::font(14, QFont::DemiBold));
     const QFontMetricsF fm(painter.font());
@@ -206,7 +211,7 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
                               ? fm.elidedText(fileName, Qt::ElideMiddle, nameRect.width() * 2 - 8)
                               : fileName;
     painter.setPen(text);
-    QTextOption wrap(Qt::AlignLeft | Qt::AlignAbsolute);
+    QTextOption wrap(from | Qt::AlignAbsolute);
     wrap.setWrapMode(QTextOption::WrapAnywhere);
     wrap.setTextDirection(Qt::LeftToRight);
     // As tall as its lines come out: an Arabic name's fallback face stands
@@ -226,26 +231,30 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
     const double nameHeight = std::clamp(std::max(latinHeight, std::ceil(laidHeight)), 18.0, 36.0);
     painter.drawText(QRectF(nameRect.topLeft(), QSizeF(nameRect.width(), nameHeight)), shown, wrap);
     double y = nameRect.top() + nameHeight + 2;
-    drawText(painter, QRectF(x, y, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter, fileKind.label, 12, QFont::Normal,
-             faceAlpha(text, 0.7));
-    if (!statusText.isEmpty()) drawText(painter, QRectF(x, y + 16, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                                        statusText, 12, QFont::Normal, faceAlpha(text, 0.7), true);
+    // Told from the name by weight and size: softened, they read at 3.1:1 on
+    // the card over my own bubble's blue.
+    const QColor soft = text;
+    drawText(painter, QRectF(x, y, right - x, 16), from | Qt::AlignVCenter, fileKind.label, 12, QFont::Normal, soft);
+    if (!statusText.isEmpty()) drawText(painter, QRectF(x, y + 16, right - x, 16), from | Qt::AlignVCenter,
+                                        statusText, 12, QFont::Normal, soft, true);
     if (action.isValid()) {
-        if (own) drawOpenInNew(painter, action.center(), 24, faceAlpha(text, 0.8));
-        else drawDownload(painter, action.center(), 24, faceAlpha(text, 0.8));
+        if (own) drawOpenInNew(painter, action.center(), 24, text);
+        else drawDownload(painter, action.center(), 24, text);
     }
 }
 
 void MediaBubbleFace::paintViewOnce(QPainter& painter, const QColor& text) const
 {
     painter.setOpacity(consumed ? 0.5 : 1.0);
-    const QPointF badge(area.left() + 14, area.center().y());
+    const QPointF badge(mirrored ? area.right() - 14 : area.left() + 14, area.center().y());
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(faceAlpha(text, 0.8), 1.5));
     painter.drawEllipse(badge, 9, 9);
     drawText(painter, QRectF(badge.x() - 9, badge.y() - 9, 18, 18), Qt::AlignCenter, QStringLiteral("x1"), 9,
              QFont::DemiBold, text);
-    drawText(painter, QRectF(badge.x() + 16, area.top(), area.width() - 40, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    const QRectF words = mirrored ? QRectF(area.left() + 24, area.top(), badge.x() - 16 - area.left() - 24, area.height())
+                                  : QRectF(badge.x() + 16, area.top(), area.width() - 40, area.height());
+    drawText(painter, words, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
              chat_text::pick("View once", "العرض مرة واحدة"), 12, QFont::Normal, text, true);
 }
 

@@ -344,6 +344,8 @@ double MessageBubbleLayout::addPiece(const QString& text, const QFont& font, con
     return h;
 }
 
+double MessageBubbleLayout::messageTop() const { return separator_.isValid() ? separator_.bottom() + separatorSpace : 0; }
+
 void MessageBubbleLayout::layOutSeparator(double& y)
 {
     if (!entry_.dateSeparator) return;
@@ -373,7 +375,8 @@ QColor MessageBubbleLayout::bubbleFill() const
     if (voice_) {
         if (const std::optional<QColor> fill = voice_->fill(palette_.dark)) return *fill;
     }
-    if (own_ && mediaSending_) return palette_.dark ? QColor(0x75, 0x75, 0x75) : QColor(0xBD, 0xBD, 0xBD);
+    // Grey while the upload runs; dark enough on a dark theme for white text.
+    if (own_ && mediaSending_) return palette_.dark ? QColor(0x42, 0x42, 0x42) : QColor(0xBD, 0xBD, 0xBD);
     if (!own_) return palette_.container;
     const bool temp = messageId_.startsWith(QLatin1String("temp_"));
     const bool pending = temp || status_ == QLatin1String("sending") || status_ == QLatin1String("pending");
@@ -387,7 +390,8 @@ QColor MessageBubbleLayout::bubbleFill() const
 QColor MessageBubbleLayout::bubbleText() const
 {
     if (!own_) return palette_.onSurface;
-    if (mediaSending_) return palette_.dark ? QColor(Qt::black) : QColor(Qt::white);
+    // White on the light grey (or black on the dark) read at 1.9:1 and 3.4:1.
+    if (mediaSending_ || (voice_ && voice_->fill(palette_.dark))) return palette_.dark ? QColor(Qt::white) : QColor(0, 0, 0, 222);
     return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
 }
 

@@ -45,6 +45,8 @@ public:
 
     [[nodiscard]] double height() const { return height_; }
     [[nodiscard]] const QRectF& bubbleRect() const { return bubble_; }
+    // Where the message starts below the row's date separator (0 without one).
+    [[nodiscard]] double messageTop() const;
     // Of the row laid out at (0, 0).
     [[nodiscard]] BubbleHit hitTest(QPointF at) const;
     void paint(QPainter& painter, QPointF origin) const;
@@ -138,6 +140,7 @@ private:
     bool quotedVideo_ = false;
     QRectF readMore_;
     QRectF send_;
+    bool sendRetriesMedia_ = false;  // a video's chip: its send again, as its picture's retry
     QRectF footer_;
     QString timeText_;
     QRectF card_;

@@ -178,6 +178,14 @@ void MessageBubbleLayout::layOutMedia(double& y)
     footer_ = QRectF(x + padX, y, box.width() - 2 * padX, 16);
     errorMark_ = own_ && (status_ == QLatin1String("failed") ||
                           (viewOnceBox && status_ == QLatin1String("decryption_failed")));
+    // A video's failed send offers SEND after its time, as a text's does; a
+    // picture, a group or a view-once card keeps the mark.
+    if (errorMark_ && !viewOnceBox && !entry_.isBurst() && m.type == QLatin1String("video") &&
+        status_ == QLatin1String("failed")) {
+        errorMark_ = false;
+        sendRetriesMedia_ = true;
+        send_ = QRectF(footer_.right() - 44, footer_.top(), 44, footer_.height());
+    }
     y += 16 + padY;
     bubble_.setBottom(y);
 }
@@ -262,12 +270,14 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
     painter.setPen(soft);
     double right = footer_.right();
     if (send_.isValid()) {
-        QColor chip = text;
-        chip.setAlphaF(0.2f);
+        // The text's colour with the bubble's own as its label: the label on a
+        // 20 % tint of the text read at 3.9:1 on my own bubble's blue.
+        QColor label = bubbleFill();
+        label.setAlphaF(1.0f);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(chip);
+        painter.setBrush(text);
         painter.drawRoundedRect(send_, 8, 8);
-        painter.setPen(text);
+        painter.setPen(label);
         painter.setFont(font(10, QFont::Bold));
         drawLabel(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
@@ -281,10 +291,9 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.setPen(soft);
     } else if (errorMark_) {
         // A media message's failed send: its retry is on the picture, the footer keeps the mark.
-        QColor mark = text;
-        mark.setAlphaF(0.8f);
+        // In the full text colour: at 80 % it read at 4.2:1 on my own bubble's blue.
         painter.drawPixmap(QPointF(right - 14, footer_.center().y() - 7),
-                           MaterialIcons::cachedPixmap(MaterialIcons::error, mark, 14));
+                           MaterialIcons::cachedPixmap(MaterialIcons::error, text, 14));
         right -= 20;
     }
     const QRectF timeRect(footer_.left(), footer_.top(), right - footer_.left(), footer_.height());
@@ -305,7 +314,7 @@ void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
         drawLabel(painter, separator_, Qt::AlignCenter, separatorText_);
     }
     paintBubble(painter);
-    if (voice_) voice_->paint(painter, bubbleText(), timeText_);
+    if (voice_) voice_->paint(painter, bubbleText(), bubbleFill(), timeText_);
     for (const auto& p : pieces_) {
         painter.setPen(p->color);
         for (int i = 0; i < p->lines; ++i) p->layout.lineAt(i).draw(&painter, p->at);
@@ -322,7 +331,7 @@ BubbleHit MessageBubbleLayout::hitTest(QPointF at) const
 {
     const QString& id = messageId_;
     if (const ReactionChip* chip = reactions_.chipAt(at - reactionsAt_)) return {BubbleHitKind::reaction, id, chip->emoji};
-    if (send_.contains(at)) return {BubbleHitKind::send, id, {}};
+    if (send_.contains(at)) return {sendRetriesMedia_ ? BubbleHitKind::retrySend : BubbleHitKind::send, id, {}};
     if (readMore_.contains(at)) return {BubbleHitKind::readMore, id, {}};
     if (quoted_.contains(at)) return {BubbleHitKind::quoted, id, replyTo_};
     for (const auto& [rect, url] : links_) {

@@ -23,6 +23,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -35,6 +36,28 @@ QPointer<MessageMenu>& slot()
 }
 
 bool destructive(MessageMenuEntry e) { return e == MessageMenuEntry::report || e == MessageMenuEntry::deleteForMe; }
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+QColor MessageMenu::warningColor(const QColor& background)
+{
+    QColor ink = AppTheme::current().scheme.error;
+    const double back = luminance(background);
+    const auto ratio = [&] {
+        const double a = luminance(ink);
+        return (std::max(a, back) + 0.05) / (std::min(a, back) + 0.05);
+    };
+    for (int step = 0; step < 12 && ratio() < 4.5; ++step) ink = back > 0.5 ? ink.darker(110) : ink.lighter(110);
+    return ink;
+}
+
+namespace {
 
 char16_t iconOf(MessageMenuEntry entry, bool starred)
 {
@@ -231,7 +254,7 @@ void MessageMenu::build(const QRect& place)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const MessageMenuEntry e : entries_) {
-        const QColor color = destructive(e) ? theme.scheme.error : text;
+        const QColor color = destructive(e) ? warningColor(theme.scheme.surface) : text;
         QPushButton* row = iconRow(iconOf(e, subject_.starred), label(e, subject_.starred), color, content);
         row->setObjectName(QStringLiteral("messageMenuEntry"));
         row->setFixedHeight(entryHeight);

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] static std::vector<MessageMenuEntry> entries(const MessageMenuSubject& subject,
                                                               const MessageMenuActions& actions);
     [[nodiscard]] static QString label(MessageMenuEntry entry, bool starred);
+    // The theme's error colour, deepened where it would not read at 4.5:1 on
+    // `background` (the light theme's red on the menu's surface read at 3.9:1).
+    [[nodiscard]] static QColor warningColor(const QColor& background);
     [[nodiscard]] static int heightFor(int entryCount) { return entryCount * entryHeight + emojiRowHeight; }
     // A flat menu row: the icon, then the text, from the leading edge, both
     // in `color` (its accessible name is the text). A push button's own

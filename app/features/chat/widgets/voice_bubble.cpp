@@ -139,7 +139,7 @@ double VoiceBubble::seekFraction(double x) const
     return VoiceWaveform::seekFraction(x - waveform_.left(), waveform_.width());
 }
 
-void VoiceBubble::paint(QPainter& painter, const QColor& text, const QString& timeText) const
+void VoiceBubble::paint(QPainter& painter, const QColor& text, const QColor& fill, const QString& timeText) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -159,7 +159,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QString& ti
         painter.setFont(bubble_metrics::font(11, QFont::DemiBold));
         drawVoiceText(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
     }
-    paintRow(painter, text, timeText);
+    paintRow(painter, text, fill, timeText);
     painter.restore();
 }
 
@@ -168,7 +168,8 @@ void VoiceBubble::paintControl(QPainter& painter, const QColor& text) const
     const VoicePlayControl c = playControl();
     const QPointF centre = control_.center();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(text, 0.15));
+    // The red retry arrow on a white disc: on the tint over my own bubble's blue it did not read.
+    painter.setBrush(c.kind == VoicePlayKind::retrySend && c.ring == VoiceRing::none ? QColor(Qt::white) : withAlpha(text, 0.15));
     painter.drawEllipse(control_);
     if (c.ring != VoiceRing::none) {
         const QRectF ring(centre - QPointF(15, 15), QSizeF(30, 30));
@@ -197,7 +198,7 @@ void VoiceBubble::paintControl(QPainter& painter, const QColor& text) const
     painter.drawPixmap(centre - QPointF(10, 10), MaterialIcons::cachedPixmap(icon, color, 20));
 }
 
-void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString& timeText) const
+void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& fill, const QString& timeText) const
 {
     const QColor soft = withAlpha(text, 0.88);  // as a text bubble's time: 4.5:1 on the own bubble
     painter.setFont(bubble_metrics::font(11));
@@ -207,10 +208,11 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
         lengthRow_.isValid() ? 0 : QFontMetricsF(painter.font()).horizontalAdvance(duration_) + 6;
     double right = row_.right();
     if (mark_ == VoiceMark::send) {
+        // As a text bubble's chip: the label on a 20 % tint of the text read at 3.9:1.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(text, 0.2));
+        painter.setBrush(text);
         painter.drawRoundedRect(send_, 8, 8);
-        painter.setPen(text);
+        painter.setPen(withAlpha(fill, 1.0));
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
         drawVoiceText(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;

@@ -68,7 +68,8 @@ public:
     // The seek fraction of a pointer at `x` (row coordinates).
     [[nodiscard]] double seekFraction(double x) const;
 
-    void paint(QPainter& painter, const QColor& text, const QString& timeText) const;
+    // `fill`: the bubble's own colour, the SEND chip's label.
+    void paint(QPainter& painter, const QColor& text, const QColor& fill, const QString& timeText) const;
 
     // Tap names carried by the row's hit.
     [[nodiscard]] static QString actionName(VoiceAction action);
@@ -76,7 +77,7 @@ public:
 
 private:
     void paintControl(QPainter& painter, const QColor& text) const;
-    void paintRow(QPainter& painter, const QColor& text, const QString& timeText) const;
+    void paintRow(QPainter& painter, const QColor& text, const QColor& fill, const QString& timeText) const;
 
     chat::Message message_;
     bool own_ = false;

@@ -201,13 +201,14 @@ VoiceRecordButton::VoiceRecordButton(VoiceNoteRecorder& recorder, VoiceRecordBut
 
 VoiceRecordButton::~VoiceRecordButton()
 {
-    // Closed while its recording runs (the conversation left): nothing could
-    // end that recording any more, so it goes with the button.
+    // Its conversation closed while recording, held or locked: nothing else
+    // could stop the microphone, and the shared recording state would stay
+    // busy for the next composer. The note is discarded.
     if (mine_ && recording_) {
-        chat::Logger::info(QStringLiteral("RECORDING: the record button closed while recording; cancelled"));
         recording_ = false;
+        mine_ = false;
         recorder_.cancel();
-        resetGesture();
+        if (actions_.onRecordingStop) actions_.onRecordingStop();
     }
     delete overlay_.data();
 }
@@ -275,6 +276,16 @@ void VoiceRecordButton::pointerDown(QPointF at)
 {
     dragStart_ = at;
     if (processing_ || requestingPermission_ || locked_) return;
+    // The release of the hold never came (the pointer was taken elsewhere): this
+    // press holds the running note again. Starting anew would be refused, and
+    // the refusal would leave the note running with nothing to stop it.
+    if (recording_ && mine_) {
+        held_ = true;
+        showCancel_ = false;
+        slideOffset_ = 0;
+        refreshOverlay();
+        return;
+    }
     if (hasPermission_) startRecording();
     else requestPermission();
 }

@@ -7,7 +7,8 @@
 // moves and releases, so touch works alike. While recording it covers the
 // composer with its slide bar and shows the lock hint above itself. A release that arrives while the recorder is
 // still starting is kept: once recording runs it stops (under a second:
-// discarded). UI thread.
+// discarded). A recording still running when the button goes (its
+// conversation closed) is discarded. UI thread.
 #pragma once
 
 #include <QList>
