@@ -208,8 +208,11 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
     {
         auto own = PgConnectionSettings::fromConfig(config).open();
         pqxx::nontransaction tx(*own);
+        // An idle limit shorter than a connection's own set-up would end the
+        // session before its first statement, whoever the client: the one
+        // here is short, but longer than a loaded machine's hand-shake.
         for (const char* hostile : {"statement_timeout = '1ms'", "lock_timeout = '1ms'",
-                                    "idle_in_transaction_session_timeout = '1ms'", "idle_session_timeout = '1ms'",
+                                    "idle_in_transaction_session_timeout = '1ms'", "idle_session_timeout = '3s'",
                                     "TimeZone = 'Pacific/Kiritimati'", "default_transaction_read_only = on",
                                     "search_path = ''", "DateStyle = 'SQL, DMY'", "IntervalStyle = 'iso_8601'",
                                     "default_transaction_isolation = 'serializable'", "synchronous_commit = off"})
