@@ -11,8 +11,9 @@ constexpr qsizetype kMaxSuffixChars = 20;
 
 qsizetype utf8Size(const QString& text) { return text.toUtf8().size(); }
 
-// Whole characters from the start of `text` within `bytes`: never half of a pair.
-QString cutToBytes(const QString& text, qsizetype bytes)
+}  // namespace
+
+QString leadingUtf8Within(const QString& text, qsizetype bytes)
 {
     qsizetype used = 0;
     qsizetype end = 0;
@@ -24,10 +25,8 @@ QString cutToBytes(const QString& text, qsizetype bytes)
         used += size;
         end += length;
     }
-    return text.left(end).trimmed();
+    return text.left(end);
 }
-
-}  // namespace
 
 QString safeFileName(const QString& storedName)
 {
@@ -45,7 +44,7 @@ QString safeFileName(const QString& storedName)
     const qsizetype dot = clean.lastIndexOf(QLatin1Char('.'));
     const QString suffix =
         dot > 0 && clean.size() - dot <= kMaxSuffixChars ? clean.mid(dot) : QString();
-    const QString stem = cutToBytes(clean.left(clean.size() - suffix.size()), kMaxNameBytes - utf8Size(suffix));
+    const QString stem = leadingUtf8Within(clean.left(clean.size() - suffix.size()), kMaxNameBytes - utf8Size(suffix)).trimmed();
     return stem.isEmpty() ? QStringLiteral("attachment") + suffix : stem + suffix;
 }
 

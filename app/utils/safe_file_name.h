@@ -9,4 +9,8 @@ namespace orvo {
 
 [[nodiscard]] QString safeFileName(const QString& storedName);
 
+// The first whole characters of `text` within `bytes` of UTF-8: a file system
+// counts a name's bytes, and a cut never leaves half of a pair.
+[[nodiscard]] QString leadingUtf8Within(const QString& text, qsizetype bytes);
+
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "app/features/chat/widgets/media_bubble_files.h"
 
+#include "app/utils/safe_file_name.h"
 #include "chat/utils/logger.h"
 
 #include <QDesktopServices>
@@ -22,21 +23,6 @@ namespace {
 constexpr qsizetype kMaxNameBytes = 200;
 constexpr qsizetype kMaxSuffixChars = 20;
 
-// Whole characters from the start of `text` within `bytes`: never half of a pair.
-QString cutToBytes(const QString& text, qsizetype bytes)
-{
-    qsizetype used = 0;
-    qsizetype end = 0;
-    while (end < text.size()) {
-        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
-        const qsizetype length = pair ? 2 : 1;
-        const qsizetype size = text.mid(end, length).toUtf8().size();
-        if (used + size > bytes) break;
-        used += size;
-        end += length;
-    }
-    return text.left(end);
-}
 
 // Stem and suffix at the last dot; a leading dot belongs to the stem.
 std::pair<QString, QString> splitName(const QString& name)
@@ -61,7 +47,7 @@ QString MediaBubbleFiles::safeFileName(const QString& senderName)
     if (name.toUtf8().size() > kMaxNameBytes) {
         const auto [stem, whole] = splitName(name);
         const QString suffix = whole.size() <= kMaxSuffixChars ? whole : QString();
-        name = cutToBytes(suffix.isEmpty() ? name : stem, kMaxNameBytes - suffix.toUtf8().size()).trimmed() + suffix;
+        name = leadingUtf8Within(suffix.isEmpty() ? name : stem, kMaxNameBytes - suffix.toUtf8().size()).trimmed() + suffix;
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("Document");
     return name;
