@@ -7,7 +7,7 @@
 // a filter change under 30 ms median.
 #include "app/data/app_database.h"
 #include "app/features/purchases/pages/purchase_page.h"
-#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/widgets/document_list/orders_list_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

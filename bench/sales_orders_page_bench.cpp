@@ -6,9 +6,9 @@
 // Aims: first paint under 100 ms, a filter change under 30 ms median, no
 // scroll frame over 16 ms.
 #include "app/data/app_database.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
-#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/widgets/document_list/orders_list_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -22,7 +22,7 @@
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/purchases/pages/purchase_page.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
 #include "app/features/inventory/widgets/product_details_page.h"

@@ -24,7 +24,7 @@
 #include "app/services/startup/injection_container.h"
 #include "app/features/reports/services/sales_report_service.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/settings/pages/pos_settings_page_state.h"
 #include "app/models/document_figures.h"
 #include "app/models/money_settings.h"

@@ -2,7 +2,7 @@
 // and the receive dialog's figures, over plain documents.
 #include "app/features/purchases/services/purchase_offers.h"
 #include "app/features/purchases/services/receive_quantities.h"
-#include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/widgets/document_list/order_list_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The list's filter, sort, groups and paging over plain documents.
-#include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/widgets/document_list/order_list_filter.h"
 
 #include <gtest/gtest.h>
 

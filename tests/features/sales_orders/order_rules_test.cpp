@@ -1,7 +1,7 @@
 // Badges, buttons, menu entries and print entries of a document, by kind
 // and state, apart from any painting.
-#include "app/features/sales_orders/services/order_card_rules.h"
-#include "app/features/sales_orders/services/orders_table_rules.h"
+#include "app/widgets/document_list/order_card_rules.h"
+#include "app/widgets/document_list/orders_table_rules.h"
 #include "app/features/sales_orders/services/sales_order_offers.h"
 
 #include <QRegularExpression>

@@ -3,9 +3,9 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
-#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+#include "app/widgets/document_list/orders_filter_popup.h"
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"

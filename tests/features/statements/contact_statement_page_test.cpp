@@ -4,9 +4,9 @@
 #include "tests/features/statements/statement_page_fixture.h"
 #include "tests/support/screenshot.h"
 
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
-#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_delegate.h"
+#include "app/widgets/document_list/orders_list_view.h"
 #include "app/features/statements/pages/date_range_selector_dialog.h"
 #include "app/theme/app_theme.h"
 

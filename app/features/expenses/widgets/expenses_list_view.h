@@ -6,7 +6,7 @@
 // its page.
 #pragma once
 
-#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/widgets/document_list/orders_list_view.h"
 
 namespace orvo {
 

@@ -3,9 +3,9 @@
 
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/purchases/services/purchase_offers.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
-#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_delegate.h"
+#include "app/widgets/document_list/orders_filter_popup.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
 

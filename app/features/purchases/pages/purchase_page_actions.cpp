@@ -7,8 +7,8 @@
 #include "app/features/purchases/services/purchase_order_actions.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"
 #include "app/features/purchases/widgets/vendor_picker_dialog.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/features/recurring/widgets/recurring_filter_popup.h"
 
-#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+#include "app/widgets/document_list/orders_filter_popup.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>

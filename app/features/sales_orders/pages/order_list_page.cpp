@@ -1,12 +1,12 @@
 #include "app/features/sales_orders/pages/order_list_page.h"
 
 #include "app/features/documents/pages/invoice_details_page.h"
-#include "app/features/sales_orders/models/orders_list_model.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
-#include "app/features/sales_orders/widgets/orders_filter_popup.h"
-#include "app/features/sales_orders/widgets/orders_list_view.h"
-#include "app/features/sales_orders/widgets/orders_table_view.h"
+#include "app/widgets/document_list/orders_list_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_delegate.h"
+#include "app/widgets/document_list/orders_filter_popup.h"
+#include "app/widgets/document_list/orders_list_view.h"
+#include "app/widgets/document_list/orders_table_view.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 

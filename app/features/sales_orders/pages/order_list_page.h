@@ -8,7 +8,7 @@
 // business file it is given.
 #pragma once
 
-#include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/widgets/document_list/order_list_filter.h"
 
 #include <QColor>
 #include <QMargins>

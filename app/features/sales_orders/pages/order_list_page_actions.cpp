@@ -1,7 +1,7 @@
 // The selection, the bulk buttons and the questions and messages around a write.
 #include "app/features/sales_orders/pages/order_list_page.h"
 
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"

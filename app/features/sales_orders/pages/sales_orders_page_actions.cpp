@@ -3,10 +3,10 @@
 
 #include "app/data/app_database.h"
 #include "app/features/pos/widgets/partial_payment_dialog.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/widgets/document_list/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
 #include "app/features/pos/services/order_numbers.h"

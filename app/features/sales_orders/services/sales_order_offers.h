@@ -4,8 +4,8 @@
 // functions, usable on any thread.
 #pragma once
 
-#include "app/features/sales_orders/services/order_card_rules.h"
-#include "app/features/sales_orders/services/orders_table_rules.h"
+#include "app/widgets/document_list/order_card_rules.h"
+#include "app/widgets/document_list/orders_table_rules.h"
 #include "app/models/invoice.h"
 
 #include <QSet>

@@ -2,10 +2,10 @@
 // bringing them up to date after each change of the documents or filters.
 #include "app/features/statements/pages/contact_statement_page.h"
 
-#include "app/features/sales_orders/models/orders_list_model.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
-#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/widgets/document_list/orders_list_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_delegate.h"
+#include "app/widgets/document_list/orders_list_view.h"
 #include "app/features/statements/pages/statement_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"

@@ -35,7 +35,7 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/pages/purchase_page.h"
 #include "app/features/purchases/widgets/vendor_picker_dialog.h"
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"

@@ -6,7 +6,7 @@
 // columns for the table view; the card list reads column 0. UI thread.
 #pragma once
 
-#include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/widgets/document_list/order_list_filter.h"
 
 #include <QAbstractProxyModel>
 #include <QSet>

@@ -5,7 +5,7 @@
 // deleted when closed.
 #pragma once
 
-#include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/widgets/document_list/order_list_filter.h"
 
 #include <QFrame>
 

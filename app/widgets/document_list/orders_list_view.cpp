@@ -1,7 +1,7 @@
-#include "app/features/sales_orders/widgets/orders_list_view.h"
+#include "app/widgets/document_list/orders_list_view.h"
 
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_delegate.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "app/features/sales_orders/models/orders_list_model.h"
+#include "app/widgets/document_list/orders_list_model.h"
 
 namespace orvo {
 

@@ -1,7 +1,7 @@
-#include "app/features/sales_orders/widgets/orders_table_view.h"
+#include "app/widgets/document_list/orders_table_view.h"
 
-#include "app/features/sales_orders/models/orders_proxy_model.h"
-#include "app/features/sales_orders/services/order_card_rules.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
+#include "app/widgets/document_list/order_card_rules.h"
 #include "app/l10n/bidi_text.h"
 #include "app/widgets/material_icons.h"
 

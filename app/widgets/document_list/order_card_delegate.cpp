@@ -1,6 +1,6 @@
-#include "app/features/sales_orders/widgets/order_card_delegate.h"
+#include "app/widgets/document_list/order_card_delegate.h"
 
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"

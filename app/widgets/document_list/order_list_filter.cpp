@@ -1,4 +1,4 @@
-#include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/widgets/document_list/order_list_filter.h"
 
 #include "app/utils/phone_number_utils.h"
 #include "app/utils/search_text.h"

@@ -1,4 +1,4 @@
-#include "app/features/sales_orders/widgets/orders_filter_popup.h"
+#include "app/widgets/document_list/orders_filter_popup.h"
 
 #include "app/widgets/material_icons.h"
 

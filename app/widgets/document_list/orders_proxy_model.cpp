@@ -1,8 +1,8 @@
-#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/widgets/document_list/orders_proxy_model.h"
 
-#include "app/features/sales_orders/models/orders_list_model.h"
-#include "app/features/sales_orders/services/order_card_rules.h"
-#include "app/features/sales_orders/services/orders_table_rules.h"
+#include "app/widgets/document_list/orders_list_model.h"
+#include "app/widgets/document_list/order_card_rules.h"
+#include "app/widgets/document_list/orders_table_rules.h"
 
 namespace orvo {
 

@@ -6,7 +6,7 @@
 // the view it paints.
 #pragma once
 
-#include "app/features/sales_orders/services/order_card_rules.h"
+#include "app/widgets/document_list/order_card_rules.h"
 
 #include <QElapsedTimer>
 #include <QStyledItemDelegate>

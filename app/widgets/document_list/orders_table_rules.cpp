@@ -1,6 +1,6 @@
-#include "app/features/sales_orders/services/orders_table_rules.h"
+#include "app/widgets/document_list/orders_table_rules.h"
 
-#include "app/features/sales_orders/services/order_card_rules.h"
+#include "app/widgets/document_list/order_card_rules.h"
 
 namespace orvo {
 

@@ -5,7 +5,7 @@
 // purchase lists. UI thread; a child of its page.
 #pragma once
 
-#include "app/features/sales_orders/services/orders_table_rules.h"
+#include "app/widgets/document_list/orders_table_rules.h"
 
 #include <QTableView>
 

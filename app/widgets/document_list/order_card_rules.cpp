@@ -1,4 +1,4 @@
-#include "app/features/sales_orders/services/order_card_rules.h"
+#include "app/widgets/document_list/order_card_rules.h"
 
 #include "app/services/money/currency_service.h"
 
