@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
@@ -47,20 +48,12 @@ QLineEdit* cashAmountField(const QString& label, const QString& text, QWidget* p
 // Cancel and the filled confirming button, at the end of the row.
 void cashDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& confirm, const QString& confirmName)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("cashDialogCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("cashDialogCancel"), dialog);
     auto* ok = new QPushButton(confirm, dialog);
     ok->setObjectName(confirmName);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, ok});
 }
 
 // The line under an amount field that says why the dialog stays open.

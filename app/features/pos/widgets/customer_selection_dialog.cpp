@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/services/student_customer_profiles.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
@@ -111,11 +112,8 @@ void CustomerSelectionDialog::buildHeader()
     icon->setPixmap(MaterialIcons::pixmap(kCustomerPersonIcon, AppTheme::current().scheme.primary, 22, devicePixelRatioF()));
     auto* title = new QLabel(tillText("Select Customer", "اختر العميل"), this);
     title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    auto* close = new QPushButton(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 20), {}, this);
-    close->setObjectName(QStringLiteral("customerDialogClose"));
-    close->setProperty("variant", QStringLiteral("text"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* close = dialogEndButton(QString(), QStringLiteral("customerDialogClose"), this);
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 20));
     row->addWidget(icon);
     row->addWidget(title, 1);
     row->addWidget(close);
@@ -144,11 +142,9 @@ void CustomerSelectionDialog::buildList()
     auto* listPage = new QWidget(pages_);
     auto* column = new QVBoxLayout(listPage);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
-                                tillText("Add New Customer", "إضافة عميل جديد"), listPage);
-    add->setObjectName(QStringLiteral("customerOpenForm"));
-    add->setProperty("variant", QStringLiteral("text"));
-    add->setAutoDefault(false);
+    auto* add = dialogButton(tillText("Add New Customer", "إضافة عميل جديد"), QStringLiteral("customerOpenForm"),
+                             listPage, QStringLiteral("text"));
+    add->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18));
     connect(add, &QPushButton::clicked, this, &CustomerSelectionDialog::openAddForm);
     column->addWidget(add);
 
@@ -186,9 +182,7 @@ QWidget* CustomerSelectionDialog::buildForm()
     auto* column = new QVBoxLayout(form);
     column->addLayout(buildFormHead(form));
     column->addLayout(buildFormFields(form));
-    auto* save = new QPushButton(tillText("Add Customer", "إضافة العميل"), form);
-    save->setObjectName(QStringLiteral("customerSave"));
-    save->setAutoDefault(false);
+    auto* save = dialogButton(tillText("Add Customer", "إضافة العميل"), QStringLiteral("customerSave"), form);
     connect(save, &QPushButton::clicked, this, &CustomerSelectionDialog::saveNewCustomer);
     column->addWidget(save);
     column->addStretch(1);
@@ -204,10 +198,8 @@ QLayout* CustomerSelectionDialog::buildFormHead(QWidget* form)
     icon->setPixmap(MaterialIcons::pixmap(kCustomerAddIcon, AppTheme::current().scheme.primary, 20, devicePixelRatioF()));
     head->addWidget(icon);
     head->addWidget(new QLabel(tillText("Add New Customer", "إضافة عميل جديد"), form), 1);
-    auto* closeForm = new QPushButton(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18), {}, form);
-    closeForm->setObjectName(QStringLiteral("customerCloseForm"));
-    closeForm->setProperty("variant", QStringLiteral("text"));
-    closeForm->setAutoDefault(false);
+    auto* closeForm = dialogButton(QString(), QStringLiteral("customerCloseForm"), form, QStringLiteral("text"));
+    closeForm->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18));
     connect(closeForm, &QPushButton::clicked, this, [this] {
         for (QLineEdit* e : {name_, username_, phone_, address_, businessType_, email_, company_, position_}) e->clear();
         type_->setCurrentIndex(0);

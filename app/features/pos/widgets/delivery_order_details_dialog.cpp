@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/delivery_order_details_dialog.h"
 
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 #include "app/theme/app_theme.h"
@@ -378,20 +379,10 @@ void DeliveryOrderDetailsDialog::buildNotes(QVBoxLayout* body)
 
 void DeliveryOrderDetailsDialog::buildButtons(QVBoxLayout* column)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("deliveryCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* create = new QPushButton(QStringLiteral("Create Order"), this);
-    create->setObjectName(QStringLiteral("deliveryCreate"));
-    create->setAutoDefault(false);
+    auto* cancel = dialogEndButton(QStringLiteral("Cancel"), QStringLiteral("deliveryCancel"), this);
+    auto* create = dialogButton(QStringLiteral("Create Order"), QStringLiteral("deliveryCreate"), this);
     connect(create, &QPushButton::clicked, this, &DeliveryOrderDetailsDialog::createOrder);
-    row->addWidget(cancel);
-    row->addWidget(create);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, create});
 }
 
 void DeliveryOrderDetailsDialog::pickSpecific()

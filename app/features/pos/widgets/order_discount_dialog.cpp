@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/order_discount_dialog.h"
 
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/open_dialog.h"
 
 #include "app/data/data_service/document_data_service.h"
@@ -226,24 +227,15 @@ void OrderDiscountDialog::buildActions()
 {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setObjectName(QStringLiteral("discountCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel);
+    row->addWidget(dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("discountCancel"), this));
     if (inputs_.currentDiscountPercent && *inputs_.currentDiscountPercent > 0.0) {
-        auto* remove = new QPushButton(tillText("Remove", "إزالة"), this);
-        remove->setObjectName(QStringLiteral("discountRemove"));
-        remove->setProperty("variant", QStringLiteral("text"));
+        auto* remove = dialogButton(tillText("Remove", "إزالة"), QStringLiteral("discountRemove"), this,
+                                    QStringLiteral("text"));
         remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(appColors().error.name()));
-        remove->setAutoDefault(false);
         connect(remove, &QPushButton::clicked, this, [this] { finishWith(0.0); });
         row->addWidget(remove);
     }
-    auto* apply = new QPushButton(tillText("Apply", "تطبيق"), this);
-    apply->setObjectName(QStringLiteral("discountApply"));
-    apply->setAutoDefault(false);
+    auto* apply = dialogButton(tillText("Apply", "تطبيق"), QStringLiteral("discountApply"), this);
     connect(apply, &QPushButton::clicked, this, &OrderDiscountDialog::apply);
     row->addWidget(apply);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);

@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
@@ -75,20 +76,14 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     frame.finish();
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    print_ = new QPushButton(MaterialIcons::icon(kDetailsPrintIcon, theme.scheme.primary, 18),
-                             tillText("Print summary", "طباعة الملخص"), this);
-    print_->setObjectName(QStringLiteral("printSummaryButton"));
-    print_->setProperty("variant", QStringLiteral("text"));
-    print_->setAutoDefault(false);
+    print_ = dialogButton(tillText("Print summary", "طباعة الملخص"), QStringLiteral("printSummaryButton"), this,
+                          QStringLiteral("text"));
+    print_->setIcon(MaterialIcons::icon(kDetailsPrintIcon, theme.scheme.primary, 18));
     print_->hide();
     connect(print_, &QPushButton::clicked, this, &PosSessionsViewDetails::printRequested);
     actions->addWidget(print_);
-    auto* close = new QPushButton(tillText("Close", "إغلاق"), this);
-    close->setObjectName(QStringLiteral("posSessionDetailsClose"));
-    close->setProperty("variant", QStringLiteral("text"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(close);
+    actions->addWidget(dialogEndButton(tillText("Close", "إغلاق"), QStringLiteral("posSessionDetailsClose"), this,
+                                       &QDialog::accept));
     frame.outer->addLayout(actions);
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/open_dialog.h"
 
 #include "app/features/pos/widgets/till_text.h"
@@ -67,20 +68,11 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     error_->hide();
     column->addWidget(error_);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* ok = new QPushButton(tillText("OK", "حسناً"), this);
-    ok->setObjectName(QStringLiteral("scheduledConfirm"));
-    ok->setAutoDefault(false);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QString(), this);
+    auto* ok = dialogButton(tillText("OK", "حسناً"), QStringLiteral("scheduledConfirm"), this);
     ok->setDefault(true);  // Return in the time field takes the time typed
     connect(ok, &QPushButton::clicked, this, &ScheduledTimePicker::confirm);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, ok});
 }
 
 void ScheduledTimePicker::setChoice(const QDate& day, const QTime& time)

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/table_dialogs.h"
 
 #include "app/features/pos/services/table_assignments.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -20,15 +21,6 @@ constexpr char16_t kTablesGridIcon = 0xea64;  // table_restaurant
 constexpr char16_t kWalkInIcon = 0xe536;      // directions_walk
 constexpr char16_t kFloorIcon = 0xe53b;       // layers
 constexpr char16_t kChangeArrowIcon = 0xe5db;  // arrow_downward
-
-QPushButton* tableTextButton(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setAutoDefault(false);
-    return button;
-}
 
 // Flows cards left to right (right to left in Arabic), wrapping at `perRow`.
 QWidget* tableCardRows(const std::vector<QWidget*>& cards, int perRow, QWidget* parent)
@@ -56,15 +48,7 @@ TablePickerDialog::TablePickerDialog(const RestaurantFloorPlan& plan, const std:
                                      bool canManage, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("tablePickerDialog"));
-    setWindowTitle(tillText("Table", "طاولة"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    auto* title = new QLabel(windowTitle(), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(title);
+    auto* column = tillDialogColumn(this, QStringLiteral("tablePickerDialog"), tillText("Table", "طاولة"));
     if (plan.tableCount == 0) {
         buildEmpty(column, plan, canManage);
     } else {
@@ -73,13 +57,12 @@ TablePickerDialog::TablePickerDialog(const RestaurantFloorPlan& plan, const std:
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     if (canManage && plan.tableCount > 0) {
-        auto* manage = tableTextButton(tillText("Manage", "إدارة"), QStringLiteral("tablePickerManage"), this);
+        auto* manage = dialogButton(tillText("Manage", "إدارة"), QStringLiteral("tablePickerManage"), this,
+                                    QStringLiteral("text"));
         connect(manage, &QPushButton::clicked, this, [this] { choose(QString::fromLatin1(TableAssignments::kManage)); });
         actions->addWidget(manage);
     }
-    auto* cancel = tableTextButton(tillText("Cancel", "إلغاء"), QStringLiteral("tablePickerCancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
+    actions->addWidget(dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("tablePickerCancel"), this));
     column->addLayout(actions);
 }
 
@@ -203,18 +186,11 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
                                      const std::optional<RestaurantTableDetails>& to, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("tableChangeDialog"));
-    setWindowTitle(tillText("Change Table", "تغيير الطاولة"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = tillDialogColumn(this, QStringLiteral("tableChangeDialog"), tillText("Change Table", "تغيير الطاولة"));
     setMinimumWidth(340);
-    const ThemeData& theme = AppTheme::current();
-    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
-    auto* title = new QLabel(windowTitle(), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(title);
+    const ThemeData& theme = AppTheme::current();
     auto* line = new QLabel(tillText("This order already has items. Are you sure you want to change the table?",
                                      "يحتوي هذا الطلب على عناصر. هل أنت متأكد من تغيير الطاولة؟"),
                             this);
@@ -238,17 +214,10 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
     QColor primaryFill = theme.scheme.primary;
     primaryFill.setAlphaF(0.2);
     card(cardText(to, tillText("to", "إلى")), primaryFill, theme.scheme.primary, "tableChangeTo");
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = tableTextButton(tillText("Cancel", "إلغاء"), QStringLiteral("tableChangeCancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* confirm = new QPushButton(tillText("Confirm", "تأكيد"), this);
-    confirm->setObjectName(QStringLiteral("tableChangeConfirm"));
-    confirm->setAutoDefault(false);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("tableChangeCancel"), this);
+    auto* confirm = dialogButton(tillText("Confirm", "تأكيد"), QStringLiteral("tableChangeConfirm"), this);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
+    addDialogActions(column, {cancel, confirm});
 }
 
 QString TableChangeDialog::cardText(const std::optional<RestaurantTableDetails>& details, const QString& label)
