@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/services/student_customer_profiles.h"
+#include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
@@ -469,15 +470,9 @@ CustomerSelectionDialog* showCustomerSelectionDialog(
     std::function<void(CustomerSelectionDialog::Outcome, std::optional<Contact>)> onResult)
 {
     auto* dialog = new CustomerSelectionDialog(std::move(contacts), std::move(selected), db, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->outcome(), dialog->contact());
+    return openDialogThen(dialog, context, [dialog, onResult = std::move(onResult)] {
+        if (onResult) onResult(dialog->outcome(), dialog->contact());
     });
-    dialog->open();
-    return dialog;
 }
 
 }  // namespace orvo

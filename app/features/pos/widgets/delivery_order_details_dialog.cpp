@@ -1,8 +1,9 @@
 #include "app/features/pos/widgets/delivery_order_details_dialog.h"
 
-#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
+#include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/scroll_edge_hints.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
@@ -457,14 +458,9 @@ DeliveryOrderDetailsDialog* showDeliveryOrderDetailsDialog(
     QWidget* parent, const Contact& customer, std::function<void(std::optional<DeliveryOrderDetailsResult>)> onResult)
 {
     auto* dialog = new DeliveryOrderDetailsDialog(customer, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QWidget> guard(parent);
-    const bool guarded = parent != nullptr;
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, guard, guarded, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->outcome());
+    return openDialogThen(dialog, parent, [dialog, onResult = std::move(onResult)] {
+        if (onResult) onResult(dialog->outcome());
     });
-    dialog->open();
-    return dialog;
 }
 
 }  // namespace orvo

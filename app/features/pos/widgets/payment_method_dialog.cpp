@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
+#include "app/features/pos/widgets/open_dialog.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -225,16 +226,10 @@ PaymentMethodDialog* showPaymentMethodDialog(QWidget* context, bool includePayLa
         AppLogger::e(QStringLiteral("Failed to load payment methods"), error);
     }
     auto* dialog = new PaymentMethodDialog(methods, includePayLater, confirmText, titleText, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The answer is dropped once the screen that asked has gone.
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->chosenMethod());
+    return openDialogThen(dialog, context, [dialog, onResult = std::move(onResult)] {
+        if (onResult) onResult(dialog->chosenMethod());
     });
-    dialog->open();
-    return dialog;
 }
 
 }  // namespace orvo
