@@ -2,6 +2,7 @@
 
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -16,9 +17,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kCashPosIcon = 0xe8a1;     // point of sale (payment)
-constexpr char16_t kCashPrintIcon = 0xe8ad;   // print
 
 QVBoxLayout* cashDialogColumn(QDialog* dialog, const QString& title)
 {
@@ -159,7 +157,7 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     // 400 wide unless the three buttons need more.
     setMinimumWidth(400);
     const ThemeData& theme = AppTheme::current();
-    SessionDialogFrame frame = SessionDialogFrame::build(this, windowTitle(), kCashPosIcon);
+    SessionDialogFrame frame = SessionDialogFrame::build(this, windowTitle(), till_icon::payment);
     QWidget* body = frame.body;
     QVBoxLayout* column = frame.column;
     const CashSessionSummary& s = summary_;
@@ -226,7 +224,7 @@ void CashSessionCloseDialog::addButtons(QVBoxLayout* outer)
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    print_ = new QPushButton(MaterialIcons::icon(kCashPrintIcon, AppTheme::current().scheme.primary, 18),
+    print_ = new QPushButton(MaterialIcons::icon(till_icon::print, AppTheme::current().scheme.primary, 18),
                              tillText("Print summary", "طباعة الملخص"), this);
     print_->setObjectName(QStringLiteral("printSummaryButton"));
     print_->setProperty("variant", QStringLiteral("text"));

@@ -6,6 +6,7 @@
 #include "app/features/pos/services/student_customer_profiles.h"
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
@@ -33,13 +34,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kCustomerPersonIcon = 0xe7fd;     // person
-constexpr char16_t kCustomerNoPersonIcon = 0xe510;   // person_off
-constexpr char16_t kCustomerCheckIcon = 0xe5ca;      // check
-constexpr char16_t kCustomerSchoolIcon = 0xe80c;     // school
-constexpr char16_t kCustomerAddIcon = 0xe7fe;        // person_add
-constexpr char16_t kCustomerSectionIcon = 0xe54e;    // local_offer
-
 // A small tinted band that names the fields under it.
 QWidget* formSection(QWidget* parent, const QString& title)
 {
@@ -54,7 +48,7 @@ QWidget* formSection(QWidget* parent, const QString& title)
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
     auto* icon = new QLabel(band);
-    icon->setPixmap(MaterialIcons::pixmap(kCustomerSectionIcon, primary, 14, parent->devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::localOffer, primary, 14, parent->devicePixelRatioF()));
     row->addWidget(icon);
     auto* text = new QLabel(title, band);
     text->setObjectName(QStringLiteral("customerFormSectionTitle"));
@@ -110,7 +104,7 @@ void CustomerSelectionDialog::buildHeader()
 {
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kCustomerPersonIcon, AppTheme::current().scheme.primary, 22, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::person, AppTheme::current().scheme.primary, 22, devicePixelRatioF()));
     auto* title = new QLabel(tillText("Select Customer", "اختر العميل"), this);
     title->setProperty("textStyle", QStringLiteral("titleMedium"));
     auto* close = dialogEndButton(QString(), QStringLiteral("customerDialogClose"), this);
@@ -196,7 +190,7 @@ QLayout* CustomerSelectionDialog::buildFormHead(QWidget* form)
 {
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(form);
-    icon->setPixmap(MaterialIcons::pixmap(kCustomerAddIcon, AppTheme::current().scheme.primary, 20, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::personAdd, AppTheme::current().scheme.primary, 20, devicePixelRatioF()));
     head->addWidget(icon);
     head->addWidget(new QLabel(tillText("Add New Customer", "إضافة عميل جديد"), form), 1);
     auto* closeForm = dialogButton(QString(), QStringLiteral("customerCloseForm"), form, QStringLiteral("text"));
@@ -312,12 +306,12 @@ void CustomerSelectionDialog::refreshList()
             item->setData(Qt::UserRole + 1, true);
         }
     };
-    addRow(MaterialIcons::icon(kCustomerNoPersonIcon, muted, 28), tillText("No Customer", "بدون عميل"),
+    addRow(MaterialIcons::icon(till_icon::personOff, muted, 28), tillText("No Customer", "بدون عميل"),
            tillText("Walk-in Customer", "عميل زائر"), !selected_);
     list_->item(0)->setForeground(muted);
     for (const Contact& c : shown_) {
         const bool selected = selected_ && selected_->id && c.id == selected_->id;
-        addRow(MaterialIcons::icon(selected ? kCustomerCheckIcon : kCustomerPersonIcon,
+        addRow(MaterialIcons::icon(selected ? till_icon::check : till_icon::person,
                                    AppTheme::current().scheme.primary, 28),
                c.name, c.position.value_or(QString()), selected);
     }
@@ -349,7 +343,7 @@ void CustomerSelectionDialog::refreshStudents()
                                      .arg(s.firstName.toHtmlEscaped(), s.lastName.toHtmlEscaped(),
                                           tillText("No customer profile", "لا يوجد ملف عميل")),
                                  row);
-        auto* create = new QPushButton(MaterialIcons::icon(kCustomerSchoolIcon, Qt::white, 16),
+        auto* create = new QPushButton(MaterialIcons::icon(till_icon::school, Qt::white, 16),
                                        tillText("Create Profile", "إنشاء ملف"), row);
         create->setObjectName(QStringLiteral("customerCreateProfile"));
         create->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")

@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
@@ -31,10 +32,6 @@ namespace {
 
 constexpr int kMaxWidth = 500;
 constexpr int kMaxHeight = 700;
-constexpr char16_t kVanIcon = 0xe558;     // local_shipping
-constexpr char16_t kCheckIcon = 0xe5ca;   // check
-constexpr char16_t kEventIcon = 0xe878;   // event
-constexpr char16_t kArrowIcon = 0xe5c8;   // arrow_forward
 
 QPushButton* chip(QWidget* parent, const QString& text, const QString& name)
 {
@@ -51,7 +48,7 @@ void setChipSelected(QPushButton* chip, bool selected, bool withCheck = false)
     if (chip->property("selected").toBool() == selected && chip->property("selected").isValid()) return;
     chip->setProperty("selected", selected);
     if (withCheck) {
-        chip->setIcon(selected ? MaterialIcons::icon(kCheckIcon, AppTheme::current().components.chip.secondLabel, 16)
+        chip->setIcon(selected ? MaterialIcons::icon(till_icon::check, AppTheme::current().components.chip.secondLabel, 16)
                                : QIcon());
     }
     chip->style()->unpolish(chip);
@@ -94,7 +91,7 @@ QPushButton* pickerBox(QWidget* parent, const char* name)
     b->setObjectName(QString::fromLatin1(name));
     b->setProperty("variant", QStringLiteral("outlined"));
     b->setAutoDefault(false);
-    b->setIcon(MaterialIcons::icon(kEventIcon, AppTheme::current().scheme.primary, 18));
+    b->setIcon(MaterialIcons::icon(till_icon::event, AppTheme::current().scheme.primary, 18));
     return b;
 }
 
@@ -126,7 +123,7 @@ void DeliveryOrderDetailsDialog::buildHeader(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kVanIcon, AppTheme::current().scheme.primary, 26, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::localShipping, AppTheme::current().scheme.primary, 26, devicePixelRatioF()));
     auto* title = new QLabel(QStringLiteral("Delivery Order Details"), this);
     title->setProperty("role", QStringLiteral("dialogTitle"));
     auto* close = new QToolButton(this);
@@ -363,7 +360,7 @@ void DeliveryOrderDetailsDialog::buildTimeBoxes(QVBoxLayout* body)
     connect(fromBox_, &QPushButton::clicked, this, &DeliveryOrderDetailsDialog::pickWindowStart);
     connect(toBox_, &QPushButton::clicked, this, &DeliveryOrderDetailsDialog::pickWindowEnd);
     auto* arrow = new QLabel(windowRow_);
-    arrow->setPixmap(MaterialIcons::pixmap(kArrowIcon, palette().color(QPalette::WindowText), 18, devicePixelRatioF()));
+    arrow->setPixmap(MaterialIcons::pixmap(till_icon::arrowForward, palette().color(QPalette::WindowText), 18, devicePixelRatioF()));
     window->addWidget(fromBox_, 1);
     window->addWidget(arrow);
     window->addWidget(toBox_, 1);

@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/till_dialog_parts.h"
 
 #include "app/data/data_service/document_data_service.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
@@ -24,8 +25,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kDiscountDialogIcon = 0xe54e;  // local_offer
 
 QString discountTint(const QColor& color, double alpha)
 {
@@ -88,7 +87,7 @@ void OrderDiscountDialog::buildHeader()
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
     const QColor primary = AppTheme::current().scheme.primary;
-    icon->setPixmap(MaterialIcons::pixmap(kDiscountDialogIcon, primary, 22, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::localOffer, primary, 22, devicePixelRatioF()));
     icon->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 8px; padding: 6px; }")
                             .arg(discountTint(primary, 0.12)));
     auto* title = new QLabel(tillText("Order Discount", "خصم الطلب"), this);

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -20,10 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kPaymentIcon = 0xe8a1;  // payment
-constexpr char16_t kMoneyIcon = 0xe227;    // attach_money
-constexpr char16_t kClockIcon = 0xe8b5;    // schedule
-constexpr char16_t kCardIcon = 0xe870;     // credit_card
 constexpr int kMaxListHeight = 300;
 constexpr int kMaxWidth = 420;
 
@@ -40,11 +37,11 @@ QColor badgeColor(PaymentMethodDialog::BadgeKind kind)
 char16_t badgeIcon(PaymentMethodDialog::BadgeKind kind)
 {
     switch (kind) {
-    case PaymentMethodDialog::BadgeKind::cash: return kMoneyIcon;
-    case PaymentMethodDialog::BadgeKind::payLater: return kClockIcon;
-    case PaymentMethodDialog::BadgeKind::card: return kCardIcon;
+    case PaymentMethodDialog::BadgeKind::cash: return till_icon::attachMoney;
+    case PaymentMethodDialog::BadgeKind::payLater: return till_icon::schedule;
+    case PaymentMethodDialog::BadgeKind::card: return till_icon::creditCard;
     }
-    return kCardIcon;
+    return till_icon::creditCard;
 }
 
 // As tall as its rows up to the limit, then it scrolls; asked once shown, when
@@ -124,7 +121,7 @@ void PaymentMethodDialog::buildTitle(const QString& titleText)
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kPaymentIcon, AppTheme::current().scheme.primary, 24, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::payment, AppTheme::current().scheme.primary, 24, devicePixelRatioF()));
     auto* heading = new QLabel(titleText, this);
     heading->setObjectName(QStringLiteral("paymentMethodTitle"));
     heading->setProperty("textStyle", QStringLiteral("titleLarge"));

@@ -4,6 +4,7 @@
 #include "app/features/pos/services/cash_session_rows.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -19,10 +20,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kDetailsPosIcon = 0xe8a1;      // point of sale
-constexpr char16_t kDetailsReceiptIcon = 0xe8b0;  // receipt
-constexpr char16_t kDetailsPrintIcon = 0xe8ad;    // print
 
 QString detailsTime(const sql::DateTime& at)
 {
@@ -48,7 +45,7 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     setObjectName(QStringLiteral("posSessionDetails"));
     setFixedWidth(400);
     SessionDialogFrame frame = SessionDialogFrame::build(this, tillText("Session Details", "تفاصيل الجلسة"),
-                                                         open ? kDetailsPosIcon : kDetailsReceiptIcon);
+                                                         open ? till_icon::payment : till_icon::receipt);
     QWidget* body = frame.body;
     QVBoxLayout* column = frame.column;
     addRow(column, tillText("Status", "الحالة"), open ? tillText("Open", "فتح") : tillText("Closed", "مغلقة"), false,
@@ -78,7 +75,7 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     actions->addStretch(1);
     print_ = dialogButton(tillText("Print summary", "طباعة الملخص"), QStringLiteral("printSummaryButton"), this,
                           QStringLiteral("text"));
-    print_->setIcon(MaterialIcons::icon(kDetailsPrintIcon, theme.scheme.primary, 18));
+    print_->setIcon(MaterialIcons::icon(till_icon::print, theme.scheme.primary, 18));
     print_->hide();
     connect(print_, &QPushButton::clicked, this, &PosSessionsViewDetails::printRequested);
     actions->addWidget(print_);

@@ -3,6 +3,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -14,8 +15,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kCompletePaymentIcon = 0xe8a1;  // payment
 
 QString completeQuestion(const QString& title, OrderType type)
 {
@@ -56,7 +55,7 @@ ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title,
                               .arg(tint.name(QColor::HexArgb)));
     auto* methodRow = new QHBoxLayout(method);
     auto* icon = new QLabel(method);
-    icon->setPixmap(MaterialIcons::pixmap(kCompletePaymentIcon, primary, 20, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::payment, primary, 20, devicePixelRatioF()));
     auto* methodText = new QLabel(tillText("Payment Method: ", "طريقة الدفع: ") + paymentMethod, method);
     methodText->setObjectName(QStringLiteral("scheduledCompleteMethodText"));
     methodRow->addWidget(icon);

@@ -2,6 +2,7 @@
 
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -18,13 +19,6 @@
 #include <utility>
 
 namespace orvo {
-
-namespace {
-
-constexpr char16_t kMovementInIcon = 0xe147;   // add_circle
-constexpr char16_t kMovementOutIcon = 0xe15c;  // remove_circle
-
-}  // namespace
 
 SessionDialogFrame SessionDialogFrame::build(QDialog* dialog, const QString& title, char16_t icon)
 {
@@ -120,7 +114,7 @@ void SessionDialogFrame::addMovement(const db::PosSessionMovement& movement)
                                       AppTheme::current().components.dialog.background);
     auto* row = new QHBoxLayout;
     auto* mark = new QLabel(body);
-    mark->setPixmap(MaterialIcons::icon(in ? kMovementInIcon : kMovementOutIcon, color, 18).pixmap(18, 18));
+    mark->setPixmap(MaterialIcons::icon(in ? till_icon::addCircle : till_icon::removeCircle, color, 18).pixmap(18, 18));
     auto* time = new QLabel(movement.createdAt.toQDateTime().toString(QStringLiteral("HH:mm")), body);
     // The fallback reasons stay English in both languages.
     const QString reasonText = movement.reason.value_or(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));

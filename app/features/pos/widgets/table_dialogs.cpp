@@ -2,6 +2,7 @@
 
 #include "app/features/pos/services/table_assignments.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -16,11 +17,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kTablesGridIcon = 0xea64;  // table_restaurant
-constexpr char16_t kWalkInIcon = 0xe536;      // directions_walk
-constexpr char16_t kFloorIcon = 0xe53b;       // layers
-constexpr char16_t kChangeArrowIcon = 0xe5db;  // arrow_downward
 
 // Flows cards left to right (right to left in Arabic), wrapping at `perRow`.
 QWidget* tableCardRows(const std::vector<QWidget*>& cards, int perRow, QWidget* parent)
@@ -74,7 +70,7 @@ void TablePickerDialog::buildEmpty(QVBoxLayout* column, const RestaurantFloorPla
     auto* inner = new QVBoxLayout(area);
     inner->addStretch(1);
     auto* icon = new QLabel(area);
-    icon->setPixmap(MaterialIcons::icon(kTablesGridIcon, theme.colors.textSecondary, 48).pixmap(48, 48));
+    icon->setPixmap(MaterialIcons::icon(till_icon::tableRestaurant, theme.colors.textSecondary, 48).pixmap(48, 48));
     inner->addWidget(icon, 0, Qt::AlignHCenter);
     auto* message = new QLabel(plan.floors.empty()
                                    ? tillText("No floors yet. Add your first floor to get started.",
@@ -114,7 +110,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     rows->setSpacing(6);
 
     const bool walkInSelected = !current.has_value();
-    auto* walkIn = new QPushButton(MaterialIcons::icon(kWalkInIcon, walkInSelected ? theme.scheme.primary
+    auto* walkIn = new QPushButton(MaterialIcons::icon(till_icon::walkIn, walkInSelected ? theme.scheme.primary
                                                                                    : theme.colors.textSecondary, 20),
                                    tillText("Walk-in Customer", "عميل زائر"), list);
     walkIn->setObjectName(QStringLiteral("tablePickerWalkIn"));
@@ -133,7 +129,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     QColor selected = theme.scheme.primary;
     selected.setAlphaF(0.28);
     for (const db::Floor& floor : plan.floors) {
-        auto* band = new QPushButton(MaterialIcons::icon(kFloorIcon, theme.scheme.primary, 18), literalAmpersands(floor.name), list);
+        auto* band = new QPushButton(MaterialIcons::icon(till_icon::layers, theme.scheme.primary, 18), literalAmpersands(floor.name), list);
         band->setObjectName(QStringLiteral("tablePickerFloor"));
         band->setEnabled(false);
         band->setStyleSheet(QStringLiteral("text-align: left; font-weight: 600; border: none; background: %1;")
@@ -209,7 +205,7 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
     };
     card(cardText(from, tillText("From", "من")), theme.colors.errorBackground, theme.colors.errorDark, "tableChangeFrom");
     auto* arrow = new QLabel(this);
-    arrow->setPixmap(MaterialIcons::icon(kChangeArrowIcon, theme.colors.textSecondary, 24).pixmap(24, 24));
+    arrow->setPixmap(MaterialIcons::icon(till_icon::arrowDownward, theme.colors.textSecondary, 24).pixmap(24, 24));
     column->addWidget(arrow, 0, Qt::AlignHCenter);
     QColor primaryFill = theme.scheme.primary;
     primaryFill.setAlphaF(0.2);
