@@ -191,18 +191,11 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
 void CashSessionCloseDialog::addInfoRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold,
                                         const QColor& valueColor)
 {
-    const QColor secondary = AppTheme::current().colors.textSecondary;
-    auto* row = new QHBoxLayout;
-    auto* name = new QLabel(label);
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(secondary.name()).arg(bold ? 600 : 400));
-    auto* shown = new QLabel(value);
+    QLabel* shown = SessionDialogFrame::addValueRow(
+        column, label, bold ? 600 : 400, value,
+        valueColor.isValid() ? valueColor : AppTheme::current().colors.textSecondary, bold ? 700 : 500,
+        Qt::AlignTrailing);
     shown->setObjectName(QStringLiteral("closeRowValue"));
-    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
-                             .arg((valueColor.isValid() ? valueColor : secondary).name())
-                             .arg(bold ? 700 : 500));
-    row->addWidget(name, 1);
-    row->addWidget(shown, 0, Qt::AlignTrailing);
-    column->addLayout(row);
     rows_.emplace_back(label, shown);
 }
 

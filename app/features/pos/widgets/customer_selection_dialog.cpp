@@ -102,17 +102,12 @@ CustomerSelectionDialog::CustomerSelectionDialog(std::vector<Contact> contacts, 
 
 void CustomerSelectionDialog::buildHeader()
 {
-    auto* row = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(till_icon::person, AppTheme::current().scheme.primary, 22, devicePixelRatioF()));
-    auto* title = new QLabel(tillText("Select Customer", "اختر العميل"), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    const DialogTitleRow head = dialogTitleRow(this, till_icon::person, 22, tillText("Select Customer", "اختر العميل"),
+                                               QStringLiteral("titleMedium"));
     auto* close = dialogEndButton(QString(), QStringLiteral("customerDialogClose"), this);
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 20));
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    row->addWidget(close);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    head.row->addWidget(close);
+    static_cast<QVBoxLayout*>(layout())->addLayout(head.row);
 }
 
 void CustomerSelectionDialog::buildSearch()

@@ -84,17 +84,11 @@ OrderDiscountDialog::OrderDiscountDialog(OrderDiscountInputs inputs, QWidget* pa
 
 void OrderDiscountDialog::buildHeader()
 {
-    auto* row = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    const QColor primary = AppTheme::current().scheme.primary;
-    icon->setPixmap(MaterialIcons::pixmap(till_icon::localOffer, primary, 22, devicePixelRatioF()));
-    icon->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 8px; padding: 6px; }")
-                            .arg(discountTint(primary, 0.12)));
-    auto* title = new QLabel(tillText("Order Discount", "خصم الطلب"), this);
-    title->setProperty("textStyle", QStringLiteral("titleLarge"));
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    const DialogTitleRow head = dialogTitleRow(this, till_icon::localOffer, 22, tillText("Order Discount", "خصم الطلب"),
+                                               QStringLiteral("titleLarge"));
+    head.icon->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 8px; padding: 6px; }")
+                                 .arg(discountTint(AppTheme::current().scheme.primary, 0.12)));
+    static_cast<QVBoxLayout*>(layout())->addLayout(head.row);
 }
 
 void OrderDiscountDialog::buildModeSwitch()

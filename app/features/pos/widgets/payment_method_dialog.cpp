@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_icons.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -118,16 +119,10 @@ PaymentMethodDialog::PaymentMethodDialog(const QStringList& methods, bool includ
 
 void PaymentMethodDialog::buildTitle(const QString& titleText)
 {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(till_icon::payment, AppTheme::current().scheme.primary, 24, devicePixelRatioF()));
-    auto* heading = new QLabel(titleText, this);
-    heading->setObjectName(QStringLiteral("paymentMethodTitle"));
-    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
-    row->addWidget(icon);
-    row->addWidget(heading, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    const DialogTitleRow head = dialogTitleRow(this, till_icon::payment, 24, titleText, QStringLiteral("titleLarge"));
+    head.row->setSpacing(10);
+    head.title->setObjectName(QStringLiteral("paymentMethodTitle"));
+    static_cast<QVBoxLayout*>(layout())->addLayout(head.row);
 }
 
 void PaymentMethodDialog::buildRows()

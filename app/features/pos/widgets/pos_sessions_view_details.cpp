@@ -87,17 +87,9 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
 void PosSessionsViewDetails::addRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold,
                                     const QColor& color)
 {
-    const QColor secondary = AppTheme::current().colors.textSecondary;
-    auto* row = new QHBoxLayout;
-    auto* name = new QLabel(label);
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(secondary.name()).arg(bold ? 700 : 400));
-    auto* shown = new QLabel(value);
-    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
-                             .arg((color.isValid() ? color : AppTheme::current().scheme.onSurface).name())
-                             .arg(bold ? 700 : 500));
-    row->addWidget(name, 1);
-    row->addWidget(shown);
-    column->addLayout(row);
+    QLabel* shown = SessionDialogFrame::addValueRow(column, label, bold ? 700 : 400, value,
+                                                    color.isValid() ? color : AppTheme::current().scheme.onSurface,
+                                                    bold ? 700 : 500);
     rows_.emplace_back(label, shown);
 }
 

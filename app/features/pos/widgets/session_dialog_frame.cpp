@@ -95,15 +95,25 @@ QLabel* SessionDialogFrame::addFigure(const CashSessionRow& figure)
         color = theme.colors.error;
     // The flow's tone, darkened or lightened until it reads on the dialog.
     if (color != theme.scheme.onSurface) color = readableTone(color, theme.components.dialog.background);
-    auto* row = new QHBoxLayout;
-    auto* name = new QLabel(figure.label, body);
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(theme.colors.textSecondary.name()).arg(bold ? 600 : 400));
-    auto* shown = new QLabel(figure.value, body);
+    QLabel* shown = addValueRow(column, figure.label, bold ? 600 : 400, figure.value, color, bold ? 700 : 500,
+                                Qt::AlignTrailing);
     shown->setObjectName(QStringLiteral("closeRowValue"));
-    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(color.name()).arg(bold ? 700 : 500));
+    return shown;
+}
+
+QLabel* SessionDialogFrame::addValueRow(QVBoxLayout* rowColumn, const QString& label, int labelWeight,
+                                        const QString& value, const QColor& valueColor, int valueWeight,
+                                        Qt::Alignment valueAlignment)
+{
+    const QString look = QStringLiteral("color: %1; font-weight: %2;");
+    auto* row = new QHBoxLayout;
+    auto* name = new QLabel(label, rowColumn->parentWidget());
+    name->setStyleSheet(look.arg(AppTheme::current().colors.textSecondary.name()).arg(labelWeight));
+    auto* shown = new QLabel(value, rowColumn->parentWidget());
+    shown->setStyleSheet(look.arg(valueColor.name()).arg(valueWeight));
     row->addWidget(name, 1);
-    row->addWidget(shown, 0, Qt::AlignTrailing);
-    column->addLayout(row);
+    row->addWidget(shown, 0, valueAlignment);
+    rowColumn->addLayout(row);
     return shown;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/features/pos/widgets/till_text.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
 #include <QColor>
@@ -29,6 +31,28 @@ inline QVBoxLayout* tillDialogColumn(QDialog* dialog, const QString& name, const
     heading->setProperty("textStyle", QStringLiteral("titleMedium"));
     column->addWidget(heading);
     return column;
+}
+
+// The row at the head of a dialog: a glyph in the primary colour, then the
+// title in `textStyle` taking the rest of the row. The caller places the row.
+struct DialogTitleRow {
+    QHBoxLayout* row = nullptr;
+    QLabel* icon = nullptr;
+    QLabel* title = nullptr;
+};
+
+inline DialogTitleRow dialogTitleRow(QWidget* dialog, char16_t glyph, int glyphSize, const QString& text,
+                                     const QString& textStyle)
+{
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(
+        MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, glyphSize, dialog->devicePixelRatioF()));
+    auto* title = new QLabel(text, dialog);
+    title->setProperty("textStyle", textStyle);
+    row->addWidget(icon);
+    row->addWidget(title, 1);
+    return {row, icon, title};
 }
 
 // `variant` is the style sheet's "text" or "outlined"; none is a filled button.
