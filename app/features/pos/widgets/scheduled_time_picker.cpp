@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 
+#include "app/features/pos/services/twelve_hour_clock.h"
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 
@@ -22,15 +23,6 @@ namespace {
 QLocale scheduleLocale()
 {
     return tillIsArabic() ? QLocale(QLocale::Arabic) : QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
-QString twelveHourClock(const QTime& time)
-{
-    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour)
-        .arg(time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 }  // namespace
