@@ -25,6 +25,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 namespace orvo {
 
@@ -77,12 +79,30 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-QHBoxLayout* chipRow(QVBoxLayout* body)
+// One chip of a choice; tapping it runs `tapped` on `receiver`.
+QPushButton* tapChip(QObject* receiver, const QString& text, const QString& name, std::function<void()> tapped)
 {
+    QPushButton* c = chip(nullptr, text, name);
+    QObject::connect(c, &QPushButton::clicked, receiver, std::move(tapped));
+    return c;
+}
+
+// A choice under its heading: a row of the chips `chipFor` makes, one for
+// each of `choices`, kept in `chips` for showing which is chosen.
+template <class Choice, class ChipFor>
+void addChoiceRow(QVBoxLayout* body, const QString& title, std::initializer_list<Choice> choices, ChipFor chipFor,
+                  std::vector<std::pair<Choice, QPushButton*>>& chips)
+{
+    body->addWidget(heading(nullptr, title));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     body->addLayout(row);
-    return row;
+    for (const Choice choice : choices) {
+        QPushButton* c = chipFor(choice);
+        row->addWidget(c);
+        chips.emplace_back(choice, c);
+    }
+    row->addStretch(1);
 }
 
 QPushButton* pickerBox(QWidget* parent, const char* name)
@@ -272,20 +292,17 @@ void DeliveryOrderDetailsDialog::buildContactFields(QVBoxLayout* body)
 
 void DeliveryOrderDetailsDialog::buildTypeChoices(QVBoxLayout* body)
 {
-    body->addWidget(heading(nullptr, QStringLiteral("Delivery Type *")));
-    QHBoxLayout* row = chipRow(body);
-    for (const DeliveryType type : {DeliveryType::normal, DeliveryType::exchange, DeliveryType::free,
-                                    DeliveryType::fast, DeliveryType::custom}) {
-        const QString text = deliveryTypeText(type);
-        QPushButton* c = chip(nullptr, text, QStringLiteral("deliveryType") + text);
-        connect(c, &QPushButton::clicked, this, [this, type] {
-            form_.tapType(type);
-            render();
-        });
-        row->addWidget(c);
-        typeChips_.emplace_back(type, c);
-    }
-    row->addStretch(1);
+    addChoiceRow(
+        body, QStringLiteral("Delivery Type *"),
+        {DeliveryType::normal, DeliveryType::exchange, DeliveryType::free, DeliveryType::fast, DeliveryType::custom},
+        [this](DeliveryType type) {
+            const QString text = deliveryTypeText(type);
+            return tapChip(this, text, QStringLiteral("deliveryType") + text, [this, type] {
+                form_.tapType(type);
+                render();
+            });
+        },
+        typeChips_);
 
     reasonSection_ = new QWidget;
     auto* reason = new QVBoxLayout(reasonSection_);
@@ -298,38 +315,34 @@ void DeliveryOrderDetailsDialog::buildTypeChoices(QVBoxLayout* body)
 
 void DeliveryOrderDetailsDialog::buildAttentionChoices(QVBoxLayout* body)
 {
-    body->addWidget(heading(nullptr, QStringLiteral("Attentions")));
-    QHBoxLayout* row = chipRow(body);
-    for (const DeliveryAttention attention : {DeliveryAttention::breakable, DeliveryAttention::sensitive,
-                                              DeliveryAttention::heavy, DeliveryAttention::dontUpside}) {
-        QPushButton* c = chip(nullptr, deliveryAttentionText(attention),
-                              QStringLiteral("deliveryAttention%1").arg(int(attention)));
-        connect(c, &QPushButton::clicked, this, [this, attention] {
-            form_.tapAttention(attention);
-            render();
-        });
-        row->addWidget(c);
-        attentionChips_.emplace_back(attention, c);
-    }
-    row->addStretch(1);
+    addChoiceRow(
+        body, QStringLiteral("Attentions"),
+        {DeliveryAttention::breakable, DeliveryAttention::sensitive, DeliveryAttention::heavy,
+         DeliveryAttention::dontUpside},
+        [this](DeliveryAttention attention) {
+            return tapChip(this, deliveryAttentionText(attention),
+                           QStringLiteral("deliveryAttention%1").arg(int(attention)), [this, attention] {
+                form_.tapAttention(attention);
+                render();
+            });
+        },
+        attentionChips_);
 }
 
 void DeliveryOrderDetailsDialog::buildTimeChoices(QVBoxLayout* body)
 {
-    body->addWidget(heading(nullptr, QStringLiteral("Time to Receive")));
-    QHBoxLayout* row = chipRow(body);
-    for (const TimeToReceiveChoice choice :
-         {TimeToReceiveChoice::anyTime, TimeToReceiveChoice::specific, TimeToReceiveChoice::window}) {
-        QPushButton* c = chip(nullptr, DeliveryOrderDetailsForm::timeChoiceText(choice),
-                              QStringLiteral("deliveryTime_") + DeliveryOrderDetailsForm::timeChoiceKey(choice));
-        connect(c, &QPushButton::clicked, this, [this, choice] {
-            form_.tapTimeChoice(choice);
-            render();
-        });
-        row->addWidget(c);
-        timeChips_.emplace_back(choice, c);
-    }
-    row->addStretch(1);
+    addChoiceRow(
+        body, QStringLiteral("Time to Receive"),
+        {TimeToReceiveChoice::anyTime, TimeToReceiveChoice::specific, TimeToReceiveChoice::window},
+        [this](TimeToReceiveChoice choice) {
+            return tapChip(this, DeliveryOrderDetailsForm::timeChoiceText(choice),
+                           QStringLiteral("deliveryTime_") + DeliveryOrderDetailsForm::timeChoiceKey(choice),
+                           [this, choice] {
+                form_.tapTimeChoice(choice);
+                render();
+            });
+        },
+        timeChips_);
 }
 
 void DeliveryOrderDetailsDialog::buildTimeBoxes(QVBoxLayout* body)
