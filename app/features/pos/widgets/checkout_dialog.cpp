@@ -39,6 +39,30 @@ void styleChip(QPushButton* chip, const QColor& colour, bool large)
     chip->setIconSize(QSize(large ? 18 : 14, large ? 18 : 14));
 }
 
+// A small chip in `colour` with `glyph` before its label.
+QPushButton* glyphChip(QWidget* parent, const char* name, char16_t glyph, const QColor& colour)
+{
+    auto* chip = new QPushButton(parent);
+    chip->setObjectName(QString::fromLatin1(name));
+    chip->setAutoDefault(false);
+    chip->setIcon(MaterialIcons::icon(glyph, colour, 14));
+    styleChip(chip, colour, false);
+    return chip;
+}
+
+// A grey glyph alone on a square of `side` px, without a button's frame.
+QPushButton* bareGlyphButton(QWidget* parent, const char* name, char16_t glyph, int glyphSize, int side)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setFlat(true);
+    button->setFixedSize(side, side);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    button->setIcon(MaterialIcons::icon(glyph, kGrey, glyphSize));
+    return button;
+}
+
 QString elided(const QPushButton* chip, const QString& text, int limit)
 {
     return chip->fontMetrics().elidedText(text, Qt::ElideRight, limit);
@@ -100,19 +124,9 @@ void CheckoutDialog::buildHeader(QVBoxLayout* column)
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("checkoutTitle"));
     title_->setProperty("textStyle", QStringLiteral("titleMedium"));
-    sizeChip_ = new QPushButton(this);
-    sizeChip_->setObjectName(QStringLiteral("checkoutReceiptSize"));
-    sizeChip_->setAutoDefault(false);
-    sizeChip_->setIcon(MaterialIcons::icon(till_icon::receipt, kGrey, 14));
-    styleChip(sizeChip_, kGrey, false);
+    sizeChip_ = glyphChip(this, "checkoutReceiptSize", till_icon::receipt, kGrey);
     connect(sizeChip_, &QPushButton::clicked, this, &CheckoutDialog::cycleReceiptSize);
-    auto* close = new QPushButton(this);
-    close->setObjectName(QStringLiteral("checkoutClose"));
-    close->setAutoDefault(false);
-    close->setFlat(true);
-    close->setFixedSize(32, 32);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    close->setIcon(MaterialIcons::icon(till_icon::close, kGrey, 20));
+    auto* close = bareGlyphButton(this, "checkoutClose", till_icon::close, 20, 32);
     close->setToolTip(tillText("Close", "إغلاق"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     head->addWidget(icon);
@@ -199,25 +213,11 @@ void CheckoutDialog::buildFooter(QVBoxLayout* column)
     customerChip_->setObjectName(QStringLiteral("checkoutCustomer"));
     customerChip_->setAutoDefault(false);
     connect(customerChip_, &QPushButton::clicked, this, [this] { run(actions_.selectCustomer); });
-    customerClear_ = new QPushButton(this);
-    customerClear_->setObjectName(QStringLiteral("checkoutCustomerClear"));
-    customerClear_->setAutoDefault(false);
-    customerClear_->setFlat(true);
-    customerClear_->setFixedSize(22, 22);
-    customerClear_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    customerClear_->setIcon(MaterialIcons::icon(till_icon::close, kGrey, 14));
+    customerClear_ = bareGlyphButton(this, "checkoutCustomerClear", till_icon::close, 14, 22);
     connect(customerClear_, &QPushButton::clicked, this, [this] { run(actions_.clearCustomer); });
-    scheduleChip_ = new QPushButton(this);
-    scheduleChip_->setObjectName(QStringLiteral("checkoutScheduleChip"));
-    scheduleChip_->setAutoDefault(false);
-    scheduleChip_->setIcon(MaterialIcons::icon(till_icon::schedule, kSuccess, 14));
-    styleChip(scheduleChip_, kSuccess, false);
+    scheduleChip_ = glyphChip(this, "checkoutScheduleChip", till_icon::schedule, kSuccess);
     connect(scheduleChip_, &QPushButton::clicked, this, [this] { run(actions_.editSchedule); });
-    discountChip_ = new QPushButton(this);
-    discountChip_->setObjectName(QStringLiteral("checkoutDiscountChip"));
-    discountChip_->setAutoDefault(false);
-    discountChip_->setIcon(MaterialIcons::icon(till_icon::discount, kSuccess, 14));
-    styleChip(discountChip_, kSuccess, false);
+    discountChip_ = glyphChip(this, "checkoutDiscountChip", till_icon::discount, kSuccess);
     connect(discountChip_, &QPushButton::clicked, this, [this] { run(actions_.editDiscount); });
     chips->addWidget(customerChip_);
     chips->addWidget(customerClear_);
