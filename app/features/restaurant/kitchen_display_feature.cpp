@@ -1,20 +1,13 @@
 #include "app/features/restaurant/kitchen_display_feature.h"
 
 #include "app/core/switch_ids.h"
+#include "app/features/restaurant/restaurant_switch_texts.h"
 
 namespace orvo {
 
 KitchenDisplayFeature::KitchenDisplayFeature()
-    : StoredFeature({
-        .featureId = switches::kitchenDisplay.name(),
-        .displayName = QStringLiteral("Kitchen Display"),
-        .className = QStringLiteral("KitchenDisplayFeature"),
-        .defaultValue = false,
-        .logRefreshed = false,
-        .enableError = QStringLiteral("Error enabling kitchen_display feature"),
-        .disableError = QStringLiteral("Error disabling kitchen_display feature"),
-        .markError = QStringLiteral("Error marking kitchen_display schema status")
-    })
+    : StoredFeature(restaurantSwitchTexts(switches::kitchenDisplay.name(), QStringLiteral("Kitchen Display"),
+                                          QStringLiteral("KitchenDisplayFeature"), QStringLiteral("kitchen_display")))
 {
 }
 

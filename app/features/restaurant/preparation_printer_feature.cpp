@@ -1,20 +1,13 @@
 #include "app/features/restaurant/preparation_printer_feature.h"
 
 #include "app/core/switch_ids.h"
+#include "app/features/restaurant/restaurant_switch_texts.h"
 
 namespace orvo {
 
 PreparationPrinterFeature::PreparationPrinterFeature()
-    : StoredFeature({
-        .featureId = switches::preparationPrinter.name(),
-        .displayName = QStringLiteral("Preparation Printer"),
-        .className = QStringLiteral("PreparationPrinterFeature"),
-        .defaultValue = false,
-        .logRefreshed = false,
-        .enableError = QStringLiteral("Error enabling preparation_printer feature"),
-        .disableError = QStringLiteral("Error disabling preparation_printer feature"),
-        .markError = QStringLiteral("Error marking preparation_printer schema status")
-    })
+    : StoredFeature(restaurantSwitchTexts(switches::preparationPrinter.name(), QStringLiteral("Preparation Printer"),
+                                          QStringLiteral("PreparationPrinterFeature"), QStringLiteral("preparation_printer")))
 {
 }
 

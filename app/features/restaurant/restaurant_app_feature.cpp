@@ -1,20 +1,14 @@
 #include "app/features/restaurant/restaurant_app_feature.h"
 
 #include "app/core/switch_ids.h"
+#include "app/features/restaurant/restaurant_switch_texts.h"
 
 namespace orvo {
 
 RestaurantAppFeature::RestaurantAppFeature()
-    : StoredFeature({
-        .featureId = switches::restaurant.name(),
-        .displayName = QStringLiteral("Restaurant"),
-        .className = QStringLiteral("RestaurantAppFeature"),
-        .defaultValue = false,
-        .logRefreshed = false,
-        .enableError = QStringLiteral("Error enabling restaurant app feature"),
-        .disableError = QStringLiteral("Error disabling restaurant app feature"),
-        .markError = QStringLiteral("Error marking restaurant app feature status")
-    })
+    : StoredFeature(restaurantSwitchTexts(switches::restaurant.name(), QStringLiteral("Restaurant"),
+                                          QStringLiteral("RestaurantAppFeature"), QStringLiteral("restaurant app"),
+                                          QStringLiteral("restaurant app feature")))
 {
 }
 

@@ -1,20 +1,13 @@
 #include "app/features/restaurant/restaurant_feature.h"
 
 #include "app/core/switch_ids.h"
+#include "app/features/restaurant/restaurant_switch_texts.h"
 
 namespace orvo {
 
 RestaurantFeature::RestaurantFeature()
-    : StoredFeature({
-        .featureId = switches::tablesManagement.name(),
-        .displayName = QStringLiteral("Tables Management"),
-        .className = QStringLiteral("RestaurantFeature"),
-        .defaultValue = false,
-        .logRefreshed = false,
-        .enableError = QStringLiteral("Error enabling tables_management feature"),
-        .disableError = QStringLiteral("Error disabling tables_management feature"),
-        .markError = QStringLiteral("Error marking tables_management schema status")
-    })
+    : StoredFeature(restaurantSwitchTexts(switches::tablesManagement.name(), QStringLiteral("Tables Management"),
+                                          QStringLiteral("RestaurantFeature"), QStringLiteral("tables_management")))
 {
 }
 

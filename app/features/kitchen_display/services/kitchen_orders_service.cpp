@@ -84,30 +84,24 @@ std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
 
 QHash<qint64, QString> KitchenOrdersService::lineStamps(const std::vector<KitchenOrder>& orders) const
 {
-    try {
-        return stampsOf(orders, "SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
-                                "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
-                                "GROUP BY invoice_id");
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Kitchen display: reading order lines failed"), error);
-        throw;
-    }
+    return stampsOf(orders,
+                    "SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
+                    "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
+                    "GROUP BY invoice_id",
+                    "reading order lines");
 }
 
 QHash<qint64, QString> KitchenOrdersService::tableStamps(const std::vector<KitchenOrder>& orders) const
 {
-    try {
-        return stampsOf(orders, "SELECT o.invoice_id, GROUP_CONCAT(t.id || ':' || t.name, ',') "
-                                "FROM table_orders o JOIN restaurant_tables t ON t.id = o.table_id "
-                                "WHERE o.deleted_at IS NULL AND o.invoice_id IN (%1) GROUP BY o.invoice_id");
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Kitchen display: reading order tables failed"), error);
-        throw;
-    }
+    return stampsOf(orders,
+                    "SELECT o.invoice_id, GROUP_CONCAT(t.id || ':' || t.name, ',') "
+                    "FROM table_orders o JOIN restaurant_tables t ON t.id = o.table_id "
+                    "WHERE o.deleted_at IS NULL AND o.invoice_id IN (%1) GROUP BY o.invoice_id",
+                    "reading order tables");
 }
 
 QHash<qint64, QString> KitchenOrdersService::stampsOf(const std::vector<KitchenOrder>& orders,
-                                                     const char* groupedQuery) const
+                                                     const char* groupedQuery, const char* step) const
 {
     // groupedQuery gives the order id first, then the columns that make its stamp;
     // %1 takes one mark per order.
@@ -120,10 +114,15 @@ QHash<qint64, QString> KitchenOrdersService::stampsOf(const std::vector<KitchenO
         marks << QStringLiteral("?");
     }
     const QString query = QString::fromLatin1(groupedQuery).arg(marks.join(QLatin1Char(',')));
-    for (const sql::ResultRow& row : connection_.query(query.toStdString(), ids)) {
-        QStringList parts;
-        for (int i = 1; i < row.size(); ++i) parts << textOf(row.valueAt(i));
-        stamps.insert(row.valueAt(0).integer(), parts.join(QLatin1Char('/')));
+    try {
+        for (const sql::ResultRow& row : connection_.query(query.toStdString(), ids)) {
+            QStringList parts;
+            for (int i = 1; i < row.size(); ++i) parts << textOf(row.valueAt(i));
+            stamps.insert(row.valueAt(0).integer(), parts.join(QLatin1Char('/')));
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: %1 failed").arg(QLatin1String(step)), error);
+        throw;
     }
     return stamps;
 }

@@ -49,8 +49,9 @@ public:
     [[nodiscard]] static std::unique_ptr<sql::Connection> openUserFile(const QString& path);
 
 private:
+    // Logs "<step> failed" and rethrows when the query fails.
     [[nodiscard]] QHash<qint64, QString> stampsOf(const std::vector<KitchenOrder>& orders,
-                                                  const char* groupedQuery) const;
+                                                  const char* groupedQuery, const char* step) const;
     int write(const QList<qint64>& orderIds, const QString& status, bool forwardOnly) const;
 
     sql::Connection& connection_;

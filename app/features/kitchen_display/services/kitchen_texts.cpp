@@ -2,6 +2,8 @@
 
 #include "app/l10n/app_localizations.h"
 
+#include <optional>
+
 namespace orvo::kitchen_text {
 
 bool arabic() { return AppLocalizations::of().localeName() == QLatin1String("ar"); }
@@ -17,13 +19,20 @@ QString filter() { return pick("Filter", "تصفية"); }
 QString noOrders() { return pick("No orders to show", "لا توجد طلبات"); }
 QString table() { return pick("Table", "طاولة"); }
 
-QString badge(const QString& status)
+namespace {
+
+// The board's word for a status of its vocabulary; none for any other text.
+std::optional<QString> statusWord(const QString& status)
 {
     if (status == QLatin1String("new")) return pick("New", "جديد");
     if (status == QLatin1String("preparing")) return pick("Preparing", "قيد التحضير");
     if (status == QLatin1String("ready")) return pick("Ready", "جاهز");
-    return status;
+    return std::nullopt;
 }
+
+}  // namespace
+
+QString badge(const QString& status) { return statusWord(status).value_or(status); }
 
 QColor statusColor(const QString& status)
 {
@@ -37,13 +46,7 @@ QString actionReady() { return pick("Ready", "جاهز"); }
 QString actionComplete() { return pick("Complete", "إكمال"); }
 QString statusHeading() { return pick("Status", "الحالة"); }
 
-QString filterOption(const QString& value)
-{
-    if (value == QLatin1String("new")) return pick("New", "جديد");
-    if (value == QLatin1String("preparing")) return pick("Preparing", "قيد التحضير");
-    if (value == QLatin1String("ready")) return pick("Ready", "جاهز");
-    return pick("All", "الكل");
-}
+QString filterOption(const QString& value) { return statusWord(value).value_or(pick("All", "الكل")); }
 
 QString sortBy() { return pick("Sort By", "ترتيب حسب"); }
 QString refresh() { return pick("Refresh", "تحديث"); }

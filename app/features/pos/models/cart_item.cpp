@@ -142,10 +142,9 @@ QJsonObject CartItem::toJson() const
 
 CartLine CartItem::fromJson(const QJsonObject& o, const ProductLookup& lookup)
 {
-    const auto productId = JsonFields::optionalId(o, QStringLiteral("productId"));
-    if (!productId) throw JsonTypeError(QStringLiteral("\"productId\" of a cart line is missing"));
+    const QString productId = JsonFields::requiredId(o, QStringLiteral("productId"), "a cart line");
 
-    std::optional<Product> product = lookup ? lookup(*productId) : std::nullopt;
+    std::optional<Product> product = lookup ? lookup(productId) : std::nullopt;
     const QJsonValue embedded = o.value(QStringLiteral("product"));
     if (!product && embedded.isObject()) {
         try {
@@ -166,15 +165,10 @@ CartLine CartItem::fromJson(const QJsonObject& o, const ProductLookup& lookup)
     if (const auto perPack = JsonFields::optionalInteger(o, QStringLiteral("quantityPerPack")))
         line->quantityPerPack = static_cast<int>(*perPack);
     line->notes = JsonFields::optionalString(o, QStringLiteral("notes"));
-    const QString optionsKey = QStringLiteral("selectedAttributes");
-    if (!JsonFields::isAbsent(o, optionsKey)) {
-        const QJsonValue options = o.value(optionsKey);
-        if (!options.isArray()) throw JsonTypeError(QStringLiteral("\"selectedAttributes\" must be a list"));
-        for (const QJsonValue& option : options.toArray()) {
-            if (!option.isObject()) throw JsonTypeError(QStringLiteral("an attribute option must be an object"));
-            line->selectedAttributes.push_back(SelectedAttributeOption::fromJson(option.toObject()));
-        }
-    }
+    (void)JsonFields::forEachObject(o, QStringLiteral("selectedAttributes"), "an attribute option",
+                                    [&line](const QJsonObject& option) {
+        line->selectedAttributes.push_back(SelectedAttributeOption::fromJson(option));
+    });
     return line;
 }
 

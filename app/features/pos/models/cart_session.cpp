@@ -35,17 +35,11 @@ std::optional<CartSession> CartSession::fromJson(const QJsonObject& o, const Con
                                                  const ProductLookup& productLookup)
 {
     CartLines lines;
-    const QString cartKey = QStringLiteral("cart");
-    if (!JsonFields::isAbsent(o, cartKey)) {
-        const QJsonValue cart = o.value(cartKey);
-        if (!cart.isArray()) throw JsonTypeError(QStringLiteral("\"cart\" must be a list"));
-        const QJsonArray elements = cart.toArray();
-        for (const QJsonValue& element : elements) {
-            if (!element.isObject()) throw JsonTypeError(QStringLiteral("a cart line must be an object"));
-            if (CartLine line = CartItem::fromJson(element.toObject(), productLookup)) lines.push_back(std::move(line));
-        }
-        if (!elements.isEmpty() && lines.empty()) return std::nullopt;  // every product is gone
-    }
+    const qsizetype storedLines = JsonFields::forEachObject(o, QStringLiteral("cart"), "a cart line",
+                                                            [&](const QJsonObject& element) {
+        if (CartLine line = CartItem::fromJson(element, productLookup)) lines.push_back(std::move(line));
+    });
+    if (storedLines > 0 && lines.empty()) return std::nullopt;  // every product is gone
 
     std::optional<Contact> customer;
     const QString customerKey = QStringLiteral("customer");

@@ -17,7 +17,29 @@ namespace {
                                                                           QLatin1String(got)));
 }
 
+template <class T>
+T present(const std::optional<T>& value, const QString& key, const char* owner)
+{
+    if (!value) throw JsonTypeError(QStringLiteral("\"%1\" of %2 is missing").arg(key, QLatin1String(owner)));
+    return *value;
+}
+
 }  // namespace
+
+QString JsonFields::requiredId(const QJsonObject& object, const QString& key, const char* owner)
+{
+    return present(optionalId(object, key), key, owner);
+}
+
+qint64 JsonFields::requiredInteger(const QJsonObject& object, const QString& key, const char* owner)
+{
+    return present(optionalInteger(object, key), key, owner);
+}
+
+double JsonFields::requiredNumber(const QJsonObject& object, const QString& key, const char* owner)
+{
+    return present(optionalNumber(object, key), key, owner);
+}
 
 bool JsonFields::isAbsent(const QJsonObject& object, const QString& key)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -35,6 +36,28 @@ public:
     [[nodiscard]] static std::optional<bool> optionalBool(const QJsonObject& object, const QString& key);
     // ISO-8601 text; a text that does not parse throws.
     [[nodiscard]] static std::optional<QDateTime> optionalDateTime(const QJsonObject& object, const QString& key);
+    // As the optional reads, but an absent member throws, naming the key and
+    // `owner` (as "a product").
+    [[nodiscard]] static QString requiredId(const QJsonObject& object, const QString& key, const char* owner);
+    [[nodiscard]] static qint64 requiredInteger(const QJsonObject& object, const QString& key, const char* owner);
+    [[nodiscard]] static double requiredNumber(const QJsonObject& object, const QString& key, const char* owner);
+
+    // Hands each object of the list at `key` to `read`; an absent list holds
+    // none. A member that is no list, or an element (`element`, as "a cart
+    // line") that is no object, throws. Answers how many elements the list held.
+    template <class Read>
+    static qsizetype forEachObject(const QJsonObject& object, const QString& key, const char* element, Read read)
+    {
+        if (isAbsent(object, key)) return 0;
+        const QJsonValue list = object.value(key);
+        if (!list.isArray()) throw JsonTypeError(QStringLiteral("\"%1\" must be a list").arg(key));
+        const QJsonArray elements = list.toArray();
+        for (const QJsonValue& e : elements) {
+            if (!e.isObject()) throw JsonTypeError(QStringLiteral("%1 must be an object").arg(QLatin1String(element)));
+            read(e.toObject());
+        }
+        return elements.size();
+    }
 
     // Local date-time as "2024-03-05T14:07:09.120", microseconds never
     // (QDateTime keeps milliseconds); UTC times end with "Z".

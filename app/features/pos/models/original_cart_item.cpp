@@ -18,16 +18,11 @@ QJsonObject OriginalCartItem::toJson() const
 OriginalCartItem OriginalCartItem::fromJson(const QJsonObject& o)
 {
     OriginalCartItem item;
-    const auto id = JsonFields::optionalId(o, QStringLiteral("productId"));
-    if (!id) throw JsonTypeError(QStringLiteral("\"productId\" of an original line is missing"));
-    item.productId = *id;
+    const char* const owner = "an original line";
+    item.productId = JsonFields::requiredId(o, QStringLiteral("productId"), owner);
     item.productName = JsonFields::requiredString(o, QStringLiteral("productName"));
-    const auto quantity = JsonFields::optionalInteger(o, QStringLiteral("quantity"));
-    if (!quantity) throw JsonTypeError(QStringLiteral("\"quantity\" of an original line is missing"));
-    item.quantity = *quantity;
-    const auto price = JsonFields::optionalNumber(o, QStringLiteral("price"));
-    if (!price) throw JsonTypeError(QStringLiteral("\"price\" of an original line is missing"));
-    item.price = *price;
+    item.quantity = JsonFields::requiredInteger(o, QStringLiteral("quantity"), owner);
+    item.price = JsonFields::requiredNumber(o, QStringLiteral("price"), owner);
     item.discountPercent = JsonFields::optionalNumber(o, QStringLiteral("discountPercent"));
     return item;
 }

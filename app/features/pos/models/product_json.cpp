@@ -85,14 +85,10 @@ QJsonObject ProductJson::toJson(const Product& p)
 Product ProductJson::fromJson(const QJsonObject& o)
 {
     Product p;
-    const auto id = JsonFields::optionalId(o, QStringLiteral("id"));
-    if (!id) throw JsonTypeError(QStringLiteral("\"id\" of a product is missing"));
-    p.id = *id;
+    p.id = JsonFields::requiredId(o, QStringLiteral("id"), "a product");
     p.remoteId = JsonFields::optionalInteger(o, QStringLiteral("remoteId"));
     p.name = JsonFields::requiredString(o, QStringLiteral("name"));
-    const auto price = JsonFields::optionalNumber(o, QStringLiteral("price"));
-    if (!price) throw JsonTypeError(QStringLiteral("\"price\" of a product is missing"));
-    p.price = *price;
+    p.price = JsonFields::requiredNumber(o, QStringLiteral("price"), "a product");
     p.cost = JsonFields::optionalNumber(o, QStringLiteral("cost")).value_or(0.0);
     p.barcode = JsonFields::optionalString(o, QStringLiteral("barcode"));
     p.qrCode = JsonFields::optionalString(o, QStringLiteral("qrCode"));
@@ -101,15 +97,9 @@ Product ProductJson::fromJson(const QJsonObject& o)
     p.stockQuantity = JsonFields::optionalInteger(o, QStringLiteral("stockQuantity")).value_or(0);
     p.displayStockQuantity = JsonFields::optionalInteger(o, QStringLiteral("displayStockQuantity")).value_or(0);
     p.isActive = JsonFields::optionalBool(o, QStringLiteral("isActive")).value_or(true);
-    const QString fieldsKey = QStringLiteral("customFields");
-    if (!JsonFields::isAbsent(o, fieldsKey)) {
-        const QJsonValue fields = o.value(fieldsKey);
-        if (!fields.isArray()) throw JsonTypeError(QStringLiteral("\"customFields\" must be a list"));
-        for (const QJsonValue& f : fields.toArray()) {
-            if (!f.isObject()) throw JsonTypeError(QStringLiteral("a custom field must be an object"));
-            p.customFields.push_back(customFieldFromJson(f.toObject()));
-        }
-    }
+    (void)JsonFields::forEachObject(o, QStringLiteral("customFields"), "a custom field", [&p](const QJsonObject& field) {
+        p.customFields.push_back(customFieldFromJson(field));
+    });
     p.vendorIds = readTextArray(o, QStringLiteral("vendorIds"));
     p.vendorIdTypes = readTextArray(o, QStringLiteral("vendorIdTypes"));
     p.isPushed = JsonFields::optionalBool(o, QStringLiteral("isPushed")).value_or(false);

@@ -1,5 +1,6 @@
 #include "app/features/pos/services/receipt.h"
 
+#include "app/features/pos/services/twelve_hour_clock.h"
 #include "app/models/document_figures.h"
 #include "app/models/order_type.h"
 #include "app/services/money/currency_service.h"
@@ -13,15 +14,6 @@ namespace {
 bool receiptIsUsd(const QString& currency)
 {
     return currency == QLatin1String("USD");
-}
-
-QString clockTime(const QTime& t)
-{
-    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(h12)
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 }  // namespace
@@ -129,7 +121,7 @@ QString ReceiptFormat::oneDecimal(double value)
 
 QString ReceiptFormat::dateTime(const QDateTime& at)
 {
-    return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ') + clockTime(at.time());
+    return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ') + twelveHourClock(at.time());
 }
 
 QString ReceiptFormat::scheduledTime(const QDateTime& at, const QDateTime& now)
@@ -145,7 +137,7 @@ QString ReceiptFormat::scheduledTime(const QDateTime& at, const QDateTime& now)
     } else {
         part = QLatin1String(months[day.month() - 1]) + QLatin1Char(' ') + QString::number(day.day());
     }
-    return part + QStringLiteral(" at ") + clockTime(at.time());
+    return part + QStringLiteral(" at ") + twelveHourClock(at.time());
 }
 
 QString ReceiptFormat::footerTime(const QDateTime& at)

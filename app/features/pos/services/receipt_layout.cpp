@@ -50,6 +50,61 @@ bool showsPayment(const Receipt& r)
     return r.amountPaid || r.remainingBalance;
 }
 
+// "3 Products - 7 Items": the lines, and the units on them.
+QString productsAndItems(const Receipt& r)
+{
+    int units = 0;
+    for (const CartItem& item : r.items) units += item.quantity;
+    return QStringLiteral("%1 Products - %2 Items").arg(r.items.size()).arg(units);
+}
+
+// The rows of the printed receipt and its preview between the lines and the
+// total, which they write alike in their own styles.
+struct TotalsRows {
+    DocumentPainter& doc;
+    const Receipt& r;
+    const ReceiptFigures& f;
+    double gap;
+
+    // Each discount row is followed by the gap.
+    void discounts(const TextStyle& label, const TextStyle& amount) const
+    {
+        const MoneySettings& m = r.money;
+        if (f.itemDiscount > 0) {
+            doc.labelRow(QStringLiteral("Item Discount"), label,
+                         {{QLatin1Char('-') + ReceiptFormat::money(m, f.itemDiscount), amount}});
+            doc.gap(gap);
+        }
+        if (f.orderDiscount > 0) {
+            doc.labelRow(QStringLiteral("Order Discount (") + ReceiptFormat::oneDecimal(*r.orderDiscountPercent) +
+                             QStringLiteral("%)"),
+                         label, {{QLatin1Char('-') + ReceiptFormat::money(m, f.orderDiscount), amount}});
+            doc.gap(gap);
+        }
+    }
+    void subtotalAndTax(const TextStyle& style) const
+    {
+        const MoneySettings& m = r.money;
+        doc.labelRow(m.taxIncluded ? QStringLiteral("Subtotal (Tax Excluded)") : QStringLiteral("Subtotal"), style,
+                     {{ReceiptFormat::money(m, f.subtotal), style}});
+        doc.gap(gap);
+        doc.labelRow(QStringLiteral("Tax (") + ReceiptFormat::oneDecimal(m.taxPercentage) + QStringLiteral("%)"), style,
+                     {{ReceiptFormat::money(m, f.tax), style}});
+    }
+    // The total, the secondary currency's under it where the size shows one.
+    void total(const ReceiptSizeConfig& c, const TextStyle& label, const TextStyle& amount,
+               const TextStyle& secondary) const
+    {
+        const MoneySettings& m = r.money;
+        std::vector<StackedText> right{{ReceiptFormat::money(m, f.totalShown), amount}};
+        if (c.showSecondaryCurrency && f.showsSecondary) {
+            right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal), secondary});
+        }
+        doc.labelRow(m.taxIncluded && m.showTaxes ? r.totalLabel() + QStringLiteral(" (Tax Included)") : r.totalLabel(),
+                     label, right);
+    }
+};
+
 void printedHeader(DocumentPainter& doc, const Receipt& r, const PrintedStyles& st)
 {
     const ReceiptSizeConfig& c = st.c;
@@ -161,51 +216,30 @@ void printedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, c
 void printedTotals(DocumentPainter& doc, const Receipt& r, const PrintedStyles& st)
 {
     const ReceiptSizeConfig& c = st.c;
-    const MoneySettings& m = r.money;
     const ReceiptFigures f = ReceiptFigures::of(r);
+    const TotalsRows rows{doc, r, f, c.itemGap};
     if (r.showProductItemCountOnReceipt && c.showItemCount) {
-        int units = 0;
-        for (const CartItem& item : r.items) units += item.quantity;
         doc.divider();
         doc.gap(c.itemGap);
-        doc.text(QStringLiteral("%1 Products - %2 Items").arg(r.items.size()).arg(units),
-                 st.scaled(c.smallTextSize, 0, true), Qt::AlignHCenter);
+        doc.text(productsAndItems(r), st.scaled(c.smallTextSize, 0, true), Qt::AlignHCenter);
         doc.gap(c.itemGap);
     }
     if (f.itemDiscount > 0 || f.orderDiscount > 0) {
         doc.divider();
         doc.gap(c.itemGap);
         const TextStyle bold = st.scaled(c.lineTextSize, 0, true);
-        if (f.itemDiscount > 0) {
-            doc.labelRow(QStringLiteral("Item Discount"), bold, {{QLatin1Char('-') + ReceiptFormat::money(m, f.itemDiscount), bold}});
-            doc.gap(c.itemGap);
-        }
-        if (f.orderDiscount > 0) {
-            doc.labelRow(QStringLiteral("Order Discount (") + ReceiptFormat::oneDecimal(*r.orderDiscountPercent) +
-                             QStringLiteral("%)"),
-                         bold, {{QLatin1Char('-') + ReceiptFormat::money(m, f.orderDiscount), bold}});
-            doc.gap(c.itemGap);
-        }
+        rows.discounts(bold, bold);
     }
-    if (m.showTaxes) {
-        const TextStyle regular = st.scaled(c.lineTextSize);
+    if (r.money.showTaxes) {
         doc.divider();
         doc.gap(c.itemGap);
-        doc.labelRow(m.taxIncluded ? QStringLiteral("Subtotal (Tax Excluded)") : QStringLiteral("Subtotal"), regular,
-                     {{ReceiptFormat::money(m, f.subtotal), regular}});
-        doc.gap(c.itemGap);
-        doc.labelRow(QStringLiteral("Tax (") + ReceiptFormat::oneDecimal(m.taxPercentage) + QStringLiteral("%)"), regular,
-                     {{ReceiptFormat::money(m, f.tax), regular}});
+        rows.subtotalAndTax(st.scaled(c.lineTextSize));
     }
     doc.gap(c.sectionGap);
     doc.divider();
     doc.gap(c.sectionGap);
-    std::vector<StackedText> right{{ReceiptFormat::money(m, f.totalShown), st.scaled(c.totalAmountSize, 0, true)}};
-    if (c.showSecondaryCurrency && f.showsSecondary) {
-        right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal), st.scaled(c.bodyTextSize, 0, true)});
-    }
-    doc.labelRow(m.taxIncluded && m.showTaxes ? r.totalLabel() + QStringLiteral(" (Tax Included)") : r.totalLabel(),
-                 st.scaled(c.bodyTextSize, 0, true), right);
+    const TextStyle totalText = st.scaled(c.bodyTextSize, 0, true);
+    rows.total(c, totalText, st.scaled(c.totalAmountSize, 0, true), totalText);
 }
 
 // Payment, delivery and note blocks shared by the printed and the saved
@@ -380,48 +414,24 @@ void previewLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, c
 
 void previewTotals(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConfig& c)
 {
-    const MoneySettings& m = r.money;
     const ReceiptFigures f = ReceiptFigures::of(r);
+    const TotalsRows rows{doc, r, f, c.itemGap};
     if (r.showProductItemCountOnReceipt && c.showItemCount) {
-        int units = 0;
-        for (const CartItem& item : r.items) units += item.quantity;
         doc.divider(1, 1, kPreviewDivider);
         doc.gap(c.itemGap);
-        doc.text(QStringLiteral("%1 Products - %2 Items").arg(r.items.size()).arg(units),
-                 previewStyle(c.smallTextSize, QFont::Bold), Qt::AlignHCenter);
+        doc.text(productsAndItems(r), previewStyle(c.smallTextSize, QFont::Bold), Qt::AlignHCenter);
         doc.gap(c.itemGap);
         doc.divider(1, 1, kPreviewDivider);
         doc.gap(c.sectionGap);
     }
     const TextStyle semi = previewStyle(c.lineTextSize, QFont::DemiBold);
-    const TextStyle semiRed = previewStyle(c.lineTextSize, QFont::DemiBold, kPreviewRed);
-    if (f.itemDiscount > 0) {
-        doc.labelRow(QStringLiteral("Item Discount"), semi, {{QLatin1Char('-') + ReceiptFormat::money(m, f.itemDiscount), semiRed}});
-        doc.gap(c.itemGap);
-    }
-    if (f.orderDiscount > 0) {
-        doc.labelRow(QStringLiteral("Order Discount (") + ReceiptFormat::oneDecimal(*r.orderDiscountPercent) +
-                         QStringLiteral("%)"),
-                     semi, {{QLatin1Char('-') + ReceiptFormat::money(m, f.orderDiscount), semiRed}});
-        doc.gap(c.itemGap);
-    }
-    if (m.showTaxes) {
-        doc.labelRow(m.taxIncluded ? QStringLiteral("Subtotal (Tax Excluded)") : QStringLiteral("Subtotal"), semi,
-                     {{ReceiptFormat::money(m, f.subtotal), semi}});
-        doc.gap(c.itemGap);
-        doc.labelRow(QStringLiteral("Tax (") + ReceiptFormat::oneDecimal(m.taxPercentage) + QStringLiteral("%)"), semi,
-                     {{ReceiptFormat::money(m, f.tax), semi}});
-    }
+    rows.discounts(semi, previewStyle(c.lineTextSize, QFont::DemiBold, kPreviewRed));
+    if (r.money.showTaxes) rows.subtotalAndTax(semi);
     doc.gap(c.sectionGap);
     doc.divider(1, 1, kPreviewDivider);
     doc.gap(c.sectionGap);
-    std::vector<StackedText> right{{ReceiptFormat::money(m, f.totalShown), previewStyle(c.totalAmountSize, QFont::Bold)}};
-    if (c.showSecondaryCurrency && f.showsSecondary) {
-        right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal),
-                         previewStyle(c.bodyTextSize, QFont::Bold, kPreviewGrey)});
-    }
-    doc.labelRow(m.taxIncluded && m.showTaxes ? r.totalLabel() + QStringLiteral(" (Tax Included)") : r.totalLabel(),
-                 previewStyle(c.bodyTextSize, QFont::Bold), right);
+    rows.total(c, previewStyle(c.bodyTextSize, QFont::Bold), previewStyle(c.totalAmountSize, QFont::Bold),
+               previewStyle(c.bodyTextSize, QFont::Bold, kPreviewGrey));
 }
 
 }  // namespace
@@ -500,13 +510,10 @@ void savedTotals(DocumentPainter& doc, const Receipt& r)
 {
     const MoneySettings& m = r.money;
     const ReceiptFigures f = ReceiptFigures::of(r);
-    int units = 0;
-    for (const CartItem& item : r.items) units += item.quantity;
     doc.gap(2);
     doc.divider();
     doc.gap(1);
-    doc.text(QStringLiteral("%1 Products - %2 Items").arg(r.items.size()).arg(units), PrintedStyles::plain(10, true),
-             Qt::AlignHCenter);
+    doc.text(productsAndItems(r), PrintedStyles::plain(10, true), Qt::AlignHCenter);
     doc.gap(1);
     doc.divider();
     doc.gap(2);

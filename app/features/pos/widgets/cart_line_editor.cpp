@@ -3,6 +3,7 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/numpad.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 
@@ -18,9 +19,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kEditorNoteIcon = 0xe26c;
-constexpr char16_t kEditorSaveIcon = 0xe161;
 
 QColor editorModeColor(CartLineEditorState::Mode mode)
 {
@@ -81,7 +79,7 @@ void CartLineEditor::buildContent()
     row->addWidget(noteChip_, 1);
     saveCost_ = new QToolButton(this);
     saveCost_->setObjectName(QStringLiteral("cartLineSaveCost"));
-    saveCost_->setIcon(MaterialIcons::icon(kEditorSaveIcon, QColor(0xFFF59E0B), 20));
+    saveCost_->setIcon(MaterialIcons::icon(till_icon::save, QColor(0xFFF59E0B), 20));
     saveCost_->setToolTip(QStringLiteral("Save cost"));
     saveCost_->setAutoRaise(true);
     connect(saveCost_, &QToolButton::clicked, this, [this] {
@@ -137,7 +135,7 @@ void CartLineEditor::refresh()
     const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
     const bool hasNote = line->notes && !line->notes->isEmpty();
     noteChip_->setText(hasNote ? *line->notes : (arabic ? QString::fromUtf8("أضف ملاحظة...") : QStringLiteral("Add note...")));
-    noteChip_->setIcon(MaterialIcons::icon(kEditorNoteIcon, palette().color(QPalette::Highlight), 16));
+    noteChip_->setIcon(MaterialIcons::icon(till_icon::notes, palette().color(QPalette::Highlight), 16));
     noteChip_->setStyleSheet(hasNote ? QStringLiteral("QToolButton { font-size: 11px; border-radius: 6px;"
                                                       " background: rgba(59,130,246,0.18); }")
                                      : QStringLiteral("QToolButton { font-size: 11px; color: palette(mid); }"));

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
@@ -237,7 +238,7 @@ void CartLineRow::paintRow(QPainter& p)
         QPainterPath back;
         back.addRoundedRect(QRectF(r), radius, radius);
         p.fillPath(back, cart_row::kRowError);
-        p.drawPixmap(QPoint(r.right() - 34, r.center().y() - 11), MaterialIcons::pixmap(cart_row::kRowDeleteIcon, Qt::white, 22, devicePixelRatioF()));
+        p.drawPixmap(QPoint(r.right() - 34, r.center().y() - 11), MaterialIcons::pixmap(till_icon::trash, Qt::white, 22, devicePixelRatioF()));
     }
     const int shift = static_cast<int>(swipe_ * r.width()) * (layoutDirection() == Qt::RightToLeft ? 1 : -1);
     p.translate(shift, 0);

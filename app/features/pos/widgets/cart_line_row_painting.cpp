@@ -3,6 +3,7 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
@@ -71,7 +72,7 @@ int CartLineRow::paintThumbnail(QPainter& p, const QRect& r)
         QPainterPath circle;
         circle.addEllipse(QRectF(rm));
         p.fillPath(circle, cart_row::withAlpha(cart_row::kRowError, 0.85));
-        p.drawPixmap(rm.center() - QPoint(8, 8), MaterialIcons::pixmap(cart_row::kRowCloseIcon, Qt::white, 16, devicePixelRatioF()));
+        p.drawPixmap(rm.center() - QPoint(8, 8), MaterialIcons::pixmap(till_icon::close, Qt::white, 16, devicePixelRatioF()));
     }
     return 6 + side + (compact ? 6 : 12);
 }
@@ -172,7 +173,7 @@ int CartLineRow::paintDiscountedPrice(QPainter& p, const QRect& row, int cx)
                Qt::AlignVCenter | Qt::AlignLeft | Qt::TextForceLeftToRight, chip);
     p.restore();
     p.drawPixmap(QPoint(rtl ? chipRect.left() + 3 : chipRect.right() - 15, chipRect.center().y() - 6),
-                 MaterialIcons::pixmap(cart_row::kRowCloseIcon, cart_row::kRowError, 12, devicePixelRatioF()));
+                 MaterialIcons::pixmap(till_icon::close, cart_row::kRowError, 12, devicePixelRatioF()));
     chipRect_ = chipRect;
     cx += chipW + 4;
     QFont bold = priceFont;
@@ -220,10 +221,10 @@ void CartLineRow::paintStepButtons(QPainter& p)
     const QRect minus = partRect(Part::minus);
     cartRowFrames().paint(&p, QRectF(plus), plus.width() / 2.0, cart_row::withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
     p.drawPixmap(plus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
-                 MaterialIcons::pixmap(cart_row::kRowAddIcon, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
+                 MaterialIcons::pixmap(till_icon::add, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
     cartRowFrames().paint(&p, QRectF(minus), minus.width() / 2.0, cart_row::withAlpha(pal.color(QPalette::Mid), 0.18), Qt::transparent);
     p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
-                 MaterialIcons::pixmap(cart_row::kRowRemoveIcon, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
+                 MaterialIcons::pixmap(till_icon::remove, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
 }
 
 void CartLineRow::paintSlim(QPainter& p, const QRect& r)
@@ -264,7 +265,7 @@ void CartLineRow::paintSlim(QPainter& p, const QRect& r)
     if (note) {
         right -= 15;
         p.drawPixmap(box(right, 13).center() - QPoint(6, 6),
-                     MaterialIcons::pixmap(cart_row::kRowNoteIcon, pal.color(QPalette::Highlight), 13, devicePixelRatioF()));
+                     MaterialIcons::pixmap(till_icon::notes, pal.color(QPalette::Highlight), 13, devicePixelRatioF()));
     }
     QString text = line_->packageProductId ? line_->displayName() : line_->product.name;
     p.drawText(box(0, right), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,

@@ -10,12 +10,6 @@
 
 namespace orvo::cart_row {
 
-inline constexpr char16_t kRowAddIcon = 0xe145;
-inline constexpr char16_t kRowRemoveIcon = 0xe15b;
-inline constexpr char16_t kRowCloseIcon = 0xe5cd;
-inline constexpr char16_t kRowDeleteIcon = 0xe872;
-inline constexpr char16_t kRowNoteIcon = 0xe26c;
-inline constexpr char16_t kRowRemovedIcon = 0xe15c;
 inline const QColor kRowWarning(0xFFF59E0B);
 inline const QColor kRowSuccess(0xFF16A34A);
 inline const QColor kRowInfo(0xFF2563EB);

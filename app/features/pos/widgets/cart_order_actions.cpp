@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/money_settings.h"
 #include "app/theme/app_theme.h"
@@ -25,11 +26,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kActionsAddIcon = 0xe145;      // add
-constexpr char16_t kActionsPercentIcon = 0xeb58;  // percent
-constexpr char16_t kActionsClockIcon = 0xe8b5;    // schedule
-constexpr char16_t kActionsNoteIcon = 0xe26c;     // notes
-constexpr char16_t kActionsCloseIcon = 0xe5cd;    // close
 constexpr int kActionsMenuLift = 60;
 
 QString actionsFill(const QColor& color, double alpha)
@@ -138,10 +134,10 @@ void CartOrderActions::rebuild()
     const int gap = inputs_.compact ? 3 : 4;
     row_->setSpacing(gap);
     if (activeCount() < 3) {
-        auto* trigger = roundButton(QStringLiteral("orderActionsTrigger"), kActionsAddIcon, {});
+        auto* trigger = roundButton(QStringLiteral("orderActionsTrigger"), till_icon::add, {});
         const QColor primary = AppTheme::current().scheme.primary;
         // An open menu turns the plus into a cross.
-        trigger->setIcon(MaterialIcons::icon(menuOpen_ ? kActionsCloseIcon : kActionsAddIcon, primary, 22));
+        trigger->setIcon(MaterialIcons::icon(menuOpen_ ? till_icon::close : till_icon::add, primary, 22));
         trigger->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: %2px; }")
                                    .arg(actionsFill(primary, menuOpen_ ? 0.24 : 0.06))
                                    .arg(trigger->width() / 2));
@@ -151,19 +147,19 @@ void CartOrderActions::rebuild()
         row_->addWidget(trigger);
     }
     if (isDiscountActive()) {
-        auto* b = roundButton(QStringLiteral("orderDiscountButton"), kActionsPercentIcon,
+        auto* b = roundButton(QStringLiteral("orderDiscountButton"), till_icon::percent,
                               QString::number(std::trunc(*inputs_.orderDiscountPercent), 'f', 0));
         connect(b, &QToolButton::clicked, this, [this] { startDiscount(); });
         row_->addWidget(b);
     }
     if (isTimeActive()) {
-        auto* b = roundButton(QStringLiteral("orderTimeButton"), kActionsCloseIcon,
+        auto* b = roundButton(QStringLiteral("orderTimeButton"), till_icon::close,
                               CartSidebarRules::scheduleChipText(*localTime_, QDateTime::currentDateTime(), tillIsArabic()));
         connect(b, &QToolButton::clicked, this, [this] { startSchedule(); });
         row_->addWidget(b);
     }
     if (isNoteActive()) {
-        auto* b = roundButton(QStringLiteral("orderNoteButton"), kActionsNoteIcon, {});
+        auto* b = roundButton(QStringLiteral("orderNoteButton"), till_icon::notes, {});
         b->setToolTip(*inputs_.orderNote);
         connect(b, &QToolButton::clicked, this, [this] { startNote(); });
         row_->addWidget(b);
@@ -202,16 +198,16 @@ void CartOrderActions::rebuildMenu()
     };
     const auto& scheme = AppTheme::current().scheme;
     if (!isNoteActive()) {
-        addEntry(QStringLiteral("orderActionsAddNote"), kActionsNoteIcon, scheme.secondary,
+        addEntry(QStringLiteral("orderActionsAddNote"), till_icon::notes, scheme.secondary,
                  tillText("Add Note", "إضافة ملاحظة"), &CartOrderActions::startNote);
     }
     if (!isTimeActive()) {
-        addEntry(QStringLiteral("orderActionsSchedule"), kActionsClockIcon, scheme.primary,
+        addEntry(QStringLiteral("orderActionsSchedule"), till_icon::schedule, scheme.primary,
                  tillText("Schedule Order", "جدولة الطلب"), &CartOrderActions::startSchedule);
     }
     if (!isDiscountActive()) {
         const QColor tertiary = scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
-        addEntry(QStringLiteral("orderActionsDiscount"), kActionsPercentIcon, tertiary, tillText("Discount", "الخصم"),
+        addEntry(QStringLiteral("orderActionsDiscount"), till_icon::percent, tertiary, tillText("Discount", "الخصم"),
                  &CartOrderActions::startDiscount);
     }
     menu->adjustSize();

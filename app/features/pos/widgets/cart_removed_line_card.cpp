@@ -2,6 +2,7 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/widgets/material_icons.h"
 
 #include <QPainter>
@@ -34,7 +35,7 @@ void CartRemovedLineCard::paintEvent(QPaintEvent*)
     p.drawPath(path);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int iconX = rtl ? width() - 12 - 18 : 12;
-    p.drawPixmap(QPoint(iconX, height() / 2 - 9), MaterialIcons::pixmap(cart_row::kRowRemovedIcon, cart_row::kRowError, 18, devicePixelRatioF()));
+    p.drawPixmap(QPoint(iconX, height() / 2 - 9), MaterialIcons::pixmap(till_icon::removeCircle, cart_row::kRowError, 18, devicePixelRatioF()));
     const QRect text = rtl ? QRect(12, 0, width() - 12 - 18 - 20, height()) : QRect(12 + 18 + 8, 0, width() - 12 - 18 - 20, height());
     QFont f = p.font();
     f.setPixelSize(13);

@@ -7,6 +7,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_keys_help.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
@@ -43,16 +44,6 @@ void setSidebarStyle(QWidget* widget, const QString& sheet)
     if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
 
-constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
-constexpr char16_t kSidebarPersonIcon = 0xe7fd;
-constexpr char16_t kSidebarDropIcon = 0xe5c5;
-[[maybe_unused]] constexpr char16_t kSidebarEditIcon = 0xe3c9;
-constexpr char16_t kSidebarClockIcon = 0xe8b5;
-[[maybe_unused]] constexpr char16_t kSidebarWarningIcon = 0xe002;
-constexpr char16_t kSidebarSaveIcon = 0xe161;
-[[maybe_unused]] constexpr char16_t kSidebarCheckIcon = 0xe5ca;
-constexpr char16_t kSidebarReturnIcon = 0xe860;
-constexpr char16_t kSidebarStartIcon = 0xe037;  // play_arrow
 
 QColor sidebarTypeColor(OrderType type)
 {
@@ -119,7 +110,7 @@ protected:
         painter.drawComplexControl(QStyle::CC_ToolButton, option);
         if (!dropArrow_) return;
         constexpr int side = 16;
-        const QPixmap arrow = MaterialIcons::pixmap(kSidebarDropIcon, palette().color(QPalette::Mid).darker(130), side,
+        const QPixmap arrow = MaterialIcons::pixmap(till_icon::arrowDropDown, palette().color(QPalette::Mid).darker(130), side,
                                                     devicePixelRatioF());
         const int x = isRightToLeft() ? 4 : width() - side - 4;
         painter.drawPixmap(QRect(x, (height() - side) / 2, side, side), arrow);
@@ -164,7 +155,7 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
     row->addWidget(orderType_);
     saveCosts_ = new QToolButton(this);
     saveCosts_->setObjectName(QStringLiteral("cartSaveAllCosts"));
-    saveCosts_->setIcon(MaterialIcons::icon(kSidebarSaveIcon, QColor(0xFFF59E0B), 20));
+    saveCosts_->setIcon(MaterialIcons::icon(till_icon::save, QColor(0xFFF59E0B), 20));
     saveCosts_->setToolTip(QStringLiteral("save all costs"));
     saveCosts_->setAutoRaise(true);
     connect(saveCosts_, &QToolButton::clicked, this, &CartSidebar::saveAllCosts);
@@ -229,7 +220,7 @@ void CartSidebar::refreshHeader()
         const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
         // Narrow, the chip keeps a shortened label rather than a bare icon.
         sessionChip_->setText(compact ? sessionChip_->fontMetrics().elidedText(elapsed, Qt::ElideRight, 56) : elapsed);
-        sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
+        sessionChip_->setIcon(compact ? MaterialIcons::icon(till_icon::schedule, primary, 18) : QIcon(sidebarDot(primary, dpr)));
         // The button keeps room for its icon's size, not the picture's: a dot asks for its own.
         sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
         showDropArrow(sessionChip_, !compact);
@@ -237,14 +228,14 @@ void CartSidebar::refreshHeader()
     } else if (inputs_.onStartSession) {
         // No drawer open: a small start button, its words in the tooltip.
         sessionChip_->setText(QString());
-        sessionChip_->setIcon(MaterialIcons::icon(kSidebarStartIcon, primary, 18));
+        sessionChip_->setIcon(MaterialIcons::icon(till_icon::playArrow, primary, 18));
         sessionChip_->setIconSize(QSize(18, 18));
         showDropArrow(sessionChip_, false);
         sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
     }
 
     if (inputs_.customer) {
-        customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
+        customer_->setIcon(MaterialIcons::icon(till_icon::person, primary, compact ? 24 : 22));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         showDropArrow(customer_, !compact);
         customer_->setText(literalAmpersands(
@@ -252,7 +243,7 @@ void CartSidebar::refreshHeader()
         setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
                                                 " padding: 4px 8px; font-weight: 600; }"));
     } else {
-        customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
+        customer_->setIcon(MaterialIcons::icon(till_icon::personAdd, palette().color(QPalette::Mid).darker(130), 20));
         customer_->setIconSize(QSize(20, 20));
         showDropArrow(customer_, false);
         customer_->setText(compact ? (ar ? QString::fromUtf8("العميل") : QStringLiteral("Customer"))
@@ -330,7 +321,7 @@ void CartSidebar::showOrderTypeMenu()
     }
     if (inputs_.enablePosReturns) {
         menu->addSeparator();
-        QAction* ret = menu->addAction(MaterialIcons::icon(kSidebarReturnIcon, QColor(0xFFDC2626), 18),
+        QAction* ret = menu->addAction(MaterialIcons::icon(till_icon::returns, QColor(0xFFDC2626), 18),
                                        QStringLiteral("Return / Refund"));
         connect(ret, &QAction::triggered, this, [self] {
             if (self) invokeInput(self->inputs_.onOpenReturnFromPos);

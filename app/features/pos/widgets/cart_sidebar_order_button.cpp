@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_keys_help.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/widgets/material_icons.h"
@@ -10,11 +11,6 @@
 #include <QPainterPath>
 
 namespace orvo {
-
-namespace {
-constexpr char16_t kOrderBoltIcon = 0xea0b;
-constexpr char16_t kOrderCheckIcon = 0xe5ca;
-}  // namespace
 
 CartSidebarOrderButton::CartSidebarOrderButton(QWidget* parent) : QWidget(parent)
 {
@@ -97,7 +93,7 @@ void CartSidebarOrderButton::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     if (showsQuickSegment()) {
         const QRect q = quickRect();
-        p.drawPixmap(q.center() - QPoint(11, 11) + QPoint(1, 1), MaterialIcons::pixmap(kOrderBoltIcon, content, 22, dpr));
+        p.drawPixmap(q.center() - QPoint(11, 11) + QPoint(1, 1), MaterialIcons::pixmap(till_icon::bolt, content, 22, dpr));
         QColor divider = content;
         divider.setAlphaF(0.35);
         const int x = layoutDirection() == Qt::RightToLeft ? q.left() - 1 : q.right() + 1;
@@ -108,10 +104,10 @@ void CartSidebarOrderButton::paintEvent(QPaintEvent*)
     const QRect check = rtl ? QRect(place.left(), place.center().y() - 11, 22, 22)
                             : QRect(place.right() - 22, place.center().y() - 11, 22, 22);
     if (compact_ || !showTotals_) {
-        p.drawPixmap(placeRect().center() - QPoint(11, 11), MaterialIcons::pixmap(kOrderCheckIcon, content, 22, dpr));
+        p.drawPixmap(placeRect().center() - QPoint(11, 11), MaterialIcons::pixmap(till_icon::check, content, 22, dpr));
         return;
     }
-    p.drawPixmap(check.topLeft(), MaterialIcons::pixmap(kOrderCheckIcon, content, 22, dpr));
+    p.drawPixmap(check.topLeft(), MaterialIcons::pixmap(till_icon::check, content, 22, dpr));
     const QRect textBox = rtl ? place.adjusted(28, 0, 0, 0) : place.adjusted(0, 0, -28, 0);
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
     QFont big = font();

@@ -76,22 +76,31 @@ CashSessionStartDialog* CashSessionController::showOpenSessionDialog()
     return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog](int result) {
         if (result != QDialog::Accepted) return;
         const double opening = dialog->openingBalance();
-        try {
-            session_ = CashSessionService(db_).openSession(userName(), opening);
-        } catch (const BusinessRuleError& refused) {
-            // Another window opened one meanwhile: the till takes that one.
-            EnhancedSnackBar::showError(page_, refused.message());
-            refresh();
-            return;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error opening POS session"), error);
-            EnhancedSnackBar::showError(page_, tillText("The session was not opened: ", "لم تُفتح الجلسة: ") +
-                                                   QString::fromUtf8(error.what()));
+        // Refused when another window opened one meanwhile: the till takes that one.
+        if (!storedWrite([&] { session_ = CashSessionService(db_).openSession(userName(), opening); },
+                         QStringLiteral("Error opening POS session"),
+                         tillText("The session was not opened: ", "لم تُفتح الجلسة: "))) {
             return;
         }
         updateOverlay();
         emit changed();
     }));
+}
+
+bool CashSessionController::storedWrite(const std::function<void()>& write, const QString& logLine,
+                                        const QString& failedText)
+{
+    try {
+        write();
+        return true;
+    } catch (const BusinessRuleError& refused) {
+        EnhancedSnackBar::showError(page_, refused.message());
+        refresh();
+    } catch (const std::exception& error) {
+        AppLogger::e(logLine, error);
+        EnhancedSnackBar::showError(page_, failedText + QString::fromUtf8(error.what()));
+    }
+    return false;
 }
 
 CashMovementDialog* CashSessionController::showMovementDialog(bool cashIn)
@@ -101,17 +110,13 @@ CashMovementDialog* CashSessionController::showMovementDialog(bool cashIn)
     const QString sessionId = session_->id;
     return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog, sessionId](int result) {
         if (result != QDialog::Accepted) return;
-        try {
-            (void)CashSessionService(db_).addMovement(sessionId, dialog->isCashIn(), dialog->amount(), dialog->reason());
-        } catch (const BusinessRuleError& refused) {
-            EnhancedSnackBar::showError(page_, refused.message());
-            refresh();
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error adding POS session movement"), error);
-            EnhancedSnackBar::showError(page_, tillText("The cash movement was not stored: ",
-                                                        "لم تُحفظ الحركة النقدية: ") +
-                                                   QString::fromUtf8(error.what()));
-        }
+        (void)storedWrite(
+            [&] {
+                (void)CashSessionService(db_).addMovement(sessionId, dialog->isCashIn(), dialog->amount(),
+                                                          dialog->reason());
+            },
+            QStringLiteral("Error adding POS session movement"),
+            tillText("The cash movement was not stored: ", "لم تُحفظ الحركة النقدية: "));
     }));
 }
 
@@ -130,16 +135,11 @@ CashSessionCloseDialog* CashSessionController::closeSession()
             [this, dialog] { print(dialog, dialog->summary(), dialog->count()); });
     return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog](int result) {
         if (result != QDialog::Accepted) return;
-        try {
+        const auto write = [&] {
             CashSessionService(db_).closeSession(dialog->summary(), dialog->actualBalance(), dialog->notes());
-        } catch (const BusinessRuleError& refused) {
-            EnhancedSnackBar::showError(page_, refused.message());
-            refresh();
-            return;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error closing POS session"), error);
-            EnhancedSnackBar::showError(page_, tillText("The session was not closed: ", "لم تُغلق الجلسة: ") +
-                                                   QString::fromUtf8(error.what()));
+        };
+        if (!storedWrite(write, QStringLiteral("Error closing POS session"),
+                         tillText("The session was not closed: ", "لم تُغلق الجلسة: "))) {
             return;
         }
         const std::optional<db::PosSession> closed = session_;

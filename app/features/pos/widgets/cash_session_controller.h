@@ -68,6 +68,10 @@ protected:
 
 private:
     CashMovementDialog* showMovementDialog(bool cashIn);
+    // Runs one write to the session. A refusal (another window got there
+    // first) shows its reason and reloads the session; a failure is logged as
+    // `logLine` and shown after `failedText`. True when the write stood.
+    bool storedWrite(const std::function<void()>& write, const QString& logLine, const QString& failedText);
     // Prints over `dialog`, which is told of a failure while it is shown.
     void print(QWidget* dialog, const CashSessionSummary& summary, const std::optional<CashSessionCount>& count);
     void updateOverlay();

@@ -1,6 +1,8 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -15,9 +17,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kCashPosIcon = 0xe8a1;     // point of sale (payment)
-constexpr char16_t kCashPrintIcon = 0xe8ad;   // print
 
 QVBoxLayout* cashDialogColumn(QDialog* dialog, const QString& title)
 {
@@ -47,20 +46,12 @@ QLineEdit* cashAmountField(const QString& label, const QString& text, QWidget* p
 // Cancel and the filled confirming button, at the end of the row.
 void cashDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& confirm, const QString& confirmName)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("cashDialogCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("cashDialogCancel"), dialog);
     auto* ok = new QPushButton(confirm, dialog);
     ok->setObjectName(confirmName);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, ok});
 }
 
 // The line under an amount field that says why the dialog stays open.
@@ -166,7 +157,7 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     // 400 wide unless the three buttons need more.
     setMinimumWidth(400);
     const ThemeData& theme = AppTheme::current();
-    SessionDialogFrame frame = SessionDialogFrame::build(this, windowTitle(), kCashPosIcon);
+    SessionDialogFrame frame = SessionDialogFrame::build(this, windowTitle(), till_icon::payment);
     QWidget* body = frame.body;
     QVBoxLayout* column = frame.column;
     const CashSessionSummary& s = summary_;
@@ -200,18 +191,11 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
 void CashSessionCloseDialog::addInfoRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold,
                                         const QColor& valueColor)
 {
-    const QColor secondary = AppTheme::current().colors.textSecondary;
-    auto* row = new QHBoxLayout;
-    auto* name = new QLabel(label);
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(secondary.name()).arg(bold ? 600 : 400));
-    auto* shown = new QLabel(value);
+    QLabel* shown = SessionDialogFrame::addValueRow(
+        column, label, bold ? 600 : 400, value,
+        valueColor.isValid() ? valueColor : AppTheme::current().colors.textSecondary, bold ? 700 : 500,
+        Qt::AlignTrailing);
     shown->setObjectName(QStringLiteral("closeRowValue"));
-    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
-                             .arg((valueColor.isValid() ? valueColor : secondary).name())
-                             .arg(bold ? 700 : 500));
-    row->addWidget(name, 1);
-    row->addWidget(shown, 0, Qt::AlignTrailing);
-    column->addLayout(row);
     rows_.emplace_back(label, shown);
 }
 
@@ -233,7 +217,7 @@ void CashSessionCloseDialog::addButtons(QVBoxLayout* outer)
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    print_ = new QPushButton(MaterialIcons::icon(kCashPrintIcon, AppTheme::current().scheme.primary, 18),
+    print_ = new QPushButton(MaterialIcons::icon(till_icon::print, AppTheme::current().scheme.primary, 18),
                              tillText("Print summary", "طباعة الملخص"), this);
     print_->setObjectName(QStringLiteral("printSummaryButton"));
     print_->setProperty("variant", QStringLiteral("text"));

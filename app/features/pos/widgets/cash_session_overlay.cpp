@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cash_session_overlay.h"
 
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/app_icon.h"
@@ -21,8 +22,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kOverlayPosIcon = 0xe8a1;   // point of sale
-constexpr char16_t kOverlayPlayIcon = 0xe037;  // play_arrow
 constexpr int kOverlayCardWidth = 360;
 
 }  // namespace
@@ -75,7 +74,7 @@ void CashSessionOverlay::buildCard()
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.12);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
-    badge->setPixmap(MaterialIcons::icon(kOverlayPosIcon, theme.scheme.primary, 32).pixmap(32, 32));
+    badge->setPixmap(MaterialIcons::icon(till_icon::payment, theme.scheme.primary, 32).pixmap(32, 32));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
     title_ = new QLabel(card_);
@@ -88,7 +87,7 @@ void CashSessionOverlay::buildCard()
     line_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
     column->addWidget(line_);
 
-    start_ = new QPushButton(MaterialIcons::icon(kOverlayPlayIcon, theme.scheme.onPrimary, 20), QString(), card_);
+    start_ = new QPushButton(MaterialIcons::icon(till_icon::playArrow, theme.scheme.onPrimary, 20), QString(), card_);
     start_->setObjectName(QStringLiteral("overlayStartSession"));
     start_->setMinimumHeight(44);
     start_->setFocusPolicy(Qt::NoFocus);

@@ -3,6 +3,7 @@
 #include "app/features/pos/services/checkout_receipt.h"
 #include "app/features/pos/widgets/receipt_preview.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -20,17 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kReceiptIcon = 0xe8b0;
-constexpr char16_t kCheckIcon = 0xe5ca;
-constexpr char16_t kPrintIcon = 0xe8ad;
-constexpr char16_t kPdfIcon = 0xe415;
-constexpr char16_t kKitchenIcon = 0xe56c;
-constexpr char16_t kClockIcon = 0xe8b5;
-constexpr char16_t kPercentIcon = 0xeb47;
-constexpr char16_t kNoteIcon = 0xe26c;
-constexpr char16_t kPersonIcon = 0xe7fd;
-constexpr char16_t kCloseIcon = 0xe5cd;
-[[maybe_unused]] constexpr char16_t kWarningIcon = 0xe002;
 const QColor kInfo(0x19, 0x76, 0xD2);
 const QColor kSuccess(0x66, 0xBB, 0x6A);
 const QColor kWarning(0xF5, 0x7C, 0x00);
@@ -47,6 +37,30 @@ void styleChip(QPushButton* chip, const QColor& colour, bool large)
                             .arg(colour.name())
                             .arg(large ? 13 : 11));
     chip->setIconSize(QSize(large ? 18 : 14, large ? 18 : 14));
+}
+
+// A small chip in `colour` with `glyph` before its label.
+QPushButton* glyphChip(QWidget* parent, const char* name, char16_t glyph, const QColor& colour)
+{
+    auto* chip = new QPushButton(parent);
+    chip->setObjectName(QString::fromLatin1(name));
+    chip->setAutoDefault(false);
+    chip->setIcon(MaterialIcons::icon(glyph, colour, 14));
+    styleChip(chip, colour, false);
+    return chip;
+}
+
+// A grey glyph alone on a square of `side` px, without a button's frame.
+QPushButton* bareGlyphButton(QWidget* parent, const char* name, char16_t glyph, int glyphSize, int side)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setFlat(true);
+    button->setFixedSize(side, side);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    button->setIcon(MaterialIcons::icon(glyph, kGrey, glyphSize));
+    return button;
 }
 
 QString elided(const QPushButton* chip, const QString& text, int limit)
@@ -104,25 +118,15 @@ void CheckoutDialog::buildHeader(QVBoxLayout* column)
     auto* head = new QHBoxLayout;
     const QColor accent = options_.scheduling ? kInfo : AppTheme::current().scheme.primary;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(options_.scheduling ? kClockIcon : kReceiptIcon, accent, 24, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(options_.scheduling ? till_icon::schedule : till_icon::receipt, accent, 24, devicePixelRatioF()));
     QString title = windowTitle() + QStringLiteral("  #") + orderNumber_;
     if (options_.scheduling) title += QLatin1Char('\n') + ScheduledTimePicker::checkoutWording(orderTime_);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("checkoutTitle"));
     title_->setProperty("textStyle", QStringLiteral("titleMedium"));
-    sizeChip_ = new QPushButton(this);
-    sizeChip_->setObjectName(QStringLiteral("checkoutReceiptSize"));
-    sizeChip_->setAutoDefault(false);
-    sizeChip_->setIcon(MaterialIcons::icon(kReceiptIcon, kGrey, 14));
-    styleChip(sizeChip_, kGrey, false);
+    sizeChip_ = glyphChip(this, "checkoutReceiptSize", till_icon::receipt, kGrey);
     connect(sizeChip_, &QPushButton::clicked, this, &CheckoutDialog::cycleReceiptSize);
-    auto* close = new QPushButton(this);
-    close->setObjectName(QStringLiteral("checkoutClose"));
-    close->setAutoDefault(false);
-    close->setFlat(true);
-    close->setFixedSize(32, 32);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    close->setIcon(MaterialIcons::icon(kCloseIcon, kGrey, 20));
+    auto* close = bareGlyphButton(this, "checkoutClose", till_icon::close, 20, 32);
     close->setToolTip(tillText("Close", "إغلاق"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     head->addWidget(icon);
@@ -157,21 +161,21 @@ void CheckoutDialog::buildSideColumn(QWidget* side)
 {
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    complete_ = sideButton(side, "checkoutComplete", kCheckIcon,
+    complete_ = sideButton(side, "checkoutComplete", till_icon::check,
                            options_.scheduling ? tillText("Confirm", "تأكيد") : tillText("Complete", "إتمام"), true);
     complete_->setDefault(true);
-    printComplete_ = sideButton(side, "checkoutPrintComplete", kPrintIcon, tillText("Print & Complete", "طباعة وإكمال"));
-    auto* print = sideButton(side, "checkoutPrint", kReceiptIcon, tillText("Print", "طباعة"));
-    auto* pdf = sideButton(side, "checkoutPreviewPdf", kPdfIcon, QStringLiteral("Preview"));
-    kitchen_ = sideButton(side, "checkoutKitchen", kKitchenIcon, tillText("Send to kitchen", "إرسال للمطبخ"));
+    printComplete_ = sideButton(side, "checkoutPrintComplete", till_icon::print, tillText("Print & Complete", "طباعة وإكمال"));
+    auto* print = sideButton(side, "checkoutPrint", till_icon::receipt, tillText("Print", "طباعة"));
+    auto* pdf = sideButton(side, "checkoutPreviewPdf", till_icon::pdf, QStringLiteral("Preview"));
+    kitchen_ = sideButton(side, "checkoutKitchen", till_icon::kitchen, tillText("Send to kitchen", "إرسال للمطبخ"));
     kitchen_->setCheckable(true);
     const bool kitchenOrder = tab_->orderType == OrderType::posOrder || tab_->orderType == OrderType::salesOrder;
     kitchen_->setVisible(options_.kitchenDisplayEnabled && kitchenOrder);
     auto* line = new QFrame(side);
     line->setFrameShape(QFrame::HLine);
-    scheduleButton_ = sideButton(side, "checkoutSchedule", kClockIcon, tillText("Schedule", "الجدول"));
-    discountButton_ = sideButton(side, "checkoutDiscount", kPercentIcon, tillText("Discount", "الخصم"));
-    noteButton_ = sideButton(side, "checkoutNote", kNoteIcon, tillText("Order Note", "ملاحظة الطلب"));
+    scheduleButton_ = sideButton(side, "checkoutSchedule", till_icon::schedule, tillText("Schedule", "الجدول"));
+    discountButton_ = sideButton(side, "checkoutDiscount", till_icon::discount, tillText("Discount", "الخصم"));
+    noteButton_ = sideButton(side, "checkoutNote", till_icon::notes, tillText("Order Note", "ملاحظة الطلب"));
     for (QPushButton* b : {scheduleButton_, discountButton_, noteButton_}) b->setCheckable(true);
     connect(complete_, &QPushButton::clicked, this, [this] { finish(false); });
     connect(printComplete_, &QPushButton::clicked, this, [this] { finish(true); });
@@ -209,25 +213,11 @@ void CheckoutDialog::buildFooter(QVBoxLayout* column)
     customerChip_->setObjectName(QStringLiteral("checkoutCustomer"));
     customerChip_->setAutoDefault(false);
     connect(customerChip_, &QPushButton::clicked, this, [this] { run(actions_.selectCustomer); });
-    customerClear_ = new QPushButton(this);
-    customerClear_->setObjectName(QStringLiteral("checkoutCustomerClear"));
-    customerClear_->setAutoDefault(false);
-    customerClear_->setFlat(true);
-    customerClear_->setFixedSize(22, 22);
-    customerClear_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    customerClear_->setIcon(MaterialIcons::icon(kCloseIcon, kGrey, 14));
+    customerClear_ = bareGlyphButton(this, "checkoutCustomerClear", till_icon::close, 14, 22);
     connect(customerClear_, &QPushButton::clicked, this, [this] { run(actions_.clearCustomer); });
-    scheduleChip_ = new QPushButton(this);
-    scheduleChip_->setObjectName(QStringLiteral("checkoutScheduleChip"));
-    scheduleChip_->setAutoDefault(false);
-    scheduleChip_->setIcon(MaterialIcons::icon(kClockIcon, kSuccess, 14));
-    styleChip(scheduleChip_, kSuccess, false);
+    scheduleChip_ = glyphChip(this, "checkoutScheduleChip", till_icon::schedule, kSuccess);
     connect(scheduleChip_, &QPushButton::clicked, this, [this] { run(actions_.editSchedule); });
-    discountChip_ = new QPushButton(this);
-    discountChip_->setObjectName(QStringLiteral("checkoutDiscountChip"));
-    discountChip_->setAutoDefault(false);
-    discountChip_->setIcon(MaterialIcons::icon(kPercentIcon, kSuccess, 14));
-    styleChip(discountChip_, kSuccess, false);
+    discountChip_ = glyphChip(this, "checkoutDiscountChip", till_icon::discount, kSuccess);
     connect(discountChip_, &QPushButton::clicked, this, [this] { run(actions_.editDiscount); });
     chips->addWidget(customerChip_);
     chips->addWidget(customerClear_);
@@ -305,7 +295,7 @@ void CheckoutDialog::refreshChips()
     customerBadge_->setVisible(required);
     const QColor customerColour = required ? kWarning : tab_->customer ? kSuccess : kGrey;
     styleChip(customerChip_, customerColour, required);
-    customerChip_->setIcon(MaterialIcons::icon(kPersonIcon, customerColour, required ? 18 : 14));
+    customerChip_->setIcon(MaterialIcons::icon(till_icon::person, customerColour, required ? 18 : 14));
     customerChip_->setText(
         tab_->customer ? literalAmpersands(elided(customerChip_, tab_->customer->name, required ? 90 : 70)) : QString());
     customerChip_->setToolTip(tab_->customer ? tab_->customer->name : tillText("Customer", "العميل"));

@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/partial_payment_dialog.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/invoice.h"
@@ -54,20 +55,14 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, 
     column->addWidget(refusal_);
 
     auto* row = new QHBoxLayout;
-    auto* partial = new QPushButton(tillText("Partial Payment", "دفعة جزئية"), this);
-    partial->setObjectName(QStringLiteral("partialPayment"));
-    partial->setAutoDefault(false);
     // Only the step that takes the money is filled.
-    partial->setProperty("variant", QStringLiteral("outlined"));
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setObjectName(QStringLiteral("cancelPayment"));
-    cancel->setAutoDefault(false);
-    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* partial = dialogButton(tillText("Partial Payment", "دفعة جزئية"), QStringLiteral("partialPayment"), this,
+                                 QStringLiteral("outlined"));
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("cancelPayment"), this);
     confirm_ = new QPushButton(tillText("Confirm", "تأكيد"), this);
     confirm_->setObjectName(QStringLiteral("confirmPayment"));
     confirm_->setDefault(true);
     connect(partial, &QPushButton::clicked, this, &CheckoutPaymentDialog::openPartialPayment);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, [this] { (void)confirm(); });
     row->addWidget(partial);
     row->addStretch(1);

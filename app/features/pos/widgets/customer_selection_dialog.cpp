@@ -4,6 +4,9 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/services/student_customer_profiles.h"
+#include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
@@ -31,13 +34,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kCustomerPersonIcon = 0xe7fd;     // person
-constexpr char16_t kCustomerNoPersonIcon = 0xe510;   // person_off
-constexpr char16_t kCustomerCheckIcon = 0xe5ca;      // check
-constexpr char16_t kCustomerSchoolIcon = 0xe80c;     // school
-constexpr char16_t kCustomerAddIcon = 0xe7fe;        // person_add
-constexpr char16_t kCustomerSectionIcon = 0xe54e;    // local_offer
-
 // A small tinted band that names the fields under it.
 QWidget* formSection(QWidget* parent, const QString& title)
 {
@@ -52,7 +48,7 @@ QWidget* formSection(QWidget* parent, const QString& title)
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
     auto* icon = new QLabel(band);
-    icon->setPixmap(MaterialIcons::pixmap(kCustomerSectionIcon, primary, 14, parent->devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::localOffer, primary, 14, parent->devicePixelRatioF()));
     row->addWidget(icon);
     auto* text = new QLabel(title, band);
     text->setObjectName(QStringLiteral("customerFormSectionTitle"));
@@ -106,20 +102,12 @@ CustomerSelectionDialog::CustomerSelectionDialog(std::vector<Contact> contacts, 
 
 void CustomerSelectionDialog::buildHeader()
 {
-    auto* row = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kCustomerPersonIcon, AppTheme::current().scheme.primary, 22, devicePixelRatioF()));
-    auto* title = new QLabel(tillText("Select Customer", "اختر العميل"), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    auto* close = new QPushButton(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 20), {}, this);
-    close->setObjectName(QStringLiteral("customerDialogClose"));
-    close->setProperty("variant", QStringLiteral("text"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    row->addWidget(close);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    const DialogTitleRow head = dialogTitleRow(this, till_icon::person, 22, tillText("Select Customer", "اختر العميل"),
+                                               QStringLiteral("titleMedium"));
+    auto* close = dialogEndButton(QString(), QStringLiteral("customerDialogClose"), this);
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 20));
+    head.row->addWidget(close);
+    static_cast<QVBoxLayout*>(layout())->addLayout(head.row);
 }
 
 void CustomerSelectionDialog::buildSearch()
@@ -144,11 +132,9 @@ void CustomerSelectionDialog::buildList()
     auto* listPage = new QWidget(pages_);
     auto* column = new QVBoxLayout(listPage);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
-                                tillText("Add New Customer", "إضافة عميل جديد"), listPage);
-    add->setObjectName(QStringLiteral("customerOpenForm"));
-    add->setProperty("variant", QStringLiteral("text"));
-    add->setAutoDefault(false);
+    auto* add = dialogButton(tillText("Add New Customer", "إضافة عميل جديد"), QStringLiteral("customerOpenForm"),
+                             listPage, QStringLiteral("text"));
+    add->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18));
     connect(add, &QPushButton::clicked, this, &CustomerSelectionDialog::openAddForm);
     column->addWidget(add);
 
@@ -186,9 +172,7 @@ QWidget* CustomerSelectionDialog::buildForm()
     auto* column = new QVBoxLayout(form);
     column->addLayout(buildFormHead(form));
     column->addLayout(buildFormFields(form));
-    auto* save = new QPushButton(tillText("Add Customer", "إضافة العميل"), form);
-    save->setObjectName(QStringLiteral("customerSave"));
-    save->setAutoDefault(false);
+    auto* save = dialogButton(tillText("Add Customer", "إضافة العميل"), QStringLiteral("customerSave"), form);
     connect(save, &QPushButton::clicked, this, &CustomerSelectionDialog::saveNewCustomer);
     column->addWidget(save);
     column->addStretch(1);
@@ -201,13 +185,11 @@ QLayout* CustomerSelectionDialog::buildFormHead(QWidget* form)
 {
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(form);
-    icon->setPixmap(MaterialIcons::pixmap(kCustomerAddIcon, AppTheme::current().scheme.primary, 20, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::personAdd, AppTheme::current().scheme.primary, 20, devicePixelRatioF()));
     head->addWidget(icon);
     head->addWidget(new QLabel(tillText("Add New Customer", "إضافة عميل جديد"), form), 1);
-    auto* closeForm = new QPushButton(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18), {}, form);
-    closeForm->setObjectName(QStringLiteral("customerCloseForm"));
-    closeForm->setProperty("variant", QStringLiteral("text"));
-    closeForm->setAutoDefault(false);
+    auto* closeForm = dialogButton(QString(), QStringLiteral("customerCloseForm"), form, QStringLiteral("text"));
+    closeForm->setIcon(MaterialIcons::icon(MaterialIcons::close, appColors().textSecondary, 18));
     connect(closeForm, &QPushButton::clicked, this, [this] {
         for (QLineEdit* e : {name_, username_, phone_, address_, businessType_, email_, company_, position_}) e->clear();
         type_->setCurrentIndex(0);
@@ -319,12 +301,12 @@ void CustomerSelectionDialog::refreshList()
             item->setData(Qt::UserRole + 1, true);
         }
     };
-    addRow(MaterialIcons::icon(kCustomerNoPersonIcon, muted, 28), tillText("No Customer", "بدون عميل"),
+    addRow(MaterialIcons::icon(till_icon::personOff, muted, 28), tillText("No Customer", "بدون عميل"),
            tillText("Walk-in Customer", "عميل زائر"), !selected_);
     list_->item(0)->setForeground(muted);
     for (const Contact& c : shown_) {
         const bool selected = selected_ && selected_->id && c.id == selected_->id;
-        addRow(MaterialIcons::icon(selected ? kCustomerCheckIcon : kCustomerPersonIcon,
+        addRow(MaterialIcons::icon(selected ? till_icon::check : till_icon::person,
                                    AppTheme::current().scheme.primary, 28),
                c.name, c.position.value_or(QString()), selected);
     }
@@ -356,7 +338,7 @@ void CustomerSelectionDialog::refreshStudents()
                                      .arg(s.firstName.toHtmlEscaped(), s.lastName.toHtmlEscaped(),
                                           tillText("No customer profile", "لا يوجد ملف عميل")),
                                  row);
-        auto* create = new QPushButton(MaterialIcons::icon(kCustomerSchoolIcon, Qt::white, 16),
+        auto* create = new QPushButton(MaterialIcons::icon(till_icon::school, Qt::white, 16),
                                        tillText("Create Profile", "إنشاء ملف"), row);
         create->setObjectName(QStringLiteral("customerCreateProfile"));
         create->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
@@ -477,15 +459,9 @@ CustomerSelectionDialog* showCustomerSelectionDialog(
     std::function<void(CustomerSelectionDialog::Outcome, std::optional<Contact>)> onResult)
 {
     auto* dialog = new CustomerSelectionDialog(std::move(contacts), std::move(selected), db, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->outcome(), dialog->contact());
+    return openDialogThen(dialog, context, [dialog, onResult = std::move(onResult)] {
+        if (onResult) onResult(dialog->outcome(), dialog->contact());
     });
-    dialog->open();
-    return dialog;
 }
 
 }  // namespace orvo

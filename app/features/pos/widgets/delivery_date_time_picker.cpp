@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
 
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/widgets/typed_sections.h"
 
 #include <QBoxLayout>
@@ -27,19 +28,12 @@ QDialog* pickerDialog(QWidget* parent, const char* name, const QString& title)
 
 void addButtons(QDialog* dialog, QVBoxLayout* column, const char* okName)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* cancel = dialogEndButton(QStringLiteral("Cancel"), QString(), dialog);
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setObjectName(QString::fromLatin1(okName));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, ok});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "app/features/pos/widgets/delivery_order_details_dialog.h"
 
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
+#include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/scroll_edge_hints.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
@@ -22,6 +25,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 namespace orvo {
 
@@ -29,10 +34,6 @@ namespace {
 
 constexpr int kMaxWidth = 500;
 constexpr int kMaxHeight = 700;
-constexpr char16_t kVanIcon = 0xe558;     // local_shipping
-constexpr char16_t kCheckIcon = 0xe5ca;   // check
-constexpr char16_t kEventIcon = 0xe878;   // event
-constexpr char16_t kArrowIcon = 0xe5c8;   // arrow_forward
 
 QPushButton* chip(QWidget* parent, const QString& text, const QString& name)
 {
@@ -49,7 +50,7 @@ void setChipSelected(QPushButton* chip, bool selected, bool withCheck = false)
     if (chip->property("selected").toBool() == selected && chip->property("selected").isValid()) return;
     chip->setProperty("selected", selected);
     if (withCheck) {
-        chip->setIcon(selected ? MaterialIcons::icon(kCheckIcon, AppTheme::current().components.chip.secondLabel, 16)
+        chip->setIcon(selected ? MaterialIcons::icon(till_icon::check, AppTheme::current().components.chip.secondLabel, 16)
                                : QIcon());
     }
     chip->style()->unpolish(chip);
@@ -78,12 +79,30 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-QHBoxLayout* chipRow(QVBoxLayout* body)
+// One chip of a choice; tapping it runs `tapped` on `receiver`.
+QPushButton* tapChip(QObject* receiver, const QString& text, const QString& name, std::function<void()> tapped)
 {
+    QPushButton* c = chip(nullptr, text, name);
+    QObject::connect(c, &QPushButton::clicked, receiver, std::move(tapped));
+    return c;
+}
+
+// A choice under its heading: a row of the chips `chipFor` makes, one for
+// each of `choices`, kept in `chips` for showing which is chosen.
+template <class Choice, class ChipFor>
+void addChoiceRow(QVBoxLayout* body, const QString& title, std::initializer_list<Choice> choices, ChipFor chipFor,
+                  std::vector<std::pair<Choice, QPushButton*>>& chips)
+{
+    body->addWidget(heading(nullptr, title));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     body->addLayout(row);
-    return row;
+    for (const Choice choice : choices) {
+        QPushButton* c = chipFor(choice);
+        row->addWidget(c);
+        chips.emplace_back(choice, c);
+    }
+    row->addStretch(1);
 }
 
 QPushButton* pickerBox(QWidget* parent, const char* name)
@@ -92,7 +111,7 @@ QPushButton* pickerBox(QWidget* parent, const char* name)
     b->setObjectName(QString::fromLatin1(name));
     b->setProperty("variant", QStringLiteral("outlined"));
     b->setAutoDefault(false);
-    b->setIcon(MaterialIcons::icon(kEventIcon, AppTheme::current().scheme.primary, 18));
+    b->setIcon(MaterialIcons::icon(till_icon::event, AppTheme::current().scheme.primary, 18));
     return b;
 }
 
@@ -124,7 +143,7 @@ void DeliveryOrderDetailsDialog::buildHeader(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kVanIcon, AppTheme::current().scheme.primary, 26, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::localShipping, AppTheme::current().scheme.primary, 26, devicePixelRatioF()));
     auto* title = new QLabel(QStringLiteral("Delivery Order Details"), this);
     title->setProperty("role", QStringLiteral("dialogTitle"));
     auto* close = new QToolButton(this);
@@ -273,20 +292,17 @@ void DeliveryOrderDetailsDialog::buildContactFields(QVBoxLayout* body)
 
 void DeliveryOrderDetailsDialog::buildTypeChoices(QVBoxLayout* body)
 {
-    body->addWidget(heading(nullptr, QStringLiteral("Delivery Type *")));
-    QHBoxLayout* row = chipRow(body);
-    for (const DeliveryType type : {DeliveryType::normal, DeliveryType::exchange, DeliveryType::free,
-                                    DeliveryType::fast, DeliveryType::custom}) {
-        const QString text = deliveryTypeText(type);
-        QPushButton* c = chip(nullptr, text, QStringLiteral("deliveryType") + text);
-        connect(c, &QPushButton::clicked, this, [this, type] {
-            form_.tapType(type);
-            render();
-        });
-        row->addWidget(c);
-        typeChips_.emplace_back(type, c);
-    }
-    row->addStretch(1);
+    addChoiceRow(
+        body, QStringLiteral("Delivery Type *"),
+        {DeliveryType::normal, DeliveryType::exchange, DeliveryType::free, DeliveryType::fast, DeliveryType::custom},
+        [this](DeliveryType type) {
+            const QString text = deliveryTypeText(type);
+            return tapChip(this, text, QStringLiteral("deliveryType") + text, [this, type] {
+                form_.tapType(type);
+                render();
+            });
+        },
+        typeChips_);
 
     reasonSection_ = new QWidget;
     auto* reason = new QVBoxLayout(reasonSection_);
@@ -299,38 +315,34 @@ void DeliveryOrderDetailsDialog::buildTypeChoices(QVBoxLayout* body)
 
 void DeliveryOrderDetailsDialog::buildAttentionChoices(QVBoxLayout* body)
 {
-    body->addWidget(heading(nullptr, QStringLiteral("Attentions")));
-    QHBoxLayout* row = chipRow(body);
-    for (const DeliveryAttention attention : {DeliveryAttention::breakable, DeliveryAttention::sensitive,
-                                              DeliveryAttention::heavy, DeliveryAttention::dontUpside}) {
-        QPushButton* c = chip(nullptr, deliveryAttentionText(attention),
-                              QStringLiteral("deliveryAttention%1").arg(int(attention)));
-        connect(c, &QPushButton::clicked, this, [this, attention] {
-            form_.tapAttention(attention);
-            render();
-        });
-        row->addWidget(c);
-        attentionChips_.emplace_back(attention, c);
-    }
-    row->addStretch(1);
+    addChoiceRow(
+        body, QStringLiteral("Attentions"),
+        {DeliveryAttention::breakable, DeliveryAttention::sensitive, DeliveryAttention::heavy,
+         DeliveryAttention::dontUpside},
+        [this](DeliveryAttention attention) {
+            return tapChip(this, deliveryAttentionText(attention),
+                           QStringLiteral("deliveryAttention%1").arg(int(attention)), [this, attention] {
+                form_.tapAttention(attention);
+                render();
+            });
+        },
+        attentionChips_);
 }
 
 void DeliveryOrderDetailsDialog::buildTimeChoices(QVBoxLayout* body)
 {
-    body->addWidget(heading(nullptr, QStringLiteral("Time to Receive")));
-    QHBoxLayout* row = chipRow(body);
-    for (const TimeToReceiveChoice choice :
-         {TimeToReceiveChoice::anyTime, TimeToReceiveChoice::specific, TimeToReceiveChoice::window}) {
-        QPushButton* c = chip(nullptr, DeliveryOrderDetailsForm::timeChoiceText(choice),
-                              QStringLiteral("deliveryTime_") + DeliveryOrderDetailsForm::timeChoiceKey(choice));
-        connect(c, &QPushButton::clicked, this, [this, choice] {
-            form_.tapTimeChoice(choice);
-            render();
-        });
-        row->addWidget(c);
-        timeChips_.emplace_back(choice, c);
-    }
-    row->addStretch(1);
+    addChoiceRow(
+        body, QStringLiteral("Time to Receive"),
+        {TimeToReceiveChoice::anyTime, TimeToReceiveChoice::specific, TimeToReceiveChoice::window},
+        [this](TimeToReceiveChoice choice) {
+            return tapChip(this, DeliveryOrderDetailsForm::timeChoiceText(choice),
+                           QStringLiteral("deliveryTime_") + DeliveryOrderDetailsForm::timeChoiceKey(choice),
+                           [this, choice] {
+                form_.tapTimeChoice(choice);
+                render();
+            });
+        },
+        timeChips_);
 }
 
 void DeliveryOrderDetailsDialog::buildTimeBoxes(QVBoxLayout* body)
@@ -361,7 +373,7 @@ void DeliveryOrderDetailsDialog::buildTimeBoxes(QVBoxLayout* body)
     connect(fromBox_, &QPushButton::clicked, this, &DeliveryOrderDetailsDialog::pickWindowStart);
     connect(toBox_, &QPushButton::clicked, this, &DeliveryOrderDetailsDialog::pickWindowEnd);
     auto* arrow = new QLabel(windowRow_);
-    arrow->setPixmap(MaterialIcons::pixmap(kArrowIcon, palette().color(QPalette::WindowText), 18, devicePixelRatioF()));
+    arrow->setPixmap(MaterialIcons::pixmap(till_icon::arrowForward, palette().color(QPalette::WindowText), 18, devicePixelRatioF()));
     window->addWidget(fromBox_, 1);
     window->addWidget(arrow);
     window->addWidget(toBox_, 1);
@@ -378,20 +390,10 @@ void DeliveryOrderDetailsDialog::buildNotes(QVBoxLayout* body)
 
 void DeliveryOrderDetailsDialog::buildButtons(QVBoxLayout* column)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("deliveryCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* create = new QPushButton(QStringLiteral("Create Order"), this);
-    create->setObjectName(QStringLiteral("deliveryCreate"));
-    create->setAutoDefault(false);
+    auto* cancel = dialogEndButton(QStringLiteral("Cancel"), QStringLiteral("deliveryCancel"), this);
+    auto* create = dialogButton(QStringLiteral("Create Order"), QStringLiteral("deliveryCreate"), this);
     connect(create, &QPushButton::clicked, this, &DeliveryOrderDetailsDialog::createOrder);
-    row->addWidget(cancel);
-    row->addWidget(create);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, create});
 }
 
 void DeliveryOrderDetailsDialog::pickSpecific()
@@ -466,14 +468,9 @@ DeliveryOrderDetailsDialog* showDeliveryOrderDetailsDialog(
     QWidget* parent, const Contact& customer, std::function<void(std::optional<DeliveryOrderDetailsResult>)> onResult)
 {
     auto* dialog = new DeliveryOrderDetailsDialog(customer, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QWidget> guard(parent);
-    const bool guarded = parent != nullptr;
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, guard, guarded, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->outcome());
+    return openDialogThen(dialog, parent, [dialog, onResult = std::move(onResult)] {
+        if (onResult) onResult(dialog->outcome());
     });
-    dialog->open();
-    return dialog;
 }
 
 }  // namespace orvo

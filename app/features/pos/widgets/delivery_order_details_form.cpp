@@ -20,6 +20,22 @@ DeliveryPickerRange pickerRange(const QDate& earliest, const std::optional<QDate
             shown ? shown->time() : now.time()};
 }
 
+// A time choice's text on its chip and its key in the chip's name.
+struct TimeChoiceWords {
+    const char* text;
+    const char* key;
+};
+
+TimeChoiceWords timeChoiceWords(TimeToReceiveChoice choice)
+{
+    switch (choice) {
+    case TimeToReceiveChoice::anyTime: return {"Any time", "any_time"};
+    case TimeToReceiveChoice::specific: return {"Specific", "specific"};
+    case TimeToReceiveChoice::window: return {"Window", "window"};
+    }
+    return {"", ""};
+}
+
 }  // namespace
 
 DeliveryOrderDetailsForm::DeliveryOrderDetailsForm(Contact customer) : customer_(std::move(customer)) {}
@@ -32,22 +48,12 @@ const QStringList& DeliveryOrderDetailsForm::offeredPaymentMethods()
 
 QString DeliveryOrderDetailsForm::timeChoiceText(TimeToReceiveChoice choice)
 {
-    switch (choice) {
-    case TimeToReceiveChoice::anyTime: return QStringLiteral("Any time");
-    case TimeToReceiveChoice::specific: return QStringLiteral("Specific");
-    case TimeToReceiveChoice::window: return QStringLiteral("Window");
-    }
-    return {};
+    return QString::fromLatin1(timeChoiceWords(choice).text);
 }
 
 QString DeliveryOrderDetailsForm::timeChoiceKey(TimeToReceiveChoice choice)
 {
-    switch (choice) {
-    case TimeToReceiveChoice::anyTime: return QStringLiteral("any_time");
-    case TimeToReceiveChoice::specific: return QStringLiteral("specific");
-    case TimeToReceiveChoice::window: return QStringLiteral("window");
-    }
-    return {};
+    return QString::fromLatin1(timeChoiceWords(choice).key);
 }
 
 QString DeliveryOrderDetailsForm::formatDateTime(const QDateTime& when)

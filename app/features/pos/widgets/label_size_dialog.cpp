@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/label_size_dialog.h"
 
+#include "app/features/pos/widgets/open_dialog.h"
 #include "app/services/printing/delivery_label.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -96,14 +97,8 @@ QString LabelSizeDialog::entrySubtitle(double widthMm, double heightMm)
 
 void LabelSizeDialog::ask(QWidget* page, std::function<void(std::optional<QString>)> done)
 {
-    auto* dialog = new LabelSizeDialog(page);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<LabelSizeDialog> guard(dialog);
-    connect(dialog, &QDialog::finished, dialog, [guard, done = std::move(done)](int code) {
-        if (!guard) return;
-        done(code == QDialog::Accepted ? std::optional<QString>(guard->selectedKey()) : std::nullopt);
-    });
-    dialog->open();
+    askDialog(new LabelSizeDialog(page), [](const LabelSizeDialog& asked) { return asked.selectedKey(); },
+              std::move(done));
 }
 
 }  // namespace orvo

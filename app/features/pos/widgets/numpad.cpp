@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/numpad.h"
 
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
@@ -14,7 +15,6 @@ namespace {
 
 using NumpadMode = CartLineEditorState::Mode;
 
-constexpr char16_t kNumpadBackspaceIcon = 0xe14a;
 
 QColor numpadModeColor(const QString& key)
 {
@@ -144,7 +144,7 @@ void Numpad::paintKey(QPainter& p, const QRect& r, const QString& key) const
     p.drawPath(path);
     if (key == QLatin1String("backspace")) {
         p.drawPixmap(r.center() - QPoint(9, 9),
-                     MaterialIcons::pixmap(kNumpadBackspaceIcon, pal.color(QPalette::WindowText), 18, devicePixelRatioF()));
+                     MaterialIcons::pixmap(till_icon::backspace, pal.color(QPalette::WindowText), 18, devicePixelRatioF()));
         return;
     }
     font.setPixelSize(16);

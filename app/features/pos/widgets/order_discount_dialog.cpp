@@ -1,8 +1,10 @@
 #include "app/features/pos/widgets/order_discount_dialog.h"
 
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 
 #include "app/data/data_service/document_data_service.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
@@ -23,8 +25,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kDiscountDialogIcon = 0xe54e;  // local_offer
 
 QString discountTint(const QColor& color, double alpha)
 {
@@ -84,17 +84,11 @@ OrderDiscountDialog::OrderDiscountDialog(OrderDiscountInputs inputs, QWidget* pa
 
 void OrderDiscountDialog::buildHeader()
 {
-    auto* row = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    const QColor primary = AppTheme::current().scheme.primary;
-    icon->setPixmap(MaterialIcons::pixmap(kDiscountDialogIcon, primary, 22, devicePixelRatioF()));
-    icon->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 8px; padding: 6px; }")
-                            .arg(discountTint(primary, 0.12)));
-    auto* title = new QLabel(tillText("Order Discount", "خصم الطلب"), this);
-    title->setProperty("textStyle", QStringLiteral("titleLarge"));
-    row->addWidget(icon);
-    row->addWidget(title, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    const DialogTitleRow head = dialogTitleRow(this, till_icon::localOffer, 22, tillText("Order Discount", "خصم الطلب"),
+                                               QStringLiteral("titleLarge"));
+    head.icon->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 8px; padding: 6px; }")
+                                 .arg(discountTint(AppTheme::current().scheme.primary, 0.12)));
+    static_cast<QVBoxLayout*>(layout())->addLayout(head.row);
 }
 
 void OrderDiscountDialog::buildModeSwitch()
@@ -226,24 +220,15 @@ void OrderDiscountDialog::buildActions()
 {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setObjectName(QStringLiteral("discountCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel);
+    row->addWidget(dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("discountCancel"), this));
     if (inputs_.currentDiscountPercent && *inputs_.currentDiscountPercent > 0.0) {
-        auto* remove = new QPushButton(tillText("Remove", "إزالة"), this);
-        remove->setObjectName(QStringLiteral("discountRemove"));
-        remove->setProperty("variant", QStringLiteral("text"));
+        auto* remove = dialogButton(tillText("Remove", "إزالة"), QStringLiteral("discountRemove"), this,
+                                    QStringLiteral("text"));
         remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(appColors().error.name()));
-        remove->setAutoDefault(false);
         connect(remove, &QPushButton::clicked, this, [this] { finishWith(0.0); });
         row->addWidget(remove);
     }
-    auto* apply = new QPushButton(tillText("Apply", "تطبيق"), this);
-    apply->setObjectName(QStringLiteral("discountApply"));
-    apply->setAutoDefault(false);
+    auto* apply = dialogButton(tillText("Apply", "تطبيق"), QStringLiteral("discountApply"), this);
     connect(apply, &QPushButton::clicked, this, &OrderDiscountDialog::apply);
     row->addWidget(apply);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);

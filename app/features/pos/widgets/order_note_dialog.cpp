@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/order_note_dialog.h"
 
 #include "app/features/pos/widgets/open_dialog.h"
-
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 
 #include <QBoxLayout>
@@ -15,16 +15,8 @@ namespace orvo {
 
 OrderNoteDialog::OrderNoteDialog(const std::optional<QString>& note, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("orderNoteDialog"));
-    setWindowTitle(tillText("Order Note", "ملاحظة الطلب"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = tillDialogColumn(this, QStringLiteral("orderNoteDialog"), tillText("Order Note", "ملاحظة الطلب"));
     setMaximumWidth(320);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    auto* title = new QLabel(tillText("Order Note", "ملاحظة الطلب"), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(title);
 
     edit_ = new QPlainTextEdit(this);
     edit_->setObjectName(QStringLiteral("orderNoteField"));
@@ -38,10 +30,8 @@ OrderNoteDialog::OrderNoteDialog(const std::optional<QString>& note, QWidget* pa
 
     auto* row = new QHBoxLayout;
     if (note && !note->isEmpty()) {
-        auto* clear = new QPushButton(tillText("Clear", "مسح"), this);
-        clear->setObjectName(QStringLiteral("orderNoteClear"));
-        clear->setProperty("variant", QStringLiteral("text"));
-        clear->setAutoDefault(false);
+        auto* clear = dialogButton(tillText("Clear", "مسح"), QStringLiteral("orderNoteClear"), this,
+                                   QStringLiteral("text"));
         connect(clear, &QPushButton::clicked, this, [this] {
             result_ = QString();
             accept();
@@ -49,16 +39,10 @@ OrderNoteDialog::OrderNoteDialog(const std::optional<QString>& note, QWidget* pa
         row->addWidget(clear);
     }
     row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setObjectName(QStringLiteral("orderNoteCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* saveButton = new QPushButton(tillText("Save", "حفظ"), this);
-    saveButton->setObjectName(QStringLiteral("orderNoteSave"));
-    saveButton->setAutoDefault(false);
+    // Made in the order of the row, which is also the order Tab takes.
+    row->addWidget(dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("orderNoteCancel"), this));
+    auto* saveButton = dialogButton(tillText("Save", "حفظ"), QStringLiteral("orderNoteSave"), this);
     connect(saveButton, &QPushButton::clicked, this, &OrderNoteDialog::save);
-    row->addWidget(cancel);
     row->addWidget(saveButton);
     column->addLayout(row);
     edit_->setFocus();

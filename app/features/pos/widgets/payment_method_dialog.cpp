@@ -2,6 +2,9 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
+#include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -19,10 +22,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kPaymentIcon = 0xe8a1;  // payment
-constexpr char16_t kMoneyIcon = 0xe227;    // attach_money
-constexpr char16_t kClockIcon = 0xe8b5;    // schedule
-constexpr char16_t kCardIcon = 0xe870;     // credit_card
 constexpr int kMaxListHeight = 300;
 constexpr int kMaxWidth = 420;
 
@@ -39,11 +38,11 @@ QColor badgeColor(PaymentMethodDialog::BadgeKind kind)
 char16_t badgeIcon(PaymentMethodDialog::BadgeKind kind)
 {
     switch (kind) {
-    case PaymentMethodDialog::BadgeKind::cash: return kMoneyIcon;
-    case PaymentMethodDialog::BadgeKind::payLater: return kClockIcon;
-    case PaymentMethodDialog::BadgeKind::card: return kCardIcon;
+    case PaymentMethodDialog::BadgeKind::cash: return till_icon::attachMoney;
+    case PaymentMethodDialog::BadgeKind::payLater: return till_icon::schedule;
+    case PaymentMethodDialog::BadgeKind::card: return till_icon::creditCard;
     }
-    return kCardIcon;
+    return till_icon::creditCard;
 }
 
 // As tall as its rows up to the limit, then it scrolls; asked once shown, when
@@ -120,16 +119,10 @@ PaymentMethodDialog::PaymentMethodDialog(const QStringList& methods, bool includ
 
 void PaymentMethodDialog::buildTitle(const QString& titleText)
 {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kPaymentIcon, AppTheme::current().scheme.primary, 24, devicePixelRatioF()));
-    auto* heading = new QLabel(titleText, this);
-    heading->setObjectName(QStringLiteral("paymentMethodTitle"));
-    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
-    row->addWidget(icon);
-    row->addWidget(heading, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    const DialogTitleRow head = dialogTitleRow(this, till_icon::payment, 24, titleText, QStringLiteral("titleLarge"));
+    head.row->setSpacing(10);
+    head.title->setObjectName(QStringLiteral("paymentMethodTitle"));
+    static_cast<QVBoxLayout*>(layout())->addLayout(head.row);
 }
 
 void PaymentMethodDialog::buildRows()
@@ -225,16 +218,10 @@ PaymentMethodDialog* showPaymentMethodDialog(QWidget* context, bool includePayLa
         AppLogger::e(QStringLiteral("Failed to load payment methods"), error);
     }
     auto* dialog = new PaymentMethodDialog(methods, includePayLater, confirmText, titleText, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The answer is dropped once the screen that asked has gone.
-    const bool guarded = context != nullptr;
-    QPointer<QWidget> guard(context);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guarded, guard, onResult = std::move(onResult)](int) {
-        if ((!guarded || guard) && onResult) onResult(dialog->chosenMethod());
+    return openDialogThen(dialog, context, [dialog, onResult = std::move(onResult)] {
+        if (onResult) onResult(dialog->chosenMethod());
     });
-    dialog->open();
-    return dialog;
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -20,14 +21,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kHistoryIcon = 0xe889;    // history
-constexpr char16_t kRefreshIcon = 0xe5d5;    // refresh
-constexpr char16_t kInboxIcon = 0xe156;      // inbox
-constexpr char16_t kLockOpenIcon = 0xe898;   // lock_open
-constexpr char16_t kLockIcon = 0xe897;       // lock
-constexpr char16_t kChevronIcon = 0xe5cc;    // chevron_right
-constexpr char16_t kChevronStartIcon = 0xe5cb;  // chevron_left, for right to left
 
 QString sessionsMoney(double amount)
 {
@@ -76,7 +69,7 @@ void PosSessionsViewCard::build()
     auto* top = new QHBoxLayout;
     QColor badgeFill = open ? theme.scheme.primary : theme.colors.neutral;
     badgeFill.setAlphaF(0.16);
-    auto* badge = new QPushButton(MaterialIcons::icon(open ? kLockOpenIcon : kLockIcon,
+    auto* badge = new QPushButton(MaterialIcons::icon(open ? till_icon::lockOpen : till_icon::lock,
                                                       open ? theme.scheme.primary : theme.colors.textSecondary, 14),
                                   open ? tillText("Open", "فتح") : tillText("Closed", "مغلقة"), this);
     badge->setObjectName(QStringLiteral("posSessionBadge"));
@@ -113,7 +106,7 @@ void PosSessionsViewCard::build()
     stats->addStretch(1);
     column->addLayout(stats);
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(MaterialIcons::icon(tillIsArabic() ? kChevronStartIcon : kChevronIcon, theme.colors.textSecondary, 20).pixmap(20, 20));
+    chevron->setPixmap(MaterialIcons::icon(tillIsArabic() ? till_icon::chevronLeft : till_icon::chevronRight, theme.colors.textSecondary, 20).pixmap(20, 20));
     outer->addWidget(chevron, 0, Qt::AlignVCenter);
 }
 
@@ -171,7 +164,7 @@ PosSessionsView::PosSessionsView(AppDatabase& db, QWidget* parent) : QWidget(par
     auto* inbox = new QLabel(this);
     inbox->setObjectName(QStringLiteral("posSessionsEmptyIcon"));
     inbox->setAlignment(Qt::AlignCenter);
-    inbox->setPixmap(MaterialIcons::icon(kInboxIcon, AppTheme::current().colors.textHint, 48).pixmap(48, 48));
+    inbox->setPixmap(MaterialIcons::icon(till_icon::inbox, AppTheme::current().colors.textHint, 48).pixmap(48, 48));
     listLayout_->addStretch(1);
     listLayout_->addWidget(inbox);
     listLayout_->addWidget(empty_);
@@ -185,7 +178,7 @@ void PosSessionsView::buildHeader(QVBoxLayout* column)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::icon(kHistoryIcon, theme.scheme.primary, 24).pixmap(24, 24));
+    icon->setPixmap(MaterialIcons::icon(till_icon::history, theme.scheme.primary, 24).pixmap(24, 24));
     auto* title = new QLabel(tillText("POS Sessions History", "سجل جلسات نقطة البيع"), this);
     title->setProperty("textStyle", QStringLiteral("titleMedium"));
     row->addWidget(icon);
@@ -206,7 +199,7 @@ void PosSessionsView::buildHeader(QVBoxLayout* column)
     }
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("posSessionsRefresh"));
-    refresh->setIcon(MaterialIcons::icon(kRefreshIcon, theme.scheme.onSurface, 22));
+    refresh->setIcon(MaterialIcons::icon(till_icon::refresh, theme.scheme.onSurface, 22));
     refresh->setToolTip(tillText("Refresh", "تحديث"));
     connect(refresh, &QToolButton::clicked, this, &PosSessionsView::reload);
     row->addWidget(refresh);

@@ -2,7 +2,9 @@
 
 #include "app/data/app_database.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -18,10 +20,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kDetailsPosIcon = 0xe8a1;      // point of sale
-constexpr char16_t kDetailsReceiptIcon = 0xe8b0;  // receipt
-constexpr char16_t kDetailsPrintIcon = 0xe8ad;    // print
 
 QString detailsTime(const sql::DateTime& at)
 {
@@ -47,7 +45,7 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     setObjectName(QStringLiteral("posSessionDetails"));
     setFixedWidth(400);
     SessionDialogFrame frame = SessionDialogFrame::build(this, tillText("Session Details", "تفاصيل الجلسة"),
-                                                         open ? kDetailsPosIcon : kDetailsReceiptIcon);
+                                                         open ? till_icon::payment : till_icon::receipt);
     QWidget* body = frame.body;
     QVBoxLayout* column = frame.column;
     addRow(column, tillText("Status", "الحالة"), open ? tillText("Open", "فتح") : tillText("Closed", "مغلقة"), false,
@@ -75,37 +73,23 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     frame.finish();
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    print_ = new QPushButton(MaterialIcons::icon(kDetailsPrintIcon, theme.scheme.primary, 18),
-                             tillText("Print summary", "طباعة الملخص"), this);
-    print_->setObjectName(QStringLiteral("printSummaryButton"));
-    print_->setProperty("variant", QStringLiteral("text"));
-    print_->setAutoDefault(false);
+    print_ = dialogButton(tillText("Print summary", "طباعة الملخص"), QStringLiteral("printSummaryButton"), this,
+                          QStringLiteral("text"));
+    print_->setIcon(MaterialIcons::icon(till_icon::print, theme.scheme.primary, 18));
     print_->hide();
     connect(print_, &QPushButton::clicked, this, &PosSessionsViewDetails::printRequested);
     actions->addWidget(print_);
-    auto* close = new QPushButton(tillText("Close", "إغلاق"), this);
-    close->setObjectName(QStringLiteral("posSessionDetailsClose"));
-    close->setProperty("variant", QStringLiteral("text"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(close);
+    actions->addWidget(dialogEndButton(tillText("Close", "إغلاق"), QStringLiteral("posSessionDetailsClose"), this,
+                                       &QDialog::accept));
     frame.outer->addLayout(actions);
 }
 
 void PosSessionsViewDetails::addRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold,
                                     const QColor& color)
 {
-    const QColor secondary = AppTheme::current().colors.textSecondary;
-    auto* row = new QHBoxLayout;
-    auto* name = new QLabel(label);
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(secondary.name()).arg(bold ? 700 : 400));
-    auto* shown = new QLabel(value);
-    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;")
-                             .arg((color.isValid() ? color : AppTheme::current().scheme.onSurface).name())
-                             .arg(bold ? 700 : 500));
-    row->addWidget(name, 1);
-    row->addWidget(shown);
-    column->addLayout(row);
+    QLabel* shown = SessionDialogFrame::addValueRow(column, label, bold ? 700 : 400, value,
+                                                    color.isValid() ? color : AppTheme::current().scheme.onSurface,
+                                                    bold ? 700 : 500);
     rows_.emplace_back(label, shown);
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/print_options_dialog.h"
 
+#include "app/features/pos/widgets/open_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
@@ -221,14 +222,8 @@ void PrintOptionsDialog::confirm()
 
 void PrintOptionsDialog::ask(QWidget* page, OrderType type, std::function<void(std::optional<SalesOrderPrintOptions>)> done)
 {
-    auto* dialog = new PrintOptionsDialog(type, page);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<PrintOptionsDialog> guard(dialog);
-    connect(dialog, &QDialog::finished, dialog, [guard, done = std::move(done)](int code) {
-        if (!guard) return;
-        done(code == QDialog::Accepted ? std::optional<SalesOrderPrintOptions>(guard->workingCopy()) : std::nullopt);
-    });
-    dialog->open();
+    askDialog(new PrintOptionsDialog(type, page), [](const PrintOptionsDialog& asked) { return asked.workingCopy(); },
+              std::move(done));
 }
 
 }  // namespace orvo

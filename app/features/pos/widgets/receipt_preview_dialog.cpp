@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 
 #include <QHBoxLayout>
@@ -63,14 +64,9 @@ void ReceiptPreviewDialog::buildButtons()
     zoomText_ = new QLabel(this);
     zoomText_->setMinimumWidth(48);
     zoomText_->setAlignment(Qt::AlignCenter);
-    openPdf_ = new QPushButton(tillText("Open as PDF", "فتح كملف PDF"), this);
-    openPdf_->setObjectName(QStringLiteral("receiptPreviewOpenPdf"));
-    openPdf_->setAutoDefault(false);
-    openPdf_->setProperty("variant", QStringLiteral("outlined"));
-    auto* close = new QPushButton(tillText("Close", "إغلاق"), this);
-    close->setObjectName(QStringLiteral("receiptPreviewClose"));
-    close->setAutoDefault(false);
-    close->setProperty("variant", QStringLiteral("text"));
+    openPdf_ = dialogButton(tillText("Open as PDF", "فتح كملف PDF"), QStringLiteral("receiptPreviewOpenPdf"), this,
+                            QStringLiteral("outlined"));
+    auto* close = dialogEndButton(tillText("Close", "إغلاق"), QStringLiteral("receiptPreviewClose"), this);
     auto* print = new QPushButton(tillText("Print", "طباعة"), this);
     print->setObjectName(QStringLiteral("receiptPreviewPrint"));
     print->setDefault(true);
@@ -89,7 +85,6 @@ void ReceiptPreviewDialog::buildButtons()
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
             &ReceiptPreviewDialog::openAsPdf);
     connect(openPdf_, &QPushButton::clicked, this, &ReceiptPreviewDialog::openAsPdf);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(print, &QPushButton::clicked, this, [this] {
         if (print_) print_(receipt_);
         accept();

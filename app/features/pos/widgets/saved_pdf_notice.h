@@ -5,7 +5,13 @@
 // `page` still exists. UI thread.
 #pragma once
 
+#include "app/features/pos/services/receipt_service.h"
+
+#include <QFuture>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +21,16 @@ class SavedPdfNotice {
 public:
     // `saidBefore` is the text before the path, as "Receipt saved as PDF: ".
     static void announce(QWidget* page, const QString& saidBefore, const QString& path);
+
+    using Saved = std::optional<ReceiptService::SavedFile>;
+    using Announce = std::function<void(QWidget* page, const ReceiptService::SavedFile& file)>;
+    // Writes the file on a worker with `write`, which throws or answers nullopt
+    // when it could not. Back on the UI thread a failure is logged and, while
+    // `page` exists, shown as `failedBefore` and the error; a written file goes
+    // to `announce` with the page (null once it is gone). The future ends then,
+    // holding the file.
+    static QFuture<Saved> saveOnWorker(QWidget* page, std::function<Saved()> write, const QString& failedBefore,
+                                       Announce announce);
 };
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
 
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 
@@ -13,16 +14,9 @@ namespace orvo {
 
 ScheduledOrderCancelDialog::ScheduledOrderCancelDialog(const QString& title, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("scheduledOrderCancelDialog"));
-    setWindowTitle(tillText("Cancel Scheduled Order", "إلغاء الطلب المجدول"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = tillDialogColumn(this, QStringLiteral("scheduledOrderCancelDialog"),
+                                    tillText("Cancel Scheduled Order", "إلغاء الطلب المجدول"));
     setMinimumWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    auto* heading = new QLabel(windowTitle(), this);
-    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(heading);
 
     const QString name = title.isEmpty() ? QStringLiteral("Order") : title;
     auto* text = new QLabel(tillIsArabic()
@@ -45,23 +39,11 @@ ScheduledOrderCancelDialog::ScheduledOrderCancelDialog(const QString& title, QWi
     reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(reason_);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* keep = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    keep->setObjectName(QStringLiteral("scheduledCancelKeep"));
-    keep->setProperty("variant", QStringLiteral("text"));
-    keep->setAutoDefault(false);
-    connect(keep, &QPushButton::clicked, this, &QDialog::reject);
-    auto* confirmButton = new QPushButton(tillText("Confirm", "تأكيد"), this);
-    confirmButton->setObjectName(QStringLiteral("scheduledCancelConfirm"));
-    confirmButton->setAutoDefault(false);
-    confirmButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                                "border-radius: 8px; padding: 8px 16px; }")
-                                     .arg(appColors().error.name()));
+    auto* keep = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("scheduledCancelKeep"), this);
+    auto* confirmButton = dialogButton(tillText("Confirm", "تأكيد"), QStringLiteral("scheduledCancelConfirm"), this);
+    confirmButton->setStyleSheet(filledDialogButtonStyle(appColors().error));
     connect(confirmButton, &QPushButton::clicked, this, &ScheduledOrderCancelDialog::confirm);
-    row->addWidget(keep);
-    row->addWidget(confirmButton);
-    column->addLayout(row);
+    addDialogActions(column, {keep, confirmButton});
 }
 
 void ScheduledOrderCancelDialog::confirm()

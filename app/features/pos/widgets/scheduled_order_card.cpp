@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/scheduled_order_card.h"
 
 #include "app/features/calendar/services/scheduled_order_totals.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -19,10 +20,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kCardExpandIcon = 0xe5cf;    // expand more
-constexpr char16_t kCardCollapseIcon = 0xe5ce;  // expand less
-constexpr char16_t kCardCheckIcon = 0xe5ca;     // check
 
 bool cardThemeIsDark()
 {
@@ -217,7 +214,7 @@ void ScheduledOrderCard::buildSummary(QVBoxLayout* column)
     row->addLayout(amounts);
     auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("scheduledArrow"));
-    arrow->setPixmap(MaterialIcons::pixmap(look_.expanded ? kCardCollapseIcon : kCardExpandIcon,
+    arrow->setPixmap(MaterialIcons::pixmap(look_.expanded ? till_icon::expandLess : till_icon::expandMore,
                                            theme.colors.textSecondary, 20, devicePixelRatioF()));
     row->addWidget(arrow);
     column->addLayout(row);
@@ -257,7 +254,7 @@ void ScheduledOrderCard::buildDetails(QVBoxLayout* column)
     }
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* complete = cardAction("scheduledComplete", kCardCheckIcon, appColors().success, tillText("Complete", "إتمام"), this);
+    auto* complete = cardAction("scheduledComplete", till_icon::check, appColors().success, tillText("Complete", "إتمام"), this);
     auto* cancel = cardAction("scheduledCancel", MaterialIcons::close, appColors().error, tillText("Cancel", "إلغاء"), this);
     connect(complete, &QToolButton::clicked, this, [this] {
         if (onComplete) onComplete();

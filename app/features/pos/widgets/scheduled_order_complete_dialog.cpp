@@ -2,6 +2,8 @@
 
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -13,8 +15,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kCompletePaymentIcon = 0xe8a1;  // payment
 
 QString completeQuestion(const QString& title, OrderType type)
 {
@@ -37,16 +37,9 @@ ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title,
                                                            const QString& paymentMethod, QWidget* parent)
     : QDialog(parent), text_(completeQuestion(title, type))
 {
-    setObjectName(QStringLiteral("scheduledOrderCompleteDialog"));
-    setWindowTitle(tillText("Complete Scheduled Order", "إكمال الطلب المجدول"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = tillDialogColumn(this, QStringLiteral("scheduledOrderCompleteDialog"),
+                                    tillText("Complete Scheduled Order", "إكمال الطلب المجدول"));
     setMinimumWidth(380);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    auto* heading = new QLabel(windowTitle(), this);
-    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(heading);
     auto* body = new QLabel(text_, this);
     body->setObjectName(QStringLiteral("scheduledCompleteText"));
     body->setWordWrap(true);
@@ -62,37 +55,23 @@ ScheduledOrderCompleteDialog::ScheduledOrderCompleteDialog(const QString& title,
                               .arg(tint.name(QColor::HexArgb)));
     auto* methodRow = new QHBoxLayout(method);
     auto* icon = new QLabel(method);
-    icon->setPixmap(MaterialIcons::pixmap(kCompletePaymentIcon, primary, 20, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(till_icon::payment, primary, 20, devicePixelRatioF()));
     auto* methodText = new QLabel(tillText("Payment Method: ", "طريقة الدفع: ") + paymentMethod, method);
     methodText->setObjectName(QStringLiteral("scheduledCompleteMethodText"));
     methodRow->addWidget(icon);
     methodRow->addWidget(methodText, 1);
     column->addWidget(method);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setObjectName(QStringLiteral("scheduledCompleteCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* complete = new QPushButton(tillText("Complete Order", "إكمال الطلب"), this);
-    complete->setObjectName(QStringLiteral("scheduledCompleteConfirm"));
-    complete->setAutoDefault(false);
-    complete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                           "border-radius: 8px; padding: 8px 16px; }")
-                                .arg(appColors().success.name()));
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("scheduledCompleteCancel"), this);
+    auto* complete = dialogButton(tillText("Complete Order", "إكمال الطلب"), QStringLiteral("scheduledCompleteConfirm"),
+                                  this);
+    complete->setStyleSheet(filledDialogButtonStyle(appColors().success));
     connect(complete, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::confirm);
     // "&&": the "&" is shown, not taken as a shortcut mark.
-    auto* print = new QPushButton(tillText("Print && Complete", "طباعة وإكمال"), this);
-    print->setObjectName(QStringLiteral("scheduledCompletePrint"));
-    print->setProperty("variant", QStringLiteral("outlined"));
-    print->setAutoDefault(false);
+    auto* print = dialogButton(tillText("Print && Complete", "طباعة وإكمال"), QStringLiteral("scheduledCompletePrint"),
+                               this, QStringLiteral("outlined"));
     connect(print, &QPushButton::clicked, this, &ScheduledOrderCompleteDialog::printAndConfirm);
-    row->addWidget(cancel);
-    row->addWidget(print);
-    row->addWidget(complete);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, print, complete});
 }
 
 void ScheduledOrderCompleteDialog::confirm()

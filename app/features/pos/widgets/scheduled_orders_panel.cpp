@@ -2,6 +2,7 @@
 
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/scheduled_order_card.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -31,10 +32,6 @@ bool gScheduledPanelRememberedWidened = false;
 constexpr int kPanelFirstSlideMs = 700;
 constexpr int kPanelWideningMs = 300;
 constexpr int kPanelContentTop = 40;
-constexpr char16_t kPanelWidenIcon = 0xe5cc;   // chevron right
-constexpr char16_t kPanelNarrowIcon = 0xe5cb;  // chevron left
-constexpr char16_t kPanelEventIcon = 0xe878;   // event
-constexpr char16_t kPanelTodayIcon = 0xe8df;   // today
 
 double easeOutCubic(double t)
 {
@@ -58,12 +55,12 @@ QWidget* groupHeader(ScheduledOrderGroup group, double widening, QWidget* parent
     const ThemeData& theme = AppTheme::current();
     QString text;
     QColor color;
-    char16_t icon = kPanelEventIcon;
+    char16_t icon = till_icon::event;
     switch (group) {
     case ScheduledOrderGroup::today:
         text = tillText("Today", "اليوم");
         color = theme.scheme.primary;
-        icon = kPanelTodayIcon;
+        icon = till_icon::today;
         break;
     case ScheduledOrderGroup::overdue:
         text = tillText("OVERDUE", "متأخر");
@@ -342,7 +339,7 @@ void ScheduledOrdersPanel::place(const QRect& sidebar, bool rtl, bool wide)
     widenButton_->setVisible(buttons);
     const bool arrowsOut = !widened_;
     widenButton_->setToolTip(arrowsOut ? tillText("Wider cards", "بطاقات أعرض") : tillText("Narrower cards", "بطاقات أضيق"));
-    widenButton_->setIcon(MaterialIcons::icon(arrowsOut != rtl ? kPanelWidenIcon : kPanelNarrowIcon,
+    widenButton_->setIcon(MaterialIcons::icon(arrowsOut != rtl ? till_icon::chevronRight : till_icon::chevronLeft,
                                               AppTheme::current().colors.textSecondary, 18));
     // The buttons stand at the sidebar-side edge.
     const int sideEdge = rtl ? width - 8 - 28 : 8;

@@ -11,6 +11,7 @@
 #include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
 #include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
 #include "app/theme/app_theme.h"
@@ -25,8 +26,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kScheduledSnackIcon = 0xe8b5;  // schedule
 
 QColor scheduledTypeColor(OrderType type)
 {
@@ -100,7 +99,7 @@ void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDate
     load();
     if (!page_) return;
     QPointer<ScheduledOrdersTill> self(this);
-    EnhancedSnackBar::showCustom(page_, scheduledTypeColor(type), MaterialIcons::icon(kScheduledSnackIcon, Qt::white),
+    EnhancedSnackBar::showCustom(page_, scheduledTypeColor(type), MaterialIcons::icon(till_icon::schedule, Qt::white),
                                  scheduledMessage(type, stored->orderNumber, when),
                                  tillText("Show in Calendar", "عرض في التقويم"),
                                  [self, number = stored->orderNumber, when] {

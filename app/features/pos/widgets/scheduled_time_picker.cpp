@@ -1,6 +1,8 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 
+#include "app/features/pos/services/twelve_hour_clock.h"
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
 
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
@@ -21,15 +23,6 @@ namespace {
 QLocale scheduleLocale()
 {
     return tillIsArabic() ? QLocale(QLocale::Arabic) : QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
-QString twelveHourClock(const QTime& time)
-{
-    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour)
-        .arg(time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 }  // namespace
@@ -67,20 +60,11 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     error_->hide();
     column->addWidget(error_);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* ok = new QPushButton(tillText("OK", "حسناً"), this);
-    ok->setObjectName(QStringLiteral("scheduledConfirm"));
-    ok->setAutoDefault(false);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QString(), this);
+    auto* ok = dialogButton(tillText("OK", "حسناً"), QStringLiteral("scheduledConfirm"), this);
     ok->setDefault(true);  // Return in the time field takes the time typed
     connect(ok, &QPushButton::clicked, this, &ScheduledTimePicker::confirm);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    column->addLayout(row);
+    addDialogActions(column, {cancel, ok});
 }
 
 void ScheduledTimePicker::setChoice(const QDate& day, const QTime& time)

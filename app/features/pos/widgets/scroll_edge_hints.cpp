@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kStripHeight = 28;
 constexpr int kArrowSize = 20;
-constexpr char16_t kArrowUp = 0xe316;    // keyboard_arrow_up
-constexpr char16_t kArrowDown = 0xe313;  // keyboard_arrow_down
 
 // One strip: opaque at its edge, clear towards the content, arrow centred.
 class EdgeStrip : public QWidget {
@@ -39,7 +38,7 @@ protected:
         g.setColorAt(1.0, clear);
         p.fillRect(rect(), g);
         const QColor ink = palette().color(QPalette::WindowText);
-        const QPixmap arrow = MaterialIcons::pixmap(top_ ? kArrowUp : kArrowDown, ink, kArrowSize, devicePixelRatioF());
+        const QPixmap arrow = MaterialIcons::pixmap(top_ ? till_icon::arrowUp : till_icon::arrowDown, ink, kArrowSize, devicePixelRatioF());
         p.drawPixmap((width() - kArrowSize) / 2, top_ ? 0 : height() - kArrowSize, arrow);
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -18,13 +19,6 @@
 #include <utility>
 
 namespace orvo {
-
-namespace {
-
-constexpr char16_t kMovementInIcon = 0xe147;   // add_circle
-constexpr char16_t kMovementOutIcon = 0xe15c;  // remove_circle
-
-}  // namespace
 
 SessionDialogFrame SessionDialogFrame::build(QDialog* dialog, const QString& title, char16_t icon)
 {
@@ -101,15 +95,25 @@ QLabel* SessionDialogFrame::addFigure(const CashSessionRow& figure)
         color = theme.colors.error;
     // The flow's tone, darkened or lightened until it reads on the dialog.
     if (color != theme.scheme.onSurface) color = readableTone(color, theme.components.dialog.background);
-    auto* row = new QHBoxLayout;
-    auto* name = new QLabel(figure.label, body);
-    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(theme.colors.textSecondary.name()).arg(bold ? 600 : 400));
-    auto* shown = new QLabel(figure.value, body);
+    QLabel* shown = addValueRow(column, figure.label, bold ? 600 : 400, figure.value, color, bold ? 700 : 500,
+                                Qt::AlignTrailing);
     shown->setObjectName(QStringLiteral("closeRowValue"));
-    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(color.name()).arg(bold ? 700 : 500));
+    return shown;
+}
+
+QLabel* SessionDialogFrame::addValueRow(QVBoxLayout* rowColumn, const QString& label, int labelWeight,
+                                        const QString& value, const QColor& valueColor, int valueWeight,
+                                        Qt::Alignment valueAlignment)
+{
+    const QString look = QStringLiteral("color: %1; font-weight: %2;");
+    auto* row = new QHBoxLayout;
+    auto* name = new QLabel(label, rowColumn->parentWidget());
+    name->setStyleSheet(look.arg(AppTheme::current().colors.textSecondary.name()).arg(labelWeight));
+    auto* shown = new QLabel(value, rowColumn->parentWidget());
+    shown->setStyleSheet(look.arg(valueColor.name()).arg(valueWeight));
     row->addWidget(name, 1);
-    row->addWidget(shown, 0, Qt::AlignTrailing);
-    column->addLayout(row);
+    row->addWidget(shown, 0, valueAlignment);
+    rowColumn->addLayout(row);
     return shown;
 }
 
@@ -120,7 +124,7 @@ void SessionDialogFrame::addMovement(const db::PosSessionMovement& movement)
                                       AppTheme::current().components.dialog.background);
     auto* row = new QHBoxLayout;
     auto* mark = new QLabel(body);
-    mark->setPixmap(MaterialIcons::icon(in ? kMovementInIcon : kMovementOutIcon, color, 18).pixmap(18, 18));
+    mark->setPixmap(MaterialIcons::icon(in ? till_icon::addCircle : till_icon::removeCircle, color, 18).pixmap(18, 18));
     auto* time = new QLabel(movement.createdAt.toQDateTime().toString(QStringLiteral("HH:mm")), body);
     // The fallback reasons stay English in both languages.
     const QString reasonText = movement.reason.value_or(in ? QStringLiteral("Cash In") : QStringLiteral("Cash Out"));

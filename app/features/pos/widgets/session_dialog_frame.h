@@ -4,6 +4,7 @@
 // points at them. UI thread.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <utility>
@@ -43,6 +44,10 @@ struct SessionDialogFrame {
     // a divider before the first balance. Answers each label with its value.
     std::vector<std::pair<QString, QLabel*>> addFigures(const std::vector<CashSessionRow>& rows);
     QLabel* addFigure(const CashSessionRow& row);
+    // One row of `rowColumn`: the label at the start in the secondary colour,
+    // the value after it in `valueColor`, weighed as given. Answers the value.
+    static QLabel* addValueRow(QVBoxLayout* rowColumn, const QString& label, int labelWeight, const QString& value,
+                               const QColor& valueColor, int valueWeight, Qt::Alignment valueAlignment = {});
     // One cash movement: in or out mark, time, reason (elided, whole in the tooltip), signed amount.
     void addMovement(const db::PosSessionMovement& movement);
 };

@@ -1,6 +1,8 @@
 #include "app/features/pos/widgets/table_dialogs.h"
 
 #include "app/features/pos/services/table_assignments.h"
+#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -15,20 +17,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kTablesGridIcon = 0xea64;  // table_restaurant
-constexpr char16_t kWalkInIcon = 0xe536;      // directions_walk
-constexpr char16_t kFloorIcon = 0xe53b;       // layers
-constexpr char16_t kChangeArrowIcon = 0xe5db;  // arrow_downward
-
-QPushButton* tableTextButton(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setProperty("variant", QStringLiteral("text"));
-    button->setAutoDefault(false);
-    return button;
-}
 
 // Flows cards left to right (right to left in Arabic), wrapping at `perRow`.
 QWidget* tableCardRows(const std::vector<QWidget*>& cards, int perRow, QWidget* parent)
@@ -56,15 +44,7 @@ TablePickerDialog::TablePickerDialog(const RestaurantFloorPlan& plan, const std:
                                      bool canManage, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("tablePickerDialog"));
-    setWindowTitle(tillText("Table", "طاولة"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 12);
-    auto* title = new QLabel(windowTitle(), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(title);
+    auto* column = tillDialogColumn(this, QStringLiteral("tablePickerDialog"), tillText("Table", "طاولة"));
     if (plan.tableCount == 0) {
         buildEmpty(column, plan, canManage);
     } else {
@@ -73,13 +53,12 @@ TablePickerDialog::TablePickerDialog(const RestaurantFloorPlan& plan, const std:
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     if (canManage && plan.tableCount > 0) {
-        auto* manage = tableTextButton(tillText("Manage", "إدارة"), QStringLiteral("tablePickerManage"), this);
+        auto* manage = dialogButton(tillText("Manage", "إدارة"), QStringLiteral("tablePickerManage"), this,
+                                    QStringLiteral("text"));
         connect(manage, &QPushButton::clicked, this, [this] { choose(QString::fromLatin1(TableAssignments::kManage)); });
         actions->addWidget(manage);
     }
-    auto* cancel = tableTextButton(tillText("Cancel", "إلغاء"), QStringLiteral("tablePickerCancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
+    actions->addWidget(dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("tablePickerCancel"), this));
     column->addLayout(actions);
 }
 
@@ -91,7 +70,7 @@ void TablePickerDialog::buildEmpty(QVBoxLayout* column, const RestaurantFloorPla
     auto* inner = new QVBoxLayout(area);
     inner->addStretch(1);
     auto* icon = new QLabel(area);
-    icon->setPixmap(MaterialIcons::icon(kTablesGridIcon, theme.colors.textSecondary, 48).pixmap(48, 48));
+    icon->setPixmap(MaterialIcons::icon(till_icon::tableRestaurant, theme.colors.textSecondary, 48).pixmap(48, 48));
     inner->addWidget(icon, 0, Qt::AlignHCenter);
     auto* message = new QLabel(plan.floors.empty()
                                    ? tillText("No floors yet. Add your first floor to get started.",
@@ -131,7 +110,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     rows->setSpacing(6);
 
     const bool walkInSelected = !current.has_value();
-    auto* walkIn = new QPushButton(MaterialIcons::icon(kWalkInIcon, walkInSelected ? theme.scheme.primary
+    auto* walkIn = new QPushButton(MaterialIcons::icon(till_icon::walkIn, walkInSelected ? theme.scheme.primary
                                                                                    : theme.colors.textSecondary, 20),
                                    tillText("Walk-in Customer", "عميل زائر"), list);
     walkIn->setObjectName(QStringLiteral("tablePickerWalkIn"));
@@ -150,7 +129,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     QColor selected = theme.scheme.primary;
     selected.setAlphaF(0.28);
     for (const db::Floor& floor : plan.floors) {
-        auto* band = new QPushButton(MaterialIcons::icon(kFloorIcon, theme.scheme.primary, 18), literalAmpersands(floor.name), list);
+        auto* band = new QPushButton(MaterialIcons::icon(till_icon::layers, theme.scheme.primary, 18), literalAmpersands(floor.name), list);
         band->setObjectName(QStringLiteral("tablePickerFloor"));
         band->setEnabled(false);
         band->setStyleSheet(QStringLiteral("text-align: left; font-weight: 600; border: none; background: %1;")
@@ -203,18 +182,11 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
                                      const std::optional<RestaurantTableDetails>& to, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("tableChangeDialog"));
-    setWindowTitle(tillText("Change Table", "تغيير الطاولة"));
-    setModal(true);
-    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = tillDialogColumn(this, QStringLiteral("tableChangeDialog"), tillText("Change Table", "تغيير الطاولة"));
     setMinimumWidth(340);
-    const ThemeData& theme = AppTheme::current();
-    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
-    auto* title = new QLabel(windowTitle(), this);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    column->addWidget(title);
+    const ThemeData& theme = AppTheme::current();
     auto* line = new QLabel(tillText("This order already has items. Are you sure you want to change the table?",
                                      "يحتوي هذا الطلب على عناصر. هل أنت متأكد من تغيير الطاولة؟"),
                             this);
@@ -233,22 +205,15 @@ TableChangeDialog::TableChangeDialog(const std::optional<RestaurantTableDetails>
     };
     card(cardText(from, tillText("From", "من")), theme.colors.errorBackground, theme.colors.errorDark, "tableChangeFrom");
     auto* arrow = new QLabel(this);
-    arrow->setPixmap(MaterialIcons::icon(kChangeArrowIcon, theme.colors.textSecondary, 24).pixmap(24, 24));
+    arrow->setPixmap(MaterialIcons::icon(till_icon::arrowDownward, theme.colors.textSecondary, 24).pixmap(24, 24));
     column->addWidget(arrow, 0, Qt::AlignHCenter);
     QColor primaryFill = theme.scheme.primary;
     primaryFill.setAlphaF(0.2);
     card(cardText(to, tillText("to", "إلى")), primaryFill, theme.scheme.primary, "tableChangeTo");
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = tableTextButton(tillText("Cancel", "إلغاء"), QStringLiteral("tableChangeCancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* confirm = new QPushButton(tillText("Confirm", "تأكيد"), this);
-    confirm->setObjectName(QStringLiteral("tableChangeConfirm"));
-    confirm->setAutoDefault(false);
+    auto* cancel = dialogEndButton(tillText("Cancel", "إلغاء"), QStringLiteral("tableChangeCancel"), this);
+    auto* confirm = dialogButton(tillText("Confirm", "تأكيد"), QStringLiteral("tableChangeConfirm"), this);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
+    addDialogActions(column, {cancel, confirm});
 }
 
 QString TableChangeDialog::cardText(const std::optional<RestaurantTableDetails>& details, const QString& label)

@@ -7,6 +7,7 @@
 #include "app/features/pos/services/table_assignments.h"
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/table_dialogs.h"
+#include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/features/restaurant/services/restaurant_tables_service.h"
 #include "app/theme/app_theme.h"
@@ -19,13 +20,6 @@
 #include <QMouseEvent>
 
 namespace orvo {
-
-namespace {
-
-constexpr char16_t kChipTablesIcon = 0xea64;  // table_restaurant
-constexpr char16_t kChipArrowIcon = 0xe5c5;   // arrow_drop_down
-
-}  // namespace
 
 TableSelectorChip::TableSelectorChip(QWidget* parent) : QFrame(parent)
 {
@@ -41,7 +35,7 @@ TableSelectorChip::TableSelectorChip(QWidget* parent) : QFrame(parent)
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setMinimumWidth(18);
     auto* arrow = new QLabel(this);
-    arrow->setPixmap(MaterialIcons::icon(kChipArrowIcon, AppTheme::current().colors.textSecondary, 18).pixmap(18, 18));
+    arrow->setPixmap(MaterialIcons::icon(till_icon::arrowDropDown, AppTheme::current().colors.textSecondary, 18).pixmap(18, 18));
     row->addWidget(icon_);
     row->addWidget(text_);
     row->addWidget(badge_);
@@ -59,7 +53,7 @@ void TableSelectorChip::setTable(const std::optional<QString>& tableId, const QS
                                   .arg(fill.name(QColor::HexArgb), theme.scheme.primary.name())
                             : QStringLiteral("#tableSelectorChip { background: %1; border: none; border-radius: 16px; }")
                                   .arg(theme.colors.surfaceVariant.name()));
-    icon_->setPixmap(MaterialIcons::icon(kChipTablesIcon, hasTable_ ? theme.scheme.primary : theme.colors.textSecondary, 16)
+    icon_->setPixmap(MaterialIcons::icon(till_icon::tableRestaurant, hasTable_ ? theme.scheme.primary : theme.colors.textSecondary, 16)
                          .pixmap(16, 16));
     label_ = label;
     showLabel();
