@@ -1,11 +1,12 @@
 // The first sync of a grown account on a new device: 20,000 products, 5,000
 // customers and 10,000 invoices of 5 lines (50,000 lines) made on the server,
-// pulled into a new business file by the run a sign-in starts (contacts,
-// products, invoices, warehouses, as the worker runs them), from the run's
-// start to its last row committed locally. The UI thread meanwhile turns an
-// event loop every millisecond and reads the file on its own connection, as
-// the till's list of recent sales does; the longest time from one turn's
-// start to the next is the `ui_gap_ms` counter, the longest read `ui_read_ms`.
+// pulled into a new business file by the run a sign-in starts (warehouses,
+// contacts, products, their stock and invoices, as the worker runs them),
+// from the run's start to its last row committed locally. The UI thread
+// meanwhile turns an event loop every millisecond and reads the file on its
+// own connection, as the till's list of recent sales does; the longest time
+// from one turn's start to the next is the `ui_gap_ms` counter, the longest
+// read `ui_read_ms`.
 // Meanwhile a typist writes into a focused line edit at a steady pace, the
 // keys posted from outside the UI thread as the keyboard's are; the longest
 // time from a key's post to the end of the paint that shows its character is
@@ -171,7 +172,7 @@ void firstSync(const QString& path)
     SyncServiceRegistry all;
     addTableSyncSteps(all);
     SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
-    for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
+    for (const char* key : {"contacts", "products", "invoices", "warehouses", "warehouse_stock"}) {
         SyncStep* step = all.service(QString::fromLatin1(key));
         registry.add(QString::fromLatin1(key),
                      std::make_unique<FunctionSyncStep>(

@@ -6,8 +6,10 @@
 // and its log say the first sync is still pulling, a product of the
 // catalogue's first page is scanned as a keyboard wedge types it, then one
 // made on the server after the sync began, which this device does not hold
-// yet (the till asks the server for it); the drawer the till asks for is
-// opened and the sale paid, all by keyboard, and its end read on the bus.
+// yet (the till asks the server for it); the business sells without a cash
+// session, and its settings, brought before the catalogue, are already the
+// till's: the sale is paid without a drawer asked for, all by keyboard, and
+// its end read on the bus.
 // Once the sync is over, the sale is in the local file once and on the
 // server once, and both products' stock is one lower in both.
 #include "app/services/remote/password_hasher.h"
@@ -38,6 +40,8 @@ const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kSyncStarted = QStringLiteral("Starting sync with progress tracking...");
+// What the till's cover says while it asks for a cash session.
+const QString kSessionCover = QStringLiteral("Open a session to begin processing sales");
 const QString kSyncStepsEnded = QStringLiteral("Full sync steps finished");
 const QString kCompleted = QStringLiteral("Order completed: ");
 const QString kPassword = QStringLiteral("new-till-1");
@@ -68,6 +72,8 @@ void growAccount(pqxx::connection& server)
     tx.exec0("SET LOCAL session_replication_role = replica");
     tx.exec0("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('pos', true, now())");
     tx.exec0("INSERT INTO public.warehouses (id, name, code, is_default) VALUES ('" + kWarehouseId + "', 'Main', 'MAIN', true)");
+    tx.exec0("INSERT INTO public.settings (company_name, default_warehouse_id, require_pos_session_before_selling) "
+             "VALUES ('Grown Shop', '" + kWarehouseId + "', false)");
     tx.exec0("INSERT INTO public.contacts (id, name, phone_number, email, is_customer) "
              "SELECT gen_random_uuid(), 'Customer ' || g, '+961 3 ' || g, 'c' || g || '@x.lb', true "
              "FROM generate_series(1, " + std::to_string(kCustomers) + ") g");
@@ -168,17 +174,14 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
         return answer(QStringLiteral("SELECT COUNT(*) FROM draft_cart_sessions WHERE session_data LIKE '%%1%'")
                           .arg(QString::fromStdString(kLateId))) == QStringLiteral("1");
     })) << "the fetched product never reached the cart";
-    // The business's settings come last in the first sync: until then the
-    // till keeps to its own rule and asks for a drawer first, opened here
-    // with a float of 50.
-    ASSERT_TRUE(key(QStringLiteral("F12")));
-    ASSERT_TRUE(focus(QStringLiteral("Start Session"))) << "no session asked for\n" << run.output().right(4000).toStdString();
-    ASSERT_TRUE(orvo::test::typeKeys(x_, QStringLiteral("50")) && key(QStringLiteral("Return")));
-    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
-        return answer(QStringLiteral("SELECT COUNT(*) FROM pos_sessions WHERE closed_at IS NULL")) == QStringLiteral("1");
-    })) << "no session opened";
-    // F12 again checks out; Enter completes, Enter takes the exact amount in cash.
-    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    // The business's settings came before the catalogue: while the products
+    // still come in, the till keeps to its rule (no cash session required)
+    // and covers nothing, where a new file's own rule would ask for a drawer.
+    EXPECT_EQ(answer(QStringLiteral("SELECT require_pos_session_before_selling FROM settings WHERE id = 1")),
+              QStringLiteral("0"));
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] { return !bus.states().contains(kSessionCover); }))
+        << "the till still asks for a drawer\n" << bus.states().toStdString();
+    // F12 checks out; Enter completes, Enter takes the exact amount in cash.
     ASSERT_TRUE(key(QStringLiteral("F12")));
     ASSERT_TRUE(focus(QStringLiteral("Order Checkout"))) << "no checkout\n" << run.output().right(4000).toStdString();
     ASSERT_TRUE(key(QStringLiteral("Return")));

@@ -56,6 +56,8 @@ TEST(SyncedTablesComposition, EveryTableRunsAfterTheTablesItsRowsName)
     EXPECT_LT(order.indexOf(QStringLiteral("subscriptions")), order.indexOf(QStringLiteral("attendance_events")));
     EXPECT_LT(order.indexOf(QStringLiteral("groups")), order.indexOf(QStringLiteral("contacts")));
     EXPECT_EQ(order.first(), QStringLiteral("schema_features")) << "the switches choose the rest";
+    // A new device's till sells under the business's own rules while the catalogue comes in.
+    EXPECT_LT(order.indexOf(QStringLiteral("settings")), order.indexOf(QStringLiteral("groups")));
 }
 
 // A module whose tables the order cannot serve.

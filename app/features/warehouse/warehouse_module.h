@@ -17,14 +17,14 @@ public:
     explicit WarehouseModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("warehouse"); }
-    // The server moves the stock of a transfer: the warehouses are pulled again after.
+    // The server moves the stock of a transfer: the stock is pulled again after.
     [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
     {
         return {{.key = QStringLiteral("transfer_orders"),
                  .references = {QStringLiteral("warehouses"), QStringLiteral("products")},
                  .feature = switches::warehouse.name(),
                  .label = QStringLiteral("Transfer Orders: "),
-                 .pullAgain = {QStringLiteral("warehouses")},
+                 .pullAgain = {QStringLiteral("warehouse_stock")},
                  .announces = true}};
     }
     [[nodiscard]] FeatureSwitches makeSwitches() const override

@@ -4,6 +4,7 @@
 #include "app/services/sync/run_database_step.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/transfer_order_sync_services.h"
+#include "app/services/sync/warehouse_stock_sync_service.h"
 #include "app/services/sync/warehouse_sync_service.h"
 
 namespace orvo {
@@ -13,6 +14,9 @@ void addStockSyncSteps(SyncServiceRegistry& registry)
     registry.add(QStringLiteral("warehouses"),
                  engineTableStep(QStringLiteral("Skipping warehouse sync: no user logged in"),
                                  [](AppDatabase& db) { WarehouseSyncService(db).pullThenPush(); }));
+    registry.add(QStringLiteral("warehouse_stock"),
+                 engineTableStep(QStringLiteral("Skipping warehouse stock sync: no user logged in"),
+                                 [](AppDatabase& db) { WarehouseStockSyncService(db).pullThenPush(); }));
     registry.add(QStringLiteral("product_packages"),
                  engineTableStep(QStringLiteral("Skipping sync: no user logged in"),
                                  [](AppDatabase& db) { ProductPackageSyncService(db).pullThenPush(); }));

@@ -175,7 +175,7 @@ QStringList SyncChainRunner::changedTables(SyncRequestType type) const
     case Type::orderEventChange: return {QStringLiteral("order_events")};
     case Type::settingsChange: return {QStringLiteral("settings")};
     case Type::schemaFeaturesChange: return {QStringLiteral("schema_features")};
-    case Type::warehouseChange: return {QStringLiteral("warehouses")};
+    case Type::warehouseChange: return {QStringLiteral("warehouses"), QStringLiteral("warehouse_stock")};
     case Type::transferOrderChange: return {QStringLiteral("transfer_orders")};
     case Type::supabaseNurserySync:
     case Type::manual:

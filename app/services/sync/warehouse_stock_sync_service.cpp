@@ -7,6 +7,7 @@
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -54,6 +55,24 @@ SyncTableConfig whStockConfig(WarehouseStockSyncService* self)
 WarehouseStockSyncService::WarehouseStockSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("warehouse_stock"), whStockConfig(this))
 {
+}
+
+void WarehouseStockSyncService::pullThenPush()
+{
+    if (!SyncConnection::signedInDatabase()) {
+        AppLogger::w(QStringLiteral("Skipping warehouse stock sync: no user logged in"));
+        return;
+    }
+    try {
+        if (isUuidSyncNeeded()) syncUuidsFromCloud();
+        // Counts first: a count meeting another is then fetched by this pull.
+        push();
+        pull();
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Warehouse stock sync failed, continuing"), error);
+    }
 }
 
 QString WarehouseStockSyncService::getSelectColumns() const

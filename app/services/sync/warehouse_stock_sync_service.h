@@ -20,6 +20,9 @@ public:
     explicit WarehouseStockSyncService(AppDatabase& db);
     ~WarehouseStockSyncService() override;
 
+    // Counts up, then the stock down; a failure is logged only, so the
+    // documents after it still go.
+    void pullThenPush() override;
     // The server's figure of each pair plus what moved here and is not booked
     // there yet; the live local products are read once per pull.
     void pull() override;

@@ -7,7 +7,6 @@
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
-#include "app/services/sync/warehouse_stock_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
@@ -63,13 +62,9 @@ SyncTableConfig warehousesConfig(WarehouseSyncService* self, AppDatabase& db)
 }  // namespace
 
 WarehouseSyncService::WarehouseSyncService(AppDatabase& db)
-    : BaseSyncService(db, QStringLiteral("warehouses"), warehousesConfig(this, db)),
-      stock_(std::make_unique<WarehouseStockSyncService>(db))
+    : BaseSyncService(db, QStringLiteral("warehouses"), warehousesConfig(this, db))
 {
-    connect(stock_.get(), &BaseSyncService::tablesChanged, this, &BaseSyncService::tablesChanged, Qt::DirectConnection);
 }
-
-WarehouseSyncService::~WarehouseSyncService() = default;
 
 bool WarehouseSyncService::isBuiltInCode(const QString& code)
 {
@@ -104,16 +99,6 @@ void WarehouseSyncService::pullThenPush()
     }
     pull();
     push();
-    try {
-        if (stock_->isUuidSyncNeeded()) stock_->syncUuidsFromCloud();
-        // Counts first: a count meeting another is then fetched by this pull.
-        stock_->push();
-        stock_->pull();
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Warehouse stock sync failed, continuing"), error);
-    }
 }
 
 void WarehouseSyncService::pull()

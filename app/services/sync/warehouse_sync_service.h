@@ -1,6 +1,7 @@
 // Warehouses through the one engine (guarded push, per-field merge with
-// conflict records, the unsent fields kept over a pull), then the stock of
-// the step (WarehouseStockSyncService). Its hooks: the account ends with one
+// conflict records, the unsent fields kept over a pull); the rows only, so
+// the settings that name one can follow them before the catalogue (the stock
+// is a step of its own, WarehouseStockSyncService). Its hooks: the account ends with one
 // built-in default warehouse under one id everywhere (before a pull and
 // before a push, a local built-in default the server does not know takes the
 // id of the server's built-in warehouse, else of its oldest default, with
@@ -11,26 +12,19 @@
 
 #include "app/services/sync/base_sync_service.h"
 
-#include <memory>
-
 namespace orvo {
-
-class WarehouseStockSyncService;
 
 class WarehouseSyncService : public BaseSyncService {
     Q_OBJECT
 public:
     explicit WarehouseSyncService(AppDatabase& db);
-    ~WarehouseSyncService() override;
 
-    // Alignment, pull, push, then the stock: counts up, stock down (its failure is logged only).
+    // Alignment, pull, push.
     void pullThenPush() override;
     void pull() override;
     // The unsent rows, those losing the default flag first.
     [[nodiscard]] std::vector<SyncRow> getLocalRecordsToPush(const std::optional<QDateTime>& watermark) override;
     [[nodiscard]] std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override;
-
-    [[nodiscard]] WarehouseStockSyncService& stock() const { return *stock_; }
 
     // "DEFAULT_WAREHOUSE", or the built-in code of one device ("DEFAULT_WAREHOUSE-<id>").
     [[nodiscard]] static bool isBuiltInCode(const QString& code);
@@ -41,10 +35,6 @@ public:
     // server's built-in warehouse, else of its oldest live default (before a
     // pull and before a push); a failure other than the run's end is logged.
     void adoptServerDefault();
-
-private:
-
-    std::unique_ptr<WarehouseStockSyncService> stock_;
 };
 
 }  // namespace orvo

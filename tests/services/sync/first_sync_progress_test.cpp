@@ -1,7 +1,10 @@
 // A new device's first full sync: every table's pull reports how far its rows
-// have come (n of the server's m, page by page), and a sale made on the
-// device while the catalogue or the sales history is still coming in is kept
-// and sent afterwards; the file keeps every index it had.
+// have come (n of the server's m, page by page), a sale made on the device
+// while the catalogue or the sales history is still coming in is kept and
+// sent afterwards, the file keeps every index it had, and the till sells
+// under the business's own rules before the catalogue comes in.
+#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/checkout_rules.h"
 #include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
@@ -35,15 +38,16 @@ protected:
                              std::to_string(kServerProducts) + ") g");
     }
 
-    // The run over contacts, products, invoices and warehouses as the worker
-    // runs it; `during` is called on the worker at each report of `table`.
+    // The run over the settings, contacts, products, invoices, warehouses and
+    // their stock as the worker runs it; `during` is called on the worker at
+    // each report of `table`.
     static void fullSync(const Device& d, std::function<void(long long done, long long total)> during = {},
                          const QString& table = QStringLiteral("products"))
     {
         SyncServiceRegistry all;
         addTableSyncSteps(all);
         SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
-        for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
+        for (const char* key : {"settings", "contacts", "products", "invoices", "warehouses", "warehouse_stock"}) {
             SyncStep* step = all.service(QString::fromLatin1(key));
             registry.add(QString::fromLatin1(key),
                          std::make_unique<FunctionSyncStep>(
@@ -232,6 +236,58 @@ TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheSalesHistoryComesInIsKeptAndSentA
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices WHERE total = 2").toStdString(), "1");
     EXPECT_EQ(indexesOf(d).toStdString(), indexes.toStdString()) << "every index is there again";
     EXPECT_EQ(localText(d, "PRAGMA integrity_check").toStdString(), "ok");
+}
+
+// What the till answers a cash sale on the device's file now, read on a
+// connection of its own as the till reads it: the refusal, or none.
+std::optional<CheckoutRefusal::Kind> tillRefusal(const Device& d)
+{
+    std::optional<CheckoutRefusal::Kind> kind;
+    d.run([&](AppDatabase& db) {
+        const CashSessionService::State state = CashSessionService(db).loadState(std::nullopt);
+        TillState till;
+        till.requirePosSessionBeforeSelling = state.requireSession;
+        if (state.openSession) till.openPosSessionId = state.openSession->id;
+        if (const auto refusal = CheckoutRules::check(CartSession(QStringLiteral("Order 1")), till)) kind = refusal->kind;
+    });
+    return kind;
+}
+
+// The business's settings come before the catalogue: while the products are
+// still coming in, the till of a new device already sells as the business
+// says, not as a new file's defaults say (they ask for a cash session).
+TEST_F(FirstSyncProgressTest, TheTillSellsUnderTheBusinessRuleWhileTheCatalogueComesIn)
+{
+    using Kind = CheckoutRefusal::Kind;
+    struct Case {
+        const char* name;
+        bool requireSession;
+        std::optional<Kind> refusal;
+    };
+    const Case cases[] = {
+        {"no cash session required: sells without asking", false, std::nullopt},
+        {"a cash session required: asks for one", true, Kind::needsPosSession},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account_->remoteExec("TRUNCATE public.settings");
+        account_->remoteExec(std::string("INSERT INTO public.settings (id, company_name, main_currency, exchange_rate, "
+                                         "payment_methods, require_pos_session_before_selling) VALUES (1, 'Shop', "
+                                         "'USD', 1, '[\"Cash\"]'::jsonb, ") +
+                             (c.requireSession ? "true" : "false") + ")");
+        const Device d = account_->newDevice();
+        ASSERT_EQ(tillRefusal(d), Kind::needsPosSession) << "a new file's own default asks for a session";
+        bool asked = false;
+        std::optional<Kind> during;
+        ASSERT_NO_THROW(fullSync(d, [&](long long done, long long total) {
+            if (asked || done >= total) return;
+            asked = true;
+            during = tillRefusal(d);
+        }));
+        ASSERT_TRUE(asked) << "the products' pull never reported a page before its last";
+        EXPECT_EQ(during, c.refusal) << "while the catalogue came in";
+        EXPECT_EQ(tillRefusal(d), c.refusal) << "after the run";
+    }
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ protected:
     }
     void TearDown() override { account_->remoteExec("ALTER TABLE public.contacts DROP CONSTRAINT IF EXISTS refuse_for_test"); }
 
-    // The manual run over the table syncs of contacts, products, invoices and
-    // warehouses, as the worker runs it: it publishes the result.
+    // The manual run over the table syncs of contacts, products, invoices,
+    // warehouses and their stock, as the worker runs it: it publishes the result.
     static void fullSync(const Device& d)
     {
         SyncServiceRegistry all;
         addTableSyncSteps(all);
         SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
-        for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
+        for (const char* key : {"contacts", "products", "invoices", "warehouses", "warehouse_stock"}) {
             SyncStep* step = all.service(QString::fromLatin1(key));
             registry.add(QString::fromLatin1(key),
                          std::make_unique<FunctionSyncStep>([step](const SyncProgressCallback& p, const SyncClashResolver& r) {

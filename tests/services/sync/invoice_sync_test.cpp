@@ -49,7 +49,7 @@ protected:
         addLocalProduct(d, product_, QStringLiteral("Box"));
         localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 1)",
                   {customer_, sql::SqlValue(nowSecs())});
-        runStep(d, "warehouses");
+        runStockSteps(d);
     }
     // A local invoice of `type` with one line per quantity; returns its local id.
     qint64 addInvoice(const Device& d, const char* type, const std::vector<int>& quantities, int received = 0) const
@@ -229,7 +229,7 @@ TEST_F(InvoiceSyncTest, SalesFromTwoDevicesAreBookedOnceAndEachDocumentArrivesOn
     for (const Device* d : {&a, &b}) {
         EXPECT_EQ(localText(*d, "SELECT count(*) || ' ' || count(DISTINCT remote_id) FROM invoices"), QStringLiteral("2 2"));
         EXPECT_EQ(localText(*d, "SELECT count(*) FROM invoice_lines"), QStringLiteral("2"));
-        runStep(*d, "warehouses");
+        runStockSteps(*d);
         EXPECT_EQ(localText(*d, "SELECT stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
                             {warehouse_, product_}),
                   QStringLiteral("5"));
@@ -260,7 +260,7 @@ TEST_F(InvoiceSyncTest, AStockMoveMadeHereStaysThroughPullsUntilTheServerBooksIt
                QLatin1Char('/') + localText(d, "SELECT display_stock_qty FROM products WHERE id = ?", {product_});
     };
     const auto pullBoth = [](const Device& d) {
-        runStep(d, "warehouses");
+        runStockSteps(d);
         d.run([](AppDatabase& db) { PostgresProductSyncService(db).pull(); });
     };
     const QString productBooked = remote("SELECT stock_qty::text FROM public.products WHERE id = " + q(product_));
@@ -359,7 +359,7 @@ TEST_F(InvoiceSyncTest, AMissingCustomerAndReferredDocumentsAreFetchedFirstAndAR
 {
     const Device a = account_->newDevice();
     addLocalProduct(a, product_, QStringLiteral("Box"));
-    runStep(a, "warehouses");
+    runStockSteps(a);
     // A return naming itself; two returns naming each other, the first met fetching the second.
     const auto insert = [](const std::string& type) {
         return account_->remote("INSERT INTO public.invoices (order_type, customer_id) SELECT '" + type +

@@ -113,7 +113,7 @@ TEST_F(ParkedRowsSyncTest, StockOfAProductArchivedHereIsStoredNotParked)
                          q(stock) + ", " + q(warehouse) + ", " + q(product) + ", 5)");
     localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, deleted_at, is_pushed) VALUES (?, 'Box', 1, 1, ?, ?, 1)",
               {product, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
-    runStep(d, "warehouses");
+    runStockSteps(d);
     EXPECT_TRUE(parkedOf(d).empty());
     EXPECT_EQ(localText(d, "SELECT count(*) FROM warehouse_stock WHERE stock_quantity = 5").toStdString(), "1");
 }
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "VALUES (" + q(stock) + ", " + q(warehouse) + ", " + q(product) + ", 5)");
                      return stock;
                  },
-                 [](const Device& d) { runStep(d, "warehouses"); },
+                 [](const Device& d) { runStockSteps(d); },
                  [](StockAccount& account, const Device& d) {
                      localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Box', 1, 1, ?, 1)",
                                {account.remote("SELECT id::text FROM public.products"), sql::SqlValue(nowSecs())});

@@ -58,7 +58,8 @@ protected:
     // One run of the steps stock depends on, in the chain's order.
     static void sync(const Device& d)
     {
-        for (const char* key : {"contacts", "products", "warehouses", "invoices", "transfer_orders", "warehouses"})
+        for (const char* key :
+             {"warehouses", "contacts", "products", "warehouse_stock", "invoices", "transfer_orders", "warehouse_stock"})
             runStep(d, key);
     }
     static std::string shelf(const Device& d, const QString& product, const QString& warehouse)
@@ -137,7 +138,7 @@ TEST_F(StockMovesSyncTest, APullNeverTakesBackAMoveNotSentYet)
     ASSERT_EQ(server(), "27/27");
     adjust(a, 10);
     // Only the stock comes down: the move waits here and still counts.
-    runStep(a, "warehouses");
+    runStockSteps(a);
     EXPECT_EQ(shelf(a), "37/37");
     sync(a);
     sync(b);

@@ -43,6 +43,13 @@ inline void runStep(const Device& device, const char* key)
     });
 }
 
+// The warehouses' step, then their stock's, as a full run takes them.
+inline void runStockSteps(const Device& device)
+{
+    runStep(device, "warehouses");
+    runStep(device, "warehouse_stock");
+}
+
 inline void addLocalProduct(const Device& d, const QString& id, const QString& name)
 {
     localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, ?, 1, 1, ?, 1)",

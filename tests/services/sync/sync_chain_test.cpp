@@ -128,14 +128,17 @@ protected:
     std::vector<SyncProgress> progress;
 };
 
-// Every module switched off: a contact names its group, a product its
-// vendor, a sale its customer, products and warehouse; the products are
-// pulled again after the sales (the server books their stock).
-const QStringList kQuietFullRun = {"schema_features", "groups", "contacts", "products", "product_packages",
-                                   "warehouses", "invoices", "products", "product_attributes",
-                                   "preparation_printers", "settings", "calendars", "tasks", "order_events"};
-const QStringList kQuietEvents = {"contacts", "products", "warehouses", "invoices",
-                                  "settings", "calendars", "tasks", "order_events"};
+// Every module switched off: the warehouses and the settings that name one
+// come before the catalogue (a new device's till then sells under the
+// business's rules), a contact names its group, a product its vendor, the
+// stock its warehouse and product, a sale its customer, products and
+// warehouse; the products are pulled again after the sales (the server books
+// their stock).
+const QStringList kQuietFullRun = {"schema_features", "warehouses", "settings", "groups", "contacts", "products",
+                                   "product_packages", "warehouse_stock", "invoices", "products",
+                                   "product_attributes", "preparation_printers", "calendars", "tasks", "order_events"};
+const QStringList kQuietEvents = {"warehouses", "settings", "contacts", "products", "invoices",
+                                  "calendars", "tasks", "order_events"};
 
 TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
 {
@@ -170,17 +173,17 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
         {"recurring prices", changed(SyncRequestType::recurringPricesChange), {}, {},
          {"groups", "contacts", "products", "products"}, {"contacts", "products", "recurring_prices"}},
         {"invoice, subscriptions off", changed(SyncRequestType::invoiceChange), {}, {},
-         {"groups", "contacts", "products", "warehouses", "invoices", "products"},
-         {"contacts", "products", "warehouses", "invoices", "products"}},
+         {"warehouses", "groups", "contacts", "products", "invoices", "products"},
+         {"warehouses", "contacts", "products", "invoices", "products"}},
         {"invoice, subscriptions on", changed(SyncRequestType::invoiceChange), {"recurring_subscriptions"}, {},
-         {"groups", "contacts", "products", "warehouses", "subscriptions", "invoices", "products"},
-         {"contacts", "products", "warehouses", "subscriptions", "invoices", "products"}},
+         {"warehouses", "groups", "contacts", "products", "subscriptions", "invoices", "products"},
+         {"warehouses", "contacts", "products", "subscriptions", "invoices", "products"}},
         {"periodic, hr off", periodic, {}, {}, kQuietFullRun, kQuietEvents},
         {"employees, a service fails once", changed(SyncRequestType::employeeChange), {"hr"},
          {{"hr.employees", 1}}, hrTwice, {"contacts", "!employeeChange", "contacts"}},
-        // The till's default warehouse, and what that names.
-        {"settings", changed(SyncRequestType::settingsChange), {}, {},
-         {"groups", "contacts", "products", "warehouses", "settings"}, {"contacts", "products", "warehouses", "settings"}},
+        // The till's default warehouse, which names nothing.
+        {"settings", changed(SyncRequestType::settingsChange), {}, {}, {"warehouses", "settings"},
+         {"warehouses", "settings"}},
         {"contact", changed(SyncRequestType::contactChange), {}, {}, {"groups", "contacts"}, {"contacts"}},
         {"product", changed(SyncRequestType::productChange), {}, {}, {"groups", "contacts", "products"},
          {"contacts", "products"}},
@@ -201,11 +204,12 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
          {"groups", "contacts", "products", "student_groups", "students", "subscriptions", "attendance",
           "attendance_events"},
          {"contacts", "products", "students", "subscriptions"}},
+        // The warehouses and their stock, which names the products.
         {"warehouse", changed(SyncRequestType::warehouseChange), {"warehouse"}, {},
-         {"groups", "contacts", "products", "warehouses"}, {"contacts", "products", "warehouses"}},
+         {"warehouses", "groups", "contacts", "products", "warehouse_stock"}, {"warehouses", "contacts", "products"}},
         {"transfer order, stock pulled after", changed(SyncRequestType::transferOrderChange), {"warehouse"}, {},
-         {"groups", "contacts", "products", "warehouses", "transfer_orders", "warehouses"},
-         {"contacts", "products", "warehouses", "transfer_orders", "warehouses"}},
+         {"warehouses", "groups", "contacts", "products", "transfer_orders", "warehouse_stock"},
+         {"warehouses", "contacts", "products", "transfer_orders"}},
         {"schema features", changed(SyncRequestType::schemaFeaturesChange), {}, {}, {"schema_features"}, {}},
         {"periodic, hr on", periodic, {"hr"}, {}, fullWithHr, kQuietEvents},
         {"periodic, tables on", periodic, {"tables_management"}, {}, fullWithTables, kQuietEvents},
@@ -264,7 +268,8 @@ TEST_F(SyncChainTest, AFailedInvoiceStepEndsTheManualRun)
     start({});
     ASSERT_TRUE(service.triggerManualSync());
     waitDrained();
-    EXPECT_EQ(recorder->taken(), kQuietFullRun.mid(0, 7)) << "nothing after the invoices";
+    EXPECT_EQ(recorder->taken(), kQuietFullRun.mid(0, kQuietFullRun.indexOf(QStringLiteral("invoices")) + 1))
+        << "nothing after the invoices";
     EXPECT_EQ(events, (QStringList{"!manual", "!manual"})) << "the full sync's event, then the chain's";
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(progress.back().complete);
@@ -298,11 +303,12 @@ TEST_F(SyncChainTest, AFullSyncRunsEveryModuleSwitchedOnInTheOneOrder)
         // subject a subscription: each goes up before what names it.
         {"the modules on",
          {"nursery", "recurring_subscriptions", "expenses", "warehouse", "ecommerce"},
-         {"schema_features", "groups", "contacts", "products", "product_packages", "warehouses", "student_groups",
-          "students", "subscriptions", "invoices", "products", "product_attributes", "preparation_printers", "settings",
-          "student_notes", "attendance", "attendance_events", "calendars", "tasks", "supabase_nursery", "expenses",
-          "delivery_orders", "transfer_orders", "warehouses", "order_events"},
-         {"contacts", "products", "warehouses", "students", "subscriptions", "invoices", "settings", "calendars",
+         {"schema_features", "warehouses", "settings", "groups", "contacts", "products", "product_packages",
+          "warehouse_stock", "student_groups", "students", "subscriptions", "invoices", "products",
+          "product_attributes", "preparation_printers", "student_notes", "attendance", "attendance_events",
+          "calendars", "tasks", "supabase_nursery", "expenses", "delivery_orders", "transfer_orders",
+          "warehouse_stock", "order_events"},
+         {"warehouses", "settings", "contacts", "products", "students", "subscriptions", "invoices", "calendars",
           "tasks", "expenses", "transfer_orders", "order_events"}},
     };
     for (const Case& c : cases) {

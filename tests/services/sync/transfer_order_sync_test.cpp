@@ -35,7 +35,7 @@ protected:
     void prepare(const Device& d) const
     {
         for (const QString& p : products_) addLocalProduct(d, p, p);
-        runStep(d, "warehouses");
+        runStockSteps(d);
     }
     void addOrder(const Device& d, const QString& id, const char* status, qint64 at = nowSecs()) const
     {
@@ -128,7 +128,7 @@ TEST_F(TransferOrderSyncTest, ATransferMadeHereAndReceivedThereBooksStockOnceEve
     EXPECT_EQ(localText(a, "SELECT status FROM transfer_orders"), QStringLiteral("received"));
     EXPECT_EQ(localText(a, "SELECT sum(quantity_received) FROM transfer_order_lines"), QStringLiteral("60"));
     for (const Device* d : {&a, &b}) {
-        runStep(*d, "warehouses");
+        runStockSteps(*d);
         EXPECT_EQ(localStock(*d, source_), serverStock(source_));
         EXPECT_EQ(localStock(*d, destination_), serverStock(destination_));
     }
@@ -180,11 +180,11 @@ TEST_F(TransferOrderSyncTest, ALineTheServerRefusesWaitsWithItsOwnStockMoveAndGo
               QStringLiteral("10,30"));
     EXPECT_EQ(onServer(), QStringLiteral("90,100,70"));
     EXPECT_EQ(localText(a, "SELECT is_pushed FROM transfer_order_lines WHERE quantity = 20"), QStringLiteral("0"));
-    runStep(a, "warehouses");
+    runStockSteps(a);
     EXPECT_EQ(shown(), QStringLiteral("90,80,70"));
     allowLines();
     stepOrders(a);
-    runStep(a, "warehouses");
+    runStockSteps(a);
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.transfer_order_lines"), QStringLiteral("3"));
     EXPECT_EQ(onServer(), QStringLiteral("90,80,70"));
     EXPECT_EQ(shown(), QStringLiteral("90,80,70"));

@@ -260,7 +260,7 @@ protected:
             addLocalProduct(*d, product_, QStringLiteral("Box"));
             localExec(*d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 1)",
                       {customer_, sql::SqlValue(nowSecs())});
-            runStep(*d, "warehouses");
+            runStockSteps(*d);
         }
     }
     // A local document of one line; returns its local id.

@@ -478,7 +478,8 @@ TEST_F(TwoDeviceTableMergeTest, ALineAddedOnEachDeviceOfflineIsKeptAndItsStockMo
                  "strftime('%s','now') - 600, 0)",
               {sugar});
     const auto syncAll = [](const Device& d) {
-        for (const char* step : {"products", "warehouses", "transfer_orders", "warehouses"}) sync(d, step);
+        for (const char* step : {"warehouses", "products", "warehouse_stock", "transfer_orders", "warehouse_stock"})
+            sync(d, step);
     };
     syncAll(a);
     syncAll(b);

@@ -232,14 +232,14 @@ TEST_F(WarehouseStockSyncTest, AStockRowNeverGoesUpAsAFigureAndAPullTakesTheServ
                  "('invoices:1', ?, ?, -2)",
               {warehouse_, product_});
     const QString stamp = account_->remote("SELECT updated_at FROM public.warehouse_stock");
-    runStep(a, "warehouses");
+    runStockSteps(a);
     EXPECT_EQ(remoteStock(), QStringLiteral("7"));
     EXPECT_EQ(account_->remote("SELECT updated_at FROM public.warehouse_stock"), stamp);
     // Another till's sale is booked there.
     account_->remoteExec("UPDATE public.warehouse_stock SET stock_quantity = 6");
-    runStep(a, "warehouses");
+    runStockSteps(a);
     EXPECT_EQ(localStock(a), QStringLiteral("6/4/0/1"));
-    runStep(b, "warehouses");
+    runStockSteps(b);
     EXPECT_EQ(localStock(b), QStringLiteral("6/6/0/1"));
 }
 
@@ -263,7 +263,7 @@ TEST_F(WarehouseStockSyncTest, AStocktakesCountsGoUpInOneTransactionAndOneRefuse
     });
     account_->remoteExec("ALTER TABLE public.stock_counts ADD CONSTRAINT test_refused CHECK (counted <> " +
                          std::to_string(kRefused) + ")");
-    runStep(a, "warehouses");
+    runStockSteps(a);
     account_->remoteExec("ALTER TABLE public.stock_counts DROP CONSTRAINT test_refused");
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.stock_counts WHERE product_id = " + q(product_)),
               QString::number(kCounts - 1));
@@ -271,7 +271,7 @@ TEST_F(WarehouseStockSyncTest, AStocktakesCountsGoUpInOneTransactionAndOneRefuse
                                q(product_)),
               QStringLiteral("1"));
     EXPECT_EQ(localText(a, "SELECT group_concat(counted) FROM stock_counts"), QString::number(kRefused));
-    runStep(a, "warehouses");
+    runStockSteps(a);
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.stock_counts WHERE product_id = " + q(product_)),
               QString::number(kCounts));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM stock_counts"), QStringLiteral("0"));
@@ -282,7 +282,7 @@ TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductAr
     account_->remoteExec("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) VALUES (" +
                          q(warehouse_) + ", " + q(product_) + ", 7)");
     const Device d = account_->newDevice();
-    runStep(d, "warehouses");
+    runStockSteps(d);
     EXPECT_EQ(localStock(d), QStringLiteral("<none>"));
     QString error;
     d.run([&](AppDatabase& db) {
@@ -296,7 +296,7 @@ TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductAr
     EXPECT_EQ(error, QStringLiteral("warehouse_stock pull: no local product for UUID ") + product_ +
                          QStringLiteral(" \u2014 retry after product sync"));
     addLocalProduct(d, product_, QStringLiteral("Soap"));
-    runStep(d, "warehouses");
+    runStockSteps(d);
     EXPECT_EQ(localStock(d), QStringLiteral("7/7/0/1"));
 }
 

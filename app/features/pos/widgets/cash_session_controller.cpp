@@ -11,6 +11,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/sqlite/connection.h"
 
 #include <QEvent>
 
@@ -22,6 +23,15 @@ CashSessionController::CashSessionController(AppDatabase& db, QWidget* page, QWi
     overlay_ = new CashSessionOverlay([this] { showOpenSessionDialog(); }, area);
     overlay_->hide();
     area->installEventFilter(this);
+    // A sync that stores the business's settings while the till is in view (a
+    // new device's first one) changes its rule at once, not at the next visit.
+    QPointer<CashSessionController> self(this);
+    settingsChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self || !tables.contains(QStringLiteral("settings"))) return;
+        QMetaObject::invokeMethod(self, [self] {
+            if (self && self->loaded_) self->refresh();
+        }, Qt::QueuedConnection);
+    }));
     page->installEventFilter(this);
 }
 

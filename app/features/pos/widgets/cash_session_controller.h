@@ -1,6 +1,7 @@
 // The till's side of its cash sessions: reads the selling rule and the
-// signed-in user's open session each time the till comes into view (an open
-// session stays the till's whatever the rule), keeps the cover over the till
+// signed-in user's open session each time the till comes into view and when
+// the settings row changes while it is in view (a sync stored the business's
+// rule), an open session staying the till's whatever the rule; keeps the cover over the till
 // area while a session is required and none is open, and runs the start,
 // cash-in, cash-out and closing dialogs, the summary shown after closing and
 // the printed summary through the cash session service.
@@ -18,11 +19,16 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace orvo {
+
+namespace sql {
+class ChangeSubscription;
+}
 
 class AppDatabase;
 class CashMovementDialog;
@@ -44,7 +50,7 @@ public:
     [[nodiscard]] const std::optional<db::PosSession>& openSession() const { return session_; }
     [[nodiscard]] CashSessionOverlay* overlay() const { return overlay_; }
 
-    // Reads the rule and the open session again (the till came into view).
+    // Reads the rule and the open session again (the till came into view, the settings changed).
     void refresh();
     // The dialogs; each answers the dialog shown (nullptr when none opens).
     CashSessionStartDialog* showOpenSessionDialog();
@@ -86,6 +92,7 @@ private:
     std::optional<db::PosSession> session_;
     Printer printer_;
     QPointer<PosSessionsViewDetails> closedSummary_;
+    std::unique_ptr<sql::ChangeSubscription> settingsChanges_;
 };
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 // The till page's cash sessions and restaurant tables on a real business
-// file: the cover while a session is required, opening, cash in and out,
+// file: the cover while a session is required (and as the rule changes while
+// the till is shown), opening, cash in and out,
 // closing with its figures and printed summary; tables chosen for cart tabs,
 // the change confirmation, and a table kept occupied while another tab holds it.
 #include "app/services/printing/pdf_print_dialog.h"
@@ -28,6 +29,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/print_test_tools.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -222,6 +224,33 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
 // shows and prints float + cash sales + cash in - cash out - cash refunds,
 // the count, its discrepancy and the notes, and the summary stays shown
 // after closing.
+// A new device's first sync stores the business's settings while the till
+// is already shown: the cover follows the rule at once, whether the row was
+// written here or on the sync's own connection and relayed to this one.
+TEST_F(TillSessionsTest, TheCoverFollowsTheRuleStoredWhileTheTillIsShown)
+{
+    requireSessions(true);
+    auto page = shownPage();
+    CashSessionController& cash = page->cashSessions();
+    ASSERT_TRUE(cash.overlay()->isVisible());
+
+    // As the sync stores it: another connection, its tables then announced on this one.
+    {
+        auto worker = orvo::AppDatabase::open(path);
+        worker->connection().execute("UPDATE settings SET require_pos_session_before_selling = 0 WHERE id = 1");
+    }
+    EXPECT_TRUE(cash.overlay()->isVisible()) << "nothing told the till yet";
+    db->connection().markChanged(QStringLiteral("settings"));
+    ORVO_TRY_VERIFY(!cash.overlay()->isVisible());
+    EXPECT_FALSE(cash.requireSession());
+    EXPECT_FALSE(cash.openSession().has_value());
+
+    // Saved here (the settings page's own write), the rule comes back.
+    requireSessions(true);
+    ORVO_TRY_VERIFY(cash.overlay()->isVisible());
+    EXPECT_TRUE(cash.requireSession());
+}
+
 TEST_F(TillSessionsTest, ADrawerOpenedWithTheRuleOffOwnsTheSalesAndRefundsUntilClosed)
 {
     requireSessions(false);
