@@ -23,7 +23,7 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
-#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/widgets/partial_payment_dialog.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/reports/services/sales_report_service.h"

@@ -2,7 +2,7 @@
 // what it answers) and the partial payment dialog (what it starts with, what
 // the amount field keeps, when a payment may be added and what the caller gets).
 #include "app/data/app_database.h"
-#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/widgets/partial_payment_dialog.h"
 #include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "tests/pages/page_test_theme.h"

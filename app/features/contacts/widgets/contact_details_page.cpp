@@ -10,7 +10,7 @@
 #include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
-#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/widgets/key_handler_chain.h"
 #include "app/l10n/locale_service.h"
 #include "app/models/business_rule_error.h"
 #include "app/pages/screen_parts.h"

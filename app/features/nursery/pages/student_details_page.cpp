@@ -12,7 +12,7 @@
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_photo.h"
-#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/widgets/key_handler_chain.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"

@@ -5,7 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/cash_session_overlay.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/session_summary_printing.h"
 #include "app/features/pos/widgets/till_text.h"

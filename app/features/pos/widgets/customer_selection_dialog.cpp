@@ -4,7 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/services/student_customer_profiles.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"

@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/delivery_order_details_dialog.h"
 
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_icons.h"

@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/label_size_dialog.h"
 
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/services/printing/delivery_label.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/order_note_dialog.h"
 
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 

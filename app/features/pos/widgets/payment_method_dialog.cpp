@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_icons.h"
 #include "app/l10n/program_language.h"

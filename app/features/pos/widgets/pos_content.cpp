@@ -2,9 +2,9 @@
 
 #include "app/widgets/deferred_delete.h"
 #include "app/features/pos/widgets/invoke_input.h"
-#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/product_grid.h"
-#include "app/features/pos/widgets/scan_wedge.h"
+#include "app/widgets/scan_wedge.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"

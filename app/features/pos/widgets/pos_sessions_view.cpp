@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/pos/services/cash_session_service.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"

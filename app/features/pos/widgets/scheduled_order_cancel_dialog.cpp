@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
 
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"

@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
 
 #include "app/features/pos/services/order_completion_service.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"

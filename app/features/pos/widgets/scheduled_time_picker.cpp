@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 
 #include "app/features/pos/services/twelve_hour_clock.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_dialog_parts.h"
 
 #include "app/features/pos/widgets/till_text.h"

@@ -5,7 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/table_assignments.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/table_dialogs.h"
 #include "app/features/pos/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_text.h"

@@ -11,7 +11,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
-#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/option_picker.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"

@@ -12,7 +12,7 @@
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
-#include "app/features/pos/widgets/open_dialog.h"
+#include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_text.h"

@@ -2,7 +2,7 @@
 #include "app/features/purchases/pages/purchase_page.h"
 
 #include "app/data/data_service/contact_data_service.h"
-#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/widgets/partial_payment_dialog.h"
 #include "app/features/purchases/services/purchase_offers.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"

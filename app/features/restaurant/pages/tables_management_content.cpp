@@ -2,7 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/documents/pages/invoice_details_page.h"
-#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/widgets/partial_payment_dialog.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
 #include "app/widgets/flow_layout.h"

@@ -2,7 +2,7 @@
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 
 #include "app/data/app_database.h"
-#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/widgets/partial_payment_dialog.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/services/sales_order_actions.h"
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"

@@ -2,9 +2,9 @@
 // person's typing, the key chain offers keys wedge first, then line editor,
 // and a scan is read by the content area (short codes warn, codes are looked
 // up in the whole catalogue, nothing is read while a text field has focus).
-#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/pos_content.h"
-#include "app/features/pos/widgets/scan_wedge.h"
+#include "app/widgets/scan_wedge.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/key_handler_chain.h"
+#include "app/widgets/key_handler_chain.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/widgets/partial_payment_dialog.h"
 
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"

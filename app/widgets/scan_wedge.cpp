@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/scan_wedge.h"
+#include "app/widgets/scan_wedge.h"
 
 #include "app/widgets/accessible_names.h"
 
