@@ -290,7 +290,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
-    list.push_back(std::make_unique<EcommerceModule>());
+    list.push_back(std::make_unique<EcommerceModule>(EcommerceModule::Needs{PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>());
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));

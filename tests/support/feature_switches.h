@@ -3,6 +3,7 @@
 // composition test holds the two lists equal).
 #pragma once
 
+#include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/ecommerce/ecommerce_feature.h"
 #include "app/features/expenses/expenses_feature.h"
@@ -18,11 +19,15 @@
 #include "app/features/restaurant/restaurant_feature.h"
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
+#include "app/services/remote/postgres_service.h"
 
 #include <functional>
 #include <utility>
 
 namespace orvo::test {
+
+// The signed-in user's file, as the composition hands it to the modules.
+inline AppDatabase& signedInFile() { return AppDatabase::getInstance(); }
 
 // `startAssistant` is what the assistant's switch starts (nothing when empty).
 inline FeatureSwitches allFeatureSwitches(const std::function<void()>& startAssistant = {})
@@ -32,9 +37,9 @@ inline FeatureSwitches allFeatureSwitches(const std::function<void()>& startAssi
     all.push_back(std::make_unique<ExpensesFeature>());
     all.push_back(std::make_unique<RecurringFeature>());
     all.push_back(std::make_unique<PosFeature>());
-    all.push_back(std::make_unique<EcommerceFeature>());
+    all.push_back(std::make_unique<EcommerceFeature>(PostgresService::instance()));
     all.push_back(std::make_unique<PackagingFeature>());
-    all.push_back(std::make_unique<WarehouseFeature>());
+    all.push_back(std::make_unique<WarehouseFeature>(&signedInFile));
     all.push_back(std::make_unique<ProductAttributesFeature>());
     all.push_back(std::make_unique<RestaurantAppFeature>());
     all.push_back(std::make_unique<RestaurantFeature>());

@@ -9,10 +9,12 @@ namespace orvo {
 
 class EcommerceModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    struct Needs {
+        // The account server, where the switch is also written for the online store.
+        PostgresService& account;
+    };
 
-    explicit EcommerceModule(Needs = {}) {}
+    explicit EcommerceModule(Needs needs) : needs_(needs) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("ecommerce"); }
     [[nodiscard]] std::vector<SyncedTable> syncedTables() const override
@@ -25,10 +27,13 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<EcommerceFeature>());
+        switches.push_back(std::make_unique<EcommerceFeature>(needs_.account));
         return switches;
     }
     void registerPages() const override {}
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo
