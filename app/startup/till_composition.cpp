@@ -131,6 +131,8 @@ TillSettings TillComposition::readSettings()
     modules.initialize();
     settings.kitchenDisplayEnabled = modules.isFeatureEnabled(switches::kitchenDisplay.name());
     settings.deliveryOrdersEnabled = modules.isFeatureEnabled(switches::ecommerce.name());
+    settings.tablesEnabled = modules.isFeatureEnabled(switches::tablesManagement.name());
+    settings.preparationTicketsEnabled = modules.isFeatureEnabled(switches::preparationPrinter.name());
     settings.requireTableForDineIn = RestaurantTableSettingsService::instance().getRequireTableForDineIn();
     const QVariantMap pos = SettingsDataService(AppDatabase::getInstance()).loadSettings();
     settings.enablePosReturns = pos.value(QStringLiteral("enablePosReturns"), false).toBool();
