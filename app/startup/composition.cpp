@@ -268,8 +268,8 @@ void bindProcessPorts()
     SupabaseUserService::instance().setDirectory(
         std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
     // Attendance writes ask it for their group figures and never wait.
-    GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
-    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
+    GroupStatsQueue::setCurrent(new GroupStatsQueue(&signedInDatabase, qApp));
+    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     ZibboService::instance().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook(&attachAssistant);
