@@ -115,6 +115,9 @@ void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
     home.refreshFeatureStates();
 }
 
+// The signed-in user's file the feature pages read, asked for as each page is made.
+AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
+
 HomeServices homeServices(const CompositionServices& services)
 {
     HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
@@ -123,7 +126,9 @@ HomeServices homeServices(const CompositionServices& services)
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
     home.watchImports = [](QObject* frame) {
-        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
+        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), &signedInDatabase, [](const QString& table) {
+            AutoSyncService::instance().triggerSyncAfterImport(table);
+        });
     };
     home.watchSync = [](QObject* frame, HomeController& home) {
         QPointer<HomeController> controller(&home);
@@ -203,9 +208,6 @@ void forgetTillCustomer(const QString& contactId)
     till->tabs().editActive([](CartSession& s) { s.customer.reset(); });
     till->refresh();
 }
-
-// The signed-in user's file the feature pages read, asked for as each page is made.
-AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
@@ -321,7 +323,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         &editQuotationInTill, &signedInDatabase,
         [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
-    list.push_back(std::make_unique<TableExportModule>(TableExportModule::Needs{&setTableTransfer}));
+    list.push_back(std::make_unique<TableExportModule>(TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),
