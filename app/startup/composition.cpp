@@ -274,7 +274,9 @@ void bindProcessPorts()
     PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     ZibboService::instance().setNavigator(&assistantNavigator());
-    POSHomePage::setFrameHook(&attachAssistant);
+    POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
+        attachAssistant(ZibboService::instance(), frame, header, pageArea);
+    });
 }
 
 }  // namespace
