@@ -294,13 +294,14 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
-    list.push_back(std::make_unique<EcommerceModule>(EcommerceModule::Needs{PostgresService::instance()}));
-    list.push_back(std::make_unique<PackagingModule>());
+    list.push_back(
+        std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
+    list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(RestaurantModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<HrModule>(
-        HrModule::Needs{[] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
+        HrModule::Needs{&signedInDatabase, [] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()}));

@@ -33,19 +33,19 @@ inline AppDatabase& signedInFile() { return AppDatabase::getInstance(); }
 inline FeatureSwitches allFeatureSwitches(const std::function<void()>& startAssistant = {})
 {
     FeatureSwitches all;
-    all.push_back(std::make_unique<NurseryFeature>());
-    all.push_back(std::make_unique<ExpensesFeature>());
-    all.push_back(std::make_unique<RecurringFeature>());
-    all.push_back(std::make_unique<PosFeature>());
-    all.push_back(std::make_unique<EcommerceFeature>(PostgresService::instance()));
-    all.push_back(std::make_unique<PackagingFeature>());
+    all.push_back(std::make_unique<NurseryFeature>(&signedInFile));
+    all.push_back(std::make_unique<ExpensesFeature>(&signedInFile));
+    all.push_back(std::make_unique<RecurringFeature>(&signedInFile));
+    all.push_back(std::make_unique<PosFeature>(&signedInFile));
+    all.push_back(std::make_unique<EcommerceFeature>(&signedInFile, PostgresService::instance()));
+    all.push_back(std::make_unique<PackagingFeature>(&signedInFile));
     all.push_back(std::make_unique<WarehouseFeature>(&signedInFile));
-    all.push_back(std::make_unique<ProductAttributesFeature>());
-    all.push_back(std::make_unique<RestaurantAppFeature>());
-    all.push_back(std::make_unique<RestaurantFeature>());
-    all.push_back(std::make_unique<KitchenDisplayFeature>());
-    all.push_back(std::make_unique<PreparationPrinterFeature>());
-    all.push_back(std::make_unique<HrFeature>());
+    all.push_back(std::make_unique<ProductAttributesFeature>(&signedInFile));
+    all.push_back(std::make_unique<RestaurantAppFeature>(&signedInFile));
+    all.push_back(std::make_unique<RestaurantFeature>(&signedInFile));
+    all.push_back(std::make_unique<KitchenDisplayFeature>(&signedInFile));
+    all.push_back(std::make_unique<PreparationPrinterFeature>(&signedInFile));
+    all.push_back(std::make_unique<HrFeature>(&signedInFile));
     all.push_back(std::make_unique<ZibboFeature>(startAssistant));
     return all;
 }

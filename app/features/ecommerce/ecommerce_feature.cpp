@@ -19,8 +19,8 @@ const QString kId = switches::ecommerce.name();
 
 }  // namespace
 
-EcommerceFeature::EcommerceFeature(const PostgresService& account)
-    : StoredFeature({
+EcommerceFeature::EcommerceFeature(File file, const PostgresService& account)
+    : StoredFeature(std::move(file), {
           .featureId = kId,
           .displayName = QStringLiteral("E-commerce"),
           .className = QStringLiteral("EcommerceFeature"),

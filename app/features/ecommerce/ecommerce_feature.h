@@ -13,7 +13,7 @@ class PostgresService;
 class EcommerceFeature : public StoredFeature {
 public:
     // `account` reaches the signed-in account's databases; it outlives the switch.
-    explicit EcommerceFeature(const PostgresService& account);
+    EcommerceFeature(File file, const PostgresService& account);
 
     [[nodiscard]] QFuture<void> enable(const std::optional<QString>& databaseName) override;
     void disable() override;

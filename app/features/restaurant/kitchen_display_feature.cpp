@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-KitchenDisplayFeature::KitchenDisplayFeature()
-    : StoredFeature({
+KitchenDisplayFeature::KitchenDisplayFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::kitchenDisplay.name(),
         .displayName = QStringLiteral("Kitchen Display"),
         .className = QStringLiteral("KitchenDisplayFeature"),

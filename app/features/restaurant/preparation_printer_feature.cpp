@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-PreparationPrinterFeature::PreparationPrinterFeature()
-    : StoredFeature({
+PreparationPrinterFeature::PreparationPrinterFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::preparationPrinter.name(),
         .displayName = QStringLiteral("Preparation Printer"),
         .className = QStringLiteral("PreparationPrinterFeature"),

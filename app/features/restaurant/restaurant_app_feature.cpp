@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-RestaurantAppFeature::RestaurantAppFeature()
-    : StoredFeature({
+RestaurantAppFeature::RestaurantAppFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::restaurant.name(),
         .displayName = QStringLiteral("Restaurant"),
         .className = QStringLiteral("RestaurantAppFeature"),

@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-RestaurantFeature::RestaurantFeature()
-    : StoredFeature({
+RestaurantFeature::RestaurantFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::tablesManagement.name(),
         .displayName = QStringLiteral("Tables Management"),
         .className = QStringLiteral("RestaurantFeature"),

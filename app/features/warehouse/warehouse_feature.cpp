@@ -22,7 +22,7 @@ std::optional<WarehouseFeature::Services>& replaced()
 }  // namespace
 
 WarehouseFeature::WarehouseFeature(std::function<AppDatabase&()> database)
-    : StoredFeature({
+    : StoredFeature(database, {
           .featureId = switches::warehouse.name(),
           .displayName = QStringLiteral("Multi-Warehouse"),
           .className = QStringLiteral("WarehouseFeature"),
