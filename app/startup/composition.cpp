@@ -271,7 +271,8 @@ void bindProcessPorts()
         std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(&signedInDatabase, qApp));
-    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
+    PageRegistry::setDueSubscriptionsProbe(
+        [] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     ZibboService::instance().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
@@ -326,7 +327,8 @@ FeatureModules Composition::modules(const CompositionServices& services)
         &editQuotationInTill, &signedInDatabase,
         [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
-    list.push_back(std::make_unique<TableExportModule>(TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
+    list.push_back(std::make_unique<TableExportModule>(
+        TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),

@@ -341,11 +341,12 @@ TEST(ZibboOverlayChoiceTest, ActionGoesToTheServiceOthersOnlyClose) {
     OverlayRecordingNavigator navigator;
     ZibboService::instance().setNavigator(&navigator);
     QWidget context;
-    ZibboOverlay::handleResultSelection(ZibboService::instance(), &context, ZibboCalculationResult{CalculationResult::arithmetic(5)});
-    ZibboOverlay::handleResultSelection(ZibboService::instance(), &context, ZibboQueryResult{QueryResult::list("Top", {}, "d")});
+    ZibboService& service = ZibboService::instance();
+    ZibboOverlay::handleResultSelection(service, &context, ZibboCalculationResult{CalculationResult::arithmetic(5)});
+    ZibboOverlay::handleResultSelection(service, &context, ZibboQueryResult{QueryResult::list("Top", {}, "d")});
     EXPECT_TRUE(navigator.opened.empty());
     ZibboAction action{"products", "Products", "", "inventory_2", {}, "Navigate"};
-    ZibboOverlay::handleResultSelection(ZibboService::instance(), &context, ZibboActionResult{action});
+    ZibboOverlay::handleResultSelection(service, &context, ZibboActionResult{action});
     ASSERT_EQ(navigator.opened.size(), 1U);
     EXPECT_EQ(navigator.opened[0], ZibboService::destinationFor(action));
     ZibboService::instance().resetForTesting();

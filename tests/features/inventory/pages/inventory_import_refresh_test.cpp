@@ -103,7 +103,8 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
     options.pickFiles = [path = file.fileName()](QWidget*, FileFormat) { return QStringList{path}; };
     options.databasePath = AppDatabase::getInstance().connection().path();
     options.lbpPerUsd = 89500;
-    TableImportFlow::importFromFiles(page, FileFormat::csv, ImportBroadcaster::instance(), options, [&run](ImportRun r) { run = r; });
+    TableImportFlow::importFromFiles(page, FileFormat::csv, ImportBroadcaster::instance(), options,
+                                     [&run](ImportRun r) { run = r; });
     clickInDialog("columnMappingDialog", "mappingImport");
     clickInDialog("currencySelectionDialog", "currencyContinue");
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.has_value(); }, 30000));
