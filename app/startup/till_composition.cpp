@@ -118,7 +118,8 @@ QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
     options.isExpanded = inputs.expanded;
     options.onToggleExpand = inputs.onToggleExpand;
     // The embedded view shows no per-tab counts.
-    return new TablesManagementContent(AppDatabase::getInstance(), std::move(options), parent);
+    return new TablesManagementContent(AppDatabase::getInstance(), RestaurantTableSettingsService::instance(),
+                                       std::move(options), parent);
 }
 
 }  // namespace
