@@ -115,6 +115,9 @@ void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
     home.refreshFeatureStates();
 }
 
+// The signed-in user's file the feature pages read, asked for as each page is made.
+AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
+
 HomeServices homeServices(const CompositionServices& services)
 {
     HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
@@ -123,7 +126,9 @@ HomeServices homeServices(const CompositionServices& services)
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
     home.watchImports = [](QObject* frame) {
-        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
+        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), &signedInDatabase, [](const QString& table) {
+            AutoSyncService::instance().triggerSyncAfterImport(table);
+        });
     };
     home.watchSync = [](QObject* frame, HomeController& home) {
         QPointer<HomeController> controller(&home);
@@ -204,9 +209,6 @@ void forgetTillCustomer(const QString& contactId)
     till->refresh();
 }
 
-// The signed-in user's file the feature pages read, asked for as each page is made.
-AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
-
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
 // What a registration added to the registry.
@@ -268,11 +270,14 @@ void bindProcessPorts()
     SupabaseUserService::instance().setDirectory(
         std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
     // Attendance writes ask it for their group figures and never wait.
-    GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
-    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
+    GroupStatsQueue::setCurrent(new GroupStatsQueue(&signedInDatabase, qApp));
+    PageRegistry::setDueSubscriptionsProbe(
+        [] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     ZibboService::instance().setNavigator(&assistantNavigator());
-    POSHomePage::setFrameHook(&attachAssistant);
+    POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
+        attachAssistant(ZibboService::instance(), frame, header, pageArea);
+    });
 }
 
 }  // namespace
@@ -286,17 +291,19 @@ FeatureModules Composition::modules(const CompositionServices& services)
     FeatureModules list;
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
-        [] { return PostgresService::instance().getUsersInSameDatabase(); }}));
+        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
-    list.push_back(std::make_unique<EcommerceModule>());
-    list.push_back(std::make_unique<PackagingModule>());
+    list.push_back(
+        std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
+    list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
-    list.push_back(std::make_unique<RestaurantModule>(RestaurantModule::Needs{&signedInDatabase}));
+    list.push_back(std::make_unique<RestaurantModule>(
+        RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance()}));
     list.push_back(std::make_unique<HrModule>(
-        HrModule::Needs{[] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
+        HrModule::Needs{&signedInDatabase, [] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()}));
@@ -321,7 +328,8 @@ FeatureModules Composition::modules(const CompositionServices& services)
         &editQuotationInTill, &signedInDatabase,
         [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
-    list.push_back(std::make_unique<TableExportModule>(TableExportModule::Needs{&setTableTransfer}));
+    list.push_back(std::make_unique<TableExportModule>(
+        TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),

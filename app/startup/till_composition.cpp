@@ -118,7 +118,8 @@ QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
     options.isExpanded = inputs.expanded;
     options.onToggleExpand = inputs.onToggleExpand;
     // The embedded view shows no per-tab counts.
-    return new TablesManagementContent(AppDatabase::getInstance(), std::move(options), parent);
+    return new TablesManagementContent(AppDatabase::getInstance(), RestaurantTableSettingsService::instance(),
+                                       std::move(options), parent);
 }
 
 }  // namespace
@@ -131,6 +132,8 @@ TillSettings TillComposition::readSettings()
     modules.initialize();
     settings.kitchenDisplayEnabled = modules.isFeatureEnabled(switches::kitchenDisplay.name());
     settings.deliveryOrdersEnabled = modules.isFeatureEnabled(switches::ecommerce.name());
+    settings.tablesEnabled = modules.isFeatureEnabled(switches::tablesManagement.name());
+    settings.preparationTicketsEnabled = modules.isFeatureEnabled(switches::preparationPrinter.name());
     settings.requireTableForDineIn = RestaurantTableSettingsService::instance().getRequireTableForDineIn();
     const QVariantMap pos = SettingsDataService(AppDatabase::getInstance()).loadSettings();
     settings.enablePosReturns = pos.value(QStringLiteral("enablePosReturns"), false).toBool();

@@ -95,14 +95,16 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
          [](const auto& file) {
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
-                                                                  [] { return QList<QVariantMap>{}; }}));
+                                                                  [] { return QList<QVariantMap>{}; },
+                                                                  [](const QString&) { return false; }}));
          },
          {pageKeys::students, pageKeys::attendance}},
         {"new event", routes::createEvent,
          [](const auto& file) {
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
-                                                                  [] { return QList<QVariantMap>{}; }}));
+                                                                  [] { return QList<QVariantMap>{}; },
+                                                                  [](const QString&) { return false; }}));
          },
          {pageKeys::students, pageKeys::attendance}},
     };

@@ -273,7 +273,7 @@ TEST_F(SyncRefresh, ASaleStoredAtTheTillGoesUpWithinSecondsFromTheSignIn)
     const CartTab tab = tabs.createNewSession();
     tab->cart.push_back(CartItem::make(tea, 1));
     tab->orderType = OrderType::posOrder;
-    OrderCompletionService completion(db, tabs);
+    OrderCompletionService completion(db, tabs, nullptr);
     CompletionRequest request;
     request.orderNumber = QStringLiteral("1");
     request.orderTime = QDateTime::currentDateTime();

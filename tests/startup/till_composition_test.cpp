@@ -166,17 +166,21 @@ TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
 {
     struct Case {
         const char* name;
-        bool kitchen, tables, requireTable, returns, unreferenced;
+        bool kitchen, tables, requireTable, returns, unreferenced, tickets;
         TillSettings expected;
     };
     const Case cases[] = {
-        {"all off", false, false, false, false, false, {}},
-        {"kitchen display", true, false, false, false, false, {true, false, false, false}},
-        {"table required", false, true, true, false, false, {false, true, false, false}},
-        {"returns", false, false, false, true, false, {false, false, true, false}},
-        {"returns without original", true, true, true, true, true, {true, true, true, true}},
+        {"all off", false, false, false, false, false, false, {}},
+        {"kitchen display", true, false, false, false, false, false, {true, false, false, false}},
+        {"table required", false, true, true, false, false, false,
+         {false, true, false, false, false, /*tables*/ true, false}},
+        {"returns", false, false, false, true, false, false, {false, false, true, false}},
+        {"returns without original", true, true, true, true, true, false,
+         {true, true, true, true, false, /*tables*/ true, false}},
+        {"preparation tickets", false, false, false, false, false, true,
+         {false, false, false, false, false, false, /*tickets*/ true}},
         // Stored by an older program or a sync: not a return kind of its own.
-        {"unreferenced without returns", false, false, false, false, true, {}},
+        {"unreferenced without returns", false, false, false, false, true, false, {}},
     };
     TillPage* till = makeTill();
     ASSERT_TRUE(till);
@@ -184,6 +188,7 @@ TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
         SCOPED_TRACE(c.name);
         setSwitch("kitchen_display", c.kitchen);
         setSwitch("tables_management", c.tables);
+        setSwitch("preparation_printer", c.tickets);
         RestaurantTableSettingsService::instance().setRequireTableForDineIn(c.requireTable);
         setReturns(c.returns, c.unreferenced);
         EXPECT_TRUE(till->settings() == c.expected);

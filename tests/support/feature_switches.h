@@ -3,6 +3,7 @@
 // composition test holds the two lists equal).
 #pragma once
 
+#include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/ecommerce/ecommerce_feature.h"
 #include "app/features/expenses/expenses_feature.h"
@@ -18,29 +19,33 @@
 #include "app/features/restaurant/restaurant_feature.h"
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
+#include "app/services/remote/postgres_service.h"
 
 #include <functional>
 #include <utility>
 
 namespace orvo::test {
 
+// The signed-in user's file, as the composition hands it to the modules.
+inline AppDatabase& signedInFile() { return AppDatabase::getInstance(); }
+
 // `startAssistant` is what the assistant's switch starts (nothing when empty).
 inline FeatureSwitches allFeatureSwitches(const std::function<void()>& startAssistant = {})
 {
     FeatureSwitches all;
-    all.push_back(std::make_unique<NurseryFeature>());
-    all.push_back(std::make_unique<ExpensesFeature>());
-    all.push_back(std::make_unique<RecurringFeature>());
-    all.push_back(std::make_unique<PosFeature>());
-    all.push_back(std::make_unique<EcommerceFeature>());
-    all.push_back(std::make_unique<PackagingFeature>());
-    all.push_back(std::make_unique<WarehouseFeature>());
-    all.push_back(std::make_unique<ProductAttributesFeature>());
-    all.push_back(std::make_unique<RestaurantAppFeature>());
-    all.push_back(std::make_unique<RestaurantFeature>());
-    all.push_back(std::make_unique<KitchenDisplayFeature>());
-    all.push_back(std::make_unique<PreparationPrinterFeature>());
-    all.push_back(std::make_unique<HrFeature>());
+    all.push_back(std::make_unique<NurseryFeature>(&signedInFile));
+    all.push_back(std::make_unique<ExpensesFeature>(&signedInFile));
+    all.push_back(std::make_unique<RecurringFeature>(&signedInFile));
+    all.push_back(std::make_unique<PosFeature>(&signedInFile));
+    all.push_back(std::make_unique<EcommerceFeature>(&signedInFile, PostgresService::instance()));
+    all.push_back(std::make_unique<PackagingFeature>(&signedInFile));
+    all.push_back(std::make_unique<WarehouseFeature>(&signedInFile));
+    all.push_back(std::make_unique<ProductAttributesFeature>(&signedInFile));
+    all.push_back(std::make_unique<RestaurantAppFeature>(&signedInFile));
+    all.push_back(std::make_unique<RestaurantFeature>(&signedInFile));
+    all.push_back(std::make_unique<KitchenDisplayFeature>(&signedInFile));
+    all.push_back(std::make_unique<PreparationPrinterFeature>(&signedInFile));
+    all.push_back(std::make_unique<HrFeature>(&signedInFile));
     all.push_back(std::make_unique<ZibboFeature>(startAssistant));
     return all;
 }

@@ -25,14 +25,14 @@ QString boolText(bool value)
 
 }  // namespace
 
-StoredFeature::StoredFeature(StoredFeatureTexts texts)
-    : AppFeature(texts.defaultValue), texts_(std::move(texts))
+StoredFeature::StoredFeature(File file, StoredFeatureTexts texts)
+    : AppFeature(texts.defaultValue), file_(std::move(file)), texts_(std::move(texts))
 {
 }
 
-db::AppDatabaseBase& StoredFeature::database()
+db::AppDatabaseBase& StoredFeature::database() const
 {
-    return AppDatabase::getInstance();
+    return file_();
 }
 
 void StoredFeature::initialize()

@@ -10,7 +10,11 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace orvo {
+
+class AppDatabase;
 
 namespace db {
 class AppDatabaseBase;
@@ -36,7 +40,10 @@ struct StoredFeatureTexts {
 
 class StoredFeature : public AppFeature {
 public:
-    explicit StoredFeature(StoredFeatureTexts texts);
+    // The signed-in user's file the row is kept in, asked at each use.
+    using File = std::function<AppDatabase&()>;
+
+    StoredFeature(File file, StoredFeatureTexts texts);
 
     [[nodiscard]] QString featureId() const override { return texts_.featureId; }
     [[nodiscard]] QString displayName() const override { return texts_.displayName; }
@@ -48,13 +55,14 @@ public:
 
 protected:
     [[nodiscard]] const StoredFeatureTexts& texts() const { return texts_; }
-    [[nodiscard]] static db::AppDatabaseBase& database();
+    [[nodiscard]] db::AppDatabaseBase& database() const;
     // Writes the row with `value`; logs and rethrows a failure.
     void markSchemaApplied(bool value);
     // The standard switch-on, synchronous; throws when it failed.
     void switchOn();
 
 private:
+    File file_;
     StoredFeatureTexts texts_;
 };
 

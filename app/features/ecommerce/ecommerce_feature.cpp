@@ -19,13 +19,14 @@ const QString kId = switches::ecommerce.name();
 
 }  // namespace
 
-EcommerceFeature::EcommerceFeature()
-    : StoredFeature({
+EcommerceFeature::EcommerceFeature(File file, const PostgresService& account)
+    : StoredFeature(std::move(file), {
           .featureId = kId,
           .displayName = QStringLiteral("E-commerce"),
           .className = QStringLiteral("EcommerceFeature"),
           .logRefreshed = true,
-      })
+      }),
+      account_(account)
 {
 }
 
@@ -35,7 +36,7 @@ QFuture<void> EcommerceFeature::enable(const std::optional<QString>& databaseNam
     const std::optional<QString> user = currentUser();
     QFuture<void> remote = finished();
     if (databaseName && !databaseName->isEmpty()) {
-        remote = QtConcurrent::run([name = *databaseName] { applyPostgresSchema(name); });
+        remote = QtConcurrent::run([account = &account_, name = *databaseName] { applyPostgresSchema(*account, name); });
     }
     return remote.then(context(), [this, user](QFuture<void> done) {
         try {
@@ -72,12 +73,12 @@ void EcommerceFeature::disable()
     AppLogger::i(QStringLiteral("Ecommerce feature disabled successfully"));
 }
 
-void EcommerceFeature::applyPostgresSchema(const QString& databaseName)
+void EcommerceFeature::applyPostgresSchema(const PostgresService& account, const QString& databaseName)
 {
     AppLogger::i(QStringLiteral("Applying ecommerce schema to PostgreSQL database: ") + databaseName);
     try {
         // The connection closes with its owner on every path.
-        const auto connection = PostgresService::instance().getUserConnection(databaseName);
+        const auto connection = account.getUserConnection(databaseName);
         pqxx::work tx(*connection);
         const std::string feature = kId.toStdString();
         const pqxx::result updated = tx.exec_params(

@@ -8,9 +8,12 @@
 
 namespace orvo {
 
+class PostgresService;
+
 class EcommerceFeature : public StoredFeature {
 public:
-    EcommerceFeature();
+    // `account` reaches the signed-in account's databases; it outlives the switch.
+    EcommerceFeature(File file, const PostgresService& account);
 
     [[nodiscard]] QFuture<void> enable(const std::optional<QString>& databaseName) override;
     void disable() override;
@@ -18,10 +21,12 @@ public:
     // Sets the "ecommerce" row of the account database's `public.schema_features`
     // on, creating it when missing. BLOCKS on the server: call it off the UI thread.
     // Throws on failure.
-    static void applyPostgresSchema(const QString& databaseName);
+    static void applyPostgresSchema(const PostgresService& account, const QString& databaseName);
 
 private:
     void finishEnable(const std::optional<QString>& user);
+
+    const PostgresService& account_;
 };
 
 }  // namespace orvo

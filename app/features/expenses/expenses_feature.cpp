@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-ExpensesFeature::ExpensesFeature()
-    : StoredFeature({
+ExpensesFeature::ExpensesFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::expenses.name(),
         .displayName = QStringLiteral("Expenses"),
         .className = QStringLiteral("ExpensesFeature"),

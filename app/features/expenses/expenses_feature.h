@@ -8,7 +8,7 @@ namespace orvo {
 
 class ExpensesFeature : public StoredFeature {
 public:
-    ExpensesFeature();
+    explicit ExpensesFeature(File file);
 };
 
 }  // namespace orvo

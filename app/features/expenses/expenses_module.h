@@ -25,7 +25,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<ExpensesFeature>());
+        switches.push_back(std::make_unique<ExpensesFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<Route> routes() const override

@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-HrFeature::HrFeature()
-    : StoredFeature({
+HrFeature::HrFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::hr.name(),
         .displayName = QStringLiteral("Human Resources"),
         .className = QStringLiteral("HrFeature"),

@@ -8,7 +8,7 @@ namespace orvo {
 
 class HrFeature : public StoredFeature {
 public:
-    HrFeature();
+    explicit HrFeature(File file);
 };
 
 }  // namespace orvo

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<HrFeature>());
+        switches.push_back(std::make_unique<HrFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<PageKey> pageKeys() const override

@@ -9,8 +9,12 @@
 
 namespace orvo {
 
+class AppDatabase;
+
 // What the people pages need from the rest of the program.
 struct HrPorts {
+    // The signed-in user's file, which keeps the module's switch.
+    Required<AppDatabase&()> database;
     // Whether the signed-in user is the business's main user, who holds
     // every right over its people. Quick; any thread.
     Required<bool()> isMainUser;

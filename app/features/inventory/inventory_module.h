@@ -19,7 +19,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<ProductAttributesFeature>());
+        switches.push_back(std::make_unique<ProductAttributesFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<Route> routes() const override

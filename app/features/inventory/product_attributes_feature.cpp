@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-ProductAttributesFeature::ProductAttributesFeature()
-    : StoredFeature({
+ProductAttributesFeature::ProductAttributesFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::productAttributes.name(),
         .displayName = QStringLiteral("Product Attributes"),
         .className = QStringLiteral("ProductAttributesFeature"),

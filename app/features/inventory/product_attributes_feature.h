@@ -8,7 +8,7 @@ namespace orvo {
 
 class ProductAttributesFeature : public StoredFeature {
 public:
-    ProductAttributesFeature();
+    explicit ProductAttributesFeature(File file);
 };
 
 }  // namespace orvo

@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-NurseryFeature::NurseryFeature()
-    : StoredFeature({
+NurseryFeature::NurseryFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::nursery.name(),
         .displayName = QStringLiteral("Nursery"),
         .className = QStringLiteral("NurseryFeature"),

@@ -8,7 +8,7 @@ namespace orvo {
 
 class NurseryFeature : public StoredFeature {
 public:
-    NurseryFeature();
+    explicit NurseryFeature(File file);
 };
 
 }  // namespace orvo

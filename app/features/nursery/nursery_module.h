@@ -54,7 +54,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<NurseryFeature>());
+        switches.push_back(std::make_unique<NurseryFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<Route> routes() const override

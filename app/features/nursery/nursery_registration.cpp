@@ -26,9 +26,11 @@ void registerNurseryPages(const NurseryPorts& ports)
         }
         return new CreateEventPage(db, std::move(options));
     });
-    PageRegistry::registerPage(routes::eventAttendance, [database](const routes::EventAttendanceArgs& arguments) {
-        return EventAttendancePage::routePage(database(), arguments);
-    });
+    const auto featureOn = ports.featureOn;
+    PageRegistry::registerPage(routes::eventAttendance,
+                               [database, featureOn](const routes::EventAttendanceArgs& arguments) {
+                                   return EventAttendancePage::routePage(database(), featureOn.function(), arguments);
+                               });
     PageRegistry::registerPage(routes::studentAttendance, [database](const routes::StudentAttendanceArgs& arguments) {
         return StudentAttendanceDialog::routePage(database(), arguments);
     });
@@ -38,9 +40,9 @@ void registerNurseryPages(const NurseryPorts& ports)
     PageRegistry::registerPage(routes::studentForm, [database](const routes::StudentFormArgs& arguments) {
         return StudentContactForm::routePage(database(), arguments);
     });
-    PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[database](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[database, featureOn](HomeController&) -> QWidget* {
         AttendanceEventsPage::markRecentAbsences(&AppDatabase::openForWorker);
-        return new AttendanceEventsPage(database(), AttendanceEventsPageOptions{});
+        return new AttendanceEventsPage(database(), AttendanceEventsPageOptions{.featureOn = featureOn.function()});
     }});
     PageRegistry::registerLogicalPage(pageKeys::students, LogicalPage{[ports](HomeController&) -> QWidget* {
         StudentsPageOptions options{.chatRoad = ports.chatRoad};

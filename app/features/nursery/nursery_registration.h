@@ -23,6 +23,8 @@ struct NurseryPorts {
     // business's main user, and the business's accounts.
     Required<bool()> isMainUser;
     Required<QList<QVariantMap>()> businessUsers;
+    // Whether a module is switched on (the subjects an event can add).
+    Required<bool(const QString&)> featureOn;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

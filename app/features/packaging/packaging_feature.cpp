@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-PackagingFeature::PackagingFeature()
-    : StoredFeature({
+PackagingFeature::PackagingFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::packaging.name(),
         .displayName = QStringLiteral("Product Packaging"),
         .className = QStringLiteral("PackagingFeature"),

@@ -8,7 +8,7 @@ namespace orvo {
 
 class PackagingFeature : public StoredFeature {
 public:
-    PackagingFeature();
+    explicit PackagingFeature(File file);
 };
 
 }  // namespace orvo

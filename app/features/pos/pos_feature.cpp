@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-PosFeature::PosFeature()
-    : StoredFeature({
+PosFeature::PosFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::pos.name(),
         .displayName = QStringLiteral("Point of Sale"),
         .className = QStringLiteral("PosFeature"),

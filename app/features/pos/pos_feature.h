@@ -9,7 +9,7 @@ namespace orvo {
 
 class PosFeature : public StoredFeature {
 public:
-    PosFeature();
+    explicit PosFeature(File file);
 };
 
 }  // namespace orvo

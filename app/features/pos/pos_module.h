@@ -18,7 +18,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<PosFeature>());
+        switches.push_back(std::make_unique<PosFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<PageKey> pageKeys() const override

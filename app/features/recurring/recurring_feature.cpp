@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-RecurringFeature::RecurringFeature()
-    : StoredFeature({
+RecurringFeature::RecurringFeature(File file)
+    : StoredFeature(std::move(file), {
         .featureId = switches::recurringSubscriptions.name(),
         .displayName = QStringLiteral("Recurring Products & Subscriptions"),
         .className = QStringLiteral("RecurringFeature"),

@@ -8,7 +8,7 @@ namespace orvo {
 
 class RecurringFeature : public StoredFeature {
 public:
-    RecurringFeature();
+    explicit RecurringFeature(File file);
 };
 
 }  // namespace orvo

@@ -27,7 +27,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<RecurringFeature>());
+        switches.push_back(std::make_unique<RecurringFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<PageKey> pageKeys() const override

@@ -5,8 +5,9 @@
 
 namespace orvo {
 
-KitchenDisplayFeature::KitchenDisplayFeature()
-    : StoredFeature(restaurantSwitchTexts(switches::kitchenDisplay.name(), QStringLiteral("Kitchen Display"),
+KitchenDisplayFeature::KitchenDisplayFeature(File file)
+    : StoredFeature(std::move(file),
+                    restaurantSwitchTexts(switches::kitchenDisplay.name(), QStringLiteral("Kitchen Display"),
                                           QStringLiteral("KitchenDisplayFeature"), QStringLiteral("kitchen_display")))
 {
 }

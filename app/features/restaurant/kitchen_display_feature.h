@@ -8,7 +8,7 @@ namespace orvo {
 
 class KitchenDisplayFeature : public StoredFeature {
 public:
-    KitchenDisplayFeature();
+    explicit KitchenDisplayFeature(File file);
 };
 
 }  // namespace orvo

@@ -5,8 +5,9 @@
 
 namespace orvo {
 
-PreparationPrinterFeature::PreparationPrinterFeature()
-    : StoredFeature(restaurantSwitchTexts(switches::preparationPrinter.name(), QStringLiteral("Preparation Printer"),
+PreparationPrinterFeature::PreparationPrinterFeature(File file)
+    : StoredFeature(std::move(file),
+                    restaurantSwitchTexts(switches::preparationPrinter.name(), QStringLiteral("Preparation Printer"),
                                           QStringLiteral("PreparationPrinterFeature"), QStringLiteral("preparation_printer")))
 {
 }

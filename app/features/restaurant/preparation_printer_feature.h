@@ -8,7 +8,7 @@ namespace orvo {
 
 class PreparationPrinterFeature : public StoredFeature {
 public:
-    PreparationPrinterFeature();
+    explicit PreparationPrinterFeature(File file);
 };
 
 }  // namespace orvo

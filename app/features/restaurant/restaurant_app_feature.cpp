@@ -5,8 +5,9 @@
 
 namespace orvo {
 
-RestaurantAppFeature::RestaurantAppFeature()
-    : StoredFeature(restaurantSwitchTexts(switches::restaurant.name(), QStringLiteral("Restaurant"),
+RestaurantAppFeature::RestaurantAppFeature(File file)
+    : StoredFeature(std::move(file),
+                    restaurantSwitchTexts(switches::restaurant.name(), QStringLiteral("Restaurant"),
                                           QStringLiteral("RestaurantAppFeature"), QStringLiteral("restaurant app"),
                                           QStringLiteral("restaurant app feature")))
 {

@@ -9,7 +9,7 @@ namespace orvo {
 
 class RestaurantAppFeature : public StoredFeature {
 public:
-    RestaurantAppFeature();
+    explicit RestaurantAppFeature(File file);
 };
 
 }  // namespace orvo

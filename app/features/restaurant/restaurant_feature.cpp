@@ -5,8 +5,9 @@
 
 namespace orvo {
 
-RestaurantFeature::RestaurantFeature()
-    : StoredFeature(restaurantSwitchTexts(switches::tablesManagement.name(), QStringLiteral("Tables Management"),
+RestaurantFeature::RestaurantFeature(File file)
+    : StoredFeature(std::move(file),
+                    restaurantSwitchTexts(switches::tablesManagement.name(), QStringLiteral("Tables Management"),
                                           QStringLiteral("RestaurantFeature"), QStringLiteral("tables_management")))
 {
 }

@@ -9,7 +9,7 @@ namespace orvo {
 
 class RestaurantFeature : public StoredFeature {
 public:
-    RestaurantFeature();
+    explicit RestaurantFeature(File file);
 };
 
 }  // namespace orvo

@@ -30,10 +30,10 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<RestaurantAppFeature>());
-        switches.push_back(std::make_unique<RestaurantFeature>());
-        switches.push_back(std::make_unique<KitchenDisplayFeature>());
-        switches.push_back(std::make_unique<PreparationPrinterFeature>());
+        switches.push_back(std::make_unique<RestaurantAppFeature>(needs_.database.function()));
+        switches.push_back(std::make_unique<RestaurantFeature>(needs_.database.function()));
+        switches.push_back(std::make_unique<KitchenDisplayFeature>(needs_.database.function()));
+        switches.push_back(std::make_unique<PreparationPrinterFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<PageKey> pageKeys() const override

@@ -59,10 +59,12 @@ void openInTill(const QPointer<HomeController>& controller, const QString& table
 void registerTablesPages(const TablesPorts& ports)
 {
     linkTill();
-    PageRegistry::registerLogicalPage(pageKeys::tables, LogicalPage{[database = ports.database](HomeController& home) -> QWidget* {
+    const auto database = ports.database;
+    const RestaurantTableSettingsService* settings = &ports.tableSettings;
+    PageRegistry::registerLogicalPage(pageKeys::tables, LogicalPage{[database, settings](HomeController& home) -> QWidget* {
         QPointer<HomeController> controller(&home);
         return new TablesManagementPage(
-            database(),
+            database(), *settings,
             // Outside the split view the till is gone while this page shows: its stored tabs count.
             [database] {
                 return liveTill() ? TillTablesLink::openTabCounts(liveTill()->tabs().sessions())

@@ -17,6 +17,8 @@ class TableExportModule final : public FeatureModule {
 public:
     struct Needs {
         Required<void(std::shared_ptr<TableTransfer>)> offerTransfer;
+        // Where each imported file is told, so the open lists read again.
+        ImportBroadcaster& imports;
     };
 
     explicit TableExportModule(Needs needs) : needs_(std::move(needs)) {}
@@ -24,7 +26,7 @@ public:
     [[nodiscard]] QString id() const override { return QStringLiteral("table_export"); }
     void registerPages() const override
     {
-        needs_.offerTransfer(std::make_shared<TableExportTransfer>());
+        needs_.offerTransfer(std::make_shared<TableExportTransfer>(needs_.imports));
     }
 
 private:

@@ -6,22 +6,23 @@
 #include "app/features/warehouse/services/warehouse_migration_service.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace orvo {
 
 namespace {
 
-WarehouseFeature::Services& services()
+std::optional<WarehouseFeature::Services>& replaced()
 {
-    static WarehouseFeature::Services instance = WarehouseFeature::defaultServices();
+    static std::optional<WarehouseFeature::Services> instance;
     return instance;
 }
 
 }  // namespace
 
-WarehouseFeature::WarehouseFeature()
-    : StoredFeature({
+WarehouseFeature::WarehouseFeature(std::function<AppDatabase&()> database)
+    : StoredFeature(database, {
           .featureId = switches::warehouse.name(),
           .displayName = QStringLiteral("Multi-Warehouse"),
           .className = QStringLiteral("WarehouseFeature"),
@@ -34,23 +35,29 @@ WarehouseFeature::WarehouseFeature()
           .enableError = QStringLiteral("Error enabling warehouse feature"),
           .disableError = QStringLiteral("Error disabling warehouse feature"),
           .markError = QStringLiteral("Error marking warehouse schema status"),
-      })
+      }),
+      own_(defaultServices(std::move(database)))
 {
 }
 
 void WarehouseFeature::setServices(Services value)
 {
-    services() = std::move(value);
+    replaced() = std::move(value);
 }
 
-WarehouseFeature::Services WarehouseFeature::defaultServices()
+const WarehouseFeature::Services& WarehouseFeature::services() const
+{
+    return replaced() ? *replaced() : own_;
+}
+
+WarehouseFeature::Services WarehouseFeature::defaultServices(std::function<AppDatabase&()> database)
 {
     return {
-        .ensureDefaultWarehouse = [] { WarehouseService().ensureDefaultWarehouse(); },
+        .ensureDefaultWarehouse = [database] { WarehouseService(database()).ensureDefaultWarehouse(); },
         .migrateOnFeatureEnable =
-            [] {
+            [database] {
                 try {
-                    WarehouseMigrationService().migrateOnFeatureEnable();
+                    WarehouseMigrationService(database()).migrateOnFeatureEnable();
                     return finished();
                 } catch (...) {
                     return finished(std::current_exception());

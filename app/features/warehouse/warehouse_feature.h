@@ -1,8 +1,8 @@
 // The multi-warehouse module's switch. At every start it makes sure a default
 // warehouse exists; switching it on first moves the existing stock and
 // documents into the default warehouse (the migration), then stores the switch.
-// It calls the warehouse services through replaceable hooks (tests, or a
-// migration moved to a worker later). UI thread.
+// It calls the warehouse services of the file it is handed through
+// replaceable hooks (tests, or a migration moved to a worker later). UI thread.
 #pragma once
 
 #include "app/features/core/stored_feature.h"
@@ -10,6 +10,8 @@
 #include <functional>
 
 namespace orvo {
+
+class AppDatabase;
 
 class WarehouseFeature : public StoredFeature {
 public:
@@ -21,12 +23,14 @@ public:
         std::function<QFuture<void>()> migrateOnFeatureEnable;
     };
 
-    WarehouseFeature();
+    // `database` is the signed-in user's file, asked at each use.
+    explicit WarehouseFeature(std::function<AppDatabase&()> database);
 
-    // The warehouse services of the open user file: the migration runs on the
-    // UI thread, since it asks for syncs through the UI-thread service locator.
-    [[nodiscard]] static Services defaultServices();
-    // Shared by every warehouse module object; the default ones until replaced.
+    // The warehouse services over `database`: the migration runs on the UI
+    // thread, since it asks for syncs through the UI-thread service locator.
+    [[nodiscard]] static Services defaultServices(std::function<AppDatabase&()> database);
+    // Tests: replaces the services of every warehouse module object (each one's
+    // defaults over its file until then).
     static void setServices(Services services);
 
     void initialize() override;
@@ -36,7 +40,10 @@ public:
     [[nodiscard]] bool isSchemaApplied();
 
 private:
+    [[nodiscard]] const Services& services() const;
     void finishEnable(const std::optional<QString>& user);
+
+    Services own_;
 };
 
 }  // namespace orvo

@@ -30,7 +30,7 @@ public:
     [[nodiscard]] FeatureSwitches makeSwitches() const override
     {
         FeatureSwitches switches;
-        switches.push_back(std::make_unique<WarehouseFeature>());
+        switches.push_back(std::make_unique<WarehouseFeature>(needs_.database.function()));
         return switches;
     }
     [[nodiscard]] std::vector<Route> routes() const override

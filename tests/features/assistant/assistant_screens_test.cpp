@@ -19,8 +19,13 @@
 namespace orvo {
 namespace {
 
+// As the composition binds it: over the program's assistant service.
+void frameHook(POSHomePage* frame, QWidget* header, QWidget* pageArea) {
+    attachAssistant(ZibboService::instance(), frame, header, pageArea);
+}
+
 TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) {
-    POSHomePage::setFrameHook(&attachAssistant);
+    POSHomePage::setFrameHook(frameHook);
     {
         POSHomePage frame(HomeServices{});
         frame.resize(1000, 600);
@@ -60,7 +65,7 @@ TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) 
 TEST(AssistantScreensTest, TheSearchButtonFollowsSplitView) {
     // As the composition binds it: the ways in follow the program's split view.
     registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
-    POSHomePage::setFrameHook(&attachAssistant);
+    POSHomePage::setFrameHook(frameHook);
     {
         POSHomePage frame(HomeServices{});
         frame.resize(500, 600);

@@ -6,6 +6,7 @@
 #include "app/features/nursery/nursery_feature.h"
 #include "app/data/tables/settings_tables.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "tests/support/feature_switches.h"
 
 using namespace orvo;
 using orvo::test::await;
@@ -144,7 +145,7 @@ TEST_F(FeatureManagerTest, AFailedReadTakesTheDefault)
 TEST_F(FeatureManagerTest, AModuleMadeOutsideTheRegistryReadsTheStoredRow)
 {
     ASSERT_TRUE(await(manager().enableFeature(QStringLiteral("nursery"), std::nullopt)));
-    NurseryFeature nursery;
+    NurseryFeature nursery(&test::signedInFile);
     EXPECT_FALSE(nursery.isEnabled());
     nursery.initialize();
     EXPECT_TRUE(nursery.isEnabled());

@@ -29,7 +29,7 @@ void FeatureTest::SetUp()
 
 void FeatureTest::TearDown()
 {
-    WarehouseFeature::setServices(WarehouseFeature::defaultServices());
+    WarehouseFeature::setServices(WarehouseFeature::defaultServices(&signedInFile));
     manager().resetForTesting();
     AutoSyncService::instance().resetForTesting();
     AppDatabase::closeDatabase();

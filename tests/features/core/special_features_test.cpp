@@ -6,6 +6,7 @@
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
 #include "app/data/tables/stock_tables.h"
+#include "tests/support/feature_switches.h"
 
 #include <QPromise>
 #include <QtConcurrent>
@@ -52,7 +53,7 @@ TEST_F(SpecialFeatureTest, EnablingWarehouseRunsTheMigrationBeforeStoringTheSwit
 
 TEST_F(SpecialFeatureTest, TheWarehouseServicesMoveTheStockIntoTheDefaultWarehouse)
 {
-    WarehouseFeature::setServices(WarehouseFeature::defaultServices());
+    WarehouseFeature::setServices(WarehouseFeature::defaultServices(&test::signedInFile));
     execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty) "
             "VALUES ('p1', 'Salt', 1, 1, 7, 7)");
     ASSERT_TRUE(await(manager().enableFeature(kWarehouse, std::nullopt)));

@@ -11,19 +11,20 @@ using FeatureDetectorTest = FeatureTest;
 
 TEST_F(FeatureDetectorTest, FollowsTheModuleSwitches)
 {
-    EXPECT_FALSE(FeatureDetector::isNurseryInstalled());
-    EXPECT_FALSE(FeatureDetector::isRecurringInstalled());
+    const FeatureDetector::FeatureOn on = [](const QString& id) { return manager().isFeatureEnabled(id); };
+    EXPECT_FALSE(FeatureDetector::isNurseryInstalled(on));
+    EXPECT_FALSE(FeatureDetector::isRecurringInstalled(on));
 
     ASSERT_TRUE(await(manager().enableFeature(QStringLiteral("nursery"), std::nullopt)));
-    EXPECT_TRUE(FeatureDetector::isNurseryInstalled());
-    EXPECT_FALSE(FeatureDetector::isRecurringInstalled());
+    EXPECT_TRUE(FeatureDetector::isNurseryInstalled(on));
+    EXPECT_FALSE(FeatureDetector::isRecurringInstalled(on));
     ASSERT_TRUE(await(manager().enableFeature(QStringLiteral("recurring_subscriptions"), std::nullopt)));
-    EXPECT_TRUE(FeatureDetector::isRecurringInstalled());
+    EXPECT_TRUE(FeatureDetector::isRecurringInstalled(on));
 
     ASSERT_TRUE(manager().disableFeature(QStringLiteral("nursery")));
-    EXPECT_FALSE(FeatureDetector::isNurseryInstalled());
+    EXPECT_FALSE(FeatureDetector::isNurseryInstalled(on));
     manager().resetForTesting();
-    EXPECT_FALSE(FeatureDetector::isRecurringInstalled());
+    EXPECT_FALSE(FeatureDetector::isRecurringInstalled(on));
 }
 
 }  // namespace

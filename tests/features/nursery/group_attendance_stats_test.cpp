@@ -157,7 +157,7 @@ TEST(ApplicationGroupStatsQueueTest, WritersFindItAndItServesTheSignedInFileOnly
     QTemporaryDir dir;
     test::ScopedEnv appData("LOCALAPPDATA", dir.path().toUtf8());
     AutoSyncService::instance().resetForTesting();
-    GroupStatsQueue queue;
+    GroupStatsQueue queue([]() -> AppDatabase& { return AppDatabase::getInstance(); });
     GroupStatsQueue::setCurrent(&queue);
     const QDateTime at(QDate(2025, 3, 5), QTime(10, 0));
     const auto figures = [&](qint64 eventId) {

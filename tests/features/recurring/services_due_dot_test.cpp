@@ -32,9 +32,10 @@ protected:
         test::applyTheme();
         SubscriptionAlertService::clearCache();
         AppDatabase::reinitializeForUser(QStringLiteral("rana"));
-        registerRecurringFeature(RecurringPorts{[]() -> AppDatabase& { return AppDatabase::getInstance(); },
-                                                [](const QString&) { return false; }});
-        PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
+        const auto signedInFile = []() -> AppDatabase& { return AppDatabase::getInstance(); };
+        registerRecurringFeature(RecurringPorts{signedInFile, [](const QString&) { return false; }});
+        PageRegistry::setDueSubscriptionsProbe(
+            [signedInFile] { return SubscriptionAlertService::hasDueSubscriptions(signedInFile); });
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "app/data/app_database.h"
+#include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
 #include "app/l10n/app_localizations.h"
@@ -86,7 +87,7 @@ TEST(FormatSelectionDialogTest, GrabsInBothLanguages)
 
 TEST(TableExportTransferTest, ExportWithoutASignedInUserFailsClearly)
 {
-    TableExportTransfer transfer;
+    TableExportTransfer transfer(ImportBroadcaster::instance());
     std::optional<TransferOutcome<ExportedTables>> outcome;
     transfer.exportAllTables(TransferFormat::csv, {}, [&](TransferOutcome<ExportedTables> o) { outcome = o; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
@@ -109,7 +110,7 @@ TEST(TableExportTransferTest, ReportsEachTableOnTheUiThreadThenTheFiles)
     qputenv("LOCALAPPDATA", QFile::encodeName(home.filePath("local")));
     AppDatabase::reinitializeForUser(QStringLiteral("transfer"));
 
-    TableExportTransfer transfer;
+    TableExportTransfer transfer(ImportBroadcaster::instance());
     QList<int> done;
     bool offThread = false;
     std::optional<TransferOutcome<ExportedTables>> outcome;

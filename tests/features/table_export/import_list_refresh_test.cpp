@@ -69,7 +69,9 @@ TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
     services.readFlags = [] { return HomeFeatureFlags{}; };
     // As the composition binds it.
     services.watchImports = [](QObject* frame) {
-        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
+        ImportListRefresh::attach(
+            frame, ImportBroadcaster::instance(), []() -> AppDatabase& { return AppDatabase::getInstance(); },
+            [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
     };
     auto* window = new POSHomePage(services);
 

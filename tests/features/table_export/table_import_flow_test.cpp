@@ -72,7 +72,8 @@ protected:
         options.databasePath = databasePath_;
         options.lbpPerUsd = 89500;
         options.arabic = arabic;
-        TableImportFlow::importFromFiles(&page_, format, options, [this](ImportRun r) { run_ = r; });
+        TableImportFlow::importFromFiles(&page_, format, ImportBroadcaster::instance(), options,
+                                         [this](ImportRun r) { run_ = r; });
     }
     QString value(const char* sql)
     {

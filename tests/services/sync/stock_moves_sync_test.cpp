@@ -292,7 +292,7 @@ TEST_F(StockMovesSyncTest, AProductMadeWithOpeningStockAndSoldOnceReadsTheSameEv
         tab->orderType = OrderType::posOrder;
         CompletionRequest request;
         request.orderTime = QDateTime::currentDateTime();
-        const CompletionResult sold = OrderCompletionService(*db, tabs).completeOrder(tab, request, {});
+        const CompletionResult sold = OrderCompletionService(*db, tabs, nullptr).completeOrder(tab, request, {});
         ASSERT_EQ(sold.status, CompletionResult::Status::completed) << sold.message.toStdString();
         EXPECT_EQ(screens(*db, tea, warehouse_), "till 9, inventory 9, stock page 9/9, chip 9");
     }

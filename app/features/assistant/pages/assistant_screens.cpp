@@ -71,15 +71,16 @@ ZibboNavigator& assistantNavigator()
     return navigator;
 }
 
-void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea)
+void attachAssistant(ZibboService& service, POSHomePage* frame, QWidget* header, QWidget* pageArea)
 {
     currentFrame() = frame;
     SplitViewService* splitView = splitViewPort();
+    const auto open = [&service](QWidget* context) { ZibboOverlay::show(context, service); };
     auto* places = new ZibboPlaces(frame, header, pageArea,
-                                   [splitView] { return splitView && splitView->isSplitEnabled(); });
+                                   [splitView] { return splitView && splitView->isSplitEnabled(); }, open);
     // Turning split view on or off resizes no window: the search button follows it itself.
     if (splitView) QObject::connect(splitView, &SplitViewService::changed, places, &ZibboPlaces::refresh);
-    QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
+    QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame, open] { open(frame); });
 }
 
 void registerAssistantScreens(const AssistantPorts& ports)

@@ -30,8 +30,9 @@ void registerAssistantScreens(const AssistantPorts& ports);
 // through the newest main window's controller, routes are pushed as pages.
 [[nodiscard]] ZibboNavigator& assistantNavigator();
 
-// Puts the assistant's ways in on one main window as it is built; the main
-// window's frame hook.
-void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea);
+// Puts the assistant's ways in on one main window as it is built, opening
+// the overlay over `service` (which outlives the window); the main window's
+// frame hook, bound to the service.
+void attachAssistant(ZibboService& service, POSHomePage* frame, QWidget* header, QWidget* pageArea);
 
 }  // namespace orvo

@@ -141,7 +141,11 @@ ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToAp
         if (!service.isInitialized()) service.initialize();
         hooks_.searcher = [&service](const QString& text) { return service.search(text); };
     }
-    if (!hooks_.onResult) hooks_.onResult = &ZibboOverlay::handleResultSelection;
+    if (!hooks_.onResult) {
+        hooks_.onResult = [&service](QWidget* context, const ZibboResult& result) {
+            ZibboOverlay::handleResultSelection(service, context, result);
+        };
+    }
     setObjectName(QStringLiteral("zibboHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);

@@ -83,17 +83,16 @@ QWidget* keyHint(const QString& key, const QString& name, QWidget* parent) {
 
 }  // namespace
 
-ZibboOverlay::ZibboOverlay(QWidget* window, Searcher searcher)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint) {
+ZibboOverlay::ZibboOverlay(QWidget* window, ZibboService& service, Searcher searcher)
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), service_(service) {
     setSearcher(std::move(searcher));
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] { search(pendingText_); });
-    auto& service = ZibboService::instance();
-    connect(&service, &ZibboService::responseReady, this, &ZibboOverlay::receiveResponse);
-    connect(&service, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
+    connect(&service_, &ZibboService::responseReady, this, &ZibboOverlay::receiveResponse);
+    connect(&service_, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
     buildPanel();
     coverWindow();
     currentOverlay = this;
@@ -101,7 +100,7 @@ ZibboOverlay::ZibboOverlay(QWidget* window, Searcher searcher)
 
 void ZibboOverlay::setSearcher(Searcher searcher) {
     searcher_ = searcher ? std::move(searcher)
-                         : Searcher([](const QString& text) { return ZibboService::instance().search(text); });
+                         : Searcher([this](const QString& text) { return service_.search(text); });
 }
 
 void ZibboOverlay::coverWindow() {
@@ -472,7 +471,8 @@ void ZibboOverlay::choose(int flatIndex) {
     accept();
 }
 
-std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, const ResultHandler& handler, Searcher searcher) {
+std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, ZibboService& service, const ResultHandler& handler,
+                                              Searcher searcher) {
     if (context == nullptr) return std::nullopt;
     QPointer<QWidget> caller(context);
     QWidget* window = context->window();
@@ -481,7 +481,7 @@ std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, const ResultHand
     if (overlay) {
         overlay->reset(std::move(searcher));
     } else {
-        overlay = new ZibboOverlay(window, std::move(searcher));
+        overlay = new ZibboOverlay(window, service, std::move(searcher));
         overlay->setObjectName(kKeptName);
     }
     overlay->exec();
@@ -494,14 +494,13 @@ std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, const ResultHand
         if (handler) {
             handler(caller, *result);
         } else {
-            handleResultSelection(caller, *result);
+            handleResultSelection(service, caller, *result);
         }
     }
     return result;
 }
 
-void ZibboOverlay::handleResultSelection(QWidget*, const ZibboResult& result) {
-    auto& service = ZibboService::instance();
+void ZibboOverlay::handleResultSelection(ZibboService& service, QWidget*, const ZibboResult& result) {
     if (const auto* action = std::get_if<ZibboActionResult>(&result)) {
         service.executeAction(action->action);
     } else if (const auto* found = std::get_if<ZibboSearchResult>(&result)) {

@@ -28,28 +28,30 @@ namespace orvo {
 class ZibboResultModel;
 class ZibboResultTile;
 class ZibboSearchBar;
+class ZibboService;
 
 class ZibboOverlay : public QDialog {
     Q_OBJECT
 public:
-    // Starts a query and gives its number (ZibboService::search by default).
+    // Starts a query and gives its number (the service's search by default).
     using Searcher = std::function<int(const QString&)>;
     using ResultHandler = std::function<void(QWidget* context, const ZibboResult&)>;
 
     static constexpr int debounceMilliseconds = 150;
 
-    explicit ZibboOverlay(QWidget* window, Searcher searcher = {});
+    // `service` answers the queries and outlives the overlay.
+    ZibboOverlay(QWidget* window, ZibboService& service, Searcher searcher = {});
     ~ZibboOverlay() override;
 
     // Opens the overlay over the window of `context` and waits until it
     // closes; the chosen answer, acted on (by `handler`, else
     // handleResultSelection) while `context` still exists; none when dismissed.
-    static std::optional<ZibboResult> show(QWidget* context, const ResultHandler& handler = {},
+    static std::optional<ZibboResult> show(QWidget* context, ZibboService& service, const ResultHandler& handler = {},
                                            Searcher searcher = {});
     using QDialog::show;
     // An action goes to the service's executeAction, a found record to
     // navigateToResult; a calculation or a sales answer needs nothing.
-    static void handleResultSelection(QWidget* context, const ZibboResult& result);
+    static void handleResultSelection(ZibboService& service, QWidget* context, const ZibboResult& result);
     // The overlay on screen, or nullptr.
     [[nodiscard]] static ZibboOverlay* current();
     // The overlay show() keeps for `window`, or nullptr before its first opening.
@@ -100,6 +102,7 @@ private:
     [[nodiscard]] int listContentHeight() const;
     [[nodiscard]] const QImage& cardImage(const QSize& size);
 
+    ZibboService& service_;
     Searcher searcher_;
     QWidget* panel_ = nullptr;
     ZibboSearchBar* bar_ = nullptr;

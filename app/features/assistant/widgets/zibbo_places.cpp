@@ -2,7 +2,6 @@
 
 #include "app/features/assistant/widgets/zibbo_fab.h"
 #include "app/features/assistant/widgets/zibbo_header_bar.h"
-#include "app/features/assistant/widgets/zibbo_overlay.h"
 
 #include <QEvent>
 
@@ -14,7 +13,6 @@ ZibboPlaces::ZibboPlaces(QWidget* window, QWidget* header, QWidget* page, std::f
                          std::function<void(QWidget*)> open)
     : QObject(window), window_(window), header_(header), page_(page), splitOn_(std::move(splitOn)),
       bar_(new ZibboHeaderBar(320, header)), fab_(new ZibboFab(48, page)) {
-    if (!open) open = [](QWidget* context) { ZibboOverlay::show(context); };
     connect(bar_, &QAbstractButton::clicked, this, [this, open] { open(bar_); });
     connect(fab_, &QAbstractButton::clicked, this, [this, open] { open(fab_); });
     for (QWidget* watched : {window_, header_, page_}) watched->installEventFilter(this);

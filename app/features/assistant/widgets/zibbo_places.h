@@ -16,12 +16,12 @@ class ZibboHeaderBar;
 // Keeps the header bar centred in `header` and the button 16 px from the
 // bottom-right corner of `page`, showing the bar when the window is wider
 // than 600 px and the button when it is not and split view is off. Both
-// open `open` (ZibboOverlay::show by default) on their window.
+// open `open` (the assistant's overlay) on their window.
 class ZibboPlaces : public QObject {
     Q_OBJECT
 public:
     ZibboPlaces(QWidget* window, QWidget* header, QWidget* page, std::function<bool()> splitOn,
-                std::function<void(QWidget*)> open = {});
+                std::function<void(QWidget*)> open);
 
     [[nodiscard]] static bool showsHeaderBar(int windowWidth) { return windowWidth > 600; }
     [[nodiscard]] static bool showsFab(int windowWidth, bool splitOn) { return windowWidth <= 600 && !splitOn; }

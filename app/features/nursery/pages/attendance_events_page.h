@@ -53,6 +53,8 @@ struct AttendanceEventsPageOptions {
     // The calendar's date picker and settings dialog.
     std::function<std::optional<QDate>(QWidget*, QDate)> pickDate;
     std::function<std::optional<CalendarSettings>(QWidget*, const CalendarSettings&)> editSettings;
+    // Whether a module is switched on, for an event's add-subject dialog; none answers no.
+    std::function<bool(const QString&)> featureOn;
 };
 
 class AttendanceEventsPage : public QWidget {

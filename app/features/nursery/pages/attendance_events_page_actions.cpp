@@ -293,6 +293,7 @@ void AttendanceEventsPage::openEventAttendance(const AttendanceEvent& event)
     };
     o.today = now().date();
     o.workerDatabase = options_.workerDatabase;
+    o.featureOn = options_.featureOn;
     auto* page = new EventAttendancePage(db_, event, std::move(o), views_);
     page->setObjectName(QStringLiteral("embeddedAttendance_%1").arg(event.id.value_or(0)));
     attendance_ = page;

@@ -244,7 +244,9 @@ void EventAttendancePage::installDefaultPrompts()
         };
     }
     if (!p.addSubjects) {
-        p.addSubjects = [this] { return AddSubjectDialog::open(db_, controller_->eventId(), controller_->subjects(), this); };
+        p.addSubjects = [this] {
+            return AddSubjectDialog::open(db_, controller_->eventId(), controller_->subjects(), options_.featureOn, this);
+        };
     }
 }
 
@@ -537,7 +539,8 @@ void EventAttendancePage::renderPanel()
     fillEventDetails(static_cast<QVBoxLayout*>(column), details_, controller_->currentEvent(), controller_->english());
 }
 
-QWidget* EventAttendancePage::routePage(AppDatabase& db, const routes::EventAttendanceArgs& arguments)
+QWidget* EventAttendancePage::routePage(AppDatabase& db, std::function<bool(const QString&)> featureOn,
+                                        const routes::EventAttendanceArgs& arguments)
 {
     AttendanceEventService service(db);
     const qint64 id = arguments.eventId;
@@ -553,6 +556,7 @@ QWidget* EventAttendancePage::routePage(AppDatabase& db, const routes::EventAtte
         if (options.events[i].id == event->id) options.currentIndex = int(i);
     const routes::EventAttendanceHost& host = arguments.host;
     options.onClose = host.onClose;
+    options.featureOn = std::move(featureOn);
     if (host.onNavigate)
         options.onNavigate = [navigate = host.onNavigate](const AttendanceEvent& e) {
             if (e.id) navigate(*e.id);

@@ -52,6 +52,8 @@ public:
         EventAttendanceController::WorkerDatabase workerDatabase;
         EventAttendanceController::DayReader dayReader;
         Prompts prompts;
+        // Whether a module is switched on, for the add-subject dialog's choices; none answers no.
+        std::function<bool(const QString&)> featureOn;
     };
 
     EventAttendancePage(AppDatabase& db, AttendanceEvent event, Options options, QWidget* parent = nullptr);
@@ -71,7 +73,8 @@ public:
     void goNext();
 
     // Opens the page for the "eventId" argument over the signed-in user's file.
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::EventAttendanceArgs& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, std::function<bool(const QString&)> featureOn,
+                                            const routes::EventAttendanceArgs& arguments);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,15 +1,15 @@
 #include "app/features/nursery/services/feature_detector.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/core/feature_manager.h"
 
 namespace orvo {
 namespace {
 
-bool featureOn(const char* featureId)
+bool isOn(const FeatureDetector::FeatureOn& featureOn, const char* featureId)
 {
+    if (!featureOn) return false;
     try {
-        return FeatureManager::instance().isFeatureEnabled(QString::fromLatin1(featureId));
+        return featureOn(QString::fromLatin1(featureId));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error checking feature %1").arg(QString::fromLatin1(featureId)), error);
         return false;
@@ -18,8 +18,11 @@ bool featureOn(const char* featureId)
 
 }  // namespace
 
-bool FeatureDetector::isRecurringInstalled() { return featureOn("recurring_subscriptions"); }
+bool FeatureDetector::isRecurringInstalled(const FeatureOn& featureOn)
+{
+    return isOn(featureOn, "recurring_subscriptions");
+}
 
-bool FeatureDetector::isNurseryInstalled() { return featureOn("nursery"); }
+bool FeatureDetector::isNurseryInstalled(const FeatureOn& featureOn) { return isOn(featureOn, "nursery"); }
 
 }  // namespace orvo

@@ -235,8 +235,12 @@ void GroupStatsQueue::flush()
     auto work = std::exchange(pending_, {});
     db::AppDatabaseBase* db = db_;
     if (!db) {
-        if (!AppDatabase::hasInstance() || AppDatabase::currentUsername() != user_) return;
-        db = &AppDatabase::getInstance();
+        if (AppDatabase::currentUsername() != user_) return;
+        try {
+            db = &signedInFile_();
+        } catch (const NoOpenDatabaseError&) {
+            return;
+        }
     }
     for (const auto& [eventId, day] : work) {
         try {

@@ -12,12 +12,15 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace orvo {
+
+class AppDatabase;
 
 struct GroupAttendanceStat {
     qint64 id = 0;
@@ -67,8 +70,12 @@ private:
 class GroupStatsQueue : public QObject {
 public:
     explicit GroupStatsQueue(db::AppDatabaseBase& db, QObject* parent = nullptr) : QObject(parent), db_(&db) {}
-    // Over the signed-in user's file, whichever it is when the work runs.
-    explicit GroupStatsQueue(QObject* parent = nullptr) : QObject(parent) {}
+    // Over the signed-in user's file, whichever it is when the work runs:
+    // `signedInFile` throws NoOpenDatabaseError when nobody is signed in.
+    explicit GroupStatsQueue(std::function<AppDatabase&()> signedInFile, QObject* parent = nullptr)
+        : QObject(parent), signedInFile_(std::move(signedInFile))
+    {
+    }
     ~GroupStatsQueue() override;
 
     // The application's queue; none until set (and in tests that set none).
@@ -82,6 +89,7 @@ public:
 
 private:
     db::AppDatabaseBase* db_ = nullptr;
+    std::function<AppDatabase&()> signedInFile_;
     std::optional<QString> user_;  // whose file the pending days belong to, when following
     std::set<std::pair<qint64, QDate>> pending_;
     bool posted_ = false;

@@ -488,11 +488,11 @@ void AddSubjectDialog::addSelected()
 }
 
 bool AddSubjectDialog::open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing,
-                            QWidget* parent)
+                            const std::function<bool(const QString&)>& featureOn, QWidget* parent)
 {
     AddSubjectController::Options options;
-    options.nursery = FeatureDetector::isNurseryInstalled();
-    options.recurring = FeatureDetector::isRecurringInstalled();
+    options.nursery = FeatureDetector::isNurseryInstalled(featureOn);
+    options.recurring = FeatureDetector::isRecurringInstalled(featureOn);
     options.english = AppLocalizations::of(parent).localeName() == QLatin1String("en");
     AddSubjectDialog dialog(db, eventId, existing, options, {}, parent);
     return dialog.exec() == QDialog::Accepted;

@@ -51,8 +51,10 @@ public:
     void chooseStartingDate();
     void addSelected();
 
-    // Opens the dialog with the modules' switches; true when subjects were added.
-    static bool open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing, QWidget* parent);
+    // Opens the dialog with the modules' switches `featureOn` answers; true
+    // when subjects were added.
+    static bool open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing,
+                     const std::function<bool(const QString&)>& featureOn, QWidget* parent);
 
 private:
     QWidget* buildFooter();

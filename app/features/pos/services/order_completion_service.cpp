@@ -1,7 +1,6 @@
 #include "app/features/pos/services/order_completion_service.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/document_data_service.h"
@@ -9,7 +8,6 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/app_database_base.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/models/business_rule_error.h"
@@ -89,8 +87,9 @@ void markFromFile(AppDatabase& db, CartSession& tab)
 
 }  // namespace
 
-OrderCompletionService::OrderCompletionService(AppDatabase& db, CartTabs& tabs, QObject* parent)
-    : QObject(parent), db_(db), tabs_(tabs)
+OrderCompletionService::OrderCompletionService(AppDatabase& db, CartTabs& tabs, std::function<bool()> ticketsOn,
+                                               QObject* parent)
+    : QObject(parent), db_(db), tabs_(tabs), ticketsOn_(std::move(ticketsOn))
 {
 }
 
@@ -204,9 +203,9 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     }
     AppLogger::i(QStringLiteral("Order completed: ") + result.message);
     const bool ticketed = type == OrderType::posOrder || type == OrderType::salesOrder;
-    if (!editing && ticketed && FeatureManager::instance().isFeatureEnabled(switches::preparationPrinter.name())) {
+    if (!editing && ticketed && ticketsOn_ && ticketsOn_()) {
         // Not awaited: tickets never hold up or fail the completion.
-        (void)PreparationTicketService::printOnOrderCreated(written.invoiceId);
+        (void)PreparationTicketService::printOnOrderCreated(db_, written.invoiceId);
     }
     emit orderCompleted(written.invoiceId, type, result.edited);
     return result;

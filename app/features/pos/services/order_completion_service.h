@@ -82,7 +82,9 @@ class OrderCompletionService : public QObject {
 public:
     enum class Stage { documentWritten, committed };
 
-    OrderCompletionService(AppDatabase& db, CartTabs& tabs, QObject* parent = nullptr);
+    // `ticketsOn`: whether the preparation printers are switched on, asked at
+    // each completion (none: no tickets).
+    OrderCompletionService(AppDatabase& db, CartTabs& tabs, std::function<bool()> ticketsOn, QObject* parent = nullptr);
 
     // "POS Order", "Sales Order", "Purchase Order", ...
     [[nodiscard]] static QString orderTypeLabel(OrderType type);
@@ -113,6 +115,7 @@ private:
 
     AppDatabase& db_;
     CartTabs& tabs_;
+    std::function<bool()> ticketsOn_;
     QSet<const CartSession*> inFlight_;
     std::function<void(Stage)> stageHook_;
 };

@@ -222,31 +222,42 @@ QFuture<void> PreparationTicketService::printForPrinter(AppDatabase& db, qint64 
 {
     const std::optional<PreparationTicketData> data = getTicketData(db, invoiceId);
     if (!data) return QtFuture::makeReadyFuture();
-    const std::vector<PreparationTicketLine> lines = filterLinesByCategory(data->lines, printer.categoryFilter);
-    if (lines.empty()) return QtFuture::makeReadyFuture();
-    const QByteArray pdf = buildPdf(*data, lines, int(printer.paperWidth));
-    if (pdf.isEmpty()) return QtFuture::makeReadyFuture();
-    return printPdf(pdf, jobName(data->orderId, printer.name), printer.systemPrinterUrl);
+    return printTicket(*data, printer);
 }
 
-QFuture<void> PreparationTicketService::printOnOrderCreated(qint64 invoiceId)
+QFuture<void> PreparationTicketService::printTicket(const PreparationTicketData& data,
+                                                    const db::PreparationPrinter& printer)
+{
+    const std::vector<PreparationTicketLine> lines = filterLinesByCategory(data.lines, printer.categoryFilter);
+    if (lines.empty()) return QtFuture::makeReadyFuture();
+    const QByteArray pdf = buildPdf(data, lines, int(printer.paperWidth));
+    if (pdf.isEmpty()) return QtFuture::makeReadyFuture();
+    return printPdf(pdf, jobName(data.orderId, printer.name), printer.systemPrinterUrl);
+}
+
+QFuture<void> PreparationTicketService::printOnOrderCreated(AppDatabase& db, qint64 invoiceId)
 {
     std::vector<db::PreparationPrinter> printers;
     try {
-        printers = AppDatabase::getInstance().preparationPrinters().select(
+        printers = db.preparationPrinters().select(
             QStringLiteral("WHERE auto_print = 1 AND deleted_at IS NULL ORDER BY display_order ASC, id ASC"));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("PreparationTicketService.printOnOrderCreated failed"), error);
         return QtFuture::makeReadyFuture();
     }
+    if (printers.empty()) return QtFuture::makeReadyFuture();
+    // Read now, once: the jobs that follow never touch the file, which may
+    // have closed with its user before the last printer's turn.
+    const std::optional<PreparationTicketData> data = getTicketData(db, invoiceId);
+    if (!data) return QtFuture::makeReadyFuture();
     QObject* ui = QCoreApplication::instance();
     QFuture<void> chain = QtFuture::makeReadyFuture();
-    // One printer after the other; the data is read afresh for each.
+    // One printer after the other.
     for (const db::PreparationPrinter& printer : printers) {
         chain = chain
                     .then(ui,
-                          [invoiceId, printer] {
-                              return printForPrinter(AppDatabase::getInstance(), invoiceId, printer)
+                          [ticket = *data, printer] {
+                              return printTicket(ticket, printer)
                                   .onFailed([name = printer.name](const std::exception& error) {
                                       AppLogger::e(QStringLiteral("Preparation print failed for printer ") + name, error);
                                   });

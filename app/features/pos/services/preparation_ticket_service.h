@@ -40,12 +40,16 @@ struct PreparationTicketData {
 
 class PreparationTicketService {
 public:
-    // Every automatic, live printer in display order, one after the other; a
-    // failing printer is logged and the next one follows.
-    static QFuture<void> printOnOrderCreated(qint64 invoiceId);
+    // Every automatic, live printer of `db` in display order, one after the
+    // other, the order read from `db` once, now; a failing printer is logged
+    // and the next one follows.
+    static QFuture<void> printOnOrderCreated(AppDatabase& db, qint64 invoiceId);
     // One printer's ticket of the order; failures reach the caller.
     [[nodiscard]] static QFuture<void> printForPrinter(AppDatabase& db, qint64 invoiceId,
                                                        const db::PreparationPrinter& printer);
+    // One printer's ticket of order data already read; failures reach the caller.
+    [[nodiscard]] static QFuture<void> printTicket(const PreparationTicketData& data,
+                                                   const db::PreparationPrinter& printer);
     // Null for a missing or deleted document, or when reading fails (logged).
     [[nodiscard]] static std::optional<PreparationTicketData> getTicketData(AppDatabase& db, qint64 invoiceId);
     // Lines whose category is one of the comma-separated names (any case, blanks

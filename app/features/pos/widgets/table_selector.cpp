@@ -1,9 +1,7 @@
 #include "app/features/pos/widgets/table_selector.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/table_assignments.h"
 #include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/table_dialogs.h"
@@ -107,10 +105,9 @@ void TableSelectorChip::leaveEvent(QEvent* event)
     QFrame::leaveEvent(event);
 }
 
-TableSelector::TableSelector(AppDatabase& db, CartTabs& tabs, QWidget* page)
-    : QObject(page), db_(db), tabs_(tabs), page_(page)
+TableSelector::TableSelector(AppDatabase& db, CartTabs& tabs, bool enabled, QWidget* page)
+    : QObject(page), db_(db), tabs_(tabs), page_(page), enabled_(enabled)
 {
-    enabled_ = FeatureManager::instance().isFeatureEnabled(switches::tablesManagement.name());
     chip_ = new TableSelectorChip(page);
     connect(chip_, &TableSelectorChip::tapped, this, [this] { showPicker(); });
     // A tab that leaves the till frees its table unless another tab still sits

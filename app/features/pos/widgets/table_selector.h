@@ -58,9 +58,9 @@ private:
 class TableSelector : public QObject {
     Q_OBJECT
 public:
-    TableSelector(AppDatabase& db, CartTabs& tabs, QWidget* page);
+    // `enabled`: the tables module ("tables_management") as read at the till's start.
+    TableSelector(AppDatabase& db, CartTabs& tabs, bool enabled, QWidget* page);
 
-    // The tables module ("tables_management") as read at the till's start.
     [[nodiscard]] bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
     [[nodiscard]] TableSelectorChip* chip() const { return chip_; }

@@ -87,7 +87,7 @@ TillPage::TillPage(AppDatabase& db, TillPagePorts ports, QWidget* parent)
     // The cash drawer's cover lies over the content area, below the tab bar.
     cash_ = new CashSessionController(db_, this, content_);
     connect(cash_, &CashSessionController::changed, this, &TillPage::refresh);
-    tables_ = new TableSelector(db_, *tabs_, this);
+    tables_ = new TableSelector(db_, *tabs_, settings().tablesEnabled, this);
     static_cast<QHBoxLayout*>(tabBar_->layout())->insertWidget(0, tables_->chip());
     connect(tables_, &TableSelector::changed, this, &TillPage::rebuildTabChips);
 
@@ -525,7 +525,9 @@ void TillPage::selectCategory(const QString& entry)
 
 TillCheckout::Context TillPage::checkoutContext()
 {
-    if (!completion_) completion_ = std::make_unique<OrderCompletionService>(db_, *tabs_);
+    if (!completion_)
+        completion_ = std::make_unique<OrderCompletionService>(db_, *tabs_,
+                                                               [this] { return settings().preparationTicketsEnabled; });
     TillCheckout::Context context;
     context.db = &db_;
     context.tabs = tabs_.get();

@@ -30,6 +30,10 @@ struct TillSettings {
     bool allowUnreferencedReturns = false;
     // The "ecommerce" module: the cart offers delivery orders.
     bool deliveryOrdersEnabled = false;
+    // The "tables_management" module, as read when the till is made: the tab bar's table chip.
+    bool tablesEnabled = false;
+    // The "preparation_printer" module: a stored POS or sales order prints its preparation tickets.
+    bool preparationTicketsEnabled = false;
 
     bool operator==(const TillSettings&) const = default;
 };

@@ -119,7 +119,7 @@ void RecurringProductsPage::showSubscribeDialog()
     if (nurseryProbe_) {
         nurseryOn = nurseryProbe_();
     } else {
-        NurseryFeature nursery;
+        NurseryFeature nursery([this]() -> AppDatabase& { return db_; });
         nursery.initialize();
         nurseryOn = nursery.isEnabled();
     }

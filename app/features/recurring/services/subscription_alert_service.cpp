@@ -45,11 +45,12 @@ qint64 SubscriptionAlertService::getDueSubscriptionsCount(AppDatabase& db)
     }
 }
 
-qint64 SubscriptionAlertService::getDueSubscriptionsCount()
+qint64 SubscriptionAlertService::getDueSubscriptionsCount(const std::function<AppDatabase&()>& signedInFile)
 {
-    if (!AppDatabase::hasInstance()) return 0;  // nobody signed in: nothing is due
     try {
-        return getDueSubscriptionsCount(AppDatabase::getInstance());
+        return getDueSubscriptionsCount(signedInFile());
+    } catch (const NoOpenDatabaseError&) {
+        return 0;  // nobody signed in: nothing is due
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error getting due subscriptions count"), error);
         return 0;
@@ -58,7 +59,10 @@ qint64 SubscriptionAlertService::getDueSubscriptionsCount()
 
 bool SubscriptionAlertService::hasDueSubscriptions(AppDatabase& db) { return getDueSubscriptionsCount(db) > 0; }
 
-bool SubscriptionAlertService::hasDueSubscriptions() { return getDueSubscriptionsCount() > 0; }
+bool SubscriptionAlertService::hasDueSubscriptions(const std::function<AppDatabase&()>& signedInFile)
+{
+    return getDueSubscriptionsCount(signedInFile) > 0;
+}
 
 void SubscriptionAlertService::clearCache() { dueCountCache() = {}; }
 

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace orvo {
 
 class AppDatabase;
@@ -16,10 +18,11 @@ public:
 
     // 0 on failure, the kept count left as it was.
     [[nodiscard]] static qint64 getDueSubscriptionsCount(AppDatabase& db);
-    [[nodiscard]] static qint64 getDueSubscriptionsCount();
+    // The signed-in user's file, which throws NoOpenDatabaseError without one:
+    // then nothing is due.
+    [[nodiscard]] static qint64 getDueSubscriptionsCount(const std::function<AppDatabase&()>& signedInFile);
     [[nodiscard]] static bool hasDueSubscriptions(AppDatabase& db);
-    // The signed-in user's file; false without one.
-    [[nodiscard]] static bool hasDueSubscriptions();
+    [[nodiscard]] static bool hasDueSubscriptions(const std::function<AppDatabase&()>& signedInFile);
     static void clearCache();
 };
 

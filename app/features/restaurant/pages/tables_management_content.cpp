@@ -92,11 +92,12 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip
 
 }  // namespace
 
-TablesManagementContent::TablesManagementContent(AppDatabase& db, TablesManagementOptions options, QWidget* parent)
+TablesManagementContent::TablesManagementContent(AppDatabase& db, const RestaurantTableSettingsService& settings,
+                                                 TablesManagementOptions options, QWidget* parent)
     : QWidget(parent), db_(db), options_(std::move(options))
 {
     setLayoutDirection(tables_text::arabic() ? Qt::RightToLeft : Qt::LeftToRight);
-    controller_ = new TablesManagementController(db_, TablesSelection::current(), {}, this);
+    controller_ = new TablesManagementController(db_, TablesSelection::current(), settings, {}, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     header_ = new QWidget(this);

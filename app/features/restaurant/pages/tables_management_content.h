@@ -49,7 +49,9 @@ struct TablesManagementOptions {
 class TablesManagementContent : public QWidget {
     Q_OBJECT
 public:
-    TablesManagementContent(AppDatabase& db, TablesManagementOptions options, QWidget* parent = nullptr);
+    // `settings` are the installation's table options; they outlive the view.
+    TablesManagementContent(AppDatabase& db, const RestaurantTableSettingsService& settings,
+                            TablesManagementOptions options, QWidget* parent = nullptr);
 
     [[nodiscard]] TablesManagementController& controller() { return *controller_; }
     // Opens the panel of `table` (as a tap on its chip does).

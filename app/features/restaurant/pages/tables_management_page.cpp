@@ -22,15 +22,18 @@ TablesManagementOptions tillLinkedOptions(std::function<QHash<QString, int>()> c
 
 }  // namespace
 
-TablesManagementPage::TablesManagementPage(AppDatabase& db, QHash<QString, int> openTabCounts, QWidget* parent)
-    : TablesManagementContent(db, pageOptions(std::move(openTabCounts)), parent)
+TablesManagementPage::TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
+                                           QHash<QString, int> openTabCounts, QWidget* parent)
+    : TablesManagementContent(db, settings, pageOptions(std::move(openTabCounts)), parent)
 {
 }
 
-TablesManagementPage::TablesManagementPage(AppDatabase& db, std::function<QHash<QString, int>()> openTabCounts,
+TablesManagementPage::TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
+                                           std::function<QHash<QString, int>()> openTabCounts,
                                            std::function<void(const QString&, const Invoice&)> openInTill,
                                            QWidget* parent)
-    : TablesManagementContent(db, tillLinkedOptions(std::move(openTabCounts), std::move(openInTill)), parent)
+    : TablesManagementContent(db, settings, tillLinkedOptions(std::move(openTabCounts), std::move(openInTill)),
+                              parent)
 {
 }
 

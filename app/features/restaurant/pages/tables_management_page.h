@@ -9,10 +9,12 @@ namespace orvo {
 class TablesManagementPage : public TablesManagementContent {
     Q_OBJECT
 public:
-    explicit TablesManagementPage(AppDatabase& db, QHash<QString, int> openTabCounts = {}, QWidget* parent = nullptr);
+    TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
+                         QHash<QString, int> openTabCounts = {}, QWidget* parent = nullptr);
     // The till's tab counts, read at each redraw, and the till that takes an
     // order for more items.
-    TablesManagementPage(AppDatabase& db, std::function<QHash<QString, int>()> openTabCounts,
+    TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
+                         std::function<QHash<QString, int>()> openTabCounts,
                          std::function<void(const QString& tableId, const Invoice& invoice)> openInTill,
                          QWidget* parent = nullptr);
 };

@@ -44,8 +44,9 @@ TableActionResult say(Kind kind, const QString& message, bool done = false) { re
 }  // namespace
 
 TablesManagementController::TablesManagementController(AppDatabase& db, TablesSelection& selection,
+                                                       const RestaurantTableSettingsService& settings,
                                                        std::unique_ptr<RefreshScheduler> scheduler, QObject* parent)
-    : QObject(parent), db_(db), selection_(&selection), scheduler_(std::move(scheduler))
+    : QObject(parent), db_(db), selection_(&selection), settings_(settings), scheduler_(std::move(scheduler))
 {
     if (!scheduler_) {
         auto timer = std::make_unique<TimerScheduler>();
@@ -109,7 +110,7 @@ void TablesManagementController::load()
 {
     try {
         RestaurantFloorPlan plan = RestaurantTablesService(db_).loadFloorPlan();
-        const auto options = RestaurantTableSettingsService::instance().getScreenOptions();
+        const auto options = settings_.getScreenOptions();
         showTimeElapsed_ = options.showTimeElapsed;
         enableReservations_ = options.enableReservations;
         plan_ = std::move(plan);

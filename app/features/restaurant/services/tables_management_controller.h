@@ -21,6 +21,8 @@ class QTimer;
 
 namespace orvo {
 
+class RestaurantTableSettingsService;
+
 class AppDatabase;
 struct Invoice;
 
@@ -59,7 +61,8 @@ public:
     // a faster one swaps the data in place.
     static constexpr int kSlowLoadMs = 150;
 
-    TablesManagementController(AppDatabase& db, TablesSelection& selection,
+    // `settings` (the installation's table options, read at every load) outlives the controller.
+    TablesManagementController(AppDatabase& db, TablesSelection& selection, const RestaurantTableSettingsService& settings,
                                std::unique_ptr<RefreshScheduler> scheduler = {}, QObject* parent = nullptr);
     ~TablesManagementController() override;
 
@@ -130,6 +133,7 @@ private:
 
     AppDatabase& db_;
     QPointer<TablesSelection> selection_;
+    const RestaurantTableSettingsService& settings_;
     std::unique_ptr<RefreshScheduler> scheduler_;
     sql::ChangeSubscription subscription_;
     QTimer* slowTimer_ = nullptr;

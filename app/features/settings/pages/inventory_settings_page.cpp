@@ -127,7 +127,7 @@ void InventorySettingsPage::toggle(const QString& featureId, const char* english
         finish(features.disableFeature(featureId));
         return;
     }
-    features.enableFeature(featureId, PostgresService::instance().dbname()).then(QCoreApplication::instance(), finish);
+    features.enableFeature(featureId, services_.account.dbname()).then(QCoreApplication::instance(), finish);
 }
 
 }  // namespace orvo

@@ -362,7 +362,7 @@ void RestaurantSettingsPage::showTablesManagement(bool shown)
     tables.onClose = [self] {
         if (self) self->showTablesManagement(false);
     };
-    tablesView_ = new TablesManagementContent(db, std::move(tables), stack_);
+    tablesView_ = new TablesManagementContent(db, services_.tables, std::move(tables), stack_);
     stack_->addWidget(tablesView_);
     stack_->setCurrentWidget(tablesView_);
 }

@@ -12,21 +12,29 @@
 
 namespace orvo {
 
-void ImportListRefresh::attach(QObject* owner, ImportBroadcaster& imports, QueueSync queueSync)
+void ImportListRefresh::attach(QObject* owner, ImportBroadcaster& imports, SignedInFile file, QueueSync queueSync)
 {
     QObject::connect(&imports, &ImportBroadcaster::importCompleted, owner,
-                     [queueSync = std::move(queueSync)](const ImportResult& result) { refresh(result, queueSync); });
+                     [file = std::move(file), queueSync = std::move(queueSync)](const ImportResult& result) {
+                         refresh(result, file, queueSync);
+                     });
 }
 
-void ImportListRefresh::refresh(const ImportResult& result, const QueueSync& queueSync)
+void ImportListRefresh::refresh(const ImportResult& result, const SignedInFile& file, const QueueSync& queueSync)
 {
-    if (result.importedCount <= 0 || !AppDatabase::hasInstance()) return;
+    if (result.importedCount <= 0) return;
+    AppDatabase* db = nullptr;
+    try {
+        db = &file();
+    } catch (const NoOpenDatabaseError&) {
+        return;  // nobody signed in: no lists to tell
+    }
     const bool products = result.tableName == QLatin1String("products");
     const QString lists = products ? QStringLiteral("products") : QStringLiteral("contacts");
     try {
         // The file was written on a worker's connection: the open lists hear of
         // it on this one, the imported stock rows with the products, in one announcement.
-        auto& connection = AppDatabase::getInstance().connection();
+        auto& connection = db->connection();
         sql::Transaction announce(connection, sql::Transaction::Mode::deferred);
         connection.markChanged(result.tableName);
         if (products) connection.markChanged(QStringLiteral("warehouse_stock"));

@@ -11,7 +11,7 @@
 
 namespace orvo {
 
-TableExportTransfer::TableExportTransfer() : receiver_(new QObject) {}
+TableExportTransfer::TableExportTransfer(ImportBroadcaster& imports) : imports_(imports), receiver_(new QObject) {}
 
 TableExportTransfer::~TableExportTransfer()
 {
@@ -57,7 +57,7 @@ void TableExportTransfer::importFromFiles(QWidget* context, TransferFormat forma
     TableImportFlow::Options options;
     options.arabic = AppLocalizations::of().localeName() != QLatin1String("en");
     TableImportFlow::importFromFiles(context, format == TransferFormat::csv ? FileFormat::csv : FileFormat::excel,
-                                     std::move(options), [done = std::move(done)](ImportRun run) {
+                                     imports_, std::move(options), [done = std::move(done)](ImportRun run) {
                                          TransferOutcome<ImportCounts> outcome;
                                          outcome.error = run.error;
                                          outcome.value = run.counts;

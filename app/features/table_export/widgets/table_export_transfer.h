@@ -1,6 +1,7 @@
 // What the "Sync & Data" page asks: the format dialog, every table to files
-// on a worker, and the import of picked contacts and products files.
-// Lives on the UI thread; shared by the pages.
+// on a worker, and the import of picked contacts and products files, each
+// imported file told to the broadcaster it is handed. Lives on the UI thread;
+// shared by the pages.
 #pragma once
 
 #include "app/features/sync_screens/services/table_transfer.h"
@@ -9,9 +10,11 @@
 
 namespace orvo {
 
+class ImportBroadcaster;
+
 class TableExportTransfer : public TableTransfer {
 public:
-    TableExportTransfer();
+    explicit TableExportTransfer(ImportBroadcaster& imports);
     ~TableExportTransfer() override;
 
     void chooseFormat(QWidget* context, const QString& title, const QString& message,
@@ -22,6 +25,7 @@ public:
                          std::function<void(TransferOutcome<ImportCounts>)> done) override;
 
 private:
+    ImportBroadcaster& imports_;
     QObject* receiver_;  // answers arrive on the UI thread through it
 };
 

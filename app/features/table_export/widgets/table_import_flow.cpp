@@ -57,10 +57,10 @@ QString countsText(const QList<ImportFileReport>& files, const ImportCountsByTab
 
 }  // namespace
 
-void TableImportFlow::importFromFiles(QWidget* context, FileFormat format, Options options,
+void TableImportFlow::importFromFiles(QWidget* context, FileFormat format, ImportBroadcaster& imports, Options options,
                                       std::function<void(ImportRun)> done)
 {
-    auto* flow = new TableImportFlow(context, format, std::move(options), std::move(done));
+    auto* flow = new TableImportFlow(context, format, imports, std::move(options), std::move(done));
     flow->start();
 }
 
@@ -77,9 +77,9 @@ ImportCountsByTable TableImportFlow::countsOf(const QList<ImportFileReport>& fil
     return counts;
 }
 
-TableImportFlow::TableImportFlow(QWidget* context, FileFormat format, Options options,
+TableImportFlow::TableImportFlow(QWidget* context, FileFormat format, ImportBroadcaster& imports, Options options,
                                  std::function<void(ImportRun)> done)
-    : context_(context), format_(format), options_(std::move(options)), done_(std::move(done))
+    : context_(context), format_(format), imports_(imports), options_(std::move(options)), done_(std::move(done))
 {
 }
 
@@ -259,7 +259,7 @@ void TableImportFlow::importEnded(const ImportFileRequest& request, std::optiona
                              .arg(changed.row)
                              .arg(changed.product, changed.describe().join(QStringLiteral("; "))));
         // The main window's subscription reloads the lists of this table.
-        ImportBroadcaster::instance().notifyImportCompleted(result);
+        imports_.notifyImportCompleted(result);
     }
     fileDone(file);
 }

@@ -2,8 +2,8 @@
 // picker, the header row read on a worker, the column choice, the currency
 // choice for amounts, then the file imported on a worker with its own
 // connection while a progress dialog offers Cancel. Each file is written
-// whole or not at all; each imported file is announced through
-// ImportBroadcaster; the report of every file is shown at the end. A cancel
+// whole or not at all; each imported file is announced through the
+// ImportBroadcaster it is handed; the report of every file is shown at the end. A cancel
 // stops the run: the file being imported is rolled back and the rest are not
 // read. Lives on the UI thread and deletes itself when done; every step
 // checks that the calling page still exists.
@@ -48,16 +48,18 @@ public:
         bool arabic = false;
     };
 
-    // Runs the whole import over `context`; `done` gets the run once, on the
-    // UI thread, after the report dialog has opened (never when `context` is gone).
-    static void importFromFiles(QWidget* context, FileFormat format, Options options,
+    // Runs the whole import over `context`, each imported file told to
+    // `imports`; `done` gets the run once, on the UI thread, after the report
+    // dialog has opened (never when `context` is gone).
+    static void importFromFiles(QWidget* context, FileFormat format, ImportBroadcaster& imports, Options options,
                                 std::function<void(ImportRun)> done);
 
     // The counts the sync page sums: imported and skipped per table.
     [[nodiscard]] static ImportCountsByTable countsOf(const QList<ImportFileReport>& files);
 
 private:
-    TableImportFlow(QWidget* context, FileFormat format, Options options, std::function<void(ImportRun)> done);
+    TableImportFlow(QWidget* context, FileFormat format, ImportBroadcaster& imports, Options options,
+                    std::function<void(ImportRun)> done);
 
     void start();
     void nextFile();
@@ -74,6 +76,7 @@ private:
 
     QPointer<QWidget> context_;
     FileFormat format_;
+    ImportBroadcaster& imports_;
     Options options_;
     std::function<void(ImportRun)> done_;
     QStringList files_;

@@ -25,8 +25,6 @@ auto step(const char* failure, Fn&& fn)
 
 }  // namespace
 
-WarehouseMigrationService::WarehouseMigrationService() : db_(AppDatabase::getInstance()) {}
-
 void WarehouseMigrationService::migrateOnFeatureEnable()
 {
     AppLogger::i(QStringLiteral("Starting warehouse feature migration..."));

@@ -13,7 +13,6 @@ class AppDatabase;
 
 class WarehouseMigrationService {
 public:
-    WarehouseMigrationService();
     explicit WarehouseMigrationService(AppDatabase& db) : db_(db) {}
 
     // Fails as a whole (nothing written) and passes the error on.

@@ -33,8 +33,6 @@ void checkCodeFree(const WarehouseQueries& queries, const QString& code, const s
 
 }  // namespace
 
-WarehouseService::WarehouseService() : db_(AppDatabase::getInstance()) {}
-
 db::Warehouse WarehouseService::getDefaultWarehouse()
 {
     return WarehouseQueries(db_).getDefaultWarehouse();

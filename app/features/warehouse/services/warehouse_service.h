@@ -1,6 +1,6 @@
 // The list of warehouses and the one default warehouse. Stateless over the
-// database it is given (the open per-user one by default); used on that
-// database's thread. Every write asks for a warehouse sync.
+// database it is given; used on that database's thread. Every write asks for
+// a warehouse sync.
 #pragma once
 
 #include "app/data/tables/app_database_base.h"
@@ -17,7 +17,6 @@ class AppDatabase;
 
 class WarehouseService {
 public:
-    WarehouseService();
     explicit WarehouseService(AppDatabase& db) : db_(db) {}
 
     // The live warehouse flagged default; without one, the built-in warehouse

@@ -56,7 +56,9 @@ protected:
         test::applyTheme();
         AppDatabase::reinitializeForUser(QStringLiteral("inventoryimport"));
         (void)WarehouseQueries(AppDatabase::getInstance()).ensureDefaultWarehouse();
-        ImportListRefresh::attach(&window_, ImportBroadcaster::instance(), {});  // as the main window does; no sync here
+        // As the main window does; no sync here.
+        ImportListRefresh::attach(&window_, ImportBroadcaster::instance(),
+                                  []() -> AppDatabase& { return AppDatabase::getInstance(); }, {});
     }
     void TearDown() override
     {
@@ -101,7 +103,8 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
     options.pickFiles = [path = file.fileName()](QWidget*, FileFormat) { return QStringList{path}; };
     options.databasePath = AppDatabase::getInstance().connection().path();
     options.lbpPerUsd = 89500;
-    TableImportFlow::importFromFiles(page, FileFormat::csv, options, [&run](ImportRun r) { run = r; });
+    TableImportFlow::importFromFiles(page, FileFormat::csv, ImportBroadcaster::instance(), options,
+                                     [&run](ImportRun r) { run = r; });
     clickInDialog("columnMappingDialog", "mappingImport");
     clickInDialog("currencySelectionDialog", "currencyContinue");
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.has_value(); }, 30000));

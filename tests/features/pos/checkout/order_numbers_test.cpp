@@ -30,7 +30,7 @@ protected:
         tabs = std::make_unique<CartTabs>(*drafts);
         auto restored = tabs->restoreDrafts({}, {});
         EXPECT_TRUE(QTest::qWaitFor([&] { return restored.isFinished(); }, 30000));
-        completion = std::make_unique<OrderCompletionService>(*db, *tabs);
+        completion = std::make_unique<OrderCompletionService>(*db, *tabs, nullptr);
     }
     void TearDown() override
     {
@@ -297,7 +297,7 @@ TEST_F(OrderNumbersTest, AFileMadeBeforeDocumentsKeptTheirNumberGainsTheColumn)
     db->connection().exec("ALTER TABLE invoices DROP COLUMN order_number");
     db.reset();
     db = AppDatabase::open(path);
-    completion = std::make_unique<OrderCompletionService>(*db, *tabs);
+    completion = std::make_unique<OrderCompletionService>(*db, *tabs, nullptr);
     const CompletionResult sale = complete(newTab(), {});
     ASSERT_EQ(sale.status, CompletionResult::Status::completed) << sale.message.toStdString();
     EXPECT_EQ(storedNumber(*sale.invoiceId), own(QStringLiteral("001")));

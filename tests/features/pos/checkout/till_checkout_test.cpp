@@ -50,7 +50,7 @@ protected:
         auto restored = tabs->restoreDrafts({}, {});
         EXPECT_TRUE(QTest::qWaitFor([&] { return restored.isFinished(); }, 30000));
         if (!tabs->active()) tabs->createNewSession();
-        completion = std::make_unique<OrderCompletionService>(*db, *tabs);
+        completion = std::make_unique<OrderCompletionService>(*db, *tabs, nullptr);
         host.resize(900, 700);
         host.show();
     }

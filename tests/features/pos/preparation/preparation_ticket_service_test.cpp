@@ -227,7 +227,7 @@ TEST_F(PreparationTicketTest, NewOrdersGoToTheAutomaticLivePrintersInOrder)
     addPrinter(QStringLiteral("p2"), QStringLiteral("Bar"), 1, true, false, std::nullopt, QStringLiteral("drinks"));
     addPrinter(QStringLiteral("p3"), QStringLiteral("Manual"), 0, false, false, std::nullopt);
     addPrinter(QStringLiteral("p4"), QStringLiteral("Old"), 0, true, true, std::nullopt);
-    wait(PreparationTicketService::printOnOrderCreated(42));
+    wait(PreparationTicketService::printOnOrderCreated(AppDatabase::getInstance(), 42));
     EXPECT_EQ(dialogJobs_, (QStringList{QStringLiteral("prep_42_Bar.pdf"), QStringLiteral("prep_42_Kitchen.pdf")}));
 }
 
@@ -243,9 +243,26 @@ TEST_F(PreparationTicketTest, AFailingPrinterDoesNotStopTheNext)
             PdfPrintDialog::Choice{{}, calls == 1 ? QStringLiteral("/nonexistent/dir/x.pdf") : dir_.filePath(job)});
     });
     test::LogCapture log;
-    wait(PreparationTicketService::printOnOrderCreated(42));
+    wait(PreparationTicketService::printOnOrderCreated(AppDatabase::getInstance(), 42));
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(log.text().contains(QStringLiteral("Preparation print failed for printer First")));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("prep_42_Second.pdf"))));
+}
+
+TEST_F(PreparationTicketTest, ALaterPrinterPrintsTheOrderReadAtTheStartAfterItsUserLeft)
+{
+    addPrinter(QStringLiteral("p1"), QStringLiteral("First"), 1, true, false, std::nullopt);
+    addPrinter(QStringLiteral("p2"), QStringLiteral("Second"), 2, true, false, std::nullopt);
+    QStringList jobs;
+    PdfPrintDialog::setHandler([&](const QString& job, const QSizeF&) {
+        // The user signs out while the first ticket prints; another signs in
+        // before the second, with nothing of the first user's order.
+        if (jobs.isEmpty()) AppDatabase::reinitializeForUser(QStringLiteral("next"));
+        jobs << job;
+        return std::optional<PdfPrintDialog::Choice>(PdfPrintDialog::Choice{{}, dir_.filePath(job)});
+    });
+    wait(PreparationTicketService::printOnOrderCreated(AppDatabase::getInstance(), 42));
+    EXPECT_EQ(jobs, (QStringList{QStringLiteral("prep_42_First.pdf"), QStringLiteral("prep_42_Second.pdf")}));
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("prep_42_Second.pdf"))));
 }
 

@@ -42,7 +42,10 @@ protected:
         auto restored = tabs_->restoreDrafts({}, {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return restored.isFinished(); }, 30000));
         if (!tabs_->active()) tabs_->createNewSession();
-        completion_ = std::make_unique<OrderCompletionService>(AppDatabase::getInstance(), *tabs_);
+        // The till asks the switch at each completion, as this does.
+        completion_ = std::make_unique<OrderCompletionService>(AppDatabase::getInstance(), *tabs_, [] {
+            return FeatureManager::instance().isFeatureEnabled(QStringLiteral("preparation_printer"));
+        });
     }
     void TearDown() override
     {

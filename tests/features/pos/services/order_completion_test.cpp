@@ -44,7 +44,7 @@ protected:
         tabs = std::make_unique<CartTabs>(*drafts);
         awaitFinished(tabs->restoreDrafts({}, {}));
         if (!tabs->active()) tabs->createNewSession();
-        completion = std::make_unique<OrderCompletionService>(*db, *tabs);
+        completion = std::make_unique<OrderCompletionService>(*db, *tabs, nullptr);
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -51,7 +52,8 @@ protected:
     void exec(const char* sql, const sql::Args& args = {}) { db->connection().execute(sql, args); }
     std::unique_ptr<TablesManagementContent> make(TablesManagementOptions options = {}, QSize size = {900, 600})
     {
-        auto content = std::make_unique<TablesManagementContent>(*db, std::move(options));
+        auto content = std::make_unique<TablesManagementContent>(*db, RestaurantTableSettingsService::instance(),
+                                                                 std::move(options));
         content->resize(size);
         content->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));

@@ -55,7 +55,8 @@ protected:
     }
     std::unique_ptr<TablesManagementContent> make(TablesManagementOptions options = {}, int width = 700)
     {
-        auto content = std::make_unique<TablesManagementContent>(*db, std::move(options));
+        auto content = std::make_unique<TablesManagementContent>(*db, RestaurantTableSettingsService::instance(),
+                                                                 std::move(options));
         content->resize(width, 500);
         content->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return content->controller().hasLoaded(); }));
@@ -243,7 +244,8 @@ TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)
     const QHash<QString, int> counts = TillTablesLink::openTabCounts(tabs);
     EXPECT_EQ(counts, (QHash<QString, int>{{QStringLiteral("t1"), 2}, {QStringLiteral("t2"), 1}}));
 
-    TablesManagementPage page(*db, [&] { return TillTablesLink::openTabCounts(tabs); }, {});
+    TablesManagementPage page(*db, RestaurantTableSettingsService::instance(),
+                              [&] { return TillTablesLink::openTabCounts(tabs); }, {});
     page.resize(900, 600);
     page.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.controller().hasLoaded(); }));

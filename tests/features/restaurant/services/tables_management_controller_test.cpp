@@ -53,8 +53,8 @@ protected:
     {
         DataServiceFixture::SetUp();
         selection = std::make_unique<TablesSelection>();
-        controller = std::make_unique<TablesManagementController>(*db, *selection,
-                                                                  std::make_unique<ManualScheduler>(clock));
+        controller = std::make_unique<TablesManagementController>(
+            *db, *selection, RestaurantTableSettingsService::instance(), std::make_unique<ManualScheduler>(clock));
     }
     void TearDown() override
     {
