@@ -3,7 +3,7 @@
 #include "app/widgets/material_icons.h"
 
 #include "app/features/assistant/services/zibbo_service.h"
-#include "app/features/assistant/widgets/zibbo_list_scroller.h"
+#include "app/features/assistant/widgets/zibbo_answer_list.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
@@ -135,7 +135,10 @@ bool assistantIsEnglish()
 int ZibboHomePage::topSpace(int pageHeight) { return std::clamp(pageHeight / 2 - 186, 24, 300); }
 
 ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToApp, Hooks hooks, QWidget* parent)
-    : QWidget(parent), onNavigateToApp_(std::move(onNavigateToApp)), hooks_(std::move(hooks)) {
+    : QWidget(parent),
+      onNavigateToApp_(std::move(onNavigateToApp)),
+      hooks_(std::move(hooks)),
+      query_(this, [this](const QString& text) { search(text); }) {
     if (!hooks_.isEnabled) throw std::invalid_argument("the assistant's page needs the module switches");
     if (!hooks_.searcher) {
         if (!service.isInitialized()) service.initialize();
@@ -145,9 +148,6 @@ ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToAp
     setObjectName(QStringLiteral("zibboHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(debounceMilliseconds);
-    connect(&debounce_, &QTimer::timeout, this, [this] { search(pendingText_); });
     connect(&service, &ZibboService::responseReady, this, &ZibboHomePage::receiveResponse);
     connect(&service, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
     buildPage();
@@ -155,7 +155,7 @@ ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToAp
 }
 
 ZibboHomePage::~ZibboHomePage() {
-    debounce_.stop();
+    query_.stop();
     hideGridMenu();
 }
 
@@ -265,20 +265,9 @@ QWidget* ZibboHomePage::buildInlineResults(QWidget* parent) {
         " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }"));
     model_ = new ZibboResultModel(this);
     tile_ = new ZibboResultTile(this);
-    list_ = new QListView(panel_);
-    list_->setModel(model_);
-    list_->setItemDelegate(tile_);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setMouseTracking(true);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = ZibboAnswerList::create(model_, tile_, this, panel_);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(tile_, &ZibboResultTile::tapped, this, &ZibboHomePage::selectResult);
-    connect(tile_, &ZibboResultTile::copyRequested, this,
-            [this](const CalculationResult& result) { ZibboResultTile::copyToClipboard(this, result); });
     auto* inside = new QVBoxLayout(panel_);
     inside->setContentsMargins(1, 4, 1, 8);
     inside->addWidget(list_);
@@ -314,57 +303,40 @@ bool ZibboHomePage::showsAnswers() const { return !panel_->isHidden(); }
 bool ZibboHomePage::showsNoResults() const { return !noResults_->isHidden(); }
 
 void ZibboHomePage::onQueryChanged(const QString& text) {
-    // Typing after Enter takes the Enter back: the user is still asking.
-    chooseOnAnswer_ = false;
-    debounce_.stop();
     if (text.trimmed().isEmpty()) {
         // Emptying needs no search; an answer still in flight belongs to a text that is gone.
-        awaited_ = -1;
-        loading_ = false;
+        query_.forget();
         model_->setResponse(std::nullopt);
         showState();
         return;
     }
-    pendingText_ = text;
-    debounce_.start();
+    query_.typed(text);
     showState();
 }
 
-void ZibboHomePage::flushPendingSearch() {
-    if (!debounce_.isActive()) return;
-    debounce_.stop();
-    search(pendingText_);
-}
+void ZibboHomePage::flushPendingSearch() { query_.flush(); }
 
 void ZibboHomePage::search(const QString& text) {
     if (text.trimmed().isEmpty()) return;
-    loading_ = true;
+    query_.started();
     showState();
-    awaited_ = hooks_.searcher(text);
+    query_.awaits(hooks_.searcher(text));
 }
 
 void ZibboHomePage::receiveResponse(int queryNumber, const ZibboResponse& response) {
-    // An older query's answer never replaces the newer one's.
-    if (queryNumber != awaited_) return;
-    loading_ = false;
+    if (!query_.answers(queryNumber)) return;
     model_->setResponse(response);
     showState();
     list_->scrollToTop();
-    if (std::exchange(chooseOnAnswer_, false) && model_->resultCount() > 0) selectResult(model_->selectedIndex());
+    if (query_.takeHeldEnter() && model_->resultCount() > 0) selectResult(model_->selectedIndex());
 }
 
 void ZibboHomePage::receiveFailure(int queryNumber) {
-    if (queryNumber != awaited_) return;
-    loading_ = false;
-    chooseOnAnswer_ = false;
-    showState();
+    if (query_.fails(queryNumber)) showState();
 }
 
 void ZibboHomePage::clearSearch() {
-    debounce_.stop();
-    awaited_ = -1;
-    loading_ = false;
-    chooseOnAnswer_ = false;
+    query_.forget();
     bar_->field()->clear();
     bar_->field()->clearFocus();
     model_->setResponse(std::nullopt);
@@ -374,9 +346,9 @@ void ZibboHomePage::clearSearch() {
 void ZibboHomePage::showState() {
     const bool hasText = !bar_->text().trimmed().isEmpty();
     const auto& response = model_->response();
-    const bool answered = !loading_ && response.has_value();
+    const bool answered = !query_.isLoading() && response.has_value();
     const bool hasAnswers = answered && response->totalCount > 0 && model_->resultCount() > 0;
-    busy_->setVisible(loading_);
+    busy_->setVisible(query_.isLoading());
     noResults_->setVisible(answered && hasText && !hasAnswers);
     panel_->setVisible(hasAnswers);
     quick_->setVisible(!hasText);
@@ -384,14 +356,7 @@ void ZibboHomePage::showState() {
     if (hasAnswers) list_->setFixedHeight(std::min(listContentHeight(), kPanelMaxHeight - 12));
 }
 
-int ZibboHomePage::listContentHeight() const {
-    int height = 0;
-    QStyleOptionViewItem option;
-    option.initFrom(list_);
-    option.rect = QRect(0, 0, column_->width(), 0);
-    for (int row = 0; row < model_->rowCount(); ++row) height += tile_->sizeHint(option, model_->index(row)).height();
-    return height + 4;
-}
+int ZibboHomePage::listContentHeight() const { return ZibboAnswerList::rowsHeight(list_, column_->width()) + 4; }
 
 bool ZibboHomePage::handleKey(const QKeyEvent* key) {
     switch (key->key()) {
@@ -411,24 +376,10 @@ bool ZibboHomePage::handleKey(const QKeyEvent* key) {
     }
 }
 
-void ZibboHomePage::moveSelection(int step) {
-    const int n = model_->resultCount();
-    if (n == 0) return;
-    model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
-    ZibboListScroller::scrollToCentre(list_, model_->rowOfFlatIndex(model_->selectedIndex()));
-}
+void ZibboHomePage::moveSelection(int step) { ZibboAnswerList::moveHighlight(model_, list_, step); }
 
 void ZibboHomePage::chooseForEnter() {
-    // Enter right after typing: the answers shown are for an earlier text, so
-    // choose from the answer to what the field says now, once it arrives.
-    if (debounce_.isActive()) {
-        debounce_.stop();
-        search(pendingText_);
-    }
-    if (loading_) {
-        chooseOnAnswer_ = true;
-        return;
-    }
+    if (query_.holdEnter()) return;
     if (model_->selectedIndex() < model_->resultCount()) selectResult(model_->selectedIndex());
 }
 
