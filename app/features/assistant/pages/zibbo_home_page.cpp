@@ -4,6 +4,7 @@
 
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_answer_list.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int kColumnMaxWidth = 700;
 constexpr int kPanelMaxHeight = 400;
-
-QFont homeGlyphFont(int pixels) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QColor dimmedText(const QPalette& palette) {
     QColor color = palette.color(QPalette::Text);
@@ -70,7 +65,7 @@ protected:
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 40, 40);
         }
         p.setPen(dimmedText(palette()));
-        p.setFont(homeGlyphFont(28));
+        p.setFont(ZibboGlyphs::font(28));
         p.drawText(QRect(0, 12, width(), 32), Qt::AlignCenter, icon_);
         QFont small = font();
         small.setPixelSize(12);

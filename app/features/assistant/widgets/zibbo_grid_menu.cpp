@@ -1,4 +1,5 @@
 #include "app/features/assistant/widgets/zibbo_grid_menu.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 
 #include "app/theme/app_fonts.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int kMenuRowHeight = 40;
 constexpr int kMenuMaxHeight = 400;
-
-QFont menuGlyphFont(int pixels) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // One entry: icon and label, highlighted under the pointer.
 class GridMenuRow : public QAbstractButton {
@@ -49,7 +44,7 @@ protected:
         QColor dim = palette().color(QPalette::Text);
         dim.setAlphaF(0.7F);
         p.setPen(dim);
-        p.setFont(menuGlyphFont(20));
+        p.setFont(ZibboGlyphs::font(20));
         p.drawText(glyph, Qt::AlignCenter, icon_);
         p.setPen(palette().color(QPalette::Text));
         p.setFont(font());
@@ -68,7 +63,7 @@ QWidget* menuHeader(const ZibboMenuCategory& category, const QString& text, QWid
     row->setContentsMargins(16, 10, 16, 4);
     row->setSpacing(8);
     auto* glyph = new QLabel(category.icon, strip);
-    glyph->setFont(menuGlyphFont(16));
+    glyph->setFont(ZibboGlyphs::font(16));
     auto* label = new QLabel(text, strip);
     QFont bold = AppFonts::scaled(label->font(), 0.85);
     bold.setBold(true);

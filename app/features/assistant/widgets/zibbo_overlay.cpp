@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_dim_label.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 #include "app/features/assistant/widgets/zibbo_answer_list.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
@@ -153,9 +154,7 @@ void ZibboOverlay::buildPanel() {
     auto* none = new QWidget(states_);
     auto* noneColumn = new QVBoxLayout(none);
     auto* noneIcon = new QLabel(QStringLiteral("search_off"), none);
-    QFont glyphs(QStringLiteral("Material Icons"));
-    glyphs.setPixelSize(40);
-    noneIcon->setFont(glyphs);
+    noneIcon->setFont(ZibboGlyphs::font(40));
     noneIcon->setAlignment(Qt::AlignCenter);
     auto* noneText = new QLabel(none);
     noneText->setObjectName(QStringLiteral("zibboNoResults"));
