@@ -1,4 +1,6 @@
 #include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/pages/bar_parts.h"
+#include "app/features/chat/widgets/rounded_panel.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/attachment_rules.h"
@@ -23,7 +25,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kDocumentBack = 0xe5c4;
 constexpr char16_t kDocumentFolder = 0xe2c7;
 constexpr char16_t kDocumentSend = 0xe163;
 
@@ -68,12 +69,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("documentPreviewBack"));
-    back->setAutoRaise(true);
-    back->setToolTip(chat_text::pick("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kDocumentBack, theme.scheme.onSurface, 24));
-    back->setIconSize(QSize(24, 24));
+    auto* back = backIconButton(bar, "documentPreviewBack", theme.scheme.onSurface);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(chat_text::pick("Send Document", "إرسال مستند"), bar);
     title->setObjectName(QStringLiteral("documentPreviewTitle"));
@@ -166,11 +162,7 @@ QWidget* DocumentPreviewScreen::buildBody()
     detail->setStyleSheet(QStringLiteral("color: %1;").arg(detailInk.name()));
     column->addWidget(detail);
     column->addSpacing(16);
-    auto* box = new QWidget(body);
-    box->setObjectName(QStringLiteral("documentPreviewFolderBox"));
-    box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#documentPreviewFolderBox { background: %1; border-radius: 12px; }")
-                           .arg(theme.scheme.surface.darker(106).name()));
+    QWidget* box = roundedPanel(QStringLiteral("documentPreviewFolderBox"), theme.scheme.surface.darker(106), 12, body);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     auto* folderIcon = new QLabel(box);
