@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_preview_screen.h"
+#include "app/features/chat/widgets/rounded_panel.h"
 #include "app/features/chat/models/chat_texts.h"
 #include "app/l10n/plural_rules.h"
 
@@ -231,11 +232,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(0);
     // The rounded field holding the caption editor.
-    auto* field = new QWidget(bar);
-    field->setObjectName(QStringLiteral("mediaPreviewCaptionField"));
-    field->setAttribute(Qt::WA_StyledBackground, true);
-    field->setStyleSheet(QStringLiteral("#mediaPreviewCaptionField { background: %1; border-radius: 24px; }")
-                             .arg(theme.scheme.surface.darker(108).name()));
+    QWidget* field = roundedPanel(QStringLiteral("mediaPreviewCaptionField"), theme.scheme.surface.darker(108), 24, bar);
     // A style sheet draws square corners when the radius passes half the height.
     field->setMinimumHeight(48);
     auto* fieldRow = new QHBoxLayout(field);

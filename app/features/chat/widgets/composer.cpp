@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/widgets/rounded_panel.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/emoji_panel.h"
@@ -46,12 +47,7 @@ QToolButton* iconButton(const QString& name, QWidget* parent)
 // The field and the locked bar share one rounded look.
 QWidget* roundedField(const QString& name, QWidget* parent)
 {
-    auto* field = new QWidget(parent);
-    field->setObjectName(name);
-    field->setAttribute(Qt::WA_StyledBackground, true);
-    field->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 24px; }")
-                             .arg(name, AppTheme::current().scheme.surface.darker(106).name()));
-    return field;
+    return roundedPanel(name, AppTheme::current().scheme.surface.darker(106), 24, parent);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "app/features/chat/widgets/voice_bubble.h"
 #include "app/features/chat/models/chat_texts.h"
 
+#include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_waveform.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -26,14 +26,6 @@ QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
-}
-
-void drawVoiceText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
-{
-    QTextOption option(align | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(rect, text, option);
 }
 
 struct ActionName {
@@ -147,7 +139,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QColor& fil
     if (!percent_.isEmpty()) {
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawVoiceText(painter, percentRect_, Qt::AlignCenter, percent_);
+        media_paint::drawLeftToRight(painter, percentRect_, Qt::AlignCenter, percent_);
     }
     if (waveform_.isValid()) {
         const double progress = host_ ? host_->shownProgress(message_.id) : 0.0;
@@ -157,7 +149,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QColor& fil
         painter.drawRoundedRect(chip_, 10, 10);
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(11, QFont::DemiBold));
-        drawVoiceText(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
+        media_paint::drawLeftToRight(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
     }
     paintRow(painter, text, fill, timeText);
     painter.restore();
@@ -203,7 +195,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& 
     const QColor soft = withAlpha(text, 0.88);  // as a text bubble's time: 4.5:1 on the own bubble
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
-    drawVoiceText(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
+    media_paint::drawLeftToRight(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
     const double lengthRoom =
         lengthRow_.isValid() ? 0 : QFontMetricsF(painter.font()).horizontalAdvance(duration_) + 6;
     double right = row_.right();
@@ -214,7 +206,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& 
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(withAlpha(fill, 1.0));
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawVoiceText(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
+        media_paint::drawLeftToRight(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
     } else if (mark_ == VoiceMark::delivered || mark_ == VoiceMark::read) {
         painter.setPen(Qt::NoPen);
@@ -225,7 +217,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& 
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
     const QRectF time(row_.left() + lengthRoom, row_.top(), std::max(0.0, right - row_.left() - lengthRoom), row_.height());
-    drawVoiceText(painter, time, Qt::AlignRight | Qt::AlignVCenter,
+    media_paint::drawLeftToRight(painter, time, Qt::AlignRight | Qt::AlignVCenter,
              QFontMetricsF(painter.font()).elidedText(timeText, Qt::ElideLeft, time.width()));
 }
 
