@@ -354,21 +354,12 @@ void ZibboHomePage::showState() {
 int ZibboHomePage::listContentHeight() const { return ZibboAnswerList::rowsHeight(list_, column_->width()) + 4; }
 
 bool ZibboHomePage::handleKey(const QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Escape:
+    if (key->key() == Qt::Key_Escape) {
         if (!key->isAutoRepeat()) clearSearch();
         return true;
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        if (!key->isAutoRepeat()) moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!key->isAutoRepeat()) chooseForEnter();
-        return true;
-    default:
-        return false;
     }
+    return ZibboAnswerList::handleKey(
+        key, [this](int step) { moveSelection(step); }, [this] { chooseForEnter(); });
 }
 
 void ZibboHomePage::moveSelection(int step) { ZibboAnswerList::moveHighlight(model_, list_, step); }

@@ -4,6 +4,7 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 
+#include <QKeyEvent>
 #include <QListView>
 
 namespace orvo {
@@ -40,6 +41,22 @@ void ZibboAnswerList::moveHighlight(ZibboResultModel* model, QListView* list, in
     if (n == 0) return;
     model->setSelectedIndex((model->selectedIndex() + step + n) % n);
     ZibboListScroller::scrollToCentre(list, model->rowOfFlatIndex(model->selectedIndex()));
+}
+
+bool ZibboAnswerList::handleKey(const QKeyEvent* key, const std::function<void(int step)>& move,
+                                const std::function<void()>& choose) {
+    switch (key->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (!key->isAutoRepeat()) move(key->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!key->isAutoRepeat()) choose();
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace orvo

@@ -3,6 +3,9 @@
 // every row at a width, and the keyboard highlight's move. UI thread.
 #pragma once
 
+#include <functional>
+
+class QKeyEvent;
 class QListView;
 class QWidget;
 
@@ -22,6 +25,10 @@ public:
     // Moves the highlight `step` answers on, round the ends, and brings it to
     // the list's middle.
     static void moveHighlight(ZibboResultModel* model, QListView* list, int step);
+    // The answers' keys: Up and Down `move` the highlight a step, Return and
+    // Enter `choose`; a key held down repeats neither. Whether it was one of them.
+    static bool handleKey(const QKeyEvent* key, const std::function<void(int step)>& move,
+                          const std::function<void()>& choose);
 };
 
 }  // namespace orvo

@@ -383,19 +383,11 @@ void ZibboOverlay::mousePressEvent(QMouseEvent* event) {
 
 bool ZibboOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched != bar_->field() || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        if (!key->isAutoRepeat()) moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (ZibboAnswerList::handleKey(
+            key, [this](int step) { moveSelection(step); }, [this] { chooseForEnter(); }))
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!key->isAutoRepeat()) chooseForEnter();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ZibboOverlay::moveSelection(int step) { ZibboAnswerList::moveHighlight(model_, list_, step); }
