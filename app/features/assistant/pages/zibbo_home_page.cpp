@@ -43,14 +43,11 @@ QColor dimmedText(const QPalette& palette) {
 }
 
 // A quick link: its icon above its label, both dimmed, in a round button.
-class QuickActionTile : public QAbstractButton {
+class QuickActionTile : public ZibboGlyphButton {
 public:
     QuickActionTile(QString icon, const QString& label, QWidget* parent)
-        : QAbstractButton(parent), icon_(std::move(icon)) {
-        setText(label);
+        : ZibboGlyphButton(std::move(icon), label, parent) {
         setFixedSize(88, 80);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
     }
 
 protected:
@@ -66,15 +63,12 @@ protected:
         }
         p.setPen(dimmedText(palette()));
         p.setFont(ZibboGlyphs::font(28));
-        p.drawText(QRect(0, 12, width(), 32), Qt::AlignCenter, icon_);
+        p.drawText(QRect(0, 12, width(), 32), Qt::AlignCenter, glyph());
         QFont small = font();
         small.setPixelSize(12);
         p.setFont(small);
         p.drawText(QRect(0, 48, width(), 20), Qt::AlignCenter, text());
     }
-
-private:
-    QString icon_;
 };
 
 // The transparent layer under the open app menu: a press outside the menu

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace orvo {
 
 QFont ZibboGlyphs::font(int pixels) {
@@ -14,6 +16,13 @@ void ZibboGlyphs::draw(QPainter& p, const QRect& rect, const QString& name, int 
     p.setFont(font(pixels));
     p.setPen(color);
     p.drawText(rect, Qt::AlignCenter, name);
+}
+
+ZibboGlyphButton::ZibboGlyphButton(QString glyph, const QString& label, QWidget* parent)
+    : QAbstractButton(parent), glyph_(std::move(glyph)) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
 }
 
 }  // namespace orvo

@@ -18,13 +18,10 @@ constexpr int kMenuRowHeight = 40;
 constexpr int kMenuMaxHeight = 400;
 
 // One entry: icon and label, highlighted under the pointer.
-class GridMenuRow : public QAbstractButton {
+class GridMenuRow : public ZibboGlyphButton {
 public:
-    GridMenuRow(QString icon, const QString& label, QWidget* parent) : QAbstractButton(parent), icon_(std::move(icon)) {
-        setText(label);
+    GridMenuRow(QString icon, const QString& label, QWidget* parent) : ZibboGlyphButton(std::move(icon), label, parent) {
         setFixedHeight(kMenuRowHeight);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
     }
     [[nodiscard]] QSize sizeHint() const override {
         return {16 + 22 + 12 + fontMetrics().horizontalAdvance(text()) + 24, kMenuRowHeight};
@@ -40,21 +37,18 @@ protected:
             p.fillRect(rect(), hover);
         }
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRect glyph(rtl ? width() - 16 - 22 : 16, (height() - 22) / 2, 22, 22);
+        const QRect glyphBox(rtl ? width() - 16 - 22 : 16, (height() - 22) / 2, 22, 22);
         QColor dim = palette().color(QPalette::Text);
         dim.setAlphaF(0.7F);
         p.setPen(dim);
         p.setFont(ZibboGlyphs::font(20));
-        p.drawText(glyph, Qt::AlignCenter, icon_);
+        p.drawText(glyphBox, Qt::AlignCenter, glyph());
         p.setPen(palette().color(QPalette::Text));
         p.setFont(font());
-        const QRect label = rtl ? QRect(12, 0, glyph.left() - 24, height())
-                                : QRect(glyph.right() + 12, 0, width() - glyph.right() - 24, height());
+        const QRect label = rtl ? QRect(12, 0, glyphBox.left() - 24, height())
+                                : QRect(glyphBox.right() + 12, 0, width() - glyphBox.right() - 24, height());
         p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
     }
-
-private:
-    QString icon_;
 };
 
 QWidget* menuHeader(const ZibboMenuCategory& category, const QString& text, QWidget* parent) {
