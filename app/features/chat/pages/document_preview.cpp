@@ -1,6 +1,6 @@
 #include "app/features/chat/pages/document_preview.h"
 #include "app/features/chat/pages/bar_parts.h"
-#include "app/features/chat/widgets/rounded_panel.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/attachment_rules.h"

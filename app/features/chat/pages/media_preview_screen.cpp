@@ -1,5 +1,5 @@
 #include "app/features/chat/pages/media_preview_screen.h"
-#include "app/features/chat/widgets/rounded_panel.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 #include "app/l10n/plural_rules.h"
 

@@ -1,5 +1,5 @@
 #include "app/features/chat/widgets/composer.h"
-#include "app/features/chat/widgets/rounded_panel.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/emoji_panel.h"
