@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/models/chat_texts.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/widgets/material_icons.h"
 
 #include <QLabel>
@@ -19,13 +20,11 @@ QToolButton* barButton(QWidget* parent, const char* name, const QString& text, c
 
 QToolButton* backIconButton(QWidget* parent, const char* name, const QColor& color)
 {
-    constexpr char16_t arrowBack = 0xe5c4;
-    constexpr char16_t arrowForward = 0xe5c8;
     auto* back = new QToolButton(parent);
     back->setObjectName(QString::fromLatin1(name));
     back->setAutoRaise(true);
     back->setToolTip(chat_text::pick("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(parent->layoutDirection() == Qt::RightToLeft ? arrowForward : arrowBack, color, 24));
+    back->setIcon(MaterialIcons::icon(parent->layoutDirection() == Qt::RightToLeft ? chat_glyphs::arrowForward : chat_glyphs::arrowBack, color, 24));
     back->setIconSize(QSize(24, 24));
     return back;
 }

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
@@ -25,8 +26,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kDocumentFolder = 0xe2c7;
-constexpr char16_t kDocumentSend = 0xe163;
 
 // At most `lines` lines of `width`, the last cut with an ellipsis.
 QString elidedLines(const QString& text, const QFont& font, int width, int lines)
@@ -101,7 +100,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     sendRow->setContentsMargins(12, 0, 12, 0);
     sendRow->setSpacing(8);
     auto* sendIcon = new QLabel(send);
-    sendIcon->setPixmap(MaterialIcons::pixmap(kDocumentSend, theme.scheme.onPrimary, 20, devicePixelRatioF()));
+    sendIcon->setPixmap(MaterialIcons::pixmap(chat_glyphs::send, theme.scheme.onPrimary, 20, devicePixelRatioF()));
     auto* sendWords = new QLabel(sendText, send);
     sendWords->setObjectName(QStringLiteral("documentPreviewSendText"));
     sendWords->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 15px; font-weight: 600;")
@@ -166,7 +165,7 @@ QWidget* DocumentPreviewScreen::buildBody()
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     auto* folderIcon = new QLabel(box);
-    folderIcon->setPixmap(MaterialIcons::pixmap(kDocumentFolder, dim, 20, devicePixelRatioF()));
+    folderIcon->setPixmap(MaterialIcons::pixmap(chat_glyphs::folder, dim, 20, devicePixelRatioF()));
     folder_ = new QLabel(box);
     folder_->setObjectName(QStringLiteral("documentPreviewFolder"));
     folder_->setTextFormat(Qt::PlainText);

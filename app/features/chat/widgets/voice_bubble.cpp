@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/voice_bubble.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/media_bubble_paint.h"
@@ -15,10 +16,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kPlayIcon = 0xe037;
-constexpr char16_t kPauseIcon = 0xe034;
-constexpr char16_t kDownloadIcon = 0xe2c4;
-constexpr char16_t kUpwardIcon = 0xe5d8;
 const QColor kReadGreen = QColor::fromRgba(0xFF4AB54B);
 const QColor kRetryRed(0xE5, 0x39, 0x35);
 
@@ -179,12 +176,12 @@ void VoiceBubble::paintControl(QPainter& painter, const QColor& text) const
         }
         return;
     }
-    char16_t icon = kPlayIcon;
+    char16_t icon = chat_glyphs::play;
     QColor color = text;
-    if (c.kind == VoicePlayKind::pause) icon = kPauseIcon;
-    else if (c.kind == VoicePlayKind::retryDownload) icon = kDownloadIcon;
+    if (c.kind == VoicePlayKind::pause) icon = chat_glyphs::pause;
+    else if (c.kind == VoicePlayKind::retryDownload) icon = chat_glyphs::download;
     else if (c.kind == VoicePlayKind::retrySend) {
-        icon = kUpwardIcon;
+        icon = chat_glyphs::arrowUpward;
         color = kRetryRed;
     }
     painter.drawPixmap(centre - QPointF(10, 10), MaterialIcons::cachedPixmap(icon, color, 20));
