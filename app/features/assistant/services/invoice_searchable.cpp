@@ -119,45 +119,28 @@ SearchResult invoiceResult(const AssistantDocument& invoice, double score, Docum
 
 }  // namespace
 
-namespace {
-
-// Each order type's shown name and icon.
-struct OrderTypeLook {
-    const char* type;
-    const char* display;
-    const char* icon;
-};
-
-constexpr OrderTypeLook kOrderTypeLooks[] = {
-    {"posOrder", "POS Order", "point_of_sale"},
-    {"salesOrder", "Sales Order", "receipt_long"},
-    {"purchaseOrder", "Purchase Order", "shopping_cart"},
-    {"salesReturn", "Return", "assignment_return"},
-    {"creditNote", "Credit Note", "credit_card"},
-    {"quotation", "Quote", "request_quote"},
-    {"quote", "Quote", "request_quote"},
-};
-
-const OrderTypeLook* orderTypeLook(const QString& orderType)
-{
-    for (const OrderTypeLook& look : kOrderTypeLooks) {
-        if (orderType == QLatin1String(look.type)) return &look;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 QString InvoiceSearchable::orderTypeDisplay(const QString& orderType)
 {
-    const OrderTypeLook* look = orderTypeLook(orderType);
-    return look != nullptr ? QString::fromLatin1(look->display) : orderType;
+    if (orderType == QLatin1String("posOrder")) return QStringLiteral("POS Order");
+    if (orderType == QLatin1String("salesOrder")) return QStringLiteral("Sales Order");
+    if (orderType == QLatin1String("purchaseOrder")) return QStringLiteral("Purchase Order");
+    if (orderType == QLatin1String("salesReturn")) return QStringLiteral("Return");
+    if (orderType == QLatin1String("creditNote")) return QStringLiteral("Credit Note");
+    if (orderType == QLatin1String("quotation") || orderType == QLatin1String("quote")) return QStringLiteral("Quote");
+    return orderType;
 }
 
 QString InvoiceSearchable::iconForOrderType(const QString& orderType)
 {
-    const OrderTypeLook* look = orderTypeLook(orderType);
-    return look != nullptr ? QString::fromLatin1(look->icon) : QStringLiteral("receipt");
+    if (orderType == QLatin1String("posOrder")) return QStringLiteral("point_of_sale");
+    if (orderType == QLatin1String("salesOrder")) return QStringLiteral("receipt_long");
+    if (orderType == QLatin1String("purchaseOrder")) return QStringLiteral("shopping_cart");
+    if (orderType == QLatin1String("salesReturn")) return QStringLiteral("assignment_return");
+    if (orderType == QLatin1String("creditNote")) return QStringLiteral("credit_card");
+    if (orderType == QLatin1String("quotation") || orderType == QLatin1String("quote")) {
+        return QStringLiteral("request_quote");
+    }
+    return QStringLiteral("receipt");
 }
 
 QString InvoiceSearchable::paymentStatusDisplay(const QString& status)
