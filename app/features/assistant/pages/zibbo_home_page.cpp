@@ -3,7 +3,8 @@
 #include "app/widgets/material_icons.h"
 
 #include "app/features/assistant/services/zibbo_service.h"
-#include "app/features/assistant/widgets/zibbo_list_scroller.h"
+#include "app/features/assistant/widgets/zibbo_answer_list.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
@@ -34,12 +35,6 @@ namespace {
 constexpr int kColumnMaxWidth = 700;
 constexpr int kPanelMaxHeight = 400;
 
-QFont homeGlyphFont(int pixels) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QColor dimmedText(const QPalette& palette) {
     QColor color = palette.color(QPalette::Text);
     // Softer than the text, still readable on the page.
@@ -48,14 +43,11 @@ QColor dimmedText(const QPalette& palette) {
 }
 
 // A quick link: its icon above its label, both dimmed, in a round button.
-class QuickActionTile : public QAbstractButton {
+class QuickActionTile : public ZibboGlyphButton {
 public:
     QuickActionTile(QString icon, const QString& label, QWidget* parent)
-        : QAbstractButton(parent), icon_(std::move(icon)) {
-        setText(label);
+        : ZibboGlyphButton(std::move(icon), label, parent) {
         setFixedSize(88, 80);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
     }
 
 protected:
@@ -70,16 +62,13 @@ protected:
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 40, 40);
         }
         p.setPen(dimmedText(palette()));
-        p.setFont(homeGlyphFont(28));
-        p.drawText(QRect(0, 12, width(), 32), Qt::AlignCenter, icon_);
+        p.setFont(ZibboGlyphs::font(28));
+        p.drawText(QRect(0, 12, width(), 32), Qt::AlignCenter, glyph());
         QFont small = font();
         small.setPixelSize(12);
         p.setFont(small);
         p.drawText(QRect(0, 48, width(), 20), Qt::AlignCenter, text());
     }
-
-private:
-    QString icon_;
 };
 
 // The transparent layer under the open app menu: a press outside the menu
@@ -135,7 +124,10 @@ bool assistantIsEnglish()
 int ZibboHomePage::topSpace(int pageHeight) { return std::clamp(pageHeight / 2 - 186, 24, 300); }
 
 ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToApp, Hooks hooks, QWidget* parent)
-    : QWidget(parent), onNavigateToApp_(std::move(onNavigateToApp)), hooks_(std::move(hooks)) {
+    : QWidget(parent),
+      onNavigateToApp_(std::move(onNavigateToApp)),
+      hooks_(std::move(hooks)),
+      query_(this, [this](const QString& text) { search(text); }) {
     if (!hooks_.isEnabled) throw std::invalid_argument("the assistant's page needs the module switches");
     if (!hooks_.searcher) {
         if (!service.isInitialized()) service.initialize();
@@ -149,9 +141,6 @@ ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToAp
     setObjectName(QStringLiteral("zibboHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(debounceMilliseconds);
-    connect(&debounce_, &QTimer::timeout, this, [this] { search(pendingText_); });
     connect(&service, &ZibboService::responseReady, this, &ZibboHomePage::receiveResponse);
     connect(&service, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
     buildPage();
@@ -159,7 +148,7 @@ ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToAp
 }
 
 ZibboHomePage::~ZibboHomePage() {
-    debounce_.stop();
+    query_.stop();
     hideGridMenu();
 }
 
@@ -269,20 +258,9 @@ QWidget* ZibboHomePage::buildInlineResults(QWidget* parent) {
         " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }"));
     model_ = new ZibboResultModel(this);
     tile_ = new ZibboResultTile(this);
-    list_ = new QListView(panel_);
-    list_->setModel(model_);
-    list_->setItemDelegate(tile_);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setMouseTracking(true);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = ZibboAnswerList::create(model_, tile_, this, panel_);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(tile_, &ZibboResultTile::tapped, this, &ZibboHomePage::selectResult);
-    connect(tile_, &ZibboResultTile::copyRequested, this,
-            [this](const CalculationResult& result) { ZibboResultTile::copyToClipboard(this, result); });
     auto* inside = new QVBoxLayout(panel_);
     inside->setContentsMargins(1, 4, 1, 8);
     inside->addWidget(list_);
@@ -318,57 +296,40 @@ bool ZibboHomePage::showsAnswers() const { return !panel_->isHidden(); }
 bool ZibboHomePage::showsNoResults() const { return !noResults_->isHidden(); }
 
 void ZibboHomePage::onQueryChanged(const QString& text) {
-    // Typing after Enter takes the Enter back: the user is still asking.
-    chooseOnAnswer_ = false;
-    debounce_.stop();
     if (text.trimmed().isEmpty()) {
         // Emptying needs no search; an answer still in flight belongs to a text that is gone.
-        awaited_ = -1;
-        loading_ = false;
+        query_.forget();
         model_->setResponse(std::nullopt);
         showState();
         return;
     }
-    pendingText_ = text;
-    debounce_.start();
+    query_.typed(text);
     showState();
 }
 
-void ZibboHomePage::flushPendingSearch() {
-    if (!debounce_.isActive()) return;
-    debounce_.stop();
-    search(pendingText_);
-}
+void ZibboHomePage::flushPendingSearch() { query_.flush(); }
 
 void ZibboHomePage::search(const QString& text) {
     if (text.trimmed().isEmpty()) return;
-    loading_ = true;
+    query_.started();
     showState();
-    awaited_ = hooks_.searcher(text);
+    query_.awaits(hooks_.searcher(text));
 }
 
 void ZibboHomePage::receiveResponse(int queryNumber, const ZibboResponse& response) {
-    // An older query's answer never replaces the newer one's.
-    if (queryNumber != awaited_) return;
-    loading_ = false;
+    if (!query_.answers(queryNumber)) return;
     model_->setResponse(response);
     showState();
     list_->scrollToTop();
-    if (std::exchange(chooseOnAnswer_, false) && model_->resultCount() > 0) selectResult(model_->selectedIndex());
+    if (query_.takeHeldEnter() && model_->resultCount() > 0) selectResult(model_->selectedIndex());
 }
 
 void ZibboHomePage::receiveFailure(int queryNumber) {
-    if (queryNumber != awaited_) return;
-    loading_ = false;
-    chooseOnAnswer_ = false;
-    showState();
+    if (query_.fails(queryNumber)) showState();
 }
 
 void ZibboHomePage::clearSearch() {
-    debounce_.stop();
-    awaited_ = -1;
-    loading_ = false;
-    chooseOnAnswer_ = false;
+    query_.forget();
     bar_->field()->clear();
     bar_->field()->clearFocus();
     model_->setResponse(std::nullopt);
@@ -378,9 +339,9 @@ void ZibboHomePage::clearSearch() {
 void ZibboHomePage::showState() {
     const bool hasText = !bar_->text().trimmed().isEmpty();
     const auto& response = model_->response();
-    const bool answered = !loading_ && response.has_value();
+    const bool answered = !query_.isLoading() && response.has_value();
     const bool hasAnswers = answered && response->totalCount > 0 && model_->resultCount() > 0;
-    busy_->setVisible(loading_);
+    busy_->setVisible(query_.isLoading());
     noResults_->setVisible(answered && hasText && !hasAnswers);
     panel_->setVisible(hasAnswers);
     quick_->setVisible(!hasText);
@@ -388,51 +349,21 @@ void ZibboHomePage::showState() {
     if (hasAnswers) list_->setFixedHeight(std::min(listContentHeight(), kPanelMaxHeight - 12));
 }
 
-int ZibboHomePage::listContentHeight() const {
-    int height = 0;
-    QStyleOptionViewItem option;
-    option.initFrom(list_);
-    option.rect = QRect(0, 0, column_->width(), 0);
-    for (int row = 0; row < model_->rowCount(); ++row) height += tile_->sizeHint(option, model_->index(row)).height();
-    return height + 4;
-}
+int ZibboHomePage::listContentHeight() const { return ZibboAnswerList::rowsHeight(list_, column_->width()) + 4; }
 
 bool ZibboHomePage::handleKey(const QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_Escape:
+    if (key->key() == Qt::Key_Escape) {
         if (!key->isAutoRepeat()) clearSearch();
         return true;
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        if (!key->isAutoRepeat()) moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!key->isAutoRepeat()) chooseForEnter();
-        return true;
-    default:
-        return false;
     }
+    return ZibboAnswerList::handleKey(
+        key, [this](int step) { moveSelection(step); }, [this] { chooseForEnter(); });
 }
 
-void ZibboHomePage::moveSelection(int step) {
-    const int n = model_->resultCount();
-    if (n == 0) return;
-    model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
-    ZibboListScroller::scrollToCentre(list_, model_->rowOfFlatIndex(model_->selectedIndex()));
-}
+void ZibboHomePage::moveSelection(int step) { ZibboAnswerList::moveHighlight(model_, list_, step); }
 
 void ZibboHomePage::chooseForEnter() {
-    // Enter right after typing: the answers shown are for an earlier text, so
-    // choose from the answer to what the field says now, once it arrives.
-    if (debounce_.isActive()) {
-        debounce_.stop();
-        search(pendingText_);
-    }
-    if (loading_) {
-        chooseOnAnswer_ = true;
-        return;
-    }
+    if (query_.holdEnter()) return;
     if (model_->selectedIndex() < model_->resultCount()) selectResult(model_->selectedIndex());
 }
 

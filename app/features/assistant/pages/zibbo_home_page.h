@@ -9,9 +9,9 @@
 
 #include "app/features/assistant/services/zibbo_response.h"
 #include "app/features/assistant/widgets/zibbo_grid_menu.h"
+#include "app/features/assistant/widgets/zibbo_query_run.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -49,7 +49,7 @@ public:
         QString label;
     };
 
-    static constexpr int debounceMilliseconds = 150;
+    static constexpr int debounceMilliseconds = ZibboQueryRun::debounceMilliseconds;
 
     [[nodiscard]] static const std::vector<QuickAction>& quickActions();
     // The space above the mark: half the page less 186, held in 24..300.
@@ -70,8 +70,8 @@ public:
     [[nodiscard]] bool showsQuickActions() const;
     [[nodiscard]] bool showsAnswers() const;
     [[nodiscard]] bool showsNoResults() const;
-    [[nodiscard]] bool isLoading() const { return loading_; }
-    [[nodiscard]] QTimer& debounceTimer() { return debounce_; }
+    [[nodiscard]] bool isLoading() const { return query_.isLoading(); }
+    [[nodiscard]] QTimer& debounceTimer() { return query_.timer(); }
 
     // Runs the pending search now (tests stand in for the 150 ms timer).
     void flushPendingSearch();
@@ -121,12 +121,7 @@ private:
     ZibboResultTile* tile_ = nullptr;
     QWidget* quick_ = nullptr;
     QPointer<QWidget> menuLayer_;
-    QTimer debounce_;
-    QString pendingText_;
-    int awaited_ = -1;
-    bool loading_ = false;
-    // Enter was pressed while the answer to the field's text was still due.
-    bool chooseOnAnswer_ = false;
+    ZibboQueryRun query_;
 };
 
 }  // namespace orvo

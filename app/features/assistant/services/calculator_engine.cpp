@@ -91,13 +91,6 @@ private:
     int depth_ = 0;
 };
 
-const QRegularExpression& conversionPattern()
-{
-    static const QRegularExpression re(QStringLiteral(u"^([\\d,\\.]+)\\s*(usd|lbp|USD|LBP|\\$|\u0644\\.\u0644)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 const QRegularExpression& percentOfPattern()
 {
     static const QRegularExpression re(QStringLiteral(R"(^([\d\.]+)\s*(?:%|percent)\s*(?:of\s*)?([\d,\.]+)$)"),
@@ -154,7 +147,7 @@ std::optional<CalculationResult> CalculatorEngine::calculate(const QString& quer
 
 std::optional<CalculationResult> CalculatorEngine::tryCurrencyConversion(const QString& query) const
 {
-    const auto m = conversionPattern().match(query);
+    const auto m = QueryParser::currencyAmountPattern().match(query);
     if (!m.hasMatch()) return std::nullopt;
     QString amountText = m.captured(1);
     amountText.remove(QLatin1Char(','));

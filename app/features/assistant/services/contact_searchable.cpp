@@ -53,24 +53,20 @@ SearchResult contactResult(const AssistantContact& contact, double score, bool a
     return result;
 }
 
+std::vector<SearchResult> findContacts(const QString& q, const SearchContext& context)
+{
+    const QString strippedQuery = assistant::stripped(q);
+    return assistant::bestResults(
+        AssistantReads(*context.db).contacts(),
+        [&](const AssistantContact& contact) { return contactScore(contact, q, strippedQuery); },
+        [&](const AssistantContact& contact, double score) { return contactResult(contact, score, context.arabic); });
+}
+
 }  // namespace
 
-std::vector<SearchResult> ContactSearchable::search(const QString& query, int, const SearchContext& context) const
+ContactSearchable::ContactSearchable()
+    : KindSearchable({QStringLiteral("contact"), QStringLiteral("Contacts"), QStringLiteral("people"), 20}, &findContacts)
 {
-    if (query.trimmed().isEmpty()) return {};
-    const QString q = query.toLower();
-    const QString strippedQuery = assistant::stripped(q);
-    const std::vector<AssistantContact> contacts = AssistantReads(*context.db).contacts();
-    std::vector<std::pair<std::size_t, double>> scored;
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        const double score = contactScore(contacts[i], q, strippedQuery);
-        if (score > 0) scored.emplace_back(i, score);
-    }
-    std::vector<SearchResult> results;
-    for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(contactResult(contacts[index], score, context.arabic));
-    }
-    return results;
 }
 
 }  // namespace orvo

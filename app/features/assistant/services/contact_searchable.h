@@ -6,14 +6,9 @@
 
 namespace orvo {
 
-class ContactSearchable : public Searchable {
+class ContactSearchable : public KindSearchable {
 public:
-    [[nodiscard]] QString entityType() const override { return QStringLiteral("contact"); }
-    [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Contacts"); }
-    [[nodiscard]] QString entityIcon() const override { return QStringLiteral("people"); }
-    [[nodiscard]] int searchPriority() const override { return 20; }
-    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
-                                                   const SearchContext& context) const override;
+    ContactSearchable();
 };
 
 }  // namespace orvo

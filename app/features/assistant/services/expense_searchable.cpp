@@ -60,25 +60,26 @@ SearchResult expenseResult(const Expense& expense, double score, const QString& 
     return result;
 }
 
+std::vector<SearchResult> findExpenses(std::vector<Expense> expenses, const QString& q, const SearchContext& context)
+{
+    const bool mayBeInDay = assistant::mayBeInDayText(q);
+    return assistant::bestResults(
+        std::move(expenses), [&](const Expense& expense) { return expenseScore(expense, q, mayBeInDay); },
+        [&](const Expense& expense, double score) {
+            return expenseResult(expense, score, context.money.mainCurrency, context.arabic);
+        });
+}
+
 }  // namespace
 
-ExpenseSearchable::ExpenseSearchable(Reader reader) : reader_(reader ? std::move(reader) : Reader(&readExpenses)) {}
-
-std::vector<SearchResult> ExpenseSearchable::search(const QString& query, int, const SearchContext& context) const
+ExpenseSearchable::ExpenseSearchable(Reader reader)
+    : KindSearchable({QStringLiteral("expense"), QStringLiteral("Expenses"), QStringLiteral("money_off"), 50, false,
+                      &SearchContext::expensesEnabled},
+                     [read = reader ? std::move(reader) : Reader(&readExpenses)](const QString& q,
+                                                                                 const SearchContext& context) {
+                         return findExpenses(read(context), q, context);
+                     })
 {
-    if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
-    const QString q = query.toLower();
-    const bool mayBeInDay = assistant::mayBeInDayText(q);
-    std::vector<std::pair<Expense, double>> scored;
-    for (Expense& expense : reader_(context)) {
-        const double score = expenseScore(expense, q, mayBeInDay);
-        if (score > 0) scored.emplace_back(std::move(expense), score);
-    }
-    std::vector<SearchResult> results;
-    for (const auto& [expense, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(expenseResult(expense, score, context.money.mainCurrency, context.arabic));
-    }
-    return results;
 }
 
 }  // namespace orvo

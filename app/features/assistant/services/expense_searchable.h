@@ -10,24 +10,13 @@
 
 namespace orvo {
 
-class ExpenseSearchable : public Searchable {
+class ExpenseSearchable : public KindSearchable {
 public:
     // The live expenses in the main currency, read on the given connection.
     using Reader = std::function<std::vector<Expense>(const SearchContext&)>;
 
     // Without a reader: the expenses table through its service's conversion.
     explicit ExpenseSearchable(Reader reader = {});
-
-    [[nodiscard]] QString entityType() const override { return QStringLiteral("expense"); }
-    [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Expenses"); }
-    [[nodiscard]] QString entityIcon() const override { return QStringLiteral("money_off"); }
-    [[nodiscard]] int searchPriority() const override { return 50; }
-    [[nodiscard]] bool isAvailable(const SearchContext& context) const override { return context.expensesEnabled; }
-    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
-                                                   const SearchContext& context) const override;
-
-private:
-    Reader reader_;
 };
 
 }  // namespace orvo

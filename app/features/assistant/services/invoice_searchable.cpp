@@ -152,10 +152,11 @@ QString InvoiceSearchable::paymentStatusDisplay(const QString& status)
     return status;
 }
 
-std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, const SearchContext& context) const
+namespace {
+
+std::vector<SearchResult> findDocuments(const QString& q, const SearchContext& context)
 {
-    if (query.trimmed().isEmpty()) return {};
-    DocumentScorer scorer(query.toLower(), context.arabic);
+    DocumentScorer scorer(q, context.arabic);
     // Only each match's number and score are kept while reading (nearly every
     // document matches a few scattered letters); the best ten are read again.
     std::vector<std::pair<qint64, double>> scored;
@@ -170,6 +171,14 @@ std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, c
         if (const auto document = reads.document(id)) results.push_back(invoiceResult(*document, score, scorer));
     }
     return results;
+}
+
+}  // namespace
+
+InvoiceSearchable::InvoiceSearchable()
+    : KindSearchable({QStringLiteral("invoice"), QStringLiteral("Orders"), QStringLiteral("receipt_long"), 30, true},
+                     &findDocuments)
+{
 }
 
 }  // namespace orvo

@@ -7,15 +7,9 @@
 
 namespace orvo {
 
-class InvoiceSearchable : public Searchable {
+class InvoiceSearchable : public KindSearchable {
 public:
-    [[nodiscard]] QString entityType() const override { return QStringLiteral("invoice"); }
-    [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Orders"); }
-    [[nodiscard]] QString entityIcon() const override { return QStringLiteral("receipt_long"); }
-    [[nodiscard]] int searchPriority() const override { return 30; }
-    [[nodiscard]] bool readsBeside() const override { return true; }
-    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
-                                                   const SearchContext& context) const override;
+    InvoiceSearchable();
 
     [[nodiscard]] static QString orderTypeDisplay(const QString& orderType);
     [[nodiscard]] static QString iconForOrderType(const QString& orderType);

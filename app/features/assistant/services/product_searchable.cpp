@@ -54,23 +54,19 @@ SearchResult productResult(const AssistantProduct& product, double score, bool a
     return result;
 }
 
+std::vector<SearchResult> findProducts(const QString& q, const SearchContext& context)
+{
+    return assistant::bestResults(
+        AssistantReads(*context.db).products(), [&](const AssistantProduct& product) { return productScore(product, q); },
+        [&](const AssistantProduct& product, double score) { return productResult(product, score, context.arabic); });
+}
+
 }  // namespace
 
-std::vector<SearchResult> ProductSearchable::search(const QString& query, int, const SearchContext& context) const
+ProductSearchable::ProductSearchable()
+    : KindSearchable({QStringLiteral("product"), QStringLiteral("Products"), QStringLiteral("inventory_2"), 10},
+                     &findProducts)
 {
-    if (query.trimmed().isEmpty()) return {};
-    const QString q = query.toLower();
-    const std::vector<AssistantProduct> products = AssistantReads(*context.db).products();
-    std::vector<std::pair<std::size_t, double>> scored;
-    for (std::size_t i = 0; i < products.size(); ++i) {
-        const double score = productScore(products[i], q);
-        if (score > 0) scored.emplace_back(i, score);
-    }
-    std::vector<SearchResult> results;
-    for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(productResult(products[index], score, context.arabic));
-    }
-    return results;
 }
 
 }  // namespace orvo

@@ -6,14 +6,9 @@
 
 namespace orvo {
 
-class ProductSearchable : public Searchable {
+class ProductSearchable : public KindSearchable {
 public:
-    [[nodiscard]] QString entityType() const override { return QStringLiteral("product"); }
-    [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Products"); }
-    [[nodiscard]] QString entityIcon() const override { return QStringLiteral("inventory_2"); }
-    [[nodiscard]] int searchPriority() const override { return 10; }
-    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
-                                                   const SearchContext& context) const override;
+    ProductSearchable();
 };
 
 }  // namespace orvo

@@ -20,13 +20,6 @@ const QRegularExpression& arithmeticPattern()
     return re;
 }
 
-const QRegularExpression& currencyPattern()
-{
-    static const QRegularExpression re(QStringLiteral(u"^([\\d,\\.]+)\\s*(usd|lbp|USD|LBP|\\$|\u0644\\.\u0644)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 const QRegularExpression& percentagePattern()
 {
     static const QRegularExpression re(QStringLiteral(R"(^([\d\.]+)\s*%\s*(?:of\s*)?([\d,\.]+)$)"),
@@ -65,6 +58,13 @@ QString valueText(const QVariant& value)
 }
 
 }  // namespace
+
+const QRegularExpression& QueryParser::currencyAmountPattern()
+{
+    static const QRegularExpression re(QStringLiteral(u"^([\\d,\\.]+)\\s*(usd|lbp|USD|LBP|\\$|\u0644\\.\u0644)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
 
 QString toString(ZibboQueryType type)
 {
@@ -116,7 +116,7 @@ ParsedQuery QueryParser::parse(const QString& query)
         normalized.remove(QLatin1Char(','));
         return {ZibboQueryType::calculation, normalized, {{QStringLiteral("expression"), q}}};
     }
-    if (const auto m = currencyPattern().match(q); m.hasMatch()) {
+    if (const auto m = QueryParser::currencyAmountPattern().match(q); m.hasMatch()) {
         QString amount = m.captured(1);
         amount.remove(QLatin1Char(','));
         const QString currency = normalizeCurrency(m.captured(2));

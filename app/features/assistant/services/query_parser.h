@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QRegularExpression;
+
 namespace orvo {
 
 enum class ZibboQueryType { search, calculation, naturalLanguage, action, navigation };
@@ -31,6 +33,8 @@ public:
     [[nodiscard]] static QString normalizeCurrency(const QString& currency);
     // Digits with at most one decimal point; nullopt for anything else.
     [[nodiscard]] static std::optional<double> readNumber(const QString& text);
+    // An amount and its currency ("1,500 lbp", "20$"): the amount, then the currency as typed.
+    [[nodiscard]] static const QRegularExpression& currencyAmountPattern();
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 // date texts, and keeping an adapter's best ten.
 #pragma once
 
+#include "app/features/assistant/services/search_engine.h"
 #include "base/sqlite/date_time.h"
 
 #include <QLocale>
@@ -72,6 +73,23 @@ std::vector<std::pair<T, double>> keepBest(std::vector<std::pair<T, double>> sco
         std::sort(scored.begin(), scored.end(), byScore);
     }
     return scored;
+}
+
+// The results of the best of `records`, scored by `score` (kept above 0) and
+// each made a result by `toResult`.
+template <typename Record, typename Score, typename ToResult>
+std::vector<SearchResult> bestResults(std::vector<Record> records, const Score& score, const ToResult& toResult)
+{
+    std::vector<std::pair<Record, double>> scored;
+    for (Record& record : records) {
+        const double value = score(record);
+        if (value > 0) scored.emplace_back(std::move(record), value);
+    }
+    std::vector<SearchResult> results;
+    for (const auto& [record, value] : keepBest(std::move(scored), SearchEngine::kMaxResults)) {
+        results.push_back(toResult(record, value));
+    }
+    return results;
 }
 
 }  // namespace orvo::assistant

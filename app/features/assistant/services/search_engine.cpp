@@ -16,6 +16,12 @@
 
 namespace orvo {
 
+std::vector<SearchResult> KindSearchable::search(const QString& query, int, const SearchContext& context) const
+{
+    if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
+    return find_(query.toLower(), context);
+}
+
 namespace {
 
 // The words of a text split at every run of white space, as views into it; a

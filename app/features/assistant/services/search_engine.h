@@ -9,8 +9,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -48,6 +50,41 @@ public:
     // At most kMaxResults, best first; throws on a failed read.
     [[nodiscard]] virtual std::vector<SearchResult> search(const QString& query, int limit,
                                                            const SearchContext& context) const = 0;
+};
+
+// What sets one record adapter apart from the others besides its finder.
+struct SearchableKind {
+    QString type;
+    QString displayName;
+    QString icon;
+    int priority = 0;
+    bool readsBeside = false;
+    // The module switch it is offered under; always offered when null.
+    bool SearchContext::*switchedOn = nullptr;
+};
+
+// A record adapter: its kind and the finder given the lower-case query. An
+// empty query, or one while the kind is switched off, finds nothing unread.
+class KindSearchable : public Searchable {
+public:
+    using Finder = std::function<std::vector<SearchResult>(const QString& lowerQuery, const SearchContext&)>;
+
+    KindSearchable(SearchableKind kind, Finder finder) : kind_(std::move(kind)), find_(std::move(finder)) {}
+
+    [[nodiscard]] QString entityType() const override { return kind_.type; }
+    [[nodiscard]] QString entityTypeDisplayName() const override { return kind_.displayName; }
+    [[nodiscard]] QString entityIcon() const override { return kind_.icon; }
+    [[nodiscard]] int searchPriority() const override { return kind_.priority; }
+    [[nodiscard]] bool isAvailable(const SearchContext& context) const override {
+        return kind_.switchedOn == nullptr || context.*kind_.switchedOn;
+    }
+    [[nodiscard]] bool readsBeside() const override { return kind_.readsBeside; }
+    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
+                                                   const SearchContext& context) const override;
+
+private:
+    SearchableKind kind_;
+    Finder find_;
 };
 
 class SearchEngine {

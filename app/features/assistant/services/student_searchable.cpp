@@ -66,21 +66,26 @@ int StudentSearchable::calculateAge(const QDate& birth, const QDate& today)
     return age;
 }
 
-std::vector<SearchResult> StudentSearchable::search(const QString& query, int, const SearchContext& context) const
+namespace {
+
+std::vector<SearchResult> findStudents(const QString& q, const SearchContext& context)
 {
-    if (query.trimmed().isEmpty() || !isAvailable(context)) return {};
-    const QString q = query.toLower();
     const QString strippedQuery = assistant::stripped(q);
-    std::vector<std::pair<AssistantStudent, double>> scored;
-    for (AssistantStudent& student : AssistantReads(*context.db).activeStudents()) {
-        const double score = studentScore(student, q, strippedQuery);
-        if (score > 0) scored.emplace_back(std::move(student), score);
-    }
-    std::vector<SearchResult> results;
-    for (const auto& [student, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(studentResult(student, score, context.now.date(), context.arabic));
-    }
-    return results;
+    return assistant::bestResults(
+        AssistantReads(*context.db).activeStudents(),
+        [&](const AssistantStudent& student) { return studentScore(student, q, strippedQuery); },
+        [&](const AssistantStudent& student, double score) {
+            return studentResult(student, score, context.now.date(), context.arabic);
+        });
+}
+
+}  // namespace
+
+StudentSearchable::StudentSearchable()
+    : KindSearchable({QStringLiteral("student"), QStringLiteral("Students"), QStringLiteral("school"), 40, false,
+                      &SearchContext::nurseryEnabled},
+                     &findStudents)
+{
 }
 
 }  // namespace orvo

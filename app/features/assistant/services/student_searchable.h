@@ -9,15 +9,9 @@
 
 namespace orvo {
 
-class StudentSearchable : public Searchable {
+class StudentSearchable : public KindSearchable {
 public:
-    [[nodiscard]] QString entityType() const override { return QStringLiteral("student"); }
-    [[nodiscard]] QString entityTypeDisplayName() const override { return QStringLiteral("Students"); }
-    [[nodiscard]] QString entityIcon() const override { return QStringLiteral("school"); }
-    [[nodiscard]] int searchPriority() const override { return 40; }
-    [[nodiscard]] bool isAvailable(const SearchContext& context) const override { return context.nurseryEnabled; }
-    [[nodiscard]] std::vector<SearchResult> search(const QString& query, int limit,
-                                                   const SearchContext& context) const override;
+    StudentSearchable();
 
     // Whole years from the birth date to `today`.
     [[nodiscard]] static int calculateAge(const QDate& birth, const QDate& today);

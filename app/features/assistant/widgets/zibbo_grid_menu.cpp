@@ -1,4 +1,5 @@
 #include "app/features/assistant/widgets/zibbo_grid_menu.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 
 #include "app/theme/app_fonts.h"
 
@@ -16,20 +17,11 @@ namespace {
 constexpr int kMenuRowHeight = 40;
 constexpr int kMenuMaxHeight = 400;
 
-QFont menuGlyphFont(int pixels) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // One entry: icon and label, highlighted under the pointer.
-class GridMenuRow : public QAbstractButton {
+class GridMenuRow : public ZibboGlyphButton {
 public:
-    GridMenuRow(QString icon, const QString& label, QWidget* parent) : QAbstractButton(parent), icon_(std::move(icon)) {
-        setText(label);
+    GridMenuRow(QString icon, const QString& label, QWidget* parent) : ZibboGlyphButton(std::move(icon), label, parent) {
         setFixedHeight(kMenuRowHeight);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
     }
     [[nodiscard]] QSize sizeHint() const override {
         return {16 + 22 + 12 + fontMetrics().horizontalAdvance(text()) + 24, kMenuRowHeight};
@@ -45,21 +37,18 @@ protected:
             p.fillRect(rect(), hover);
         }
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRect glyph(rtl ? width() - 16 - 22 : 16, (height() - 22) / 2, 22, 22);
+        const QRect glyphBox(rtl ? width() - 16 - 22 : 16, (height() - 22) / 2, 22, 22);
         QColor dim = palette().color(QPalette::Text);
         dim.setAlphaF(0.7F);
         p.setPen(dim);
-        p.setFont(menuGlyphFont(20));
-        p.drawText(glyph, Qt::AlignCenter, icon_);
+        p.setFont(ZibboGlyphs::font(20));
+        p.drawText(glyphBox, Qt::AlignCenter, glyph());
         p.setPen(palette().color(QPalette::Text));
         p.setFont(font());
-        const QRect label = rtl ? QRect(12, 0, glyph.left() - 24, height())
-                                : QRect(glyph.right() + 12, 0, width() - glyph.right() - 24, height());
+        const QRect label = rtl ? QRect(12, 0, glyphBox.left() - 24, height())
+                                : QRect(glyphBox.right() + 12, 0, width() - glyphBox.right() - 24, height());
         p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
     }
-
-private:
-    QString icon_;
 };
 
 QWidget* menuHeader(const ZibboMenuCategory& category, const QString& text, QWidget* parent) {
@@ -68,7 +57,7 @@ QWidget* menuHeader(const ZibboMenuCategory& category, const QString& text, QWid
     row->setContentsMargins(16, 10, 16, 4);
     row->setSpacing(8);
     auto* glyph = new QLabel(category.icon, strip);
-    glyph->setFont(menuGlyphFont(16));
+    glyph->setFont(ZibboGlyphs::font(16));
     auto* label = new QLabel(text, strip);
     QFont bold = AppFonts::scaled(label->font(), 0.85);
     bold.setBold(true);

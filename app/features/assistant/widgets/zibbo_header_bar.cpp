@@ -1,4 +1,5 @@
 #include "app/features/assistant/widgets/zibbo_header_bar.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 
 #include "app/l10n/app_localizations.h"
 
@@ -6,17 +7,6 @@
 #include <QPainter>
 
 namespace orvo {
-namespace {
-
-void drawHeaderGlyph(QPainter& p, const QRect& rect, const QString& name, int pixels, const QColor& color) {
-    QFont glyphs(QStringLiteral("Material Icons"));
-    glyphs.setPixelSize(pixels);
-    p.setFont(glyphs);
-    p.setPen(color);
-    p.drawText(rect, Qt::AlignCenter, name);
-}
-
-}  // namespace
 
 ZibboHeaderBar::ZibboHeaderBar(int maxWidth, QWidget* parent) : QAbstractButton(parent), maxWidth_(maxWidth) {
     setFixedHeight(28);
@@ -39,7 +29,7 @@ void ZibboHeaderBar::paintEvent(QPaintEvent*) {
     dim.setAlphaF(0.6F);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect icon(rtl ? width() - 28 : 6, 4, 20, 20);
-    drawHeaderGlyph(p, icon, QStringLiteral("rocket_launch"), 16, palette().color(QPalette::Highlight));
+    ZibboGlyphs::draw(p, icon, QStringLiteral("rocket_launch"), 16, palette().color(QPalette::Highlight));
     QFont small = font();
     small.setPixelSize(10);
     const int capWidth = QFontMetrics(small).horizontalAdvance(QStringLiteral("Ctrl+K")) + 10;

@@ -3,7 +3,8 @@
 #include "app/core/app_logger.h"
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_dim_label.h"
-#include "app/features/assistant/widgets/zibbo_list_scroller.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
+#include "app/features/assistant/widgets/zibbo_answer_list.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
@@ -84,13 +85,11 @@ QWidget* keyHint(const QString& key, const QString& name, QWidget* parent) {
 }  // namespace
 
 ZibboOverlay::ZibboOverlay(QWidget* window, ZibboService& service, Searcher searcher)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), service_(service) {
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), service_(service),
+      query_(this, [this](const QString& text) { search(text); }) {
     setSearcher(std::move(searcher));
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(debounceMilliseconds);
-    connect(&debounce_, &QTimer::timeout, this, [this] { search(pendingText_); });
     connect(&service_, &ZibboService::responseReady, this, &ZibboOverlay::receiveResponse);
     connect(&service_, &ZibboService::searchFailed, this, [this](int number, const QString&) { receiveFailure(number); });
     buildPanel();
@@ -116,11 +115,7 @@ void ZibboOverlay::coverWindow() {
 
 void ZibboOverlay::reset(Searcher searcher) {
     setSearcher(std::move(searcher));
-    debounce_.stop();
-    pendingText_.clear();
-    awaited_ = -1;  // an answer still in flight belongs to the last opening
-    loading_ = false;
-    chooseOnAnswer_ = false;
+    query_.forget();  // an answer still in flight belongs to the last opening
     chosen_.reset();
     setResult(0);
     bar_->field()->clear();
@@ -135,7 +130,7 @@ void ZibboOverlay::reset(Searcher searcher) {
     currentOverlay = this;
 }
 
-ZibboOverlay::~ZibboOverlay() { debounce_.stop(); }
+ZibboOverlay::~ZibboOverlay() { query_.stop(); }
 
 void ZibboOverlay::buildPanel() {
     panel_ = new QWidget(this);
@@ -159,9 +154,7 @@ void ZibboOverlay::buildPanel() {
     auto* none = new QWidget(states_);
     auto* noneColumn = new QVBoxLayout(none);
     auto* noneIcon = new QLabel(QStringLiteral("search_off"), none);
-    QFont glyphs(QStringLiteral("Material Icons"));
-    glyphs.setPixelSize(40);
-    noneIcon->setFont(glyphs);
+    noneIcon->setFont(ZibboGlyphs::font(40));
     noneIcon->setAlignment(Qt::AlignCenter);
     auto* noneText = new QLabel(none);
     noneText->setObjectName(QStringLiteral("zibboNoResults"));
@@ -184,16 +177,7 @@ void ZibboOverlay::buildPanel() {
     divider->setPalette(line);
     model_ = new ZibboResultModel(this);
     tile_ = new ZibboResultTile(this);
-    list_ = new QListView(results);
-    list_->setModel(model_);
-    list_->setItemDelegate(tile_);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setFocusPolicy(Qt::NoFocus);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setMouseTracking(true);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = ZibboAnswerList::create(model_, tile_, this, results);
     QPalette clear = list_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     list_->setPalette(clear);
@@ -206,8 +190,6 @@ void ZibboOverlay::buildPanel() {
     };
     connect(model_, &QAbstractItemModel::modelReset, this, selectHighlighted);
     connect(model_, &QAbstractItemModel::dataChanged, this, selectHighlighted);
-    connect(tile_, &ZibboResultTile::copyRequested, this,
-            [this](const CalculationResult& result) { ZibboResultTile::copyToClipboard(this, result); });
 
     auto* footer = new QWidget(results);
     footer->setFixedHeight(kFooterHeight);
@@ -265,37 +247,25 @@ bool ZibboOverlay::showsNoResults() const { return states_->currentIndex() == no
 
 QString ZibboOverlay::footerTimeText() const { return time_->isHidden() ? QString() : time_->text(); }
 
-void ZibboOverlay::onQueryChanged(const QString& text) {
-    // Typing after Enter takes the Enter back: the user is still asking.
-    chooseOnAnswer_ = false;
-    pendingText_ = text;
-    debounce_.start();
-}
+void ZibboOverlay::onQueryChanged(const QString& text) { query_.typed(text); }
 
-void ZibboOverlay::flushPendingSearch() {
-    if (!debounce_.isActive()) return;
-    debounce_.stop();
-    search(pendingText_);
-}
+void ZibboOverlay::flushPendingSearch() { query_.flush(); }
 
 void ZibboOverlay::search(const QString& text) {
     if (text.trimmed().isEmpty()) {
         // An answer still in flight belongs to a text that is gone.
-        awaited_ = -1;
-        loading_ = false;
+        query_.forget();
         model_->setResponse(std::nullopt);
         showState();
         return;
     }
-    loading_ = true;
+    query_.started();
     showState();
-    awaited_ = searcher_(text);
+    query_.awaits(searcher_(text));
 }
 
 void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& response) {
-    // An older query's answer never replaces the newer one's.
-    if (queryNumber != awaited_) return;
-    loading_ = false;
+    if (!query_.answers(queryNumber)) return;
     model_->setResponse(response);
     time_->setText(elapsedText(response.elapsedMilliseconds));
     time_->setHidden(response.elapsedMilliseconds <= 0);
@@ -304,20 +274,17 @@ void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& respons
     showState();
     list_->scrollToTop();
     AppLogger::i(QStringLiteral("Assistant answer shown: %1 results").arg(model_->resultCount()));
-    if (std::exchange(chooseOnAnswer_, false)) chooseHighlighted();
+    if (query_.takeHeldEnter()) chooseHighlighted();
 }
 
 void ZibboOverlay::receiveFailure(int queryNumber) {
-    if (queryNumber != awaited_) return;
-    loading_ = false;
-    chooseOnAnswer_ = false;
-    showState();
+    if (query_.fails(queryNumber)) showState();
 }
 
 void ZibboOverlay::showState() {
     const auto& response = model_->response();
     Page page = emptyPage;
-    if (loading_) {
+    if (query_.isLoading()) {
         page = loadingPage;
     } else if (response) {
         page = response->totalCount > 0 && model_->resultCount() > 0 ? resultsPage : noResultsPage;
@@ -326,16 +293,7 @@ void ZibboOverlay::showState() {
     place();
 }
 
-int ZibboOverlay::listContentHeight() const {
-    int height = 0;
-    QStyleOptionViewItem option;
-    option.initFrom(list_);
-    option.rect = QRect(0, 0, panel_->width(), 0);
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        height += tile_->sizeHint(option, model_->index(row)).height();
-    }
-    return height + 8;
-}
+int ZibboOverlay::listContentHeight() const { return ZibboAnswerList::rowsHeight(list_, panel_->width()) + 8; }
 
 void ZibboOverlay::place() {
     if (panel_ == nullptr) return;
@@ -425,40 +383,17 @@ void ZibboOverlay::mousePressEvent(QMouseEvent* event) {
 
 bool ZibboOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched != bar_->field() || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        if (!key->isAutoRepeat()) moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (ZibboAnswerList::handleKey(
+            key, [this](int step) { moveSelection(step); }, [this] { chooseForEnter(); }))
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!key->isAutoRepeat()) chooseForEnter();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
+    return QDialog::eventFilter(watched, event);
 }
 
-void ZibboOverlay::moveSelection(int step) {
-    const int n = model_->resultCount();
-    if (n == 0) return;
-    model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
-    ZibboListScroller::scrollToCentre(list_, model_->rowOfFlatIndex(model_->selectedIndex()));
-}
+void ZibboOverlay::moveSelection(int step) { ZibboAnswerList::moveHighlight(model_, list_, step); }
 
 void ZibboOverlay::chooseForEnter() {
-    // Enter right after typing: the answers shown are for an earlier text, so
-    // choose from the answer to what the field says now, once it arrives.
-    if (debounce_.isActive()) {
-        debounce_.stop();
-        search(pendingText_);
-    }
-    if (loading_) {
-        chooseOnAnswer_ = true;
-        return;
-    }
-    chooseHighlighted();
+    if (!query_.holdEnter()) chooseHighlighted();
 }
 
 void ZibboOverlay::chooseHighlighted() {
@@ -488,8 +423,7 @@ std::optional<ZibboResult> ZibboOverlay::show(QWidget* context, ZibboService& se
     if (!overlay) return std::nullopt;  // the window went away meanwhile
     std::optional<ZibboResult> result = overlay->chosen();
     // Nothing of this opening may act later while it waits hidden.
-    overlay->awaited_ = -1;
-    overlay->debounce_.stop();
+    overlay->query_.stop();
     if (result && caller) {
         if (handler) {
             handler(caller, *result);

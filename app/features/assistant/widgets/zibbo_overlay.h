@@ -9,12 +9,12 @@
 #pragma once
 
 #include "app/features/assistant/services/zibbo_response.h"
+#include "app/features/assistant/widgets/zibbo_query_run.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -37,7 +37,7 @@ public:
     using Searcher = std::function<int(const QString&)>;
     using ResultHandler = std::function<void(QWidget* context, const ZibboResult&)>;
 
-    static constexpr int debounceMilliseconds = 150;
+    static constexpr int debounceMilliseconds = ZibboQueryRun::debounceMilliseconds;
 
     // `service` answers the queries and outlives the overlay.
     ZibboOverlay(QWidget* window, ZibboService& service, Searcher searcher = {});
@@ -64,8 +64,8 @@ public:
     [[nodiscard]] ZibboResultModel* resultModel() const { return model_; }
     [[nodiscard]] QListView* resultList() const { return list_; }
     [[nodiscard]] QWidget* panel() const { return panel_; }
-    [[nodiscard]] QTimer& debounceTimer() { return debounce_; }
-    [[nodiscard]] bool isLoading() const { return loading_; }
+    [[nodiscard]] QTimer& debounceTimer() { return query_.timer(); }
+    [[nodiscard]] bool isLoading() const { return query_.isLoading(); }
     [[nodiscard]] bool showsNoResults() const;
     [[nodiscard]] QString footerTimeText() const;
     [[nodiscard]] const std::optional<ZibboResult>& chosen() const { return chosen_; }
@@ -111,12 +111,7 @@ private:
     QLabel* time_ = nullptr;
     ZibboResultModel* model_ = nullptr;
     ZibboResultTile* tile_ = nullptr;
-    QTimer debounce_;
-    QString pendingText_;
-    int awaited_ = -1;
-    bool loading_ = false;
-    // Enter was pressed while the answer to the field's text was still due.
-    bool chooseOnAnswer_ = false;
+    ZibboQueryRun query_;
     std::optional<ZibboResult> chosen_;
     QImage card_;
     // The window as it was when the overlay opened, already dimmed.

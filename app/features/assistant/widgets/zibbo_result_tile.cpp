@@ -1,4 +1,5 @@
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/l10n/program_language.h"
@@ -93,9 +94,7 @@ void paintIconBox(QPainter* p, const QRect& box, const QString& icon, const QCol
     p->setPen(Qt::NoPen);
     p->setBrush(tint);
     p->drawRoundedRect(box, 8, 8);
-    QFont glyphs(QStringLiteral("Material Icons"));
-    glyphs.setPixelSize(20);
-    p->setFont(glyphs);
+    p->setFont(ZibboGlyphs::font(20));
     // Read against the tinted box, not the card.
     const auto mix = [](double a, double b) { return a + (b - a) * 0.15; };
     const QColor box15 = QColor::fromRgbF(mix(ground.redF(), accent.redF()), mix(ground.greenF(), accent.greenF()),
@@ -208,8 +207,7 @@ void paintSearchTile(QPainter* p, const QRect& tile, const SearchResult& r, cons
                   lines[i].second);
     }
     if (trailing > 0) {
-        QFont glyphs(QStringLiteral("Material Icons"));
-        glyphs.setPixelSize(20);
+        const QFont glyphs = ZibboGlyphs::font(20);
         const QRect chevron(tile.right() - kPad - 20, tile.center().y() - 10, 20, 20);
         paintLine(p, mirrored(chevron, tile, dir),
                   dir == Qt::RightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), glyphs,
@@ -242,9 +240,7 @@ void paintCalculationTile(QPainter* p, const QRect& tile, const CalculationResul
     }
     paintLine(p, mirrored(QRect(column.left(), y, column.width(), 18), tile, dir), r.description, sized(base, 0.9),
               c.dim);
-    QFont glyphs(QStringLiteral("Material Icons"));
-    glyphs.setPixelSize(18);
-    paintLine(p, ZibboResultTile::copyButtonRect(tile, dir), QStringLiteral("content_copy"), glyphs, c.dim,
+    paintLine(p, ZibboResultTile::copyButtonRect(tile, dir), QStringLiteral("content_copy"), ZibboGlyphs::font(18), c.dim,
               Qt::AlignCenter);
 }
 

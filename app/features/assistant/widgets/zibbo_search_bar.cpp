@@ -1,4 +1,5 @@
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/features/assistant/widgets/zibbo_glyphs.h"
 
 #include "app/features/assistant/widgets/zibbo_dim_label.h"
 #include "app/l10n/program_language.h"
@@ -14,15 +15,6 @@
 #include <QToolButton>
 
 namespace orvo {
-namespace {
-
-QFont glyphFont(int pixels) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-}  // namespace
 
 ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)),
@@ -40,7 +32,7 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
                                 this)) {
     setFixedHeight(options_.isLarge ? 52 : 48);
     icon_->setObjectName(QStringLiteral("zibboSearchIcon"));
-    icon_->setFont(glyphFont(22));
+    icon_->setFont(ZibboGlyphs::font(22));
     field_->setFrame(false);
     // The bar draws the frame: the application's own field border and padding
     // would draw a second frame inside it and squeeze the text.
@@ -54,7 +46,7 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
         field_->setFont(AppFonts::scaled(field_->font(), 1.15));
     }
     clear_->setText(QStringLiteral("close"));
-    clear_->setFont(glyphFont(18));
+    clear_->setFont(ZibboGlyphs::font(18));
     clear_->setToolTip(inProgramLanguage("Clear", "مسح"));
     clear_->setAutoRaise(true);
     clear_->setFocusPolicy(Qt::NoFocus);

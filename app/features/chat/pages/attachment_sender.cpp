@@ -2,6 +2,7 @@
 
 #include "app/features/chat/models/attachment_rules.h"
 #include "app/features/chat/pages/chat_screen_services.h"
+#include "app/features/chat/pages/reply_for_send.h"
 
 #include "chat/services/future_failure.h"
 #include "chat/services/status_clock.h"
@@ -131,16 +132,11 @@ AttachmentSender::OutgoingPtr AttachmentSender::begin(const QString& type, const
     // begun in another conversation is not this message's.
     const chat::ReplyState& reply = reply_->state();
     if (reply.isReplying()) {
-        const std::optional<QString> shown = screen_.currentChatId();
-        if (!reply.chatId || reply.chatId->isEmpty() || !shown || *reply.chatId == *shown) {
+        if (replyBelongsTo(reply, screen_.currentChatId())) {
             send->replyToMessageId = reply.replyingTo->id;
             send->replyType = reply.replyingTo->type;
             send->replyPreview = reply.replyPreviewText();
-            try {
-                send->replyMediaPath = reply.mediaPath();
-            } catch (const std::exception& e) {
-                Logger::warning(QStringLiteral("Reply thumbnail: %1").arg(QString::fromUtf8(e.what())));
-            }
+            send->replyMediaPath = replyThumbnail(reply);
         }
         reply_->clearReply();
     }

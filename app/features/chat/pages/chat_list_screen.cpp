@@ -205,35 +205,37 @@ QWidget* ChatListScreen::buildStates()
     return states_;
 }
 
+QLabel* ChatListScreen::buildReloadState(const ReloadState& state)
+{
+    auto* page = new QWidget(states_);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    column->addWidget(centred(state.glyph, state.glyphPixels, false, page));
+    column->addWidget(centred(state.title, state.titlePixels, true, page));
+    QLabel* detail = centred(state.detail, 13, false, page);
+    column->addWidget(detail);
+    auto* reload = new QPushButton(state.action, page);
+    connect(reload, &QPushButton::clicked, this, [this] { chats_.restart(); });
+    column->addWidget(reload, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return detail;
+}
+
 QWidget* ChatListScreen::buildFailedState()
 {
-    auto* failed = new QWidget(states_);
-    auto* failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch();
-    failedColumn->addWidget(centred(QStringLiteral("⚠"), 40, false, failed));
-    failedColumn->addWidget(centred(chat_text::pick("Error loading conversations", "تعذّر تحميل المحادثات"), 16, true, failed));
-    errorText_ = centred(QString(), 13, false, failed);
-    failedColumn->addWidget(errorText_);
-    auto* retry = new QPushButton(chat_text::pick("Retry", "إعادة المحاولة"), failed);
-    connect(retry, &QPushButton::clicked, this, [this] { chats_.restart(); });
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch();
-    return failed;
+    errorText_ = buildReloadState({QStringLiteral("⚠"), 40,
+                                   chat_text::pick("Error loading conversations", "تعذّر تحميل المحادثات"), 16, QString(),
+                                   chat_text::pick("Retry", "إعادة المحاولة")});
+    return errorText_->parentWidget();
 }
 
 QWidget* ChatListScreen::buildEmptyState()
 {
-    auto* empty = new QWidget(states_);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    emptyColumn->addWidget(centred(QStringLiteral("💬"), 48, false, empty));
-    emptyColumn->addWidget(centred(chat_text::pick("No conversations yet", "لا توجد محادثات بعد"), 17, true, empty));
-    emptyColumn->addWidget(centred(chat_text::pick("Press Refresh or start a chat with the message button", "اضغط تحديث أو ابدأ محادثة بزر الرسالة"), 13, false, empty));
-    auto* refresh = new QPushButton(chat_text::pick("Refresh", "تحديث"), empty);
-    connect(refresh, &QPushButton::clicked, this, [this] { chats_.restart(); });
-    emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch();
-    return empty;
+    return buildReloadState({QStringLiteral("💬"), 48, chat_text::pick("No conversations yet", "لا توجد محادثات بعد"), 17,
+                             chat_text::pick("Press Refresh or start a chat with the message button",
+                                             "اضغط تحديث أو ابدأ محادثة بزر الرسالة"),
+                             chat_text::pick("Refresh", "تحديث")})
+        ->parentWidget();
 }
 
 void ChatListScreen::resizeEvent(QResizeEvent* event)

@@ -82,6 +82,17 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildStates();
+    // A page instead of the list: a glyph, a title, a detail line and a
+    // button that reads the list again; gives the detail line.
+    struct ReloadState {
+        QString glyph;
+        int glyphPixels = 0;
+        QString title;
+        int titlePixels = 0;
+        QString detail;
+        QString action;
+    };
+    QLabel* buildReloadState(const ReloadState& state);
     QWidget* buildFailedState();
     QWidget* buildEmptyState();
     void followList();

@@ -45,6 +45,7 @@ namespace orvo {
 
 class AttachmentPicker;
 class AttachmentSender;
+class BottomNotice;
 class ChatAvatar;
 class DownloadProgressTimer;
 class Composer;
@@ -280,8 +281,7 @@ private:
     QLabel* searchCounter_ = nullptr;
     QToolButton* searchUp_ = nullptr;
     QToolButton* searchDown_ = nullptr;
-    QLabel* notice_ = nullptr;
-    QTimer* noticeTimer_ = nullptr;
+    BottomNotice* notice_ = nullptr;
     QPointer<QWidget> progress_;
     AttachmentSender* attachmentSender_ = nullptr;
     AttachmentPicker* attachmentPicker_ = nullptr;

@@ -4,6 +4,8 @@
 #include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/message_text.h"
+#include "app/features/chat/pages/bar_parts.h"
+#include "app/features/chat/pages/bottom_notice.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/message_action_services.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -35,19 +37,6 @@ namespace orvo {
 
 using chat::Logger;
 
-namespace {
-
-QToolButton* barButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
-
-}  // namespace
 
 void ChatScreen::buildActionBars(QWidget* appBar)
 {
@@ -134,13 +123,7 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     connect(list_, &ConversationListView::selectionToggled, this, &ChatScreen::toggleSelection);
     connect(list_, &ConversationListView::reactionTapped, this, &ChatScreen::tapReaction);
 
-    notice_ = new QLabel(this);
-    notice_->setObjectName(QStringLiteral("chatNotice"));
-    notice_->setTextFormat(Qt::PlainText);
-    notice_->hide();
-    noticeTimer_ = new QTimer(this);
-    noticeTimer_->setSingleShot(true);
-    connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
+    notice_ = new BottomNotice(QStringLiteral("chatNotice"), this);
     refreshBars();
 }
 
@@ -288,14 +271,7 @@ bool ChatScreen::confirm(const ConfirmText& text)
 void ChatScreen::showNotice(const QString& text, const QColor& color, int ms)
 {
     Logger::info(QStringLiteral("Chat screen notice: ") + text);
-    notice_->setText(text);
-    notice_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 10px 16px;")
-                               .arg(color.name()));
-    notice_->adjustSize();
-    notice_->move((width() - notice_->width()) / 2, height() - notice_->height() - 96);
-    notice_->show();
-    notice_->raise();
-    noticeTimer_->start(ms);
+    notice_->showText(text, color, 96, ms);
     emit noticeShown(text, color, ms);
 }
 

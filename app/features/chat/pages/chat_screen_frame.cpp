@@ -5,6 +5,7 @@
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/pages/attachment_picker.h"
 #include "app/features/chat/pages/attachment_sender.h"
+#include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/media_bubble_actions.h"
 #include "app/features/chat/pages/reply_banner.h"
@@ -154,24 +155,14 @@ QWidget* ChatScreen::buildAppBar()
     row->addWidget(titleLabel_, 1);
     installLayoutDirectionWatch(bar, [this] { refreshTitle(); });
     if (args_.isGroup) {
-        auto* info = new QToolButton(bar);
-        info->setObjectName(QStringLiteral("chatGroupInfo"));
-        info->setText(QStringLiteral("\u24D8"));
-        info->setAutoRaise(true);
+        auto* info = barButton(bar, "chatGroupInfo", QStringLiteral("\u24D8"));
         connect(info, &QToolButton::clicked, this, &ChatScreen::infoRequested);
         row->addWidget(info);
     }
-    auto* search = new QToolButton(bar);
-    search->setObjectName(QStringLiteral("chatSearch"));
-    search->setText(QStringLiteral("\U0001F50D"));
-    search->setToolTip(chat_text::pick("Search messages", "البحث في الرسائل"));
-    search->setAutoRaise(true);
+    auto* search = barButton(bar, "chatSearch", QStringLiteral("\U0001F50D"), chat_text::pick("Search messages", "البحث في الرسائل"));
     connect(search, &QToolButton::clicked, this, &ChatScreen::searchRequested);
     row->addWidget(search);
-    auto* more = new QToolButton(bar);
-    more->setObjectName(QStringLiteral("chatMenu"));
-    more->setText(QStringLiteral("\u22EE"));
-    more->setAutoRaise(true);
+    auto* more = barButton(bar, "chatMenu", QStringLiteral("\u22EE"));
     auto* menu = new QMenu(more);
     const ThemeData& theme = AppTheme::current();
     const QColor menuText = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;

@@ -3,6 +3,7 @@
 // to support, and clearing the chat from this device.
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/models/chat_texts.h"
+#include "app/features/chat/pages/bottom_notice.h"
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"

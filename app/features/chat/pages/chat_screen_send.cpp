@@ -5,6 +5,7 @@
 #include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/link_trackers.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/reply_for_send.h"
 #include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -70,17 +71,12 @@ void ChatScreen::sendMessage()
     send->senderId = *user;
     // A reply begun in another conversation is not this message's.
     const chat::ReplyState& reply = reply_->state();
-    if (reply.isReplying() && (!reply.chatId || reply.chatId->isEmpty() || !currentChatId_ || *reply.chatId == *currentChatId_)) {
+    if (reply.isReplying() && replyBelongsTo(reply, currentChatId_)) {
         send->replyTo = reply.replyingTo;
         send->replyChatId = reply.chatId;
         send->replySender = reply.senderName.value_or(QString());
         send->replyPreview = reply.replyPreviewText();
-        try {
-            send->replyMediaPath = reply.mediaPath();
-        } catch (const std::exception& e) {
-            // The reply goes without its thumbnail rather than not at all.
-            Logger::warning(QStringLiteral("Reply thumbnail: %1").arg(QString::fromUtf8(e.what())));
-        }
+        send->replyMediaPath = replyThumbnail(reply);
         reply_->clearReply();
     }
     input_->clearText();

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -31,23 +30,9 @@ ContactInfoScreen::ContactInfoScreen(ChatInfoServices& services, QString userId,
 {
     setObjectName(QStringLiteral("contactInfoScreen"));
     if (chatId_ && chatId_->isEmpty()) chatId_.reset();
-    timer_ = new QTimer(this);
-    timer_->setInterval(refreshMs);
-    connect(timer_, &QTimer::timeout, this, &ContactInfoScreen::refresh);
+    refreshWhileShown(refreshMs, [this] { refresh(); });
     showLoading();
     refresh();
-}
-
-void ContactInfoScreen::showEvent(QShowEvent* event)
-{
-    InfoPageFrame::showEvent(event);
-    if (!timer_->isActive()) timer_->start();
-}
-
-void ContactInfoScreen::hideEvent(QHideEvent* event)
-{
-    InfoPageFrame::hideEvent(event);
-    timer_->stop();
 }
 
 QString ContactInfoScreen::statusLine(const std::optional<chat::User>& user, const QDateTime& now)

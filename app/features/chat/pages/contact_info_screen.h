@@ -38,10 +38,6 @@ signals:
     // A read was shown (tests).
     void shown();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render(const std::optional<chat::User>& user);
     [[nodiscard]] QWidget* buildHeader(const std::optional<chat::User>& user, QWidget* parent);
@@ -52,7 +48,6 @@ private:
     QString fallbackName_;
     std::optional<QString> chatId_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
-    QTimer* timer_ = nullptr;
     quint64 reads_ = 0;
 };
 

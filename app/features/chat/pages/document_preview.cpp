@@ -1,4 +1,7 @@
 #include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
+#include "app/features/chat/pages/bar_parts.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/attachment_rules.h"
@@ -23,9 +26,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kDocumentBack = 0xe5c4;
-constexpr char16_t kDocumentFolder = 0xe2c7;
-constexpr char16_t kDocumentSend = 0xe163;
 
 // At most `lines` lines of `width`, the last cut with an ellipsis.
 QString elidedLines(const QString& text, const QFont& font, int width, int lines)
@@ -68,12 +68,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("documentPreviewBack"));
-    back->setAutoRaise(true);
-    back->setToolTip(chat_text::pick("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kDocumentBack, theme.scheme.onSurface, 24));
-    back->setIconSize(QSize(24, 24));
+    auto* back = backIconButton(bar, "documentPreviewBack", theme.scheme.onSurface);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(chat_text::pick("Send Document", "إرسال مستند"), bar);
     title->setObjectName(QStringLiteral("documentPreviewTitle"));
@@ -105,7 +100,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     sendRow->setContentsMargins(12, 0, 12, 0);
     sendRow->setSpacing(8);
     auto* sendIcon = new QLabel(send);
-    sendIcon->setPixmap(MaterialIcons::pixmap(kDocumentSend, theme.scheme.onPrimary, 20, devicePixelRatioF()));
+    sendIcon->setPixmap(MaterialIcons::pixmap(chat_glyphs::send, theme.scheme.onPrimary, 20, devicePixelRatioF()));
     auto* sendWords = new QLabel(sendText, send);
     sendWords->setObjectName(QStringLiteral("documentPreviewSendText"));
     sendWords->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 15px; font-weight: 600;")
@@ -166,15 +161,11 @@ QWidget* DocumentPreviewScreen::buildBody()
     detail->setStyleSheet(QStringLiteral("color: %1;").arg(detailInk.name()));
     column->addWidget(detail);
     column->addSpacing(16);
-    auto* box = new QWidget(body);
-    box->setObjectName(QStringLiteral("documentPreviewFolderBox"));
-    box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#documentPreviewFolderBox { background: %1; border-radius: 12px; }")
-                           .arg(theme.scheme.surface.darker(106).name()));
+    QWidget* box = roundedPanel(QStringLiteral("documentPreviewFolderBox"), theme.scheme.surface.darker(106), 12, body);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     auto* folderIcon = new QLabel(box);
-    folderIcon->setPixmap(MaterialIcons::pixmap(kDocumentFolder, dim, 20, devicePixelRatioF()));
+    folderIcon->setPixmap(MaterialIcons::pixmap(chat_glyphs::folder, dim, 20, devicePixelRatioF()));
     folder_ = new QLabel(box);
     folder_->setObjectName(QStringLiteral("documentPreviewFolder"));
     folder_->setTextFormat(Qt::PlainText);

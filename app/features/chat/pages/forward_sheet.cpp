@@ -5,6 +5,7 @@
 #include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/models/sender_colors.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -32,10 +33,8 @@ void quietRows(QListWidget& list)
 {
     const QColor primary = AppTheme::current().scheme.primary;
     list.setSelectionMode(QAbstractItemView::NoSelection);
-    list.setStyleSheet(QStringLiteral("QListWidget::item:hover, QListWidget::item:selected { background: rgba(%1, %2, %3, 26); }")
-                           .arg(primary.red())
-                           .arg(primary.green())
-                           .arg(primary.blue()));
+    list.setStyleSheet(QStringLiteral("QListWidget::item:hover, QListWidget::item:selected { background: %1; }")
+                           .arg(cssTint(primary, 26)));
 }
 
 const QString kGroupMark = QStringLiteral("\U0001F465");
@@ -313,12 +312,8 @@ void ForwardSheet::refreshChips()
         chip->setObjectName(QStringLiteral("forwardChip"));
         chip->setText(text + QStringLiteral("  \u2715"));
         const QColor primary = AppTheme::current().scheme.primary;
-        chip->setStyleSheet(QStringLiteral("border-radius: 14px; padding: 4px 10px; background: rgba(%1, %2, %3, 38);"
-                                           " color: %4;")
-                                .arg(primary.red())
-                                .arg(primary.green())
-                                .arg(primary.blue())
-                                .arg(primary.name()));
+        chip->setStyleSheet(QStringLiteral("border-radius: 14px; padding: 4px 10px; background: %1; color: %2;")
+                                .arg(cssTint(primary, 38), primary.name()));
         connect(chip, &QToolButton::clicked, this, std::move(remove));
         chips_->addWidget(chip);
     };

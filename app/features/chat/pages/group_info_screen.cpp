@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,24 +35,10 @@ GroupInfoScreen::GroupInfoScreen(ChatInfoServices& services, QString chatId, QSt
       fallbackName_(std::move(fallbackName))
 {
     setObjectName(QStringLiteral("groupInfoScreen"));
-    timer_ = new QTimer(this);
-    timer_->setInterval(refreshMs);
-    connect(timer_, &QTimer::timeout, this, &GroupInfoScreen::refresh);
+    refreshWhileShown(refreshMs, [this] { refresh(); });
     showLoading();
     refresh();
     reloadMembers();
-}
-
-void GroupInfoScreen::showEvent(QShowEvent* event)
-{
-    InfoPageFrame::showEvent(event);
-    if (!timer_->isActive()) timer_->start();
-}
-
-void GroupInfoScreen::hideEvent(QHideEvent* event)
-{
-    InfoPageFrame::hideEvent(event);
-    timer_->stop();
 }
 
 void GroupInfoScreen::refresh()
@@ -258,20 +243,12 @@ void GroupInfoScreen::removeMember(const QString& memberId)
     if (!confirm({chat_text::pick("Remove member?", "إزالة العضو؟"), chat_text::pick("They will lose access to this group.", "سيفقد إمكانية الوصول إلى هذه المجموعة.")},
                  chat_text::pick("Remove", "إزالة")))
         return;
-    QPointer<GroupInfoScreen> self(this);
-    chat::onFutureReply(services_.removeMember(chatId_, memberId), QCoreApplication::instance(), [self](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            chat::Logger::error(QStringLiteral("Remove member failed: ") + errorText(error));
-            if (self) self->showNotice(chat_text::pick("Could not remove: ", "تعذرت الإزالة: ") + errorText(error));
-            return;
-        }
-        if (!self) return;
-        // The count in the header comes from the local row the removal wrote.
-        self->refresh();
-        self->reloadMembers();
-    });
+    afterChange(services_.removeMember(chatId_, memberId), QStringLiteral("Remove member failed: "),
+                chat_text::pick("Could not remove: ", "تعذرت الإزالة: "), [](GroupInfoScreen& self) {
+                    // The count in the header comes from the local row the removal wrote.
+                    self.refresh();
+                    self.reloadMembers();
+                });
 }
 
 void GroupInfoScreen::leave()
@@ -279,19 +256,28 @@ void GroupInfoScreen::leave()
     if (!confirm({chat_text::pick("Leave group?", "مغادرة المجموعة؟"), chat_text::pick("You will stop receiving messages from this group.", "ستتوقف عن تلقي الرسائل من هذه المجموعة.")},
                  chat_text::pick("Leave", "مغادرة")))
         return;
+    afterChange(services_.leaveGroup(chatId_), QStringLiteral("Leave group failed: "),
+                chat_text::pick("Could not leave: ", "تعذرت المغادرة: "), [](GroupInfoScreen& self) {
+                    emit self.left();
+                    emit self.closeRequested({});
+                });
+}
+
+void GroupInfoScreen::afterChange(QFuture<void> change, const QString& logText, const QString& noticeText,
+                                  const std::function<void(GroupInfoScreen&)>& done)
+{
     QPointer<GroupInfoScreen> self(this);
-    chat::onFutureReply(services_.leaveGroup(chatId_), QCoreApplication::instance(), [self](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            chat::Logger::error(QStringLiteral("Leave group failed: ") + errorText(error));
-            if (self) self->showNotice(chat_text::pick("Could not leave: ", "تعذرت المغادرة: ") + errorText(error));
-            return;
-        }
-        if (!self) return;
-        emit self->left();
-        emit self->closeRequested({});
-    });
+    chat::onFutureReply(std::move(change), QCoreApplication::instance(),
+                        [self, logText, noticeText, done](QFuture<void> finished) {
+                            try {
+                                finished.waitForFinished();
+                            } catch (const std::exception& error) {
+                                chat::Logger::error(logText + errorText(error));
+                                if (self) self->showNotice(noticeText + errorText(error));
+                                return;
+                            }
+                            if (self) done(*self);
+                        });
 }
 
 }  // namespace orvo

@@ -11,9 +11,11 @@
 
 #include "chat/database/tables/chats_tables.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace orvo {
@@ -41,10 +43,6 @@ signals:
     // Left: the screen below should close this one (it also asks closeRequested).
     void left();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     enum class Members { loading, failed, ready };
     void render();
@@ -52,11 +50,14 @@ private:
     [[nodiscard]] QWidget* buildMembers(QWidget* parent);
     [[nodiscard]] QWidget* memberTile(const QString& id, bool iAmAdmin, const QSet<QString>& admins, QWidget* parent);
     void lookUpName(const QString& id);
+    // Runs a change of the group: a failure is logged and shown, else `done`
+    // runs while the page stands.
+    void afterChange(QFuture<void> change, const QString& logText, const QString& noticeText,
+                     const std::function<void(GroupInfoScreen&)>& done);
 
     ChatInfoServices& services_;
     QString chatId_;
     QString fallbackName_;
-    QTimer* timer_ = nullptr;
     quint64 reads_ = 0;
     quint64 memberReads_ = 0;
     bool haveChat_ = false;

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/info_page_frame.h"
+#include "app/features/chat/pages/bottom_notice.h"
 #include "app/features/chat/models/chat_texts.h"
 #include "app/theme/readable_tone.h"
 
@@ -18,6 +19,12 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+constexpr int kNoticeGap = 24;  // the notice above the page's bottom
+
+}  // namespace
 
 InfoPageFrame::InfoPageFrame(const QString& title, int maxWidth, QWidget* parent) : QWidget(parent), maxWidth_(maxWidth)
 {
@@ -60,13 +67,7 @@ InfoPageFrame::InfoPageFrame(const QString& title, int maxWidth, QWidget* parent
     body_->addWidget(scroll_);
     column->addWidget(body_, 1);
 
-    notice_ = new QLabel(this);
-    notice_->setObjectName(QStringLiteral("infoNotice"));
-    notice_->setTextFormat(Qt::PlainText);
-    notice_->hide();
-    noticeTimer_ = new QTimer(this);
-    noticeTimer_->setSingleShot(true);
-    connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
+    notice_ = new BottomNotice(QStringLiteral("infoNotice"), this);
 }
 
 QString InfoPageFrame::titleText() const { return title_->text(); }
@@ -189,20 +190,35 @@ bool InfoPageFrame::confirm(const ConfirmText& text, const QString& action)
 
 void InfoPageFrame::showNotice(const QString& text)
 {
-    notice_->setText(text);
-    notice_->setStyleSheet(QStringLiteral("background: #323232; color: white; border-radius: 8px; padding: 10px 16px;"));
-    notice_->adjustSize();
-    notice_->move((width() - notice_->width()) / 2, height() - notice_->height() - 24);
-    notice_->show();
-    notice_->raise();
-    noticeTimer_->start(4000);
+    notice_->showText(text, QColor(0x32, 0x32, 0x32), kNoticeGap, 4000);
     emit noticeShown(text);
 }
 
 void InfoPageFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (notice_->isVisible()) notice_->move((width() - notice_->width()) / 2, height() - notice_->height() - 24);
+    if (notice_->isVisible()) notice_->place(kNoticeGap);
+}
+
+void InfoPageFrame::refreshWhileShown(int milliseconds, const std::function<void()>& refresh)
+{
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(milliseconds);
+    connect(refreshTimer_, &QTimer::timeout, this, refresh);
+}
+
+bool InfoPageFrame::isRefreshing() const { return refreshTimer_ != nullptr && refreshTimer_->isActive(); }
+
+void InfoPageFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (refreshTimer_ != nullptr && !refreshTimer_->isActive()) refreshTimer_->start();
+}
+
+void InfoPageFrame::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (refreshTimer_ != nullptr) refreshTimer_->stop();
 }
 
 }  // namespace orvo

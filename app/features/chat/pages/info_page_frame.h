@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class BottomNotice;
+
 class InfoPageFrame : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +58,12 @@ protected:
     [[nodiscard]] QVBoxLayout* freshContent();
     [[nodiscard]] bool confirm(const ConfirmText& text, const QString& action);
     void showNotice(const QString& text);
+    // Re-reads with `refresh` every `milliseconds` while the page shows.
+    void refreshWhileShown(int milliseconds, const std::function<void()>& refresh);
+    [[nodiscard]] bool isRefreshing() const;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* title_ = nullptr;
@@ -65,8 +72,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* holder_ = nullptr;  // the scroll area's widget, kept across re-reads
     QWidget* content_ = nullptr;
-    QLabel* notice_ = nullptr;
-    QTimer* noticeTimer_ = nullptr;
+    BottomNotice* notice_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
     int maxWidth_;
     Confirm confirm_;
 };

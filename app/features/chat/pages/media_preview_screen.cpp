@@ -1,4 +1,6 @@
 #include "app/features/chat/pages/media_preview_screen.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 #include "app/l10n/plural_rules.h"
 
@@ -205,13 +207,13 @@ QWidget* MediaPreviewScreen::buildTitleBar()
     fill(bar, Qt::black);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
-    auto* back = barButton(QStringLiteral("mediaPreviewBack"), layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : MediaPreviewIcons::back, Qt::white, bar);
+    auto* back = barButton(QStringLiteral("mediaPreviewBack"), layoutDirection() == Qt::RightToLeft ? chat_glyphs::arrowForward : chat_glyphs::arrowBack, Qt::white, bar);
     back->setToolTip(chat_text::pick("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     title_ = new QLabel(bar);
     title_->setObjectName(QStringLiteral("mediaPreviewTitle"));
     title_->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
-    editButton_ = barButton(QStringLiteral("mediaPreviewEdit"), MediaPreviewIcons::edit, Qt::white, bar);
+    editButton_ = barButton(QStringLiteral("mediaPreviewEdit"), chat_glyphs::edit, Qt::white, bar);
     editButton_->setToolTip(chat_text::pick("Edit photo", "تعديل الصورة"));
     editButton_->setText(chat_text::pick("Edit photo", "تعديل الصورة"));
     connect(editButton_, &QToolButton::clicked, this, &MediaPreviewScreen::editFocused);
@@ -231,11 +233,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(0);
     // The rounded field holding the caption editor.
-    auto* field = new QWidget(bar);
-    field->setObjectName(QStringLiteral("mediaPreviewCaptionField"));
-    field->setAttribute(Qt::WA_StyledBackground, true);
-    field->setStyleSheet(QStringLiteral("#mediaPreviewCaptionField { background: %1; border-radius: 24px; }")
-                             .arg(theme.scheme.surface.darker(108).name()));
+    QWidget* field = roundedPanel(QStringLiteral("mediaPreviewCaptionField"), theme.scheme.surface.darker(108), 24, bar);
     // A style sheet draws square corners when the radius passes half the height.
     field->setMinimumHeight(48);
     auto* fieldRow = new QHBoxLayout(field);
@@ -266,7 +264,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     sendButton_ = new QToolButton(bar);
     sendButton_->setObjectName(QStringLiteral("mediaPreviewSend"));
     sendButton_->setToolTip(chat_text::pick("Send", "إرسال"));
-    sendButton_->setIcon(MaterialIcons::icon(MediaPreviewIcons::send, theme.scheme.onPrimary, 22));
+    sendButton_->setIcon(MaterialIcons::icon(chat_glyphs::send, theme.scheme.onPrimary, 22));
     sendButton_->setIconSize(QSize(22, 22));
     sendButton_->setFixedSize(48, 48);
     sendButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }"

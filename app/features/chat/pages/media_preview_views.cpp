@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_preview_views.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/media_preview_pictures.h"
@@ -63,17 +64,17 @@ QPixmap drawTileArt(TileArt art, qreal ratio)
     case TileArt::loading: painter.fillPath(clip, kGrey900); break;
     case TileArt::failed:
         painter.fillPath(clip, kGrey900);
-        drawIcon(painter, MediaPreviewIcons::brokenImage, white(0.54), 24, r.center());
+        drawIcon(painter, chat_glyphs::brokenImage, white(0.54), 24, r.center());
         break;
     case TileArt::video:
         painter.fillPath(clip, kGrey800);
-        drawIcon(painter, MediaPreviewIcons::playCircle, white(0.70), 24, r.center());
+        drawIcon(painter, chat_glyphs::playCircle, white(0.70), 24, r.center());
         break;
     case TileArt::add:
         painter.fillPath(clip, white(0.12));
         painter.setPen(QPen(white(0.38), 1));
         painter.drawPath(clip);
-        drawIcon(painter, MediaPreviewIcons::add, white(0.70), 32, r.center());
+        drawIcon(painter, chat_glyphs::add, white(0.70), 32, r.center());
         break;
     case TileArt::frame:
     case TileArt::focusedFrame:
@@ -105,7 +106,7 @@ MediaPreviewPages::MediaPreviewPages(MediaPreviewPictures& pictures, QWidget* pa
     close_->setObjectName(QStringLiteral("mediaPreviewRemove"));
     close_->setAutoRaise(true);
     close_->setToolTip(chat_text::pick("Remove", "إزالة"));
-    close_->setIcon(MaterialIcons::icon(MediaPreviewIcons::close, Qt::white, 24));
+    close_->setIcon(MaterialIcons::icon(chat_glyphs::close, Qt::white, 24));
     close_->setIconSize(QSize(24, 24));
     close_->setFixedSize(32, 32);
     close_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,110); border-radius: 16px; }"));
@@ -156,7 +157,7 @@ void MediaPreviewPages::paintEvent(QPaintEvent*)
     const double side = std::min(area.width(), area.height() * 16 / 9);
     const QRectF box(area.center().x() - side / 2, area.center().y() - side * 9 / 32, side, side * 9 / 16);
     painter.fillRect(box, kGrey800);
-    drawIcon(painter, MediaPreviewIcons::videocam, white(0.54), 32, box.center());
+    drawIcon(painter, chat_glyphs::videocam, white(0.54), 32, box.center());
 }
 
 void MediaPreviewPages::paintPicture(QPainter& painter, const MediaPreviewItem& item)
@@ -172,7 +173,7 @@ void MediaPreviewPages::paintPicture(QPainter& painter, const MediaPreviewItem& 
         QPainterPath path;
         path.addRoundedRect(error, 12, 12);
         painter.fillPath(path, kGrey900);
-        drawIcon(painter, MediaPreviewIcons::brokenImage, white(0.54), 48, error.center() - QPointF(0, 14));
+        drawIcon(painter, chat_glyphs::brokenImage, white(0.54), 48, error.center() - QPointF(0, 14));
         QFont font = painter.font();
         font.setPixelSize(14);
         painter.setFont(font);

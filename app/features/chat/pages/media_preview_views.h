@@ -80,16 +80,4 @@ private:
     int focused_ = 0;
 };
 
-// Icons of the preview pages (Material Icons code points).
-struct MediaPreviewIcons {
-    static constexpr char16_t brokenImage = 0xe3ad;
-    static constexpr char16_t videocam = 0xe04b;
-    static constexpr char16_t playCircle = 0xe1c4;
-    static constexpr char16_t add = 0xe145;
-    static constexpr char16_t close = 0xe5cd;
-    static constexpr char16_t edit = 0xe3c9;
-    static constexpr char16_t send = 0xe163;
-    static constexpr char16_t back = 0xe5c4;
-};
-
 }  // namespace orvo

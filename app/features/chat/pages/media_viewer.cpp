@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_viewer.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/models/chat_texts.h"
 
@@ -280,7 +281,7 @@ void MediaViewer::buildBar()
     // Back points to where the line starts, as on the other chat screens.
     const bool rtl = isRightToLeft();
     QToolButton* back = viewerButton(rtl ? QStringLiteral("\u2192") : QStringLiteral("\u2190"), chat_text::pick("Back", "رجوع"),
-                                     bar_, rtl ? char16_t(0xe5c8) : char16_t(0xe5c4));
+                                     bar_, rtl ? chat_glyphs::arrowForward : chat_glyphs::arrowBack);
     back->setObjectName(QStringLiteral("back"));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -299,7 +300,7 @@ void MediaViewer::buildBar()
     titles->addWidget(caption_);
     delete_ = viewerButton(QStringLiteral("\U0001F5D1"), chat_text::pick("Delete", "حذف"), bar_, 0xe92e);
     forwardButton_ = viewerButton(QStringLiteral("\u21AA"), chat_text::pick("Forward", "إعادة توجيه"), bar_, 0xe154);
-    save_ = viewerButton(QStringLiteral("\u2193"), chat_text::pick("Save", "حفظ"), bar_, 0xe2c4);
+    save_ = viewerButton(QStringLiteral("\u2193"), chat_text::pick("Save", "حفظ"), bar_, chat_glyphs::download);
     row->addWidget(back);
     row->addLayout(titles, 1);
     row->addWidget(delete_);

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -25,18 +24,16 @@ MessageInfoScreen::MessageInfoScreen(ChatInfoServices& services, QString message
       isGroup_(isGroup)
 {
     setObjectName(QStringLiteral("messageInfoScreen"));
-    timer_ = new QTimer(this);
-    timer_->setInterval(refreshMs);
-    connect(timer_, &QTimer::timeout, this, &MessageInfoScreen::refresh);
+    refreshWhileShown(refreshMs, [this] { refresh(); });
     showLoading();
     refresh();
 }
 
 void MessageInfoScreen::showEvent(QShowEvent* event)
 {
+    const bool wasRefreshing = isRefreshing();
     InfoPageFrame::showEvent(event);
-    if (timer_->isActive()) return;
-    timer_->start();
+    if (wasRefreshing) return;
     // A receipt written here shows as soon as the chat file announces it,
     // whatever the tick and a read still out are doing; the tick is for
     // writes this file's announcements do not cover.
@@ -49,7 +46,6 @@ void MessageInfoScreen::showEvent(QShowEvent* event)
 void MessageInfoScreen::hideEvent(QHideEvent* event)
 {
     InfoPageFrame::hideEvent(event);
-    timer_->stop();
     watch_.stop();
 }
 

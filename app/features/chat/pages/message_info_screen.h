@@ -44,7 +44,6 @@ private:
     ChatInfoServices& services_;
     QString messageId_;
     bool isGroup_;
-    QTimer* timer_ = nullptr;
     chat::ChatWatch watch_;  // while shown
     std::optional<std::optional<chat::Message>> shownRow_;  // what the page shows: a row, or that there is none
     bool reading_ = false;

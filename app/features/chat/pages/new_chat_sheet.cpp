@@ -2,6 +2,7 @@
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/sender_colors.h"
+#include "app/features/chat/pages/bar_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
@@ -80,18 +81,9 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(chat_text::pick("New Chat", "محادثة جديدة"), this);
-    QFont f = title->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    title->setFont(f);
-    header->addWidget(title, 1);
+    header->addWidget(sheetTitle(chat_text::pick("New Chat", "محادثة جديدة"), this), 1);
     // A sheet on a desktop is left by a button, not by a swipe.
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("new_chat_close"));
-    close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(chat_text::pick("Close", "إغلاق"));
-    close->setAutoRaise(true);
+    auto* close = barButton(this, "new_chat_close", QStringLiteral("\u2715"), chat_text::pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &NewChatSheet::closeRequested);
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(header);

@@ -1,6 +1,7 @@
 #include "app/features/chat/pages/new_group_sheet.h"
 #include "app/features/chat/models/chat_texts.h"
 
+#include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -32,19 +33,10 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout();
     // Left of the title: "Create" keeps its place at the end.
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("new_group_close"));
-    close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(chat_text::pick("Close", "إغلاق"));
-    close->setAutoRaise(true);
+    auto* close = barButton(this, "new_group_close", QStringLiteral("\u2715"), chat_text::pick("Close", "إغلاق"));
     connect(close, &QToolButton::clicked, this, &NewGroupSheet::closeRequested);
     bar->addWidget(close, 0, Qt::AlignVCenter);
-    auto* title = new QLabel(chat_text::pick("New group", "مجموعة جديدة"), this);
-    QFont f = title->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    title->setFont(f);
-    bar->addWidget(title, 1);
+    bar->addWidget(sheetTitle(chat_text::pick("New group", "مجموعة جديدة"), this), 1);
     create_ = new QPushButton(chat_text::pick("Create", "إنشاء"), this);
     create_->setObjectName(QStringLiteral("new_group_create"));
     bar->addWidget(create_);

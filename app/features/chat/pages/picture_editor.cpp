@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/picture_editor.h"
+#include "app/features/chat/pages/bar_parts.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/media_preview_decoder.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr char16_t kEditorCropFree = 0xe3c2;
 constexpr char16_t kEditorCropSquare = 0xe3c6;
-constexpr char16_t kEditorBack = 0xe5c4;
 
 struct LoadedPicture {
     QImage shown;
@@ -71,12 +71,7 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 12, 6);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("pictureEditorBack"));
-    back->setAutoRaise(true);
-    back->setToolTip(chat_text::pick("Back", "رجوع"));
-    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kEditorBack, Qt::white, 24));
-    back->setIconSize(QSize(24, 24));
+    auto* back = backIconButton(bar, "pictureEditorBack", Qt::white);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* title = new QLabel(chat_text::pick("Edit photo", "تعديل الصورة"), bar);
     title->setObjectName(QStringLiteral("pictureEditorTitle"));

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/report_dialog.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/chat_info_texts.h"
@@ -49,10 +50,7 @@ ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWid
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto* quote = new QWidget(body);
-    quote->setObjectName(QStringLiteral("reportPreview"));
-    quote->setAttribute(Qt::WA_StyledBackground, true);
-    quote->setStyleSheet(QStringLiteral("#reportPreview { background: %1; border-radius: 8px; }").arg(scheme.surface.name()));
+    QWidget* quote = roundedPanel(QStringLiteral("reportPreview"), scheme.surface, 8, body);
     auto* quoteRow = new QHBoxLayout(quote);
     quoteRow->addWidget(plain(QStringLiteral("\u275D"), quote), 0, Qt::AlignTop);
     QLabel* quoted = plain(preview, quote);

@@ -1,4 +1,6 @@
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/emoji_panel.h"
@@ -26,12 +28,6 @@ namespace orvo {
 
 namespace {
 
-// Material Icons.
-constexpr char16_t kAdd = 0xe145;
-constexpr char16_t kSend = 0xe163;
-constexpr char16_t kEmoji = 0xea22;
-constexpr char16_t kKeyboard = 0xe312;
-constexpr char16_t kDelete = 0xe872;
 constexpr int kActionSize = 48;
 
 QToolButton* iconButton(const QString& name, QWidget* parent)
@@ -46,12 +42,7 @@ QToolButton* iconButton(const QString& name, QWidget* parent)
 // The field and the locked bar share one rounded look.
 QWidget* roundedField(const QString& name, QWidget* parent)
 {
-    auto* field = new QWidget(parent);
-    field->setObjectName(name);
-    field->setAttribute(Qt::WA_StyledBackground, true);
-    field->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 24px; }")
-                             .arg(name, AppTheme::current().scheme.surface.darker(106).name()));
-    return field;
+    return roundedPanel(name, AppTheme::current().scheme.surface.darker(106), 24, parent);
 }
 
 }  // namespace
@@ -179,7 +170,7 @@ QWidget* Composer::buildActions()
     voice_->setObjectName(QStringLiteral("voice"));
     send_ = iconButton(QStringLiteral("send"), actionArea_);
     send_->setAutoRaise(false);
-    send_->setIcon(MaterialIcons::icon(kSend, theme.scheme.onPrimary, 22));
+    send_->setIcon(MaterialIcons::icon(chat_glyphs::send, theme.scheme.onPrimary, 22));
     send_->setIconSize(QSize(22, 22));
     send_->setFixedSize(kActionSize, kActionSize);
     send_->setToolTip(chat_text::pick("Send", "إرسال"));
@@ -244,18 +235,18 @@ void Composer::applyWidths()
     row_->setSpacing(compact_ ? 6 : 8);
     inputCompact_ = width() - 2 * padding - row_->spacing() - kActionSize < compactInputWidth;
     const int attachSize = inputCompact_ ? 20 : 24;
-    attach_->setIcon(MaterialIcons::icon(kAdd, theme.scheme.onSurface, attachSize));
+    attach_->setIcon(MaterialIcons::icon(chat_glyphs::add, theme.scheme.onSurface, attachSize));
     attach_->setIconSize(QSize(attachSize, attachSize));
     emojiToggle_->setVisible(!inputCompact_);
-    emojiToggle_->setIcon(emojiVisible_ ? MaterialIcons::icon(kKeyboard, theme.scheme.primary, 22)
-                                        : MaterialIcons::icon(kEmoji, theme.scheme.onSurface, 22));
+    emojiToggle_->setIcon(emojiVisible_ ? MaterialIcons::icon(chat_glyphs::keyboard, theme.scheme.primary, 22)
+                                        : MaterialIcons::icon(chat_glyphs::emoji, theme.scheme.onSurface, 22));
     field_->setPlaceholderText(inputCompact_ ? chat_text::pick(compactHint, "رسالة...") : chat_text::pick(hint, "اكتب رسالة..."));
     QFont font = field_->font();
     font.setPixelSize(inputCompact_ ? 14 : theme.text.bodyLarge.size);
     if (font != field_->font()) field_->setFont(font);
     const bool lockedCompact = lockedBar_->width() < compactLockedWidth;
     const int deleteSize = lockedCompact ? 16 : 18;
-    lockedDelete_->setIcon(MaterialIcons::icon(kDelete, theme.scheme.error, deleteSize));
+    lockedDelete_->setIcon(MaterialIcons::icon(chat_glyphs::trash, theme.scheme.error, deleteSize));
     lockedDelete_->setIconSize(QSize(deleteSize, deleteSize));
     lockedTime_->setStyleSheet(QStringLiteral("font-weight: 500; font-size: %1px;").arg(lockedCompact ? 13 : 14));
 }

@@ -193,6 +193,14 @@ void drawDocumentIcon(QPainter& painter, const QRectF& rect, DocumentIcon icon, 
     }
 }
 
+void drawLeftToRight(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
+{
+    QTextOption option(align | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(rect, text, option);
+}
+
 void drawText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text, double pixels, int weight,
               const QColor& color, bool italic)
 {

@@ -31,6 +31,9 @@ void drawCamera(QPainter& painter, QPointF center, double size, const QColor& co
 void drawDownload(QPainter& painter, QPointF center, double size, const QColor& color);
 void drawOpenInNew(QPainter& painter, QPointF center, double size, const QColor& color);
 void drawDocumentIcon(QPainter& painter, const QRectF& rect, DocumentIcon icon, const QColor& color);
+// Labels of this program (times, "SEND", counts, lengths) read left to right
+// even on a right-to-left screen; alignment is absolute. In the painter's font and pen.
+void drawLeftToRight(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text);
 // Left-to-right text of this program (percentages, labels), absolute alignment.
 void drawText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text, double pixels,
               int weight, const QColor& color, bool italic = false);

@@ -21,7 +21,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -48,16 +47,6 @@ QPainterPath bubblePath(const QRectF& r, bool atRight)
     path.lineTo(r.left(), r.top() + big);
     path.quadTo(r.topLeft(), QPointF(r.left() + big, r.top()));
     return path;
-}
-
-// Labels of this program (times, "SEND", counts) read left to right even on
-// a right-to-left screen; alignment is absolute.
-void drawLabel(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
-{
-    QTextOption option(align | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(rect, text, option);
 }
 
 QSizeF videoSize(const chat::Message& m)
@@ -231,7 +220,7 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
         painter.setPen(bubbleText());
         painter.setFont(font(13, QFont::DemiBold));
         const QRectF first = mediaBoxes_.empty() ? bubble_ : mediaBoxes_.front();
-        drawLabel(painter, burst_ ? bubble_ : first, Qt::AlignCenter, mediaLabel_);
+        media_paint::drawLeftToRight(painter, burst_ ? bubble_ : first, Qt::AlignCenter, mediaLabel_);
     }
 }
 
@@ -279,7 +268,7 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(label);
         painter.setFont(font(10, QFont::Bold));
-        drawLabel(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
+        media_paint::drawLeftToRight(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
         painter.setFont(font(11));
         painter.setPen(soft);
@@ -297,7 +286,7 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         right -= 20;
     }
     const QRectF timeRect(footer_.left(), footer_.top(), right - footer_.left(), footer_.height());
-    drawLabel(painter, timeRect, Qt::AlignRight | Qt::AlignVCenter, (starred_ ? QStringLiteral("\u2605 ") : QString()) + timeText_);
+    media_paint::drawLeftToRight(painter, timeRect, Qt::AlignRight | Qt::AlignVCenter, (starred_ ? QStringLiteral("\u2605 ") : QString()) + timeText_);
 }
 
 void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
@@ -311,7 +300,7 @@ void MessageBubbleLayout::paint(QPainter& painter, QPointF origin) const
         painter.drawRoundedRect(separator_, 11, 11);
         painter.setPen(palette_.onSurface);
         painter.setFont(font(12, QFont::DemiBold));
-        drawLabel(painter, separator_, Qt::AlignCenter, separatorText_);
+        media_paint::drawLeftToRight(painter, separator_, Qt::AlignCenter, separatorText_);
     }
     paintBubble(painter);
     if (voice_) voice_->paint(painter, bubbleText(), bubbleFill(), timeText_);

@@ -7,6 +7,8 @@
 // scroll. UI thread.
 #pragma once
 
+#include "app/features/chat/widgets/chat_glyphs.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
@@ -70,7 +72,7 @@ public:
     // kept inside the window.
     [[nodiscard]] static QPoint deletePopupPlace(QSize window, const QRectF& bubble);
     static constexpr int deletePopupWidth = 150;
-    static constexpr char16_t deleteIcon = 0xe872;
+    static constexpr char16_t deleteIcon = chat_glyphs::trash;
     // Where the panel goes on an overlay of `overlay` size: centred on the
     // bubble, above the press when it fits there, else below, else centred.
     // `keyboard`: height taken at the bottom. The result may be shorter than

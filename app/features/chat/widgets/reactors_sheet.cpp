@@ -2,6 +2,7 @@
 
 #include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/widgets/emoji_font.h"
+#include "app/features/chat/widgets/panel_style.h"
 #include "app/features/chat/widgets/reactions_row.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -101,12 +102,8 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
         auto* letter = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), row);
         letter->setFixedSize(36, 36);
         letter->setAlignment(Qt::AlignCenter);
-        letter->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1, %2, %3, 51); color: %4;"
-                                             " font-weight: 600;")
-                                  .arg(primary.red())
-                                  .arg(primary.green())
-                                  .arg(primary.blue())
-                                  .arg(letterInk.name()));
+        letter->setStyleSheet(QStringLiteral("border-radius: 18px; background: %1; color: %2; font-weight: 600;")
+                                  .arg(cssTint(primary, 51), letterInk.name()));
         line->addWidget(letter);
         auto* shown = new QLabel(row);
         shown->setTextFormat(Qt::PlainText);

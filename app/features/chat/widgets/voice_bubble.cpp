@@ -1,13 +1,14 @@
 #include "app/features/chat/widgets/voice_bubble.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/models/chat_texts.h"
 
+#include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_waveform.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -15,10 +16,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kPlayIcon = 0xe037;
-constexpr char16_t kPauseIcon = 0xe034;
-constexpr char16_t kDownloadIcon = 0xe2c4;
-constexpr char16_t kUpwardIcon = 0xe5d8;
 const QColor kReadGreen = QColor::fromRgba(0xFF4AB54B);
 const QColor kRetryRed(0xE5, 0x39, 0x35);
 
@@ -26,14 +23,6 @@ QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
-}
-
-void drawVoiceText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
-{
-    QTextOption option(align | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(rect, text, option);
 }
 
 struct ActionName {
@@ -147,7 +136,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QColor& fil
     if (!percent_.isEmpty()) {
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawVoiceText(painter, percentRect_, Qt::AlignCenter, percent_);
+        media_paint::drawLeftToRight(painter, percentRect_, Qt::AlignCenter, percent_);
     }
     if (waveform_.isValid()) {
         const double progress = host_ ? host_->shownProgress(message_.id) : 0.0;
@@ -157,7 +146,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QColor& fil
         painter.drawRoundedRect(chip_, 10, 10);
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(11, QFont::DemiBold));
-        drawVoiceText(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
+        media_paint::drawLeftToRight(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
     }
     paintRow(painter, text, fill, timeText);
     painter.restore();
@@ -187,12 +176,12 @@ void VoiceBubble::paintControl(QPainter& painter, const QColor& text) const
         }
         return;
     }
-    char16_t icon = kPlayIcon;
+    char16_t icon = chat_glyphs::play;
     QColor color = text;
-    if (c.kind == VoicePlayKind::pause) icon = kPauseIcon;
-    else if (c.kind == VoicePlayKind::retryDownload) icon = kDownloadIcon;
+    if (c.kind == VoicePlayKind::pause) icon = chat_glyphs::pause;
+    else if (c.kind == VoicePlayKind::retryDownload) icon = chat_glyphs::download;
     else if (c.kind == VoicePlayKind::retrySend) {
-        icon = kUpwardIcon;
+        icon = chat_glyphs::arrowUpward;
         color = kRetryRed;
     }
     painter.drawPixmap(centre - QPointF(10, 10), MaterialIcons::cachedPixmap(icon, color, 20));
@@ -203,7 +192,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& 
     const QColor soft = withAlpha(text, 0.88);  // as a text bubble's time: 4.5:1 on the own bubble
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
-    drawVoiceText(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
+    media_paint::drawLeftToRight(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
     const double lengthRoom =
         lengthRow_.isValid() ? 0 : QFontMetricsF(painter.font()).horizontalAdvance(duration_) + 6;
     double right = row_.right();
@@ -214,7 +203,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& 
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(withAlpha(fill, 1.0));
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawVoiceText(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
+        media_paint::drawLeftToRight(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
     } else if (mark_ == VoiceMark::delivered || mark_ == VoiceMark::read) {
         painter.setPen(Qt::NoPen);
@@ -225,7 +214,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QColor& 
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
     const QRectF time(row_.left() + lengthRoom, row_.top(), std::max(0.0, right - row_.left() - lengthRoom), row_.height());
-    drawVoiceText(painter, time, Qt::AlignRight | Qt::AlignVCenter,
+    media_paint::drawLeftToRight(painter, time, Qt::AlignRight | Qt::AlignVCenter,
              QFontMetricsF(painter.font()).elidedText(timeText, Qt::ElideLeft, time.width()));
 }
 

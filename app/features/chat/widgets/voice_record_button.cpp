@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/voice_record_button.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/voice_bubble_rules.h"
@@ -23,11 +24,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kMicIcon = 0xe029;
-constexpr char16_t kLockOpenIcon = 0xe898;
-constexpr char16_t kArrowUpIcon = 0xe5d8;
-constexpr char16_t kChevronLeftIcon = 0xe5cb;
-constexpr char16_t kChevronRightIcon = 0xe5cc;
 const QColor kRecordRed(0xE5, 0x39, 0x35);
 constexpr auto kSnackMs = std::chrono::milliseconds(3000);
 
@@ -121,7 +117,7 @@ void VoiceRecordingOverlay::paintBar(QPainter& p, bool mirrored) const
     const double chevronX = mirrored ? text.left() + advance + 2 : text.right() - advance - 22;
     p.setOpacity(hintOpacity);
     p.drawPixmap(QPointF(chevronX, bar.center().y() - 10),
-                 MaterialIcons::cachedPixmap(mirrored ? kChevronRightIcon : kChevronLeftIcon, hint, 20));
+                 MaterialIcons::cachedPixmap(mirrored ? chat_glyphs::chevronRight : chat_glyphs::chevronLeft, hint, 20));
     p.setOpacity(1);
     p.setClipping(false);
 }
@@ -140,15 +136,15 @@ void VoiceRecordingOverlay::paintCircle(QPainter& p, bool mirrored) const
     p.drawEllipse(at, r * pulse, r * pulse);
     p.setBrush(kRecordRed);
     p.drawEllipse(at, r, r);
-    p.drawPixmap(at - QPointF(12, 12), MaterialIcons::cachedPixmap(kMicIcon, Qt::white, 24));
+    p.drawPixmap(at - QPointF(12, 12), MaterialIcons::cachedPixmap(chat_glyphs::mic, Qt::white, 24));
     if (button_.showsLockHint()) {
         p.setOpacity(lockRise);
         const QPointF hintAt(centre.x(), centre.y() - r - 60 + 20 * (1 - lockRise));
         p.setBrush(theme.scheme.surface);
         p.setPen(QPen(theme.scheme.outline(), 1));
         p.drawEllipse(hintAt, 28, 28);
-        p.drawPixmap(hintAt - QPointF(12, 18), MaterialIcons::cachedPixmap(kLockOpenIcon, theme.scheme.onSurface, 24));
-        p.drawPixmap(hintAt - QPointF(9, -4), MaterialIcons::cachedPixmap(kArrowUpIcon, theme.scheme.onSurface, 18));
+        p.drawPixmap(hintAt - QPointF(12, 18), MaterialIcons::cachedPixmap(chat_glyphs::lockOpen, theme.scheme.onSurface, 24));
+        p.drawPixmap(hintAt - QPointF(9, -4), MaterialIcons::cachedPixmap(chat_glyphs::arrowUpward, theme.scheme.onSurface, 18));
     }
 }
 
@@ -227,7 +223,7 @@ void VoiceRecordButton::paintEvent(QPaintEvent*)
     if (recording_ && !locked_) return;  // the overlay draws the red circle
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.drawPixmap(QPointF(12, 12), MaterialIcons::cachedPixmap(kMicIcon, AppTheme::current().scheme.primary, 24));
+    p.drawPixmap(QPointF(12, 12), MaterialIcons::cachedPixmap(chat_glyphs::mic, AppTheme::current().scheme.primary, 24));
 }
 
 bool VoiceRecordButton::event(QEvent* event)
