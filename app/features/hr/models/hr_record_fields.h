@@ -1,0 +1,84 @@
+// The column-by-column copies between a people record and its stored row and
+// companion, so that each record names its columns once. The sync columns
+// (id, remoteId, createdAt, updatedAt, deletedAt, isPushed) are copied here
+// wherever the record has them; a record lists its own columns in a static
+//     template <class A, class B, class F> static void eachField(A& a, B& b, F&& f)
+// that calls f(a.column, b.column) for every column it keeps as stored (same
+// name on the record, the row and the companion); a column it converts stays
+// its own code. Any thread.
+#pragma once
+
+#include "base/sqlite/date_time.h"
+#include "base/sqlite/value.h"
+
+#include <QString>
+
+#include <optional>
+#include <type_traits>
+
+namespace orvo::hr_fields {
+
+namespace detail {
+
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
+// Every column: the sync ones the record has, then its own.
+template <class A, class B, class F>
+void eachColumn(A& a, B& b, F&& f)
+{
+    f(a.id, b.id);
+    if constexpr (requires { a.remoteId; }) f(a.remoteId, b.remoteId);
+    if constexpr (requires { a.createdAt; }) f(a.createdAt, b.createdAt);
+    if constexpr (requires { a.updatedAt; }) f(a.updatedAt, b.updatedAt);
+    if constexpr (requires { a.deletedAt; }) f(a.deletedAt, b.deletedAt);
+    if constexpr (requires { a.isPushed; }) f(a.isPushed, b.isPushed);
+    std::remove_const_t<A>::eachField(a, b, f);
+}
+
+}  // namespace detail
+
+// The record of a stored row: its sync columns and every column its eachField
+// names.
+template <class Record, class Row>
+[[nodiscard]] Record fromRow(const Row& row)
+{
+    Record record;
+    detail::eachColumn(record, row, [](auto& to, const auto& from) { to = from; });
+    return record;
+}
+
+// The companion that stores the record: its sync columns and every column
+// its eachField names present. A record's optional value whose column takes
+// no null is written when it has one; without one, a time column gets `now`
+// where it is given and any other (an id not yet given) stays absent.
+template <class Companion, class Record>
+[[nodiscard]] Companion toCompanion(const Record& record, const std::optional<sql::DateTime>& now = std::nullopt)
+{
+    Companion companion;
+    detail::eachColumn(record, companion, [&now](const auto& from, auto& to) {
+        using From = std::remove_cvref_t<decltype(from)>;
+        using Column = typename std::remove_cvref_t<decltype(to)>::ValueType;
+        if constexpr (detail::isOptional<From> && !detail::isOptional<Column>) {
+            if (from) to = *from;
+            else if constexpr (std::is_same_v<Column, sql::DateTime>) {
+                if (now) to = *now;
+            }
+        } else {
+            to = from;
+        }
+    });
+    return companion;
+}
+
+// The record under another id, all else the same.
+template <class Record>
+[[nodiscard]] Record withId(Record record, const QString& newId)
+{
+    record.id = newId;
+    return record;
+}
+
+}  // namespace orvo::hr_fields
