@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/accrual_rule_service.h"
@@ -172,13 +173,10 @@ QString AccrualRuleDialog::saveRule()
     if (!conditions.isEmpty()) rule.conditions = conditions;
     rule.updatedAt = context_.now();
     rule.isPushed = false;
-    AccrualRuleService rules(context_);
-    if (rule.id) {
-        if (!rules.updateAccrualRule(rule)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح");
-    }
-    (void)rules.createAccrualRule(rule);
-    return HrPageWords()("Accrual rule added successfully", "تمت إضافة قاعدة الاستحقاق بنجاح");
+    return saveRecord(AccrualRuleService(context_), rule,
+                      &AccrualRuleService::updateAccrualRule, &AccrualRuleService::createAccrualRule,
+                      HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح"),
+                      HrPageWords()("Accrual rule added successfully", "تمت إضافة قاعدة الاستحقاق بنجاح"));
 }
 
 }  // namespace orvo

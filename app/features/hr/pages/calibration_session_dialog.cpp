@@ -2,6 +2,7 @@
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 #include "app/features/hr/services/calibration_service.h"
 #include "app/features/hr/services/review_service.h"
 
@@ -101,14 +102,12 @@ QString CalibrationSessionDialog::saveSession()
     s.status = status_->value().value_or(QStringLiteral("scheduled"));
     s.updatedAt = context_.now();
     s.isPushed = false;
-    CalibrationService service(context_);
     const HrPageWords words;
-    if (s.id) {
-        if (!service.updateCalibrationSession(s)) throw HrRuleError(words("it no longer exists", "لم تعد موجودة"));
-        return words("Calibration session updated successfully", "تم تحديث جلسة المعايرة بنجاح");
-    }
-    (void)service.createCalibrationSession(s);
-    return words("Calibration session added successfully", "تمت إضافة جلسة المعايرة بنجاح");
+    return saveRecord(CalibrationService(context_), s,
+                      &CalibrationService::updateCalibrationSession, &CalibrationService::createCalibrationSession,
+                      words("Calibration session updated successfully", "تم تحديث جلسة المعايرة بنجاح"),
+                      words("Calibration session added successfully", "تمت إضافة جلسة المعايرة بنجاح"),
+                      words("it no longer exists", "لم تعد موجودة"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/career_path_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/career_path_service.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -90,13 +91,10 @@ QString CareerPathDialog::savePath()
     p.description = trimmedPathText(description_->toPlainText());
     p.updatedAt = context_.now();
     p.isPushed = false;
-    CareerPathService service(context_);
-    if (p.id) {
-        if (!service.updateCareerPath(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح");
-    }
-    (void)service.createCareerPath(p);
-    return HrPageWords()("Career path created successfully", "تم إنشاء المسار الوظيفي بنجاح");
+    return saveRecord(CareerPathService(context_), p,
+                      &CareerPathService::updateCareerPath, &CareerPathService::createCareerPath,
+                      HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح"),
+                      HrPageWords()("Career path created successfully", "تم إنشاء المسار الوظيفي بنجاح"));
 }
 
 }  // namespace orvo

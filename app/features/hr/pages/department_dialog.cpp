@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/department_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/organization_service.h"
@@ -108,13 +109,10 @@ QString DepartmentDialog::saveDepartment()
     unit.managerId = manager_->value();
     unit.description = trimmedOrNone(description_->toPlainText());
     unit.isPushed = false;
-    OrganizationService organization(context_);
-    if (unit.id) {
-        if (!organization.updateUnit(unit)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح");
-    }
-    (void)organization.createUnit(unit);
-    return HrPageWords()("Department created successfully", "تم إنشاء القسم بنجاح");
+    return saveRecord(OrganizationService(context_), unit,
+                      &OrganizationService::updateUnit, &OrganizationService::createUnit,
+                      HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح"),
+                      HrPageWords()("Department created successfully", "تم إنشاء القسم بنجاح"));
 }
 
 }  // namespace orvo

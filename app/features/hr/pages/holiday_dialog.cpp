@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/holiday_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/holiday_service.h"
@@ -73,13 +74,9 @@ QString HolidayDialog::saveHoliday()
     if (!description.isEmpty()) holiday.description = description;
     holiday.updatedAt = context_.now();
     holiday.isPushed = false;
-    HolidayService holidays(context_);
-    if (holiday.id) {
-        if (!holidays.updateHoliday(holiday)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح");
-    }
-    (void)holidays.createHoliday(holiday);
-    return HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح");
+    return saveRecord(HolidayService(context_), holiday, &HolidayService::updateHoliday, &HolidayService::createHoliday,
+                      HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح"),
+                      HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/job_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/job_position_service.h"
 #include "app/l10n/app_localizations.h"
@@ -90,13 +91,9 @@ QString JobDialog::saveJob()
     job.typicalCareerProgression = listOf(progression_->toPlainText());
     job.updatedAt = context_.now();
     job.isPushed = false;
-    JobPositionService jobs(context_);
-    if (job.id) {
-        if (!jobs.updateJob(job)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح");
-    }
-    (void)jobs.createJob(job);
-    return HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح");
+    return saveRecord(JobPositionService(context_), job, &JobPositionService::updateJob, &JobPositionService::createJob,
+                      HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح"),
+                      HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/position_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -134,13 +135,10 @@ QString PositionDialog::savePosition()
     if (position.status == QLatin1String("filled")) position.currentEmployeeId = employee_->value();
     position.updatedAt = context_.now();
     position.isPushed = false;
-    JobPositionService jobs(context_);
-    if (position.id) {
-        if (!jobs.updatePosition(position)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح");
-    }
-    (void)jobs.createPosition(position);
-    return HrPageWords()("Position created successfully", "تم إنشاء الوظيفة بنجاح");
+    return saveRecord(JobPositionService(context_), position,
+                      &JobPositionService::updatePosition, &JobPositionService::createPosition,
+                      HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح"),
+                      HrPageWords()("Position created successfully", "تم إنشاء الوظيفة بنجاح"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/succession_plan_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/employee_service.h"
@@ -137,13 +138,10 @@ QString SuccessionPlanDialog::savePlan()
     p.notes = trimmedPlanText(notes_->toPlainText());
     p.updatedAt = context_.now();
     p.isPushed = false;
-    SuccessionService service(context_);
-    if (p.id) {
-        if (!service.updateSuccessionPlan(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح");
-    }
-    (void)service.createSuccessionPlan(p);
-    return HrPageWords()("Succession plan added successfully", "تمت إضافة خطة التعاقب بنجاح");
+    return saveRecord(SuccessionService(context_), p,
+                      &SuccessionService::updateSuccessionPlan, &SuccessionService::createSuccessionPlan,
+                      HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح"),
+                      HrPageWords()("Succession plan added successfully", "تمت إضافة خطة التعاقب بنجاح"));
 }
 
 }  // namespace orvo
