@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
@@ -84,8 +85,7 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) { return loadRules(context.withDatabase(*db)); };
+    loadRecords(family, context, loadRules);
     family.groupOf = [](const QVariant& record) { return record.value<AccrualRuleEntry>().rule.leaveTypeId; };
     family.groupTitle = [unknown = tr("Unknown Leave Type", "نوع إجازة غير معروف")](const QVariant& first, int) {
         const auto entry = first.value<AccrualRuleEntry>();
@@ -161,9 +161,7 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
     };
     family.editTip = tr("Edit", "تعديل");
     family.deleteTip = tr("Delete", "حذف");
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("accrualRulesPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("accrualRulesPage"));
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
 #include "app/features/hr/services/application_service.h"
@@ -93,9 +94,7 @@ static std::vector<HrCardMove> applicationMoves(const HrServiceContext& context,
 HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, std::optional<QString>> numbers;
         for (const JobRequisition& r : RequisitionService(here).getAllRequisitions())
             numbers.insert(r.id, r.requisitionNumber);
@@ -109,7 +108,7 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(e));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ApplicationEntry>();
         return QStringList{e.candidateName, e.requisitionNumber.value_or(QString()),

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/calibration_session_dialog.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/calibration_service.h"
@@ -44,9 +45,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, QString> cycles;
         for (const ReviewCycle& c : ReviewService(here).getReviewCycles()) cycles.insert(c.id, c.name);
         std::vector<QVariant> records;
@@ -55,7 +54,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(SessionEntry{std::move(s), cycle}));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<SessionEntry>();
         return QStringList{e.session.name, e.session.description.value_or(QString()), e.cycleName};
@@ -107,9 +106,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
     family.completeTip = words("Mark Complete", "تعليم كمكتملة");
     family.editTip = words("Edit", "تعديل");
     family.deleteTip = words("Delete", "حذف");
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("calibrationSessionsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("calibrationSessionsPage"));
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/career_path_dialog.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/career_path_service.h"
@@ -35,9 +36,7 @@ std::pair<char16_t, QColor> pathLook(const QString& type)
 HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         // Deleted jobs keep their titles here.
         const QHash<QString, QString> titles = JobPositionService(here).getJobTitles();
         const QString unknown = HrPageWords()("Unknown Job", "مسمى غير معروف");
@@ -49,7 +48,7 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(entry));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<PathEntry>();
         return QStringList{e.path.pathType, e.path.description.value_or(QString())};
@@ -83,9 +82,7 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
     openRecordsIn<CareerPathDialog>(
         family, context, [](const QVariant& record) { return record.value<PathEntry>().path; }, RecordDialogAdds::no);
     family.reloadOnSearch = true;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("careerPathsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("careerPathsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/feedback_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -24,9 +25,7 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         // Givers may have left: their names come from every live employee.
         QHash<QString, QString> names;
         for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
@@ -38,7 +37,7 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(entry));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<FeedbackEntry>();
         return QStringList{e.feedback.content, e.feedback.feedbackType, e.feedback.category.value_or(QString()),
@@ -64,9 +63,7 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
     };
     family.emptyTitle = words("No feedback found", "لم يتم العثور على ملاحظات");
     family.emptyIcon = 0xe87f;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("feedbackPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("feedbackPage"));
 }
 
 }  // namespace orvo

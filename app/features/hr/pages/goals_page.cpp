@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/goals_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -44,9 +45,7 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, QString> names;
         for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
         std::vector<QVariant> records;
@@ -55,7 +54,7 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(GoalEntry{std::move(g), name}));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<GoalEntry>();
         return QStringList{e.goal.title, e.goal.description.value_or(QString()), e.employeeName};
@@ -84,9 +83,7 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
     };
     family.emptyTitle = words("No goals found", "لم يتم العثور على أهداف");
     family.emptyIcon = 0xe153;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("goalsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("goalsPage"));
 }
 
 }  // namespace orvo

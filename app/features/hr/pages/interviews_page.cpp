@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/interview_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
@@ -146,9 +147,7 @@ void CompleteInterviewDialog::setRating(int stars)
 HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
@@ -160,7 +159,7 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(e));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<InterviewEntry>();
         return QStringList{e.candidateName, e.interviewerName, e.interview.location.value_or(QString()),

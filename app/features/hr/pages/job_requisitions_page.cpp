@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
@@ -96,9 +97,7 @@ std::vector<HrCardMove> requisitionMoves(const HrServiceContext& context, const 
 HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const QHash<QString, QString> positions = JobPositionService(here).getPositionNames();
         const auto managers = RecruitingPageStyle::namesById(EmployeeService(here).getActiveEmployees());
         std::vector<QVariant> records;
@@ -110,7 +109,7 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(e));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<RequisitionEntry>();
         return QStringList{e.requisition.requisitionNumber.value_or(QString()), e.positionName,

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
@@ -203,9 +204,7 @@ sql::DateTime ExtendOfferDialog::expiry() const
 HrRecordPage* makeOffersPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
@@ -218,7 +217,7 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(e));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<OfferEntry>();
         return QStringList{e.candidateName, e.offer.employmentType.value_or(QString()),

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -33,13 +34,8 @@ HrCard checklistCard(const OnboardingChecklist& c)
 HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        std::vector<QVariant> records;
-        for (OnboardingChecklist& c : OnboardingService(context.withDatabase(*db)).getAllChecklists())
-            records.push_back(QVariant::fromValue(c));
-        return records;
-    };
+    loadRecords(family, context,
+                [](const HrServiceContext& here) { return asRecords(OnboardingService(here).getAllChecklists()); });
     family.searchTexts = [](const QVariant& record) {
         const auto c = record.value<OnboardingChecklist>();
         return QStringList{c.name, c.role.value_or(QString()), c.description.value_or(QString())};
@@ -62,9 +58,7 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
             return OnboardingService(context).deleteChecklist(record.value<OnboardingChecklist>().id);
         },
         QString()};  // the card's going says it
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("onboardingChecklistsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("onboardingChecklistsPage"));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
@@ -75,9 +76,7 @@ HrCard taskCard(const TaskEntry& e)
 HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         OnboardingService service(here);
         QHash<QString, Employee> employees;
         for (Employee& e : EmployeeService(here).getAllEmployees()) employees.insert(e.id, std::move(e));
@@ -102,7 +101,7 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(e));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<TaskEntry>();
         return QStringList{e.task.title, e.task.description.value_or(QString()), e.task.category.value_or(QString()),

@@ -126,9 +126,7 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
         return std::nullopt;
     };
     family.editButton = false;  // read only: a tap shows the figures
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("payslipsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("payslipsPage"));
 }
 
 HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
@@ -165,9 +163,7 @@ HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
     };
     family.emptyTitle = words("No benefits found", "لم يتم العثور على مزايا");
     family.emptyIcon = 0xe548;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("benefitsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("benefitsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/payroll_exports_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -47,9 +48,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, QString> names;
         for (const auto& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
         std::vector<QVariant> records;
@@ -59,7 +58,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
                 std::move(e), name == names.end() ? std::nullopt : std::optional<QString>(*name)}));
         }
         return records;
-    };
+    });
     family.matchesFilter = [](const QVariant& record, const QString& filter) {
         return record.value<PayrollExportEntry>().record.status == filter;
     };
@@ -127,9 +126,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
             return PayrollExportService(context).deleteExport(record.value<PayrollExportEntry>().record.id);
         },
         QString()};
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("payrollExportsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("payrollExportsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/reviews_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -52,9 +53,7 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const ReviewService reviews(here);
         // The first cycle of the list (newest start) names an id.
         QHash<QString, QString> cycles;
@@ -70,7 +69,7 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(entry));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ReviewEntry>();
         return QStringList{e.review.reviewType, e.review.status, e.employeeName, e.cycleName};
@@ -93,9 +92,7 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
     };
     family.emptyTitle = words("No reviews found", "لم يتم العثور على تقييمات");
     family.emptyIcon = 0xe560;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("reviewsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("reviewsPage"));
 }
 
 }  // namespace orvo

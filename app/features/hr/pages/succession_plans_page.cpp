@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -44,9 +45,7 @@ QColor scoreColor(double score)
 HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const JobPositionService jobs(here);
         QHash<QString, QString> jobTitles;
         for (const Job& j : jobs.getJobCatalog()) 
@@ -69,7 +68,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(entry));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<PlanEntry>();
         return QStringList{e.positionName, e.candidateName.value_or(QString()),
@@ -125,9 +124,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
             return p.id && SuccessionService(context).deleteSuccessionPlan(*p.id);
         },
         QString()};
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("successionPlansPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("successionPlansPage"));
 }
 
 }  // namespace orvo

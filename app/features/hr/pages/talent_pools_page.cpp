@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/pages/talent_pool_dialog.h"
@@ -13,13 +14,8 @@ namespace orvo {
 HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        std::vector<QVariant> records;
-        for (TalentPool& p : TalentPoolService(context.withDatabase(*db)).getAllTalentPools())
-            records.push_back(QVariant::fromValue(std::move(p)));
-        return records;
-    };
+    loadRecords(family, context,
+                [](const HrServiceContext& here) { return asRecords(TalentPoolService(here).getAllTalentPools()); });
     family.searchTexts = [](const QVariant& record) {
         const auto p = record.value<TalentPool>();
         return QStringList{p.name, p.description.value_or(QString())};
@@ -55,9 +51,7 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         },
         QString()};
     family.tapOpens = false;  // only its "Edit" button opens a pool
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("talentPoolsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("talentPoolsPage"));
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -37,9 +38,7 @@ PotentialBand PotentialBand::of(std::optional<double> potential)
 HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, QString> names;
         QHash<QString, QString> initials;
         for (const Employee& e : EmployeeService(here).getActiveEmployees()) {
@@ -55,7 +54,7 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(entry));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ProfileEntry>();
         return QStringList{e.employeeName.value_or(QString()), e.profile.summary.value_or(QString())};
@@ -87,9 +86,7 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
     family.emptyTitle = HrPageWords()("No talent profiles found", "لا توجد ملفات مواهب");
     family.emptyIcon = 0xea67;
     family.inertButtons = true;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("talentProfilesPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("talentProfilesPage"));
 }
 
 }  // namespace orvo
