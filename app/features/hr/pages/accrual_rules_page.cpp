@@ -129,10 +129,10 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
         card.completeTip = rule.isActive ? deactivate : activate;
         return card;
     };
-    family.emptyTitle = tr("No accrual rules found", "لم يتم العثور على قواعد استحقاق");
-    family.emptyHint = tr("Configure how leave days are accrued for employees", "حدّد كيف يستحق الموظفون أيام الإجازة");
-    family.emptyIcon = 0xe6e1;
-    family.emptyActionText = tr("Add Accrual Rule", "إضافة قاعدة استحقاق");
+    family.setEmptyState(0xe6e1,
+                         tr("No accrual rules found", "لم يتم العثور على قواعد استحقاق"),
+                         tr("Configure how leave days are accrued for employees", "حدّد كيف يستحق الموظفون أيام الإجازة"),
+                         tr("Add Accrual Rule", "إضافة قاعدة استحقاق"));
     openRecordsIn<AccrualRuleDialog>(
         family, context, [](const QVariant& record) { return record.value<AccrualRuleEntry>().rule; });
     family.deletion = HrDeletion{

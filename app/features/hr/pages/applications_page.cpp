@@ -118,10 +118,10 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
         return record.value<ApplicationEntry>().application.stage == filter;
     };
     family.card = [](const QVariant& record) { return applicationCard(record.value<ApplicationEntry>()); };
-    family.emptyTitle = HrPageWords()("No applications found", "لا توجد طلبات");
-    family.emptyHint = HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون");
-    family.emptyIcon = 0xe14f;  // content_paste
-    family.emptyActionText = HrPageWords()("Add Application", "إضافة طلب");
+    family.setEmptyState(0xe14f,  // content_paste
+                         HrPageWords()("No applications found", "لا توجد طلبات"),
+                         HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون"),
+                         HrPageWords()("Add Application", "إضافة طلب"));
     openRecordsIn<ApplicationDialog>(
         family, context, [](const QVariant& record) { return record.value<ApplicationEntry>().application; });
     auto* page = new HrRecordPage(std::move(family));

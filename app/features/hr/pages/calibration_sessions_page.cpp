@@ -80,10 +80,10 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
         card.canComplete = s.status != QLatin1String("completed");
         return card;
     };
-    family.emptyTitle = words("No calibration sessions found", "لم يتم العثور على جلسات معايرة");
-    family.emptyHint = words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء");
-    family.emptyIcon = 0xeaf6;  // balance (scales)
-    family.emptyActionText = words("Add Calibration Session", "إضافة جلسة معايرة");
+    family.setEmptyState(0xeaf6,  // balance (scales)
+                         words("No calibration sessions found", "لم يتم العثور على جلسات معايرة"),
+                         words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء"),
+                         words("Add Calibration Session", "إضافة جلسة معايرة"));
     openRecordsIn<CalibrationSessionDialog>(
         family, context, [](const QVariant& record) { return record.value<SessionEntry>().session; });
     family.deletion = HrDeletion{

@@ -70,9 +70,9 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         card.accent = color;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No career paths yet", "لا توجد مسارات وظيفية بعد");
-    family.emptyHint = HrPageWords()("Create your first career path to get started", "أنشئ أول مسار وظيفي للبدء");
-    family.emptyIcon = 0xe8e5;
+    family.setEmptyState(0xe8e5,
+                         HrPageWords()("No career paths yet", "لا توجد مسارات وظيفية بعد"),
+                         HrPageWords()("Create your first career path to get started", "أنشئ أول مسار وظيفي للبدء"));
     family.noMatchTexts = [](const QString& search) {
         const HrPageWords w;
         return std::make_pair(w("No career paths found matching \"", "لا توجد مسارات وظيفية تطابق \"") + search +

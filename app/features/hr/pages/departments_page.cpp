@@ -50,8 +50,9 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
         return card;
     };
     const HrPageWords words;
-    family.emptyTitle = words("No departments yet", "لا توجد أقسام بعد");
-    family.emptyHint = words("Create your first department to get started", "أنشئ أول قسم للبدء");
+    family.setEmptyState(0,
+                         words("No departments yet", "لا توجد أقسام بعد"),
+                         words("Create your first department to get started", "أنشئ أول قسم للبدء"));
     family.orgChartText = words("Org Chart View (Coming soon)", "عرض الهيكل التنظيمي (قريباً)");
     openRecordsIn<DepartmentDialog>(
         family, context, [](const QVariant& record) { return record.value<DepartmentEntry>().unit; }, RecordDialogAdds::no);

@@ -61,8 +61,7 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
         card.badgeColor = TalentCardStyle::violet;
         return card;
     };
-    family.emptyTitle = words("No feedback found", "لم يتم العثور على ملاحظات");
-    family.emptyIcon = 0xe87f;
+    family.setEmptyState(0xe87f, words("No feedback found", "لم يتم العثور على ملاحظات"));
     return HrRecordPage::create(std::move(family), QStringLiteral("feedbackPage"));
 }
 

@@ -81,8 +81,7 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
                                g.isOnTrack(context.now()) ? TalentCardStyle::green : TalentCardStyle::amber);
         return card;
     };
-    family.emptyTitle = words("No goals found", "لم يتم العثور على أهداف");
-    family.emptyIcon = 0xe153;
+    family.setEmptyState(0xe153, words("No goals found", "لم يتم العثور على أهداف"));
     return HrRecordPage::create(std::move(family), QStringLiteral("goalsPage"));
 }
 

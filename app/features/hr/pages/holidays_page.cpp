@@ -68,10 +68,10 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         card.muted = day < holidayDate(context.now());
         return card;
     };
-    family.emptyTitle = tr("No holidays found", "لم يتم العثور على عطلات");
-    family.emptyHint = tr("Add company holidays to track days off", "أضف عطلات الشركة لتتبع أيام الإجازة");
-    family.emptyIcon = 0xea65;
-    family.emptyActionText = tr("Add Holiday", "إضافة عطلة");
+    family.setEmptyState(0xea65,
+                         tr("No holidays found", "لم يتم العثور على عطلات"),
+                         tr("Add company holidays to track days off", "أضف عطلات الشركة لتتبع أيام الإجازة"),
+                         tr("Add Holiday", "إضافة عطلة"));
     openRecordsIn<HolidayDialog>(family, context, [](const QVariant& record) { return record.value<Holiday>(); });
     family.deletion = HrDeletion{
         tr("Delete Holiday", "حذف العطلة"),

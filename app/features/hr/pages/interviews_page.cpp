@@ -169,10 +169,10 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
         return record.value<InterviewEntry>().interview.status == filter;
     };
     family.card = [](const QVariant& record) { return interviewCard(record.value<InterviewEntry>()); };
-    family.emptyTitle = HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة");
-    family.emptyHint = HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين");
-    family.emptyIcon = 0xe7ef;  // group
-    family.emptyActionText = HrPageWords()("Schedule Interview", "جدولة مقابلة");
+    family.setEmptyState(0xe7ef,  // group
+                         HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),
+                         HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين"),
+                         HrPageWords()("Schedule Interview", "جدولة مقابلة"));
     openRecordsIn<InterviewDialog>(
         family, context, [](const QVariant& record) { return record.value<InterviewEntry>().interview; });
     auto* page = new HrRecordPage(std::move(family));

@@ -119,10 +119,10 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
         return record.value<RequisitionEntry>().requisition.status == filter;
     };
     family.card = [](const QVariant& record) { return requisitionCard(record.value<RequisitionEntry>()); };
-    family.emptyTitle = HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف");
-    family.emptyHint = HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين");
-    family.emptyIcon = 0xe8f9;  // work
-    family.emptyActionText = HrPageWords()("Add Requisition", "إضافة طلب توظيف");
+    family.setEmptyState(0xe8f9,  // work
+                         HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف"),
+                         HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين"),
+                         HrPageWords()("Add Requisition", "إضافة طلب توظيف"));
     openRecordsIn<JobRequisitionDialog>(
         family, context, [](const QVariant& record) { return record.value<RequisitionEntry>().requisition; });
     auto* page = new HrRecordPage(std::move(family));

@@ -227,10 +227,10 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
         return record.value<OfferEntry>().offer.status == filter;
     };
     family.card = [](const QVariant& record) { return offerCard(record.value<OfferEntry>()); };
-    family.emptyTitle = HrPageWords()("No offers found", "لا توجد عروض");
-    family.emptyHint = HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين");
-    family.emptyIcon = 0xe54e;  // local_offer
-    family.emptyActionText = HrPageWords()("Add Offer", "إضافة عرض");
+    family.setEmptyState(0xe54e,  // local_offer
+                         HrPageWords()("No offers found", "لا توجد عروض"),
+                         HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين"),
+                         HrPageWords()("Add Offer", "إضافة عرض"));
     openRecordsIn<OfferDialog>(
         family, context, [](const QVariant& record) { return record.value<OfferEntry>().offer; });
     auto* page = new HrRecordPage(std::move(family));

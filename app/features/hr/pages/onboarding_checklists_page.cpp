@@ -41,10 +41,10 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
         return QStringList{c.name, c.role.value_or(QString()), c.description.value_or(QString())};
     };
     family.card = [](const QVariant& record) { return checklistCard(record.value<OnboardingChecklist>()); };
-    family.emptyTitle = HrPageWords()("No onboarding checklists found", "لا توجد قوائم مراجعة للتأهيل");
-    family.emptyHint = HrPageWords()("Create checklists to streamline employee onboarding", "أنشئ قوائم مراجعة لتسهيل تأهيل الموظفين");
-    family.emptyIcon = 0xe065;  // checklist
-    family.emptyActionText = HrPageWords()("Add Checklist", "إضافة قائمة مراجعة");
+    family.setEmptyState(0xe065,  // checklist
+                         HrPageWords()("No onboarding checklists found", "لا توجد قوائم مراجعة للتأهيل"),
+                         HrPageWords()("Create checklists to streamline employee onboarding", "أنشئ قوائم مراجعة لتسهيل تأهيل الموظفين"),
+                         HrPageWords()("Add Checklist", "إضافة قائمة مراجعة"));
     openRecordsIn<OnboardingChecklistDialog>(
         family, context, [](const QVariant& record) { return record.value<OnboardingChecklist>(); });
     family.deletion = HrDeletion{

@@ -120,10 +120,10 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     };
     family.groupLetter = [](const QVariant& first) { return first.value<TaskEntry>().initial; };
     family.card = [](const QVariant& record) { return taskCard(record.value<TaskEntry>()); };
-    family.emptyTitle = HrPageWords()("No onboarding tasks found", "لا توجد مهام تأهيل");
-    family.emptyHint = HrPageWords()("Create tasks to track employee onboarding progress", "أنشئ مهاماً لمتابعة تأهيل الموظفين");
-    family.emptyIcon = 0xe065;  // checklist
-    family.emptyActionText = HrPageWords()("Add Task", "إضافة مهمة");
+    family.setEmptyState(0xe065,  // checklist
+                         HrPageWords()("No onboarding tasks found", "لا توجد مهام تأهيل"),
+                         HrPageWords()("Create tasks to track employee onboarding progress", "أنشئ مهاماً لمتابعة تأهيل الموظفين"),
+                         HrPageWords()("Add Task", "إضافة مهمة"));
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         OnboardingTaskDialog dialog(context, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -118,8 +118,7 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
     };
     family.completeNote = [note = words("Download payslip - Coming soon", "تنزيل قسيمة الراتب - قريباً")](
                               const QVariant&) -> std::optional<QString> { return note; };
-    family.emptyTitle = words("No payslips found", "لم يتم العثور على قسائم رواتب");
-    family.emptyIcon = 0xe8b0;
+    family.setEmptyState(0xe8b0, words("No payslips found", "لم يتم العثور على قسائم رواتب"));
     family.edit = [](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         const auto e = record.value<PayslipEntry>();
         PayslipDetailsDialog(e.payslip, e.owner.employeeName, e.owner.currency, parent).exec();
@@ -161,8 +160,7 @@ HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
         card.accent = b.eligible ? kGreen : kGrey;
         return card;
     };
-    family.emptyTitle = words("No benefits found", "لم يتم العثور على مزايا");
-    family.emptyIcon = 0xe548;
+    family.setEmptyState(0xe548, words("No benefits found", "لم يتم العثور على مزايا"));
     return HrRecordPage::create(std::move(family), QStringLiteral("benefitsPage"));
 }
 

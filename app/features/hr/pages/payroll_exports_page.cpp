@@ -89,10 +89,10 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         return card;
     };
     family.alertLines = true;
-    family.emptyTitle = words("No payroll exports found", "لم يتم العثور على عمليات تصدير للرواتب");
-    family.emptyHint = words("Export payroll data to external vendors", "صدّر بيانات الرواتب إلى مزودين خارجيين");
-    family.emptyIcon = 0xe2c4;  // file_download
-    family.emptyActionText = words("Create Export", "إنشاء تصدير");
+    family.setEmptyState(0xe2c4,  // file_download
+                         words("No payroll exports found", "لم يتم العثور على عمليات تصدير للرواتب"),
+                         words("Export payroll data to external vendors", "صدّر بيانات الرواتب إلى مزودين خارجيين"),
+                         words("Create Export", "إنشاء تصدير"));
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         PayrollExportDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -90,8 +90,7 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
         card.badgeColor = reviewStatusColor(r.status);
         return card;
     };
-    family.emptyTitle = words("No reviews found", "لم يتم العثور على تقييمات");
-    family.emptyIcon = 0xe560;
+    family.setEmptyState(0xe560, words("No reviews found", "لم يتم العثور على تقييمات"));
     return HrRecordPage::create(std::move(family), QStringLiteral("reviewsPage"));
 }
 

@@ -34,8 +34,8 @@ HrRecordPage* makeSkillsPage(const HrServiceContext& context)
         card.accent = TalentCardStyle::blue;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No skills found", "لا توجد مهارات");
-    family.emptyIcon = 0xea4a;  // psychology: a head with gears
+    family.setEmptyState(0xea4a,  // psychology: a head with gears
+                         HrPageWords()("No skills found", "لا توجد مهارات"));
     family.inertButtons = true;
     return HrRecordPage::create(std::move(family), QStringLiteral("skillsPage"));
 }

@@ -104,10 +104,10 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         card.badgeColor = color;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No succession plans found", "لا توجد خطط تعاقب");
-    family.emptyHint = HrPageWords()("Plan for key position transitions", "خطط لانتقالات الوظائف الرئيسية");
-    family.emptyIcon = 0xe8f9;  // work (briefcase)
-    family.emptyActionText = HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب");
+    family.setEmptyState(0xe8f9,  // work (briefcase)
+                         HrPageWords()("No succession plans found", "لا توجد خطط تعاقب"),
+                         HrPageWords()("Plan for key position transitions", "خطط لانتقالات الوظائف الرئيسية"),
+                         HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب"));
     openRecordsIn<SuccessionPlanDialog>(
         family, context, [](const QVariant& record) { return record.value<PlanEntry>().plan; });
     family.deletion = HrDeletion{

@@ -30,10 +30,10 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         card.accent = TalentCardStyle::blue;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No talent pools found", "لا توجد مجموعات مواهب");
-    family.emptyHint = HrPageWords()("Create pools to organize high-potential employees", "أنشئ مجموعات لتنظيم الموظفين ذوي الإمكانات العالية");
-    family.emptyIcon = 0xe7ef;
-    family.emptyActionText = HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب");
+    family.setEmptyState(0xe7ef,
+                         HrPageWords()("No talent pools found", "لا توجد مجموعات مواهب"),
+                         HrPageWords()("Create pools to organize high-potential employees", "أنشئ مجموعات لتنظيم الموظفين ذوي الإمكانات العالية"),
+                         HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب"));
     openRecordsIn<TalentPoolDialog>(family, context, [](const QVariant& record) { return record.value<TalentPool>(); });
     family.deletion = HrDeletion{
         HrPageWords()("Delete Talent Pool", "حذف مجموعة المواهب"),

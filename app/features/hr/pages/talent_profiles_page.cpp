@@ -83,8 +83,7 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
         card.bars.emplace_back(p.performanceRating.value_or(0.0) / 5.0, TalentCardStyle::blue);
         return card;
     };
-    family.emptyTitle = HrPageWords()("No talent profiles found", "لا توجد ملفات مواهب");
-    family.emptyIcon = 0xea67;
+    family.setEmptyState(0xea67, HrPageWords()("No talent profiles found", "لا توجد ملفات مواهب"));
     family.inertButtons = true;
     return HrRecordPage::create(std::move(family), QStringLiteral("talentProfilesPage"));
 }
