@@ -73,6 +73,15 @@ template <class Companion, class Record>
     return companion;
 }
 
+// The record that is the stored row plus its questions (derives from it).
+template <class Record, class Row>
+[[nodiscard]] Record fromBaseRow(const Row& row)
+{
+    Record record;
+    static_cast<Row&>(record) = row;
+    return record;
+}
+
 // The record under another id, all else the same.
 template <class Record>
 [[nodiscard]] Record withId(Record record, const QString& newId)

@@ -2,20 +2,6 @@
 
 namespace orvo {
 
-OnboardingChecklist OnboardingChecklist::fromData(const db::OnboardingChecklist& row)
-{
-    OnboardingChecklist c;
-    static_cast<db::OnboardingChecklist&>(c) = row;
-    return c;
-}
-
-OnboardingTask OnboardingTask::fromData(const db::OnboardingTask& row)
-{
-    OnboardingTask t;
-    static_cast<db::OnboardingTask&>(t) = row;
-    return t;
-}
-
 bool OnboardingTask::isOverdue(const sql::DateTime& now) const
 {
     if (status == QLatin1String("overdue")) return true;

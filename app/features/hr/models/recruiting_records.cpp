@@ -13,13 +13,6 @@ QString labelOf(const QHash<QString, QString>& labels, const QString& text)
 
 }  // namespace
 
-JobRequisition JobRequisition::fromData(const db::JobRequisition& row)
-{
-    JobRequisition r;
-    static_cast<db::JobRequisition&>(r) = row;
-    return r;
-}
-
 QString JobRequisition::statusLabel(const QString& status)
 {
     static const QHash<QString, QString> labels{{QStringLiteral("draft"), QStringLiteral("Draft")},
@@ -31,13 +24,6 @@ QString JobRequisition::statusLabel(const QString& status)
     return labelOf(labels, status);
 }
 
-Application Application::fromData(const db::Application& row)
-{
-    Application a;
-    static_cast<db::Application&>(a) = row;
-    return a;
-}
-
 QString Application::stageLabel(const QString& stage)
 {
     static const QHash<QString, QString> labels{
@@ -45,13 +31,6 @@ QString Application::stageLabel(const QString& stage)
         {QStringLiteral("interview"), QStringLiteral("Interview")}, {QStringLiteral("offer"), QStringLiteral("Offer")},
         {QStringLiteral("hired"), QStringLiteral("Hired")},         {QStringLiteral("rejected"), QStringLiteral("Rejected")}};
     return labelOf(labels, stage);
-}
-
-Interview Interview::fromData(const db::Interview& row)
-{
-    Interview i;
-    static_cast<db::Interview&>(i) = row;
-    return i;
 }
 
 QString Interview::statusLabel(const QString& status)
@@ -69,13 +48,6 @@ QString Interview::typeLabel(const QString& type)
                                                 {QStringLiteral("onsite"), QStringLiteral("On-site")},
                                                 {QStringLiteral("panel"), QStringLiteral("Panel")}};
     return labelOf(labels, type);
-}
-
-Offer Offer::fromData(const db::Offer& row)
-{
-    Offer o;
-    static_cast<db::Offer&>(o) = row;
-    return o;
 }
 
 bool Offer::isExpired(const sql::DateTime& now) const
