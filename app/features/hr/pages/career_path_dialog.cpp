@@ -20,12 +20,6 @@ HrFormDialog::Texts careerPathTexts(bool editing)
             editing ? HrPageWords()("Update", "تحديث") : HrPageWords()("Create", "إنشاء"), QStringLiteral("career path")};
 }
 
-std::optional<QString> trimmedPathText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 }  // namespace
 
 CareerPathDialog::CareerPathDialog(HrServiceContext context, std::optional<CareerPath> path, QWidget* parent)
@@ -86,9 +80,9 @@ QString CareerPathDialog::savePath()
     p.fromJobId = *from;
     p.toJobId = *to;
     p.pathType = type_->value().value_or(QStringLiteral("promotion"));
-    p.typicalTimeframe = trimmedPathText(timeframe_->text());
-    p.requirements = trimmedPathText(requirements_->toPlainText());
-    p.description = trimmedPathText(description_->toPlainText());
+    p.typicalTimeframe = trimmedOrNone(timeframe_->text());
+    p.requirements = trimmedOrNone(requirements_->toPlainText());
+    p.description = trimmedOrNone(description_->toPlainText());
     p.updatedAt = context_.now();
     p.isPushed = false;
     return saveRecord(CareerPathService(context_), p,

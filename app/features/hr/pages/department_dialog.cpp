@@ -31,12 +31,6 @@ QString unitLabel(const OrganizationalUnit& unit)
 
 QString managerLabel(const Employee& e) { return (e.firstName + QLatin1Char(' ') + e.lastName).trimmed(); }
 
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 }  // namespace
 
 DepartmentDialog::DepartmentDialog(HrServiceContext context, std::optional<OrganizationalUnit> unit, QWidget* parent)

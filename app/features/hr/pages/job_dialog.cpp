@@ -26,12 +26,6 @@ HrFormDialog::Texts jobTexts(bool editing)
             HrPageWords()("Create", "إنشاء"), QStringLiteral("job")};
 }
 
-std::optional<QString> blankAsNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 QString shownList(const std::optional<QStringList>& list) { return list ? list->join(QStringLiteral(", ")) : QString(); }
 
 }  // namespace
@@ -83,10 +77,10 @@ QString JobDialog::saveJob()
         job.id = job_->id;
         job.remoteId = job_->remoteId;
     }
-    job.jobCode = blankAsNone(code_->text());
+    job.jobCode = trimmedOrNone(code_->text());
     job.title = title_->text().trimmed();
-    job.jobFamily = blankAsNone(family_->text());
-    job.description = blankAsNone(description_->toPlainText());
+    job.jobFamily = trimmedOrNone(family_->text());
+    job.description = trimmedOrNone(description_->toPlainText());
     job.requiredSkills = listOf(skills_->toPlainText());
     job.typicalCareerProgression = listOf(progression_->toPlainText());
     job.updatedAt = context_.now();

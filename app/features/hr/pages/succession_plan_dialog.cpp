@@ -24,12 +24,6 @@ HrFormDialog::Texts successionTexts(bool editing)
             editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("succession plan")};
 }
 
-std::optional<QString> trimmedPlanText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 QString scoreText(double score) { return QString::number(std::trunc(score), 'f', 0) + QStringLiteral("%"); }
 
 }  // namespace
@@ -134,8 +128,8 @@ QString SuccessionPlanDialog::savePlan()
     p.readinessLevel = level_->value();
     if (const auto score = score_->value()) p.readinessScore = score->toDouble();
     if (hasDate_->isChecked()) p.targetDate = dateValue_;
-    p.developmentPlan = trimmedPlanText(development_->toPlainText());
-    p.notes = trimmedPlanText(notes_->toPlainText());
+    p.developmentPlan = trimmedOrNone(development_->toPlainText());
+    p.notes = trimmedOrNone(notes_->toPlainText());
     p.updatedAt = context_.now();
     p.isPushed = false;
     return saveRecord(SuccessionService(context_), p,

@@ -43,12 +43,6 @@ QWidget* infoBox(QWidget* parent)
     return box;
 }
 
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 }  // namespace
 
 TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<TalentPool> pool, QWidget* parent)

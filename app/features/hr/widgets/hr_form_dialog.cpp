@@ -431,6 +431,12 @@ void HrFormDialog::submit()
     }
 }
 
+std::optional<QString> HrFormDialog::trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
 void HrFormDialog::showMessage(const QString& text)
 {
     message_->setText(text);

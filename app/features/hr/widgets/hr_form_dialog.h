@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QDate;
@@ -98,6 +99,8 @@ signals:
 
 protected:
     void showMessage(const QString& text);
+    // The text trimmed, or none when that leaves nothing (an optional column).
+    [[nodiscard]] static std::optional<QString> trimmedOrNone(const QString& text);
     void showEvent(QShowEvent* event) override;
 
 private:
