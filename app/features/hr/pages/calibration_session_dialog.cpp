@@ -1,6 +1,5 @@
 #include "app/features/hr/pages/calibration_session_dialog.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_save.h"
 #include "app/features/hr/services/calibration_service.h"
@@ -73,11 +72,7 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
         status_->select(QStringLiteral("scheduled"));
         dateValue_ = sql::DateTime::fromMicrosSinceEpoch(context_.now().toMicrosSinceEpoch() + 604800LL * 1000000);
     }
-    date_->setDate(dateValue_.toQDateTime().date());
-    // A picked day is that day's local start; the opened value stays otherwise.
-    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-    });
+    followDate(date_, dateValue_);
     name_->setFocus();
     setSave([this] { return saveSession(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });

@@ -3,7 +3,6 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_save.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/services/holiday_service.h"
 #include "app/l10n/app_localizations.h"
 
@@ -49,11 +48,7 @@ HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> ho
     description_->setPlainText(holiday_ ? holiday_->description.value_or(QString()) : QString());
     recurring_->setChecked(holiday_ && holiday_->isRecurring);
     paid_->setChecked(!holiday_ || holiday_->isPaid);
-    date_->setDate(dateValue_.toQDateTime().date());
-    // A picked day is that day's local start; the opened value stays otherwise.
-    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-    });
+    followDate(date_, dateValue_);
     name_->setFocus();
     setSave([this] { return saveHoliday(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });

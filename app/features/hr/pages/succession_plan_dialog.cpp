@@ -3,7 +3,6 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_save.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/succession_service.h"
@@ -103,13 +102,9 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
         level_->setCurrentIndex(-1);
         score_->select(std::nullopt);
     }
-    date_->setDate(dateValue_.toQDateTime().date());
+    followDate(date_, dateValue_);
     date_->setEnabled(hasDate_->isChecked());
     connect(hasDate_, &QCheckBox::toggled, date_, &QWidget::setEnabled);
-    // A picked day is that day's local start; the opened value stays otherwise.
-    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-    });
     setSave([this] { return savePlan(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
