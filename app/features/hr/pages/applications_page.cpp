@@ -98,7 +98,7 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
         QHash<QString, std::optional<QString>> numbers;
         for (const JobRequisition& r : RequisitionService(here).getAllRequisitions())
             numbers.insert(r.id, r.requisitionNumber);
-        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
         std::vector<QVariant> records;
         for (Application& a : ApplicationService(here).getAllApplications()) {
             ApplicationEntry e{std::move(a), {}, false, std::nullopt};

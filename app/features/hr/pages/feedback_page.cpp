@@ -27,8 +27,7 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
     HrRecordFamily family;
     loadRecords(family, context, [](const HrServiceContext& here) {
         // Givers may have left: their names come from every live employee.
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
         std::vector<QVariant> records;
         for (Feedback& f : FeedbackService(here).getActiveEmployeesFeedback()) {
             FeedbackEntry entry{std::move(f), QString(), QString()};

@@ -46,8 +46,7 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
     const HrPageWords words;
     HrRecordFamily family;
     loadRecords(family, context, [](const HrServiceContext& here) {
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getActiveEmployees());
         std::vector<QVariant> records;
         for (Goal& g : GoalService(here).getActiveEmployeesGoals()) {
             const QString name = names.value(g.employeeId);

@@ -148,7 +148,7 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
     loadRecords(family, context, [](const HrServiceContext& here) {
-        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
         std::vector<QVariant> records;

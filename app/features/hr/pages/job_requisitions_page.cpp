@@ -99,7 +99,7 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
     HrRecordFamily family;
     loadRecords(family, context, [](const HrServiceContext& here) {
         const QHash<QString, QString> positions = JobPositionService(here).getPositionNames();
-        const auto managers = RecruitingPageStyle::namesById(EmployeeService(here).getActiveEmployees());
+        const auto managers = Employee::namesById(EmployeeService(here).getActiveEmployees());
         std::vector<QVariant> records;
         for (JobRequisition& r : RequisitionService(here).getAllRequisitions()) {
             RequisitionEntry e{std::move(r), {}, false, {}};

@@ -205,7 +205,7 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
     loadRecords(family, context, [](const HrServiceContext& here) {
-        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+        const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
         const sql::DateTime now = here.now();

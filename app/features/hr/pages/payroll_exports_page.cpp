@@ -49,8 +49,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
     const HrPageWords words;
     HrRecordFamily family;
     loadRecords(family, context, [](const HrServiceContext& here) {
-        QHash<QString, QString> names;
-        for (const auto& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
         std::vector<QVariant> records;
         for (auto& e : PayrollExportService(here).getAllExports()) {
             const auto name = names.find(e.employeeId);

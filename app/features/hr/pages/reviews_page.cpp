@@ -59,8 +59,7 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
         QHash<QString, QString> cycles;
         for (const ReviewCycle& c : reviews.getReviewCycles())
             if (!cycles.contains(c.id)) cycles.insert(c.id, c.name);
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getActiveEmployees());
         std::vector<QVariant> records;
         for (Review& r : reviews.getActiveEmployeesReviews()) {
             ReviewEntry entry{std::move(r), QString(), QString()};

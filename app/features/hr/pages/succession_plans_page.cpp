@@ -57,8 +57,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
             const QString id = p.id.value_or(QString());
             positions.insert(id, successionPositionName(id, title, p.positionCode));
         }
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
         std::vector<QVariant> records;
         for (SuccessionPlan& p : SuccessionService(here).getAllSuccessionPlans()) {
             PlanEntry entry{std::move(p), QString(), std::nullopt};
