@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/requisition_service.h"
@@ -114,22 +115,13 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
         return QStringList{e.candidateName, e.requisitionNumber.value_or(QString()),
                            e.application.notes.value_or(QString())};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<ApplicationEntry>().application.stage == filter;
-    };
-    family.card = [](const QVariant& record) { return applicationCard(record.value<ApplicationEntry>()); };
     family.setEmptyState(0xe14f,  // content_paste
                          HrPageWords()("No applications found", "لا توجد طلبات"),
                          HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون"),
                          HrPageWords()("Add Application", "إضافة طلب"));
-    openRecordsIn<ApplicationDialog>(
-        family, context, [](const QVariant& record) { return record.value<ApplicationEntry>().application; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("applicationsPage"));
-    HrCardMoves::attach(page, [context](const QVariant& record) {
-        return applicationMoves(context, record.value<ApplicationEntry>().application);
-    });
-    return page;
+    return makeRecruitingPage<ApplicationDialog>(std::move(family), context, &ApplicationEntry::application,
+                                                 &Application::stage, applicationCard, applicationMoves,
+                                                 QStringLiteral("applicationsPage"));
 }
 
 }  // namespace orvo

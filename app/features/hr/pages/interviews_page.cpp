@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/interview_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/interview_service.h"
@@ -165,22 +166,13 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
         return QStringList{e.candidateName, e.interviewerName, e.interview.location.value_or(QString()),
                            e.interview.interviewType};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<InterviewEntry>().interview.status == filter;
-    };
-    family.card = [](const QVariant& record) { return interviewCard(record.value<InterviewEntry>()); };
     family.setEmptyState(0xe7ef,  // group
                          HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),
                          HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين"),
                          HrPageWords()("Schedule Interview", "جدولة مقابلة"));
-    openRecordsIn<InterviewDialog>(
-        family, context, [](const QVariant& record) { return record.value<InterviewEntry>().interview; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("interviewsPage"));
-    HrCardMoves::attach(page, [context](const QVariant& record) {
-        return interviewMoves(context, record.value<InterviewEntry>().interview);
-    });
-    return page;
+    return makeRecruitingPage<InterviewDialog>(std::move(family), context, &InterviewEntry::interview,
+                                               &Interview::status, interviewCard, interviewMoves,
+                                               QStringLiteral("interviewsPage"));
 }
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/requisition_service.h"
@@ -115,22 +116,13 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
         return QStringList{e.requisition.requisitionNumber.value_or(QString()), e.positionName,
                            e.managerName, e.requisition.notes.value_or(QString())};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<RequisitionEntry>().requisition.status == filter;
-    };
-    family.card = [](const QVariant& record) { return requisitionCard(record.value<RequisitionEntry>()); };
     family.setEmptyState(0xe8f9,  // work
                          HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف"),
                          HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين"),
                          HrPageWords()("Add Requisition", "إضافة طلب توظيف"));
-    openRecordsIn<JobRequisitionDialog>(
-        family, context, [](const QVariant& record) { return record.value<RequisitionEntry>().requisition; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("jobRequisitionsPage"));
-    HrCardMoves::attach(page, [context](const QVariant& record) {
-        return requisitionMoves(context, record.value<RequisitionEntry>().requisition);
-    });
-    return page;
+    return makeRecruitingPage<JobRequisitionDialog>(std::move(family), context, &RequisitionEntry::requisition,
+                                                    &JobRequisition::status, requisitionCard, requisitionMoves,
+                                                    QStringLiteral("jobRequisitionsPage"));
 }
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_hire_follow_up.h"
@@ -223,21 +224,13 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
         return QStringList{e.candidateName, e.offer.employmentType.value_or(QString()),
                            e.offer.notes.value_or(QString())};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<OfferEntry>().offer.status == filter;
-    };
-    family.card = [](const QVariant& record) { return offerCard(record.value<OfferEntry>()); };
     family.setEmptyState(0xe54e,  // local_offer
                          HrPageWords()("No offers found", "لا توجد عروض"),
                          HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين"),
                          HrPageWords()("Add Offer", "إضافة عرض"));
-    openRecordsIn<OfferDialog>(
-        family, context, [](const QVariant& record) { return record.value<OfferEntry>().offer; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("offersPage"));
-    HrCardMoves::attach(page,
-                        [context](const QVariant& record) { return offerMoves(context, record.value<OfferEntry>().offer); });
-    return page;
+    return makeRecruitingPage<OfferDialog>(std::move(family), context, &OfferEntry::offer,
+                                           &Offer::status, offerCard, offerMoves,
+                                           QStringLiteral("offersPage"));
 }
 
 }  // namespace orvo
