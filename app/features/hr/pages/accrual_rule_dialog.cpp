@@ -172,7 +172,6 @@ QString AccrualRuleDialog::saveRule()
     const QString conditions = conditions_->toPlainText().trimmed();
     if (!conditions.isEmpty()) rule.conditions = conditions;
     rule.updatedAt = context_.now();
-    rule.isPushed = false;
     return saveRecord(AccrualRuleService(context_), rule,
                       &AccrualRuleService::updateAccrualRule, &AccrualRuleService::createAccrualRule,
                       HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح"),

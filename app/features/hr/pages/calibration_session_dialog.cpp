@@ -96,7 +96,6 @@ QString CalibrationSessionDialog::saveSession()
     s.sessionDate = dateValue_;
     s.status = status_->value().value_or(QStringLiteral("scheduled"));
     s.updatedAt = context_.now();
-    s.isPushed = false;
     const HrPageWords words;
     return saveRecord(CalibrationService(context_), s,
                       &CalibrationService::updateCalibrationSession, &CalibrationService::createCalibrationSession,

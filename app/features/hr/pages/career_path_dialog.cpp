@@ -84,7 +84,6 @@ QString CareerPathDialog::savePath()
     p.requirements = trimmedOrNone(requirements_->toPlainText());
     p.description = trimmedOrNone(description_->toPlainText());
     p.updatedAt = context_.now();
-    p.isPushed = false;
     return saveRecord(CareerPathService(context_), p,
                       &CareerPathService::updateCareerPath, &CareerPathService::createCareerPath,
                       HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح"),

@@ -102,7 +102,6 @@ QString DepartmentDialog::saveDepartment()
     unit.parentId = parent_->value();
     unit.managerId = manager_->value();
     unit.description = trimmedOrNone(description_->toPlainText());
-    unit.isPushed = false;
     return saveRecord(OrganizationService(context_), unit,
                       &OrganizationService::updateUnit, &OrganizationService::createUnit,
                       HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح"),

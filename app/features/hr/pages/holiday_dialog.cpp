@@ -68,7 +68,6 @@ QString HolidayDialog::saveHoliday()
     const QString description = description_->toPlainText().trimmed();
     if (!description.isEmpty()) holiday.description = description;
     holiday.updatedAt = context_.now();
-    holiday.isPushed = false;
     return saveRecord(HolidayService(context_), holiday, &HolidayService::updateHoliday, &HolidayService::createHoliday,
                       HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح"),
                       HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح"));

@@ -10,13 +10,15 @@
 
 namespace orvo {
 
-// Stores `record` through `service`: `update` when it has an id (throwing
+// Stores `record` through `service`, marked unsent (a dialog's save is a
+// local change for the sync to push): `update` when it has an id (throwing
 // `gone` when no live record has it any more), else `create`; answers the
 // success message of the one it did.
 template <class Service, class Record, class Update, class Create>
-QString saveRecord(Service service, const Record& record, Update update, Create create, const QString& updated,
+QString saveRecord(Service service, Record record, Update update, Create create, const QString& updated,
                    const QString& created, const QString& gone = QStringLiteral("it no longer exists"))
 {
+    record.isPushed = false;
     if (record.id) {
         if (!std::invoke(update, service, record)) throw HrRuleError(gone);
         return updated;

@@ -84,7 +84,6 @@ QString JobDialog::saveJob()
     job.requiredSkills = listOf(skills_->toPlainText());
     job.typicalCareerProgression = listOf(progression_->toPlainText());
     job.updatedAt = context_.now();
-    job.isPushed = false;
     return saveRecord(JobPositionService(context_), job, &JobPositionService::updateJob, &JobPositionService::createJob,
                       HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح"),
                       HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح"));

@@ -134,7 +134,6 @@ QString PositionDialog::savePosition()
     // Only a filled position has someone in it.
     if (position.status == QLatin1String("filled")) position.currentEmployeeId = employee_->value();
     position.updatedAt = context_.now();
-    position.isPushed = false;
     return saveRecord(JobPositionService(context_), position,
                       &JobPositionService::updatePosition, &JobPositionService::createPosition,
                       HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح"),

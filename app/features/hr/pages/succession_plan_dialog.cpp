@@ -126,7 +126,6 @@ QString SuccessionPlanDialog::savePlan()
     p.developmentPlan = trimmedOrNone(development_->toPlainText());
     p.notes = trimmedOrNone(notes_->toPlainText());
     p.updatedAt = context_.now();
-    p.isPushed = false;
     return saveRecord(SuccessionService(context_), p,
                       &SuccessionService::updateSuccessionPlan, &SuccessionService::createSuccessionPlan,
                       HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح"),
