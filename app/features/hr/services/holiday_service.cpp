@@ -18,9 +18,7 @@ std::vector<Holiday> HolidayService::getAllHolidays() const
 
 Holiday HolidayService::createHoliday(const Holiday& given)
 {
-    const Holiday holiday = hr_records::withId(given);
-    hr_records::create(context_, context_.database().holidays(), holiday.toCompanion(), *holiday.id, kHoliday);
-    return holiday;
+    return hr_records::createNew(context_, context_.database().holidays(), given, &Holiday::toCompanion, kHoliday);
 }
 
 bool HolidayService::updateHoliday(const Holiday& holiday)

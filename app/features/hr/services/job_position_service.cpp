@@ -26,9 +26,7 @@ std::optional<Job> JobPositionService::getJobById(const QString& id) const
 
 QString JobPositionService::createJob(const Job& given)
 {
-    const Job job = hr_records::withId(given);
-    hr_records::create(context_, context_.database().jobs(), job.toCompanion(), *job.id, kJob);
-    return *job.id;
+    return *hr_records::createNew(context_, context_.database().jobs(), given, &Job::toCompanion, kJob).id;
 }
 
 bool JobPositionService::updateJob(const Job& job)
@@ -97,8 +95,8 @@ QHash<QString, QString> JobPositionService::getPositionNames() const
 
 QString JobPositionService::createPosition(const Position& given)
 {
-    const Position position = hr_records::withId(given);
-    hr_records::create(context_, context_.database().positions(), position.toCompanion(), *position.id, kPosition);
+    const Position position =
+        hr_records::createNew(context_, context_.database().positions(), given, &Position::toCompanion, kPosition);
     return *position.id;
 }
 

@@ -88,9 +88,9 @@ QSet<QString> OrganizationService::getDescendantIds(const QString& unitId) const
 
 QString OrganizationService::createUnit(const OrganizationalUnit& given)
 {
-    const OrganizationalUnit unit = hr_records::withId(given);
-    hr_records::create(context_, context_.database().organizationalUnits(), unit.toCompanion(context_.now()), *unit.id,
-                       QStringLiteral("organizational unit"));
+    const auto toRow = [this](const OrganizationalUnit& unit) { return unit.toCompanion(context_.now()); };
+    const OrganizationalUnit unit = hr_records::createNew(context_, context_.database().organizationalUnits(), given,
+                                                          toRow, QStringLiteral("organizational unit"));
     return *unit.id;
 }
 
