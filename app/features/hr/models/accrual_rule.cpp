@@ -1,17 +1,16 @@
 #include "app/features/hr/models/accrual_rule.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 #include <cmath>
 
 namespace orvo {
 
 QString AccrualRule::accrualTypeLabel(const QString& type)
 {
-    if (type == QLatin1String("monthly")) return QStringLiteral("Monthly");
-    if (type == QLatin1String("quarterly")) return QStringLiteral("Quarterly");
-    if (type == QLatin1String("annually")) return QStringLiteral("Annually");
-    if (type == QLatin1String("on_hire")) return QStringLiteral("On Hire");
-    if (type == QLatin1String("custom")) return QStringLiteral("Custom");
-    return type;
+    return hr_labels::labelOf(type, {{"monthly", "Monthly"}, {"quarterly", "Quarterly"}, {"annually", "Annually"},
+                               {"on_hire", "On Hire"}, {"custom", "Custom"}},
+                              type);
 }
 
 QString AccrualRule::rateText(double rate)

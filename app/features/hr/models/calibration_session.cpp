@@ -1,13 +1,14 @@
 #include "app/features/hr/models/calibration_session.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 namespace orvo {
 
 QString CalibrationSession::statusLabel(const QString& status)
 {
-    if (status == QLatin1String("in_progress")) return QStringLiteral("In Progress");
-    if (status == QLatin1String("completed")) return QStringLiteral("Completed");
-    if (status == QLatin1String("cancelled")) return QStringLiteral("Cancelled");
-    return QStringLiteral("Scheduled");
+    return hr_labels::labelOf(status, {{"in_progress", "In Progress"}, {"completed", "Completed"},
+                               {"cancelled", "Cancelled"}},
+                              QStringLiteral("Scheduled"));
 }
 
 }  // namespace orvo

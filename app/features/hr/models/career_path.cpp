@@ -1,14 +1,14 @@
 #include "app/features/hr/models/career_path.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 namespace orvo {
 
 QString CareerPath::typeLabel(const QString& pathType)
 {
-    if (pathType == QLatin1String("promotion")) return QStringLiteral("Promotion");
-    if (pathType == QLatin1String("lateral")) return QStringLiteral("Lateral Move");
-    if (pathType == QLatin1String("demotion")) return QStringLiteral("Demotion");
-    if (pathType == QLatin1String("cross_functional")) return QStringLiteral("Cross-Functional");
-    return pathType;
+    return hr_labels::labelOf(pathType, {{"promotion", "Promotion"}, {"lateral", "Lateral Move"},
+                               {"demotion", "Demotion"}, {"cross_functional", "Cross-Functional"}},
+                              pathType);
 }
 
 QString CareerPath::typeChip(const QString& pathType)

@@ -1,13 +1,13 @@
 #include "app/features/hr/models/payroll_export.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 namespace orvo {
 
 QString PayrollExport::statusLabel(const QString& status)
 {
-    if (status == QLatin1String("confirmed")) return QStringLiteral("Confirmed");
-    if (status == QLatin1String("exported")) return QStringLiteral("Exported");
-    if (status == QLatin1String("error")) return QStringLiteral("Error");
-    return QStringLiteral("Pending");
+    return hr_labels::labelOf(status, {{"confirmed", "Confirmed"}, {"exported", "Exported"}, {"error", "Error"}},
+                              QStringLiteral("Pending"));
 }
 
 }  // namespace orvo

@@ -1,13 +1,13 @@
 #include "app/features/hr/models/succession_plan.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 namespace orvo {
 
 QString SuccessionPlan::statusLabel(const QString& status)
 {
-    if (status == QLatin1String("developing")) return QStringLiteral("Developing");
-    if (status == QLatin1String("ready")) return QStringLiteral("Ready");
-    if (status == QLatin1String("not_ready")) return QStringLiteral("Not Ready");
-    return QStringLiteral("Identified");
+    return hr_labels::labelOf(status, {{"developing", "Developing"}, {"ready", "Ready"}, {"not_ready", "Not Ready"}},
+                              QStringLiteral("Identified"));
 }
 
 }  // namespace orvo
