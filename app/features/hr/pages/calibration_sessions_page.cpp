@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/calibration_sessions_page.h"
 
 #include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/models/hr_labels.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 #include "app/features/hr/pages/hr_record_loads.h"
@@ -33,10 +34,8 @@ std::pair<char16_t, QColor> sessionLook(const QString& status)
 QString sessionStatusText(const HrPageWords& words, const QString& status)
 {
     if (words.english) return CalibrationSession::statusLabel(status);
-    if (status == QLatin1String("in_progress")) return QStringLiteral("قيد التنفيذ");
-    if (status == QLatin1String("completed")) return QStringLiteral("مكتملة");
-    if (status == QLatin1String("cancelled")) return QStringLiteral("ملغاة");
-    return QStringLiteral("مجدولة");
+    return hr_labels::labelOf(status, {{"in_progress", "قيد التنفيذ"}, {"completed", "مكتملة"}, {"cancelled", "ملغاة"}},
+                              QStringLiteral("مجدولة"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/goals_page.h"
 
+#include "app/features/hr/models/hr_labels.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -32,11 +33,8 @@ QColor goalStatusColor(const QString& status)
 QString goalStatusText(const HrPageWords& words, const QString& status)
 {
     if (words.english) return status.toUpper();
-    const QString s = status.toLower();
-    if (s == QLatin1String("active")) return QStringLiteral("نشط");
-    if (s == QLatin1String("completed")) return QStringLiteral("مكتمل");
-    if (s == QLatin1String("cancelled")) return QStringLiteral("ملغي");
-    return status.toUpper();
+    return hr_labels::labelOf(status.toLower(), {{"active", "نشط"}, {"completed", "مكتمل"}, {"cancelled", "ملغي"}},
+                              status.toUpper());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/reviews_page.h"
 
+#include "app/features/hr/models/hr_labels.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
@@ -30,11 +31,9 @@ QColor reviewStatusColor(const QString& status)
 QString reviewStatusText(const HrPageWords& words, const QString& status)
 {
     if (words.english) return status.toUpper();
-    const QString s = status.toLower();
-    if (s == QLatin1String("draft")) return QStringLiteral("مسودة");
-    if (s == QLatin1String("in_progress")) return QStringLiteral("قيد التنفيذ");
-    if (s == QLatin1String("completed")) return QStringLiteral("مكتمل");
-    return status.toUpper();
+    return hr_labels::labelOf(status.toLower(),
+                              {{"draft", "مسودة"}, {"in_progress", "قيد التنفيذ"}, {"completed", "مكتمل"}},
+                              status.toUpper());
 }
 
 // Who reviews, in Arabic; a kind the program does not know stays as stored.
