@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/pay_records_pages.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payslip_details_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -44,14 +45,13 @@ QHash<QString, PayOwner> activeOwners(const HrServiceContext& context, const QSt
 }
 
 
-// Loads the records `read` gives that belong to an active employee, each
-// with its owner: read after the employees, so one who stopped meanwhile has
-// no name here and is left out.
+// Sets the family to load the records `read` gives that belong to an active
+// employee, each with its owner: read after the employees, so one who
+// stopped meanwhile has no name here and is left out.
 template <class Entry, class Read>
-std::function<std::vector<QVariant>(AppDatabase*)> ownedRecords(const HrServiceContext& context, Read read)
+void loadOwnedRecords(HrRecordFamily& family, const HrServiceContext& context, Read read)
 {
-    return [context, read, mainCode = CurrencyService::mainCurrency()](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [read, mainCode = CurrencyService::mainCurrency()](const HrServiceContext& here) {
         const auto owners = activeOwners(here, mainCode);
         std::vector<QVariant> records;
         for (auto& record : read(here)) {
@@ -60,7 +60,7 @@ std::function<std::vector<QVariant>(AppDatabase*)> ownedRecords(const HrServiceC
             records.push_back(QVariant::fromValue(Entry{std::move(record), *owner}));
         }
         return records;
-    };
+    });
 }
 
 // The benefit's label in the page's language; an unknown type as stored.
@@ -89,9 +89,8 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = ownedRecords<PayslipEntry>(
-        context, [](const HrServiceContext& c) { return PayslipService(c).getActiveEmployeesPayslips(); });
+    loadOwnedRecords<PayslipEntry>(
+        family, context, [](const HrServiceContext& c) { return PayslipService(c).getActiveEmployeesPayslips(); });
     // The pay date as the card shows it: a month's name or a year finds its payments.
     family.searchTexts = [words](const QVariant& record) {
         const auto e = record.value<PayslipEntry>();
@@ -132,9 +131,8 @@ HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = ownedRecords<BenefitEntry>(
-        context, [](const HrServiceContext& c) { return BenefitsService(c).getActiveEmployeesBenefits(); });
+    loadOwnedRecords<BenefitEntry>(
+        family, context, [](const HrServiceContext& c) { return BenefitsService(c).getActiveEmployeesBenefits(); });
     // The label is searched, not the stored type: "health" finds health_insurance.
     family.searchTexts = [words](const QVariant& record) {
         const auto e = record.value<BenefitEntry>();
