@@ -38,6 +38,26 @@ void eachColumn(A& a, B& b, F&& f)
     std::remove_const_t<A>::eachField(a, b, f);
 }
 
+// Writes a record's value into a companion's slot. An optional value whose
+// column takes no null is written when it has one; without one, a time
+// column gets `now` where it is given and any other stays absent.
+struct ToSlot {
+    const std::optional<sql::DateTime>& now;
+
+    template <class From, class Column>
+    void operator()(const From& from, sql::Value<Column>& to) const
+    {
+        if constexpr (isOptional<From> && !isOptional<Column>) {
+            if (from) to = *from;
+            else if constexpr (std::is_same_v<Column, sql::DateTime>) {
+                if (now) to = *now;
+            }
+        } else {
+            to = from;
+        }
+    }
+};
+
 }  // namespace detail
 
 // The record of a stored row: its sync columns and every column its eachField
@@ -51,25 +71,24 @@ template <class Record, class Row>
 }
 
 // The companion that stores the record: its sync columns and every column
-// its eachField names present. A record's optional value whose column takes
-// no null is written when it has one; without one, a time column gets `now`
-// where it is given and any other (an id not yet given) stays absent.
+// its eachField names present (an id not yet given stays absent; a stamp the
+// record lacks is `now` where it is given).
 template <class Companion, class Record>
 [[nodiscard]] Companion toCompanion(const Record& record, const std::optional<sql::DateTime>& now = std::nullopt)
 {
     Companion companion;
-    detail::eachColumn(record, companion, [&now](const auto& from, auto& to) {
-        using From = std::remove_cvref_t<decltype(from)>;
-        using Column = typename std::remove_cvref_t<decltype(to)>::ValueType;
-        if constexpr (detail::isOptional<From> && !detail::isOptional<Column>) {
-            if (from) to = *from;
-            else if constexpr (std::is_same_v<Column, sql::DateTime>) {
-                if (now) to = *now;
-            }
-        } else {
-            to = from;
-        }
-    });
+    detail::eachColumn(record, companion, detail::ToSlot{now});
+    return companion;
+}
+
+// The companion of the record's own columns only (those its eachField names),
+// for an edit that leaves the sync columns to the service.
+template <class Companion, class Record>
+[[nodiscard]] Companion ownColumns(const Record& record)
+{
+    Companion companion;
+    const std::optional<sql::DateTime> noNow;
+    Record::eachField(record, companion, detail::ToSlot{noNow});
     return companion;
 }
 

@@ -24,12 +24,7 @@ Holiday HolidayService::createHoliday(const Holiday& given)
 bool HolidayService::updateHoliday(const Holiday& holiday)
 {
     // The fields the dialog edits: the day's creation stays as stored.
-    db::HolidaysCompanion row;
-    row.name = holiday.name;
-    row.date = holiday.date;
-    row.isRecurring = holiday.isRecurring;
-    row.description = holiday.description;
-    row.isPaid = holiday.isPaid;
+    const auto row = hr_fields::ownColumns<db::HolidaysCompanion>(holiday);
     return hr_records::update(context_, context_.database().holidays(), row, holiday.id, kHoliday,
                               QStringLiteral("Holiday ID is required"));
 }

@@ -102,14 +102,9 @@ QString JobPositionService::createPosition(const Position& given)
 
 bool JobPositionService::updatePosition(const Position& position)
 {
-    db::PositionsCompanion row;
-    row.positionCode = position.positionCode;
-    row.jobId = position.jobId;
-    row.departmentId = position.departmentId;
-    row.fte = position.fte;
-    row.budgetOwnerId = position.budgetOwnerId;
-    row.status = position.status;
-    row.currentEmployeeId = position.currentEmployeeId;
+    // What the dialog edits: the position's location stays as stored.
+    auto row = hr_fields::ownColumns<db::PositionsCompanion>(position);
+    row.locationId = decltype(row.locationId){};
     return hr_records::update(context_, context_.database().positions(), row, position.id, kPosition,
                               QStringLiteral("Position ID is required"));
 }

@@ -96,12 +96,9 @@ QString OrganizationService::createUnit(const OrganizationalUnit& given)
 
 bool OrganizationService::updateUnit(const OrganizationalUnit& unit)
 {
-    db::OrganizationalUnitsCompanion row;
-    row.name = unit.name;
-    row.type = unit.type;
-    row.parentId = unit.parentId;
-    row.managerId = unit.managerId;
-    row.description = unit.description;
+    // What the dialog edits: whether the unit is active stays as stored.
+    auto row = hr_fields::ownColumns<db::OrganizationalUnitsCompanion>(unit);
+    row.isActive = decltype(row.isActive){};
     return hr_records::update(context_, context_.database().organizationalUnits(), row, unit.id, kUnit,
                               QStringLiteral("Unit ID is required"));
 }
