@@ -32,14 +32,9 @@ QString JobPositionService::createJob(const Job& given)
 bool JobPositionService::updateJob(const Job& job)
 {
     // The fields the dialog edits; the job's code history and times stay.
-    const auto full = job.toCompanion();
-    db::JobsCompanion row;
-    row.jobCode = full.jobCode;
-    row.title = full.title;
-    row.jobFamily = full.jobFamily;
-    row.description = full.description;
-    row.requiredSkills = full.requiredSkills;
-    row.typicalCareerProgression = full.typicalCareerProgression;
+    auto row = hr_fields::ownColumns<db::JobsCompanion>(job);
+    row.requiredSkills = Job::joinList(job.requiredSkills);
+    row.typicalCareerProgression = Job::joinList(job.typicalCareerProgression);
     return hr_records::update(context_, context_.database().jobs(), row, job.id, kJob, QStringLiteral("Job ID is required"));
 }
 
