@@ -101,6 +101,19 @@ template <class Record, class Row>
     return record;
 }
 
+// A new record under `stored`'s identity when there is one: its id, remote
+// id and creation time (where the record keeps one); all else at defaults.
+template <class Record>
+[[nodiscard]] Record underIdentityOf(const std::optional<Record>& stored)
+{
+    Record record;
+    if (!stored) return record;
+    record.id = stored->id;
+    record.remoteId = stored->remoteId;
+    if constexpr (requires { record.createdAt; }) record.createdAt = stored->createdAt;
+    return record;
+}
+
 // The record under another id, all else the same.
 template <class Record>
 [[nodiscard]] Record withId(Record record, const QString& newId)

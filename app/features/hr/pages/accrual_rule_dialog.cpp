@@ -156,11 +156,7 @@ QString AccrualRuleDialog::saveRule()
 {
     const auto leaveType = leaveType_->value();
     if (!leaveType) throw HrRuleError(HrPageWords()("Please select a leave type", "يرجى اختيار نوع الإجازة"));
-    AccrualRule rule;
-    if (rule_) {
-        rule.id = rule_->id;
-        rule.remoteId = rule_->remoteId;
-    }
+    AccrualRule rule = hr_fields::underIdentityOf(rule_);
     rule.leaveTypeId = *leaveType;
     rule.accrualType = accrualType_->value().value_or(QStringLiteral("monthly"));
     rule.accrualRate = rate_->text().trimmed().toDouble();

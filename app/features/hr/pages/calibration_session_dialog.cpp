@@ -80,14 +80,11 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
 
 QString CalibrationSessionDialog::saveSession()
 {
-    CalibrationSession s;
+    CalibrationSession s = hr_fields::underIdentityOf(session_);
     if (session_) {
-        s.id = session_->id;
-        s.remoteId = session_->remoteId;
         s.participants = session_->participants;
         s.calibrationRules = session_->calibrationRules;
         s.outcomes = session_->outcomes;
-        s.createdAt = session_->createdAt;
     }
     s.reviewCycleId = cycle_->value().value_or(QString());
     s.name = name_->text().trimmed();

@@ -69,12 +69,8 @@ QString CareerPathDialog::savePath()
     const auto to = toJob_->value();
     if (!from || !to) throw HrRuleError(HrPageWords()("Please select both from and to jobs", "يرجى اختيار الوظيفتين المصدر والهدف"));
     if (*from == *to) throw HrRuleError(HrPageWords()("From job and to job must be different", "يجب أن تختلف الوظيفة المصدر عن الوظيفة الهدف"));
-    CareerPath p;
-    if (path_) {
-        p.id = path_->id;
-        p.remoteId = path_->remoteId;
-        p.createdAt = path_->createdAt;
-    } else {
+    CareerPath p = hr_fields::underIdentityOf(path_);
+    if (!path_) {
         p.createdAt = context_.now();
     }
     p.fromJobId = *from;

@@ -91,10 +91,8 @@ void DepartmentDialog::loadData()
 
 QString DepartmentDialog::saveDepartment()
 {
-    OrganizationalUnit unit;
+    OrganizationalUnit unit = hr_fields::underIdentityOf(unit_);
     if (unit_) {
-        unit.id = unit_->id;
-        unit.remoteId = unit_->remoteId;
         unit.isActive = unit_->isActive;
     }
     unit.name = name_->text().trimmed();

@@ -56,11 +56,7 @@ HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> ho
 
 QString HolidayDialog::saveHoliday()
 {
-    Holiday holiday;
-    if (holiday_) {
-        holiday.id = holiday_->id;
-        holiday.remoteId = holiday_->remoteId;
-    }
+    Holiday holiday = hr_fields::underIdentityOf(holiday_);
     holiday.name = name_->text().trimmed();
     holiday.date = dateValue_;
     holiday.isRecurring = recurring_->isChecked();

@@ -72,11 +72,7 @@ JobDialog::JobDialog(HrServiceContext context, std::optional<Job> job, QWidget* 
 
 QString JobDialog::saveJob()
 {
-    Job job;
-    if (job_) {
-        job.id = job_->id;
-        job.remoteId = job_->remoteId;
-    }
+    Job job = hr_fields::underIdentityOf(job_);
     job.jobCode = trimmedOrNone(code_->text());
     job.title = title_->text().trimmed();
     job.jobFamily = trimmedOrNone(family_->text());

@@ -118,10 +118,8 @@ void PositionDialog::showStatus()
 
 QString PositionDialog::savePosition()
 {
-    Position position;
+    Position position = hr_fields::underIdentityOf(position_);
     if (position_) {
-        position.id = position_->id;
-        position.remoteId = position_->remoteId;
         position.locationId = position_->locationId;
     }
     const QString code = code_->text().trimmed();

@@ -111,12 +111,7 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
 
 QString SuccessionPlanDialog::savePlan()
 {
-    SuccessionPlan p;
-    if (plan_) {
-        p.id = plan_->id;
-        p.remoteId = plan_->remoteId;
-        p.createdAt = plan_->createdAt;
-    }
+    SuccessionPlan p = hr_fields::underIdentityOf(plan_);
     p.positionId = position_->value().value_or(QString());
     p.candidateId = candidate_->value().value_or(QString());
     p.status = status_->value().value_or(QStringLiteral("identified"));
