@@ -100,15 +100,13 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
         for (const JobRequisition& r : RequisitionService(here).getAllRequisitions())
             numbers.insert(r.id, r.requisitionNumber);
         const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
-        std::vector<QVariant> records;
-        for (Application& a : ApplicationService(here).getAllApplications()) {
+        return asEntries(ApplicationService(here).getAllApplications(), [&](Application& a) {
             ApplicationEntry e{std::move(a), {}, false, std::nullopt};
             e.candidateName = names.value(e.application.candidateId);
             e.requisitionListed = numbers.contains(e.application.requisitionId);
             e.requisitionNumber = numbers.value(e.application.requisitionId);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
+            return e;
+        });
     });
     family.setEmptyState(0xe14f,  // content_paste
                          HrPageWords()("No applications found", "لا توجد طلبات"),

@@ -40,14 +40,12 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         // Deleted jobs keep their titles here.
         const QHash<QString, QString> titles = JobPositionService(here).getJobTitles();
         const QString unknown = HrPageWords()("Unknown Job", "مسمى غير معروف");
-        std::vector<QVariant> records;
-        for (CareerPath& p : CareerPathService(here).getAllCareerPaths()) {
+        return asEntries(CareerPathService(here).getAllCareerPaths(), [&](CareerPath& p) {
             PathEntry entry{std::move(p), QString(), QString()};
             entry.fromTitle = titles.value(entry.path.fromJobId, unknown);
             entry.toTitle = titles.value(entry.path.toJobId, unknown);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
+            return entry;
+        });
     });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<PathEntry>();

@@ -28,14 +28,12 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
     loadRecords(family, context, [](const HrServiceContext& here) {
         // Givers may have left: their names come from every live employee.
         const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
-        std::vector<QVariant> records;
-        for (Feedback& f : FeedbackService(here).getActiveEmployeesFeedback()) {
+        return asEntries(FeedbackService(here).getActiveEmployeesFeedback(), [&](Feedback& f) {
             FeedbackEntry entry{std::move(f), QString(), QString()};
             entry.employeeName = names.value(entry.feedback.employeeId);
             if (!entry.feedback.isAnonymous) entry.giverName = names.value(entry.feedback.giverId);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
+            return entry;
+        });
     });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<FeedbackEntry>();

@@ -31,4 +31,15 @@ template <class T>
     return records;
 }
 
+// Each of `items` as the record `make(item)` makes of it (an entry holding
+// it with what the page looks up), in order.
+template <class T, class Make>
+[[nodiscard]] std::vector<QVariant> asEntries(std::vector<T> items, Make make)
+{
+    std::vector<QVariant> records;
+    records.reserve(items.size());
+    for (T& item : items) records.push_back(QVariant::fromValue(make(item)));
+    return records;
+}
+
 }  // namespace orvo

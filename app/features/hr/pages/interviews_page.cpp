@@ -152,14 +152,12 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
         const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
-        std::vector<QVariant> records;
-        for (Interview& i : InterviewService(here).getAllInterviews()) {
+        return asEntries(InterviewService(here).getAllInterviews(), [&](Interview& i) {
             InterviewEntry e{std::move(i), {}, {}};
             e.candidateName = candidates.value(e.interview.applicationId);
             e.interviewerName = names.value(e.interview.interviewerId);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
+            return e;
+        });
     });
     family.setEmptyState(0xe7ef,  // group
                          HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),

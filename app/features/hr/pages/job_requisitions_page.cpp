@@ -101,15 +101,13 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
     loadRecords(family, context, [](const HrServiceContext& here) {
         const QHash<QString, QString> positions = JobPositionService(here).getPositionNames();
         const auto managers = Employee::namesById(EmployeeService(here).getActiveEmployees());
-        std::vector<QVariant> records;
-        for (JobRequisition& r : RequisitionService(here).getAllRequisitions()) {
+        return asEntries(RequisitionService(here).getAllRequisitions(), [&](JobRequisition& r) {
             RequisitionEntry e{std::move(r), {}, false, {}};
             e.positionListed = positions.contains(e.requisition.positionId);
             e.positionName = positions.value(e.requisition.positionId);
             e.managerName = managers.value(e.requisition.hiringManagerId);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
+            return e;
+        });
     });
     family.setEmptyState(0xe8f9,  // work
                          HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف"),

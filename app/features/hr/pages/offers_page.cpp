@@ -210,14 +210,12 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
         const sql::DateTime now = here.now();
-        std::vector<QVariant> records;
-        for (Offer& o : OfferService(here).getAllOffers()) {
+        return asEntries(OfferService(here).getAllOffers(), [&](Offer& o) {
             OfferEntry e{std::move(o), {}, false};
             e.candidateName = candidates.value(e.offer.applicationId);
             e.expired = e.offer.isExpired(now);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
+            return e;
+        });
     });
     family.setEmptyState(0xe54e,  // local_offer
                          HrPageWords()("No offers found", "لا توجد عروض"),

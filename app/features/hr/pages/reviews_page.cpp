@@ -59,14 +59,12 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
         for (const ReviewCycle& c : reviews.getReviewCycles())
             if (!cycles.contains(c.id)) cycles.insert(c.id, c.name);
         const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getActiveEmployees());
-        std::vector<QVariant> records;
-        for (Review& r : reviews.getActiveEmployeesReviews()) {
+        return asEntries(reviews.getActiveEmployeesReviews(), [&](Review& r) {
             ReviewEntry entry{std::move(r), QString(), QString()};
             entry.employeeName = names.value(entry.review.employeeId);
             entry.cycleName = cycles.value(entry.review.reviewCycleId);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
+            return entry;
+        });
     });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ReviewEntry>();

@@ -58,15 +58,13 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
             positions.insert(id, successionPositionName(id, title, p.positionCode));
         }
         const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
-        std::vector<QVariant> records;
-        for (SuccessionPlan& p : SuccessionService(here).getAllSuccessionPlans()) {
+        return asEntries(SuccessionService(here).getAllSuccessionPlans(), [&](SuccessionPlan& p) {
             PlanEntry entry{std::move(p), QString(), std::nullopt};
             entry.positionName = positions.value(entry.plan.positionId, HrPageWords()("Unknown Position", "وظيفة غير معروفة"));
             const auto it = names.constFind(entry.plan.candidateId);
             if (it != names.constEnd()) entry.candidateName = *it;
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
+            return entry;
+        });
     });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<PlanEntry>();

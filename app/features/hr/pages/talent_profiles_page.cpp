@@ -45,15 +45,13 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
             names.insert(e.id, e.fullName());
             if (!e.firstName.isEmpty()) initials.insert(e.id, e.firstName.left(1).toUpper());
         }
-        std::vector<QVariant> records;
-        for (TalentProfile& p : TalentProfileService(here).getAllTalentProfiles()) {
+        return asEntries(TalentProfileService(here).getAllTalentProfiles(), [&](TalentProfile& p) {
             ProfileEntry entry{std::move(p), std::nullopt};
             const auto it = names.constFind(entry.profile.employeeId);
             if (it != names.constEnd()) entry.employeeName = *it;
             entry.initial = initials.value(entry.profile.employeeId, entry.initial);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
+            return entry;
+        });
     });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ProfileEntry>();
