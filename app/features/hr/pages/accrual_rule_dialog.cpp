@@ -167,9 +167,7 @@ QString AccrualRuleDialog::saveRule()
     // Kept whatever the type: text typed while it was custom is not lost.
     const QString conditions = conditions_->toPlainText().trimmed();
     if (!conditions.isEmpty()) rule.conditions = conditions;
-    rule.updatedAt = context_.now();
-    return saveRecord(AccrualRuleService(context_), rule,
-                      &AccrualRuleService::updateAccrualRule, &AccrualRuleService::createAccrualRule,
+    return saveRecord(context_, rule, &AccrualRuleService::updateAccrualRule, &AccrualRuleService::createAccrualRule,
                       HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح"),
                       HrPageWords()("Accrual rule added successfully", "تمت إضافة قاعدة الاستحقاق بنجاح"));
 }

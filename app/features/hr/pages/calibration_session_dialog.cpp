@@ -92,9 +92,8 @@ QString CalibrationSessionDialog::saveSession()
     if (!description.isEmpty()) s.description = description;
     s.sessionDate = dateValue_;
     s.status = status_->value().value_or(QStringLiteral("scheduled"));
-    s.updatedAt = context_.now();
     const HrPageWords words;
-    return saveRecord(CalibrationService(context_), s,
+    return saveRecord(context_, s,
                       &CalibrationService::updateCalibrationSession, &CalibrationService::createCalibrationSession,
                       words("Calibration session updated successfully", "تم تحديث جلسة المعايرة بنجاح"),
                       words("Calibration session added successfully", "تمت إضافة جلسة المعايرة بنجاح"),

@@ -79,9 +79,7 @@ QString CareerPathDialog::savePath()
     p.typicalTimeframe = trimmedOrNone(timeframe_->text());
     p.requirements = trimmedOrNone(requirements_->toPlainText());
     p.description = trimmedOrNone(description_->toPlainText());
-    p.updatedAt = context_.now();
-    return saveRecord(CareerPathService(context_), p,
-                      &CareerPathService::updateCareerPath, &CareerPathService::createCareerPath,
+    return saveRecord(context_, p, &CareerPathService::updateCareerPath, &CareerPathService::createCareerPath,
                       HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح"),
                       HrPageWords()("Career path created successfully", "تم إنشاء المسار الوظيفي بنجاح"));
 }

@@ -100,8 +100,7 @@ QString DepartmentDialog::saveDepartment()
     unit.parentId = parent_->value();
     unit.managerId = manager_->value();
     unit.description = trimmedOrNone(description_->toPlainText());
-    return saveRecord(OrganizationService(context_), unit,
-                      &OrganizationService::updateUnit, &OrganizationService::createUnit,
+    return saveRecord(context_, unit, &OrganizationService::updateUnit, &OrganizationService::createUnit,
                       HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح"),
                       HrPageWords()("Department created successfully", "تم إنشاء القسم بنجاح"));
 }

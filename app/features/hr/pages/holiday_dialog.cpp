@@ -63,8 +63,7 @@ QString HolidayDialog::saveHoliday()
     holiday.isPaid = paid_->isChecked();
     const QString description = description_->toPlainText().trimmed();
     if (!description.isEmpty()) holiday.description = description;
-    holiday.updatedAt = context_.now();
-    return saveRecord(HolidayService(context_), holiday, &HolidayService::updateHoliday, &HolidayService::createHoliday,
+    return saveRecord(context_, holiday, &HolidayService::updateHoliday, &HolidayService::createHoliday,
                       HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح"),
                       HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح"));
 }

@@ -6,24 +6,28 @@
 
 #include <QString>
 
-#include <functional>
+#include <type_traits>
 
 namespace orvo {
 
-// Stores `record` through `service`, marked unsent (a dialog's save is a
-// local change for the sync to push): `update` when it has an id (throwing
+// Stores `record`, stamped now and marked unsent, through the service that
+// `update` and `create` belong to: `update` when it has an id (throwing
 // `gone` when no live record has it any more), else `create`; answers the
-// success message of the one it did.
-template <class Service, class Record, class Update, class Create>
-QString saveRecord(Service service, Record record, Update update, Create create, const QString& updated,
-                   const QString& created, const QString& gone = QStringLiteral("it no longer exists"))
+// success message of the one it did. A record whose update time may be
+// missing (a unit) keeps none: its store stamps it.
+template <class Service, class Record, class Created>
+QString saveRecord(const HrServiceContext& context, Record record, bool (Service::*update)(const Record&),
+                   Created (Service::*create)(const Record&), const QString& updated, const QString& created,
+                   const QString& gone = QStringLiteral("it no longer exists"))
 {
+    if constexpr (std::is_same_v<decltype(record.updatedAt), sql::DateTime>) record.updatedAt = context.now();
     record.isPushed = false;
+    Service service(context);
     if (record.id) {
-        if (!std::invoke(update, service, record)) throw HrRuleError(gone);
+        if (!(service.*update)(record)) throw HrRuleError(gone);
         return updated;
     }
-    (void)std::invoke(create, service, record);
+    (void)(service.*create)(record);
     return created;
 }
 

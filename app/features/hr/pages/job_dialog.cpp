@@ -79,8 +79,7 @@ QString JobDialog::saveJob()
     job.description = trimmedOrNone(description_->toPlainText());
     job.requiredSkills = listOf(skills_->toPlainText());
     job.typicalCareerProgression = listOf(progression_->toPlainText());
-    job.updatedAt = context_.now();
-    return saveRecord(JobPositionService(context_), job, &JobPositionService::updateJob, &JobPositionService::createJob,
+    return saveRecord(context_, job, &JobPositionService::updateJob, &JobPositionService::createJob,
                       HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح"),
                       HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح"));
 }

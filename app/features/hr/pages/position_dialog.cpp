@@ -131,9 +131,7 @@ QString PositionDialog::savePosition()
     position.budgetOwnerId = owner_->value();
     // Only a filled position has someone in it.
     if (position.status == QLatin1String("filled")) position.currentEmployeeId = employee_->value();
-    position.updatedAt = context_.now();
-    return saveRecord(JobPositionService(context_), position,
-                      &JobPositionService::updatePosition, &JobPositionService::createPosition,
+    return saveRecord(context_, position, &JobPositionService::updatePosition, &JobPositionService::createPosition,
                       HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح"),
                       HrPageWords()("Position created successfully", "تم إنشاء الوظيفة بنجاح"));
 }

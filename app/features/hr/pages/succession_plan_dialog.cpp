@@ -120,9 +120,7 @@ QString SuccessionPlanDialog::savePlan()
     if (hasDate_->isChecked()) p.targetDate = dateValue_;
     p.developmentPlan = trimmedOrNone(development_->toPlainText());
     p.notes = trimmedOrNone(notes_->toPlainText());
-    p.updatedAt = context_.now();
-    return saveRecord(SuccessionService(context_), p,
-                      &SuccessionService::updateSuccessionPlan, &SuccessionService::createSuccessionPlan,
+    return saveRecord(context_, p, &SuccessionService::updateSuccessionPlan, &SuccessionService::createSuccessionPlan,
                       HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح"),
                       HrPageWords()("Succession plan added successfully", "تمت إضافة خطة التعاقب بنجاح"));
 }
