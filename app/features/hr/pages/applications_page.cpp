@@ -108,15 +108,15 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
             return e;
         });
     });
-    family.setEmptyState(0xe14f,  // content_paste
-                         HrPageWords()("No applications found", "لا توجد طلبات"),
-                         HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون"),
-                         HrPageWords()("Add Application", "إضافة طلب"));
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ApplicationEntry>();
         return QStringList{e.candidateName, e.requisitionNumber.value_or(QString()),
                            e.application.notes.value_or(QString())};
     };
+    family.setEmptyState(0xe14f,  // content_paste
+                         HrPageWords()("No applications found", "لا توجد طلبات"),
+                         HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون"),
+                         HrPageWords()("Add Application", "إضافة طلب"));
     return makeRecruitingPage<ApplicationDialog>(std::move(family), context, &ApplicationEntry::application,
                                                  &Application::stage, applicationCard, applicationMoves,
                                                  QStringLiteral("applicationsPage"));

@@ -159,15 +159,15 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
             return e;
         });
     });
-    family.setEmptyState(0xe7ef,  // group
-                         HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),
-                         HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين"),
-                         HrPageWords()("Schedule Interview", "جدولة مقابلة"));
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<InterviewEntry>();
         return QStringList{e.candidateName, e.interviewerName, e.interview.location.value_or(QString()),
                            e.interview.interviewType};
     };
+    family.setEmptyState(0xe7ef,  // group
+                         HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),
+                         HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين"),
+                         HrPageWords()("Schedule Interview", "جدولة مقابلة"));
     return makeRecruitingPage<InterviewDialog>(std::move(family), context, &InterviewEntry::interview,
                                                &Interview::status, interviewCard, interviewMoves,
                                                QStringLiteral("interviewsPage"));

@@ -109,15 +109,15 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
             return e;
         });
     });
-    family.setEmptyState(0xe8f9,  // work
-                         HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف"),
-                         HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين"),
-                         HrPageWords()("Add Requisition", "إضافة طلب توظيف"));
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<RequisitionEntry>();
         return QStringList{e.requisition.requisitionNumber.value_or(QString()), e.positionName,
                            e.managerName, e.requisition.notes.value_or(QString())};
     };
+    family.setEmptyState(0xe8f9,  // work
+                         HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف"),
+                         HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين"),
+                         HrPageWords()("Add Requisition", "إضافة طلب توظيف"));
     return makeRecruitingPage<JobRequisitionDialog>(std::move(family), context, &RequisitionEntry::requisition,
                                                     &JobRequisition::status, requisitionCard, requisitionMoves,
                                                     QStringLiteral("jobRequisitionsPage"));

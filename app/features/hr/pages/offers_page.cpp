@@ -217,15 +217,15 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
             return e;
         });
     });
-    family.setEmptyState(0xe54e,  // local_offer
-                         HrPageWords()("No offers found", "لا توجد عروض"),
-                         HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين"),
-                         HrPageWords()("Add Offer", "إضافة عرض"));
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<OfferEntry>();
         return QStringList{e.candidateName, e.offer.employmentType.value_or(QString()),
                            e.offer.notes.value_or(QString())};
     };
+    family.setEmptyState(0xe54e,  // local_offer
+                         HrPageWords()("No offers found", "لا توجد عروض"),
+                         HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين"),
+                         HrPageWords()("Add Offer", "إضافة عرض"));
     return makeRecruitingPage<OfferDialog>(std::move(family), context, &OfferEntry::offer,
                                            &Offer::status, offerCard, offerMoves,
                                            QStringLiteral("offersPage"));
