@@ -1,59 +1,16 @@
 #include "app/features/hr/models/accrual_rule.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 #include <cmath>
 
 namespace orvo {
 
-AccrualRule AccrualRule::fromData(const db::AccrualRule& row)
-{
-    AccrualRule r;
-    r.id = row.id;
-    r.remoteId = row.remoteId;
-    r.leaveTypeId = row.leaveTypeId;
-    r.accrualType = row.accrualType;
-    r.accrualRate = row.accrualRate;
-    r.accrualFrequency = row.accrualFrequency;
-    r.effectiveDate = row.effectiveDate;
-    r.endDate = row.endDate;
-    r.isActive = row.isActive;
-    r.conditions = row.conditions;
-    r.updatedAt = row.updatedAt;
-    r.deletedAt = row.deletedAt;
-    r.isPushed = row.isPushed;
-    return r;
-}
-
-db::AccrualRulesCompanion AccrualRule::toCompanion() const
-{
-    auto c = db::AccrualRulesCompanion::insert(id.value_or(QString()), leaveTypeId, accrualType, accrualRate,
-                                               effectiveDate);
-    if (!id) c.id = sql::Value<QString>();
-    c.remoteId = remoteId;
-    c.accrualFrequency = accrualFrequency;
-    c.endDate = endDate;
-    c.isActive = isActive;
-    c.conditions = conditions;
-    c.updatedAt = updatedAt;
-    c.deletedAt = deletedAt;
-    c.isPushed = isPushed;
-    return c;
-}
-
-AccrualRule AccrualRule::copyWith(const QString& newId) const
-{
-    AccrualRule copy = *this;
-    copy.id = newId;
-    return copy;
-}
-
 QString AccrualRule::accrualTypeLabel(const QString& type)
 {
-    if (type == QLatin1String("monthly")) return QStringLiteral("Monthly");
-    if (type == QLatin1String("quarterly")) return QStringLiteral("Quarterly");
-    if (type == QLatin1String("annually")) return QStringLiteral("Annually");
-    if (type == QLatin1String("on_hire")) return QStringLiteral("On Hire");
-    if (type == QLatin1String("custom")) return QStringLiteral("Custom");
-    return type;
+    return hr_labels::labelOf(type, {{"monthly", "Monthly"}, {"quarterly", "Quarterly"}, {"annually", "Annually"},
+                               {"on_hire", "On Hire"}, {"custom", "Custom"}},
+                              type);
 }
 
 QString AccrualRule::rateText(double rate)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/tables/people_time_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 
@@ -26,9 +27,15 @@ struct AccrualRule {
     std::optional<sql::DateTime> deletedAt;
     bool isPushed = false;
 
-    [[nodiscard]] static AccrualRule fromData(const db::AccrualRule& row);
-    [[nodiscard]] db::AccrualRulesCompanion toCompanion() const;
-    [[nodiscard]] AccrualRule copyWith(const QString& newId) const;
+    [[nodiscard]] static AccrualRule fromData(const db::AccrualRule& row)
+    {
+        return hr_fields::fromRow<AccrualRule>(row);
+    }
+    [[nodiscard]] db::AccrualRulesCompanion toCompanion() const
+    {
+        return hr_fields::toCompanion<db::AccrualRulesCompanion>(*this);
+    }
+    [[nodiscard]] AccrualRule copyWith(const QString& newId) const { return hr_fields::withId(*this, newId); }
 
     // "Monthly", "Quarterly", "Annually", "On Hire", "Custom"; any other
     // stored type as it is.
@@ -49,6 +56,21 @@ struct AccrualRule {
     // The form's checks: the message under the field, or empty when it passes.
     [[nodiscard]] static QString rateError(const QString& text);
     [[nodiscard]] static QString frequencyError(const QString& text);
+
+    // Its own columns kept as stored, by the same name on the record, the row
+    // and the companion (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.leaveTypeId, b.leaveTypeId);
+        f(a.accrualType, b.accrualType);
+        f(a.accrualRate, b.accrualRate);
+        f(a.accrualFrequency, b.accrualFrequency);
+        f(a.effectiveDate, b.effectiveDate);
+        f(a.endDate, b.endDate);
+        f(a.isActive, b.isActive);
+        f(a.conditions, b.conditions);
+    }
 };
 
 }  // namespace orvo

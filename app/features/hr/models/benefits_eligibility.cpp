@@ -2,24 +2,6 @@
 
 namespace orvo {
 
-BenefitsEligibility BenefitsEligibility::fromData(const db::BenefitsEligibilityData& row)
-{
-    BenefitsEligibility b;
-    b.id = row.id;
-    b.remoteId = row.remoteId;
-    b.employeeId = row.employeeId;
-    b.benefitType = row.benefitType;
-    b.eligible = row.eligible;
-    b.enrollmentDate = row.enrollmentDate;
-    b.coverageLevel = row.coverageLevel;
-    b.planName = row.planName;
-    b.employeeContribution = row.employeeContribution;
-    b.employerContribution = row.employerContribution;
-    b.updatedAt = row.updatedAt;
-    b.deletedAt = row.deletedAt;
-    return b;
-}
-
 QString BenefitsEligibility::typeLabel(const QString& type)
 {
     static const std::pair<const char*, const char*> labels[] = {

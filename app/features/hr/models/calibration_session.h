@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/tables/people_performance_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,13 +31,34 @@ struct CalibrationSession {
     std::optional<sql::DateTime> deletedAt;
     bool isPushed = false;
 
-    [[nodiscard]] static CalibrationSession fromData(const db::CalibrationSession& row);
+    [[nodiscard]] static CalibrationSession fromData(const db::CalibrationSession& row)
+    {
+        return hr_fields::fromRow<CalibrationSession>(row);
+    }
     // Every column; `createdAt` is `now` when the model has none.
-    [[nodiscard]] db::CalibrationSessionsCompanion toCompanion(const sql::DateTime& now) const;
-    [[nodiscard]] CalibrationSession copyWith(const QString& newId) const;
+    [[nodiscard]] db::CalibrationSessionsCompanion toCompanion(const sql::DateTime& now) const
+    {
+        return hr_fields::toCompanion<db::CalibrationSessionsCompanion>(*this, now);
+    }
+    [[nodiscard]] CalibrationSession copyWith(const QString& newId) const { return hr_fields::withId(*this, newId); }
 
     // The badge label of a stored status; an unknown one reads like "scheduled".
     [[nodiscard]] static QString statusLabel(const QString& status);
+
+    // Its own columns kept as stored, by the same name on the record, the row
+    // and the companion (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.reviewCycleId, b.reviewCycleId);
+        f(a.name, b.name);
+        f(a.description, b.description);
+        f(a.sessionDate, b.sessionDate);
+        f(a.status, b.status);
+        f(a.participants, b.participants);
+        f(a.calibrationRules, b.calibrationRules);
+        f(a.outcomes, b.outcomes);
+    }
 };
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/tables/people_talent_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,14 +29,30 @@ struct CareerPath {
     std::optional<sql::DateTime> deletedAt;
     bool isPushed = false;
 
-    [[nodiscard]] static CareerPath fromData(const db::CareerPath& row);
-    [[nodiscard]] db::CareerPathsCompanion toCompanion() const;
-    [[nodiscard]] CareerPath copyWith(const QString& newId) const;
+    [[nodiscard]] static CareerPath fromData(const db::CareerPath& row) { return hr_fields::fromRow<CareerPath>(row); }
+    [[nodiscard]] db::CareerPathsCompanion toCompanion() const
+    {
+        return hr_fields::toCompanion<db::CareerPathsCompanion>(*this);
+    }
+    [[nodiscard]] CareerPath copyWith(const QString& newId) const { return hr_fields::withId(*this, newId); }
 
     // The dialog's label of a path type; the stored text for an unknown one.
     [[nodiscard]] static QString typeLabel(const QString& pathType);
     // The card's chip: the stored text, "_" as a blank, in capitals.
     [[nodiscard]] static QString typeChip(const QString& pathType);
+
+    // Its own columns kept as stored, by the same name on the record, the row
+    // and the companion (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.fromJobId, b.fromJobId);
+        f(a.toJobId, b.toJobId);
+        f(a.pathType, b.pathType);
+        f(a.requirements, b.requirements);
+        f(a.typicalTimeframe, b.typicalTimeframe);
+        f(a.description, b.description);
+    }
 };
 
 }  // namespace orvo

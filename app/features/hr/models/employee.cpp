@@ -62,4 +62,11 @@ QString Employee::initials() const
     return text;
 }
 
+QHash<QString, QString> Employee::namesById(const std::vector<Employee>& employees)
+{
+    QHash<QString, QString> names;
+    for (const Employee& e : employees) names.insert(e.id, e.fullName());
+    return names;
+}
+
 }  // namespace orvo

@@ -5,9 +5,11 @@
 
 #include "app/data/tables/people_core_tables.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace orvo {
 
@@ -21,6 +23,8 @@ struct Employee : db::Employee {
 
     // Preferred name over first and middle; nothing trimmed.
     [[nodiscard]] QString fullName() const;
+    // Full names by employee id.
+    [[nodiscard]] static QHash<QString, QString> namesById(const std::vector<Employee>& employees);
     [[nodiscard]] QString initials() const;
     // Exactly "active"; stored case counts.
     [[nodiscard]] bool isActive() const { return employmentStatus == QLatin1String("active"); }

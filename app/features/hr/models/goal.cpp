@@ -6,24 +6,6 @@
 
 namespace orvo {
 
-Goal Goal::fromData(const db::Goal& row)
-{
-    Goal g;
-    g.id = row.id;
-    g.remoteId = row.remoteId;
-    g.employeeId = row.employeeId;
-    g.title = row.title;
-    g.description = row.description;
-    g.status = row.status;
-    g.targetValue = row.targetValue;
-    g.currentValue = row.currentValue;
-    g.startDate = row.startDate;
-    g.endDate = row.endDate;
-    g.updatedAt = row.updatedAt;
-    g.deletedAt = row.deletedAt;
-    return g;
-}
-
 double Goal::progressPercentage() const
 {
     if (!targetValue || *targetValue == 0.0) return 0.0;

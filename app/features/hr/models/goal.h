@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/tables/people_performance_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ struct Goal {
     sql::DateTime updatedAt;
     std::optional<sql::DateTime> deletedAt;
 
-    [[nodiscard]] static Goal fromData(const db::Goal& row);
+    [[nodiscard]] static Goal fromData(const db::Goal& row) { return hr_fields::fromRow<Goal>(row); }
 
     // 0 to 100, unrounded; 0 without a target or with a target of 0.
     [[nodiscard]] double progressPercentage() const;
@@ -36,6 +37,21 @@ struct Goal {
     // to the same wall-clock time on the next, so a clock change never drops
     // or adds one. Cut toward zero.
     [[nodiscard]] static qint64 wholeDays(const sql::DateTime& from, const sql::DateTime& to);
+
+    // Its own columns as stored, by the same name on the record and the row
+    // (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.employeeId, b.employeeId);
+        f(a.title, b.title);
+        f(a.description, b.description);
+        f(a.status, b.status);
+        f(a.targetValue, b.targetValue);
+        f(a.currentValue, b.currentValue);
+        f(a.startDate, b.startDate);
+        f(a.endDate, b.endDate);
+    }
 };
 
 }  // namespace orvo

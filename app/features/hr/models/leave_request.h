@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/tables/people_time_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QDate>
 #include <QString>
@@ -24,7 +25,10 @@ struct LeaveRequest {
     sql::DateTime updatedAt;
     std::optional<sql::DateTime> deletedAt;
 
-    [[nodiscard]] static LeaveRequest fromData(const db::LeaveRequest& row);
+    [[nodiscard]] static LeaveRequest fromData(const db::LeaveRequest& row)
+    {
+        return hr_fields::fromRow<LeaveRequest>(row);
+    }
     [[nodiscard]] bool isApproved() const { return status == QLatin1String("approved"); }
     // "2.0 days", "1.5 days": always one decimal.
     [[nodiscard]] QString daysText() const;
@@ -34,6 +38,20 @@ struct LeaveRequest {
     // Every local calendar day from the start's to the end's, both included;
     // none when the end's day lies before the start's.
     [[nodiscard]] std::set<QDate> leaveDays() const;
+
+    // Its own columns as stored, by the same name on the record and the row
+    // (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.employeeId, b.employeeId);
+        f(a.leaveTypeId, b.leaveTypeId);
+        f(a.startDate, b.startDate);
+        f(a.endDate, b.endDate);
+        f(a.daysRequested, b.daysRequested);
+        f(a.reason, b.reason);
+        f(a.status, b.status);
+    }
 };
 
 }  // namespace orvo

@@ -1,20 +1,8 @@
 #include "app/features/hr/models/onboarding_records.h"
 
+#include "app/features/hr/models/hr_labels.h"
+
 namespace orvo {
-
-OnboardingChecklist OnboardingChecklist::fromData(const db::OnboardingChecklist& row)
-{
-    OnboardingChecklist c;
-    static_cast<db::OnboardingChecklist&>(c) = row;
-    return c;
-}
-
-OnboardingTask OnboardingTask::fromData(const db::OnboardingTask& row)
-{
-    OnboardingTask t;
-    static_cast<db::OnboardingTask&>(t) = row;
-    return t;
-}
 
 bool OnboardingTask::isOverdue(const sql::DateTime& now) const
 {
@@ -24,10 +12,8 @@ bool OnboardingTask::isOverdue(const sql::DateTime& now) const
 
 QString OnboardingTask::statusLabel(const QString& status)
 {
-    if (status == QLatin1String("completed")) return QStringLiteral("Done");
-    if (status == QLatin1String("in_progress")) return QStringLiteral("In Progress");
-    if (status == QLatin1String("overdue")) return QStringLiteral("Overdue");
-    return QStringLiteral("Pending");
+    return hr_labels::labelOf(status, {{"completed", "Done"}, {"in_progress", "In Progress"}, {"overdue", "Overdue"}},
+                              QStringLiteral("Pending"));
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/tables/people_core_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,11 +29,30 @@ struct OrganizationalUnit {
     std::optional<sql::DateTime> deletedAt;
     bool isPushed = false;
 
-    [[nodiscard]] static OrganizationalUnit fromData(const db::OrganizationalUnit& row);
+    [[nodiscard]] static OrganizationalUnit fromData(const db::OrganizationalUnit& row)
+    {
+        return hr_fields::fromRow<OrganizationalUnit>(row);
+    }
     // Every column present (id only when the unit has one); updatedAt is
     // `now` when the unit has none.
-    [[nodiscard]] db::OrganizationalUnitsCompanion toCompanion(sql::DateTime now) const;
-    [[nodiscard]] OrganizationalUnit copyWith(const QString& newId) const;
+    [[nodiscard]] db::OrganizationalUnitsCompanion toCompanion(sql::DateTime now) const
+    {
+        return hr_fields::toCompanion<db::OrganizationalUnitsCompanion>(*this, now);
+    }
+    [[nodiscard]] OrganizationalUnit copyWith(const QString& newId) const { return hr_fields::withId(*this, newId); }
+
+    // Its own columns kept as stored, by the same name on the record, the row
+    // and the companion (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.name, b.name);
+        f(a.type, b.type);
+        f(a.parentId, b.parentId);
+        f(a.managerId, b.managerId);
+        f(a.description, b.description);
+        f(a.isActive, b.isActive);
+    }
 };
 
 }  // namespace orvo

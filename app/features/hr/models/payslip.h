@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/tables/people_time_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 
@@ -27,11 +28,28 @@ struct Payslip {
     sql::DateTime updatedAt;
     std::optional<sql::DateTime> deletedAt;
 
-    [[nodiscard]] static Payslip fromData(const db::Payslip& row);
+    [[nodiscard]] static Payslip fromData(const db::Payslip& row) { return hr_fields::fromRow<Payslip>(row); }
     // "Jan 01, 2026 - Jan 31, 2026".
     [[nodiscard]] QString periodText() const;
     // "MMM dd, yyyy", English whatever the locale.
     [[nodiscard]] static QString dateText(const sql::DateTime& value);
+
+    // Its own columns as stored, by the same name on the record and the row
+    // (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.employeeId, b.employeeId);
+        f(a.payPeriodStart, b.payPeriodStart);
+        f(a.payPeriodEnd, b.payPeriodEnd);
+        f(a.payDate, b.payDate);
+        f(a.grossPay, b.grossPay);
+        f(a.netPay, b.netPay);
+        f(a.totalTaxes, b.totalTaxes);
+        f(a.totalDeductions, b.totalDeductions);
+        f(a.pdfUrl, b.pdfUrl);
+        f(a.vendorName, b.vendorName);
+    }
 };
 
 }  // namespace orvo

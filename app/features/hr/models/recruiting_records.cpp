@@ -1,81 +1,34 @@
 #include "app/features/hr/models/recruiting_records.h"
 
-#include <QHash>
+#include "app/features/hr/models/hr_labels.h"
 
 namespace orvo {
 
-namespace {
-
-QString labelOf(const QHash<QString, QString>& labels, const QString& text)
-{
-    return labels.value(text, text);
-}
-
-}  // namespace
-
-JobRequisition JobRequisition::fromData(const db::JobRequisition& row)
-{
-    JobRequisition r;
-    static_cast<db::JobRequisition&>(r) = row;
-    return r;
-}
-
 QString JobRequisition::statusLabel(const QString& status)
 {
-    static const QHash<QString, QString> labels{{QStringLiteral("draft"), QStringLiteral("Draft")},
-                                                {QStringLiteral("pending_approval"), QStringLiteral("Pending Approval")},
-                                                {QStringLiteral("approved"), QStringLiteral("Approved")},
-                                                {QStringLiteral("open"), QStringLiteral("Open")},
-                                                {QStringLiteral("filled"), QStringLiteral("Filled")},
-                                                {QStringLiteral("cancelled"), QStringLiteral("Cancelled")}};
-    return labelOf(labels, status);
-}
-
-Application Application::fromData(const db::Application& row)
-{
-    Application a;
-    static_cast<db::Application&>(a) = row;
-    return a;
+    return hr_labels::labelOf(status, {{"draft", "Draft"}, {"pending_approval", "Pending Approval"},
+                               {"approved", "Approved"}, {"open", "Open"}, {"filled", "Filled"},
+                               {"cancelled", "Cancelled"}},
+                              status);
 }
 
 QString Application::stageLabel(const QString& stage)
 {
-    static const QHash<QString, QString> labels{
-        {QStringLiteral("applied"), QStringLiteral("Applied")},     {QStringLiteral("screening"), QStringLiteral("Screening")},
-        {QStringLiteral("interview"), QStringLiteral("Interview")}, {QStringLiteral("offer"), QStringLiteral("Offer")},
-        {QStringLiteral("hired"), QStringLiteral("Hired")},         {QStringLiteral("rejected"), QStringLiteral("Rejected")}};
-    return labelOf(labels, stage);
-}
-
-Interview Interview::fromData(const db::Interview& row)
-{
-    Interview i;
-    static_cast<db::Interview&>(i) = row;
-    return i;
+    return hr_labels::labelOf(stage, {{"applied", "Applied"}, {"screening", "Screening"}, {"interview", "Interview"},
+                               {"offer", "Offer"}, {"hired", "Hired"}, {"rejected", "Rejected"}},
+                              stage);
 }
 
 QString Interview::statusLabel(const QString& status)
 {
-    static const QHash<QString, QString> labels{{QStringLiteral("completed"), QStringLiteral("Completed")},
-                                                {QStringLiteral("cancelled"), QStringLiteral("Cancelled")},
-                                                {QStringLiteral("no_show"), QStringLiteral("No Show")}};
-    return labels.value(status, QStringLiteral("Scheduled"));
+    return hr_labels::labelOf(status, {{"completed", "Completed"}, {"cancelled", "Cancelled"}, {"no_show", "No Show"}},
+                              QStringLiteral("Scheduled"));
 }
 
 QString Interview::typeLabel(const QString& type)
 {
-    static const QHash<QString, QString> labels{{QStringLiteral("phone"), QStringLiteral("Phone")},
-                                                {QStringLiteral("video"), QStringLiteral("Video")},
-                                                {QStringLiteral("onsite"), QStringLiteral("On-site")},
-                                                {QStringLiteral("panel"), QStringLiteral("Panel")}};
-    return labelOf(labels, type);
-}
-
-Offer Offer::fromData(const db::Offer& row)
-{
-    Offer o;
-    static_cast<db::Offer&>(o) = row;
-    return o;
+    return hr_labels::labelOf(type, {{"phone", "Phone"}, {"video", "Video"}, {"onsite", "On-site"}, {"panel", "Panel"}},
+                              type);
 }
 
 bool Offer::isExpired(const sql::DateTime& now) const
@@ -85,19 +38,15 @@ bool Offer::isExpired(const sql::DateTime& now) const
 
 QString Offer::statusLabel(const QString& status)
 {
-    static const QHash<QString, QString> labels{{QStringLiteral("extended"), QStringLiteral("Extended")},
-                                                {QStringLiteral("accepted"), QStringLiteral("Accepted")},
-                                                {QStringLiteral("declined"), QStringLiteral("Declined")},
-                                                {QStringLiteral("withdrawn"), QStringLiteral("Withdrawn")}};
-    return labels.value(status, QStringLiteral("Pending"));
+    return hr_labels::labelOf(status, {{"extended", "Extended"}, {"accepted", "Accepted"}, {"declined", "Declined"},
+                               {"withdrawn", "Withdrawn"}},
+                              QStringLiteral("Pending"));
 }
 
 QString Offer::employmentTypeLabel(const QString& type)
 {
-    static const QHash<QString, QString> labels{{QStringLiteral("full_time"), QStringLiteral("Full-time")},
-                                                {QStringLiteral("part_time"), QStringLiteral("Part-time")},
-                                                {QStringLiteral("contract"), QStringLiteral("Contract")}};
-    return labelOf(labels, type);
+    return hr_labels::labelOf(type, {{"full_time", "Full-time"}, {"part_time", "Part-time"}, {"contract", "Contract"}},
+                              type);
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/tables/people_recruiting_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,10 @@
 namespace orvo {
 
 struct JobRequisition : db::JobRequisition {
-    [[nodiscard]] static JobRequisition fromData(const db::JobRequisition& row);
+    [[nodiscard]] static JobRequisition fromData(const db::JobRequisition& row)
+    {
+        return hr_fields::fromBaseRow<JobRequisition>(row);
+    }
     [[nodiscard]] bool isDraft() const { return status == QLatin1String("draft"); }
     [[nodiscard]] bool isPendingApproval() const { return status == QLatin1String("pending_approval"); }
     [[nodiscard]] bool isOpen() const { return status == QLatin1String("open"); }
@@ -25,7 +29,10 @@ struct Application : db::Application {
     static inline const QStringList stages = {QStringLiteral("applied"),   QStringLiteral("screening"),
                                               QStringLiteral("interview"), QStringLiteral("offer"),
                                               QStringLiteral("hired"),     QStringLiteral("rejected")};
-    [[nodiscard]] static Application fromData(const db::Application& row);
+    [[nodiscard]] static Application fromData(const db::Application& row)
+    {
+        return hr_fields::fromBaseRow<Application>(row);
+    }
     [[nodiscard]] bool isApplied() const { return stage == QLatin1String("applied"); }
     [[nodiscard]] bool isScreening() const { return stage == QLatin1String("screening"); }
     [[nodiscard]] bool isInterview() const { return stage == QLatin1String("interview"); }
@@ -39,7 +46,7 @@ struct Application : db::Application {
 struct Interview : db::Interview {
     static inline const QStringList types = {QStringLiteral("phone"), QStringLiteral("video"),
                                              QStringLiteral("onsite"), QStringLiteral("panel")};
-    [[nodiscard]] static Interview fromData(const db::Interview& row);
+    [[nodiscard]] static Interview fromData(const db::Interview& row) { return hr_fields::fromBaseRow<Interview>(row); }
     [[nodiscard]] bool isScheduled() const { return status == QLatin1String("scheduled"); }
     [[nodiscard]] static QString statusLabel(const QString& status);
     // "Phone", "Video", "On-site", "Panel"; an unknown text as stored.
@@ -51,7 +58,7 @@ struct Offer : db::Offer {
                                                   QStringLiteral("LBP")};
     static inline const QStringList employmentTypes = {QStringLiteral("full_time"), QStringLiteral("part_time"),
                                                        QStringLiteral("contract")};
-    [[nodiscard]] static Offer fromData(const db::Offer& row);
+    [[nodiscard]] static Offer fromData(const db::Offer& row) { return hr_fields::fromBaseRow<Offer>(row); }
     [[nodiscard]] bool isPending() const { return status == QLatin1String("pending"); }
     [[nodiscard]] bool isExtended() const { return status == QLatin1String("extended"); }
     // The expiry's calendar day lies before today's: an offer expiring

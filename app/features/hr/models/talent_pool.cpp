@@ -23,44 +23,6 @@ QString numberText(double value)
 
 }  // namespace
 
-TalentPool TalentPool::fromData(const db::TalentPool& row)
-{
-    TalentPool p;
-    p.id = row.id;
-    p.remoteId = row.remoteId;
-    p.name = row.name;
-    p.description = row.description;
-    p.criteria = row.criteria;
-    p.employeeIds = row.employeeIds;
-    p.createdAt = row.createdAt;
-    p.updatedAt = row.updatedAt;
-    p.deletedAt = row.deletedAt;
-    p.isPushed = row.isPushed;
-    return p;
-}
-
-db::TalentPoolsCompanion TalentPool::toCompanion(const sql::DateTime& now) const
-{
-    auto c = db::TalentPoolsCompanion::insert(id.value_or(QString()), name);
-    if (!id) c.id = sql::Value<QString>();
-    c.remoteId = remoteId;
-    c.description = description;
-    c.criteria = criteria;
-    c.employeeIds = employeeIds;
-    c.createdAt = createdAt.value_or(now);
-    c.updatedAt = updatedAt;
-    c.deletedAt = deletedAt;
-    c.isPushed = isPushed;
-    return c;
-}
-
-TalentPool TalentPool::copyWith(const QString& newId) const
-{
-    TalentPool copy = *this;
-    copy.id = newId;
-    return copy;
-}
-
 QStringList TalentPool::employeeIdsList() const
 {
     if (!employeeIds || employeeIds->isEmpty()) return {};

@@ -8,43 +8,6 @@
 
 namespace orvo {
 
-TimeEntry TimeEntry::fromData(const db::TimeEntry& row)
-{
-    TimeEntry e;
-    e.id = row.id;
-    e.remoteId = row.remoteId;
-    e.timesheetId = row.timesheetId;
-    e.date = row.date;
-    e.hours = row.hours;
-    e.payCode = row.payCode;
-    e.notes = row.notes;
-    e.updatedAt = row.updatedAt;
-    e.deletedAt = row.deletedAt;
-    e.isPushed = row.isPushed;
-    return e;
-}
-
-db::TimeEntriesCompanion TimeEntry::toCompanion(const sql::DateTime& now) const
-{
-    auto c = db::TimeEntriesCompanion::insert(id.value_or(QString()), timesheetId, date);
-    if (!id) c.id = sql::Value<QString>();
-    c.remoteId = remoteId;
-    c.hours = hours;
-    c.payCode = payCode;
-    c.notes = notes;
-    c.updatedAt = updatedAt.value_or(now);
-    c.deletedAt = deletedAt;
-    c.isPushed = isPushed;
-    return c;
-}
-
-TimeEntry TimeEntry::copyWith(const QString& newId) const
-{
-    TimeEntry e = *this;
-    e.id = newId;
-    return e;
-}
-
 QString TimeEntry::formattedHours(double hours)
 {
     // Whole minutes first, so 7.999 reads 8:00 and never 7:60.
@@ -73,41 +36,6 @@ std::optional<double> TimeEntry::parseHours(const QString& text)
     }
     if (hours < 0 || hours > 24) return std::nullopt;
     return hours;
-}
-
-Timesheet Timesheet::fromData(const db::Timesheet& row)
-{
-    Timesheet t;
-    t.id = row.id;
-    t.remoteId = row.remoteId;
-    t.employeeId = row.employeeId;
-    t.weekStartDate = row.weekStartDate;
-    t.status = row.status;
-    t.approverId = row.approverId;
-    t.submittedAt = row.submittedAt;
-    t.approvedAt = row.approvedAt;
-    t.notes = row.notes;
-    t.createdAt = row.createdAt;
-    t.updatedAt = row.updatedAt;
-    t.deletedAt = row.deletedAt;
-    t.isPushed = row.isPushed;
-    return t;
-}
-
-db::TimesheetsCompanion Timesheet::toCompanion(const sql::DateTime& now) const
-{
-    auto c = db::TimesheetsCompanion::insert(id, employeeId, weekStartDate);
-    c.remoteId = remoteId;
-    c.status = status;
-    c.approverId = approverId;
-    c.submittedAt = submittedAt;
-    c.approvedAt = approvedAt;
-    c.notes = notes;
-    c.createdAt = createdAt.value_or(now);
-    c.updatedAt = updatedAt.value_or(now);
-    c.deletedAt = deletedAt;
-    c.isPushed = isPushed;
-    return c;
 }
 
 Timesheet Timesheet::copyWith(std::vector<TimeEntry> newEntries) const

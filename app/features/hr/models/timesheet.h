@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/tables/people_time_tables.h"
+#include "app/features/hr/models/hr_record_fields.h"
 
 #include <QDate>
 #include <QString>
@@ -25,9 +26,12 @@ struct TimeEntry {
     std::optional<sql::DateTime> deletedAt;
     bool isPushed = false;
 
-    [[nodiscard]] static TimeEntry fromData(const db::TimeEntry& row);
-    [[nodiscard]] db::TimeEntriesCompanion toCompanion(const sql::DateTime& now) const;
-    [[nodiscard]] TimeEntry copyWith(const QString& newId) const;
+    [[nodiscard]] static TimeEntry fromData(const db::TimeEntry& row) { return hr_fields::fromRow<TimeEntry>(row); }
+    [[nodiscard]] db::TimeEntriesCompanion toCompanion(const sql::DateTime& now) const
+    {
+        return hr_fields::toCompanion<db::TimeEntriesCompanion>(*this, now);
+    }
+    [[nodiscard]] TimeEntry copyWith(const QString& newId) const { return hr_fields::withId(*this, newId); }
     [[nodiscard]] QDate day() const { return date.toQDateTime().date(); }
     // H:MM of whole minutes: 7.5 -> "7:30", 7.999 -> "8:00".
     [[nodiscard]] static QString formattedHours(double hours);
@@ -36,6 +40,18 @@ struct TimeEntry {
     // for what is no time of a day: letters, "7:", ":30", below 0, over 24,
     // minutes of 60 or more.
     [[nodiscard]] static std::optional<double> parseHours(const QString& text);
+
+    // Its own columns kept as stored, by the same name on the record, the row
+    // and the companion (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.timesheetId, b.timesheetId);
+        f(a.date, b.date);
+        f(a.hours, b.hours);
+        f(a.payCode, b.payCode);
+        f(a.notes, b.notes);
+    }
 };
 
 struct Timesheet {
@@ -54,8 +70,11 @@ struct Timesheet {
     std::optional<sql::DateTime> deletedAt;
     bool isPushed = false;
 
-    [[nodiscard]] static Timesheet fromData(const db::Timesheet& row);
-    [[nodiscard]] db::TimesheetsCompanion toCompanion(const sql::DateTime& now) const;
+    [[nodiscard]] static Timesheet fromData(const db::Timesheet& row) { return hr_fields::fromRow<Timesheet>(row); }
+    [[nodiscard]] db::TimesheetsCompanion toCompanion(const sql::DateTime& now) const
+    {
+        return hr_fields::toCompanion<db::TimesheetsCompanion>(*this, now);
+    }
     [[nodiscard]] Timesheet copyWith(std::vector<TimeEntry> newEntries) const;
     // The sum of each day's entry, weekend ones included; of two entries of
     // one day the one read last counts.
@@ -65,6 +84,20 @@ struct Timesheet {
     [[nodiscard]] static QDate mondayOf(const QDate& day);
     // "Dec 15 - Dec 21, 2025", "Dec 29 - Jan 4, 2026".
     [[nodiscard]] static QString weekRangeText(const QDate& monday);
+
+    // Its own columns kept as stored, by the same name on the record, the row
+    // and the companion (the sync columns are common to all).
+    template <class A, class B, class F>
+    static void eachField(A& a, B& b, F&& f)
+    {
+        f(a.employeeId, b.employeeId);
+        f(a.weekStartDate, b.weekStartDate);
+        f(a.status, b.status);
+        f(a.approverId, b.approverId);
+        f(a.submittedAt, b.submittedAt);
+        f(a.approvedAt, b.approvedAt);
+        f(a.notes, b.notes);
+    }
 };
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/accrual_rule_service.h"
@@ -155,11 +156,7 @@ QString AccrualRuleDialog::saveRule()
 {
     const auto leaveType = leaveType_->value();
     if (!leaveType) throw HrRuleError(HrPageWords()("Please select a leave type", "يرجى اختيار نوع الإجازة"));
-    AccrualRule rule;
-    if (rule_) {
-        rule.id = rule_->id;
-        rule.remoteId = rule_->remoteId;
-    }
+    AccrualRule rule = hr_fields::underIdentityOf(rule_);
     rule.leaveTypeId = *leaveType;
     rule.accrualType = accrualType_->value().value_or(QStringLiteral("monthly"));
     rule.accrualRate = rate_->text().trimmed().toDouble();
@@ -170,15 +167,9 @@ QString AccrualRuleDialog::saveRule()
     // Kept whatever the type: text typed while it was custom is not lost.
     const QString conditions = conditions_->toPlainText().trimmed();
     if (!conditions.isEmpty()) rule.conditions = conditions;
-    rule.updatedAt = context_.now();
-    rule.isPushed = false;
-    AccrualRuleService rules(context_);
-    if (rule.id) {
-        if (!rules.updateAccrualRule(rule)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح");
-    }
-    (void)rules.createAccrualRule(rule);
-    return HrPageWords()("Accrual rule added successfully", "تمت إضافة قاعدة الاستحقاق بنجاح");
+    return saveRecord(context_, rule, &AccrualRuleService::updateAccrualRule, &AccrualRuleService::createAccrualRule,
+                      HrPageWords()("Accrual rule updated successfully", "تم تحديث قاعدة الاستحقاق بنجاح"),
+                      HrPageWords()("Accrual rule added successfully", "تمت إضافة قاعدة الاستحقاق بنجاح"));
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/accrual_rule_dialog.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
@@ -84,8 +85,7 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) { return loadRules(context.withDatabase(*db)); };
+    loadRecords(family, context, loadRules);
     family.groupOf = [](const QVariant& record) { return record.value<AccrualRuleEntry>().rule.leaveTypeId; };
     family.groupTitle = [unknown = tr("Unknown Leave Type", "نوع إجازة غير معروف")](const QVariant& first, int) {
         const auto entry = first.value<AccrualRuleEntry>();
@@ -129,10 +129,10 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
         card.completeTip = rule.isActive ? deactivate : activate;
         return card;
     };
-    family.emptyTitle = tr("No accrual rules found", "لم يتم العثور على قواعد استحقاق");
-    family.emptyHint = tr("Configure how leave days are accrued for employees", "حدّد كيف يستحق الموظفون أيام الإجازة");
-    family.emptyIcon = 0xe6e1;
-    family.emptyActionText = tr("Add Accrual Rule", "إضافة قاعدة استحقاق");
+    family.setEmptyState(0xe6e1,
+                         tr("No accrual rules found", "لم يتم العثور على قواعد استحقاق"),
+                         tr("Configure how leave days are accrued for employees", "حدّد كيف يستحق الموظفون أيام الإجازة"),
+                         tr("Add Accrual Rule", "إضافة قاعدة استحقاق"));
     openRecordsIn<AccrualRuleDialog>(
         family, context, [](const QVariant& record) { return record.value<AccrualRuleEntry>().rule; });
     family.deletion = HrDeletion{
@@ -161,9 +161,7 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
     };
     family.editTip = tr("Edit", "تعديل");
     family.deleteTip = tr("Delete", "حذف");
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("accrualRulesPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("accrualRulesPage"));
 }
 
 }  // namespace orvo

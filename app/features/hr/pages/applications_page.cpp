@@ -5,8 +5,10 @@
 
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/requisition_service.h"
@@ -93,44 +95,31 @@ static std::vector<HrCardMove> applicationMoves(const HrServiceContext& context,
 HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, std::optional<QString>> numbers;
         for (const JobRequisition& r : RequisitionService(here).getAllRequisitions())
             numbers.insert(r.id, r.requisitionNumber);
-        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
-        std::vector<QVariant> records;
-        for (Application& a : ApplicationService(here).getAllApplications()) {
+        const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
+        return asEntries(ApplicationService(here).getAllApplications(), [&](Application& a) {
             ApplicationEntry e{std::move(a), {}, false, std::nullopt};
             e.candidateName = names.value(e.application.candidateId);
             e.requisitionListed = numbers.contains(e.application.requisitionId);
             e.requisitionNumber = numbers.value(e.application.requisitionId);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
-    };
+            return e;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ApplicationEntry>();
         return QStringList{e.candidateName, e.requisitionNumber.value_or(QString()),
                            e.application.notes.value_or(QString())};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<ApplicationEntry>().application.stage == filter;
-    };
-    family.card = [](const QVariant& record) { return applicationCard(record.value<ApplicationEntry>()); };
-    family.emptyTitle = HrPageWords()("No applications found", "لا توجد طلبات");
-    family.emptyHint = HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون");
-    family.emptyIcon = 0xe14f;  // content_paste
-    family.emptyActionText = HrPageWords()("Add Application", "إضافة طلب");
-    openRecordsIn<ApplicationDialog>(
-        family, context, [](const QVariant& record) { return record.value<ApplicationEntry>().application; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("applicationsPage"));
-    HrCardMoves::attach(page, [context](const QVariant& record) {
-        return applicationMoves(context, record.value<ApplicationEntry>().application);
-    });
-    return page;
+    family.setEmptyState(0xe14f,  // content_paste
+                         HrPageWords()("No applications found", "لا توجد طلبات"),
+                         HrPageWords()("Applications will appear when candidates apply", "ستظهر الطلبات عندما يتقدم المرشحون"),
+                         HrPageWords()("Add Application", "إضافة طلب"));
+    return makeRecruitingPage<ApplicationDialog>(std::move(family), context, &ApplicationEntry::application,
+                                                 &Application::stage, applicationCard, applicationMoves,
+                                                 QStringLiteral("applicationsPage"));
 }
 
 }  // namespace orvo

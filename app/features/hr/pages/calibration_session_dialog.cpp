@@ -1,7 +1,7 @@
 #include "app/features/hr/pages/calibration_session_dialog.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 #include "app/features/hr/services/calibration_service.h"
 #include "app/features/hr/services/review_service.h"
 
@@ -72,11 +72,7 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
         status_->select(QStringLiteral("scheduled"));
         dateValue_ = sql::DateTime::fromMicrosSinceEpoch(context_.now().toMicrosSinceEpoch() + 604800LL * 1000000);
     }
-    date_->setDate(dateValue_.toQDateTime().date());
-    // A picked day is that day's local start; the opened value stays otherwise.
-    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-    });
+    followDate(date_, dateValue_);
     name_->setFocus();
     setSave([this] { return saveSession(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
@@ -84,14 +80,11 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
 
 QString CalibrationSessionDialog::saveSession()
 {
-    CalibrationSession s;
+    CalibrationSession s = hr_fields::underIdentityOf(session_);
     if (session_) {
-        s.id = session_->id;
-        s.remoteId = session_->remoteId;
         s.participants = session_->participants;
         s.calibrationRules = session_->calibrationRules;
         s.outcomes = session_->outcomes;
-        s.createdAt = session_->createdAt;
     }
     s.reviewCycleId = cycle_->value().value_or(QString());
     s.name = name_->text().trimmed();
@@ -99,16 +92,12 @@ QString CalibrationSessionDialog::saveSession()
     if (!description.isEmpty()) s.description = description;
     s.sessionDate = dateValue_;
     s.status = status_->value().value_or(QStringLiteral("scheduled"));
-    s.updatedAt = context_.now();
-    s.isPushed = false;
-    CalibrationService service(context_);
     const HrPageWords words;
-    if (s.id) {
-        if (!service.updateCalibrationSession(s)) throw HrRuleError(words("it no longer exists", "لم تعد موجودة"));
-        return words("Calibration session updated successfully", "تم تحديث جلسة المعايرة بنجاح");
-    }
-    (void)service.createCalibrationSession(s);
-    return words("Calibration session added successfully", "تمت إضافة جلسة المعايرة بنجاح");
+    return saveRecord(context_, s,
+                      &CalibrationService::updateCalibrationSession, &CalibrationService::createCalibrationSession,
+                      words("Calibration session updated successfully", "تم تحديث جلسة المعايرة بنجاح"),
+                      words("Calibration session added successfully", "تمت إضافة جلسة المعايرة بنجاح"),
+                      words("it no longer exists", "لم تعد موجودة"));
 }
 
 }  // namespace orvo

@@ -1,8 +1,10 @@
 #include "app/features/hr/pages/calibration_sessions_page.h"
 
 #include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/models/hr_labels.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/calibration_service.h"
@@ -32,10 +34,8 @@ std::pair<char16_t, QColor> sessionLook(const QString& status)
 QString sessionStatusText(const HrPageWords& words, const QString& status)
 {
     if (words.english) return CalibrationSession::statusLabel(status);
-    if (status == QLatin1String("in_progress")) return QStringLiteral("قيد التنفيذ");
-    if (status == QLatin1String("completed")) return QStringLiteral("مكتملة");
-    if (status == QLatin1String("cancelled")) return QStringLiteral("ملغاة");
-    return QStringLiteral("مجدولة");
+    return hr_labels::labelOf(status, {{"in_progress", "قيد التنفيذ"}, {"completed", "مكتملة"}, {"cancelled", "ملغاة"}},
+                              QStringLiteral("مجدولة"));
 }
 
 }  // namespace
@@ -44,9 +44,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, QString> cycles;
         for (const ReviewCycle& c : ReviewService(here).getReviewCycles()) cycles.insert(c.id, c.name);
         std::vector<QVariant> records;
@@ -55,7 +53,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(SessionEntry{std::move(s), cycle}));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<SessionEntry>();
         return QStringList{e.session.name, e.session.description.value_or(QString()), e.cycleName};
@@ -81,10 +79,10 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
         card.canComplete = s.status != QLatin1String("completed");
         return card;
     };
-    family.emptyTitle = words("No calibration sessions found", "لم يتم العثور على جلسات معايرة");
-    family.emptyHint = words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء");
-    family.emptyIcon = 0xeaf6;  // balance (scales)
-    family.emptyActionText = words("Add Calibration Session", "إضافة جلسة معايرة");
+    family.setEmptyState(0xeaf6,  // balance (scales)
+                         words("No calibration sessions found", "لم يتم العثور على جلسات معايرة"),
+                         words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء"),
+                         words("Add Calibration Session", "إضافة جلسة معايرة"));
     openRecordsIn<CalibrationSessionDialog>(
         family, context, [](const QVariant& record) { return record.value<SessionEntry>().session; });
     family.deletion = HrDeletion{
@@ -107,9 +105,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
     family.completeTip = words("Mark Complete", "تعليم كمكتملة");
     family.editTip = words("Edit", "تعديل");
     family.deleteTip = words("Delete", "حذف");
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("calibrationSessionsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("calibrationSessionsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/career_path_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/career_path_service.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -17,12 +18,6 @@ HrFormDialog::Texts careerPathTexts(bool editing)
     return {editing ? HrPageWords()("Edit Career Path", "تعديل المسار الوظيفي") : HrPageWords()("Add Career Path", "إضافة مسار وظيفي"),
             editing ? HrPageWords()("Update career path information", "تحديث معلومات المسار الوظيفي") : HrPageWords()("Define a career progression path", "حدد مسار تقدم وظيفي"),
             editing ? HrPageWords()("Update", "تحديث") : HrPageWords()("Create", "إنشاء"), QStringLiteral("career path")};
-}
-
-std::optional<QString> trimmedPathText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 }  // namespace
@@ -74,29 +69,19 @@ QString CareerPathDialog::savePath()
     const auto to = toJob_->value();
     if (!from || !to) throw HrRuleError(HrPageWords()("Please select both from and to jobs", "يرجى اختيار الوظيفتين المصدر والهدف"));
     if (*from == *to) throw HrRuleError(HrPageWords()("From job and to job must be different", "يجب أن تختلف الوظيفة المصدر عن الوظيفة الهدف"));
-    CareerPath p;
-    if (path_) {
-        p.id = path_->id;
-        p.remoteId = path_->remoteId;
-        p.createdAt = path_->createdAt;
-    } else {
+    CareerPath p = hr_fields::underIdentityOf(path_);
+    if (!path_) {
         p.createdAt = context_.now();
     }
     p.fromJobId = *from;
     p.toJobId = *to;
     p.pathType = type_->value().value_or(QStringLiteral("promotion"));
-    p.typicalTimeframe = trimmedPathText(timeframe_->text());
-    p.requirements = trimmedPathText(requirements_->toPlainText());
-    p.description = trimmedPathText(description_->toPlainText());
-    p.updatedAt = context_.now();
-    p.isPushed = false;
-    CareerPathService service(context_);
-    if (p.id) {
-        if (!service.updateCareerPath(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح");
-    }
-    (void)service.createCareerPath(p);
-    return HrPageWords()("Career path created successfully", "تم إنشاء المسار الوظيفي بنجاح");
+    p.typicalTimeframe = trimmedOrNone(timeframe_->text());
+    p.requirements = trimmedOrNone(requirements_->toPlainText());
+    p.description = trimmedOrNone(description_->toPlainText());
+    return saveRecord(context_, p, &CareerPathService::updateCareerPath, &CareerPathService::createCareerPath,
+                      HrPageWords()("Career path updated successfully", "تم تحديث المسار الوظيفي بنجاح"),
+                      HrPageWords()("Career path created successfully", "تم إنشاء المسار الوظيفي بنجاح"));
 }
 
 }  // namespace orvo

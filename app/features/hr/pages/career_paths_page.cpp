@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/career_path_dialog.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/career_path_service.h"
@@ -35,21 +36,17 @@ std::pair<char16_t, QColor> pathLook(const QString& type)
 HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         // Deleted jobs keep their titles here.
         const QHash<QString, QString> titles = JobPositionService(here).getJobTitles();
         const QString unknown = HrPageWords()("Unknown Job", "مسمى غير معروف");
-        std::vector<QVariant> records;
-        for (CareerPath& p : CareerPathService(here).getAllCareerPaths()) {
+        return asEntries(CareerPathService(here).getAllCareerPaths(), [&](CareerPath& p) {
             PathEntry entry{std::move(p), QString(), QString()};
             entry.fromTitle = titles.value(entry.path.fromJobId, unknown);
             entry.toTitle = titles.value(entry.path.toJobId, unknown);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
-    };
+            return entry;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<PathEntry>();
         return QStringList{e.path.pathType, e.path.description.value_or(QString())};
@@ -71,9 +68,9 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         card.accent = color;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No career paths yet", "لا توجد مسارات وظيفية بعد");
-    family.emptyHint = HrPageWords()("Create your first career path to get started", "أنشئ أول مسار وظيفي للبدء");
-    family.emptyIcon = 0xe8e5;
+    family.setEmptyState(0xe8e5,
+                         HrPageWords()("No career paths yet", "لا توجد مسارات وظيفية بعد"),
+                         HrPageWords()("Create your first career path to get started", "أنشئ أول مسار وظيفي للبدء"));
     family.noMatchTexts = [](const QString& search) {
         const HrPageWords w;
         return std::make_pair(w("No career paths found matching \"", "لا توجد مسارات وظيفية تطابق \"") + search +
@@ -83,9 +80,7 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
     openRecordsIn<CareerPathDialog>(
         family, context, [](const QVariant& record) { return record.value<PathEntry>().path; }, RecordDialogAdds::no);
     family.reloadOnSearch = true;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("careerPathsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("careerPathsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/department_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/organization_service.h"
@@ -29,12 +30,6 @@ QString unitLabel(const OrganizationalUnit& unit)
 }
 
 QString managerLabel(const Employee& e) { return (e.firstName + QLatin1Char(' ') + e.lastName).trimmed(); }
-
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 }  // namespace
 
@@ -96,10 +91,8 @@ void DepartmentDialog::loadData()
 
 QString DepartmentDialog::saveDepartment()
 {
-    OrganizationalUnit unit;
+    OrganizationalUnit unit = hr_fields::underIdentityOf(unit_);
     if (unit_) {
-        unit.id = unit_->id;
-        unit.remoteId = unit_->remoteId;
         unit.isActive = unit_->isActive;
     }
     unit.name = name_->text().trimmed();
@@ -107,14 +100,9 @@ QString DepartmentDialog::saveDepartment()
     unit.parentId = parent_->value();
     unit.managerId = manager_->value();
     unit.description = trimmedOrNone(description_->toPlainText());
-    unit.isPushed = false;
-    OrganizationService organization(context_);
-    if (unit.id) {
-        if (!organization.updateUnit(unit)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح");
-    }
-    (void)organization.createUnit(unit);
-    return HrPageWords()("Department created successfully", "تم إنشاء القسم بنجاح");
+    return saveRecord(context_, unit, &OrganizationService::updateUnit, &OrganizationService::createUnit,
+                      HrPageWords()("Department updated successfully", "تم تحديث القسم بنجاح"),
+                      HrPageWords()("Department created successfully", "تم إنشاء القسم بنجاح"));
 }
 
 }  // namespace orvo

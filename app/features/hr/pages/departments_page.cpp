@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/organization_service.h"
 
@@ -29,9 +30,8 @@ QString employeeCountText(int count)
 HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        OrganizationService organization(context.withDatabase(*db));
+    loadRecords(family, context, [](const HrServiceContext& here) {
+        OrganizationService organization(here);
         const auto units = organization.getUnitsByType(QStringLiteral("department"));
         const auto counts = organization.getUnitHeadcounts();
         std::vector<QVariant> records;
@@ -39,7 +39,7 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
         for (const auto& unit : units)
             records.push_back(QVariant::fromValue(DepartmentEntry{unit, counts.value(unit.id.value_or(QString()))}));
         return records;
-    };
+    });
     family.card = [](const QVariant& record) {
         const auto entry = record.value<DepartmentEntry>();
         HrCard card;
@@ -50,14 +50,13 @@ HrRecordPage* makeDepartmentsPage(const HrServiceContext& context)
         return card;
     };
     const HrPageWords words;
-    family.emptyTitle = words("No departments yet", "لا توجد أقسام بعد");
-    family.emptyHint = words("Create your first department to get started", "أنشئ أول قسم للبدء");
+    family.setEmptyState(0,
+                         words("No departments yet", "لا توجد أقسام بعد"),
+                         words("Create your first department to get started", "أنشئ أول قسم للبدء"));
     family.orgChartText = words("Org Chart View (Coming soon)", "عرض الهيكل التنظيمي (قريباً)");
     openRecordsIn<DepartmentDialog>(
         family, context, [](const QVariant& record) { return record.value<DepartmentEntry>().unit; }, RecordDialogAdds::no);
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("departmentsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("departmentsPage"));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 
 #include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/pages/hr_loading_pane.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
@@ -11,7 +12,6 @@
 
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,12 +24,7 @@ EmployeesPage::EmployeesPage(HrServiceContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     stack_ = new QStackedWidget(this);
-    auto* progress = new QProgressBar(stack_);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    auto* loadingPane = new QWidget(stack_);
-    auto* loadingLayout = new QVBoxLayout(loadingPane);
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    auto* loadingPane = makeHrLoadingPane(stack_);
     empty_ = new QLabel(HrPageWords()("No employees found", "لم يتم العثور على موظفين"), stack_);
     empty_->setObjectName(QStringLiteral("employeesEmpty"));
     empty_->setAlignment(Qt::AlignCenter);

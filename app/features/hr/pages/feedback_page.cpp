@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/feedback_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -24,21 +25,16 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         // Givers may have left: their names come from every live employee.
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
-        std::vector<QVariant> records;
-        for (Feedback& f : FeedbackService(here).getActiveEmployeesFeedback()) {
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
+        return asEntries(FeedbackService(here).getActiveEmployeesFeedback(), [&](Feedback& f) {
             FeedbackEntry entry{std::move(f), QString(), QString()};
             entry.employeeName = names.value(entry.feedback.employeeId);
             if (!entry.feedback.isAnonymous) entry.giverName = names.value(entry.feedback.giverId);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
-    };
+            return entry;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<FeedbackEntry>();
         return QStringList{e.feedback.content, e.feedback.feedbackType, e.feedback.category.value_or(QString()),
@@ -62,11 +58,8 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
         card.badgeColor = TalentCardStyle::violet;
         return card;
     };
-    family.emptyTitle = words("No feedback found", "لم يتم العثور على ملاحظات");
-    family.emptyIcon = 0xe87f;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("feedbackPage"));
-    return page;
+    family.setEmptyState(0xe87f, words("No feedback found", "لم يتم العثور على ملاحظات"));
+    return HrRecordPage::create(std::move(family), QStringLiteral("feedbackPage"));
 }
 
 }  // namespace orvo

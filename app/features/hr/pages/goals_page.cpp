@@ -1,6 +1,8 @@
 #include "app/features/hr/pages/goals_page.h"
 
+#include "app/features/hr/models/hr_labels.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -31,11 +33,8 @@ QColor goalStatusColor(const QString& status)
 QString goalStatusText(const HrPageWords& words, const QString& status)
 {
     if (words.english) return status.toUpper();
-    const QString s = status.toLower();
-    if (s == QLatin1String("active")) return QStringLiteral("نشط");
-    if (s == QLatin1String("completed")) return QStringLiteral("مكتمل");
-    if (s == QLatin1String("cancelled")) return QStringLiteral("ملغي");
-    return status.toUpper();
+    return hr_labels::labelOf(status.toLower(), {{"active", "نشط"}, {"completed", "مكتمل"}, {"cancelled", "ملغي"}},
+                              status.toUpper());
 }
 
 }  // namespace
@@ -44,18 +43,15 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
+    loadRecords(family, context, [](const HrServiceContext& here) {
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getActiveEmployees());
         std::vector<QVariant> records;
         for (Goal& g : GoalService(here).getActiveEmployeesGoals()) {
             const QString name = names.value(g.employeeId);
             records.push_back(QVariant::fromValue(GoalEntry{std::move(g), name}));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<GoalEntry>();
         return QStringList{e.goal.title, e.goal.description.value_or(QString()), e.employeeName};
@@ -82,11 +78,8 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
                                g.isOnTrack(context.now()) ? TalentCardStyle::green : TalentCardStyle::amber);
         return card;
     };
-    family.emptyTitle = words("No goals found", "لم يتم العثور على أهداف");
-    family.emptyIcon = 0xe153;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("goalsPage"));
-    return page;
+    family.setEmptyState(0xe153, words("No goals found", "لم يتم العثور على أهداف"));
+    return HrRecordPage::create(std::move(family), QStringLiteral("goalsPage"));
 }
 
 }  // namespace orvo

@@ -1,8 +1,8 @@
 #include "app/features/hr/pages/holiday_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/services/holiday_service.h"
 #include "app/l10n/app_localizations.h"
 
@@ -48,11 +48,7 @@ HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> ho
     description_->setPlainText(holiday_ ? holiday_->description.value_or(QString()) : QString());
     recurring_->setChecked(holiday_ && holiday_->isRecurring);
     paid_->setChecked(!holiday_ || holiday_->isPaid);
-    date_->setDate(dateValue_.toQDateTime().date());
-    // A picked day is that day's local start; the opened value stays otherwise.
-    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-    });
+    followDate(date_, dateValue_);
     name_->setFocus();
     setSave([this] { return saveHoliday(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
@@ -60,26 +56,16 @@ HolidayDialog::HolidayDialog(HrServiceContext context, std::optional<Holiday> ho
 
 QString HolidayDialog::saveHoliday()
 {
-    Holiday holiday;
-    if (holiday_) {
-        holiday.id = holiday_->id;
-        holiday.remoteId = holiday_->remoteId;
-    }
+    Holiday holiday = hr_fields::underIdentityOf(holiday_);
     holiday.name = name_->text().trimmed();
     holiday.date = dateValue_;
     holiday.isRecurring = recurring_->isChecked();
     holiday.isPaid = paid_->isChecked();
     const QString description = description_->toPlainText().trimmed();
     if (!description.isEmpty()) holiday.description = description;
-    holiday.updatedAt = context_.now();
-    holiday.isPushed = false;
-    HolidayService holidays(context_);
-    if (holiday.id) {
-        if (!holidays.updateHoliday(holiday)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح");
-    }
-    (void)holidays.createHoliday(holiday);
-    return HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح");
+    return saveRecord(context_, holiday, &HolidayService::updateHoliday, &HolidayService::createHoliday,
+                      HrPageWords()("Holiday updated successfully", "تم تحديث العطلة بنجاح"),
+                      HrPageWords()("Holiday added successfully", "تمت إضافة العطلة بنجاح"));
 }
 
 }  // namespace orvo

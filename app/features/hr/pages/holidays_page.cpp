@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/holiday_service.h"
 #include "app/l10n/app_localizations.h"
@@ -32,9 +33,8 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
     const QString paid = tr("Paid", "مدفوعة");
     const QString unpaid = tr("Unpaid", "غير مدفوعة");
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        auto holidays = HolidayService(context.withDatabase(*db)).getAllHolidays();
+    loadRecords(family, context, [](const HrServiceContext& here) {
+        auto holidays = HolidayService(here).getAllHolidays();
         // Newest year first; dates keep ascending within a year.
         std::stable_sort(holidays.begin(), holidays.end(), [](const Holiday& a, const Holiday& b) {
             return holidayDate(a.date).year() > holidayDate(b.date).year();
@@ -42,7 +42,7 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         std::vector<QVariant> records;
         for (auto& h : holidays) records.push_back(QVariant::fromValue(h));
         return records;
-    };
+    });
     family.groupOf = [](const QVariant& record) { return QString::number(holidayDate(record.value<Holiday>().date).year()); };
     family.searchTexts = [](const QVariant& record) {
         const auto h = record.value<Holiday>();
@@ -68,10 +68,10 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         card.muted = day < holidayDate(context.now());
         return card;
     };
-    family.emptyTitle = tr("No holidays found", "لم يتم العثور على عطلات");
-    family.emptyHint = tr("Add company holidays to track days off", "أضف عطلات الشركة لتتبع أيام الإجازة");
-    family.emptyIcon = 0xea65;
-    family.emptyActionText = tr("Add Holiday", "إضافة عطلة");
+    family.setEmptyState(0xea65,
+                         tr("No holidays found", "لم يتم العثور على عطلات"),
+                         tr("Add company holidays to track days off", "أضف عطلات الشركة لتتبع أيام الإجازة"),
+                         tr("Add Holiday", "إضافة عطلة"));
     openRecordsIn<HolidayDialog>(family, context, [](const QVariant& record) { return record.value<Holiday>(); });
     family.deletion = HrDeletion{
         tr("Delete Holiday", "حذف العطلة"),
@@ -84,9 +84,7 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
             return h.id && HolidayService(context).deleteHoliday(*h.id);
         },
         QString()};
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("holidaysPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("holidaysPage"));
 }
 
 }  // namespace orvo

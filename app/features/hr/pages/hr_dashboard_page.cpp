@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/pages/hr_loading_pane.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_card_facts.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QPointer>
@@ -45,11 +45,7 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
-    auto* progress = new QProgressBar(stack_);
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    auto* loadingPane = new QWidget(stack_);
-    (new QVBoxLayout(loadingPane))->addWidget(progress, 0, Qt::AlignCenter);
+    auto* loadingPane = makeHrLoadingPane(stack_);
     auto* scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

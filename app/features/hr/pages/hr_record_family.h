@@ -87,6 +87,14 @@ struct HrRecordFamily {
     // what it opens answers like `edit`, the message when something was saved.
     QString emptyActionText;
     std::function<std::optional<QString>(QWidget* parent)> emptyAction;
+    // The empty state's icon, title, hint and button text at once.
+    void setEmptyState(char16_t icon, QString title, QString hint = {}, QString actionText = {})
+    {
+        emptyIcon = icon;
+        emptyTitle = std::move(title);
+        emptyHint = std::move(hint);
+        emptyActionText = std::move(actionText);
+    }
     // The empty state's two lines while a search text finds nothing; none:
     // the plain ones.
     std::function<std::pair<QString, QString>(const QString& search)> noMatchTexts;

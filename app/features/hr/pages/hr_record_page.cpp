@@ -79,6 +79,13 @@ HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
 
 HrRecordPage::~HrRecordPage() = default;
 
+HrRecordPage* HrRecordPage::create(HrRecordFamily family, const QString& objectName)
+{
+    auto* page = new HrRecordPage(std::move(family));
+    page->setObjectName(objectName);
+    return page;
+}
+
 bool HrRecordPage::askToDelete(QWidget* parent, const QString& title, const QString& text)
 {
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");

@@ -29,6 +29,8 @@ public:
     using Confirm = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
 
     explicit HrRecordPage(HrRecordFamily family, QWidget* parent = nullptr);
+    // A page of the family, named `objectName`.
+    [[nodiscard]] static HrRecordPage* create(HrRecordFamily family, const QString& objectName);
     ~HrRecordPage() override;
 
     void setValues(const HrPageValues& values) override;

@@ -4,9 +4,11 @@
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/interview_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/interview_service.h"
@@ -146,42 +148,29 @@ void CompleteInterviewDialog::setRating(int stars)
 HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
-        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+    loadRecords(family, context, [](const HrServiceContext& here) {
+        const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
-        std::vector<QVariant> records;
-        for (Interview& i : InterviewService(here).getAllInterviews()) {
+        return asEntries(InterviewService(here).getAllInterviews(), [&](Interview& i) {
             InterviewEntry e{std::move(i), {}, {}};
             e.candidateName = candidates.value(e.interview.applicationId);
             e.interviewerName = names.value(e.interview.interviewerId);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
-    };
+            return e;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<InterviewEntry>();
         return QStringList{e.candidateName, e.interviewerName, e.interview.location.value_or(QString()),
                            e.interview.interviewType};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<InterviewEntry>().interview.status == filter;
-    };
-    family.card = [](const QVariant& record) { return interviewCard(record.value<InterviewEntry>()); };
-    family.emptyTitle = HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة");
-    family.emptyHint = HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين");
-    family.emptyIcon = 0xe7ef;  // group
-    family.emptyActionText = HrPageWords()("Schedule Interview", "جدولة مقابلة");
-    openRecordsIn<InterviewDialog>(
-        family, context, [](const QVariant& record) { return record.value<InterviewEntry>().interview; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("interviewsPage"));
-    HrCardMoves::attach(page, [context](const QVariant& record) {
-        return interviewMoves(context, record.value<InterviewEntry>().interview);
-    });
-    return page;
+    family.setEmptyState(0xe7ef,  // group
+                         HrPageWords()("No interviews scheduled", "لا توجد مقابلات مجدولة"),
+                         HrPageWords()("Schedule interviews for candidates", "جدول مقابلات للمرشحين"),
+                         HrPageWords()("Schedule Interview", "جدولة مقابلة"));
+    return makeRecruitingPage<InterviewDialog>(std::move(family), context, &InterviewEntry::interview,
+                                               &Interview::status, interviewCard, interviewMoves,
+                                               QStringLiteral("interviewsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/job_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/job_position_service.h"
 #include "app/l10n/app_localizations.h"
@@ -23,12 +24,6 @@ HrFormDialog::Texts jobTexts(bool editing)
     return {en ? HrPageWords()("Add Job", "إضافة مسمى وظيفي") : QStringLiteral("إضافة وظيفة"),
             en ? HrPageWords()("Create a new job in the catalog", "إنشاء مسمى وظيفي جديد في الدليل") : QStringLiteral("إنشاء وظيفة جديدة في الكتالوج"),
             HrPageWords()("Create", "إنشاء"), QStringLiteral("job")};
-}
-
-std::optional<QString> blankAsNone(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 QString shownList(const std::optional<QStringList>& list) { return list ? list->join(QStringLiteral(", ")) : QString(); }
@@ -77,26 +72,16 @@ JobDialog::JobDialog(HrServiceContext context, std::optional<Job> job, QWidget* 
 
 QString JobDialog::saveJob()
 {
-    Job job;
-    if (job_) {
-        job.id = job_->id;
-        job.remoteId = job_->remoteId;
-    }
-    job.jobCode = blankAsNone(code_->text());
+    Job job = hr_fields::underIdentityOf(job_);
+    job.jobCode = trimmedOrNone(code_->text());
     job.title = title_->text().trimmed();
-    job.jobFamily = blankAsNone(family_->text());
-    job.description = blankAsNone(description_->toPlainText());
+    job.jobFamily = trimmedOrNone(family_->text());
+    job.description = trimmedOrNone(description_->toPlainText());
     job.requiredSkills = listOf(skills_->toPlainText());
     job.typicalCareerProgression = listOf(progression_->toPlainText());
-    job.updatedAt = context_.now();
-    job.isPushed = false;
-    JobPositionService jobs(context_);
-    if (job.id) {
-        if (!jobs.updateJob(job)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح");
-    }
-    (void)jobs.createJob(job);
-    return HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح");
+    return saveRecord(context_, job, &JobPositionService::updateJob, &JobPositionService::createJob,
+                      HrPageWords()("Job updated successfully", "تم تحديث المسمى الوظيفي بنجاح"),
+                      HrPageWords()("Job created successfully", "تم إنشاء المسمى الوظيفي بنجاح"));
 }
 
 }  // namespace orvo

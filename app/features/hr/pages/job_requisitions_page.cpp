@@ -4,9 +4,11 @@
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/requisition_service.h"
@@ -96,42 +98,29 @@ std::vector<HrCardMove> requisitionMoves(const HrServiceContext& context, const 
 HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const QHash<QString, QString> positions = JobPositionService(here).getPositionNames();
-        const auto managers = RecruitingPageStyle::namesById(EmployeeService(here).getActiveEmployees());
-        std::vector<QVariant> records;
-        for (JobRequisition& r : RequisitionService(here).getAllRequisitions()) {
+        const auto managers = Employee::namesById(EmployeeService(here).getActiveEmployees());
+        return asEntries(RequisitionService(here).getAllRequisitions(), [&](JobRequisition& r) {
             RequisitionEntry e{std::move(r), {}, false, {}};
             e.positionListed = positions.contains(e.requisition.positionId);
             e.positionName = positions.value(e.requisition.positionId);
             e.managerName = managers.value(e.requisition.hiringManagerId);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
-    };
+            return e;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<RequisitionEntry>();
         return QStringList{e.requisition.requisitionNumber.value_or(QString()), e.positionName,
                            e.managerName, e.requisition.notes.value_or(QString())};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<RequisitionEntry>().requisition.status == filter;
-    };
-    family.card = [](const QVariant& record) { return requisitionCard(record.value<RequisitionEntry>()); };
-    family.emptyTitle = HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف");
-    family.emptyHint = HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين");
-    family.emptyIcon = 0xe8f9;  // work
-    family.emptyActionText = HrPageWords()("Add Requisition", "إضافة طلب توظيف");
-    openRecordsIn<JobRequisitionDialog>(
-        family, context, [](const QVariant& record) { return record.value<RequisitionEntry>().requisition; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("jobRequisitionsPage"));
-    HrCardMoves::attach(page, [context](const QVariant& record) {
-        return requisitionMoves(context, record.value<RequisitionEntry>().requisition);
-    });
-    return page;
+    family.setEmptyState(0xe8f9,  // work
+                         HrPageWords()("No job requisitions found", "لا توجد طلبات توظيف"),
+                         HrPageWords()("Create requisitions to start hiring", "أنشئ طلبات توظيف لبدء التعيين"),
+                         HrPageWords()("Add Requisition", "إضافة طلب توظيف"));
+    return makeRecruitingPage<JobRequisitionDialog>(std::move(family), context, &RequisitionEntry::requisition,
+                                                    &JobRequisition::status, requisitionCard, requisitionMoves,
+                                                    QStringLiteral("jobRequisitionsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/jobs_page.h"
 
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -20,12 +21,8 @@ HrRecordPage* makeJobsPage(const HrServiceContext& context)
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
     auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        std::vector<QVariant> records;
-        for (auto& job : JobPositionService(context.withDatabase(*db)).getJobCatalog()) records.push_back(QVariant::fromValue(job));
-        return records;
-    };
+    loadRecords(family, context,
+                [](const HrServiceContext& here) { return asRecords(JobPositionService(here).getJobCatalog()); });
     family.searchTexts = [](const QVariant& record) {
         const auto job = record.value<Job>();
         return QStringList{job.title, job.jobCode.value_or(QString()), job.jobFamily.value_or(QString()),
@@ -53,9 +50,7 @@ HrRecordPage* makeJobsPage(const HrServiceContext& context)
     };
     openRecordsIn<JobDialog>(
         family, context, [](const QVariant& record) { return record.value<Job>(); }, RecordDialogAdds::no);
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("jobsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("jobsPage"));
 }
 
 }  // namespace orvo

@@ -68,7 +68,7 @@ OfferDialog::OfferDialog(HrServiceContext context, std::optional<Offer> offer, Q
                             HrPageWords()("YYYY-MM-DD (optional)", "سنة-شهر-يوم (اختياري)"), checkDay);
     notes_ = addTextArea(QStringLiteral("notes"), HrPageWords()("Notes", "ملاحظات"), HrPageWords()("Additional notes (optional)", "ملاحظات إضافية (اختياري)"), 3);
 
-    QHash<QString, QString> names = RecruitingPageStyle::namesById(EmployeeService(context_).getAllEmployees());
+    QHash<QString, QString> names = Employee::namesById(EmployeeService(context_).getAllEmployees());
     std::vector<HrChoice> choices;
     for (const Application& a : ApplicationService(context_).getAllApplications())
         if (!a.isHired() && !a.isRejected())

@@ -3,9 +3,11 @@
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
+#include "app/features/hr/pages/recruiting_record_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/offer_hire_follow_up.h"
@@ -203,42 +205,30 @@ sql::DateTime ExtendOfferDialog::expiry() const
 HrRecordPage* makeOffersPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
-        const auto names = RecruitingPageStyle::namesById(EmployeeService(here).getAllEmployees());
+    loadRecords(family, context, [](const HrServiceContext& here) {
+        const auto names = Employee::namesById(EmployeeService(here).getAllEmployees());
         const auto candidates =
             RecruitingPageStyle::candidatesByApplication(ApplicationService(here).getAllApplications(), names);
         const sql::DateTime now = here.now();
-        std::vector<QVariant> records;
-        for (Offer& o : OfferService(here).getAllOffers()) {
+        return asEntries(OfferService(here).getAllOffers(), [&](Offer& o) {
             OfferEntry e{std::move(o), {}, false};
             e.candidateName = candidates.value(e.offer.applicationId);
             e.expired = e.offer.isExpired(now);
-            records.push_back(QVariant::fromValue(e));
-        }
-        return records;
-    };
+            return e;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<OfferEntry>();
         return QStringList{e.candidateName, e.offer.employmentType.value_or(QString()),
                            e.offer.notes.value_or(QString())};
     };
-    family.matchesFilter = [](const QVariant& record, const QString& filter) {
-        return record.value<OfferEntry>().offer.status == filter;
-    };
-    family.card = [](const QVariant& record) { return offerCard(record.value<OfferEntry>()); };
-    family.emptyTitle = HrPageWords()("No offers found", "لا توجد عروض");
-    family.emptyHint = HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين");
-    family.emptyIcon = 0xe54e;  // local_offer
-    family.emptyActionText = HrPageWords()("Add Offer", "إضافة عرض");
-    openRecordsIn<OfferDialog>(
-        family, context, [](const QVariant& record) { return record.value<OfferEntry>().offer; });
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("offersPage"));
-    HrCardMoves::attach(page,
-                        [context](const QVariant& record) { return offerMoves(context, record.value<OfferEntry>().offer); });
-    return page;
+    family.setEmptyState(0xe54e,  // local_offer
+                         HrPageWords()("No offers found", "لا توجد عروض"),
+                         HrPageWords()("Create job offers for candidates", "أنشئ عروض عمل للمرشحين"),
+                         HrPageWords()("Add Offer", "إضافة عرض"));
+    return makeRecruitingPage<OfferDialog>(std::move(family), context, &OfferEntry::offer,
+                                           &Offer::status, offerCard, offerMoves,
+                                           QStringLiteral("offersPage"));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -33,22 +34,17 @@ HrCard checklistCard(const OnboardingChecklist& c)
 HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        std::vector<QVariant> records;
-        for (OnboardingChecklist& c : OnboardingService(context.withDatabase(*db)).getAllChecklists())
-            records.push_back(QVariant::fromValue(c));
-        return records;
-    };
+    loadRecords(family, context,
+                [](const HrServiceContext& here) { return asRecords(OnboardingService(here).getAllChecklists()); });
     family.searchTexts = [](const QVariant& record) {
         const auto c = record.value<OnboardingChecklist>();
         return QStringList{c.name, c.role.value_or(QString()), c.description.value_or(QString())};
     };
     family.card = [](const QVariant& record) { return checklistCard(record.value<OnboardingChecklist>()); };
-    family.emptyTitle = HrPageWords()("No onboarding checklists found", "لا توجد قوائم مراجعة للتأهيل");
-    family.emptyHint = HrPageWords()("Create checklists to streamline employee onboarding", "أنشئ قوائم مراجعة لتسهيل تأهيل الموظفين");
-    family.emptyIcon = 0xe065;  // checklist
-    family.emptyActionText = HrPageWords()("Add Checklist", "إضافة قائمة مراجعة");
+    family.setEmptyState(0xe065,  // checklist
+                         HrPageWords()("No onboarding checklists found", "لا توجد قوائم مراجعة للتأهيل"),
+                         HrPageWords()("Create checklists to streamline employee onboarding", "أنشئ قوائم مراجعة لتسهيل تأهيل الموظفين"),
+                         HrPageWords()("Add Checklist", "إضافة قائمة مراجعة"));
     openRecordsIn<OnboardingChecklistDialog>(
         family, context, [](const QVariant& record) { return record.value<OnboardingChecklist>(); });
     family.deletion = HrDeletion{
@@ -62,9 +58,7 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
             return OnboardingService(context).deleteChecklist(record.value<OnboardingChecklist>().id);
         },
         QString()};  // the card's going says it
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("onboardingChecklistsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("onboardingChecklistsPage"));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 
 #include "app/features/hr/pages/hr_card_moves.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
@@ -75,9 +76,7 @@ HrCard taskCard(const TaskEntry& e)
 HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         OnboardingService service(here);
         QHash<QString, Employee> employees;
         for (Employee& e : EmployeeService(here).getAllEmployees()) employees.insert(e.id, std::move(e));
@@ -102,7 +101,7 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(e));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<TaskEntry>();
         return QStringList{e.task.title, e.task.description.value_or(QString()), e.task.category.value_or(QString()),
@@ -121,10 +120,10 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     };
     family.groupLetter = [](const QVariant& first) { return first.value<TaskEntry>().initial; };
     family.card = [](const QVariant& record) { return taskCard(record.value<TaskEntry>()); };
-    family.emptyTitle = HrPageWords()("No onboarding tasks found", "لا توجد مهام تأهيل");
-    family.emptyHint = HrPageWords()("Create tasks to track employee onboarding progress", "أنشئ مهاماً لمتابعة تأهيل الموظفين");
-    family.emptyIcon = 0xe065;  // checklist
-    family.emptyActionText = HrPageWords()("Add Task", "إضافة مهمة");
+    family.setEmptyState(0xe065,  // checklist
+                         HrPageWords()("No onboarding tasks found", "لا توجد مهام تأهيل"),
+                         HrPageWords()("Create tasks to track employee onboarding progress", "أنشئ مهاماً لمتابعة تأهيل الموظفين"),
+                         HrPageWords()("Add Task", "إضافة مهمة"));
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         OnboardingTaskDialog dialog(context, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/pay_records_pages.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payslip_details_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -44,14 +45,13 @@ QHash<QString, PayOwner> activeOwners(const HrServiceContext& context, const QSt
 }
 
 
-// Loads the records `read` gives that belong to an active employee, each
-// with its owner: read after the employees, so one who stopped meanwhile has
-// no name here and is left out.
+// Sets the family to load the records `read` gives that belong to an active
+// employee, each with its owner: read after the employees, so one who
+// stopped meanwhile has no name here and is left out.
 template <class Entry, class Read>
-std::function<std::vector<QVariant>(AppDatabase*)> ownedRecords(const HrServiceContext& context, Read read)
+void loadOwnedRecords(HrRecordFamily& family, const HrServiceContext& context, Read read)
 {
-    return [context, read, mainCode = CurrencyService::mainCurrency()](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [read, mainCode = CurrencyService::mainCurrency()](const HrServiceContext& here) {
         const auto owners = activeOwners(here, mainCode);
         std::vector<QVariant> records;
         for (auto& record : read(here)) {
@@ -60,7 +60,7 @@ std::function<std::vector<QVariant>(AppDatabase*)> ownedRecords(const HrServiceC
             records.push_back(QVariant::fromValue(Entry{std::move(record), *owner}));
         }
         return records;
-    };
+    });
 }
 
 // The benefit's label in the page's language; an unknown type as stored.
@@ -89,9 +89,8 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = ownedRecords<PayslipEntry>(
-        context, [](const HrServiceContext& c) { return PayslipService(c).getActiveEmployeesPayslips(); });
+    loadOwnedRecords<PayslipEntry>(
+        family, context, [](const HrServiceContext& c) { return PayslipService(c).getActiveEmployeesPayslips(); });
     // The pay date as the card shows it: a month's name or a year finds its payments.
     family.searchTexts = [words](const QVariant& record) {
         const auto e = record.value<PayslipEntry>();
@@ -118,26 +117,22 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
     };
     family.completeNote = [note = words("Download payslip - Coming soon", "تنزيل قسيمة الراتب - قريباً")](
                               const QVariant&) -> std::optional<QString> { return note; };
-    family.emptyTitle = words("No payslips found", "لم يتم العثور على قسائم رواتب");
-    family.emptyIcon = 0xe8b0;
+    family.setEmptyState(0xe8b0, words("No payslips found", "لم يتم العثور على قسائم رواتب"));
     family.edit = [](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         const auto e = record.value<PayslipEntry>();
         PayslipDetailsDialog(e.payslip, e.owner.employeeName, e.owner.currency, parent).exec();
         return std::nullopt;
     };
     family.editButton = false;  // read only: a tap shows the figures
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("payslipsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("payslipsPage"));
 }
 
 HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = ownedRecords<BenefitEntry>(
-        context, [](const HrServiceContext& c) { return BenefitsService(c).getActiveEmployeesBenefits(); });
+    loadOwnedRecords<BenefitEntry>(
+        family, context, [](const HrServiceContext& c) { return BenefitsService(c).getActiveEmployeesBenefits(); });
     // The label is searched, not the stored type: "health" finds health_insurance.
     family.searchTexts = [words](const QVariant& record) {
         const auto e = record.value<BenefitEntry>();
@@ -163,11 +158,8 @@ HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
         card.accent = b.eligible ? kGreen : kGrey;
         return card;
     };
-    family.emptyTitle = words("No benefits found", "لم يتم العثور على مزايا");
-    family.emptyIcon = 0xe548;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("benefitsPage"));
-    return page;
+    family.setEmptyState(0xe548, words("No benefits found", "لم يتم العثور على مزايا"));
+    return HrRecordPage::create(std::move(family), QStringLiteral("benefitsPage"));
 }
 
 }  // namespace orvo

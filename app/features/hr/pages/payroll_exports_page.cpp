@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/payroll_exports_page.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -47,11 +48,8 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
-        QHash<QString, QString> names;
-        for (const auto& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
+    loadRecords(family, context, [](const HrServiceContext& here) {
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
         std::vector<QVariant> records;
         for (auto& e : PayrollExportService(here).getAllExports()) {
             const auto name = names.find(e.employeeId);
@@ -59,7 +57,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
                 std::move(e), name == names.end() ? std::nullopt : std::optional<QString>(*name)}));
         }
         return records;
-    };
+    });
     family.matchesFilter = [](const QVariant& record, const QString& filter) {
         return record.value<PayrollExportEntry>().record.status == filter;
     };
@@ -90,10 +88,10 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         return card;
     };
     family.alertLines = true;
-    family.emptyTitle = words("No payroll exports found", "لم يتم العثور على عمليات تصدير للرواتب");
-    family.emptyHint = words("Export payroll data to external vendors", "صدّر بيانات الرواتب إلى مزودين خارجيين");
-    family.emptyIcon = 0xe2c4;  // file_download
-    family.emptyActionText = words("Create Export", "إنشاء تصدير");
+    family.setEmptyState(0xe2c4,  // file_download
+                         words("No payroll exports found", "لم يتم العثور على عمليات تصدير للرواتب"),
+                         words("Export payroll data to external vendors", "صدّر بيانات الرواتب إلى مزودين خارجيين"),
+                         words("Create Export", "إنشاء تصدير"));
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         PayrollExportDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -127,9 +125,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
             return PayrollExportService(context).deleteExport(record.value<PayrollExportEntry>().record.id);
         },
         QString()};
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("payrollExportsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("payrollExportsPage"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/position_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -117,10 +118,8 @@ void PositionDialog::showStatus()
 
 QString PositionDialog::savePosition()
 {
-    Position position;
+    Position position = hr_fields::underIdentityOf(position_);
     if (position_) {
-        position.id = position_->id;
-        position.remoteId = position_->remoteId;
         position.locationId = position_->locationId;
     }
     const QString code = code_->text().trimmed();
@@ -132,15 +131,9 @@ QString PositionDialog::savePosition()
     position.budgetOwnerId = owner_->value();
     // Only a filled position has someone in it.
     if (position.status == QLatin1String("filled")) position.currentEmployeeId = employee_->value();
-    position.updatedAt = context_.now();
-    position.isPushed = false;
-    JobPositionService jobs(context_);
-    if (position.id) {
-        if (!jobs.updatePosition(position)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح");
-    }
-    (void)jobs.createPosition(position);
-    return HrPageWords()("Position created successfully", "تم إنشاء الوظيفة بنجاح");
+    return saveRecord(context_, position, &JobPositionService::updatePosition, &JobPositionService::createPosition,
+                      HrPageWords()("Position updated successfully", "تم تحديث الوظيفة بنجاح"),
+                      HrPageWords()("Position created successfully", "تم إنشاء الوظيفة بنجاح"));
 }
 
 }  // namespace orvo

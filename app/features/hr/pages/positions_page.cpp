@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/positions_page.h"
 
 #include "app/features/hr/pages/hr_record_dialogs.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -43,9 +44,8 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
     HrRecordFamily family;
     const QString noJob = tr("No job assigned", "لم يتم تعيين وظيفة");
     const QString lostJob = tr("Unknown Job", "وظيفة غير معروفة");
-    family.databasePath = context.databasePath();
-    family.load = [context, noJob, lostJob](AppDatabase* db) {
-        JobPositionService service(context.withDatabase(*db));
+    loadRecords(family, context, [noJob, lostJob](const HrServiceContext& here) {
+        JobPositionService service(here);
         // Job titles in one read, not one per row.
         const auto titles = service.getJobTitles();
         std::vector<QVariant> records;
@@ -56,7 +56,7 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
             records.push_back(QVariant::fromValue(PositionEntry{std::move(position), job, name}));
         }
         return records;
-    };
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto entry = record.value<PositionEntry>();
         return QStringList{entry.position.positionCode.value_or(QString()), entry.name};
@@ -86,9 +86,7 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
     };
     openRecordsIn<PositionDialog>(
         family, context, [](const QVariant& record) { return record.value<PositionEntry>().position; }, RecordDialogAdds::no);
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("positionsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("positionsPage"));
 }
 
 }  // namespace orvo

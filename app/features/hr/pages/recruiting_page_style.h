@@ -16,14 +16,6 @@ namespace orvo::RecruitingPageStyle {
 
 inline const QColor indigo{0x4F, 0x46, 0xE5};
 
-// Full names by employee id.
-[[nodiscard]] inline QHash<QString, QString> namesById(const std::vector<Employee>& employees)
-{
-    QHash<QString, QString> names;
-    for (const Employee& e : employees) names.insert(e.id, e.fullName());
-    return names;
-}
-
 [[nodiscard]] inline QString mediumDate(const sql::DateTime& value)
 {
     return TalentCardStyle::mediumDate(value);

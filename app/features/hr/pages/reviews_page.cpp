@@ -1,6 +1,8 @@
 #include "app/features/hr/pages/reviews_page.h"
 
+#include "app/features/hr/models/hr_labels.h"
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -29,11 +31,9 @@ QColor reviewStatusColor(const QString& status)
 QString reviewStatusText(const HrPageWords& words, const QString& status)
 {
     if (words.english) return status.toUpper();
-    const QString s = status.toLower();
-    if (s == QLatin1String("draft")) return QStringLiteral("مسودة");
-    if (s == QLatin1String("in_progress")) return QStringLiteral("قيد التنفيذ");
-    if (s == QLatin1String("completed")) return QStringLiteral("مكتمل");
-    return status.toUpper();
+    return hr_labels::labelOf(status.toLower(),
+                              {{"draft", "مسودة"}, {"in_progress", "قيد التنفيذ"}, {"completed", "مكتمل"}},
+                              status.toUpper());
 }
 
 // Who reviews, in Arabic; a kind the program does not know stays as stored.
@@ -52,25 +52,20 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
 {
     const HrPageWords words;
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const ReviewService reviews(here);
         // The first cycle of the list (newest start) names an id.
         QHash<QString, QString> cycles;
         for (const ReviewCycle& c : reviews.getReviewCycles())
             if (!cycles.contains(c.id)) cycles.insert(c.id, c.name);
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
-        std::vector<QVariant> records;
-        for (Review& r : reviews.getActiveEmployeesReviews()) {
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getActiveEmployees());
+        return asEntries(reviews.getActiveEmployeesReviews(), [&](Review& r) {
             ReviewEntry entry{std::move(r), QString(), QString()};
             entry.employeeName = names.value(entry.review.employeeId);
             entry.cycleName = cycles.value(entry.review.reviewCycleId);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
-    };
+            return entry;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ReviewEntry>();
         return QStringList{e.review.reviewType, e.review.status, e.employeeName, e.cycleName};
@@ -91,11 +86,8 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
         card.badgeColor = reviewStatusColor(r.status);
         return card;
     };
-    family.emptyTitle = words("No reviews found", "لم يتم العثور على تقييمات");
-    family.emptyIcon = 0xe560;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("reviewsPage"));
-    return page;
+    family.setEmptyState(0xe560, words("No reviews found", "لم يتم العثور على تقييمات"));
+    return HrRecordPage::create(std::move(family), QStringLiteral("reviewsPage"));
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/skill_service.h"
@@ -11,13 +12,8 @@ namespace orvo {
 HrRecordPage* makeSkillsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        std::vector<QVariant> records;
-        for (Skill& s : SkillService(context.withDatabase(*db)).getAllSkills())
-            records.push_back(QVariant::fromValue(std::move(s)));
-        return records;
-    };
+    loadRecords(family, context,
+                [](const HrServiceContext& here) { return asRecords(SkillService(here).getAllSkills()); });
     family.searchTexts = [](const QVariant& record) {
         const auto s = record.value<Skill>();
         return QStringList{s.name, s.description.value_or(QString()), s.category.value_or(QString())};
@@ -38,12 +34,10 @@ HrRecordPage* makeSkillsPage(const HrServiceContext& context)
         card.accent = TalentCardStyle::blue;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No skills found", "لا توجد مهارات");
-    family.emptyIcon = 0xea4a;  // psychology: a head with gears
+    family.setEmptyState(0xea4a,  // psychology: a head with gears
+                         HrPageWords()("No skills found", "لا توجد مهارات"));
     family.inertButtons = true;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("skillsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("skillsPage"));
 }
 
 }  // namespace orvo

@@ -1,8 +1,8 @@
 #include "app/features/hr/pages/succession_plan_dialog.h"
 
 #include "app/features/hr/pages/hr_page_words.h"
+#include "app/features/hr/pages/hr_record_save.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/succession_service.h"
@@ -21,12 +21,6 @@ HrFormDialog::Texts successionTexts(bool editing)
 {
     return {editing ? HrPageWords()("Edit Succession Plan", "تعديل خطة التعاقب") : HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب"), QString(),
             editing ? HrPageWords()("Save", "حفظ") : HrPageWords()("Add", "إضافة"), QStringLiteral("succession plan")};
-}
-
-std::optional<QString> trimmedPlanText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 QString scoreText(double score) { return QString::number(std::trunc(score), 'f', 0) + QStringLiteral("%"); }
@@ -108,42 +102,27 @@ SuccessionPlanDialog::SuccessionPlanDialog(HrServiceContext context, std::option
         level_->setCurrentIndex(-1);
         score_->select(std::nullopt);
     }
-    date_->setDate(dateValue_.toQDateTime().date());
+    followDate(date_, dateValue_);
     date_->setEnabled(hasDate_->isChecked());
     connect(hasDate_, &QCheckBox::toggled, date_, &QWidget::setEnabled);
-    // A picked day is that day's local start; the opened value stays otherwise.
-    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        if (day != dateValue_.toQDateTime().date()) dateValue_ = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-    });
     setSave([this] { return savePlan(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
 }
 
 QString SuccessionPlanDialog::savePlan()
 {
-    SuccessionPlan p;
-    if (plan_) {
-        p.id = plan_->id;
-        p.remoteId = plan_->remoteId;
-        p.createdAt = plan_->createdAt;
-    }
+    SuccessionPlan p = hr_fields::underIdentityOf(plan_);
     p.positionId = position_->value().value_or(QString());
     p.candidateId = candidate_->value().value_or(QString());
     p.status = status_->value().value_or(QStringLiteral("identified"));
     p.readinessLevel = level_->value();
     if (const auto score = score_->value()) p.readinessScore = score->toDouble();
     if (hasDate_->isChecked()) p.targetDate = dateValue_;
-    p.developmentPlan = trimmedPlanText(development_->toPlainText());
-    p.notes = trimmedPlanText(notes_->toPlainText());
-    p.updatedAt = context_.now();
-    p.isPushed = false;
-    SuccessionService service(context_);
-    if (p.id) {
-        if (!service.updateSuccessionPlan(p)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح");
-    }
-    (void)service.createSuccessionPlan(p);
-    return HrPageWords()("Succession plan added successfully", "تمت إضافة خطة التعاقب بنجاح");
+    p.developmentPlan = trimmedOrNone(development_->toPlainText());
+    p.notes = trimmedOrNone(notes_->toPlainText());
+    return saveRecord(context_, p, &SuccessionService::updateSuccessionPlan, &SuccessionService::createSuccessionPlan,
+                      HrPageWords()("Succession plan updated successfully", "تم تحديث خطة التعاقب بنجاح"),
+                      HrPageWords()("Succession plan added successfully", "تمت إضافة خطة التعاقب بنجاح"));
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
 #include "app/features/hr/pages/talent_card_style.h"
@@ -44,9 +45,7 @@ QColor scoreColor(double score)
 HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         const JobPositionService jobs(here);
         QHash<QString, QString> jobTitles;
         for (const Job& j : jobs.getJobCatalog()) 
@@ -58,18 +57,15 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
             const QString id = p.id.value_or(QString());
             positions.insert(id, successionPositionName(id, title, p.positionCode));
         }
-        QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getAllEmployees()) names.insert(e.id, e.fullName());
-        std::vector<QVariant> records;
-        for (SuccessionPlan& p : SuccessionService(here).getAllSuccessionPlans()) {
+        const QHash<QString, QString> names = Employee::namesById(EmployeeService(here).getAllEmployees());
+        return asEntries(SuccessionService(here).getAllSuccessionPlans(), [&](SuccessionPlan& p) {
             PlanEntry entry{std::move(p), QString(), std::nullopt};
             entry.positionName = positions.value(entry.plan.positionId, HrPageWords()("Unknown Position", "وظيفة غير معروفة"));
             const auto it = names.constFind(entry.plan.candidateId);
             if (it != names.constEnd()) entry.candidateName = *it;
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
-    };
+            return entry;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<PlanEntry>();
         return QStringList{e.positionName, e.candidateName.value_or(QString()),
@@ -105,10 +101,10 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
         card.badgeColor = color;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No succession plans found", "لا توجد خطط تعاقب");
-    family.emptyHint = HrPageWords()("Plan for key position transitions", "خطط لانتقالات الوظائف الرئيسية");
-    family.emptyIcon = 0xe8f9;  // work (briefcase)
-    family.emptyActionText = HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب");
+    family.setEmptyState(0xe8f9,  // work (briefcase)
+                         HrPageWords()("No succession plans found", "لا توجد خطط تعاقب"),
+                         HrPageWords()("Plan for key position transitions", "خطط لانتقالات الوظائف الرئيسية"),
+                         HrPageWords()("Add Succession Plan", "إضافة خطة تعاقب"));
     openRecordsIn<SuccessionPlanDialog>(
         family, context, [](const QVariant& record) { return record.value<PlanEntry>().plan; });
     family.deletion = HrDeletion{
@@ -125,9 +121,7 @@ HrRecordPage* makeSuccessionPlansPage(const HrServiceContext& context)
             return p.id && SuccessionService(context).deleteSuccessionPlan(*p.id);
         },
         QString()};
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("successionPlansPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("successionPlansPage"));
 }
 
 }  // namespace orvo

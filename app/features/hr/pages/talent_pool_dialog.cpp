@@ -43,12 +43,6 @@ QWidget* infoBox(QWidget* parent)
     return box;
 }
 
-std::optional<QString> trimmedOrNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 }  // namespace
 
 TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<TalentPool> pool, QWidget* parent)
@@ -84,12 +78,9 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
 
 QString TalentPoolDialog::savePool()
 {
-    TalentPool p;
+    TalentPool p = hr_fields::underIdentityOf(pool_);
     if (pool_) {
-        p.id = pool_->id;
-        p.remoteId = pool_->remoteId;
         p.employeeIds = pool_->employeeIds;
-        p.createdAt = pool_->createdAt;
     }
     p.name = name_->text().trimmed();
     p.description = trimmedOrNone(description_->toPlainText());

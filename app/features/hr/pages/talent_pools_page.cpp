@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_dialogs.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/pages/talent_pool_dialog.h"
@@ -13,13 +14,8 @@ namespace orvo {
 HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        std::vector<QVariant> records;
-        for (TalentPool& p : TalentPoolService(context.withDatabase(*db)).getAllTalentPools())
-            records.push_back(QVariant::fromValue(std::move(p)));
-        return records;
-    };
+    loadRecords(family, context,
+                [](const HrServiceContext& here) { return asRecords(TalentPoolService(here).getAllTalentPools()); });
     family.searchTexts = [](const QVariant& record) {
         const auto p = record.value<TalentPool>();
         return QStringList{p.name, p.description.value_or(QString())};
@@ -34,10 +30,10 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         card.accent = TalentCardStyle::blue;
         return card;
     };
-    family.emptyTitle = HrPageWords()("No talent pools found", "لا توجد مجموعات مواهب");
-    family.emptyHint = HrPageWords()("Create pools to organize high-potential employees", "أنشئ مجموعات لتنظيم الموظفين ذوي الإمكانات العالية");
-    family.emptyIcon = 0xe7ef;
-    family.emptyActionText = HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب");
+    family.setEmptyState(0xe7ef,
+                         HrPageWords()("No talent pools found", "لا توجد مجموعات مواهب"),
+                         HrPageWords()("Create pools to organize high-potential employees", "أنشئ مجموعات لتنظيم الموظفين ذوي الإمكانات العالية"),
+                         HrPageWords()("Add Talent Pool", "إضافة مجموعة مواهب"));
     openRecordsIn<TalentPoolDialog>(family, context, [](const QVariant& record) { return record.value<TalentPool>(); });
     family.deletion = HrDeletion{
         HrPageWords()("Delete Talent Pool", "حذف مجموعة المواهب"),
@@ -55,9 +51,7 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
         },
         QString()};
     family.tapOpens = false;  // only its "Edit" button opens a pool
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("talentPoolsPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("talentPoolsPage"));
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 
+#include "app/features/hr/pages/hr_record_loads.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -37,25 +38,21 @@ PotentialBand PotentialBand::of(std::optional<double> potential)
 HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
 {
     HrRecordFamily family;
-    family.databasePath = context.databasePath();
-    family.load = [context](AppDatabase* db) {
-        const HrServiceContext here = context.withDatabase(*db);
+    loadRecords(family, context, [](const HrServiceContext& here) {
         QHash<QString, QString> names;
         QHash<QString, QString> initials;
         for (const Employee& e : EmployeeService(here).getActiveEmployees()) {
             names.insert(e.id, e.fullName());
             if (!e.firstName.isEmpty()) initials.insert(e.id, e.firstName.left(1).toUpper());
         }
-        std::vector<QVariant> records;
-        for (TalentProfile& p : TalentProfileService(here).getAllTalentProfiles()) {
+        return asEntries(TalentProfileService(here).getAllTalentProfiles(), [&](TalentProfile& p) {
             ProfileEntry entry{std::move(p), std::nullopt};
             const auto it = names.constFind(entry.profile.employeeId);
             if (it != names.constEnd()) entry.employeeName = *it;
             entry.initial = initials.value(entry.profile.employeeId, entry.initial);
-            records.push_back(QVariant::fromValue(entry));
-        }
-        return records;
-    };
+            return entry;
+        });
+    });
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<ProfileEntry>();
         return QStringList{e.employeeName.value_or(QString()), e.profile.summary.value_or(QString())};
@@ -84,12 +81,9 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
         card.bars.emplace_back(p.performanceRating.value_or(0.0) / 5.0, TalentCardStyle::blue);
         return card;
     };
-    family.emptyTitle = HrPageWords()("No talent profiles found", "لا توجد ملفات مواهب");
-    family.emptyIcon = 0xea67;
+    family.setEmptyState(0xea67, HrPageWords()("No talent profiles found", "لا توجد ملفات مواهب"));
     family.inertButtons = true;
-    auto* page = new HrRecordPage(std::move(family));
-    page->setObjectName(QStringLiteral("talentProfilesPage"));
-    return page;
+    return HrRecordPage::create(std::move(family), QStringLiteral("talentProfilesPage"));
 }
 
 }  // namespace orvo

@@ -18,10 +18,8 @@ std::vector<AccrualRule> AccrualRuleService::getAllAccrualRules() const
 
 AccrualRule AccrualRuleService::createAccrualRule(const AccrualRule& given)
 {
-    const AccrualRule rule = hr_records::withId(given);
-    hr_records::create(context_, context_.database().accrualRules(), rule.toCompanion(), *rule.id, kAccrualRule,
-                       QStringLiteral(" for leave type: ") + rule.leaveTypeId);
-    return rule;
+    return hr_records::createNew(context_, context_.database().accrualRules(), given, &AccrualRule::toCompanion,
+                                 kAccrualRule, QStringLiteral(" for leave type: ") + given.leaveTypeId);
 }
 
 bool AccrualRuleService::updateAccrualRule(const AccrualRule& rule)

@@ -12,9 +12,9 @@
 
 namespace orvo {
 
-class AccrualRuleService {
+class AccrualRuleService : public HrService {
 public:
-    explicit AccrualRuleService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, active or not, latest effective date first.
     [[nodiscard]] std::vector<AccrualRule> getAllAccrualRules() const;
@@ -28,9 +28,6 @@ public:
     bool toggleAccrualRuleActive(const QString& id, bool isActive);
     // Marks it deleted and unpushed; false when no row has the id.
     bool deleteAccrualRule(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

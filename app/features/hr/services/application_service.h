@@ -13,9 +13,9 @@
 
 namespace orvo {
 
-class ApplicationService {
+class ApplicationService : public HrService {
 public:
-    explicit ApplicationService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live applications, newest first.
     [[nodiscard]] std::vector<Application> getAllApplications() const;
@@ -31,9 +31,6 @@ public:
                                 const std::optional<QString>& notes = std::nullopt);
     // The same write without log or sync, for a caller's open transaction.
     [[nodiscard]] int writeStage(const QString& id, const QString& stage, const std::optional<QString>& notes);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -18,9 +18,9 @@ std::vector<CalibrationSession> CalibrationService::getAllCalibrationSessions() 
 
 QString CalibrationService::createCalibrationSession(const CalibrationSession& given)
 {
-    const CalibrationSession session = hr_records::withId(given);
-    hr_records::create(context_, context_.database().calibrationSessions(), session.toCompanion(context_.now()),
-                       *session.id, kCalibrationSession);
+    const auto toRow = [this](const CalibrationSession& session) { return session.toCompanion(context_.now()); };
+    const CalibrationSession session =
+        hr_records::createNew(context_, context_.database().calibrationSessions(), given, toRow, kCalibrationSession);
     return *session.id;
 }
 

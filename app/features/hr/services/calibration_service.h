@@ -12,9 +12,9 @@
 
 namespace orvo {
 
-class CalibrationService {
+class CalibrationService : public HrService {
 public:
-    explicit CalibrationService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live sessions, newest session date first.
     [[nodiscard]] std::vector<CalibrationSession> getAllCalibrationSessions() const;
@@ -27,9 +27,6 @@ public:
     bool deleteCalibrationSession(const QString& id);
     // Sets "completed"; false when no row has the id or the write failed.
     [[nodiscard]] bool completeCalibrationSession(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

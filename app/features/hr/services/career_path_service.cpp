@@ -18,10 +18,8 @@ std::vector<CareerPath> CareerPathService::getAllCareerPaths() const
 
 CareerPath CareerPathService::createCareerPath(const CareerPath& given)
 {
-    const CareerPath path = hr_records::withId(given);
-    hr_records::create(context_, context_.database().careerPaths(), path.toCompanion(), *path.id, kCareerPath,
-                       QStringLiteral(" from job %1 to %2").arg(path.fromJobId, path.toJobId));
-    return path;
+    return hr_records::createNew(context_, context_.database().careerPaths(), given, &CareerPath::toCompanion,
+                                 kCareerPath, QStringLiteral(" from job %1 to %2").arg(given.fromJobId, given.toJobId));
 }
 
 bool CareerPathService::updateCareerPath(const CareerPath& path)

@@ -10,9 +10,9 @@
 
 namespace orvo {
 
-class CareerPathService {
+class CareerPathService : public HrService {
 public:
-    explicit CareerPathService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live paths by from-job id.
     [[nodiscard]] std::vector<CareerPath> getAllCareerPaths() const;
@@ -21,9 +21,6 @@ public:
     // Writes every field of a live path and marks it unpushed; false when no
     // live path has the id.
     bool updateCareerPath(const CareerPath& path);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

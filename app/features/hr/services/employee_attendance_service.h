@@ -16,9 +16,9 @@ namespace orvo {
 // Why no work-schedule event was made.
 enum class WorkScheduleProblem { none, noEmployee, noContact, noSchedule, unreadableSchedule, notSaved };
 
-class EmployeeAttendanceService {
+class EmployeeAttendanceService : public HrService {
 public:
-    explicit EmployeeAttendanceService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live events linked to the employee's subject by a live link.
     [[nodiscard]] std::vector<AttendanceEvent> getEmployeeAttendanceEvents(const QString& employeeId) const;
@@ -34,8 +34,6 @@ public:
 
 private:
     [[nodiscard]] std::optional<qint64> findOwnSubject(const QString& contactId) const;
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -23,17 +23,14 @@ struct EmployeeCardFacts {
     QString jobTitle;
 };
 
-class EmployeeCardFactsService {
+class EmployeeCardFactsService : public HrService {
 public:
-    explicit EmployeeCardFactsService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // By employee id. A failed read leaves the roles at "Employee" and the
     // department at "Department".
     [[nodiscard]] QHash<QString, EmployeeCardFacts> load(const std::vector<Employee>& employees) const;
     [[nodiscard]] EmployeeCardFacts loadOne(const Employee& employee) const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

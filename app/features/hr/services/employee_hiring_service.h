@@ -25,9 +25,9 @@ struct HireForm {
     QString currency;
 };
 
-class EmployeeHiringService {
+class EmployeeHiringService : public HrService {
 public:
-    explicit EmployeeHiringService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live contacts by name whose id no live employee carries; empty on failure.
     [[nodiscard]] std::vector<db::Contact> getHireableContacts() const;
@@ -46,9 +46,6 @@ public:
     // Throws HrRuleError when a field is missing or the salary is no number;
     // then nothing is stored.
     Employee hire(const HireForm& form);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

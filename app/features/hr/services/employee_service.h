@@ -40,11 +40,11 @@ struct EmployeeProfileEdit {
     std::optional<QString> phone;
 };
 
-class EmployeeService {
+class EmployeeService : public HrService {
 public:
     static constexpr int recentLimit = 5;
 
-    explicit EmployeeService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, by last name.
     [[nodiscard]] std::vector<Employee> getAllEmployees() const;
@@ -79,8 +79,6 @@ public:
 private:
     [[nodiscard]] std::vector<Employee> selectEmployees(const QString& tail, const QString& failure) const;
     void insertManagerLink(const QString& employeeId, const QString& managerId);
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -10,18 +10,15 @@
 
 namespace orvo {
 
-class FeedbackService {
+class FeedbackService : public HrService {
 public:
-    explicit FeedbackService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // One employee's live public feedback, newest first.
     [[nodiscard]] std::vector<Feedback> getEmployeeFeedback(const QString& employeeId) const;
     // Every active employee's live public feedback in one read: employees by
     // last name, each one's feedback newest first.
     [[nodiscard]] std::vector<Feedback> getActiveEmployeesFeedback() const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

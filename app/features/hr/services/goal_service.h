@@ -9,18 +9,15 @@
 
 namespace orvo {
 
-class GoalService {
+class GoalService : public HrService {
 public:
-    explicit GoalService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // One employee's live goals, newest start first.
     [[nodiscard]] std::vector<Goal> getEmployeeGoals(const QString& employeeId) const;
     // Every active employee's live goals in one read: employees by last name,
     // each one's goals newest start first.
     [[nodiscard]] std::vector<Goal> getActiveEmployeesGoals() const;
-
-private:
-    HrServiceContext context_;
 };
 
 // SQL tail that keeps rows of `table` whose employee is active and live and

@@ -18,20 +18,13 @@ std::vector<Holiday> HolidayService::getAllHolidays() const
 
 Holiday HolidayService::createHoliday(const Holiday& given)
 {
-    const Holiday holiday = hr_records::withId(given);
-    hr_records::create(context_, context_.database().holidays(), holiday.toCompanion(), *holiday.id, kHoliday);
-    return holiday;
+    return hr_records::createNew(context_, context_.database().holidays(), given, &Holiday::toCompanion, kHoliday);
 }
 
 bool HolidayService::updateHoliday(const Holiday& holiday)
 {
     // The fields the dialog edits: the day's creation stays as stored.
-    db::HolidaysCompanion row;
-    row.name = holiday.name;
-    row.date = holiday.date;
-    row.isRecurring = holiday.isRecurring;
-    row.description = holiday.description;
-    row.isPaid = holiday.isPaid;
+    const auto row = hr_fields::ownColumns<db::HolidaysCompanion>(holiday);
     return hr_records::update(context_, context_.database().holidays(), row, holiday.id, kHoliday,
                               QStringLiteral("Holiday ID is required"));
 }

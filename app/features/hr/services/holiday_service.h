@@ -11,9 +11,9 @@
 
 namespace orvo {
 
-class HolidayService {
+class HolidayService : public HrService {
 public:
-    explicit HolidayService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, by date.
     [[nodiscard]] std::vector<Holiday> getAllHolidays() const;
@@ -24,9 +24,6 @@ public:
     bool updateHoliday(const Holiday& holiday);
     // Marks it deleted and unpushed; false when no row has the id.
     bool deleteHoliday(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -13,16 +13,14 @@ namespace sql {
 class Connection;
 }
 
-class HrDashboardService {
+class HrDashboardService : public HrService {
 public:
-    explicit HrDashboardService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     [[nodiscard]] HrDashboardStats getDashboardStats() const;
 
 private:
     [[nodiscard]] int onLeaveToday(sql::Connection& c) const;
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -7,18 +7,15 @@
 
 namespace orvo {
 
-class HrEventService {
+class HrEventService : public HrService {
 public:
-    explicit HrEventService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Stores a "hired" event and asks for a sync. Throws on failure (logged).
     void publishEvent(const QString& employeeId, const HrEventPayload& payload);
     // The same inside the caller's transaction: no sync asked, failures
     // passed on unlogged so the caller reports its write once.
     void insertEvent(const QString& employeeId, const HrEventPayload& payload);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

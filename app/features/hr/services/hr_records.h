@@ -12,6 +12,7 @@
 
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,6 +74,17 @@ void create(const HrServiceContext& context, Table& table, const typename Table:
         AppLogger::e(QStringLiteral("Error creating ") + noun, HrServiceContext::safeErrorText(error));
         throw;
     }
+}
+
+// Stores `given` under a new id when it has none, its row made by
+// `toRow(record)`; answers the record with its id.
+template <class Table, class Record, class ToRow>
+Record createNew(const HrServiceContext& context, Table& table, const Record& given, ToRow&& toRow,
+                 const QString& noun, const QString& about = {})
+{
+    const Record record = withId(given);
+    create(context, table, std::invoke(toRow, record), *record.id, noun, about);
+    return record;
 }
 
 // Writes the present columns of `row` over the live record `id`, marked

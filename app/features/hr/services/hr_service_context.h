@@ -65,4 +65,13 @@ struct HrServiceContext {
     [[nodiscard]] static QString userErrorText(const std::exception& error);
 };
 
+// What a people service stands on: the context it reads and writes through.
+class HrService {
+public:
+    explicit HrService(HrServiceContext context) : context_(std::move(context)) {}
+
+protected:
+    HrServiceContext context_;
+};
+
 }  // namespace orvo

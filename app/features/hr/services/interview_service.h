@@ -20,9 +20,9 @@ struct InterviewFields {
     sql::DateTime scheduledDate;
 };
 
-class InterviewService {
+class InterviewService : public HrService {
 public:
-    explicit InterviewService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live interviews, latest date first.
     [[nodiscard]] std::vector<Interview> getAllInterviews() const;
@@ -35,9 +35,6 @@ public:
     bool updateInterview(const QString& id, const InterviewFields& fields);
     bool completeInterview(const QString& id, const std::optional<QString>& feedback, std::optional<int> rating);
     bool cancelInterview(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -26,22 +26,15 @@ std::optional<Job> JobPositionService::getJobById(const QString& id) const
 
 QString JobPositionService::createJob(const Job& given)
 {
-    const Job job = hr_records::withId(given);
-    hr_records::create(context_, context_.database().jobs(), job.toCompanion(), *job.id, kJob);
-    return *job.id;
+    return *hr_records::createNew(context_, context_.database().jobs(), given, &Job::toCompanion, kJob).id;
 }
 
 bool JobPositionService::updateJob(const Job& job)
 {
     // The fields the dialog edits; the job's code history and times stay.
-    const auto full = job.toCompanion();
-    db::JobsCompanion row;
-    row.jobCode = full.jobCode;
-    row.title = full.title;
-    row.jobFamily = full.jobFamily;
-    row.description = full.description;
-    row.requiredSkills = full.requiredSkills;
-    row.typicalCareerProgression = full.typicalCareerProgression;
+    auto row = hr_fields::ownColumns<db::JobsCompanion>(job);
+    row.requiredSkills = Job::joinList(job.requiredSkills);
+    row.typicalCareerProgression = Job::joinList(job.typicalCareerProgression);
     return hr_records::update(context_, context_.database().jobs(), row, job.id, kJob, QStringLiteral("Job ID is required"));
 }
 
@@ -97,21 +90,16 @@ QHash<QString, QString> JobPositionService::getPositionNames() const
 
 QString JobPositionService::createPosition(const Position& given)
 {
-    const Position position = hr_records::withId(given);
-    hr_records::create(context_, context_.database().positions(), position.toCompanion(), *position.id, kPosition);
+    const Position position =
+        hr_records::createNew(context_, context_.database().positions(), given, &Position::toCompanion, kPosition);
     return *position.id;
 }
 
 bool JobPositionService::updatePosition(const Position& position)
 {
-    db::PositionsCompanion row;
-    row.positionCode = position.positionCode;
-    row.jobId = position.jobId;
-    row.departmentId = position.departmentId;
-    row.fte = position.fte;
-    row.budgetOwnerId = position.budgetOwnerId;
-    row.status = position.status;
-    row.currentEmployeeId = position.currentEmployeeId;
+    // What the dialog edits: the position's location stays as stored.
+    auto row = hr_fields::ownColumns<db::PositionsCompanion>(position);
+    row.locationId = decltype(row.locationId){};
     return hr_records::update(context_, context_.database().positions(), row, position.id, kPosition,
                               QStringLiteral("Position ID is required"));
 }

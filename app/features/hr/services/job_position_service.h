@@ -16,9 +16,9 @@
 
 namespace orvo {
 
-class JobPositionService {
+class JobPositionService : public HrService {
 public:
-    explicit JobPositionService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, by title.
     [[nodiscard]] std::vector<Job> getJobCatalog() const;
@@ -54,8 +54,6 @@ public:
 
 private:
     [[nodiscard]] std::vector<Position> selectPositions(const QString& tail, const QString& what) const;
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

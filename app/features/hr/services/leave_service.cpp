@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/people_core_tables.h"
+#include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "base/sqlite/connection.h"
 
@@ -18,46 +19,25 @@ const char* const LeaveService::kManageTypes = "Only the business's main user ca
 
 std::vector<LeaveRequest> LeaveService::getPendingLeaveRequests() const
 {
-    try {
-        std::vector<LeaveRequest> out;
-        for (const auto& row : context_.database().leaveRequests().select(
-                 QStringLiteral("WHERE status = 'pending' AND deleted_at IS NULL ORDER BY start_date")))
-            out.push_back(LeaveRequest::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting pending leave requests"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<LeaveRequest>(
+        context_.database().leaveRequests(),
+        QStringLiteral("WHERE status = 'pending' AND deleted_at IS NULL ORDER BY start_date"), {},
+        QStringLiteral("pending leave requests"));
 }
 
 std::vector<LeaveRequest> LeaveService::getEmployeeLeaveRequests(const QString& employeeId) const
 {
-    try {
-        std::vector<LeaveRequest> out;
-        for (const auto& row : context_.database().leaveRequests().select(
-                 QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY start_date DESC"),
-                 {employeeId}))
-            out.push_back(LeaveRequest::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting leave requests for employee ") + employeeId,
-                     HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<LeaveRequest>(
+        context_.database().leaveRequests(),
+        QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY start_date DESC"), {employeeId},
+        QStringLiteral("leave requests for employee ") + employeeId);
 }
 
 std::vector<LeaveType> LeaveService::getAllLeaveTypes() const
 {
-    try {
-        std::vector<LeaveType> out;
-        for (const auto& row : context_.database().leaveTypes().select(
-                 QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 ORDER BY name")))
-            out.push_back(LeaveType::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting leave types"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<LeaveType>(context_.database().leaveTypes(),
+                                       QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 ORDER BY name"), {},
+                                       QStringLiteral("leave types"));
 }
 
 std::optional<LeaveType> LeaveService::getLeaveTypeById(const QString& id) const
@@ -82,18 +62,10 @@ std::vector<LeaveRequest> LeaveService::getLeaveRequestsForMonth(const QDate& mo
 std::vector<LeaveRequest> LeaveService::getLeaveRequestsForDateRange(const sql::DateTime& start,
                                                                      const sql::DateTime& end) const
 {
-    try {
-        std::vector<LeaveRequest> out;
-        for (const auto& row : context_.database().leaveRequests().select(
-                 QStringLiteral("WHERE status = 'approved' AND deleted_at IS NULL AND start_date < ? AND end_date >= ?"),
-                 {end, start}))
-            out.push_back(LeaveRequest::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting leave requests for date range"),
-                     HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<LeaveRequest>(
+        context_.database().leaveRequests(),
+        QStringLiteral("WHERE status = 'approved' AND deleted_at IS NULL AND start_date < ? AND end_date >= ?"), {end, start},
+        QStringLiteral("leave requests for date range"));
 }
 
 bool LeaveService::isOnApprovedLeave(const QString& employeeId, const QDate& day) const

@@ -54,9 +54,9 @@ public:
     QDate lastDay;
 };
 
-class LeaveService {
+class LeaveService : public HrService {
 public:
-    explicit LeaveService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // "pending" and not deleted, nearest start first.
     [[nodiscard]] std::vector<LeaveRequest> getPendingLeaveRequests() const;
@@ -112,8 +112,6 @@ public:
 
 private:
     bool decide(const QString& id, const QString& status);
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

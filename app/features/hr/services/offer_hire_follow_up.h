@@ -31,17 +31,14 @@ struct OfferHireState {
     [[nodiscard]] bool positionLeftUnfilled() const;
 };
 
-class OfferHireFollowUp {
+class OfferHireFollowUp : public HrService {
 public:
-    explicit OfferHireFollowUp(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     [[nodiscard]] OfferHireState stateOf(const QString& offerId) const;
     // Closes the requisition as filled (when still open) and marks the
     // position filled by the candidate; false when the offer has neither.
     bool closeAndFill(const QString& offerId);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -23,9 +23,9 @@ struct OfferFields {
     std::optional<QString> notes;  // trimmed; none when blank
 };
 
-class OfferService {
+class OfferService : public HrService {
 public:
-    explicit OfferService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live offers, newest first.
     [[nodiscard]] std::vector<Offer> getAllOffers() const;
@@ -44,9 +44,6 @@ public:
     bool acceptOffer(const QString& id);
     bool declineOffer(const QString& id);
     bool withdrawOffer(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

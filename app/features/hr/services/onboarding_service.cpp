@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/signed_in_employee.h"
 #include "app/features/hr/services/recruiting_values.h"
 #include "base/sqlite/connection.h"
@@ -12,18 +13,10 @@ namespace orvo {
 
 std::vector<OnboardingDocument> OnboardingService::getEmployeeDocuments(const QString& employeeId) const
 {
-    try {
-        std::vector<OnboardingDocument> out;
-        for (const auto& row : context_.database().onboardingDocuments().select(
-                 QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY created_at, rowid"),
-                 {employeeId}))
-            out.push_back(OnboardingDocument::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting documents for employee ") + employeeId,
-                     HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<OnboardingDocument>(
+        context_.database().onboardingDocuments(),
+        QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY created_at, rowid"), {employeeId},
+        QStringLiteral("documents for employee ") + employeeId);
 }
 
 std::vector<OnboardingChecklist> OnboardingService::getAllChecklists(std::optional<bool> isActive) const
@@ -106,16 +99,10 @@ bool OnboardingService::deleteChecklist(const QString& id)
 
 std::vector<OnboardingTask> OnboardingService::getAllTasks() const
 {
-    try {
-        std::vector<OnboardingTask> out;
-        for (const auto& row : context_.database().onboardingTasks().select(
-                 QStringLiteral("WHERE deleted_at IS NULL ORDER BY employee_id, sort_order")))
-            out.push_back(OnboardingTask::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all onboarding tasks"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<OnboardingTask>(
+        context_.database().onboardingTasks(),
+        QStringLiteral("WHERE deleted_at IS NULL ORDER BY employee_id, sort_order"), {},
+        QStringLiteral("all onboarding tasks"));
 }
 
 OnboardingTask OnboardingService::createTask(const OnboardingTask& t)

@@ -13,9 +13,9 @@
 
 namespace orvo {
 
-class OnboardingService {
+class OnboardingService : public HrService {
 public:
-    explicit OnboardingService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, oldest created first.
     [[nodiscard]] std::vector<OnboardingDocument> getEmployeeDocuments(const QString& employeeId) const;
@@ -40,9 +40,6 @@ public:
     // none); any other status clears both. Notes stay.
     bool updateTaskStatus(const QString& id, const QString& status);
     bool deleteTask(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -88,20 +88,17 @@ QSet<QString> OrganizationService::getDescendantIds(const QString& unitId) const
 
 QString OrganizationService::createUnit(const OrganizationalUnit& given)
 {
-    const OrganizationalUnit unit = hr_records::withId(given);
-    hr_records::create(context_, context_.database().organizationalUnits(), unit.toCompanion(context_.now()), *unit.id,
-                       QStringLiteral("organizational unit"));
+    const auto toRow = [this](const OrganizationalUnit& unit) { return unit.toCompanion(context_.now()); };
+    const OrganizationalUnit unit = hr_records::createNew(context_, context_.database().organizationalUnits(), given,
+                                                          toRow, QStringLiteral("organizational unit"));
     return *unit.id;
 }
 
 bool OrganizationService::updateUnit(const OrganizationalUnit& unit)
 {
-    db::OrganizationalUnitsCompanion row;
-    row.name = unit.name;
-    row.type = unit.type;
-    row.parentId = unit.parentId;
-    row.managerId = unit.managerId;
-    row.description = unit.description;
+    // What the dialog edits: whether the unit is active stays as stored.
+    auto row = hr_fields::ownColumns<db::OrganizationalUnitsCompanion>(unit);
+    row.isActive = decltype(row.isActive){};
     return hr_records::update(context_, context_.database().organizationalUnits(), row, unit.id, kUnit,
                               QStringLiteral("Unit ID is required"));
 }

@@ -15,9 +15,9 @@
 
 namespace orvo {
 
-class OrganizationService {
+class OrganizationService : public HrService {
 public:
-    explicit OrganizationService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Active, not deleted units of every type, by name.
     [[nodiscard]] std::vector<OrganizationalUnit> getOrgChart() const;
@@ -43,8 +43,6 @@ public:
 private:
     [[nodiscard]] std::vector<OrganizationalUnit> selectUnits(const QString& tail, const sql::Args& args,
                                                               const QString& what) const;
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

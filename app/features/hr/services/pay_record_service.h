@@ -13,30 +13,24 @@
 
 namespace orvo {
 
-class PayslipService {
+class PayslipService : public HrService {
 public:
-    explicit PayslipService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, latest pay date first.
     [[nodiscard]] std::vector<Payslip> getEmployeePayslips(const QString& employeeId) const;
     // Every active employee's, by last name, each latest pay date first.
     [[nodiscard]] std::vector<Payslip> getActiveEmployeesPayslips() const;
-
-private:
-    HrServiceContext context_;
 };
 
-class BenefitsService {
+class BenefitsService : public HrService {
 public:
-    explicit BenefitsService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Not deleted, by stored type.
     [[nodiscard]] std::vector<BenefitsEligibility> getEmployeeBenefits(const QString& employeeId) const;
     // Every active employee's, by last name, each by stored type.
     [[nodiscard]] std::vector<BenefitsEligibility> getActiveEmployeesBenefits() const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -12,9 +12,9 @@
 
 namespace orvo {
 
-class PayrollExportService {
+class PayrollExportService : public HrService {
 public:
-    explicit PayrollExportService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     [[nodiscard]] std::vector<PayrollExport> getAllExports() const;
     PayrollExport createExport(const QString& employeeId, const sql::DateTime& periodStart,
@@ -23,9 +23,6 @@ public:
     // data left stays as it was. False when no row has the id.
     bool updateExportStatus(const QString& id, const sql::DateTime& confirmedAt);
     bool deleteExport(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/signed_in_employee.h"
 #include "app/features/hr/services/recruiting_values.h"
 #include "base/sqlite/connection.h"
@@ -13,43 +14,23 @@ namespace orvo {
 
 std::vector<JobRequisition> RequisitionService::getAllRequisitions() const
 {
-    try {
-        std::vector<JobRequisition> out;
-        for (const auto& row : context_.database().jobRequisitions().select(
-                 QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC")))
-            out.push_back(JobRequisition::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting requisitions"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<JobRequisition>(context_.database().jobRequisitions(),
+                                            QStringLiteral("WHERE deleted_at IS NULL ORDER BY created_at DESC"), {},
+                                            QStringLiteral("requisitions"));
 }
 
 std::vector<JobRequisition> RequisitionService::getOpenRequisitions() const
 {
-    try {
-        std::vector<JobRequisition> out;
-        for (const auto& row : context_.database().jobRequisitions().select(
-                 QStringLiteral("WHERE status = 'open' AND deleted_at IS NULL ORDER BY open_date DESC")))
-            out.push_back(JobRequisition::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting open requisitions"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<JobRequisition>(
+        context_.database().jobRequisitions(),
+        QStringLiteral("WHERE status = 'open' AND deleted_at IS NULL ORDER BY open_date DESC"), {},
+        QStringLiteral("open requisitions"));
 }
 
 std::optional<JobRequisition> RequisitionService::getRequisitionById(const QString& id) const
 {
-    try {
-        const auto row = context_.database().jobRequisitions().selectOne(
-            QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
-        if (!row) return std::nullopt;
-        return JobRequisition::fromData(*row);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting requisition ") + id, HrServiceContext::safeErrorText(error));
-        return std::nullopt;
-    }
+    return hr_records::byId<JobRequisition>(context_.database().jobRequisitions(), id, QStringLiteral("requisition"),
+                                            hr_records::Rows::live);
 }
 
 QString RequisitionService::numberAt(const sql::DateTime& when, int suffix)

@@ -12,9 +12,9 @@
 
 namespace orvo {
 
-class RequisitionService {
+class RequisitionService : public HrService {
 public:
-    explicit RequisitionService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live requisitions, newest first.
     [[nodiscard]] std::vector<JobRequisition> getAllRequisitions() const;
@@ -48,8 +48,6 @@ private:
     void checkApprover(const QString& id, const std::optional<QString>& approver) const;
     bool writeStatus(const QString& id, const QString& setSql, const sql::Args& args, const QString& done,
                      const QString& failed);
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -11,9 +11,9 @@
 
 namespace orvo {
 
-class ReviewService {
+class ReviewService : public HrService {
 public:
-    explicit ReviewService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live cycles, newest start first.
     [[nodiscard]] std::vector<ReviewCycle> getReviewCycles() const;
@@ -22,9 +22,6 @@ public:
     // Every active employee's live reviews in one read: employees by last
     // name, each one's reviews newest first.
     [[nodiscard]] std::vector<Review> getActiveEmployeesReviews() const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -11,9 +11,9 @@
 
 namespace orvo {
 
-class SignedInEmployee {
+class SignedInEmployee : public HrService {
 public:
-    explicit SignedInEmployee(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // The employee's id; a failed read logs and answers none.
     [[nodiscard]] std::optional<QString> employeeId() const;
@@ -23,9 +23,6 @@ public:
     [[nodiscard]] std::optional<QString> signInNameOf(const std::optional<QString>& employeeEmail) const;
     // The signed-in user's own sign-in address, when known.
     [[nodiscard]] std::optional<QString> signedInEmail() const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

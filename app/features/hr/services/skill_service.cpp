@@ -1,22 +1,15 @@
 #include "app/features/hr/services/skill_service.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 
 namespace orvo {
 
 std::vector<Skill> SkillService::getAllSkills() const
 {
-    try {
-        std::vector<Skill> out;
-        for (const auto& row :
-             context_.database().skills().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY name")))
-            out.push_back(Skill::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting skills"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<Skill>(context_.database().skills(),
+                                   QStringLiteral("WHERE deleted_at IS NULL ORDER BY name"), {},
+                                   QStringLiteral("skills"));
 }
 
 }  // namespace orvo

@@ -9,14 +9,11 @@
 
 namespace orvo {
 
-class SkillService {
+class SkillService : public HrService {
 public:
-    explicit SkillService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
     // Live skills by name.
     [[nodiscard]] std::vector<Skill> getAllSkills() const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -18,11 +18,11 @@ std::vector<SuccessionPlan> SuccessionService::getAllSuccessionPlans() const
 
 SuccessionPlan SuccessionService::createSuccessionPlan(const SuccessionPlan& given)
 {
-    SuccessionPlan plan = hr_records::withId(given);
+    SuccessionPlan plan = given;
     if (!plan.createdAt) plan.createdAt = context_.now();
-    hr_records::create(context_, context_.database().successionPlans(), plan.toCompanion(context_.now()), *plan.id,
-                       kSuccessionPlan, QStringLiteral(" for position ") + plan.positionId);
-    return plan;
+    const auto toRow = [this](const SuccessionPlan& p) { return p.toCompanion(context_.now()); };
+    return hr_records::createNew(context_, context_.database().successionPlans(), plan, toRow, kSuccessionPlan,
+                                 QStringLiteral(" for position ") + plan.positionId);
 }
 
 bool SuccessionService::updateSuccessionPlan(const SuccessionPlan& plan)

@@ -10,9 +10,9 @@
 
 namespace orvo {
 
-class SuccessionService {
+class SuccessionService : public HrService {
 public:
-    explicit SuccessionService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live plans by position id.
     [[nodiscard]] std::vector<SuccessionPlan> getAllSuccessionPlans() const;
@@ -23,9 +23,6 @@ public:
     bool updateSuccessionPlan(const SuccessionPlan& plan);
     // Marks it deleted and unpushed; false when no row has the id.
     bool deleteSuccessionPlan(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -18,10 +18,10 @@ std::vector<TalentPool> TalentPoolService::getAllTalentPools() const
 
 TalentPool TalentPoolService::createTalentPool(const TalentPool& given)
 {
-    TalentPool pool = hr_records::withId(given);
+    TalentPool pool = given;
     if (!pool.createdAt) pool.createdAt = context_.now();
-    hr_records::create(context_, context_.database().talentPools(), pool.toCompanion(context_.now()), *pool.id, kTalentPool);
-    return pool;
+    const auto toRow = [this](const TalentPool& p) { return p.toCompanion(context_.now()); };
+    return hr_records::createNew(context_, context_.database().talentPools(), pool, toRow, kTalentPool);
 }
 
 bool TalentPoolService::updateTalentPool(const TalentPool& pool)

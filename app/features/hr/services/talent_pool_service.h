@@ -11,9 +11,9 @@
 
 namespace orvo {
 
-class TalentPoolService {
+class TalentPoolService : public HrService {
 public:
-    explicit TalentPoolService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // Live pools by name.
     [[nodiscard]] std::vector<TalentPool> getAllTalentPools() const;
@@ -26,9 +26,6 @@ public:
     bool updateTalentPool(const TalentPool& pool);
     // Marks it deleted and unpushed, members kept; false when no row has the id.
     bool deleteTalentPool(const QString& id);
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -1,22 +1,15 @@
 #include "app/features/hr/services/talent_profile_service.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/hr_records.h"
 
 namespace orvo {
 
 std::vector<TalentProfile> TalentProfileService::getAllTalentProfiles() const
 {
-    try {
-        std::vector<TalentProfile> out;
-        for (const auto& row :
-             context_.database().talentProfiles().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY employee_id")))
-            out.push_back(TalentProfile::fromData(row));
-        return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all talent profiles"), HrServiceContext::safeErrorText(error));
-        return {};
-    }
+    return hr_records::read<TalentProfile>(context_.database().talentProfiles(),
+                                           QStringLiteral("WHERE deleted_at IS NULL ORDER BY employee_id"), {},
+                                           QStringLiteral("all talent profiles"));
 }
 
 }  // namespace orvo

@@ -9,14 +9,11 @@
 
 namespace orvo {
 
-class TalentProfileService {
+class TalentProfileService : public HrService {
 public:
-    explicit TalentProfileService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
     // Live profiles by employee id.
     [[nodiscard]] std::vector<TalentProfile> getAllTalentProfiles() const;
-
-private:
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

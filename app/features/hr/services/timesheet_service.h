@@ -23,9 +23,9 @@ struct TimesheetLookup {
     int rows = 0;
 };
 
-class TimesheetService {
+class TimesheetService : public HrService {
 public:
-    explicit TimesheetService(HrServiceContext context) : context_(std::move(context)) {}
+    using HrService::HrService;
 
     // The employee's sheet of `day`'s week with its entries; a failure is
     // logged and told apart from none.
@@ -54,8 +54,6 @@ public:
 private:
     // The week's sheets made one (see the class); the kept sheet's id.
     QString mergeWeek(const QString& employeeId, const QDate& day, const sql::DateTime& now);
-
-    HrServiceContext context_;
 };
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
+#include "app/data/queries/local_day.h"
 #include "app/features/hr/widgets/hr_field_height.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/widgets/material_icons.h"
@@ -429,6 +430,20 @@ void HrFormDialog::submit()
         showMessage((failurePrefix_.isEmpty() ? saving : failurePrefix_) +
                     (errorText_ ? errorText_(error) : QString::fromUtf8(error.what())));
     }
+}
+
+void HrFormDialog::followDate(QDateEdit* edit, sql::DateTime& value)
+{
+    edit->setDate(value.toQDateTime().date());
+    connect(edit, &QDateEdit::dateChanged, this, [&value](const QDate& day) {
+        if (day != value.toQDateTime().date()) value = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
+    });
+}
+
+std::optional<QString> HrFormDialog::trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 void HrFormDialog::showMessage(const QString& text)

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "app/features/hr/widgets/hr_choice_field.h"
+#include "base/sqlite/date_time.h"
 
 #include <QDialog>
 #include <QHash>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QDate;
@@ -61,6 +63,10 @@ public:
     // "5 مارس، 2026" (after the weekday when it names one), a figures-only
     // one stays, and the popup's month names are Arabic.
     static void setDatePattern(QDateEdit* edit, const QString& englishPattern);
+    // Shows `value`'s day in `edit`; a day picked there sets `value` to its
+    // local start, so the opened value stays until another day is picked.
+    // `value` lives as long as the dialog.
+    void followDate(QDateEdit* edit, sql::DateTime& value);
     void setSave(Save save) { save_ = std::move(save); }
     // Shows or hides a field with its label; a hidden field is not checked.
     void setFieldVisible(const QString& name, bool visible);
@@ -98,6 +104,8 @@ signals:
 
 protected:
     void showMessage(const QString& text);
+    // The text trimmed, or none when that leaves nothing (an optional column).
+    [[nodiscard]] static std::optional<QString> trimmedOrNone(const QString& text);
     void showEvent(QShowEvent* event) override;
 
 private:
