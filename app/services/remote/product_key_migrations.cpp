@@ -155,12 +155,10 @@ CREATE TABLE public.product_vendors_new (
   is_pushed BOOLEAN NOT NULL DEFAULT false
 ))SQL",
                          {{s("is_pushed"), s("false")}});
-    tx.exec0("ALTER TABLE public.product_vendors DROP CONSTRAINT IF EXISTS fk_product_vendors_product");
-    tx.exec0("ALTER TABLE public.product_vendors ADD CONSTRAINT fk_product_vendors_product FOREIGN KEY (product_id) "
-             "REFERENCES public.products (id) ON DELETE CASCADE");
-    tx.exec0("ALTER TABLE public.product_vendors DROP CONSTRAINT IF EXISTS fk_product_vendors_contact");
-    tx.exec0("ALTER TABLE public.product_vendors ADD CONSTRAINT fk_product_vendors_contact FOREIGN KEY (contact_id) "
-             "REFERENCES public.contacts (id) ON DELETE CASCADE");
+    Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_product"), s("product_id"),
+                                  s("products"), s("CASCADE"));
+    Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_contact"), s("contact_id"),
+                                  s("contacts"), s("CASCADE"));
     Conversion::addConstraintWhenMissing(tx, s("product_vendors"), s("unique_product_vendor"),
                                          s("UNIQUE (product_id, contact_id)"));
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_product_vendors_product ON public.product_vendors (product_id)");
@@ -195,9 +193,8 @@ CREATE TABLE public.recurring_prices_new (
   is_pushed BOOLEAN NOT NULL DEFAULT false
 ))SQL",
                          {{s("is_pushed"), s("false")}});
-    tx.exec0("ALTER TABLE public.recurring_prices DROP CONSTRAINT IF EXISTS fk_recurring_prices_product");
-    tx.exec0("ALTER TABLE public.recurring_prices ADD CONSTRAINT fk_recurring_prices_product FOREIGN KEY (product_id) "
-             "REFERENCES public.products (id) ON DELETE CASCADE");
+    Conversion::replaceForeignKey(tx, s("recurring_prices"), s("fk_recurring_prices_product"), s("product_id"),
+                                  s("products"), s("CASCADE"));
     Conversion::addConstraintWhenMissing(tx, s("recurring_prices"), s("unique_recurring_price"),
                                          s("UNIQUE (product_id, period_value, period_unit, price_list, session_limit)"));
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_recurring_prices_product ON public.recurring_prices (product_id)");

@@ -393,12 +393,18 @@ void UuidKeyConversion::repoint(pqxx::dbtransaction& tx, const QString& parent, 
         restoreDependants(tx, table, dependants);
         if (notNull) restoreNotNull(tx, reference.table, column, parent);
     }
-    if (!reference.foreignKey.isEmpty()) {
-        const std::string name = plainName(reference.foreignKey);
-        tx.exec0("ALTER TABLE " + table + " DROP CONSTRAINT IF EXISTS " + name);
-        tx.exec0("ALTER TABLE " + table + " ADD CONSTRAINT " + name + " FOREIGN KEY (" + column + ") REFERENCES " +
-                 relation(parent) + " (id) ON DELETE " + reference.onDelete.toStdString());
-    }
+    if (!reference.foreignKey.isEmpty())
+        replaceForeignKey(tx, reference.table, reference.foreignKey, reference.column, parent, reference.onDelete);
+}
+
+void UuidKeyConversion::replaceForeignKey(pqxx::dbtransaction& tx, const QString& table, const QString& name,
+                                          const QString& column, const QString& parent, const QString& onDelete)
+{
+    const std::string t = relation(table);
+    const std::string n = plainName(name);
+    tx.exec0("ALTER TABLE " + t + " DROP CONSTRAINT IF EXISTS " + n);
+    tx.exec0("ALTER TABLE " + t + " ADD CONSTRAINT " + n + " FOREIGN KEY (" + plainName(column) + ") REFERENCES " +
+             relation(parent) + " (id) ON DELETE " + onDelete.toStdString());
 }
 
 void UuidKeyConversion::convertInPlace(pqxx::dbtransaction& tx, const QString& table, bool withDefault)

@@ -79,6 +79,11 @@ public:
     // rebuilt table.
     static void addTableConventions(pqxx::dbtransaction& tx, const QString& table);
 
+    // Drops the foreign key `name` of public.<table> when there is one and adds
+    // it again: `column` to public.<parent> (id), ON DELETE `onDelete`.
+    static void replaceForeignKey(pqxx::dbtransaction& tx, const QString& table, const QString& name,
+                                  const QString& column, const QString& parent, const QString& onDelete);
+
     // Adds a named constraint unless the table has one of that name.
     static void addConstraintWhenMissing(pqxx::dbtransaction& tx, const QString& table, const QString& name,
                                          const QString& definition);

@@ -181,11 +181,8 @@ CREATE TABLE public.transfer_orders_new (
 ))SQL");
     const std::pair<const char*, const char*> warehouseKeys[] = {
         {"source_warehouse_id", "fk_transfer_orders_source"}, {"destination_warehouse_id", "fk_transfer_orders_dest"}};
-    for (const auto& [column, name] : warehouseKeys) {
-        tx.exec0(std::string("ALTER TABLE public.transfer_orders DROP CONSTRAINT IF EXISTS ") + name);
-        tx.exec0(std::string("ALTER TABLE public.transfer_orders ADD CONSTRAINT ") + name + " FOREIGN KEY (" + column +
-                 ") REFERENCES public.warehouses (id) ON DELETE RESTRICT");
-    }
+    for (const auto& [column, name] : warehouseKeys)
+        Conversion::replaceForeignKey(tx, s("transfer_orders"), s(name), s(column), s("warehouses"), s("RESTRICT"));
     Conversion::repoint(tx, s("transfer_orders"),
                         {s("transfer_order_lines"), s("transfer_order_id"), s("fk_transfer_order_lines_transfer"),
                          s("CASCADE"), true});
