@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/nav_entry_scroll.h"
 #include "app/pages/nav_hover_bubble.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -129,14 +129,7 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     TextLook::fill(line, theme.colors.divider);
     layout->addWidget(line);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("drawerScroll"));
-    // Its entries are the stops; the column holding them is none.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
+    scroll_ = makeNavEntryScroll(this, QStringLiteral("drawerScroll"));
     layout->addWidget(scroll_, 1);
 
     // Wide: the status button, then the text, in one row; narrow: a column.

@@ -257,16 +257,9 @@ QWidget* LoginPage::buildBanner(QWidget* parent)
     QSizePolicy keep = banner_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     banner_->setSizePolicy(keep);
-    auto* row = new QHBoxLayout(banner_);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    bannerIcon_ = new QLabel(banner_);
-    bannerIcon_->setFixedSize(20, 20);
-    bannerText_ = new QLabel(banner_);
-    bannerText_->setObjectName(QStringLiteral("reachabilityText"));
-    bannerText_->setWordWrap(true);
-    row->addWidget(bannerIcon_, 0, Qt::AlignTop);
-    row->addWidget(bannerText_, 1);
+    const LoginNoticeRow row = LoginNoticeRow::build(banner_, QStringLiteral("reachabilityText"));
+    bannerIcon_ = row.icon;
+    bannerText_ = row.text;
     return banner_;
 }
 

@@ -1,14 +1,12 @@
 #include "app/pages/update_presenter.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/pages/busy_spinner.h"
+#include "app/pages/install_wait_dialog.h"
 #include "app/pages/update_card.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QBoxLayout>
 #include <QDialog>
-#include <QLabel>
 
 namespace orvo {
 
@@ -47,31 +45,14 @@ void UpdatePresenter::openInstallDialog()
 {
     closeInstallDialog();
     const bool arabic = AppLocalizations::of(view_).localeName() == QLatin1String("ar");
-    auto* dialog = new QDialog(view_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setObjectName(QStringLiteral("updateInstallDialog"));
-    dialog->setModal(true);
-    auto* row = new QHBoxLayout(dialog);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(16);
-    row->addWidget(new BusySpinner(28, dialog));
-    auto* label = new QLabel(QString::fromUtf8(arabic ? kPreparingInstallArabic : kPreparingInstall), dialog);
-    label->setProperty("role", QStringLiteral("dialogContent"));
-    row->addWidget(label);
-    // Escape does not dismiss it: only the end of the install step closes it.
-    connect(dialog, &QDialog::rejected, dialog, [dialog, this] {
-        if (installDialog_ == dialog && controller_ && controller_->installing()) dialog->show();
-    });
-    installDialog_ = dialog;
-    dialog->open();
+    installDialog_ = openInstallWaitDialog(view_, QStringLiteral("updateInstallDialog"),
+                                           QString::fromUtf8(arabic ? kPreparingInstallArabic : kPreparingInstall),
+                                           [this] { return controller_ && controller_->installing(); });
 }
 
 void UpdatePresenter::closeInstallDialog()
 {
-    if (!installDialog_) return;
-    QDialog* dialog = installDialog_;
-    installDialog_ = nullptr;
-    dialog->hide();
-    dialog->deleteLater();
+    closeInstallWaitDialog(installDialog_);
 }
 
 }  // namespace orvo

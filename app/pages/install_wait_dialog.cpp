@@ -1,0 +1,47 @@
+#include "app/pages/install_wait_dialog.h"
+
+#include "app/pages/busy_spinner.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace orvo {
+
+namespace {
+// Set on close: a reject still queued then must not show the dialog again.
+constexpr char kClosed[] = "installWaitClosed";
+}  // namespace
+
+QDialog* openInstallWaitDialog(QWidget* parent, const QString& objectName, const QString& text,
+                               std::function<bool()> installing)
+{
+    auto* dialog = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setObjectName(objectName);
+    dialog->setModal(true);
+    auto* row = new QHBoxLayout(dialog);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    row->addWidget(new BusySpinner(28, dialog));
+    auto* label = new QLabel(text, dialog);
+    label->setProperty("role", QStringLiteral("dialogContent"));
+    row->addWidget(label);
+    // Escape does not dismiss it: only the end of the install step closes it.
+    QObject::connect(dialog, &QDialog::rejected, dialog, [dialog, installing = std::move(installing)] {
+        if (!dialog->property(kClosed).toBool() && installing()) dialog->show();
+    });
+    dialog->open();
+    return dialog;
+}
+
+void closeInstallWaitDialog(QPointer<QDialog>& dialog)
+{
+    if (!dialog) return;
+    QDialog* closing = dialog;
+    dialog = nullptr;
+    closing->setProperty(kClosed, true);
+    closing->hide();
+    closing->deleteLater();
+}
+
+}  // namespace orvo
