@@ -1,6 +1,7 @@
 #include "app/pages/install_wait_dialog.h"
 
 #include "app/pages/busy_spinner.h"
+#include "app/widgets/enhanced_snack_bar.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,10 +14,11 @@ namespace {
 constexpr char kClosed[] = "installWaitClosed";
 }  // namespace
 
-QDialog* openInstallWaitDialog(QWidget* parent, const QString& objectName, const QString& text,
-                               std::function<bool()> installing)
+void InstallWait::open(QWidget* view, const QString& objectName, const QString& text,
+                       std::function<bool()> installing)
 {
-    auto* dialog = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    close();
+    auto* dialog = new QDialog(view, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setObjectName(objectName);
     dialog->setModal(true);
     auto* row = new QHBoxLayout(dialog);
@@ -30,18 +32,30 @@ QDialog* openInstallWaitDialog(QWidget* parent, const QString& objectName, const
     QObject::connect(dialog, &QDialog::rejected, dialog, [dialog, installing = std::move(installing)] {
         if (!dialog->property(kClosed).toBool() && installing()) dialog->show();
     });
+    dialog_ = dialog;
     dialog->open();
-    return dialog;
 }
 
-void closeInstallWaitDialog(QPointer<QDialog>& dialog)
+void InstallWait::close()
 {
-    if (!dialog) return;
-    QDialog* closing = dialog;
-    dialog = nullptr;
+    if (!dialog_) return;
+    QDialog* closing = dialog_;
+    dialog_ = nullptr;
     closing->setProperty(kClosed, true);
     closing->hide();
     closing->deleteLater();
+}
+
+void InstallWait::failed(QWidget* view, const QString& message)
+{
+    close();
+    EnhancedSnackBar::showError(view, message);
+}
+
+void InstallWait::leftToUser(QWidget* view, const QString& message)
+{
+    close();
+    EnhancedSnackBar::showSuccess(view, message, {}, {}, EnhancedSnackBar::Duration(10000));
 }
 
 }  // namespace orvo

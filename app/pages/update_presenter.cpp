@@ -6,7 +6,6 @@
 #include "app/services/update/update_check_controller.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QDialog>
 
 namespace orvo {
 
@@ -20,16 +19,12 @@ UpdatePresenter::UpdatePresenter(UpdateCheckController* controller, QWidget* vie
         if (kind == Notice::error) EnhancedSnackBar::showError(view_, text, duration);
         else EnhancedSnackBar::showSuccess(view_, text, {}, {}, duration);
     });
-    connect(controller, &UpdateCheckController::installStarted, this, &UpdatePresenter::openInstallDialog);
-    connect(controller, &UpdateCheckController::installFailed, this, [this](const QString& message) {
-        closeInstallDialog();
-        EnhancedSnackBar::showError(view_, message);
-    });
-    connect(controller, &UpdateCheckController::installLeftToUser, this,
-            [this](const QString&, const QString& message) {
-                closeInstallDialog();
-                EnhancedSnackBar::showSuccess(view_, message, {}, {}, EnhancedSnackBar::Duration(10000));
-            });
+    const auto preparing = [this] {
+        const bool arabic = AppLocalizations::of(view_).localeName() == QLatin1String("ar");
+        return QString::fromUtf8(arabic ? kPreparingInstallArabic : kPreparingInstall);
+    };
+    install_.follow(controller, this, view_, QStringLiteral("updateInstallDialog"), preparing,
+                    [this] { return controller_ && controller_->installing(); });
 }
 
 void UpdatePresenter::showCard()
@@ -39,20 +34,6 @@ void UpdatePresenter::showCard()
     connect(card, &UpdateCard::installRequested, this, [this] {
         if (controller_) controller_->installUpdate();
     });
-}
-
-void UpdatePresenter::openInstallDialog()
-{
-    closeInstallDialog();
-    const bool arabic = AppLocalizations::of(view_).localeName() == QLatin1String("ar");
-    installDialog_ = openInstallWaitDialog(view_, QStringLiteral("updateInstallDialog"),
-                                           QString::fromUtf8(arabic ? kPreparingInstallArabic : kPreparingInstall),
-                                           [this] { return controller_ && controller_->installing(); });
-}
-
-void UpdatePresenter::closeInstallDialog()
-{
-    closeInstallWaitDialog(installDialog_);
 }
 
 }  // namespace orvo

@@ -2,13 +2,11 @@
 
 #include "app/core/env_config.h"
 #include "app/pages/busy_spinner.h"
-#include "app/pages/install_wait_dialog.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/update/self_update_controller.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
-#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialog>
@@ -273,16 +271,9 @@ void VersionMismatchScreen::connectController()
 {
     connect(controller_, &SelfUpdateController::stateChanged, this, &VersionMismatchScreen::refresh);
     connect(controller_, &SelfUpdateController::progressChanged, this, &VersionMismatchScreen::refreshProgress);
-    connect(controller_, &SelfUpdateController::installStarted, this, &VersionMismatchScreen::openInstallDialog);
-    connect(controller_, &SelfUpdateController::installFailed, this, [this](const QString& message) {
-        closeInstallDialog();
-        EnhancedSnackBar::showError(this, message);
-    });
-    connect(controller_, &SelfUpdateController::installLeftToUser, this,
-            [this](const QString&, const QString& message) {
-                closeInstallDialog();
-                EnhancedSnackBar::showSuccess(this, message, {}, {}, EnhancedSnackBar::Duration(10000));
-            });
+    install_.follow(
+        controller_, this, this, QStringLiteral("installDialog"),
+        [] { return text(SelfUpdateController::kPreparingInstall); }, [this] { return controller_->installing(); });
 }
 
 void VersionMismatchScreen::showEvent(QShowEvent* event)
@@ -326,19 +317,6 @@ void VersionMismatchScreen::refreshProgress()
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(int(controller_->progress() * 1000));
     }
-}
-
-void VersionMismatchScreen::openInstallDialog()
-{
-    closeInstallDialog();
-    installDialog_ = openInstallWaitDialog(this, QStringLiteral("installDialog"),
-                                           text(SelfUpdateController::kPreparingInstall),
-                                           [this] { return controller_->installing(); });
-}
-
-void VersionMismatchScreen::closeInstallDialog()
-{
-    closeInstallWaitDialog(installDialog_);
 }
 
 void VersionMismatchScreen::signOut()
