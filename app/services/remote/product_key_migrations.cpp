@@ -88,10 +88,7 @@ void ProductKeyMigrations::migrateProducts(pqxx::dbtransaction& tx)
     // They read products and their dependants; made again with the stock functions.
     tx.exec0("DROP VIEW IF EXISTS public.product_stock_summary");
     tx.exec0("DROP VIEW IF EXISTS public.product_packages_with_calculated_qty");
-    Conversion::rebuild(tx, s("products"), R"SQL(
-CREATE TABLE public.products_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
+    Conversion::rebuild(tx, s("products"), Conversion::keyedTable(s("products"), R"SQL(
   barcode TEXT,
   qr_code TEXT,
   name TEXT NOT NULL,
@@ -105,10 +102,7 @@ CREATE TABLE public.products_new (
   image_b64 TEXT,
   is_recurring BOOLEAN NOT NULL DEFAULT false,
   type TEXT NOT NULL DEFAULT 'product',
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL");
+)SQL"));
     tx.exec0("CREATE UNIQUE INDEX IF NOT EXISTS products_barcode_unique ON public.products (barcode) "
              "WHERE barcode IS NOT NULL");
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_products_updated ON public.products (updated_at)");
@@ -143,17 +137,10 @@ void ProductKeyMigrations::migrateProductVendors(pqxx::dbtransaction& tx)
     if (!Conversion::integerKeyed(tx, s("product_vendors"))) return;
     Conversion::fillMapping(tx, s("product_vendors"));
     Conversion::dropForeignKeysTo(tx, s("product_vendors"));
-    Conversion::rebuild(tx, s("product_vendors"), R"SQL(
-CREATE TABLE public.product_vendors_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
+    Conversion::rebuild(tx, s("product_vendors"), Conversion::keyedTable(s("product_vendors"), R"SQL(
   product_id UUID NOT NULL,
   contact_id UUID NOT NULL,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ,
-  is_pushed BOOLEAN NOT NULL DEFAULT false
-))SQL",
+)SQL", true),
                          {{s("is_pushed"), s("false")}});
     Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_product"), s("product_id"),
                                   s("products"), s("CASCADE"));
@@ -175,10 +162,7 @@ void ProductKeyMigrations::migrateRecurringPrices(pqxx::dbtransaction& tx)
     AppLogger::i(s("Migrating public.recurring_prices.id to UUID and subscriptions.recurring_price_id..."));
     Conversion::fillMapping(tx, s("recurring_prices"));
     Conversion::dropForeignKeysTo(tx, s("recurring_prices"));
-    Conversion::rebuild(tx, s("recurring_prices"), R"SQL(
-CREATE TABLE public.recurring_prices_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
+    Conversion::rebuild(tx, s("recurring_prices"), Conversion::keyedTable(s("recurring_prices"), R"SQL(
   product_id UUID NOT NULL,
   period_value INTEGER NOT NULL,
   period_unit TEXT NOT NULL DEFAULT 'months',
@@ -187,11 +171,7 @@ CREATE TABLE public.recurring_prices_new (
   is_active BOOLEAN NOT NULL DEFAULT true,
   notes TEXT,
   session_limit INTEGER,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ,
-  is_pushed BOOLEAN NOT NULL DEFAULT false
-))SQL",
+)SQL", true),
                          {{s("is_pushed"), s("false")}});
     Conversion::replaceForeignKey(tx, s("recurring_prices"), s("fk_recurring_prices_product"), s("product_id"),
                                   s("products"), s("CASCADE"));

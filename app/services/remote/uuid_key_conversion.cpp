@@ -361,6 +361,16 @@ void UuidKeyConversion::rebuild(pqxx::dbtransaction& tx, const QString& table, c
     recreateObjects(tx, oldTable, carried);
 }
 
+std::string UuidKeyConversion::keyedTable(const QString& table, std::string_view columns, bool pushed)
+{
+    std::string text = "\nCREATE TABLE " + relation(table) + "_new (\n  id UUID NOT NULL PRIMARY KEY,\n  old_id BIGINT,";
+    text.append(columns);
+    text += "  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n"
+            "  deleted_at TIMESTAMPTZ";
+    if (pushed) text += ",\n  is_pushed BOOLEAN NOT NULL DEFAULT false";
+    return text + "\n)";
+}
+
 void UuidKeyConversion::rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                                 const std::map<QString, QString>& fixed)
 {

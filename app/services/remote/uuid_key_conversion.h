@@ -13,6 +13,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace pqxx {
 class dbtransaction;
@@ -63,6 +65,10 @@ public:
     // indexes, constraints and triggers are made again on the new one.
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed, const RowKeys& keys);
+    // The `createNew` of a table in its current form: the UUID key and
+    // `old_id`, then `columns` (between new lines, each ending in a comma),
+    // then created_at, updated_at, deleted_at and, when `pushed`, is_pushed.
+    [[nodiscard]] static std::string keyedTable(const QString& table, std::string_view columns, bool pushed = false);
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed = {});
 

@@ -120,10 +120,7 @@ void WarehouseKeyMigrations::migrateWarehouses(pqxx::dbtransaction& tx)
     if (!Conversion::integerKeyed(tx, s("warehouses"))) return;
     Conversion::fillMapping(tx, s("warehouses"));
     Conversion::dropForeignKeysTo(tx, s("warehouses"));
-    Conversion::rebuild(tx, s("warehouses"), R"SQL(
-CREATE TABLE public.warehouses_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
+    Conversion::rebuild(tx, s("warehouses"), Conversion::keyedTable(s("warehouses"), R"SQL(
   name TEXT NOT NULL,
   code TEXT NOT NULL UNIQUE,
   address TEXT,
@@ -134,10 +131,7 @@ CREATE TABLE public.warehouses_new (
   warehouse_type TEXT,
   timezone TEXT,
   custom_fields TEXT,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL");
+)SQL"));
     const Conversion::Reference references[] = {
         {s("warehouse_stock"), s("warehouse_id"), s("fk_warehouse_stock_warehouse"), s("CASCADE")},
         {s("transfer_orders"), s("source_warehouse_id"), s("fk_transfer_orders_source"), s("RESTRICT")},
@@ -159,10 +153,7 @@ void WarehouseKeyMigrations::migrateTransferOrders(pqxx::dbtransaction& tx)
     Conversion::dropForeignKeysTo(tx, s("transfer_orders"));
     // The old integer keys stay in old_id, as warehouses keep theirs: devices
     // match their transfer orders by them.
-    Conversion::rebuild(tx, s("transfer_orders"), R"SQL(
-CREATE TABLE public.transfer_orders_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
+    Conversion::rebuild(tx, s("transfer_orders"), Conversion::keyedTable(s("transfer_orders"), R"SQL(
   transfer_number TEXT NOT NULL UNIQUE,
   source_warehouse_id UUID NOT NULL,
   destination_warehouse_id UUID NOT NULL,
@@ -175,10 +166,7 @@ CREATE TABLE public.transfer_orders_new (
   notes TEXT,
   created_by TEXT,
   approved_by TEXT,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL");
+)SQL"));
     const std::pair<const char*, const char*> warehouseKeys[] = {
         {"source_warehouse_id", "fk_transfer_orders_source"}, {"destination_warehouse_id", "fk_transfer_orders_dest"}};
     for (const auto& [column, name] : warehouseKeys)
