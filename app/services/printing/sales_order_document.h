@@ -9,6 +9,7 @@
 #include "app/services/printing/sales_order_print_options.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QSizeF>
@@ -84,6 +85,15 @@ struct SalesOrderDocument {
             if (!image.isNull()) return true;
         return false;
     }
+};
+
+// The payment status chip of printed documents: green when paid, orange when
+// partly paid, red otherwise.
+struct PaymentChipColors {
+    QColor ink;
+    QColor fill;
+
+    [[nodiscard]] static PaymentChipColors of(PaymentStatus status);
 };
 
 class SalesOrderLayout {
