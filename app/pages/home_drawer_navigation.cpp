@@ -84,7 +84,7 @@ private:
 HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
                                            UpdateCheckController* update,
                                            QWidget* parent)
-    : QWidget(parent), home_(home), version_(version), widthAnimation_(new QVariantAnimation(this))
+    : HomeNavigationColumn(home, username, version, parent), widthAnimation_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("drawerNavigation"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -96,8 +96,6 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 8);
     layout->setSpacing(0);
-    profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
-    profile_->setFixedHeight(60);
     layout->addWidget(profile_);
     layout->addSpacing(6);
 
@@ -151,7 +149,6 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFixedWidth(value.toInt()); });
 
-    connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
     connect(toggle_, &QPushButton::clicked, home_, [this] {
         const SenderGuard guard(toggle_, "drawer toggle");
         home_->toggleDrawer();

@@ -163,7 +163,7 @@ private:
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
                                        UpdateCheckController* update,
                                        QWidget* parent)
-    : QWidget(parent), home_(home), version_(version)
+    : HomeNavigationColumn(home, username, version, parent)
 {
     setObjectName(QStringLiteral("navigationRail"));
     setFixedWidth(kWidth);
@@ -171,8 +171,6 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
-    profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
-    profile_->setFixedHeight(60);
     layout->addWidget(profile_);
     scroll_ = makeNavEntryScroll(this, QStringLiteral("railScroll"));
     layout->addWidget(scroll_, 1);
@@ -188,7 +186,6 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     TextLook::apply(bottom_, 10, QFont::Normal, AppTheme::current().scheme.primary);
     layout->addWidget(bottom_);
 
-    connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
     connect(home_, &HomeController::changed, this, &HomeNavigationRail::rebuild);
     connect(home_, &HomeController::currentPageChanged, this, &HomeNavigationRail::rebuild);
     connect(home_, &HomeController::menuPulse, this, &HomeNavigationRail::pulse);
