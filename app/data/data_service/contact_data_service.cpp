@@ -214,13 +214,7 @@ void ContactDataService::softDeleteContact(const QString& id)
         throw BusinessRuleError(QStringLiteral("The walk-in customer cannot be deleted"));
     }
     try {
-        const sql::DateTime now = sql::DateTime::currentDateTime();
-        db::ContactsCompanion row;
-        row.id = id;
-        row.deletedAt = std::optional<sql::DateTime>(now);
-        row.updatedAt = now;
-        row.isPushed = false;
-        db_.contacts().updateByKey(row);
+        db_.contacts().updateByKey(convert::deletionMark<db::ContactsCompanion>(id, true));
         AppLogger::i(QStringLiteral("Soft deleted contact ") + id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error soft deleting contact ") + id, error);
@@ -232,12 +226,7 @@ void ContactDataService::restoreContact(const QString& id)
 {
     ensureSchema(" during restoreContact");
     try {
-        db::ContactsCompanion row;
-        row.id = id;
-        row.deletedAt = std::optional<sql::DateTime>();
-        row.updatedAt = sql::DateTime::currentDateTime();
-        row.isPushed = false;
-        db_.contacts().updateByKey(row);
+        db_.contacts().updateByKey(convert::deletionMark<db::ContactsCompanion>(id, false));
         AppLogger::i(QStringLiteral("Restored contact ") + id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error restoring contact ") + id, error);

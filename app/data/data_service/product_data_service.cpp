@@ -349,12 +349,7 @@ void ProductDataService::restoreProduct(const QString& productId)
 {
     ensureSchema(" during restoreProduct");
     try {
-        db::ProductsCompanion row;
-        row.id = productId;
-        row.deletedAt = std::optional<sql::DateTime>();
-        row.updatedAt = sql::DateTime::currentDateTime();
-        row.isPushed = false;
-        db_.products().updateByKey(row);
+        db_.products().updateByKey(convert::deletionMark<db::ProductsCompanion>(productId, false));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error restoring product ") + productId, error);
         throw;
