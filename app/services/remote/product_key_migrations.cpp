@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/utf8.h"
 #include "app/services/remote/remote_text.h"
+#include "app/services/remote/sql_script.h"
 #include "app/services/remote/stock_objects.h"
 #include "app/services/remote/uuid_key_conversion.h"
 
@@ -41,22 +42,9 @@ void completeProductDependants(pqxx::dbtransaction& tx)
                        "CREATE INDEX IF NOT EXISTS idx_invoice_lines_product_id ON public.invoice_lines (product_id)");
     if (Conversion::tableExists(tx, s("warehouse_stock"))) {
         // The stock bookings upsert on this pair, so it must be unique under any name.
-        tx.exec0(R"SQL(
-DO $$
-DECLARE
-  warehouse_col SMALLINT;
-  product_col SMALLINT;
-BEGIN
-  SELECT attnum INTO warehouse_col FROM pg_attribute
-   WHERE attrelid = 'public.warehouse_stock'::regclass AND attname = 'warehouse_id';
-  SELECT attnum INTO product_col FROM pg_attribute
-   WHERE attrelid = 'public.warehouse_stock'::regclass AND attname = 'product_id';
-  IF NOT EXISTS (SELECT 1 FROM pg_constraint
-                  WHERE conrelid = 'public.warehouse_stock'::regclass AND contype = 'u'
-                    AND conkey = ARRAY[warehouse_col, product_col]) THEN
-    ALTER TABLE public.warehouse_stock ADD CONSTRAINT unique_warehouse_product UNIQUE (warehouse_id, product_id);
-  END IF;
-END $$)SQL");
+        tx.exec0(SqlScript::uniquePairWhenMissing(s("warehouse_stock"), s("unique_warehouse_product"),
+                                                  s("warehouse_id"), s("product_id"))
+                     .toStdString());
         tx.exec0("CREATE UNIQUE INDEX IF NOT EXISTS idx_warehouse_stock_warehouse_product ON public.warehouse_stock "
                  "(warehouse_id, product_id) WHERE deleted_at IS NULL");
         tx.exec0("CREATE INDEX IF NOT EXISTS idx_warehouse_stock_product ON public.warehouse_stock (product_id)");
