@@ -76,21 +76,7 @@ void ProductKeyMigrations::migrateProducts(pqxx::dbtransaction& tx)
     // They read products and their dependants; made again with the stock functions.
     tx.exec0("DROP VIEW IF EXISTS public.product_stock_summary");
     tx.exec0("DROP VIEW IF EXISTS public.product_packages_with_calculated_qty");
-    Conversion::rebuild(tx, s("products"), Conversion::keyedTable(s("products"), R"SQL(
-  barcode TEXT,
-  qr_code TEXT,
-  name TEXT NOT NULL,
-  price NUMERIC(18,6) NOT NULL DEFAULT 0,
-  cost NUMERIC(18,6) NOT NULL DEFAULT 0,
-  category TEXT NOT NULL DEFAULT '',
-  subcategory TEXT,
-  stock_qty INTEGER NOT NULL DEFAULT 0,
-  is_active BOOLEAN NOT NULL DEFAULT true,
-  vendor_ids JSONB NOT NULL DEFAULT '[]',
-  image_b64 TEXT,
-  is_recurring BOOLEAN NOT NULL DEFAULT false,
-  type TEXT NOT NULL DEFAULT 'product',
-)SQL"));
+    Conversion::rebuild(tx, s("products"), Conversion::keyedTable(s("products"), "02_products.sql"));
     tx.exec0("CREATE UNIQUE INDEX IF NOT EXISTS products_barcode_unique ON public.products (barcode) "
              "WHERE barcode IS NOT NULL");
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_products_updated ON public.products (updated_at)");
@@ -125,11 +111,9 @@ void ProductKeyMigrations::migrateProductVendors(pqxx::dbtransaction& tx)
     if (!Conversion::integerKeyed(tx, s("product_vendors"))) return;
     Conversion::fillMapping(tx, s("product_vendors"));
     Conversion::dropForeignKeysTo(tx, s("product_vendors"));
-    Conversion::rebuild(tx, s("product_vendors"), Conversion::keyedTable(s("product_vendors"), R"SQL(
-  product_id UUID NOT NULL,
-  contact_id UUID NOT NULL,
-)SQL", true),
-                         {{s("is_pushed"), s("false")}});
+    Conversion::rebuild(tx, s("product_vendors"),
+                        Conversion::keyedTable(s("product_vendors"), "05_vendors_and_prices.sql", true),
+                        {{s("is_pushed"), s("false")}});
     Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_product"), s("product_id"),
                                   s("products"), s("CASCADE"));
     Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_contact"), s("contact_id"),
@@ -150,17 +134,9 @@ void ProductKeyMigrations::migrateRecurringPrices(pqxx::dbtransaction& tx)
     AppLogger::i(s("Migrating public.recurring_prices.id to UUID and subscriptions.recurring_price_id..."));
     Conversion::fillMapping(tx, s("recurring_prices"));
     Conversion::dropForeignKeysTo(tx, s("recurring_prices"));
-    Conversion::rebuild(tx, s("recurring_prices"), Conversion::keyedTable(s("recurring_prices"), R"SQL(
-  product_id UUID NOT NULL,
-  period_value INTEGER NOT NULL,
-  period_unit TEXT NOT NULL DEFAULT 'months',
-  price_list TEXT NOT NULL,
-  price NUMERIC(18,6) NOT NULL,
-  is_active BOOLEAN NOT NULL DEFAULT true,
-  notes TEXT,
-  session_limit INTEGER,
-)SQL", true),
-                         {{s("is_pushed"), s("false")}});
+    Conversion::rebuild(tx, s("recurring_prices"),
+                        Conversion::keyedTable(s("recurring_prices"), "05_vendors_and_prices.sql", true),
+                        {{s("is_pushed"), s("false")}});
     Conversion::replaceForeignKey(tx, s("recurring_prices"), s("fk_recurring_prices_product"), s("product_id"),
                                   s("products"), s("CASCADE"));
     Conversion::addConstraintWhenMissing(tx, s("recurring_prices"), s("unique_recurring_price"),

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/utf8.h"
 #include "app/services/remote/remote_schema.h"
+#include "app/services/remote/schema_resources.h"
 #include "app/services/remote/sql_script.h"
 
 #include <QRegularExpression>
@@ -361,10 +362,19 @@ void UuidKeyConversion::rebuild(pqxx::dbtransaction& tx, const QString& table, c
     recreateObjects(tx, oldTable, carried);
 }
 
-std::string UuidKeyConversion::keyedTable(const QString& table, std::string_view columns, bool pushed)
+std::string UuidKeyConversion::keyedTable(const QString& table, const char* file, bool pushed)
 {
-    std::string text = "\nCREATE TABLE " + relation(table) + "_new (\n  id UUID NOT NULL PRIMARY KEY,\n  old_id BIGINT,";
-    text.append(columns);
+    const std::string_view script = SchemaResources::text(file);
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + relation(table) + " (\n";
+    const std::size_t start = script.find(head);
+    // From the end of the key's line to the start of the stamps' first line.
+    const std::size_t from = start == std::string_view::npos ? start : script.find('\n', start + head.size());
+    const std::size_t stamps = from == std::string_view::npos ? from : script.find("\n  created_at ", from);
+    if (stamps == std::string_view::npos || stamps > script.find("\n);", from))
+        throw std::logic_error(std::string(file) + " declares no table " + relation(table) + " ending in its stamps");
+    std::string text = "\nCREATE TABLE " + relation(table) + "_new (\n  id UUID NOT NULL PRIMARY KEY,\n"
+                       "  old_id BIGINT,";
+    text.append(script.substr(from, stamps + 1 - from));
     text += "  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n"
             "  deleted_at TIMESTAMPTZ";
     if (pushed) text += ",\n  is_pushed BOOLEAN NOT NULL DEFAULT false";

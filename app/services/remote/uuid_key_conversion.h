@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace pqxx {
 class dbtransaction;
@@ -66,9 +65,10 @@ public:
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed, const RowKeys& keys);
     // The `createNew` of a table in its current form: the UUID key and
-    // `old_id`, then `columns` (between new lines, each ending in a comma),
-    // then created_at, updated_at, deleted_at and, when `pushed`, is_pushed.
-    [[nodiscard]] static std::string keyedTable(const QString& table, std::string_view columns, bool pushed = false);
+    // `old_id`, then the columns the table's schema file `file` declares
+    // between its key and its stamps, then created_at, updated_at, deleted_at
+    // and, when `pushed`, is_pushed.
+    [[nodiscard]] static std::string keyedTable(const QString& table, const char* file, bool pushed = false);
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed = {});
 

@@ -120,18 +120,7 @@ void WarehouseKeyMigrations::migrateWarehouses(pqxx::dbtransaction& tx)
     if (!Conversion::integerKeyed(tx, s("warehouses"))) return;
     Conversion::fillMapping(tx, s("warehouses"));
     Conversion::dropForeignKeysTo(tx, s("warehouses"));
-    Conversion::rebuild(tx, s("warehouses"), Conversion::keyedTable(s("warehouses"), R"SQL(
-  name TEXT NOT NULL,
-  code TEXT NOT NULL UNIQUE,
-  address TEXT,
-  contact_info TEXT,
-  manager_name TEXT,
-  is_active BOOLEAN NOT NULL DEFAULT true,
-  is_default BOOLEAN NOT NULL DEFAULT false,
-  warehouse_type TEXT,
-  timezone TEXT,
-  custom_fields TEXT,
-)SQL"));
+    Conversion::rebuild(tx, s("warehouses"), Conversion::keyedTable(s("warehouses"), "10_warehouses.sql"));
     const Conversion::Reference references[] = {
         {s("warehouse_stock"), s("warehouse_id"), s("fk_warehouse_stock_warehouse"), s("CASCADE")},
         {s("transfer_orders"), s("source_warehouse_id"), s("fk_transfer_orders_source"), s("RESTRICT")},
@@ -153,20 +142,8 @@ void WarehouseKeyMigrations::migrateTransferOrders(pqxx::dbtransaction& tx)
     Conversion::dropForeignKeysTo(tx, s("transfer_orders"));
     // The old integer keys stay in old_id, as warehouses keep theirs: devices
     // match their transfer orders by them.
-    Conversion::rebuild(tx, s("transfer_orders"), Conversion::keyedTable(s("transfer_orders"), R"SQL(
-  transfer_number TEXT NOT NULL UNIQUE,
-  source_warehouse_id UUID NOT NULL,
-  destination_warehouse_id UUID NOT NULL,
-  status TEXT NOT NULL DEFAULT 'draft',
-  transfer_type TEXT NOT NULL DEFAULT 'standard',
-  requested_date TIMESTAMPTZ,
-  expected_date TIMESTAMPTZ,
-  completed_date TIMESTAMPTZ,
-  reason TEXT,
-  notes TEXT,
-  created_by TEXT,
-  approved_by TEXT,
-)SQL"));
+    Conversion::rebuild(tx, s("transfer_orders"),
+                        Conversion::keyedTable(s("transfer_orders"), "12_transfer_orders.sql"));
     const std::pair<const char*, const char*> warehouseKeys[] = {
         {"source_warehouse_id", "fk_transfer_orders_source"}, {"destination_warehouse_id", "fk_transfer_orders_dest"}};
     for (const auto& [column, name] : warehouseKeys)
