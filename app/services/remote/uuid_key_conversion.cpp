@@ -362,19 +362,40 @@ void UuidKeyConversion::rebuild(pqxx::dbtransaction& tx, const QString& table, c
     recreateObjects(tx, oldTable, carried);
 }
 
-std::string UuidKeyConversion::keyedTable(const QString& table, const char* file, bool pushed)
+namespace {
+
+// The column lines of public.<table> as the schema file `file` declares it:
+// from the new line after "(" to the new line before ");".
+std::string_view declaredColumns(const QString& table, const char* file)
 {
     const std::string_view script = SchemaResources::text(file);
-    const std::string head = "CREATE TABLE IF NOT EXISTS " + relation(table) + " (\n";
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + relation(table) + " (";
     const std::size_t start = script.find(head);
+    const std::size_t end = start == std::string_view::npos ? start : script.find("\n);", start);
+    if (end == std::string_view::npos)
+        throw std::logic_error(std::string(file) + " declares no table " + relation(table));
+    const std::size_t from = start + head.size();
+    return script.substr(from, end + 1 - from);
+}
+
+}  // namespace
+
+std::string UuidKeyConversion::declaredTable(const QString& table, const char* file)
+{
+    return "\nCREATE TABLE " + relation(table) + "_new (" + std::string(declaredColumns(table, file)) + ")";
+}
+
+std::string UuidKeyConversion::keyedTable(const QString& table, const char* file, bool pushed)
+{
+    const std::string_view columns = declaredColumns(table, file);
     // From the end of the key's line to the start of the stamps' first line.
-    const std::size_t from = start == std::string_view::npos ? start : script.find('\n', start + head.size());
-    const std::size_t stamps = from == std::string_view::npos ? from : script.find("\n  created_at ", from);
-    if (stamps == std::string_view::npos || stamps > script.find("\n);", from))
-        throw std::logic_error(std::string(file) + " declares no table " + relation(table) + " ending in its stamps");
+    const std::size_t from = columns.find('\n', 1);
+    const std::size_t stamps = from == std::string_view::npos ? from : columns.find("\n  created_at ", from);
+    if (stamps == std::string_view::npos)
+        throw std::logic_error(std::string(file) + ": " + relation(table) + " does not end in its stamps");
     std::string text = "\nCREATE TABLE " + relation(table) + "_new (\n  id UUID NOT NULL PRIMARY KEY,\n"
                        "  old_id BIGINT,";
-    text.append(script.substr(from, stamps + 1 - from));
+    text.append(columns.substr(from, stamps + 1 - from));
     text += "  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n"
             "  deleted_at TIMESTAMPTZ";
     if (pushed) text += ",\n  is_pushed BOOLEAN NOT NULL DEFAULT false";

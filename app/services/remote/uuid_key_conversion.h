@@ -69,6 +69,8 @@ public:
     // between its key and its stamps, then created_at, updated_at, deleted_at
     // and, when `pushed`, is_pushed.
     [[nodiscard]] static std::string keyedTable(const QString& table, const char* file, bool pushed = false);
+    // The `createNew` of a table exactly as its schema file `file` declares it.
+    [[nodiscard]] static std::string declaredTable(const QString& table, const char* file);
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed = {});
 

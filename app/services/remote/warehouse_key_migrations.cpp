@@ -31,22 +31,6 @@ bool isIntegerType(const std::optional<QString>& type)
     return type == QLatin1String("integer") || type == QLatin1String("bigint") || type == QLatin1String("smallint");
 }
 
-constexpr const char* kExpensesNew = R"SQL(
-CREATE TABLE public.expenses_new (
-  id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  old_id BIGINT,
-  title TEXT NOT NULL,
-  description TEXT,
-  amount DOUBLE PRECISION NOT NULL,
-  category TEXT NOT NULL,
-  date_time TIMESTAMPTZ NOT NULL,
-  color BIGINT,
-  notes TEXT,
-  created_at TIMESTAMPTZ DEFAULT now(),
-  updated_at TIMESTAMPTZ DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL";
-
 // The old text key becomes the new key when it is a UUID (the id the
 // devices already hold) and `old_id` when it is an integer (what devices
 // match their rows by); other keys get a new UUID.
@@ -67,7 +51,7 @@ void rebuildExpensesFromTextKeys(pqxx::dbtransaction& tx)
     if (others > 0)
         AppLogger::w(QStringLiteral("%1 expenses have a key that is neither a UUID nor a number; they get new keys")
                          .arg(others));
-    Conversion::rebuild(tx, s("expenses"), kExpensesNew, {}, keys);
+    Conversion::rebuild(tx, s("expenses"), Conversion::declaredTable(s("expenses"), "23_expenses.sql"), {}, keys);
     AppLogger::i(s("PostgreSQL migration completed: expenses table restructured"));
 }
 
