@@ -4,42 +4,39 @@
 
 namespace orvo {
 
+namespace {
+
+// The product fields an invoice line keeps, named alike on both sides.
+template <typename From, typename To>
+To withProductFields(const From& from)
+{
+    To to;
+    to.id = from.id;
+    to.name = from.name;
+    to.price = from.price;
+    to.cost = from.cost;
+    to.barcode = from.barcode;
+    to.qrCode = from.qrCode;
+    to.categoryName = from.categoryName;
+    to.subcategoryName = from.subcategoryName;
+    to.stockQuantity = from.stockQuantity;
+    to.isActive = from.isActive;
+    to.customFields = from.customFields;
+    to.vendorIds = from.vendorIds;
+    to.isPushed = from.isPushed;
+    return to;
+}
+
+}  // namespace
+
 InvoiceProduct InvoiceProduct::fromProduct(const Product& product)
 {
-    InvoiceProduct p;
-    p.id = product.id;
-    p.name = product.name;
-    p.price = product.price;
-    p.cost = product.cost;
-    p.barcode = product.barcode;
-    p.qrCode = product.qrCode;
-    p.categoryName = product.categoryName;
-    p.subcategoryName = product.subcategoryName;
-    p.stockQuantity = product.stockQuantity;
-    p.isActive = product.isActive;
-    p.customFields = product.customFields;
-    p.vendorIds = product.vendorIds;
-    p.isPushed = product.isPushed;
-    return p;
+    return withProductFields<Product, InvoiceProduct>(product);
 }
 
 Product InvoiceProduct::toProduct() const
 {
-    Product p;
-    p.id = id;
-    p.name = name;
-    p.price = price;
-    p.cost = cost;
-    p.barcode = barcode;
-    p.qrCode = qrCode;
-    p.categoryName = categoryName;
-    p.subcategoryName = subcategoryName;
-    p.stockQuantity = stockQuantity;
-    p.isActive = isActive;
-    p.customFields = customFields;
-    p.vendorIds = vendorIds;
-    p.isPushed = isPushed;
-    return p;
+    return withProductFields<InvoiceProduct, Product>(*this);
 }
 
 namespace {

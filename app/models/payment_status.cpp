@@ -1,22 +1,27 @@
 #include "app/models/payment_status.h"
 
+#include "app/models/enum_texts.h"
+
 namespace orvo {
+
+namespace {
+
+constexpr EnumText<PaymentStatus> kStatusNames[] = {
+    {PaymentStatus::unpaid, "unpaid"},
+    {PaymentStatus::paid, "paid"},
+    {PaymentStatus::partiallyPaid, "partiallyPaid"},
+};
+
+}  // namespace
 
 QString paymentStatusName(PaymentStatus status)
 {
-    switch (status) {
-    case PaymentStatus::partiallyPaid: return QStringLiteral("partiallyPaid");
-    case PaymentStatus::paid: return QStringLiteral("paid");
-    case PaymentStatus::unpaid: break;
-    }
-    return QStringLiteral("unpaid");
+    return enumText(kStatusNames, status);
 }
 
 PaymentStatus parsePaymentStatus(const QString& name)
 {
-    if (name == QLatin1String("paid")) return PaymentStatus::paid;
-    if (name == QLatin1String("partiallyPaid")) return PaymentStatus::partiallyPaid;
-    return PaymentStatus::unpaid;
+    return enumFromText(kStatusNames, name);
 }
 
 PaymentStatus paymentStatusFor(double paid, double total)

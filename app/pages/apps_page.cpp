@@ -138,21 +138,20 @@ void AppsPage::buildBody(QVBoxLayout* layout)
     empty->addWidget(noMatchesText_, 0, Qt::AlignHCenter);
     column->addWidget(noMatches_);
 
-    activeTitle_ = sectionTitle(content);
-    activeTitle_->setObjectName(QStringLiteral("activeAppsTitle"));
-    column->addWidget(activeTitle_);
-    moduleGrid_ = new Grid(content);
-    moduleGrid_->setObjectName(QStringLiteral("moduleGrid"));
-    column->addWidget(moduleGrid_);
+    // A section: its title, then its grid of cards.
+    const auto section = [&](QLabel*& title, const char* titleName, Grid*& grid, const char* gridName) {
+        title = sectionTitle(content);
+        title->setObjectName(QLatin1String(titleName));
+        column->addWidget(title);
+        grid = new Grid(content);
+        grid->setObjectName(QLatin1String(gridName));
+        column->addWidget(grid);
+    };
+    section(activeTitle_, "activeAppsTitle", moduleGrid_, "moduleGrid");
     comingSoonGap_ = new QWidget(content);
     comingSoonGap_->setFixedHeight(32 - 2 * column->spacing());
     column->addWidget(comingSoonGap_);
-    comingSoonTitle_ = sectionTitle(content);
-    comingSoonTitle_->setObjectName(QStringLiteral("comingSoonTitle"));
-    column->addWidget(comingSoonTitle_);
-    comingSoonGrid_ = new Grid(content);
-    comingSoonGrid_->setObjectName(QStringLiteral("comingSoonGrid"));
-    column->addWidget(comingSoonGrid_);
+    section(comingSoonTitle_, "comingSoonTitle", comingSoonGrid_, "comingSoonGrid");
     column->addStretch(1);
     scroll_->setWidget(content);
     layout->addWidget(scroll_, 1);

@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/nav_entry_scroll.h"
 #include "app/pages/nav_hover_bubble.h"
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -84,7 +84,7 @@ private:
 HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& username, const QString& version,
                                            UpdateCheckController* update,
                                            QWidget* parent)
-    : QWidget(parent), home_(home), version_(version), widthAnimation_(new QVariantAnimation(this))
+    : HomeNavigationColumn(home, username, version, parent), widthAnimation_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("drawerNavigation"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -96,8 +96,6 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 8);
     layout->setSpacing(0);
-    profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
-    profile_->setFixedHeight(60);
     layout->addWidget(profile_);
     layout->addSpacing(6);
 
@@ -129,14 +127,7 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     TextLook::fill(line, theme.colors.divider);
     layout->addWidget(line);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("drawerScroll"));
-    // Its entries are the stops; the column holding them is none.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
+    scroll_ = makeNavEntryScroll(this, QStringLiteral("drawerScroll"));
     layout->addWidget(scroll_, 1);
 
     // Wide: the status button, then the text, in one row; narrow: a column.
@@ -158,7 +149,6 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     connect(widthAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFixedWidth(value.toInt()); });
 
-    connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
     connect(toggle_, &QPushButton::clicked, home_, [this] {
         const SenderGuard guard(toggle_, "drawer toggle");
         home_->toggleDrawer();

@@ -6,21 +6,19 @@
 // at the bottom. A tap goes to HomeController::navigate. UI thread; owned by the home page.
 #pragma once
 
-#include <QWidget>
+#include "app/pages/home_navigation_column.h"
 
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
-class QScrollArea;
 class QVariantAnimation;
 
 namespace orvo {
 
 class HomeController;
-class HomeProfileButton;
 class UpdateCheckController;
 
-class HomeDrawerNavigation : public QWidget {
+class HomeDrawerNavigation : public HomeNavigationColumn {
     Q_OBJECT
 public:
     static constexpr int kCollapsedWidth = 56;
@@ -34,15 +32,10 @@ public:
                          QWidget* parent = nullptr);
 
     [[nodiscard]] bool isWideForm() const { return wide_; }
-    // Captions shown (wide form), and the keys listed, top to bottom.
+    // Captions shown (wide form), top to bottom.
     [[nodiscard]] QStringList captions() const { return captions_; }
-    [[nodiscard]] QStringList listedKeys() const { return listed_; }
     [[nodiscard]] QAbstractButton* entry(const QString& key) const;
     [[nodiscard]] QAbstractButton* toggleButton() const { return toggle_; }
-    [[nodiscard]] HomeProfileButton* profileButton() const { return profile_; }
-
-signals:
-    void profileMenuRequested(QWidget* anchor);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -52,22 +45,15 @@ private:
     void rebuild();
     void animateWidth();
 
-    HomeController* home_;
-    QString version_;
-    HomeProfileButton* profile_;
     QAbstractButton* toggle_;
     QLabel* toggleText_ = nullptr;
     QLabel* toggleIcon_ = nullptr;
-    QScrollArea* scroll_;
-    QWidget* entries_ = nullptr;
-    QLabel* bottom_;
     QBoxLayout* bottomRow_ = nullptr;
     QWidget* updateButton_ = nullptr;
     QVariantAnimation* widthAnimation_;
     bool wide_ = false;
     bool expanded_ = false;
     QStringList captions_;
-    QStringList listed_;
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_profile_button.h"
+#include "app/pages/nav_entry_scroll.h"
 #include "app/pages/nav_hover_bubble.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/update_status_button.h"
@@ -19,7 +20,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QEvent>
@@ -163,7 +163,7 @@ private:
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
                                        UpdateCheckController* update,
                                        QWidget* parent)
-    : QWidget(parent), home_(home), version_(version)
+    : HomeNavigationColumn(home, username, version, parent)
 {
     setObjectName(QStringLiteral("navigationRail"));
     setFixedWidth(kWidth);
@@ -171,17 +171,8 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
-    profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
-    profile_->setFixedHeight(60);
     layout->addWidget(profile_);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("railScroll"));
-    // Its entries are the stops; the column holding them is none.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
+    scroll_ = makeNavEntryScroll(this, QStringLiteral("railScroll"));
     layout->addWidget(scroll_, 1);
     // The fades follow the list wherever the column places it.
     scroll_->installEventFilter(this);
@@ -195,7 +186,6 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     TextLook::apply(bottom_, 10, QFont::Normal, AppTheme::current().scheme.primary);
     layout->addWidget(bottom_);
 
-    connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
     connect(home_, &HomeController::changed, this, &HomeNavigationRail::rebuild);
     connect(home_, &HomeController::currentPageChanged, this, &HomeNavigationRail::rebuild);
     connect(home_, &HomeController::menuPulse, this, &HomeNavigationRail::pulse);

@@ -8,20 +8,17 @@
 #include "app/pages/nav_hover_bubble.h"
 
 #include <QPointer>
-#include <QWidget>
+#include "app/pages/home_navigation_column.h"
 
-class QLabel;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
 namespace orvo {
 
 class HomeController;
-class HomeProfileButton;
 class UpdateCheckController;
 
-class HomeNavigationRail : public QWidget {
+class HomeNavigationRail : public HomeNavigationColumn {
     Q_OBJECT
 public:
     static constexpr int kWidth = 56;
@@ -44,15 +41,9 @@ public:
                        QWidget* parent = nullptr);
 
     [[nodiscard]] bool isCompact() const { return compact_; }
-    // The keys listed, top to bottom.
-    [[nodiscard]] QStringList listedKeys() const { return listed_; }
     // The listed key marked as selected; empty when none is.
     [[nodiscard]] QString selectedKey() const { return selected_; }
     [[nodiscard]] QToolButton* entry(const QString& key) const;
-    [[nodiscard]] HomeProfileButton* profileButton() const { return profile_; }
-
-signals:
-    void profileMenuRequested(QWidget* anchor);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,14 +56,7 @@ private:
     void addMenuUnderline(QVBoxLayout* column);
     void placeFades();
 
-    HomeController* home_;
-    QString version_;
-    HomeProfileButton* profile_;
-    QScrollArea* scroll_;
-    QWidget* entries_ = nullptr;
-    QLabel* bottom_;
     bool compact_ = false;
-    QStringList listed_;
     QString selected_;
     QPointer<QToolButton> menuButton_;
     QWidget* fadeTop_ = nullptr;

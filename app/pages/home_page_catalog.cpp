@@ -132,19 +132,29 @@ bool HomePageCatalog::isKnownKey(const QString& key)
     return find(key) != nullptr;
 }
 
+namespace {
+
+// Every page under its group, in sidebar order.
+std::vector<PageGroup> pageGroups()
+{
+    using P = HomePageCatalog;
+    return {
+        PageGroup{P::tr2("Core", "الرئيسية"), 0xe88a, keys({"pos", "inventory", "calendar"})},
+        PageGroup{P::tr2("Communication", "التواصل"), 0xe0b7, keys({"contacts", "messages"})},
+        PageGroup{P::tr2("LMS", "تعليم"), 0xe80c, keys({"students", "attendance"})},
+        PageGroup{P::tr2("Orders", "الطلبات"), 0xe8b0, keys({"sales", "purchase", "scheduled"})},
+        PageGroup{P::tr2("Business", "الأعمال"), 0xe0af, keys({"recurring", "expenses", "reports"})},
+        PageGroup{P::tr2("Human Resources", "الموارد البشرية"), 0xe7fb, keys({"hr"})},
+        PageGroup{P::tr2("System", "النظام"), 0xe8b8, keys({"apps", "settings"})},
+    };
+}
+
+}  // namespace
+
 std::vector<PageGroup> HomePageCatalog::navigationGroups(const QStringList& compact)
 {
-    const std::array groups{
-        PageGroup{tr2("Core", "الرئيسية"), 0xe88a, keys({"pos", "inventory", "calendar"})},
-        PageGroup{tr2("Communication", "التواصل"), 0xe0b7, keys({"contacts", "messages"})},
-        PageGroup{tr2("LMS", "تعليم"), 0xe80c, keys({"students", "attendance"})},
-        PageGroup{tr2("Orders", "الطلبات"), 0xe8b0, keys({"sales", "purchase", "scheduled"})},
-        PageGroup{tr2("Business", "الأعمال"), 0xe0af, keys({"recurring", "expenses", "reports"})},
-        PageGroup{tr2("Human Resources", "الموارد البشرية"), 0xe7fb, keys({"hr"})},
-        PageGroup{tr2("System", "النظام"), 0xe8b8, keys({"apps", "settings"})},
-    };
     std::vector<PageGroup> kept;
-    for (PageGroup group : groups) {
+    for (PageGroup group : pageGroups()) {
         QStringList present;
         for (const QString& key : group.keys)
             if (compact.contains(key)) present << key;
@@ -157,17 +167,11 @@ std::vector<PageGroup> HomePageCatalog::navigationGroups(const QStringList& comp
 
 std::vector<PageGroup> HomePageCatalog::splitSetupGroups(const QString& currentKey)
 {
-    const std::array groups{
-        PageGroup{tr2("Core", "الرئيسية"), 0, keys({"pos", "inventory", "calendar"})},
-        PageGroup{tr2("Communication", "التواصل"), 0, keys({"contacts", "messages"})},
-        PageGroup{tr2("LMS", "تعليم"), 0, keys({"students", "attendance"})},
-        PageGroup{tr2("Orders", "الطلبات"), 0, keys({"sales", "purchase", "scheduled"})},
-        PageGroup{tr2("Business", "الأعمال"), 0, keys({"recurring", "expenses", "reports"})},
-        PageGroup{tr2("System", "النظام"), 0, keys({"settings"})},
-    };
     std::vector<PageGroup> kept;
-    for (PageGroup group : groups) {
-        group.keys.removeAll(currentKey);
+    for (PageGroup group : pageGroups()) {
+        // Neither the people pages nor the apps page open beside another page; no icons here.
+        group.icon = 0;
+        for (const QString& key : {QStringLiteral("hr"), QStringLiteral("apps"), currentKey}) group.keys.removeAll(key);
         if (!group.keys.isEmpty()) kept.push_back(std::move(group));
     }
     return kept;

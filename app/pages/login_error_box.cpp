@@ -9,19 +9,27 @@
 
 namespace orvo {
 
+LoginNoticeRow LoginNoticeRow::build(QWidget* box, const QString& textName)
+{
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto* icon = new QLabel(box);
+    icon->setFixedSize(20, 20);
+    auto* text = new QLabel(box);
+    text->setObjectName(textName);
+    text->setWordWrap(true);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return {icon, text};
+}
+
 LoginErrorBox::LoginErrorBox(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("loginErrorBox"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    icon_ = new QLabel(this);
-    icon_->setFixedSize(20, 20);
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("loginErrorText"));
-    text_->setWordWrap(true);
-    row->addWidget(icon_, 0, Qt::AlignTop);
-    row->addWidget(text_, 1);
+    const LoginNoticeRow row = LoginNoticeRow::build(this, QStringLiteral("loginErrorText"));
+    icon_ = row.icon;
+    text_ = row.text;
     hide();
 }
 

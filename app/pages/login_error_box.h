@@ -9,6 +9,15 @@ class QLabel;
 
 namespace orvo {
 
+// The row the sign-in card's notices share: a 20-pixel icon at the top and
+// the wrapped message (named `textName`) beside it, laid out in `box`.
+struct LoginNoticeRow {
+    QLabel* icon;
+    QLabel* text;
+
+    [[nodiscard]] static LoginNoticeRow build(QWidget* box, const QString& textName);
+};
+
 class LoginErrorBox : public QWidget {
     Q_OBJECT
 public:

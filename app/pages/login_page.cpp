@@ -78,6 +78,22 @@ QLabel* textLabel(const QString& text, const char* style, QWidget* parent)
     return label;
 }
 
+// A field's caption, made for `card`.
+QLabel* fieldCaption(QWidget* card)
+{
+    auto* caption = new QLabel(card);
+    caption->setProperty("role", QStringLiteral("inputLabel"));
+    return caption;
+}
+
+// A field with its caption above it and its error line below.
+void addField(QVBoxLayout* column, QLabel* caption, QLineEdit* field, QLabel* error)
+{
+    column->addWidget(caption);
+    column->addWidget(field);
+    column->addWidget(error);
+}
+
 }  // namespace
 
 LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
@@ -191,21 +207,17 @@ QWidget* LoginPage::buildLoginCard()
     column->addWidget(buildBanner(card));
     column->addSpacing(12);
 
-    usernameLabel_ = new QLabel(card);
-    usernameLabel_->setProperty("role", QStringLiteral("inputLabel"));
+    usernameLabel_ = fieldCaption(card);
     username_ = buildField(MaterialIcons::person, card);
     // "Shown" once the name field is painted: the page's own paintEvent is
     // skipped whenever its opaque children cover everything that changed.
     username_->installEventFilter(this);
     username_->setObjectName(QStringLiteral("usernameField"));
-    column->addWidget(usernameLabel_);
-    column->addWidget(username_);
     usernameError_ = buildFieldError(card);
-    column->addWidget(usernameError_);
+    addField(column, usernameLabel_, username_, usernameError_);
     column->addSpacing(8);
 
-    passwordLabel_ = new QLabel(card);
-    passwordLabel_->setProperty("role", QStringLiteral("inputLabel"));
+    passwordLabel_ = fieldCaption(card);
     password_ = buildField(MaterialIcons::lock, card);
     password_->setObjectName(QStringLiteral("passwordField"));
     password_->setEchoMode(QLineEdit::Password);
@@ -225,10 +237,8 @@ QWidget* LoginPage::buildLoginCard()
                                          iconColor, 20));
         nameEye();
     });
-    column->addWidget(passwordLabel_);
-    column->addWidget(password_);
     passwordError_ = buildFieldError(card);
-    column->addWidget(passwordError_);
+    addField(column, passwordLabel_, password_, passwordError_);
     column->addSpacing(16);
 
     signIn_ = new QPushButton(card);
@@ -257,16 +267,9 @@ QWidget* LoginPage::buildBanner(QWidget* parent)
     QSizePolicy keep = banner_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     banner_->setSizePolicy(keep);
-    auto* row = new QHBoxLayout(banner_);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    bannerIcon_ = new QLabel(banner_);
-    bannerIcon_->setFixedSize(20, 20);
-    bannerText_ = new QLabel(banner_);
-    bannerText_->setObjectName(QStringLiteral("reachabilityText"));
-    bannerText_->setWordWrap(true);
-    row->addWidget(bannerIcon_, 0, Qt::AlignTop);
-    row->addWidget(bannerText_, 1);
+    const LoginNoticeRow row = LoginNoticeRow::build(banner_, QStringLiteral("reachabilityText"));
+    bannerIcon_ = row.icon;
+    bannerText_ = row.text;
     return banner_;
 }
 

@@ -27,6 +27,19 @@ void refuse(const QString& what)
     AppLogger::e(QStringLiteral("Registered twice (the first stays): ") + what);
     state().errors.append(what);
 }
+
+// `what` names the kind of key in the refusal.
+template <typename Value>
+bool registerOnce(QHash<QString, Value>& map, const QString& key, Value value, PageRegistry::Registration how,
+                  const QString& what)
+{
+    if (how == PageRegistry::Registration::first && map.contains(key)) {
+        refuse(what + key);
+        return false;
+    }
+    map.insert(key, std::move(value));
+    return true;
+}
 }  // namespace
 
 void PageRegistry::setDueSubscriptionsProbe(std::function<bool()> probe)
@@ -42,12 +55,7 @@ bool PageRegistry::hasDueSubscriptions()
 
 bool PageRegistry::registerPage(const QString& route, Factory factory, Registration how)
 {
-    if (how == Registration::first && state().factories.contains(route)) {
-        refuse(QStringLiteral("route ") + route);
-        return false;
-    }
-    state().factories.insert(route, std::move(factory));
-    return true;
+    return registerOnce(state().factories, route, std::move(factory), how, QStringLiteral("route "));
 }
 
 void PageRegistry::unregisterPage(const QString& route)
@@ -82,12 +90,7 @@ QWidget* PageRegistry::create(const QString& route, const QVariantMap& arguments
 
 bool PageRegistry::registerLogicalPage(const QString& key, LogicalPage page, Registration how)
 {
-    if (how == Registration::first && state().logicalPages.contains(key)) {
-        refuse(QStringLiteral("key ") + key);
-        return false;
-    }
-    state().logicalPages.insert(key, std::move(page));
-    return true;
+    return registerOnce(state().logicalPages, key, std::move(page), how, QStringLiteral("key "));
 }
 
 void PageRegistry::unregisterLogicalPage(const QString& key)

@@ -303,28 +303,30 @@ void POSHomePage::handleKeyEvent(QKeyEvent* event)
     if (arrow)
         AppLogger::i(QStringLiteral("Processing split view shortcut for key: ") +
                      QKeySequence(event->key()).toString(QKeySequence::PortableText));
-    switch (event->key()) {
-    case Qt::Key_Left: showSplitSetup(); break;
-    case Qt::Key_Right:
-        if (!split) break;
-        AppLogger::i(QStringLiteral("Swapping panes"));
-        home_->swapPanes();
-        break;
-    case Qt::Key_Up:
-        if (!split) break;
-        AppLogger::i(QStringLiteral("Toggling split direction"));
-        home_->toggleSplitDirection();
-        break;
-    case Qt::Key_Down:
-        if (!split) break;
-        AppLogger::i(QStringLiteral("Disabling split view"));
-        home_->closeSplit();
-        break;
-    case Qt::Key_K:
+    if (event->key() == Qt::Key_Left) {
+        showSplitSetup();
+        return;
+    }
+    if (event->key() == Qt::Key_K) {
         AppLogger::i(QStringLiteral("Opening the assistant home"));
         emit assistantHomeRequested();
-        break;
-    default: break;
+        return;
+    }
+    // The other arrows act on a split view only.
+    struct SplitKey {
+        int key;
+        const char* log;
+        void (HomeController::*act)();
+    };
+    static constexpr SplitKey kSplitKeys[] = {
+        {Qt::Key_Right, "Swapping panes", &HomeController::swapPanes},
+        {Qt::Key_Up, "Toggling split direction", &HomeController::toggleSplitDirection},
+        {Qt::Key_Down, "Disabling split view", &HomeController::closeSplit},
+    };
+    for (const SplitKey& k : kSplitKeys) {
+        if (event->key() != k.key || !split) continue;
+        AppLogger::i(QString::fromLatin1(k.log));
+        (home_->*k.act)();
     }
 }
 

@@ -236,7 +236,7 @@ PaneSelectionDialog* PaneSelectionDialog::open(QWidget* parent, const QString& k
 }
 
 PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Chosen chosen)
-    : QDialog(parent), chosen_(std::move(chosen))
+    : QDialog(parent), answer_(std::move(chosen))
 {
     setObjectName(QStringLiteral("paneSelectionDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -318,15 +318,6 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     layout->addWidget(cancel, 0, Qt::AlignRight);
     connect(this, &QDialog::finished, this, [this] { finish(std::nullopt); });
-}
-
-void PaneSelectionDialog::finish(std::optional<QString> pane)
-{
-    if (finished_) return;
-    finished_ = true;
-    auto chosen = std::move(chosen_);
-    close();
-    if (chosen) chosen(pane);
 }
 
 }  // namespace orvo

@@ -6,6 +6,8 @@
 // UI thread; each deletes itself when closed.
 #pragma once
 
+#include "app/pages/dialog_answer.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -47,10 +49,9 @@ public:
 
 private:
     PaneSelectionDialog(QWidget* parent, const QString& key, Chosen chosen);
-    void finish(std::optional<QString> pane);
+    void finish(std::optional<QString> pane) { answer_.give(this, std::move(pane)); }
 
-    Chosen chosen_;
-    bool finished_ = false;
+    DialogAnswer<std::optional<QString>> answer_;
 };
 
 }  // namespace orvo

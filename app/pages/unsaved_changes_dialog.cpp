@@ -42,7 +42,7 @@ QString UnsavedChangesDialog::answerName(Answer answer)
 }
 
 UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, const QString& place, std::function<void(Answer)> answered)
-    : QDialog(parent), answered_(std::move(answered))
+    : QDialog(parent), answer_(std::move(answered))
 {
     setObjectName(QStringLiteral("unsavedChangesDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -108,15 +108,6 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, const QString& place
     connect(leave, &QPushButton::clicked, this, [this] { finish(Answer::leaveWithoutSaving); });
     // Escape, the window's close button or the parent going away: Cancel.
     connect(this, &QDialog::finished, this, [this] { finish(Answer::cancel); });
-}
-
-void UnsavedChangesDialog::finish(Answer answer)
-{
-    if (finished_) return;
-    finished_ = true;
-    auto answered = std::move(answered_);
-    close();
-    if (answered) answered(answer);
 }
 
 }  // namespace orvo

@@ -4,6 +4,8 @@
 // closing the window count as Cancel. UI thread; deletes itself when answered.
 #pragma once
 
+#include "app/pages/dialog_answer.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -23,10 +25,9 @@ public:
 
 private:
     UnsavedChangesDialog(QWidget* parent, const QString& place, std::function<void(Answer)> answered);
-    void finish(Answer answer);
+    void finish(Answer answer) { answer_.give(this, answer); }
 
-    std::function<void(Answer)> answered_;
-    bool finished_ = false;
+    DialogAnswer<Answer> answer_;
 };
 
 }  // namespace orvo

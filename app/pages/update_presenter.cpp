@@ -1,14 +1,11 @@
 #include "app/pages/update_presenter.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/pages/busy_spinner.h"
+#include "app/pages/install_wait_dialog.h"
 #include "app/pages/update_card.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QBoxLayout>
-#include <QDialog>
-#include <QLabel>
 
 namespace orvo {
 
@@ -22,16 +19,12 @@ UpdatePresenter::UpdatePresenter(UpdateCheckController* controller, QWidget* vie
         if (kind == Notice::error) EnhancedSnackBar::showError(view_, text, duration);
         else EnhancedSnackBar::showSuccess(view_, text, {}, {}, duration);
     });
-    connect(controller, &UpdateCheckController::installStarted, this, &UpdatePresenter::openInstallDialog);
-    connect(controller, &UpdateCheckController::installFailed, this, [this](const QString& message) {
-        closeInstallDialog();
-        EnhancedSnackBar::showError(view_, message);
-    });
-    connect(controller, &UpdateCheckController::installLeftToUser, this,
-            [this](const QString&, const QString& message) {
-                closeInstallDialog();
-                EnhancedSnackBar::showSuccess(view_, message, {}, {}, EnhancedSnackBar::Duration(10000));
-            });
+    const auto preparing = [this] {
+        const bool arabic = AppLocalizations::of(view_).localeName() == QLatin1String("ar");
+        return QString::fromUtf8(arabic ? kPreparingInstallArabic : kPreparingInstall);
+    };
+    install_.follow(controller, this, view_, QStringLiteral("updateInstallDialog"), preparing,
+                    [this] { return controller_ && controller_->installing(); });
 }
 
 void UpdatePresenter::showCard()
@@ -41,37 +34,6 @@ void UpdatePresenter::showCard()
     connect(card, &UpdateCard::installRequested, this, [this] {
         if (controller_) controller_->installUpdate();
     });
-}
-
-void UpdatePresenter::openInstallDialog()
-{
-    closeInstallDialog();
-    const bool arabic = AppLocalizations::of(view_).localeName() == QLatin1String("ar");
-    auto* dialog = new QDialog(view_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setObjectName(QStringLiteral("updateInstallDialog"));
-    dialog->setModal(true);
-    auto* row = new QHBoxLayout(dialog);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(16);
-    row->addWidget(new BusySpinner(28, dialog));
-    auto* label = new QLabel(QString::fromUtf8(arabic ? kPreparingInstallArabic : kPreparingInstall), dialog);
-    label->setProperty("role", QStringLiteral("dialogContent"));
-    row->addWidget(label);
-    // Escape does not dismiss it: only the end of the install step closes it.
-    connect(dialog, &QDialog::rejected, dialog, [dialog, this] {
-        if (installDialog_ == dialog && controller_ && controller_->installing()) dialog->show();
-    });
-    installDialog_ = dialog;
-    dialog->open();
-}
-
-void UpdatePresenter::closeInstallDialog()
-{
-    if (!installDialog_) return;
-    QDialog* dialog = installDialog_;
-    installDialog_ = nullptr;
-    dialog->hide();
-    dialog->deleteLater();
 }
 
 }  // namespace orvo

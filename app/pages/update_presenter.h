@@ -5,10 +5,11 @@
 // once the view is gone. UI thread; a child of the view.
 #pragma once
 
+#include "app/pages/install_wait_dialog.h"
+
 #include <QObject>
 #include <QPointer>
 
-class QDialog;
 class QWidget;
 
 namespace orvo {
@@ -25,12 +26,10 @@ public:
 
 private:
     void showCard();
-    void openInstallDialog();
-    void closeInstallDialog();
 
     QPointer<UpdateCheckController> controller_;
     QWidget* view_;
-    QPointer<QDialog> installDialog_;
+    InstallWait install_;
 };
 
 }  // namespace orvo

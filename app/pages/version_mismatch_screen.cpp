@@ -7,7 +7,6 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
-#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialog>
@@ -53,6 +52,22 @@ QPushButton* wideButton(const QString& label, char16_t icon, const QColor& backg
                                          " font-size: 16px; font-weight: 600; padding: 12px 24px; }")
                               .arg(ThemeStyleSheet::color(underWhite(background))));
     return button;
+}
+
+// A section of the screen: its wide action button on top, calling `action`;
+// answers the column the rest of the section goes into.
+QVBoxLayout* actionSection(QWidget* section, const QString& label, char16_t icon, const QColor& background,
+                           const QString& objectName, SelfUpdateController* controller,
+                           void (SelfUpdateController::*action)())
+{
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* button = wideButton(label, icon, background, section);
+    button->setObjectName(objectName);
+    QObject::connect(button, &QPushButton::clicked, controller, action);
+    layout->addWidget(button);
+    return layout;
 }
 
 }  // namespace
@@ -227,14 +242,8 @@ QWidget* VersionMismatchScreen::buildErrorCard()
 QWidget* VersionMismatchScreen::buildInstallSection()
 {
     auto* section = new QWidget(this);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* install =
-        wideButton(QStringLiteral("Install Update"), kInstall, AppTheme::current().colors.success, section);
-    install->setObjectName(QStringLiteral("installButton"));
-    connect(install, &QPushButton::clicked, controller_, &SelfUpdateController::installUpdate);
-    layout->addWidget(install);
+    auto* layout = actionSection(section, QStringLiteral("Install Update"), kInstall, AppTheme::current().colors.success,
+                                 QStringLiteral("installButton"), controller_, &SelfUpdateController::installUpdate);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), section);
     cancel->setObjectName(QStringLiteral("signOutButton"));
     cancel->setProperty("variant", QStringLiteral("text"));
@@ -246,14 +255,9 @@ QWidget* VersionMismatchScreen::buildInstallSection()
 QWidget* VersionMismatchScreen::buildDownloadSection()
 {
     auto* section = new QWidget(this);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* download =
-        wideButton(QStringLiteral("Download Update"), kDownload, AppTheme::current().colors.infoMedium, section);
-    download->setObjectName(QStringLiteral("downloadButton"));
-    connect(download, &QPushButton::clicked, controller_, &SelfUpdateController::downloadUpdate);
-    layout->addWidget(download);
+    auto* layout =
+        actionSection(section, QStringLiteral("Download Update"), kDownload, AppTheme::current().colors.infoMedium,
+                      QStringLiteral("downloadButton"), controller_, &SelfUpdateController::downloadUpdate);
     cancelledNote_ = new QLabel(text(SelfUpdateController::kDownloadCancelled), section);
     cancelledNote_->setObjectName(QStringLiteral("cancelledNote"));
     cancelledNote_->setAlignment(Qt::AlignCenter);
@@ -267,16 +271,9 @@ void VersionMismatchScreen::connectController()
 {
     connect(controller_, &SelfUpdateController::stateChanged, this, &VersionMismatchScreen::refresh);
     connect(controller_, &SelfUpdateController::progressChanged, this, &VersionMismatchScreen::refreshProgress);
-    connect(controller_, &SelfUpdateController::installStarted, this, &VersionMismatchScreen::openInstallDialog);
-    connect(controller_, &SelfUpdateController::installFailed, this, [this](const QString& message) {
-        closeInstallDialog();
-        EnhancedSnackBar::showError(this, message);
-    });
-    connect(controller_, &SelfUpdateController::installLeftToUser, this,
-            [this](const QString&, const QString& message) {
-                closeInstallDialog();
-                EnhancedSnackBar::showSuccess(this, message, {}, {}, EnhancedSnackBar::Duration(10000));
-            });
+    install_.follow(
+        controller_, this, this, QStringLiteral("installDialog"),
+        [] { return text(SelfUpdateController::kPreparingInstall); }, [this] { return controller_->installing(); });
 }
 
 void VersionMismatchScreen::showEvent(QShowEvent* event)
@@ -320,36 +317,6 @@ void VersionMismatchScreen::refreshProgress()
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(int(controller_->progress() * 1000));
     }
-}
-
-void VersionMismatchScreen::openInstallDialog()
-{
-    closeInstallDialog();
-    auto* dialog = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setObjectName(QStringLiteral("installDialog"));
-    dialog->setModal(true);
-    auto* row = new QHBoxLayout(dialog);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(16);
-    row->addWidget(new BusySpinner(28, dialog));
-    auto* label = new QLabel(text(SelfUpdateController::kPreparingInstall), dialog);
-    label->setProperty("role", QStringLiteral("dialogContent"));
-    row->addWidget(label);
-    // Escape does not dismiss it: only the end of the install step closes it.
-    connect(dialog, &QDialog::rejected, dialog, [dialog, this] {
-        if (installDialog_ == dialog && controller_->installing()) dialog->show();
-    });
-    installDialog_ = dialog;
-    dialog->open();
-}
-
-void VersionMismatchScreen::closeInstallDialog()
-{
-    if (!installDialog_) return;
-    QDialog* dialog = installDialog_;
-    installDialog_ = nullptr;
-    dialog->hide();
-    dialog->deleteLater();
 }
 
 void VersionMismatchScreen::signOut()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/core/version_mismatch_exception.h"
+#include "app/pages/install_wait_dialog.h"
 #include "app/services/update/update_settings.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] const VersionMismatchException& mismatch() const { return mismatch_; }
     [[nodiscard]] SelfUpdateController* controller() const { return controller_; }
     // The non-dismissable "Preparing to install update..." dialog while it is open.
-    [[nodiscard]] QDialog* installDialog() const { return installDialog_; }
+    [[nodiscard]] QDialog* installDialog() const { return install_.dialog(); }
 
 signals:
     // The Cancel under Install Update: the user gives up; the session holder signs out.
@@ -54,8 +55,6 @@ private:
     void connectController();
     void refresh();
     void refreshProgress();
-    void openInstallDialog();
-    void closeInstallDialog();
     void signOut();
 
     VersionMismatchException mismatch_;
@@ -75,7 +74,7 @@ private:
     QWidget* installSection_ = nullptr;
     QWidget* downloadSection_ = nullptr;
     QLabel* cancelledNote_ = nullptr;
-    QPointer<QDialog> installDialog_;
+    InstallWait install_;
 };
 
 }  // namespace orvo

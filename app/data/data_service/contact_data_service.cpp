@@ -121,20 +121,22 @@ bool ContactDataService::isUsernameAvailable(const QString& username,
                                              const std::optional<QString>& excludeContactId) const
 {
     ensureSchema(" during isUsernameAvailable");
-    const auto taken = db_.connection().queryValue(
-        "SELECT id FROM contacts WHERE lower(username) = lower(?) AND (? IS NULL OR id != ?) LIMIT 1",
-        {username, excludeContactId, excludeContactId});
-    return !taken.has_value();
+    return noOtherContact("lower(username) = lower(?)", username, excludeContactId);
 }
 
 bool ContactDataService::isPhoneNumberAvailable(const QString& phoneNumber,
                                                 const std::optional<QString>& excludeContactId) const
 {
     ensureSchema(" during isPhoneNumberAvailable");
-    const auto taken = db_.connection().queryValue(
-        "SELECT id FROM contacts WHERE phone_number = ? AND (? IS NULL OR id != ?) LIMIT 1",
-        {phoneNumber, excludeContactId, excludeContactId});
-    return !taken.has_value();
+    return noOtherContact("phone_number = ?", phoneNumber, excludeContactId);
+}
+
+bool ContactDataService::noOtherContact(const char* match, const QString& value,
+                                        const std::optional<QString>& excludeContactId) const
+{
+    const std::string sql =
+        std::string("SELECT id FROM contacts WHERE ") + match + " AND (? IS NULL OR id != ?) LIMIT 1";
+    return !db_.connection().queryValue(sql, {value, excludeContactId, excludeContactId}).has_value();
 }
 
 void ContactDataService::checkUnique(const Contact& contact, const std::optional<QString>& excludeId) const
@@ -212,13 +214,7 @@ void ContactDataService::softDeleteContact(const QString& id)
         throw BusinessRuleError(QStringLiteral("The walk-in customer cannot be deleted"));
     }
     try {
-        const sql::DateTime now = sql::DateTime::currentDateTime();
-        db::ContactsCompanion row;
-        row.id = id;
-        row.deletedAt = std::optional<sql::DateTime>(now);
-        row.updatedAt = now;
-        row.isPushed = false;
-        db_.contacts().updateByKey(row);
+        db_.contacts().updateByKey(convert::deletionMark<db::ContactsCompanion>(id, true));
         AppLogger::i(QStringLiteral("Soft deleted contact ") + id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error soft deleting contact ") + id, error);
@@ -230,12 +226,7 @@ void ContactDataService::restoreContact(const QString& id)
 {
     ensureSchema(" during restoreContact");
     try {
-        db::ContactsCompanion row;
-        row.id = id;
-        row.deletedAt = std::optional<sql::DateTime>();
-        row.updatedAt = sql::DateTime::currentDateTime();
-        row.isPushed = false;
-        db_.contacts().updateByKey(row);
+        db_.contacts().updateByKey(convert::deletionMark<db::ContactsCompanion>(id, false));
         AppLogger::i(QStringLiteral("Restored contact ") + id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error restoring contact ") + id, error);

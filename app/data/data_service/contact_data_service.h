@@ -63,6 +63,9 @@ public:
 private:
     void checkUnique(const Contact& contact, const std::optional<QString>& excludeId) const;
     void ensureSchema(const char* operation) const;
+    // No contact but the excluded one has the value `match` (one placeholder) asks for.
+    [[nodiscard]] bool noOtherContact(const char* match, const QString& value,
+                                      const std::optional<QString>& excludeContactId) const;
 
     AppDatabase& db_;
 };

@@ -83,6 +83,19 @@ db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, const MoneySettin
     return row;
 }
 
+// One reading of the money settings for a document and all its lines; never
+// the start values of a session whose file was not read yet (`refusal` ends
+// the message then).
+MoneySettings loadedMoney(const char* refusal)
+{
+    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
+    if (!loaded) {
+        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: ") +
+                                QLatin1String(refusal));
+    }
+    return *loaded;
+}
+
 }  // namespace
 
 DocumentTotals DocumentDataService::computeTotals(const std::vector<InvoiceLine>& lines,
@@ -125,14 +138,7 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
                                   PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled)
 {
     checkStorable(customer, lines);
-    // One reading of the money settings for the document and all its lines;
-    // never the start values of a session whose file was not read yet.
-    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
-    if (!loaded) {
-        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: "
-                                               "the document was not stored"));
-    }
-    const MoneySettings money = *loaded;
+    const MoneySettings money = loadedMoney("the document was not stored");
     const DocumentTotals totals =
         computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent, money);
     const sql::DateTime now = sql::DateTime::currentDateTime();
@@ -306,12 +312,7 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
                                         std::optional<double> orderDiscountPercent)
 {
     checkStorable(customer, lines);
-    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
-    if (!loaded) {
-        throw BusinessRuleError(QStringLiteral("The money settings of this business file are not loaded yet: "
-                                               "the document was not changed"));
-    }
-    const MoneySettings money = *loaded;
+    const MoneySettings money = loadedMoney("the document was not changed");
     const sql::DateTime now = sql::DateTime::currentDateTime();
     sql::Transaction tx(db_.connection());
     const auto row = db_.invoices().findByKey(invoiceId);

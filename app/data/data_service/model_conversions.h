@@ -30,6 +30,20 @@ namespace orvo::convert {
 [[nodiscard]] QStringList jsonTextList(const std::optional<QString>& text, const QString& nullAs);
 [[nodiscard]] QString toJsonTextList(const QStringList& values);
 
+// The columns that set (`deleted`) or clear the deletion mark of the row
+// keyed `id`: one reading of now for the mark and updated_at, to be pushed.
+template <typename Companion>
+[[nodiscard]] Companion deletionMark(const QString& id, bool deleted)
+{
+    const sql::DateTime now = sql::DateTime::currentDateTime();
+    Companion row;
+    row.id = id;
+    row.deletedAt = deleted ? std::optional<sql::DateTime>(now) : std::optional<sql::DateTime>();
+    row.updatedAt = now;
+    row.isPushed = false;
+    return row;
+}
+
 [[nodiscard]] Contact contact(const db::Contact& row);
 [[nodiscard]] CustomField customField(const db::ProductCustomField& row);
 [[nodiscard]] Product product(const db::Product& row, std::vector<CustomField> customFields);

@@ -92,11 +92,17 @@ void ProductDataService::ensureSchema(const char* operation) const
 
 std::vector<Product> ProductDataService::loadProducts() const
 {
+    return loadWithFields(&ProductQueries::getAllProductsWithoutImages);
+}
+
+std::vector<Product> ProductDataService::loadWithFields(
+    std::vector<db::Product> (ProductQueries::*read)() const) const
+{
     try {
         ensureSchema("");
     } catch (const std::exception&) {
     }
-    const auto rows = ProductQueries(db_).getAllProductsWithoutImages();
+    const auto rows = (ProductQueries(db_).*read)();
     auto fields = fieldsByProduct(db_);
     std::vector<Product> result;
     result.reserve(rows.size());
@@ -116,18 +122,7 @@ std::optional<Product> ProductDataService::loadProduct(const QString& id) const
 
 std::vector<Product> ProductDataService::loadDeletedProducts() const
 {
-    try {
-        ensureSchema("");
-    } catch (const std::exception&) {
-    }
-    const auto rows = ProductQueries(db_).getDeletedProducts();
-    auto fields = fieldsByProduct(db_);
-    std::vector<Product> result;
-    for (const auto& row : rows) {
-        auto it = fields.find(row.id);
-        result.push_back(convert::product(row, it == fields.end() ? std::vector<CustomField>{} : std::move(it->second)));
-    }
-    return result;
+    return loadWithFields(&ProductQueries::getDeletedProducts);
 }
 
 bool ProductDataService::isBarcodeAvailable(const QString& barcode,
@@ -354,12 +349,7 @@ void ProductDataService::restoreProduct(const QString& productId)
 {
     ensureSchema(" during restoreProduct");
     try {
-        db::ProductsCompanion row;
-        row.id = productId;
-        row.deletedAt = std::optional<sql::DateTime>();
-        row.updatedAt = sql::DateTime::currentDateTime();
-        row.isPushed = false;
-        db_.products().updateByKey(row);
+        db_.products().updateByKey(convert::deletionMark<db::ProductsCompanion>(productId, false));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error restoring product ") + productId, error);
         throw;

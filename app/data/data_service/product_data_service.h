@@ -17,6 +17,10 @@
 namespace orvo {
 
 class AppDatabase;
+class ProductQueries;
+namespace db {
+struct Product;
+}
 
 class ProductDataService {
 public:
@@ -61,6 +65,8 @@ private:
     // A package product: its stock follows its base product.
     [[nodiscard]] bool isPackage(const QString& productId) const;
     void ensureSchema(const char* operation) const;
+    // The products `read` answers, each with its custom fields.
+    [[nodiscard]] std::vector<Product> loadWithFields(std::vector<db::Product> (ProductQueries::*read)() const) const;
 
     AppDatabase& db_;
 };

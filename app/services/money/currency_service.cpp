@@ -1,8 +1,6 @@
 #include "app/services/money/currency_service.h"
 
-#include "app/core/app_logger.h"
-#include "app/data/app_database.h"
-#include "app/data/queries/settings_queries.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/data/tables/settings_tables.h"
 
 #include <cmath>
@@ -26,22 +24,14 @@ double roundHalfAway(double value)
 
 void CurrencyService::initialize()
 {
-    try {
-        initialize(AppDatabase::getInstance());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading currency settings"), error);  // nobody signed in
-    }
+    MoneySettingsLoader::onSignedInFile(&CurrencyService::initialize, QStringLiteral("Error loading currency settings"));
 }
 
 void CurrencyService::initialize(AppDatabase& db)
 {
-    try {
-        const auto rows = SettingsQueries(db).getSettings();
-        if (rows.empty()) return;
-        MoneySettings::update([&](MoneySettings& m) { readRow(rows.front(), m); });
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading currency settings"), error);
-    }
+    MoneySettingsLoader::withFirstRow(db, QStringLiteral("Error loading currency settings"), [](const db::Setting& row) {
+        MoneySettings::update([&](MoneySettings& m) { readRow(row, m); });
+    });
 }
 
 void CurrencyService::readRow(const db::Setting& r, MoneySettings& m)

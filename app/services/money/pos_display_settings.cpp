@@ -1,18 +1,14 @@
 #include "app/services/money/pos_display_settings.h"
 
-#include "app/core/app_logger.h"
-#include "app/data/app_database.h"
-#include "app/data/queries/settings_queries.h"
+#include "app/data/tables/settings_tables.h"
+#include "app/services/money/money_settings_loader.h"
 
 namespace orvo {
 
 void PosDisplaySettings::initialize()
 {
-    try {
-        initialize(AppDatabase::getInstance());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading POS display settings"), error);  // nobody signed in
-    }
+    MoneySettingsLoader::onSignedInFile(&PosDisplaySettings::initialize,
+                                        QStringLiteral("Error loading POS display settings"));
 }
 
 void PosDisplaySettings::initialize(AppDatabase& db)
@@ -21,17 +17,13 @@ void PosDisplaySettings::initialize(AppDatabase& db)
     productTileStyle = QStringLiteral("classic");
     showPriceInGrid = showStockInGrid = true;
     slimCartStyle = false;
-    try {
-        const auto rows = SettingsQueries(db).getSettings();
-        if (rows.empty()) return;
-        const auto& r = rows.front();
+    const auto read = [](const db::Setting& r) {
         productTileStyle = r.productTileStyle.value_or(QStringLiteral("classic"));
         showPriceInGrid = r.showPriceInGrid.value_or(true);
         showStockInGrid = r.showStockInGrid.value_or(true);
         slimCartStyle = r.slimCartStyle.value_or(false);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading POS display settings"), error);
-    }
+    };
+    MoneySettingsLoader::withFirstRow(db, QStringLiteral("Error loading POS display settings"), read);
 }
 
 }  // namespace orvo

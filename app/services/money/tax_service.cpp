@@ -1,8 +1,6 @@
 #include "app/services/money/tax_service.h"
 
-#include "app/core/app_logger.h"
-#include "app/data/app_database.h"
-#include "app/data/queries/settings_queries.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/models/money_settings.h"
 #include "app/data/tables/settings_tables.h"
 
@@ -10,22 +8,14 @@ namespace orvo {
 
 void TaxService::initialize()
 {
-    try {
-        initialize(AppDatabase::getInstance());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading tax settings"), error);  // nobody signed in
-    }
+    MoneySettingsLoader::onSignedInFile(&TaxService::initialize, QStringLiteral("Error loading tax settings"));
 }
 
 void TaxService::initialize(AppDatabase& db)
 {
-    try {
-        const auto rows = SettingsQueries(db).getSettings();
-        if (rows.empty()) return;
-        MoneySettings::update([&](MoneySettings& m) { readRow(rows.front(), m); });
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading tax settings"), error);
-    }
+    MoneySettingsLoader::withFirstRow(db, QStringLiteral("Error loading tax settings"), [](const db::Setting& row) {
+        MoneySettings::update([&](MoneySettings& m) { readRow(row, m); });
+    });
 }
 
 void TaxService::readRow(const db::Setting& r, MoneySettings& m)

@@ -132,12 +132,9 @@ double LabelBlocks::customer(double y, bool draw) const
     const QString chip = status == PaymentStatus::paid            ? QStringLiteral("PAID")
                          : status == PaymentStatus::partiallyPaid ? QStringLiteral("PARTIAL")
                                                                   : QStringLiteral("UNPAID");
-    const QColor ink = status == PaymentStatus::paid            ? QColor(0x2E, 0x7D, 0x32)
-                       : status == PaymentStatus::partiallyPaid ? QColor(0xEF, 0x6C, 0x00)
-                                                                : QColor(0xC6, 0x28, 0x28);
-    const QColor fill = status == PaymentStatus::paid            ? QColor(0xC8, 0xE6, 0xC9)
-                        : status == PaymentStatus::partiallyPaid ? QColor(0xFF, 0xE0, 0xB2)
-                                                                 : QColor(0xFF, 0xCD, 0xD2);
+    const PaymentChipColors colors = PaymentChipColors::of(status);
+    const QColor ink = colors.ink;
+    const QColor fill = colors.fill;
     const TextStyle chipStyle = lblStyle(c.smallFontSize, ink, true);
     const double chipW = oneLineWidth(chip, chipStyle) + 6;
     const double chipH = doc.textHeight(chip, chipStyle, 1e6) + 2;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/models/invoice.h"
+#include "app/services/printing/print_delivery_details.h"
 
 #include <QByteArray>
 #include <QMarginsF>
@@ -38,21 +39,9 @@ struct LabelSizeConfig {
     bool operator==(const LabelSizeConfig&) const = default;
 };
 
-struct DeliveryLabelRequest {
-    Invoice invoice;
+struct DeliveryLabelRequest : PrintDeliveryDetails {
     QString labelSize = QStringLiteral("70x80");
-    QString companyName;
-    std::optional<QByteArray> logoBytes;
-    std::optional<QString> address1;
     std::optional<QString> phoneNumber;
-    std::optional<QString> address2;
-    std::optional<QString> phoneNumber2;
-    std::optional<QString> barcode;
-    std::optional<QString> notes;
-    std::optional<qint64> numberOfBags;
-    std::optional<QString> timeToReceive;
-    std::optional<QString> customizationDetails;
-    std::optional<QString> attentions;
 };
 
 class DeliveryLabelLayout {

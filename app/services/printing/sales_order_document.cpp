@@ -115,14 +115,9 @@ double Page::customer(double top, bool draw) const
                          : status == PaymentStatus::paid          ? QStringLiteral("PAID")
                          : status == PaymentStatus::partiallyPaid ? QStringLiteral("PARTIALLYPAID")
                                                                   : QStringLiteral("UNPAID");
-    const QColor chipText = status == PaymentStatus::paid            ? QColor(0x2E, 0x7D, 0x32)
-                            : status == PaymentStatus::partiallyPaid ? QColor(0xEF, 0x6C, 0x00)
-                                                                     : QColor(0xC6, 0x28, 0x28);
-    const QColor chipFill = status == PaymentStatus::paid            ? QColor(0xC8, 0xE6, 0xC9)
-                            : status == PaymentStatus::partiallyPaid ? QColor(0xFF, 0xE0, 0xB2)
-                                                                     : QColor(0xFF, 0xCD, 0xD2);
+    const PaymentChipColors colors = PaymentChipColors::of(status);
     double chipW = 0, chipH = 0;
-    badge(0, 0, chip, style(11, chipText, QFont::Bold), chipFill, false, &chipW, &chipH);
+    badge(0, 0, chip, style(11, colors.ink, QFont::Bold), colors.fill, false, &chipW, &chipH);
     const double w = width() - kBarWidth - 2 * kBoxPad - chipW - 8;
 
     auto texts = [&](double y, bool paint) {
@@ -151,8 +146,8 @@ double Page::customer(double top, bool draw) const
     if (draw) {
         if (doc.painter()) doc.painter()->fillRect(QRectF(left(), top, kBarWidth, h), QColor(0xBD, 0xBD, 0xBD));
         texts(top + kBoxPad, true);
-        badge(left() + width() - kBoxPad - chipW, top + (h - chipH) / 2, chip, style(11, chipText, QFont::Bold), chipFill,
-              true);
+        badge(left() + width() - kBoxPad - chipW, top + (h - chipH) / 2, chip, style(11, colors.ink, QFont::Bold),
+              colors.fill, true);
     }
     return h;
 }
@@ -205,6 +200,16 @@ double Page::delivery(double top, bool draw) const
 }
 
 }  // namespace sales_order_parts
+
+PaymentChipColors PaymentChipColors::of(PaymentStatus status)
+{
+    switch (status) {
+    case PaymentStatus::paid: return {QColor(0x2E, 0x7D, 0x32), QColor(0xC8, 0xE6, 0xC9)};
+    case PaymentStatus::partiallyPaid: return {QColor(0xEF, 0x6C, 0x00), QColor(0xFF, 0xE0, 0xB2)};
+    case PaymentStatus::unpaid: break;
+    }
+    return {QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xCD, 0xD2)};
+}
 
 SalesOrderPaging SalesOrderPaging::of(const SalesOrderPrintOptions& o, OrderType type, int lineCount, double firstExtra,
                                       double everyExtra)

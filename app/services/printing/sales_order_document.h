@@ -6,9 +6,11 @@
 #pragma once
 
 #include "app/models/invoice.h"
+#include "app/services/printing/print_delivery_details.h"
 #include "app/services/printing/sales_order_print_options.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QSizeF>
@@ -22,22 +24,10 @@ namespace orvo {
 class DocumentPainter;
 
 // What the invoice details screen and the sales orders list hand over.
-struct SalesOrderPrintRequest {
-    std::optional<QString> address1;
-    std::optional<QString> address2;
-    std::optional<QString> attentions;
-    std::optional<QString> barcode;
-    QString companyName;
-    std::optional<QString> customizationDetails;
-    Invoice invoice;
-    std::optional<QByteArray> logoBytes;
-    std::optional<QString> notes;
-    std::optional<qint64> numberOfBags;
+struct SalesOrderPrintRequest : PrintDeliveryDetails {
     SalesOrderPrintOptions options;
-    std::optional<QString> phoneNumber2;
     QString serverName;
     QDateTime timeOrderTaken;
-    std::optional<QString> timeToReceive;
 };
 
 // The page count and the rows of each page, known before anything is laid out.
@@ -84,6 +74,15 @@ struct SalesOrderDocument {
             if (!image.isNull()) return true;
         return false;
     }
+};
+
+// The payment status chip of printed documents: green when paid, orange when
+// partly paid, red otherwise.
+struct PaymentChipColors {
+    QColor ink;
+    QColor fill;
+
+    [[nodiscard]] static PaymentChipColors of(PaymentStatus status);
 };
 
 class SalesOrderLayout {

@@ -2,6 +2,7 @@
 
 #include "app/core/utf8.h"
 #include "app/core/app_logger.h"
+#include "app/services/remote/remote_text.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
@@ -26,16 +27,6 @@ QVariant fieldValue(const pqxx::field& field)
         return QVariant::fromValue(field.as<qlonglong>());
     default: return QString::fromUtf8(field.c_str());
     }
-}
-
-// The server answers keys as text: a number stays a number.
-QVariant keyValue(const pqxx::field& field)
-{
-    if (field.is_null()) return {};
-    const QString text = QString::fromUtf8(field.c_str());
-    bool number = false;
-    const qlonglong value = text.toLongLong(&number);
-    return number ? QVariant::fromValue(value) : QVariant(text);
 }
 
 }  // namespace
@@ -83,7 +74,7 @@ QList<QVariantMap> AccountAdministration::usersOfDatabase(const PostgresService&
         tx.commit();
         for (const auto& row : rows) {
             users << QVariantMap{
-                {s("id"), keyValue(row[0])},
+                {s("id"), remote_text::keyValue(row[0])},
                 {s("username"), withoutUserPrefix(QString::fromUtf8(row[1].c_str()))},
                 {s("created_at"), fieldValue(row[2])},
             };

@@ -16,6 +16,7 @@
 #include <pqxx/nontransaction>
 #include <pqxx/result>
 #include <pqxx/except>
+#include <pqxx/field>
 
 namespace orvo {
 
@@ -300,6 +301,15 @@ namespace orvo::remote_text {
 QString describe(const std::exception& error)
 {
     return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+}
+
+QVariant keyValue(const pqxx::field& field)
+{
+    if (field.is_null()) return {};
+    const QString text = QString::fromUtf8(field.c_str());
+    bool number = false;
+    const qlonglong value = text.toLongLong(&number);
+    return number ? QVariant::fromValue(value) : QVariant(text);
 }
 
 }  // namespace orvo::remote_text

@@ -3,6 +3,7 @@
 #include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
+#include "app/services/remote/remote_text.h"
 #include "app/services/remote/connection_limit.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/password_hasher.h"
@@ -46,16 +47,6 @@ struct UserRow {
     std::optional<PostgresService::AccountCredentials> account;
 };
 
-// The key as the server keeps it: a number stays a number.
-QVariant idValue(const pqxx::field& field)
-{
-    if (field.is_null()) return {};
-    const QString text = QString::fromUtf8(field.c_str());
-    bool number = false;
-    const qlonglong value = text.toLongLong(&number);
-    return number ? QVariant::fromValue(value) : QVariant(text);
-}
-
 std::optional<PasswordHasher::ProofParameters> proofParameters(pqxx::dbtransaction& tx, const QString& storedName)
 {
     const pqxx::result rows =
@@ -94,7 +85,7 @@ std::optional<UserRow> signIn(pqxx::dbtransaction& tx, const QString& storedName
     const pqxx::row row = rows[0];
     if (row[2].is_null()) throw std::runtime_error("the users row has no database name");
     UserRow user;
-    user.id = idValue(row[0]);
+    user.id = remote_text::keyValue(row[0]);
     user.username = QString::fromUtf8(row[1].c_str());
     user.dbName = QString::fromUtf8(row[2].c_str());
     if (!row[3].is_null() && !row[4].is_null())

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/utf8.h"
 #include "app/services/remote/remote_text.h"
+#include "app/services/remote/sql_script.h"
 #include "app/services/remote/stock_objects.h"
 #include "app/services/remote/uuid_key_conversion.h"
 
@@ -41,22 +42,9 @@ void completeProductDependants(pqxx::dbtransaction& tx)
                        "CREATE INDEX IF NOT EXISTS idx_invoice_lines_product_id ON public.invoice_lines (product_id)");
     if (Conversion::tableExists(tx, s("warehouse_stock"))) {
         // The stock bookings upsert on this pair, so it must be unique under any name.
-        tx.exec0(R"SQL(
-DO $$
-DECLARE
-  warehouse_col SMALLINT;
-  product_col SMALLINT;
-BEGIN
-  SELECT attnum INTO warehouse_col FROM pg_attribute
-   WHERE attrelid = 'public.warehouse_stock'::regclass AND attname = 'warehouse_id';
-  SELECT attnum INTO product_col FROM pg_attribute
-   WHERE attrelid = 'public.warehouse_stock'::regclass AND attname = 'product_id';
-  IF NOT EXISTS (SELECT 1 FROM pg_constraint
-                  WHERE conrelid = 'public.warehouse_stock'::regclass AND contype = 'u'
-                    AND conkey = ARRAY[warehouse_col, product_col]) THEN
-    ALTER TABLE public.warehouse_stock ADD CONSTRAINT unique_warehouse_product UNIQUE (warehouse_id, product_id);
-  END IF;
-END $$)SQL");
+        tx.exec0(SqlScript::uniquePairWhenMissing(s("warehouse_stock"), s("unique_warehouse_product"),
+                                                  s("warehouse_id"), s("product_id"))
+                     .toStdString());
         tx.exec0("CREATE UNIQUE INDEX IF NOT EXISTS idx_warehouse_stock_warehouse_product ON public.warehouse_stock "
                  "(warehouse_id, product_id) WHERE deleted_at IS NULL");
         tx.exec0("CREATE INDEX IF NOT EXISTS idx_warehouse_stock_product ON public.warehouse_stock (product_id)");
@@ -88,27 +76,7 @@ void ProductKeyMigrations::migrateProducts(pqxx::dbtransaction& tx)
     // They read products and their dependants; made again with the stock functions.
     tx.exec0("DROP VIEW IF EXISTS public.product_stock_summary");
     tx.exec0("DROP VIEW IF EXISTS public.product_packages_with_calculated_qty");
-    Conversion::rebuild(tx, s("products"), R"SQL(
-CREATE TABLE public.products_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
-  barcode TEXT,
-  qr_code TEXT,
-  name TEXT NOT NULL,
-  price NUMERIC(18,6) NOT NULL DEFAULT 0,
-  cost NUMERIC(18,6) NOT NULL DEFAULT 0,
-  category TEXT NOT NULL DEFAULT '',
-  subcategory TEXT,
-  stock_qty INTEGER NOT NULL DEFAULT 0,
-  is_active BOOLEAN NOT NULL DEFAULT true,
-  vendor_ids JSONB NOT NULL DEFAULT '[]',
-  image_b64 TEXT,
-  is_recurring BOOLEAN NOT NULL DEFAULT false,
-  type TEXT NOT NULL DEFAULT 'product',
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL");
+    Conversion::rebuild(tx, s("products"), Conversion::keyedTable(s("products"), "02_products.sql"));
     tx.exec0("CREATE UNIQUE INDEX IF NOT EXISTS products_barcode_unique ON public.products (barcode) "
              "WHERE barcode IS NOT NULL");
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_products_updated ON public.products (updated_at)");
@@ -143,24 +111,13 @@ void ProductKeyMigrations::migrateProductVendors(pqxx::dbtransaction& tx)
     if (!Conversion::integerKeyed(tx, s("product_vendors"))) return;
     Conversion::fillMapping(tx, s("product_vendors"));
     Conversion::dropForeignKeysTo(tx, s("product_vendors"));
-    Conversion::rebuild(tx, s("product_vendors"), R"SQL(
-CREATE TABLE public.product_vendors_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
-  product_id UUID NOT NULL,
-  contact_id UUID NOT NULL,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ,
-  is_pushed BOOLEAN NOT NULL DEFAULT false
-))SQL",
-                         {{s("is_pushed"), s("false")}});
-    tx.exec0("ALTER TABLE public.product_vendors DROP CONSTRAINT IF EXISTS fk_product_vendors_product");
-    tx.exec0("ALTER TABLE public.product_vendors ADD CONSTRAINT fk_product_vendors_product FOREIGN KEY (product_id) "
-             "REFERENCES public.products (id) ON DELETE CASCADE");
-    tx.exec0("ALTER TABLE public.product_vendors DROP CONSTRAINT IF EXISTS fk_product_vendors_contact");
-    tx.exec0("ALTER TABLE public.product_vendors ADD CONSTRAINT fk_product_vendors_contact FOREIGN KEY (contact_id) "
-             "REFERENCES public.contacts (id) ON DELETE CASCADE");
+    Conversion::rebuild(tx, s("product_vendors"),
+                        Conversion::keyedTable(s("product_vendors"), "05_vendors_and_prices.sql", true),
+                        {{s("is_pushed"), s("false")}});
+    Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_product"), s("product_id"),
+                                  s("products"), s("CASCADE"));
+    Conversion::replaceForeignKey(tx, s("product_vendors"), s("fk_product_vendors_contact"), s("contact_id"),
+                                  s("contacts"), s("CASCADE"));
     Conversion::addConstraintWhenMissing(tx, s("product_vendors"), s("unique_product_vendor"),
                                          s("UNIQUE (product_id, contact_id)"));
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_product_vendors_product ON public.product_vendors (product_id)");
@@ -177,27 +134,11 @@ void ProductKeyMigrations::migrateRecurringPrices(pqxx::dbtransaction& tx)
     AppLogger::i(s("Migrating public.recurring_prices.id to UUID and subscriptions.recurring_price_id..."));
     Conversion::fillMapping(tx, s("recurring_prices"));
     Conversion::dropForeignKeysTo(tx, s("recurring_prices"));
-    Conversion::rebuild(tx, s("recurring_prices"), R"SQL(
-CREATE TABLE public.recurring_prices_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
-  product_id UUID NOT NULL,
-  period_value INTEGER NOT NULL,
-  period_unit TEXT NOT NULL DEFAULT 'months',
-  price_list TEXT NOT NULL,
-  price NUMERIC(18,6) NOT NULL,
-  is_active BOOLEAN NOT NULL DEFAULT true,
-  notes TEXT,
-  session_limit INTEGER,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ,
-  is_pushed BOOLEAN NOT NULL DEFAULT false
-))SQL",
-                         {{s("is_pushed"), s("false")}});
-    tx.exec0("ALTER TABLE public.recurring_prices DROP CONSTRAINT IF EXISTS fk_recurring_prices_product");
-    tx.exec0("ALTER TABLE public.recurring_prices ADD CONSTRAINT fk_recurring_prices_product FOREIGN KEY (product_id) "
-             "REFERENCES public.products (id) ON DELETE CASCADE");
+    Conversion::rebuild(tx, s("recurring_prices"),
+                        Conversion::keyedTable(s("recurring_prices"), "05_vendors_and_prices.sql", true),
+                        {{s("is_pushed"), s("false")}});
+    Conversion::replaceForeignKey(tx, s("recurring_prices"), s("fk_recurring_prices_product"), s("product_id"),
+                                  s("products"), s("CASCADE"));
     Conversion::addConstraintWhenMissing(tx, s("recurring_prices"), s("unique_recurring_price"),
                                          s("UNIQUE (product_id, period_value, period_unit, price_list, session_limit)"));
     tx.exec0("CREATE INDEX IF NOT EXISTS idx_recurring_prices_product ON public.recurring_prices (product_id)");

@@ -25,6 +25,8 @@ QString expandLine(const QString& line)
     if (kind == QLatin1String("row_security") && words.size() == 2) return SqlScript::rowSecurity(words[1]);
     if (kind == QLatin1String("constraint") && words.size() >= 4)
         return SqlScript::constraintWhenMissing(words[1], words[2], words.mid(3).join(QLatin1Char(' ')));
+    if (kind == QLatin1String("unique_pair") && words.size() == 5)
+        return SqlScript::uniquePairWhenMissing(words[1], words[2], words[3], words[4]);
     throw SqlScriptError("unknown schema shorthand: " + line.toStdString());
 }
 
@@ -83,6 +85,23 @@ QString SqlScript::constraintWhenMissing(const QString& table, const QString& na
                           "    ALTER TABLE public.%1 ADD CONSTRAINT %2 %3;\n"
                           "  END IF;\nEND $$;")
         .arg(identifier(table), identifier(name), body);
+}
+
+// Upserts name the pair, so it must be unique under whatever name it got.
+QString SqlScript::uniquePairWhenMissing(const QString& table, const QString& name, const QString& first,
+                                         const QString& second)
+{
+    return QStringLiteral("DO $$\nDECLARE\n  first_col SMALLINT;\n  second_col SMALLINT;\nBEGIN\n"
+                          "  SELECT attnum INTO first_col FROM pg_attribute\n"
+                          "   WHERE attrelid = 'public.%1'::regclass AND attname = '%3';\n"
+                          "  SELECT attnum INTO second_col FROM pg_attribute\n"
+                          "   WHERE attrelid = 'public.%1'::regclass AND attname = '%4';\n"
+                          "  IF NOT EXISTS (SELECT 1 FROM pg_constraint\n"
+                          "                  WHERE conrelid = 'public.%1'::regclass AND contype = 'u'\n"
+                          "                    AND conkey = ARRAY[first_col, second_col]) THEN\n"
+                          "    ALTER TABLE public.%1 ADD CONSTRAINT %2 UNIQUE (%3, %4);\n"
+                          "  END IF;\nEND $$;")
+        .arg(identifier(table), identifier(name), identifier(first), identifier(second));
 }
 
 }  // namespace orvo

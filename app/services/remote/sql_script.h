@@ -3,6 +3,7 @@
 //   --@ updated_at_trigger <table> [<trigger name>]
 //   --@ row_security <table>                 (RLS on, the four admit-all policies)
 //   --@ constraint <table> <name> <definition> (added only when missing)
+//   --@ unique_pair <table> <name> <first> <second> (unless the pair is unique under any name)
 // Names come from the files, never from input, and are checked anyway.
 // Stateless.
 #pragma once
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] static QString rowSecurity(const QString& table);
     [[nodiscard]] static QString constraintWhenMissing(const QString& table, const QString& name,
                                                        const QString& definition);
+    [[nodiscard]] static QString uniquePairWhenMissing(const QString& table, const QString& name, const QString& first,
+                                                       const QString& second);
 };
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/utf8.h"
 #include "app/services/remote/remote_schema.h"
+#include "app/services/remote/schema_resources.h"
 #include "app/services/remote/sql_script.h"
 
 #include <QRegularExpression>
@@ -361,6 +362,46 @@ void UuidKeyConversion::rebuild(pqxx::dbtransaction& tx, const QString& table, c
     recreateObjects(tx, oldTable, carried);
 }
 
+namespace {
+
+// The column lines of public.<table> as the schema file `file` declares it:
+// from the new line after "(" to the new line before ");".
+std::string_view declaredColumns(const QString& table, const char* file)
+{
+    const std::string_view script = SchemaResources::text(file);
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + relation(table) + " (";
+    const std::size_t start = script.find(head);
+    const std::size_t end = start == std::string_view::npos ? start : script.find("\n);", start);
+    if (end == std::string_view::npos)
+        throw std::logic_error(std::string(file) + " declares no table " + relation(table));
+    const std::size_t from = start + head.size();
+    return script.substr(from, end + 1 - from);
+}
+
+}  // namespace
+
+std::string UuidKeyConversion::declaredTable(const QString& table, const char* file)
+{
+    return "\nCREATE TABLE " + relation(table) + "_new (" + std::string(declaredColumns(table, file)) + ")";
+}
+
+std::string UuidKeyConversion::keyedTable(const QString& table, const char* file, bool pushed)
+{
+    const std::string_view columns = declaredColumns(table, file);
+    // From the end of the key's line to the start of the stamps' first line.
+    const std::size_t from = columns.find('\n', 1);
+    const std::size_t stamps = from == std::string_view::npos ? from : columns.find("\n  created_at ", from);
+    if (stamps == std::string_view::npos)
+        throw std::logic_error(std::string(file) + ": " + relation(table) + " does not end in its stamps");
+    std::string text = "\nCREATE TABLE " + relation(table) + "_new (\n  id UUID NOT NULL PRIMARY KEY,\n"
+                       "  old_id BIGINT,";
+    text.append(columns.substr(from, stamps + 1 - from));
+    text += "  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),\n"
+            "  deleted_at TIMESTAMPTZ";
+    if (pushed) text += ",\n  is_pushed BOOLEAN NOT NULL DEFAULT false";
+    return text + "\n)";
+}
+
 void UuidKeyConversion::rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                                 const std::map<QString, QString>& fixed)
 {
@@ -393,12 +434,18 @@ void UuidKeyConversion::repoint(pqxx::dbtransaction& tx, const QString& parent, 
         restoreDependants(tx, table, dependants);
         if (notNull) restoreNotNull(tx, reference.table, column, parent);
     }
-    if (!reference.foreignKey.isEmpty()) {
-        const std::string name = plainName(reference.foreignKey);
-        tx.exec0("ALTER TABLE " + table + " DROP CONSTRAINT IF EXISTS " + name);
-        tx.exec0("ALTER TABLE " + table + " ADD CONSTRAINT " + name + " FOREIGN KEY (" + column + ") REFERENCES " +
-                 relation(parent) + " (id) ON DELETE " + reference.onDelete.toStdString());
-    }
+    if (!reference.foreignKey.isEmpty())
+        replaceForeignKey(tx, reference.table, reference.foreignKey, reference.column, parent, reference.onDelete);
+}
+
+void UuidKeyConversion::replaceForeignKey(pqxx::dbtransaction& tx, const QString& table, const QString& name,
+                                          const QString& column, const QString& parent, const QString& onDelete)
+{
+    const std::string t = relation(table);
+    const std::string n = plainName(name);
+    tx.exec0("ALTER TABLE " + t + " DROP CONSTRAINT IF EXISTS " + n);
+    tx.exec0("ALTER TABLE " + t + " ADD CONSTRAINT " + n + " FOREIGN KEY (" + plainName(column) + ") REFERENCES " +
+             relation(parent) + " (id) ON DELETE " + onDelete.toStdString());
 }
 
 void UuidKeyConversion::convertInPlace(pqxx::dbtransaction& tx, const QString& table, bool withDefault)

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 namespace pqxx {
 class dbtransaction;
@@ -63,6 +64,13 @@ public:
     // indexes, constraints and triggers are made again on the new one.
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed, const RowKeys& keys);
+    // The `createNew` of a table in its current form: the UUID key and
+    // `old_id`, then the columns the table's schema file `file` declares
+    // between its key and its stamps, then created_at, updated_at, deleted_at
+    // and, when `pushed`, is_pushed.
+    [[nodiscard]] static std::string keyedTable(const QString& table, const char* file, bool pushed = false);
+    // The `createNew` of a table exactly as its schema file `file` declares it.
+    [[nodiscard]] static std::string declaredTable(const QString& table, const char* file);
     static void rebuild(pqxx::dbtransaction& tx, const QString& table, const std::string& createNew,
                         const std::map<QString, QString>& fixed = {});
 
@@ -78,6 +86,11 @@ public:
     // The update trigger, row-level security and admit-all policies of a
     // rebuilt table.
     static void addTableConventions(pqxx::dbtransaction& tx, const QString& table);
+
+    // Drops the foreign key `name` of public.<table> when there is one and adds
+    // it again: `column` to public.<parent> (id), ON DELETE `onDelete`.
+    static void replaceForeignKey(pqxx::dbtransaction& tx, const QString& table, const QString& name,
+                                  const QString& column, const QString& parent, const QString& onDelete);
 
     // Adds a named constraint unless the table has one of that name.
     static void addConstraintWhenMissing(pqxx::dbtransaction& tx, const QString& table, const QString& name,

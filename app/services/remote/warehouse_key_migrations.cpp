@@ -31,22 +31,6 @@ bool isIntegerType(const std::optional<QString>& type)
     return type == QLatin1String("integer") || type == QLatin1String("bigint") || type == QLatin1String("smallint");
 }
 
-constexpr const char* kExpensesNew = R"SQL(
-CREATE TABLE public.expenses_new (
-  id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  old_id BIGINT,
-  title TEXT NOT NULL,
-  description TEXT,
-  amount DOUBLE PRECISION NOT NULL,
-  category TEXT NOT NULL,
-  date_time TIMESTAMPTZ NOT NULL,
-  color BIGINT,
-  notes TEXT,
-  created_at TIMESTAMPTZ DEFAULT now(),
-  updated_at TIMESTAMPTZ DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL";
-
 // The old text key becomes the new key when it is a UUID (the id the
 // devices already hold) and `old_id` when it is an integer (what devices
 // match their rows by); other keys get a new UUID.
@@ -67,7 +51,7 @@ void rebuildExpensesFromTextKeys(pqxx::dbtransaction& tx)
     if (others > 0)
         AppLogger::w(QStringLiteral("%1 expenses have a key that is neither a UUID nor a number; they get new keys")
                          .arg(others));
-    Conversion::rebuild(tx, s("expenses"), kExpensesNew, {}, keys);
+    Conversion::rebuild(tx, s("expenses"), Conversion::declaredTable(s("expenses"), "23_expenses.sql"), {}, keys);
     AppLogger::i(s("PostgreSQL migration completed: expenses table restructured"));
 }
 
@@ -120,24 +104,7 @@ void WarehouseKeyMigrations::migrateWarehouses(pqxx::dbtransaction& tx)
     if (!Conversion::integerKeyed(tx, s("warehouses"))) return;
     Conversion::fillMapping(tx, s("warehouses"));
     Conversion::dropForeignKeysTo(tx, s("warehouses"));
-    Conversion::rebuild(tx, s("warehouses"), R"SQL(
-CREATE TABLE public.warehouses_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
-  name TEXT NOT NULL,
-  code TEXT NOT NULL UNIQUE,
-  address TEXT,
-  contact_info TEXT,
-  manager_name TEXT,
-  is_active BOOLEAN NOT NULL DEFAULT true,
-  is_default BOOLEAN NOT NULL DEFAULT false,
-  warehouse_type TEXT,
-  timezone TEXT,
-  custom_fields TEXT,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL");
+    Conversion::rebuild(tx, s("warehouses"), Conversion::keyedTable(s("warehouses"), "10_warehouses.sql"));
     const Conversion::Reference references[] = {
         {s("warehouse_stock"), s("warehouse_id"), s("fk_warehouse_stock_warehouse"), s("CASCADE")},
         {s("transfer_orders"), s("source_warehouse_id"), s("fk_transfer_orders_source"), s("RESTRICT")},
@@ -159,33 +126,12 @@ void WarehouseKeyMigrations::migrateTransferOrders(pqxx::dbtransaction& tx)
     Conversion::dropForeignKeysTo(tx, s("transfer_orders"));
     // The old integer keys stay in old_id, as warehouses keep theirs: devices
     // match their transfer orders by them.
-    Conversion::rebuild(tx, s("transfer_orders"), R"SQL(
-CREATE TABLE public.transfer_orders_new (
-  id UUID NOT NULL PRIMARY KEY,
-  old_id BIGINT,
-  transfer_number TEXT NOT NULL UNIQUE,
-  source_warehouse_id UUID NOT NULL,
-  destination_warehouse_id UUID NOT NULL,
-  status TEXT NOT NULL DEFAULT 'draft',
-  transfer_type TEXT NOT NULL DEFAULT 'standard',
-  requested_date TIMESTAMPTZ,
-  expected_date TIMESTAMPTZ,
-  completed_date TIMESTAMPTZ,
-  reason TEXT,
-  notes TEXT,
-  created_by TEXT,
-  approved_by TEXT,
-  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  deleted_at TIMESTAMPTZ
-))SQL");
+    Conversion::rebuild(tx, s("transfer_orders"),
+                        Conversion::keyedTable(s("transfer_orders"), "12_transfer_orders.sql"));
     const std::pair<const char*, const char*> warehouseKeys[] = {
         {"source_warehouse_id", "fk_transfer_orders_source"}, {"destination_warehouse_id", "fk_transfer_orders_dest"}};
-    for (const auto& [column, name] : warehouseKeys) {
-        tx.exec0(std::string("ALTER TABLE public.transfer_orders DROP CONSTRAINT IF EXISTS ") + name);
-        tx.exec0(std::string("ALTER TABLE public.transfer_orders ADD CONSTRAINT ") + name + " FOREIGN KEY (" + column +
-                 ") REFERENCES public.warehouses (id) ON DELETE RESTRICT");
-    }
+    for (const auto& [column, name] : warehouseKeys)
+        Conversion::replaceForeignKey(tx, s("transfer_orders"), s(name), s(column), s("warehouses"), s("RESTRICT"));
     Conversion::repoint(tx, s("transfer_orders"),
                         {s("transfer_order_lines"), s("transfer_order_id"), s("fk_transfer_order_lines_transfer"),
                          s("CASCADE"), true});

@@ -40,4 +40,17 @@ PackageInstaller::Outcome PackageInstaller::handOver(const QString& packagePath,
                                        "install it there, then start Orvo again.")};
 }
 
+PackageInstaller::Outcome PackageInstaller::afterVerification(const QString& path, bool linuxPackage,
+                                                              const Finder& find,
+                                                              const std::function<bool(const QString&)>& reveal)
+{
+    if (linuxPackage) return handOver(path, find);
+    const bool shown = reveal && reveal(path);
+    if (!shown) AppLogger::w(QStringLiteral("Could not open the folder of the update file ") + path);
+    AppLogger::i(QStringLiteral("Update verified; installing it is left to the user: ") + path);
+    return {true, QStringLiteral("The update was verified and saved to %1. Installing it is left to "
+                                 "you on this system: run the installer from that folder.")
+                      .arg(path)};
+}
+
 }  // namespace orvo

@@ -32,6 +32,12 @@ public:
         QString text;
     };
     [[nodiscard]] static Outcome handOver(const QString& packagePath, const Finder& find);
+
+    // What follows a verified installer at `path`: a Linux package is handed
+    // over as above; any other file is shown in its folder by `reveal` (when
+    // set) and installing it is left to the user, which always counts as started.
+    [[nodiscard]] static Outcome afterVerification(const QString& path, bool linuxPackage, const Finder& find,
+                                                   const std::function<bool(const QString&)>& reveal);
 };
 
 }  // namespace orvo

@@ -208,24 +208,14 @@ void SelfUpdateController::finishInstall(const QString& path, bool accepted, con
         emit installFailed(message);
         return;
     }
-    if (linuxPackage_) {
-        const auto outcome = PackageInstaller::handOver(path, findInstaller_);
-        emit stateChanged();
-        if (!outcome.started) {
-            AppLogger::e(s(kInstallErrorPrefix) + outcome.text);
-            emit installFailed(s(kInstallErrorPrefix) + outcome.text);
-            return;
-        }
-        emit installLeftToUser(path, outcome.text);
+    const auto outcome = PackageInstaller::afterVerification(path, linuxPackage_, findInstaller_, reveal_);
+    emit stateChanged();
+    if (!outcome.started) {
+        AppLogger::e(s(kInstallErrorPrefix) + outcome.text);
+        emit installFailed(s(kInstallErrorPrefix) + outcome.text);
         return;
     }
-    const bool shown = reveal_ && reveal_(path);
-    if (!shown) AppLogger::w(QStringLiteral("Could not open the folder of the update file ") + path);
-    AppLogger::i(QStringLiteral("Update verified; installing it is left to the user: ") + path);
-    emit stateChanged();
-    emit installLeftToUser(path, QStringLiteral("The update was verified and saved to %1. Installing it is left to "
-                                                "you on this system: run the installer from that folder.")
-                                     .arg(path));
+    emit installLeftToUser(path, outcome.text);
 }
 
 }  // namespace orvo

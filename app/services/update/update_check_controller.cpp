@@ -263,22 +263,13 @@ void UpdateCheckController::finishInstall(const QString& path, bool accepted, co
         emit installFailed(s(arabicActive() ? kInstallErrorArabic : kInstallErrorEnglish) + error);
         return;
     }
-    if (linuxPackage_) {
-        const auto outcome = PackageInstaller::handOver(path, findInstaller_);
-        if (!outcome.started) {
-            AppLogger::e(QStringLiteral("Error installing update"), outcome.text);
-            emit installFailed(s(arabicActive() ? kInstallErrorArabic : kInstallErrorEnglish) + outcome.text);
-            return;
-        }
-        emit installLeftToUser(path, outcome.text);
+    const auto outcome = PackageInstaller::afterVerification(path, linuxPackage_, findInstaller_, reveal_);
+    if (!outcome.started) {
+        AppLogger::e(QStringLiteral("Error installing update"), outcome.text);
+        emit installFailed(s(arabicActive() ? kInstallErrorArabic : kInstallErrorEnglish) + outcome.text);
         return;
     }
-    const bool shown = reveal_ && reveal_(path);
-    if (!shown) AppLogger::w(QStringLiteral("Could not open the folder of the update file ") + path);
-    AppLogger::i(QStringLiteral("Update verified; installing it is left to the user: ") + path);
-    emit installLeftToUser(path, QStringLiteral("The update was verified and saved to %1. Installing it is left to "
-                                                "you on this system: run the installer from that folder.")
-                                     .arg(path));
+    emit installLeftToUser(path, outcome.text);
 }
 
 }  // namespace orvo

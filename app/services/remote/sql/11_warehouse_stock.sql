@@ -14,21 +14,7 @@ CREATE TABLE IF NOT EXISTS public.warehouse_stock (
 --@ constraint warehouse_stock fk_warehouse_stock_warehouse FOREIGN KEY (warehouse_id) REFERENCES public.warehouses (id) ON DELETE CASCADE
 --@ constraint warehouse_stock fk_warehouse_stock_product FOREIGN KEY (product_id) REFERENCES public.products (id) ON DELETE CASCADE
 -- The stock bookings upsert on this pair, so it must be unique under any name.
-DO $$
-DECLARE
-  warehouse_col SMALLINT;
-  product_col SMALLINT;
-BEGIN
-  SELECT attnum INTO warehouse_col FROM pg_attribute
-   WHERE attrelid = 'public.warehouse_stock'::regclass AND attname = 'warehouse_id';
-  SELECT attnum INTO product_col FROM pg_attribute
-   WHERE attrelid = 'public.warehouse_stock'::regclass AND attname = 'product_id';
-  IF NOT EXISTS (SELECT 1 FROM pg_constraint
-                  WHERE conrelid = 'public.warehouse_stock'::regclass AND contype = 'u'
-                    AND conkey = ARRAY[warehouse_col, product_col]) THEN
-    ALTER TABLE public.warehouse_stock ADD CONSTRAINT unique_warehouse_product UNIQUE (warehouse_id, product_id);
-  END IF;
-END $$;
+--@ unique_pair warehouse_stock unique_warehouse_product warehouse_id product_id
 CREATE INDEX IF NOT EXISTS idx_warehouse_stock_warehouse ON public.warehouse_stock (warehouse_id);
 CREATE INDEX IF NOT EXISTS idx_warehouse_stock_product ON public.warehouse_stock (product_id);
 CREATE INDEX IF NOT EXISTS idx_warehouse_stock_updated ON public.warehouse_stock (updated_at);
