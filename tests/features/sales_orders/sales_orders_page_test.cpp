@@ -9,7 +9,7 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
-#include "app/features/pos/widgets/label_size_dialog.h"
+#include "app/widgets/print_dialogs/label_size_dialog.h"
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/widgets/document_list/orders_filter_popup.h"

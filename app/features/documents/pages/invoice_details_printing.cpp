@@ -11,7 +11,7 @@
 #include "app/data/data_service.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/stored_receipt.h"
-#include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/widgets/print_dialogs/print_options_dialog.h"
 #include "app/services/printing/sales_order_print_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"

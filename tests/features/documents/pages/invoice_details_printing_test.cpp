@@ -7,7 +7,7 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/pos/services/receipt_service.h"
-#include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/widgets/print_dialogs/print_options_dialog.h"
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/print_fonts.h"
 #include "app/services/printing/printer_service.h"

@@ -1,8 +1,8 @@
 // The A4 print options and the delivery label size dialogs under the
 // program's own theme, light and dark: every label, choice and button reads
 // whole (contrast, nothing cut).
-#include "app/features/pos/widgets/label_size_dialog.h"
-#include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/widgets/print_dialogs/label_size_dialog.h"
+#include "app/widgets/print_dialogs/print_options_dialog.h"
 #include "tests/support/app_look_guard.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"

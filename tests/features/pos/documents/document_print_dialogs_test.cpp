@@ -1,6 +1,6 @@
 #include "app/core/preferences.h"
-#include "app/features/pos/widgets/label_size_dialog.h"
-#include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/widgets/print_dialogs/label_size_dialog.h"
+#include "app/widgets/print_dialogs/print_options_dialog.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/label_size_dialog.h"
+#include "app/widgets/print_dialogs/label_size_dialog.h"
 
 #include "app/widgets/open_dialog.h"
 #include "app/services/printing/delivery_label.h"

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/widgets/print_dialogs/print_options_dialog.h"
 
 #include "app/widgets/open_dialog.h"
 #include "app/theme/app_theme.h"
