@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/account_settings_page.h"
 
 #include "app/features/settings/pages/change_password_dialog.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/pages/sign_out_sync_dialog.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_row.h"
@@ -22,11 +23,6 @@
 #include <QVBoxLayout>
 
 namespace orvo {
-
-namespace {
-constexpr char16_t kKey = 0xe73c;
-constexpr char16_t kLogout = 0xe9ba;
-}  // namespace
 
 AccountSettingsPage::AccountSettingsPage(SettingsServices services, AccountSettingsOptions options,
                                          const SettingsPageContext& context, QWidget* parent)
@@ -141,7 +137,7 @@ QWidget* AccountSettingsPage::buildPasswordCard(bool signedIn)
     text->setWordWrap(true);
     TextLook::apply(text, 13, QFont::Normal, theme.colors.textSecondary);
     column->addWidget(text);
-    changePassword_ = new QPushButton(MaterialIcons::icon(kKey, theme.scheme.onPrimary, 18),
+    changePassword_ = new QPushButton(MaterialIcons::icon(SettingsIcons::key, theme.scheme.onPrimary, 18),
                                       tr2("Change Password", "تغيير كلمة المرور"), content);
     changePassword_->setObjectName(QStringLiteral("changePasswordButton"));
     changePassword_->setEnabled(signedIn);
@@ -176,7 +172,7 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
                             content);
     TextLook::apply(text, 13, QFont::Normal, theme.colors.textSecondary);
     column->addWidget(text);
-    logout_ = new QPushButton(MaterialIcons::icon(kLogout, signedIn ? theme.colors.error : theme.colors.border, 18),
+    logout_ = new QPushButton(MaterialIcons::icon(SettingsIcons::logout, signedIn ? theme.colors.error : theme.colors.border, 18),
                               tr2("Logout", "تسجيل الخروج"), content);
     logout_->setObjectName(QStringLiteral("logoutButton"));
     logout_->setEnabled(signedIn);
@@ -186,7 +182,7 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
                                .arg(theme.colors.error.name(), theme.colors.border.name(), theme.colors.textSecondary.name()));
     connect(logout_, &QPushButton::clicked, this, &AccountSettingsPage::handleLogout);
     column->addWidget(logout_, 0, Qt::AlignLeading);
-    return new HighlightableSettingsCard({tr2("Sign Out", "تسجيل الخروج"), kLogout, context_.highlightNotifier,
+    return new HighlightableSettingsCard({tr2("Sign Out", "تسجيل الخروج"), SettingsIcons::logout, context_.highlightNotifier,
                                           theme.colors.error, true},
                                          content);
 }

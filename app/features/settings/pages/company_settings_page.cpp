@@ -7,6 +7,7 @@
 #include "app/domain/load_settings.h"
 #include "app/domain/save_settings.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -36,12 +37,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kImage = 0xe3f4;
-constexpr char16_t kBusiness = 0xe0af;
-constexpr char16_t kUpload = 0xf09b;
-constexpr char16_t kDelete = 0xe872;
-constexpr char16_t kStore = 0xea12;
-constexpr char16_t kPerson = 0xe7fd;
 constexpr int kLogoBox = 120;
 // A logo is a small picture: a larger one is refused before it is decoded.
 constexpr int kDecodeLimitMb = 64;
@@ -102,10 +97,10 @@ void CompanySettingsPage::build()
     logoRow->addWidget(logoBox_);
     auto* buttons = new QVBoxLayout;
     // A filled button: its icon takes the colour of its text.
-    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(kUpload, theme.scheme.onPrimary, 18)), QString(), logoBody);
+    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::upload, theme.scheme.onPrimary, 18)), QString(), logoBody);
     upload_->setObjectName(QStringLiteral("uploadLogoButton"));
     connect(upload_, &QPushButton::clicked, this, &CompanySettingsPage::pickLogo);
-    remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(kDelete, theme.colors.error, 18)),
+    remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::remove, theme.colors.error, 18)),
                               tr2("Remove Logo", "إزالة الشعار"), logoBody);
     remove_->setObjectName(QStringLiteral("removeLogoButton"));
     remove_->setStyleSheet(QStringLiteral("QPushButton { background:transparent; border:none; color:%1; }")
@@ -137,18 +132,18 @@ void CompanySettingsPage::build()
         details->addWidget(edit);
         return edit;
     };
-    companyName_ = field(tr2("Company Name", "اسم الشركة"), tr2("Enter your company name", "أدخل اسم شركتك"), kStore,
+    companyName_ = field(tr2("Company Name", "اسم الشركة"), tr2("Enter your company name", "أدخل اسم شركتك"), SettingsIcons::storefront,
                          "companyNameField");
     serverName_ = field(tr2("Server Name", "اسم الخادم"),
-                        tr2("Enter server name (e.g., Administrator)", "أدخل اسم الخادم (مثال: المدير)"), kPerson,
+                        tr2("Enter server name (e.g., Administrator)", "أدخل اسم الخادم (مثال: المدير)"), SettingsIcons::person,
                         "serverNameField");
     details->addStretch(1);
 
     const auto card = [&](const QString& title, char16_t icon, QWidget* body) {
         return new HighlightableSettingsCard({title, icon, context_.highlightNotifier, {}, false}, body);
     };
-    column->addWidget(new SettingsRow({card(tr2("Logo", "الشعار"), kImage, logoBody),
-                                       card(tr2("Company Details", "تفاصيل الشركة"), kBusiness, detailsBody)}));
+    column->addWidget(new SettingsRow({card(tr2("Logo", "الشعار"), SettingsIcons::image, logoBody),
+                                       card(tr2("Company Details", "تفاصيل الشركة"), SettingsIcons::business, detailsBody)}));
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -201,7 +196,7 @@ void CompanySettingsPage::render()
         painter.end();
         logoBox_->setPixmap(box);
     } else {
-        logoBox_->setPixmap(MaterialIcons::pixmap(kBusiness, theme.colors.textSecondary, 48));
+        logoBox_->setPixmap(MaterialIcons::pixmap(SettingsIcons::business, theme.colors.textSecondary, 48));
     }
     upload_->setText(logo_ ? tr2("Change Logo", "تغيير الشعار") : tr2("Upload Logo", "رفع الشعار"));
     remove_->setVisible(logo_.has_value());

@@ -4,6 +4,7 @@
 
 #include "app/features/core/feature_manager.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/remote/postgres_service.h"
@@ -19,7 +20,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kTune = 0xe429;
 const QString kPackaging = switches::packaging.name();
 const QString kAttributes = switches::productAttributes.name();
 }  // namespace
@@ -58,7 +58,7 @@ InventorySettingsPage::InventorySettingsPage(SettingsServices services, const Se
     rowsLayout->addWidget(attributes_);
     connect(packaging_, &SettingsSwitchRow::toggled, this, &InventorySettingsPage::togglePackaging);
     connect(attributes_, &SettingsSwitchRow::toggled, this, &InventorySettingsPage::toggleProductAttributes);
-    column->addWidget(new HighlightableSettingsCard({tr2("Features", "الميزات"), kTune, context_.highlightNotifier, {}, true},
+    column->addWidget(new HighlightableSettingsCard({tr2("Features", "الميزات"), SettingsIcons::tune, context_.highlightNotifier, {}, true},
                                                     rows));
     column->addStretch(1);
     scroll->setWidget(body);

@@ -7,6 +7,7 @@
 #include "app/features/settings/widgets/currency_field_with_presets.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_receipt_preview.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
@@ -28,14 +29,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kMoney = 0xe227;
-constexpr char16_t kReceipt = 0xe8b0;
-constexpr char16_t kWarehouse = 0xebb8;
-constexpr char16_t kLabel = 0xe892;
-constexpr char16_t kSettings = 0xe8b8;
-constexpr char16_t kPrinter = 0xe8ad;
-constexpr char16_t kList = 0xe896;
-constexpr char16_t kInfo = 0xe88e;
 
 QComboBox* comboOf(const QList<std::pair<QString, QString>>& entries, QWidget* parent)
 {
@@ -64,7 +57,7 @@ QWidget* PosSettingsPage::infoBox(const QString& text)
                            .arg(tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(box);
     auto* icon = new QLabel(box);
-    icon->setPixmap(MaterialIcons::pixmap(kInfo, theme.colors.info, 18));
+    icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::info, theme.colors.info, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(pos_cards::textLabel(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
     return box;
@@ -105,7 +98,7 @@ QWidget* PosSettingsPage::buildSettingsContent()
     preview_ = new PosReceiptPreview({state_.companyName(), state_.serverName(), state_.logo(),
                                       tr2("Thank you for your purchase!", "شكراً لتسوقكم!")});
     previewColumn->addWidget(preview_, 0, Qt::AlignHCenter);
-    column->addWidget(new SettingsRow({settingsCard(tr2("Receipt Preview", "معاينة الإيصال"), kReceipt, previewBox),
+    column->addWidget(new SettingsRow({settingsCard(tr2("Receipt Preview", "معاينة الإيصال"), SettingsIcons::receipt, previewBox),
                                        receiptSettingsCard()}));
     column->addWidget(new SettingsRow({preparationCard()}));
     column->addStretch(1);
@@ -144,7 +137,7 @@ QWidget* PosSettingsPage::currencyCard()
     column->addWidget(infoBox(tr2("Main currency will be used in POS. Receipts will show total in both currencies.",
                                   "سيتم استخدام العملة الرئيسية في نقطة البيع. ستظهر الإيصالات المجموع بكلتا العملتين.")));
     column->addStretch(1);
-    return settingsCard(tr2("Currency Settings", "إعدادات العملة"), kMoney, body);
+    return settingsCard(tr2("Currency Settings", "إعدادات العملة"), SettingsIcons::money, body);
 }
 
 QWidget* PosSettingsPage::taxCard()
@@ -175,7 +168,7 @@ QWidget* PosSettingsPage::taxCard()
                                     "عند التفعيل، أسعار المنتجات تشمل الضريبة بالفعل. لن تُضاف الضريبة إلى المجاميع."),
                                 12, QFont::Normal, theme.colors.textSecondary, body));
     column->addStretch(1);
-    return settingsCard(tr2("Tax Settings", "إعدادات الضريبة"), kReceipt, body);
+    return settingsCard(tr2("Tax Settings", "إعدادات الضريبة"), SettingsIcons::receipt, body);
 }
 
 QWidget* PosSettingsPage::warehouseCard()
@@ -202,7 +195,7 @@ QWidget* PosSettingsPage::warehouseCard()
     column->addWidget(infoBox(tr2("Changing the POS warehouse will only affect new orders.",
                                   "تغيير مستودع نقطة البيع سيؤثر فقط على الطلبات الجديدة.")));
     column->addStretch(1);
-    return settingsCard(tr2("POS Warehouse", "مستودع نقطة البيع"), kWarehouse, body);
+    return settingsCard(tr2("POS Warehouse", "مستودع نقطة البيع"), SettingsIcons::warehouse, body);
 }
 
 QWidget* PosSettingsPage::labelCard()
@@ -232,7 +225,7 @@ QWidget* PosSettingsPage::labelCard()
     ratio->addWidget(ratioBox_);
     column->addLayout(ratio);
     column->addStretch(1);
-    return settingsCard(tr2("Product Label Settings", "إعدادات ملصقات المنتجات"), kLabel, body);
+    return settingsCard(tr2("Product Label Settings", "إعدادات ملصقات المنتجات"), SettingsIcons::label, body);
 }
 
 QWidget* PosSettingsPage::receiptSettingsCard()
@@ -256,7 +249,7 @@ QWidget* PosSettingsPage::receiptSettingsCard()
     column->addWidget(printerBlock_);
     column->addStretch(1);
     Q_UNUSED(theme);
-    return settingsCard(tr2("Receipt Settings", "إعدادات الإيصال"), kSettings, body);
+    return settingsCard(tr2("Receipt Settings", "إعدادات الإيصال"), SettingsIcons::settings, body);
 }
 
 void PosSettingsPage::renderPrinterBlock()
@@ -286,7 +279,7 @@ void PosSettingsPage::renderPrinterBlock()
         head->addWidget(clear);
     }
     column->addLayout(head);
-    const QIcon printerIcon(MaterialIcons::pixmap(kPrinter, theme.scheme.primary, 18));
+    const QIcon printerIcon(MaterialIcons::pixmap(SettingsIcons::print, theme.scheme.primary, 18));
     if (!defaultPrinter_) {
         auto* select = new QPushButton(printerIcon, QStringLiteral("Select Default Printer"), inner);
         select->setObjectName(QStringLiteral("selectDefaultPrinter"));
@@ -331,7 +324,7 @@ QWidget* PosSettingsPage::preparationCard()
     connect(preparationRow_, &SettingsSwitchRow::toggled, this, &PosSettingsPage::togglePreparationPrinter);
     column->addWidget(preparationRow_);
     const ThemeData& theme = AppTheme::current();
-    auto* manage = new QPushButton(QIcon(MaterialIcons::pixmap(kList, theme.scheme.primary, 18)),
+    auto* manage = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::list, theme.scheme.primary, 18)),
                                    tr2("Manage printers", "إدارة الطابعات"), body);
     manage->setObjectName(QStringLiteral("managePreparationPrinters"));
     manage->setFlat(true);
@@ -343,7 +336,7 @@ QWidget* PosSettingsPage::preparationCard()
         }
     });
     column->addWidget(manage, 0, Qt::AlignLeading);
-    return settingsCard(tr2("Preparation Printer", "طابعة التحضير"), kPrinter, body);
+    return settingsCard(tr2("Preparation Printer", "طابعة التحضير"), SettingsIcons::print, body);
 }
 
 QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol, bool usd)
@@ -404,7 +397,7 @@ QWidget* PosSettingsPage::buildCurrencyContent()
     auto* column = new QVBoxLayout(content);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(content);
-    icon->setPixmap(MaterialIcons::pixmap(kMoney, theme.scheme.primary, 28));
+    icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::money, theme.scheme.primary, 28));
     header->addWidget(icon);
     header->addWidget(pos_cards::textLabel(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
                                 theme.scheme.onSurface, content),

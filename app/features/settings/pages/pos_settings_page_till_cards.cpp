@@ -4,6 +4,7 @@
 
 #include "app/features/settings/pages/pos_settings_page_parts.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -19,9 +20,6 @@
 namespace orvo {
 
 namespace {
-
-// The cards' title icons.
-constexpr char16_t kGrid = 0xe9b0, kCart = 0xe8cc, kPayment = 0xe8a1, kReturn = 0xe860, kTill = 0xf17e;
 
 // A frame that runs an action when clicked.
 class PosTapFrame : public QFrame {
@@ -143,7 +141,7 @@ QWidget* PosSettingsPage::productGridCard()
         tr2("Display stock count on tiles. Turn off for businesses that don't track per-item stock (restaurants, services).",
             "عرض عدد المخزون على البلاطات. أوقفه للأعمال التي لا تتتبع المخزون لكل صنف (مطاعم، خدمات)."),
         &PosSettingsValues::showStockInGrid));
-    return settingsCard(tr2("Product grid", "شبكة المنتجات"), kGrid, body, true);
+    return settingsCard(tr2("Product grid", "شبكة المنتجات"), SettingsIcons::grid, body, true);
 }
 
 QWidget* PosSettingsPage::cartCard()
@@ -156,7 +154,7 @@ QWidget* PosSettingsPage::cartCard()
             "and similar high-volume businesses.",
             "يزيل الصور المصغرة ويعرض الاسم والكمية والسعر في سطر واحد. موصى به للمطاعم والأعمال ذات الحجم العالي."),
         &PosSettingsValues::slimCartStyle));
-    return settingsCard(tr2("Cart sidebar", "شريط السلة الجانبي"), kCart, body, true);
+    return settingsCard(tr2("Cart sidebar", "شريط السلة الجانبي"), SettingsIcons::cart, body, true);
 }
 
 QWidget* PosSettingsPage::paymentMethodsCard()
@@ -181,7 +179,7 @@ QWidget* PosSettingsPage::paymentMethodsCard()
     add->addWidget(newMethodField_, 1);
     add->addWidget(button);
     column->addLayout(add);
-    return settingsCard(tr2("Payment Methods", "طرق الدفع"), kPayment, body, true);
+    return settingsCard(tr2("Payment Methods", "طرق الدفع"), SettingsIcons::payment, body, true);
 }
 
 void PosSettingsPage::renderChips()
@@ -237,7 +235,7 @@ QWidget* PosSettingsPage::returnsCard()
                                     &PosSettingsValues::allowUnreferencedReturns);
     column->addWidget(unreferencedRow_);
     column->addStretch(1);
-    return settingsCard(tr2("Returns", "المرتجعات"), kReturn, body);
+    return settingsCard(tr2("Returns", "المرتجعات"), SettingsIcons::returnArrow, body);
 }
 
 QWidget* PosSettingsPage::sessionsCard()
@@ -252,7 +250,7 @@ QWidget* PosSettingsPage::sessionsCard()
             "نقدي وملخص إغلاق الجلسة."),
         &PosSettingsValues::requirePosSessionBeforeSelling));
     column->addStretch(1);
-    return settingsCard(QStringLiteral("POS Sessions"), kTill, body);
+    return settingsCard(QStringLiteral("POS Sessions"), SettingsIcons::till, body);
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "app/data/data_service/catalogue_data_service.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/features/settings/pages/preparation_printer_form_dialog.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/printer_service.h"
 #include "app/theme/app_theme.h"
@@ -29,12 +30,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kPrintIcon = 0xe8ad;
-constexpr char16_t kEditIcon = 0xe3c9;
-constexpr char16_t kDeleteIcon = 0xe872;
-constexpr char16_t kAddIcon = 0xe145;
-constexpr char16_t kBackIcon = 0xe5c4;
-constexpr char16_t kForwardIcon = 0xe5c8;  // back on a right-to-left page
 constexpr int kFabSize = 56;
 constexpr int kFabMargin = 16;
 
@@ -82,7 +77,7 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     const ThemeData& theme = AppTheme::current();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* back = iconButton(english_ ? kBackIcon : kForwardIcon, QString(), this);
+    auto* back = iconButton(english_ ? SettingsIcons::back : SettingsIcons::forward, QString(), this);
     back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->currentPage() == this) navigator->pop();
@@ -105,7 +100,7 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     // Floats over the list's bottom end corner, above the cards.
-    add_ = new QPushButton(QIcon(MaterialIcons::pixmap(kAddIcon, theme.scheme.onPrimary, 24)), QString(), this);
+    add_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::add, theme.scheme.onPrimary, 24)), QString(), this);
     add_->setObjectName(QStringLiteral("addPrinterButton"));
     add_->setToolTip(tr2("Add printer", "إضافة طابعة"));
     add_->setIconSize(QSize(24, 24));
@@ -184,7 +179,7 @@ void PreparationPrintersPage::render()
         auto* empty = new QWidget;
         auto* column = new QVBoxLayout(empty);
         auto* icon = new QLabel(empty);
-        icon->setPixmap(MaterialIcons::pixmap(kPrintIcon, theme.colors.textSecondary, 64));
+        icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::print, theme.colors.textSecondary, 64));
         icon->setAlignment(Qt::AlignCenter);
         auto* text = new QLabel(tr2("No printers. Add a printer to auto-print kitchen tickets.",
                                     "لا توجد طابعات. أضف طابعة لطباعة تذاكر المطبخ تلقائياً."),
@@ -230,11 +225,11 @@ QWidget* PreparationPrintersPage::printerCard(const db::PreparationPrinter& prin
     texts->addWidget(name);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
-    auto* print = iconButton(kPrintIcon, tr2("Test print", "طباعة تجريبية"), card);
+    auto* print = iconButton(SettingsIcons::print, tr2("Test print", "طباعة تجريبية"), card);
     print->setObjectName(QStringLiteral("testPrintButton"));
-    auto* edit = iconButton(kEditIcon, tr2("Edit printer", "تعديل الطابعة"), card);
+    auto* edit = iconButton(SettingsIcons::edit, tr2("Edit printer", "تعديل الطابعة"), card);
     edit->setObjectName(QStringLiteral("editPrinterButton"));
-    auto* remove = iconButton(kDeleteIcon, tr2("Delete", "حذف"), card);
+    auto* remove = iconButton(SettingsIcons::remove, tr2("Delete", "حذف"), card);
     remove->setObjectName(QStringLiteral("deletePrinterButton"));
     connect(print, &QToolButton::clicked, this, [this, printer] { testPrint(printer); });
     connect(edit, &QToolButton::clicked, this, [this, printer] { addOrEdit(printer); });

@@ -8,6 +8,7 @@
 #include "app/features/settings/pages/settings_unsaved_dialog.h"
 #include "app/features/settings/widgets/section_flash_overlay.h"
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_timeline.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -28,10 +29,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kSearch = 0xe8b6;
-constexpr char16_t kSearchOff = 0xea76;
-constexpr char16_t kSave = 0xe161;
 
 std::array<SettingsPageFactory, 7>& registeredPages()
 {
@@ -101,7 +98,7 @@ void SettingsMainPage::buildHeader(QVBoxLayout* column)
     searchField_ = new QLineEdit(header);
     searchField_->setObjectName(QStringLiteral("settingsSearchField"));
     searchField_->setFixedWidth(350);
-    searchField_->addAction(MaterialIcons::icon(kSearch, theme.colors.textSecondary, 20), QLineEdit::LeadingPosition);
+    searchField_->addAction(MaterialIcons::icon(SettingsIcons::search, theme.colors.textSecondary, 20), QLineEdit::LeadingPosition);
     auto* clear = searchField_->addAction(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 18),
                                           QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearSearch"));
@@ -155,7 +152,7 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
     results->setSpacing(12);
     auto* headingRow = new QHBoxLayout;
     auto* searchIcon = new QLabel(resultsView_);
-    searchIcon->setPixmap(MaterialIcons::pixmap(kSearch, theme.colors.textSecondary, 20, devicePixelRatioF()));
+    searchIcon->setPixmap(MaterialIcons::pixmap(SettingsIcons::search, theme.colors.textSecondary, 20, devicePixelRatioF()));
     headingRow->addWidget(searchIcon);
     resultsHeading_ = new QLabel(resultsView_);
     resultsHeading_->setObjectName(QStringLiteral("resultsHeading"));
@@ -177,7 +174,7 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOff, theme.colors.textSecondary, 64, devicePixelRatioF()));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(SettingsIcons::searchOff, theme.colors.textSecondary, 64, devicePixelRatioF()));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     emptyTitle_ = new QLabel(empty);
@@ -316,7 +313,7 @@ void SettingsMainPage::refresh()
     saveSpacer_->setVisible(!dirty);
     if (dirty) {
         const QColor color = SettingsSearchItems::categories().at(selected_).color;
-        saveButton_->setIcon(MaterialIcons::icon(kSave, Qt::white, 18));
+        saveButton_->setIcon(MaterialIcons::icon(SettingsIcons::save, Qt::white, 18));
         saveButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:600;"
                                                   "padding:8px 12px;border-radius:8px;border:none}")
                                        .arg(color.name()));
