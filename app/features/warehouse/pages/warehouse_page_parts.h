@@ -20,10 +20,12 @@ class QHBoxLayout;
 class QLabel;
 class QListView;
 class QToolButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace orvo {
+
+// The body shown while a warehouse page loads: a small turning ring in its centre.
+[[nodiscard]] QWidget* makeLoadingRing(QWidget* parent);
 
 // A page's header: a frame with a line along its foot and the row of its parts.
 struct PageHeaderBar {
@@ -44,9 +46,6 @@ struct PageHeaderBar {
 
 // The thin upright line between two groups of a header's parts.
 [[nodiscard]] QFrame* makeHeaderDivider(QWidget* parent, const QString& objectName, int height, const QColor& colour);
-
-// The body shown while a warehouse page loads: a small turning ring in its centre.
-[[nodiscard]] QWidget* makeLoadingRing(QWidget* parent);
 
 // The body shown when a list has nothing: a large icon over a centred line
 // ("emptyText"), and `action` under it where given.
