@@ -2,6 +2,7 @@
 
 #include "app/features/settings/pages/change_password_dialog.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/pages/sign_out_sync_dialog.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_row.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -32,17 +32,8 @@ AccountSettingsPage::AccountSettingsPage(SettingsServices services, AccountSetti
     PostgresService& account = services_.account;
     if (!options_.dbname) options_.dbname = [&account] { return account.dbname(); };
     if (!options_.isMainUser) options_.isMainUser = [&account] { return account.isMainUser(); };
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(0, 0, 0, 24);
+    column_ = fillPageWithScrollingColumn(this).column;
     column_->setSpacing(0);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
     reload();
 }
 
@@ -60,13 +51,7 @@ void AccountSettingsPage::reload()
 
 void AccountSettingsPage::rebuild()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(column_);
     const std::optional<QString> dbname = options_.dbname();
     const bool signedIn = dbname.has_value();
     column_->addWidget(new SettingsRow({buildStatusCard(signedIn, dbname), buildPasswordCard(signedIn)}));

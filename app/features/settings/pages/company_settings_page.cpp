@@ -8,6 +8,7 @@
 #include "app/domain/save_settings.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -28,7 +29,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -71,14 +71,7 @@ QString CompanySettingsPage::tr2(const char* english, const char* arabic) const
 void CompanySettingsPage::build()
 {
     const ThemeData& theme = AppTheme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 24);
+    QVBoxLayout* column = fillPageWithScrollingColumn(this).column;
 
     auto* logoBody = new QWidget;
     auto* logoColumn = new QVBoxLayout(logoBody);
@@ -145,8 +138,6 @@ void CompanySettingsPage::build()
     column->addWidget(new SettingsRow({card(tr2("Logo", "الشعار"), SettingsIcons::image, logoBody),
                                        card(tr2("Company Details", "تفاصيل الشركة"), SettingsIcons::business, detailsBody)}));
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 }
 
 void CompanySettingsPage::reload()

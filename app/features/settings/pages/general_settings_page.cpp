@@ -4,6 +4,7 @@
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_option_tile.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -57,17 +57,10 @@ GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsServices services, const
     : QWidget(parent), services_(services), context_(context)
 {
     setObjectName(QStringLiteral("generalSettingsPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    body_ = new QWidget(scroll);
-    column_ = new QVBoxLayout(body_);
-    column_->setContentsMargins(0, 0, 0, 24);
+    const ScrollingColumn area = fillPageWithScrollingColumn(this);
+    body_ = area.body;
+    column_ = area.column;
     column_->setSpacing(0);
-    scroll->setWidget(body_);
-    outer->addWidget(scroll);
     reload();
 }
 
@@ -100,13 +93,7 @@ void GeneralSettingsPage::loadSettings()
 
 void GeneralSettingsPage::rebuild()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(column_);
     column_->addWidget(buildThemeCard());
     column_->addWidget(buildLanguageCard());
     column_->addWidget(buildNavigationCard());

@@ -1,5 +1,6 @@
 #include "app/features/settings/pages/preparation_printer_form_dialog.h"
 
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
@@ -50,14 +51,13 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     auto* title = new QLabel(windowTitle(), this);
     TextLook::apply(title, 18, QFont::DemiBold, AppTheme::current().scheme.onSurface);
     outer->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    const ScrollingColumn area = makeScrollingColumn(this);
+    QScrollArea* scroll = area.scroll;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QScreen* screen = QGuiApplication::primaryScreen();
     scroll->setMaximumHeight(screen ? int(screen->availableGeometry().height() * 0.6) : 480);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
+    QWidget* content = area.body;
+    QVBoxLayout* column = area.column;
     name_ = new QLineEdit(fields.name, content);
     name_->setObjectName(QStringLiteral("printerNameField"));
     name_->setPlaceholderText(tr2("Printer name", "اسم الطابعة"));
@@ -85,7 +85,6 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     autoPrint_->setChecked(fields.autoPrint);
     column->addWidget(autoPrint_);
     buildPrinterChoice(column, fields);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

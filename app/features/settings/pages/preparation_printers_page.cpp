@@ -6,6 +6,7 @@
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/features/settings/pages/preparation_printer_form_dialog.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/printer_service.h"
 #include "app/theme/app_theme.h"
@@ -88,17 +89,13 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     TextLook::apply(title, 20, QFont::DemiBold, theme.scheme.onSurface);
     bar->addWidget(title, 1);
     outer->addLayout(bar);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    list_ = new QVBoxLayout(body);
+    const ScrollingColumn area = makeScrollingColumn(this);
+    list_ = area.column;
     // Room under the last card so the floating button never covers its buttons.
     QMargins margins = list_->contentsMargins();
     margins.setBottom(kFabSize + kFabMargin);
     list_->setContentsMargins(margins);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(area.scroll, 1);
     // Floats over the list's bottom end corner, above the cards.
     add_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::add, theme.scheme.onPrimary, 24)), QString(), this);
     add_->setObjectName(QStringLiteral("addPrinterButton"));
@@ -167,13 +164,7 @@ QStringList PreparationPrintersPage::subtitles() const
 
 void PreparationPrintersPage::render()
 {
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(list_);
     const ThemeData& theme = AppTheme::current();
     if (printers_.empty()) {
         auto* empty = new QWidget;

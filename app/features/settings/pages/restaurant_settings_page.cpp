@@ -8,6 +8,7 @@
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/page_registry.h"
@@ -82,11 +83,9 @@ QString RestaurantSettingsPage::tr2(const char* english, const char* arabic) con
 
 void RestaurantSettingsPage::buildSettings()
 {
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
+    const ScrollingColumn area = makeScrollingColumn(stack_);
+    QWidget* body = area.body;
+    QVBoxLayout* column = area.column;
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(16);
     errorLabel_ = new QLabel(body);
@@ -99,8 +98,7 @@ void RestaurantSettingsPage::buildSettings()
     behaviourCard_ = buildBehaviourCard();
     column->addWidget(behaviourCard_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    stack_->addWidget(scroll);
+    stack_->addWidget(area.scroll);
 }
 
 QPushButton* RestaurantSettingsPage::actionButton(char16_t icon, const QString& text, QWidget* parent)

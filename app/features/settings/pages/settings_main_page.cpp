@@ -9,6 +9,7 @@
 #include "app/features/settings/widgets/section_flash_overlay.h"
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_timeline.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -160,16 +161,12 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
     headingRow->addWidget(resultsHeading_, 1);
     results->addLayout(headingRow);
     resultsStack_ = new QStackedWidget(resultsView_);
-    auto* scroll = new QScrollArea(resultsStack_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget(scroll);
-    resultsLayout_ = new QVBoxLayout(list);
+    const ScrollingColumn found = makeScrollingColumn(resultsStack_);
+    resultsLayout_ = found.column;
     resultsLayout_->setContentsMargins(0, 0, 0, 0);
     resultsLayout_->setSpacing(8);
     resultsLayout_->addStretch(1);
-    scroll->setWidget(list);
-    resultsStack_->addWidget(scroll);
+    resultsStack_->addWidget(found.scroll);
     auto* empty = new QWidget(resultsStack_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
@@ -324,13 +321,7 @@ void SettingsMainPage::refresh()
 void SettingsMainPage::rebuildCategoryList()
 {
     // Later, not now: the tapped card may be the one asking for this.
-    while (QLayoutItem* item = categoryLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(categoryLayout_);
     for (int index : SettingsSearchItems::visibleCategories(restaurantEnabled())) {
         QPointer<SettingsMainPage> self = this;
         categoryLayout_->addWidget(new SettingsCategoryCard(index, english_, index == selected_, modified_.contains(index),

@@ -1,0 +1,29 @@
+// The layout pieces the settings pages share: a frameless scrolling column
+// and the emptying of a column that is built again. UI thread.
+#pragma once
+
+class QLayout;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvo {
+
+// Takes every item out of `layout`; its widgets are hidden at once and
+// deleted later, since one of them may be the one asking.
+void clearColumnLater(QLayout* layout);
+
+// A frameless scroll area on `parent` that sizes its content to its width;
+// the content is `body` with the column `column`.
+struct ScrollingColumn {
+    QScrollArea* scroll = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+[[nodiscard]] ScrollingColumn makeScrollingColumn(QWidget* parent);
+
+// The scrolling column filling a settings category page edge to edge, with
+// the room the pages leave under their last card.
+ScrollingColumn fillPageWithScrollingColumn(QWidget* page);
+
+}  // namespace orvo
