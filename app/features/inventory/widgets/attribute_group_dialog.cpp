@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 
+#include "app/features/inventory/widgets/attribute_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
@@ -134,17 +135,9 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
     form->addRow(QString(), groupNote(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"), this));
     column->addLayout(form);
 
-    auto* actions = new QHBoxLayout;
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     auto* store = new QPushButton(productText("Save", "حفظ"), this);
     store->setObjectName(QStringLiteral("group_save"));
-    store->setDefault(true);
-    actions->addWidget(cancel, 1);
-    actions->addWidget(store, 2);
-    column->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(store, &QPushButton::clicked, this, &AttributeGroupDialog::save);
-    connect(this, &QDialog::rejected, this, [this] {
+    addCancelSaveRow(this, column, store, [this] { save(); }, [this] {
         if (done_) std::exchange(done_, {})(std::nullopt);
     });
     if (!editing) name_->setFocus();

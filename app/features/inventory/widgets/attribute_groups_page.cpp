@@ -1,10 +1,10 @@
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/attribute_dialog_parts.h"
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -73,11 +73,7 @@ AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWi
     auto* titleIcon = new QLabel(this);
     titleIcon->setObjectName(QStringLiteral("attribute_groups_title_icon"));
     titleIcon->setPixmap(MaterialIcons::pixmap(kGroupsTuneIcon, AppTheme::current().scheme.primary, 22));
-    auto* title = new QLabel(productText("Attribute groups", "مجموعات الخصائص"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = AppFonts::scaled(bold, 1.2);
-    title->setFont(bold);
+    auto* title = makeLargeBoldTitle(productText("Attribute groups", "مجموعات الخصائص"), this);
     headerAdd_ = new QPushButton(MaterialIcons::icon(kGroupsAddIcon, AppTheme::current().scheme.onPrimary, 18),
                                  productText("New attribute group", "مجموعة خصائص جديدة"), this);
     headerAdd_->setObjectName(QStringLiteral("new_attribute_group"));
@@ -317,28 +313,10 @@ void AttributeGroupsPage::editOption(const ProductAttributeOption& option, const
 
 void AttributeGroupsPage::deleteOption(const ProductAttributeOption& option, const QString& groupId)
 {
-    auto* confirm = new QDialog(window());
-    confirm->setObjectName(QStringLiteral("delete_option_dialog"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
-    auto* column = new QVBoxLayout(confirm);
-    column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
-    auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
-    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
-    remove->setObjectName(QStringLiteral("confirm_delete_option"));
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(remove);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
     const QPointer<AttributeGroupsPage> self(this);
-    const QString id = option.id;
-    connect(confirm, &QDialog::accepted, this, [self, id] {
+    askToDeleteOption(this, false, [self, id = option.id] {
         if (self && self->write([&] { ProductAttributeService(self->db_).deleteOption(id); })) self->load();
     });
-    confirm->open();
 }
 
 // A tap on a group card, outside its buttons, opens or closes its options.

@@ -1,0 +1,62 @@
+#include "app/features/inventory/widgets/attribute_dialog_parts.h"
+
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold = AppFonts::scaled(bold, 1.2);
+    title->setFont(bold);
+    return title;
+}
+
+void addCancelSaveRow(QDialog* dialog, QVBoxLayout* column, QPushButton* store, std::function<void()> save,
+                      std::function<void()> rejected)
+{
+    auto* actions = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    store->setDefault(true);
+    actions->addWidget(cancel, 1);
+    actions->addWidget(store, 2);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(store, &QPushButton::clicked, dialog, [save = std::move(save)] { save(); });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [rejected = std::move(rejected)] { rejected(); });
+}
+
+void askToDeleteOption(QWidget* parent, bool errorTone, std::function<void()> confirmed)
+{
+    auto* confirm = new QDialog(parent->window());
+    confirm->setObjectName(QStringLiteral("delete_option_dialog"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
+    auto* column = new QVBoxLayout(confirm);
+    column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
+    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
+    remove->setObjectName(QStringLiteral("confirm_delete_option"));
+    if (errorTone) remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addWidget(remove);
+    column->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
+    QObject::connect(confirm, &QDialog::accepted, confirm, [confirmed = std::move(confirmed)] { confirmed(); });
+    confirm->open();
+}
+
+}  // namespace orvo

@@ -1,0 +1,30 @@
+// The pieces the attribute pages and dialogs share: the bold page title, the
+// "Cancel" and "Save" row of their forms and the question before an option
+// is deleted. UI thread; each piece is owned by the given parent.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvo {
+
+// A bold title a fifth larger than the usual text.
+[[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);
+
+// The form's last row: "Cancel" beside the wider `store`, the default button,
+// added to `column`. `store` runs `save`; any rejection of `dialog` (Cancel,
+// Escape, closing) runs `rejected`.
+void addCancelSaveRow(QDialog* dialog, QVBoxLayout* column, QPushButton* store, std::function<void()> save,
+                      std::function<void()> rejected);
+
+// Opens "Delete this option?" over `parent`'s window; "Delete" runs
+// `confirmed`. `errorTone` paints "Delete" in the error colour.
+void askToDeleteOption(QWidget* parent, bool errorTone, std::function<void()> confirmed);
+
+}  // namespace orvo
