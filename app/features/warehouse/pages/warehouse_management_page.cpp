@@ -8,6 +8,7 @@
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/warehouse_choice.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -135,15 +136,7 @@ void WarehouseManagementPage::loadWarehouses()
 
 void WarehouseManagementPage::rebuildCards()
 {
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            // Out of the tree at once, so lookups see only the new row.
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearWarehouseRow(cards_);
     for (const auto& w : warehouses_) cards_->addWidget(buildCard(w));
     cards_->addStretch(1);
     badge_->setText(QString::number(warehouses_.size()));

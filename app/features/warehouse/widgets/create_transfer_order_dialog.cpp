@@ -245,14 +245,7 @@ void CreateTransferOrderDialog::setLoading(bool loading)
 void CreateTransferOrderDialog::handleCreate()
 {
     if (loading_) return;
-    if (!sourceId_ || !destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please select both source and destination warehouses"));
-        return;
-    }
-    if (*sourceId_ == *destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Source and destination warehouses must be different"));
-        return;
-    }
+    if (!checkTransferWarehouses(this, sourceId_, destinationId_)) return;
     if (lines_.empty()) {
         EnhancedSnackBar::showError(this, QStringLiteral("Please add at least one product to transfer"));
         return;

@@ -102,14 +102,7 @@ void QuickTransferDialog::refreshStock()
 void QuickTransferDialog::handleTransfer()
 {
     if (loading_) return;
-    if (!sourceId_ || !destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please select both source and destination warehouses"));
-        return;
-    }
-    if (*sourceId_ == *destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Source and destination warehouses must be different"));
-        return;
-    }
+    if (!checkTransferWarehouses(this, sourceId_, destinationId_)) return;
     const auto quantity = TransferInput::parseQuantity(quantity_->text());
     if (!quantity) {
         EnhancedSnackBar::showError(this, QStringLiteral("Please enter a valid quantity"));

@@ -1,5 +1,6 @@
 #include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
 #include <QDialog>
@@ -10,6 +11,20 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
+                             const std::optional<QString>& destination)
+{
+    if (!source || !destination) {
+        EnhancedSnackBar::showError(dialog, QStringLiteral("Please select both source and destination warehouses"));
+        return false;
+    }
+    if (*source == *destination) {
+        EnhancedSnackBar::showError(dialog, QStringLiteral("Source and destination warehouses must be different"));
+        return false;
+    }
+    return true;
+}
 
 QLabel* addDialogTitle(QWidget* parent, QVBoxLayout* layout, const QString& text, int pixelSize)
 {

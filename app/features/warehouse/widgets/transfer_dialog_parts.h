@@ -6,6 +6,8 @@
 
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 
+#include <optional>
+
 class QDialog;
 class QDialogButtonBox;
 class QLabel;
@@ -15,6 +17,10 @@ class QVBoxLayout;
 class QWidget;
 
 namespace orvo {
+
+// False, with the reason shown on `dialog`, unless both warehouses are chosen and differ.
+[[nodiscard]] bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
+                                           const std::optional<QString>& destination);
 
 // A bold title `pixelSize` high, added to `layout`.
 QLabel* addDialogTitle(QWidget* parent, QVBoxLayout* layout, const QString& text, int pixelSize);
