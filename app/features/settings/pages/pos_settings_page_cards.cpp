@@ -78,6 +78,18 @@ SettingsSwitchRow* PosSettingsPage::switchRowFor(const QString& title, const QSt
     return row;
 }
 
+QLineEdit* PosSettingsPage::numberFieldFor(const QString& objectName, QString PosSettingsValues::*field, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+        state_.values().*field = text;
+        edited();
+    });
+    return edit;
+}
+
 QWidget* PosSettingsPage::buildSettingsContent()
 {
     auto* scroll = new QScrollArea;
@@ -123,14 +135,8 @@ QWidget* PosSettingsPage::currencyCard()
         state_.values().mainCurrency = currencyBox_->itemData(index).toString();
         edited();
     });
-    rateField_ = new QLineEdit(body);
-    rateField_->setObjectName(QStringLiteral("exchangeRateField"));
+    rateField_ = numberFieldFor(QStringLiteral("exchangeRateField"), &PosSettingsValues::exchangeRateText, body);
     rateField_->setPlaceholderText(QStringLiteral("90000"));
-    rateField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(rateField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_.values().exchangeRateText = text;
-        edited();
-    });
     grid->addWidget(currencyBox_, 1, 0);
     grid->addWidget(rateField_, 1, 1);
     column->addLayout(grid);
@@ -149,13 +155,7 @@ QWidget* PosSettingsPage::taxCard()
     auto* taxBox = new QVBoxLayout;
     taxBox->addWidget(pos_cards::textLabel(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
     auto* taxRow = new QHBoxLayout;
-    taxField_ = new QLineEdit(body);
-    taxField_->setObjectName(QStringLiteral("taxField"));
-    taxField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(taxField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_.values().taxText = text;
-        edited();
-    });
+    taxField_ = numberFieldFor(QStringLiteral("taxField"), &PosSettingsValues::taxText, body);
     taxRow->addWidget(taxField_, 1);
     taxRow->addWidget(new QLabel(QStringLiteral("%"), body));
     taxBox->addLayout(taxRow);
