@@ -98,11 +98,9 @@ QWidget* AccountSettingsPage::buildStatusCard(bool signedIn, const std::optional
                                      options_.isMainUser() ? tr2("Owner", "المالك") : tr2("Member", "عضو"), nullptr));
     } else {
         column->addWidget(statusItem(tr2("Status", "الحالة"), tr2("Not signed in", "غير مسجل الدخول"), &theme.colors.warning));
-        auto* hint = new QLabel(tr2("Sign in to sync your data across devices and access advanced features.",
-                                    "سجّل الدخول لمزامنة بياناتك عبر الأجهزة والوصول إلى الميزات المتقدمة."),
-                                content);
-        hint->setWordWrap(true);
-        TextLook::apply(hint, 12, QFont::Normal, theme.colors.textSecondary);
+        auto* hint = makeWrappedText(tr2("Sign in to sync your data across devices and access advanced features.",
+                                         "سجّل الدخول لمزامنة بياناتك عبر الأجهزة والوصول إلى الميزات المتقدمة."),
+                                     12, QFont::Normal, theme.colors.textSecondary, content);
         column->addWidget(hint);
     }
     return new HighlightableSettingsCard(
@@ -116,11 +114,9 @@ QWidget* AccountSettingsPage::buildPasswordCard(bool signedIn)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* text = new QLabel(tr2("Update your password for both PostgreSQL and Supabase accounts.",
-                                "قم بتحديث كلمة المرور لحسابات PostgreSQL و Supabase."),
-                            content);
-    text->setWordWrap(true);
-    TextLook::apply(text, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* text = makeWrappedText(tr2("Update your password for both PostgreSQL and Supabase accounts.",
+                                     "قم بتحديث كلمة المرور لحسابات PostgreSQL و Supabase."),
+                                 13, QFont::Normal, theme.colors.textSecondary, content);
     column->addWidget(text);
     changePassword_ = new QPushButton(MaterialIcons::icon(SettingsIcons::key, theme.scheme.onPrimary, 18),
                                       tr2("Change Password", "تغيير كلمة المرور"), content);

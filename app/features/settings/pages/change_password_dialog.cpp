@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/change_password_dialog.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
 #include "app/providers/auth_provider.h"
@@ -70,11 +71,9 @@ ChangePasswordDialog::ChangePasswordDialog(AuthProvider* auth, std::function<voi
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     column->addSpacing(12);
-    auto* intro = new QLabel(tr2("Enter your current password and choose a new password.",
-                                 "أدخل كلمة المرور الحالية واختر كلمة مرور جديدة."),
-                             this);
-    intro->setWordWrap(true);
-    TextLook::apply(intro, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* intro = makeWrappedText(tr2("Enter your current password and choose a new password.",
+                                      "أدخل كلمة المرور الحالية واختر كلمة مرور جديدة."),
+                                  13, QFont::Normal, theme.colors.textSecondary, this);
     column->addWidget(intro);
     column->addSpacing(20);
     const QString labels[3] = {tr2("Current Password", "كلمة المرور الحالية"), tr2("New Password", "كلمة المرور الجديدة"),

@@ -75,10 +75,9 @@ void CompanySettingsPage::build()
 
     auto* logoBody = new QWidget;
     auto* logoColumn = new QVBoxLayout(logoBody);
-    auto* logoLine = new QLabel(tr2("Upload your company logo to appear on receipts", "ارفع شعار شركتك ليظهر على الإيصالات"),
-                                logoBody);
-    logoLine->setWordWrap(true);
-    TextLook::apply(logoLine, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* logoLine = makeWrappedText(tr2("Upload your company logo to appear on receipts",
+                                         "ارفع شعار شركتك ليظهر على الإيصالات"),
+                                     13, QFont::Normal, theme.colors.textSecondary, logoBody);
     logoColumn->addWidget(logoLine);
     auto* logoRow = new QHBoxLayout;
     logoBox_ = new QLabel(logoBody);
@@ -108,10 +107,9 @@ void CompanySettingsPage::build()
 
     auto* detailsBody = new QWidget;
     auto* details = new QVBoxLayout(detailsBody);
-    auto* detailsLine = new QLabel(tr2("Configure your company details for receipts", "تكوين تفاصيل شركتك للإيصالات"),
-                                   detailsBody);
-    detailsLine->setWordWrap(true);
-    TextLook::apply(detailsLine, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* detailsLine = makeWrappedText(tr2("Configure your company details for receipts",
+                                            "تكوين تفاصيل شركتك للإيصالات"),
+                                        13, QFont::Normal, theme.colors.textSecondary, detailsBody);
     details->addWidget(detailsLine);
     const auto field = [&](const QString& label, const QString& hint, char16_t icon, const char* name) {
         auto* caption = new QLabel(label, detailsBody);

@@ -8,6 +8,7 @@
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_receipt_preview.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
@@ -59,7 +60,7 @@ QWidget* PosSettingsPage::infoBox(const QString& text)
     auto* icon = new QLabel(box);
     icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::info, theme.colors.info, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(pos_cards::textLabel(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
+    row->addWidget(makeWrappedText(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
     return box;
 }
 
@@ -124,8 +125,8 @@ QWidget* PosSettingsPage::currencyCard()
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     auto* grid = new QGridLayout;
-    grid->addWidget(pos_cards::textLabel(tr2("Main Currency", "العملة الرئيسية"), 13, QFont::DemiBold, theme.scheme.onSurface, body), 0, 0);
-    grid->addWidget(pos_cards::textLabel(tr2("Exchange Rate (LBP per USD)", "سعر الصرف (ليرة لبنانية لكل دولار)"), 13,
+    grid->addWidget(makeWrappedText(tr2("Main Currency", "العملة الرئيسية"), 13, QFont::DemiBold, theme.scheme.onSurface, body), 0, 0);
+    grid->addWidget(makeWrappedText(tr2("Exchange Rate (LBP per USD)", "سعر الصرف (ليرة لبنانية لكل دولار)"), 13,
                               QFont::DemiBold, theme.scheme.onSurface, body),
                     0, 1);
     currencyBox_ = comboOf({{tr2("USD - US Dollar", "USD - دولار أمريكي"), QStringLiteral("USD")},
@@ -153,7 +154,7 @@ QWidget* PosSettingsPage::taxCard()
     auto* column = new QVBoxLayout(body);
     auto* top = new QHBoxLayout;
     auto* taxBox = new QVBoxLayout;
-    taxBox->addWidget(pos_cards::textLabel(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
+    taxBox->addWidget(makeWrappedText(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
     auto* taxRow = new QHBoxLayout;
     taxField_ = numberFieldFor(QStringLiteral("taxField"), &PosSettingsValues::taxText, body);
     taxRow->addWidget(taxField_, 1);
@@ -164,7 +165,7 @@ QWidget* PosSettingsPage::taxCard()
     column->addLayout(top);
     column->addWidget(switchRowFor(tr2("Tax Included in Prices", "الضريبة مشمولة في الأسعار"), {},
                                    &PosSettingsValues::taxIncluded));
-    column->addWidget(pos_cards::textLabel(tr2("When enabled, product prices already include tax. Tax will not be added to totals.",
+    column->addWidget(makeWrappedText(tr2("When enabled, product prices already include tax. Tax will not be added to totals.",
                                     "عند التفعيل، أسعار المنتجات تشمل الضريبة بالفعل. لن تُضاف الضريبة إلى المجاميع."),
                                 12, QFont::Normal, theme.colors.textSecondary, body));
     column->addStretch(1);
@@ -176,7 +177,7 @@ QWidget* PosSettingsPage::warehouseCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(pos_cards::textLabel(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
+    column->addWidget(makeWrappedText(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
                                 QFont::Normal, theme.colors.textSecondary, body));
     try {
         AppDatabase& db = options_.database();
@@ -211,8 +212,8 @@ QWidget* PosSettingsPage::labelCard()
                                    &PosSettingsValues::showQrCodeInLabels));
     auto* ratio = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(pos_cards::textLabel(tr2("Label Ratio", "نسبة الملصق"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
-    texts->addWidget(pos_cards::textLabel(tr2("Select the ratio for PDF label generation", "اختر النسبة لإنشاء ملصقات PDF"), 12,
+    texts->addWidget(makeWrappedText(tr2("Label Ratio", "نسبة الملصق"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
+    texts->addWidget(makeWrappedText(tr2("Select the ratio for PDF label generation", "اختر النسبة لإنشاء ملصقات PDF"), 12,
                                QFont::Normal, theme.colors.textSecondary, body));
     ratio->addLayout(texts, 1);
     ratioBox_ = comboOf({{QStringLiteral("52:26"), QStringLiteral("52:26")}, {QStringLiteral("58:40"), QStringLiteral("58:40")}},
@@ -265,8 +266,8 @@ void PosSettingsPage::renderPrinterBlock()
     column->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(pos_cards::textLabel(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
-    texts->addWidget(pos_cards::textLabel(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
+    texts->addWidget(makeWrappedText(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
+    texts->addWidget(makeWrappedText(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
                                theme.colors.textSecondary, inner));
     head->addLayout(texts, 1);
     if (defaultPrinter_) {
@@ -297,7 +298,7 @@ void PosSettingsPage::renderPrinterBlock()
         auto* icon = new QLabel(box);
         icon->setPixmap(printerIcon.pixmap(18, 18));
         row->addWidget(icon);
-        auto* name = pos_cards::textLabel(*defaultPrinter_, 13, QFont::Normal, theme.scheme.onSurface, box);
+        auto* name = makeWrappedText(*defaultPrinter_, 13, QFont::Normal, theme.scheme.onSurface, box);
         name->setObjectName(QStringLiteral("defaultPrinterName"));
         row->addWidget(name, 1);
         auto* change = new QPushButton(QStringLiteral("Change"), box);
@@ -345,7 +346,7 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     // A left-to-right mark first: "ل.ل LBP" would otherwise read as an Arabic line.
-    auto* label = pos_cards::textLabel(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
+    auto* label = makeWrappedText(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(label, 2);
     const auto wholeNumber = [](const QString& text) -> std::optional<double> {
@@ -399,7 +400,7 @@ QWidget* PosSettingsPage::buildCurrencyContent()
     auto* icon = new QLabel(content);
     icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::money, theme.scheme.primary, 28));
     header->addWidget(icon);
-    header->addWidget(pos_cards::textLabel(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
+    header->addWidget(makeWrappedText(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
                                 theme.scheme.onSurface, content),
                       1);
     header->addWidget(switchRowFor(tr2("Round Intermediate Values", "تقريب القيم الوسيطة"), {},
@@ -411,10 +412,10 @@ QWidget* PosSettingsPage::buildCurrencyContent()
                              .arg(theme.colors.border.name()));
     auto* rows = new QVBoxLayout(table);
     auto* head = new QHBoxLayout;
-    head->addWidget(pos_cards::textLabel(tr2("Currency", "العملة"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
-    head->addWidget(pos_cards::textLabel(tr2("Decimal Places", "الخانات العشرية"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
+    head->addWidget(makeWrappedText(tr2("Currency", "العملة"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
+    head->addWidget(makeWrappedText(tr2("Decimal Places", "الخانات العشرية"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
     head->addSpacing(12);
-    head->addWidget(pos_cards::textLabel(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
+    head->addWidget(makeWrappedText(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
     rows->addLayout(head);
     rows->addWidget(currencyRow(QStringLiteral("USD"), QStringLiteral("$"), true));
     rows->addWidget(pos_cards::thinLine(table));

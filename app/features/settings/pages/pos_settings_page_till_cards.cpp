@@ -5,6 +5,7 @@
 #include "app/features/settings/pages/pos_settings_page_parts.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -107,8 +108,8 @@ QWidget* PosSettingsPage::tileStyleOption(const QString& style, const QString& t
     radio->setObjectName(QStringLiteral("tileRadio"));
     row->addWidget(radio, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(pos_cards::textLabel(title, 14, QFont::DemiBold, theme.scheme.onSurface, option));
-    texts->addWidget(pos_cards::textLabel(description, 12, QFont::Normal, theme.colors.textSecondary, option));
+    texts->addWidget(makeWrappedText(title, 14, QFont::DemiBold, theme.scheme.onSurface, option));
+    texts->addWidget(makeWrappedText(description, 12, QFont::Normal, theme.colors.textSecondary, option));
     row->addLayout(texts, 1);
     tileOptions_.emplace_back(style, option);
     return option;
@@ -119,7 +120,7 @@ QWidget* PosSettingsPage::productGridCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(pos_cards::textLabel(tr2("Tile style", "نمط البلاطة"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
+    column->addWidget(makeWrappedText(tr2("Tile style", "نمط البلاطة"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
     auto* options = new QHBoxLayout;
     options->addWidget(tileStyleOption(
         QStringLiteral("classic"), tr2("Classic", "كلاسيكي"),
@@ -162,7 +163,7 @@ QWidget* PosSettingsPage::paymentMethodsCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(pos_cards::textLabel(tr2("Manage accepted payment methods", "إدارة طرق الدفع المقبولة"), 13, QFont::Normal,
+    column->addWidget(makeWrappedText(tr2("Manage accepted payment methods", "إدارة طرق الدفع المقبولة"), 13, QFont::Normal,
                                 theme.colors.textSecondary, body));
     chips_ = new QWidget(body);
     chips_->setObjectName(QStringLiteral("paymentChips"));
@@ -205,7 +206,7 @@ void PosSettingsPage::renderChips()
                                      cash ? theme.scheme.primary.name() : theme.colors.border.name()));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(12, 4, cash ? 12 : 4, 4);
-        row->addWidget(pos_cards::textLabel(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
+        row->addWidget(makeWrappedText(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
         if (!cash) {
             auto* remove = new QToolButton(chip);
             remove->setObjectName(QStringLiteral("removeChip"));

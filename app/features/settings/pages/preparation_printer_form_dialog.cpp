@@ -22,9 +22,7 @@ namespace orvo {
 namespace {
 QLabel* formLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    TextLook::apply(label, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface);
+    auto* label = makeWrappedText(text, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface, parent);
     return label;
 }
 }  // namespace

@@ -1,9 +1,20 @@
 #include "app/features/settings/widgets/settings_page_layout.h"
 
+#include "app/widgets/text_look.h"
+
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+QLabel* makeWrappedText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    TextLook::apply(label, pixelSize, weight, color);
+    return label;
+}
 
 ScrollingColumn makeScrollingColumn(QWidget* parent)
 {

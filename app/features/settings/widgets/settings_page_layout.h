@@ -1,13 +1,22 @@
-// The layout pieces the settings pages share: a frameless scrolling column
-// and the emptying of a column that is built again. UI thread.
+// The pieces the settings pages share: a frameless scrolling column, the
+// emptying of a column that is built again and the wrapped text label. UI
+// thread.
 #pragma once
 
+#include <QFont>
+
+class QColor;
+class QLabel;
 class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 namespace orvo {
+
+// A label that wraps its text, in `pixelSize`, `weight` and `color`.
+[[nodiscard]] QLabel* makeWrappedText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                                      QWidget* parent);
 
 // Takes every item out of `layout`; its widgets are hidden at once and
 // deleted later, since one of them may be the one asking.
