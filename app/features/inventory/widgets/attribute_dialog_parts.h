@@ -5,14 +5,20 @@
 
 #include <functional>
 
+class QColor;
 class QDialog;
 class QLabel;
 class QPushButton;
 class QString;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace orvo {
+
+// A flat icon button in `tone`, named `name`, its tip also its accessible name.
+[[nodiscard]] QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QString& tip, const char* name,
+                                                   QWidget* parent);
 
 // A bold title a fifth larger than the usual text.
 [[nodiscard]] QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent);

@@ -100,18 +100,10 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
-    auto* edit = new QToolButton(card);
-    edit->setObjectName(QStringLiteral("detail_edit_option"));
-    edit->setIcon(MaterialIcons::icon(0xe3c9 /* edit */, colours.info, 18));
-    edit->setToolTip(productText("Edit", "تعديل"));
-    edit->setAccessibleName(edit->toolTip());
-    edit->setAutoRaise(true);
-    auto* remove = new QToolButton(card);
-    remove->setObjectName(QStringLiteral("detail_delete_option"));
-    remove->setIcon(MaterialIcons::icon(0xe872 /* delete */, colours.error, 18));
-    remove->setToolTip(productText("Delete", "حذف"));
-    remove->setAccessibleName(remove->toolTip());
-    remove->setAutoRaise(true);
+    auto* edit =
+        makeAttributeIconButton(0xe3c9 /* edit */, colours.info, productText("Edit", "تعديل"), "detail_edit_option", card);
+    auto* remove =
+        makeAttributeIconButton(0xe872 /* delete */, colours.error, productText("Delete", "حذف"), "detail_delete_option", card);
     connect(edit, &QToolButton::clicked, this, [this, option] { editOption(option); });
     connect(remove, &QToolButton::clicked, this, [this, option] { deleteOption(option); });
     row->addWidget(edit);

@@ -35,17 +35,6 @@ constexpr char16_t kGroupsOpenIcon = 0xe5c5;    // arrow_drop_down
 // A closed group's chevron points the way the page reads.
 constexpr char16_t kGroupsClosedRtlIcon = 0xe5cb;  // chevron_left
 
-QToolButton* groupSymbolButton(char16_t icon, const QColor& tone, const QString& tip, const char* name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(MaterialIcons::icon(icon, tone, 18));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 QLabel* groupBadge(const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* badge = new QLabel(text, parent);
@@ -204,7 +193,7 @@ QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupF
     badges->addStretch();
     texts->addLayout(badges);
     row->addLayout(texts, 1);
-    auto* edit = groupSymbolButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_group_edit", card);
+    auto* edit = makeAttributeIconButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_group_edit", card);
     connect(edit, &QToolButton::clicked, this, [this, id] { editGroup(id); });
     row->addWidget(edit);
     auto* chevron = new QLabel(card);
@@ -254,9 +243,9 @@ QWidget* AttributeGroupsPage::buildOptionRow(const ProductAttributeOption& optio
         line->addWidget(badge);
     }
     line->addStretch();
-    auto* edit = groupSymbolButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_option_edit", row);
+    auto* edit = makeAttributeIconButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_option_edit", row);
     auto* remove =
-        groupSymbolButton(kGroupsDeleteIcon, colours.error, productText("Delete", "حذف"), "attribute_option_delete", row);
+        makeAttributeIconButton(kGroupsDeleteIcon, colours.error, productText("Delete", "حذف"), "attribute_option_delete", row);
     connect(edit, &QToolButton::clicked, this, [this, option, groupId] { editOption(option, groupId); });
     connect(remove, &QToolButton::clicked, this, [this, option, groupId] { deleteOption(option, groupId); });
     line->addWidget(edit);
