@@ -1,6 +1,7 @@
 #include "app/features/inventory/widgets/attribute_dialog_parts.h"
 
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -13,6 +14,16 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height)
+{
+    dialog->setObjectName(QString::fromLatin1(objectName));
+    dialog->setLayoutDirection(LocaleService::instance().layoutDirection());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(title);
+    dialog->resize(width, height);
+}
 
 QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QString& tip, const char* name,
                                      QWidget* parent)

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace orvo {
 
+// The attribute dialogs' common start: `dialog` named `objectName`, modal,
+// deleted once closed, laid out the way the program reads, titled and sized.
+void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height);
+
 // A flat icon button in `tone`, named `name`, its tip also its accessible name.
 [[nodiscard]] QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QString& tip, const char* name,
                                                    QWidget* parent);

@@ -74,14 +74,11 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
                                            QWidget* parent)
     : QDialog(parent), done_(std::move(done)), displayOrder_(displayOrder)
 {
-    setObjectName(QStringLiteral("attribute_group_dialog"));
-    setLayoutDirection(LocaleService::instance().layoutDirection());
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    resize(480, 760);
+    prepareAttributeDialog(this, "attribute_group_dialog",
+                           editing ? productText("Edit attribute group", "تعديل مجموعة الخصائص")
+                                   : productText("New attribute group", "مجموعة خصائص جديدة"),
+                           480, 760);
     const AttributeGroupFormData start = initial.value_or(AttributeGroupFormData{});
-    setWindowTitle(editing ? productText("Edit attribute group", "تعديل مجموعة الخصائص")
-                           : productText("New attribute group", "مجموعة خصائص جديدة"));
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
     QFont bold = title->font();

@@ -27,12 +27,8 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
                                              QWidget* parent)
     : QDialog(parent), done_(std::move(done)), option_(option)
 {
-    setObjectName(QStringLiteral("attribute_option_dialog"));
-    setLayoutDirection(LocaleService::instance().layoutDirection());
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    setWindowTitle(editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));
-    resize(420, 360);
+    prepareAttributeDialog(this, "attribute_option_dialog",
+                           editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"), 420, 360);
     auto* column = new QVBoxLayout(this);
     const QColor primary = AppTheme::current().scheme.primary;
     auto* head = new QHBoxLayout;

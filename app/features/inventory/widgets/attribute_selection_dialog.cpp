@@ -40,12 +40,7 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
                                                    const QString& productName, Done done, QWidget* parent)
     : QDialog(parent), selection_(std::move(groups)), done_(std::move(done))
 {
-    setObjectName(QStringLiteral("attribute_selection_dialog"));
-    setLayoutDirection(LocaleService::instance().layoutDirection());
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    setWindowTitle(productName);
-    resize(420, 520);
+    prepareAttributeDialog(this, "attribute_selection_dialog", productName, 420, 520);
     auto* column = new QVBoxLayout(this);
     auto* title = makeLargeBoldTitle(productName, this);
     column->addWidget(title);
