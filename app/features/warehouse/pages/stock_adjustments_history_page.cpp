@@ -116,8 +116,7 @@ void StockAdjustmentsHistoryPage::buildHeader()
 
 void StockAdjustmentsHistoryPage::buildBody()
 {
-    body_ = new QStackedWidget(this);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(this);
     list_ = new QListView;
     auto* delegate = new StockAdjustmentCardDelegate(list_);
     body_->addWidget(makeCardListBox(body_, list_, QStringLiteral("historyList"), model_, delegate, {12, 12, 12, 0}));

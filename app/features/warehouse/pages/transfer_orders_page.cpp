@@ -67,9 +67,7 @@ void TransferOrdersPage::buildHeader()
     auto* refresh = makeHeaderIconButton(header, QStringLiteral("refreshButton"), 0xe5d5, warehouseText("Refresh", "تحديث"));
     connect(refresh, &QToolButton::clicked, this, &TransferOrdersPage::loadTransfers);
     row->addWidget(refresh);
-    auto* create = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), warehouseText("New Transfer", "تحويل جديد"), header);
-    create->setObjectName(QStringLiteral("newTransferButton"));
-    create->setToolTip(warehouseText("New Transfer", "تحويل جديد"));
+    auto* create = makeHeaderAddButton(header, QStringLiteral("newTransferButton"), warehouseText("New Transfer", "تحويل جديد"));
     const QColor primary = palette().color(QPalette::Highlight);
     // Tall enough for its radius: one above half the height is drawn square.
     create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
@@ -82,8 +80,7 @@ void TransferOrdersPage::buildHeader()
 
 void TransferOrdersPage::buildBody()
 {
-    body_ = new QStackedWidget(this);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(this);
     list_ = new QListView;
     auto* delegate = new TransferOrderCardDelegate(model_, list_);
     body_->addWidget(makeCardListBox(body_, list_, QStringLiteral("transfersList"), model_, delegate, {16, 12, 16, 0}));

@@ -87,9 +87,7 @@ void WarehouseManagementPage::buildHeader()
     auto* refresh = makeHeaderIconButton(header, {}, 0xe5d5, warehouseText("Refresh", "تحديث"));
     connect(refresh, &QToolButton::clicked, this, &WarehouseManagementPage::loadWarehouses);
     row->addWidget(refresh);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), warehouseText("Add Warehouse", "إضافة مستودع"), header);
-    add->setObjectName(QStringLiteral("addWarehouseButton"));
-    add->setToolTip(warehouseText("Add Warehouse", "إضافة مستودع"));
+    auto* add = makeHeaderAddButton(header, QStringLiteral("addWarehouseButton"), warehouseText("Add Warehouse", "إضافة مستودع"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
                                       "font-weight: 600; }")
                            .arg(AppTheme::current().scheme.primary.name()));
@@ -100,8 +98,7 @@ void WarehouseManagementPage::buildHeader()
 
 void WarehouseManagementPage::buildBody()
 {
-    body_ = new QStackedWidget(this);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(this);
 
     auto* create = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18),
                                    warehouseText("Create Warehouse", "إنشاء مستودع"), body_);

@@ -9,10 +9,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+QWidget* makeLoadingRing(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("loadingRing"));
+    auto* layout = new QVBoxLayout(box);
+    auto* ring = new BusySpinner(28, box);
+    ring->setColor(AppTheme::current().scheme.primary);
+    layout->addWidget(ring, 0, Qt::AlignCenter);
+    return box;
+}
+
+}  // namespace
 
 PageHeaderBar makePageHeader(QWidget* parent, const QString& objectName, int sideMargin, int topMargin)
 {
@@ -61,15 +78,19 @@ QFrame* makeHeaderDivider(QWidget* parent, const QString& objectName, int height
     return divider;
 }
 
-QWidget* makeLoadingRing(QWidget* parent)
+QStackedWidget* makeLoadingStack(QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("loadingRing"));
-    auto* layout = new QVBoxLayout(box);
-    auto* ring = new BusySpinner(28, box);
-    ring->setColor(AppTheme::current().scheme.primary);
-    layout->addWidget(ring, 0, Qt::AlignCenter);
-    return box;
+    auto* stack = new QStackedWidget(parent);
+    stack->addWidget(makeLoadingRing(stack));
+    return stack;
+}
+
+QPushButton* makeHeaderAddButton(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), text, parent);
+    add->setObjectName(objectName);
+    add->setToolTip(text);
+    return add;
 }
 
 EmptyState makeEmptyState(QWidget* parent, char16_t icon, const QString& text, QWidget* action)

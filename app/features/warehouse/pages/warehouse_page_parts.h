@@ -1,7 +1,7 @@
-// The parts the warehouse pages share: the header bar with its title and
-// count, the loading ring, the empty state, the card list in its margins and
-// the newest-wins load on a worker. UI thread; each part is owned by the
-// given parent.
+// The parts the warehouse pages share: the header bar with its title, count
+// and buttons, the body that starts with a loading ring, the empty state, the
+// card list in its margins and the newest-wins load on a worker. UI thread;
+// each part is owned by the given parent.
 #pragma once
 
 #include "app/features/warehouse/widgets/worker_read.h"
@@ -19,13 +19,20 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QListView;
+class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
 namespace orvo {
 
-// The body shown while a warehouse page loads: a small turning ring in its centre.
-[[nodiscard]] QWidget* makeLoadingRing(QWidget* parent);
+// A page's body of stacked states, first the one shown while the page loads:
+// a small turning ring in its centre.
+[[nodiscard]] QStackedWidget* makeLoadingStack(QWidget* parent);
+
+// The filled header button that adds an item: a white plus before `text`,
+// which is also its tip.
+[[nodiscard]] QPushButton* makeHeaderAddButton(QWidget* parent, const QString& objectName, const QString& text);
 
 // A page's header: a frame with a line along its foot and the row of its parts.
 struct PageHeaderBar {

@@ -152,8 +152,7 @@ void WarehouseStockPage::buildBody(QWidget* content)
     warehouseRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     content->layout()->addWidget(warehouseRow_);
 
-    body_ = new QStackedWidget(content);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(content);
     auto* none = new QLabel(text("No products found", "لم يتم العثور على منتجات"), body_);
     none->setObjectName(QStringLiteral("noProducts"));
     none->setAlignment(Qt::AlignCenter);
