@@ -1,7 +1,7 @@
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/inventory/widgets/attribute_dialog_parts.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"

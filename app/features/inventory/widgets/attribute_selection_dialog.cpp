@@ -1,6 +1,6 @@
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
 
-#include "app/features/inventory/widgets/attribute_dialog_parts.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"

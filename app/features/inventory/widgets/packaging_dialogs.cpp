@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/packaging_dialogs.h"
 
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -25,15 +26,6 @@ namespace {
 
 constexpr char16_t kPackagingDialogIcon = 0xe1a1;  // inventory_2
 constexpr char16_t kPackagingCheckIcon = 0xe5ca;    // check
-
-QDialog* packagingDialog(QWidget* page, const QString& title)
-{
-    auto* dialog = new QDialog(page ? page->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    return dialog;
-}
 
 // The whole number of at least 1 that `text` reads as, else nothing.
 std::optional<qint64> wholeQuantity(const QString& text)
@@ -137,7 +129,7 @@ void markBaseRow(const BaseRow& row, bool chosen)
 void PackagingDialogs::createPackage(QWidget* page, const QString& defaultName,
                                      std::function<void(NewPackageForm)> created)
 {
-    QDialog* dialog = packagingDialog(page, productText("Create Package", "إنشاء عبوة"));
+    QDialog* dialog = makeProductDialog(page, productText("Create Package", "إنشاء عبوة"));
     dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
     auto* form = new QFormLayout;
@@ -173,7 +165,7 @@ void PackagingDialogs::selectBaseProduct(QWidget* page, const std::vector<Produc
                                          const std::optional<BaseProductChoice>& current,
                                          std::function<void(BaseProductChoice)> chosen)
 {
-    QDialog* dialog = packagingDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
+    QDialog* dialog = makeProductDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
     if (page) dialog->resize(page->window()->width() * 9 / 10, page->window()->height() * 7 / 10);
     auto* column = new QVBoxLayout(dialog);
     auto* search = new QLineEdit(dialog);

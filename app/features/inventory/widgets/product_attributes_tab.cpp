@@ -1,7 +1,7 @@
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 
 #include "app/data/app_database.h"
-#include "app/features/inventory/widgets/attribute_dialog_parts.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/widgets/deferred_delete.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"

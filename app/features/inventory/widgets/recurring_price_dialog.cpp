@@ -1,7 +1,7 @@
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/inventory/widgets/attribute_dialog_parts.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"

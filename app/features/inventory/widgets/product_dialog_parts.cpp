@@ -1,4 +1,4 @@
-#include "app/features/inventory/widgets/attribute_dialog_parts.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/l10n/locale_service.h"
@@ -14,6 +14,15 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+QDialog* makeProductDialog(QWidget* page, const QString& title)
+{
+    auto* dialog = new QDialog(page ? page->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    return dialog;
+}
 
 void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height)
 {

@@ -1,6 +1,7 @@
-// The pieces the attribute pages and dialogs share: the bold page title, the
-// "Cancel" and "Save" row of their forms and the question before an option
-// is deleted. UI thread; each piece is owned by the given parent.
+// The pieces the product screens' pages and dialogs share: the dialog's
+// start, the bold page title, the flat icon button, the "Cancel" and "Save"
+// row of the attribute forms and the question before an option is deleted.
+// UI thread; each piece is owned by the given parent.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,9 @@ class QVBoxLayout;
 class QWidget;
 
 namespace orvo {
+
+// A modal dialog over `page`'s window, titled `title`, deleted once closed.
+[[nodiscard]] QDialog* makeProductDialog(QWidget* page, const QString& title);
 
 // The attribute dialogs' common start: `dialog` named `objectName`, modal,
 // deleted once closed, laid out the way the program reads, titled and sized.
