@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/contacts/widgets/attachment_chip.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
@@ -203,12 +204,8 @@ QWidget* ContactNotesSection::buildItem(const ContactNoteListing& note, QWidget*
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
         for (int i = 0; i < note.attachmentNames.size(); ++i) {
-            const bool image = note.attachmentTypes.value(i).startsWith(QLatin1String("image/"));
-            auto* chip = new QPushButton(MaterialIcons::icon(image ? 0xe3f4 : 0xe226, theme.scheme.primary, 12),
-                                         ContactFormats::chipName(note.attachmentNames[i], 12, 9), item);
-            chip->setObjectName(QStringLiteral("attachmentChip"));
-            chip->setFlat(true);
-            chip->setCursor(Qt::PointingHandCursor);
+            auto* chip = makeAttachmentChip(note.attachmentNames[i], note.attachmentTypes.value(i), theme.scheme.primary, 12,
+                                            12, 9, item);
             chip->setToolTip(note.attachmentNames[i]);
             const qint64 id = note.id;
             connect(chip, &QPushButton::clicked, this, [this, id, i] { showAttachment(id, i); });
