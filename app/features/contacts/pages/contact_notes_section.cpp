@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/contacts/widgets/attachment_chip.h"
+#include "app/features/contacts/widgets/note_chips.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
@@ -79,10 +79,8 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
                               .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
     header->addWidget(count_);
     header->addStretch();
-    add_ = new QPushButton(MaterialIcons::icon(0xe145, primary, 14), contactText("Add", "إضافة"), this);
-    add_->setObjectName(QStringLiteral("addNoteChip"));
-    add_->setFlat(true);
-    add_->setCursor(Qt::PointingHandCursor);
+    add_ = makeFlatChip(MaterialIcons::icon(0xe145, primary, 14), contactText("Add", "إضافة"), QStringLiteral("addNoteChip"),
+                        this);
     connect(add_, &QPushButton::clicked, this, &ContactNotesSection::showAddNoteDialog);
     header->addWidget(add_);
     v->addLayout(header);
@@ -94,10 +92,7 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
     auto* f = new QVBoxLayout(footer_);
     f->setContentsMargins(0, 0, 0, 0);
     f->addWidget(line(footer_));
-    viewAll_ = new QPushButton(footer_);
-    viewAll_->setObjectName(QStringLiteral("notesViewAll"));
-    viewAll_->setFlat(true);
-    viewAll_->setCursor(Qt::PointingHandCursor);
+    viewAll_ = makeFlatChip({}, {}, QStringLiteral("notesViewAll"), footer_);
     connect(viewAll_, &QPushButton::clicked, this, &ContactNotesSection::viewAllRequested);
     f->addWidget(viewAll_);
     v->addWidget(footer_);
