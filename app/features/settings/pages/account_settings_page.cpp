@@ -107,17 +107,23 @@ QWidget* AccountSettingsPage::buildStatusCard(bool signedIn, const std::optional
         {tr2("Account Status", "حالة الحساب"), MaterialIcons::person, context_.highlightNotifier, {}, false}, content);
 }
 
+QVBoxLayout* AccountSettingsPage::actionCardColumn(QWidget* content, QLabel* intro)
+{
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(intro);
+    return column;
+}
+
 QWidget* AccountSettingsPage::buildPasswordCard(bool signedIn)
 {
     const ThemeData& theme = AppTheme::current();
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto* text = makeWrappedText(tr2("Update your password for both PostgreSQL and Supabase accounts.",
-                                     "قم بتحديث كلمة المرور لحسابات PostgreSQL و Supabase."),
-                                 13, QFont::Normal, theme.colors.textSecondary, content);
-    column->addWidget(text);
+    QVBoxLayout* column =
+        actionCardColumn(content, makeWrappedText(tr2("Update your password for both PostgreSQL and Supabase accounts.",
+                                                      "قم بتحديث كلمة المرور لحسابات PostgreSQL و Supabase."),
+                                                  13, QFont::Normal, theme.colors.textSecondary, content));
     changePassword_ = new QPushButton(MaterialIcons::icon(SettingsIcons::key, theme.scheme.onPrimary, 18),
                                       tr2("Change Password", "تغيير كلمة المرور"), content);
     changePassword_->setObjectName(QStringLiteral("changePasswordButton"));
@@ -146,13 +152,10 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
 {
     const ThemeData& theme = AppTheme::current();
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
     auto* text = new QLabel(tr2("Sign out of your account. Your local data will be preserved.", "تسجيل الخروج من حسابك"),
                             content);
     TextLook::apply(text, 13, QFont::Normal, theme.colors.textSecondary);
-    column->addWidget(text);
+    QVBoxLayout* column = actionCardColumn(content, text);
     logout_ = new QPushButton(MaterialIcons::icon(SettingsIcons::logout, signedIn ? theme.colors.error : theme.colors.border, 18),
                               tr2("Logout", "تسجيل الخروج"), content);
     logout_->setObjectName(QStringLiteral("logoutButton"));
