@@ -273,7 +273,7 @@ void PreparationPrintersPage::store(const std::optional<db::PreparationPrinter>&
     const PreparationPrinterFormResult result = *form_->result();
     const std::optional<QString> filter =
         result.categories.isEmpty() ? std::nullopt : std::optional<QString>(result.categories.join(QLatin1Char(',')));
-    try {
+    writeThenLoad(QStringLiteral("Failed to save a preparation printer"), [&] {
         if (!existing) {
             auto row = db::PreparationPrintersCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                                 result.name);
@@ -297,8 +297,15 @@ void PreparationPrintersPage::store(const std::optional<db::PreparationPrinter>&
             change.isPushed = false;
             database().preparationPrinters().updateByKey(change);
         }
+    });
+}
+
+void PreparationPrintersPage::writeThenLoad(const QString& failure, const std::function<void()>& write)
+{
+    try {
+        write();
     } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Failed to save a preparation printer"), error);
+        AppLogger::e(failure, error);
         showError(QString::fromUtf8(error.what()));
         return;
     }
@@ -318,7 +325,7 @@ void PreparationPrintersPage::deletePrinter(const db::PreparationPrinter& printe
     const QString id = printer.id;
     connect(confirm_, &QMessageBox::buttonClicked, this, [this, yes, id](QAbstractButton* clicked) {
         if (clicked != yes) return;
-        try {
+        writeThenLoad(QStringLiteral("Failed to delete a preparation printer"), [&] {
             db::PreparationPrintersCompanion change;
             change.id = id;
             const sql::DateTime now = sql::DateTime::currentDateTime();
@@ -326,12 +333,7 @@ void PreparationPrintersPage::deletePrinter(const db::PreparationPrinter& printe
             change.updatedAt = now;
             change.isPushed = false;
             database().preparationPrinters().updateByKey(change);
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Failed to delete a preparation printer"), error);
-            showError(QString::fromUtf8(error.what()));
-            return;
-        }
-        load();
+        });
     });
     confirm_->open();
 }
