@@ -195,8 +195,7 @@ void AccountSettingsPage::handleLogout()
     box->setObjectName(QStringLiteral("logoutDialog"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 20, 24, 16);
-    auto* title = new QLabel(tr2("Logout", "تسجيل الخروج"), box);
-    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
+    auto* title = makeHeading(tr2("Logout", "تسجيل الخروج"), 18, box);
     column->addWidget(title);
     column->addWidget(new QLabel(tr2("Are you sure you want to logout?", "هل أنت متأكد من تسجيل الخروج؟"), box));
     auto* buttons = new QHBoxLayout;

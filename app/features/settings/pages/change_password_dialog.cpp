@@ -66,8 +66,7 @@ ChangePasswordDialog::ChangePasswordDialog(AuthProvider* auth, std::function<voi
     lock->setStyleSheet(QStringLiteral("QLabel#passwordDialogLock { background:%1; border-radius:8px; }")
                             .arg(tint.name(QColor::HexArgb)));
     titleRow->addWidget(lock);
-    auto* title = new QLabel(tr2("Change Password", "تغيير كلمة المرور"), this);
-    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
+    auto* title = makeHeading(tr2("Change Password", "تغيير كلمة المرور"), 18, this);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     column->addSpacing(12);

@@ -46,8 +46,7 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     setWindowTitle(fields.isNew ? tr2("Add printer", "إضافة طابعة") : tr2("Edit printer", "تعديل الطابعة"));
     setFixedWidth(400);
     auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
-    TextLook::apply(title, 18, QFont::DemiBold, AppTheme::current().scheme.onSurface);
+    auto* title = makeHeading(windowTitle(), 18, this);
     outer->addWidget(title);
     const ScrollingColumn area = makeScrollingColumn(this);
     QScrollArea* scroll = area.scroll;

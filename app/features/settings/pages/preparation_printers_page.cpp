@@ -84,9 +84,8 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
         if (Navigator* navigator = Navigator::root(); navigator && navigator->currentPage() == this) navigator->pop();
     });
     bar->addWidget(back);
-    auto* title = new QLabel(tr2("Preparation printers", "طابعات التحضير"), this);
+    auto* title = makeHeading(tr2("Preparation printers", "طابعات التحضير"), 20, this);
     title->setObjectName(QStringLiteral("pageTitle"));
-    TextLook::apply(title, 20, QFont::DemiBold, theme.scheme.onSurface);
     bar->addWidget(title, 1);
     outer->addLayout(bar);
     const ScrollingColumn area = makeScrollingColumn(this);

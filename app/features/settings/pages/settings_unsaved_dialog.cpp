@@ -28,9 +28,8 @@ void SettingsUnsavedDialog::ask(QWidget* over, bool english, std::function<void(
     auto* icon = new QLabel(box);
     icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, theme.colors.warning, 24, box->devicePixelRatioF()));
     titleRow->addWidget(icon);
-    auto* title = new QLabel(tr2("Unsaved Changes", "تغييرات غير محفوظة"), box);
+    auto* title = makeHeading(tr2("Unsaved Changes", "تغييرات غير محفوظة"), 18, box);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     auto* message = makeWrappedText(tr2("You have unsaved changes. What would you like to do?",

@@ -1,6 +1,7 @@
 #include "app/features/settings/widgets/pos_printer_dialog.h"
 
 #include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -34,8 +35,7 @@ PosPrinterDialog::PosPrinterDialog(const std::vector<SystemPrinter>& printers, c
     auto* column = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(iconLabel(SettingsIcons::print, theme.scheme.primary, 24, this));
-    auto* heading = new QLabel(QStringLiteral("Select Default Printer"), this);
-    TextLook::apply(heading, 18, QFont::DemiBold, theme.scheme.onSurface);
+    auto* heading = makeHeading(QStringLiteral("Select Default Printer"), 18, this);
     title->addWidget(heading, 1);
     column->addLayout(title);
     if (printers.empty()) {

@@ -1,5 +1,6 @@
 #include "app/features/settings/widgets/settings_page_layout.h"
 
+#include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
 #include <QLabel>
@@ -14,6 +15,13 @@ QLabel* makeWrappedText(const QString& text, int pixelSize, QFont::Weight weight
     label->setWordWrap(true);
     TextLook::apply(label, pixelSize, weight, color);
     return label;
+}
+
+QLabel* makeHeading(const QString& text, int pixelSize, QWidget* parent)
+{
+    auto* heading = new QLabel(text, parent);
+    TextLook::apply(heading, pixelSize, QFont::DemiBold, AppTheme::current().scheme.onSurface);
+    return heading;
 }
 
 ScrollingColumn makeScrollingColumn(QWidget* parent)

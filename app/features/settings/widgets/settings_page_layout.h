@@ -1,6 +1,6 @@
 // The pieces the settings pages share: a frameless scrolling column, the
-// emptying of a column that is built again and the wrapped text label. UI
-// thread.
+// emptying of a column that is built again, the wrapped text label and the
+// heading. UI thread.
 #pragma once
 
 #include <QFont>
@@ -17,6 +17,9 @@ namespace orvo {
 // A label that wraps its text, in `pixelSize`, `weight` and `color`.
 [[nodiscard]] QLabel* makeWrappedText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
                                       QWidget* parent);
+
+// A one-line heading in semi-bold, `pixelSize` high, in the surface's text colour.
+[[nodiscard]] QLabel* makeHeading(const QString& text, int pixelSize, QWidget* parent);
 
 // Takes every item out of `layout`; its widgets are hidden at once and
 // deleted later, since one of them may be the one asking.
