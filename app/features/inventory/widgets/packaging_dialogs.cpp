@@ -40,23 +40,6 @@ void refuseQuantity(QDialog* dialog)
     EnhancedSnackBar::showError(dialog, productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
 }
 
-// Cancel, then the filled answer at the end.
-QHBoxLayout* answerRow(QDialog* dialog, const QString& acceptLabel, const char* acceptName, QPushButton** accept)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("packaging_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    *accept = new QPushButton(acceptLabel, dialog);
-    (*accept)->setObjectName(QString::fromLatin1(acceptName));
-    (*accept)->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(*accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
 // A round avatar holding the package glyph: the primary colour when chosen.
 QPixmap avatarOf(bool chosen, qreal ratio)
 {
@@ -149,7 +132,8 @@ void PackagingDialogs::createPackage(QWidget* page, const QString& defaultName,
     form->addRow(productText("Package Barcode (optional)", "باركود العبوة (اختياري)"), barcode);
     column->addLayout(form);
     QPushButton* create = nullptr;
-    column->addLayout(answerRow(dialog, productText("Create", "إنشاء"), "package_create", &create));
+    column->addLayout(
+        makeAnswerRow(dialog, "packaging_cancel", productText("Create", "إنشاء"), "package_create", &create));
     QObject::connect(create, &QPushButton::clicked, dialog, [=] {
         const std::optional<qint64> n = wholeQuantity(quantity->text());
         if (!n) return refuseQuantity(dialog);
@@ -247,7 +231,8 @@ void PackagingDialogs::selectBaseProduct(QWidget* page, const std::vector<Produc
     QObject::connect(list, &QListWidget::currentRowChanged, dialog, recalc);
     recalc();
     QPushButton* save = nullptr;
-    QHBoxLayout* answers = answerRow(dialog, productText("Save", "حفظ"), "base_product_save", &save);
+    QHBoxLayout* answers =
+        makeAnswerRow(dialog, "packaging_cancel", productText("Save", "حفظ"), "base_product_save", &save);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
         const std::optional<qint64> n = wholeQuantity(quantity->text());
         if (!n || !list->currentItem()) return refuseQuantity(dialog);

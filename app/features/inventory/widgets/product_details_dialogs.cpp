@@ -238,17 +238,8 @@ void chooseAmong(QWidget* page, char16_t titleIcon, const QString& title, const 
     column->addWidget(box);
     // A row of our own: a button box orders by platform, and here the plain
     // Cancel stands before the filled Update at the end.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("choiceCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* update = new QPushButton(productText("Update", "تحديث"), dialog);
-    update->setObjectName(QStringLiteral("choiceUpdate"));
-    update->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(update);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPushButton* update = nullptr;
+    QHBoxLayout* buttons = makeAnswerRow(dialog, "choiceCancel", productText("Update", "تحديث"), "choiceUpdate", &update);
     QObject::connect(update, &QPushButton::clicked, dialog, [dialog, group, chosen] {
         const int id = group->checkedId();
         dialog->accept();

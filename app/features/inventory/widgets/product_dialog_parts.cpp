@@ -24,6 +24,23 @@ QDialog* makeProductDialog(QWidget* page, const QString& title)
     return dialog;
 }
 
+QHBoxLayout* makeAnswerRow(QDialog* dialog, const char* cancelName, const QString& acceptLabel, const char* acceptName,
+                           QPushButton** accept)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    *accept = new QPushButton(acceptLabel, dialog);
+    (*accept)->setObjectName(QString::fromLatin1(acceptName));
+    (*accept)->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(*accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
 void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height)
 {
     dialog->setObjectName(QString::fromLatin1(objectName));

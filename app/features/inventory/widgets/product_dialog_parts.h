@@ -8,6 +8,7 @@
 
 class QColor;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QString;
@@ -19,6 +20,12 @@ namespace orvo {
 
 // A modal dialog over `page`'s window, titled `title`, deleted once closed.
 [[nodiscard]] QDialog* makeProductDialog(QWidget* page, const QString& title);
+
+// A row of a text "Cancel" (named `cancelName`, rejecting `dialog`) and then
+// the filled default button `accept` at the end. A row of our own: a button
+// box orders its buttons by platform.
+[[nodiscard]] QHBoxLayout* makeAnswerRow(QDialog* dialog, const char* cancelName, const QString& acceptLabel,
+                                         const char* acceptName, QPushButton** accept);
 
 // The attribute dialogs' common start: `dialog` named `objectName`, modal,
 // deleted once closed, laid out the way the program reads, titled and sized.
