@@ -31,21 +31,25 @@ void ContactDeletion::remove(const Contact& contact)
                             });
 }
 
+bool ContactDeletion::changed(const std::function<void()>& change, const QString& what, const QString& failed)
+{
+    try {
+        change();
+    } catch (const std::exception& error) {
+        AppLogger::e(what, error);
+        if (page_) EnhancedSnackBar::showError(page_, failed + QString::fromUtf8(error.what()));
+        return false;
+    }
+    return bool(page_);
+}
+
 void ContactDeletion::deleteConfirmed(const Contact& contact)
 {
     const QString id = *contact.id;
-    try {
-        ContactDataService(db_).softDeleteContact(id);
-    } catch (const std::exception& error) {
-        // Nothing was deleted; the user is told rather than left guessing.
-        AppLogger::e(QStringLiteral("Contact deletion failed"), error);
-        if (page_) {
-            EnhancedSnackBar::showError(page_, contactText("Error deleting contact: ", "خطأ في حذف جهة الاتصال: ") +
-                                                   QString::fromUtf8(error.what()));
-        }
+    // On failure nothing was deleted; the user is told rather than left guessing.
+    if (!changed([&] { ContactDataService(db_).softDeleteContact(id); }, QStringLiteral("Contact deletion failed"),
+                 contactText("Error deleting contact: ", "خطأ في حذف جهة الاتصال: ")))
         return;
-    }
-    if (!page_) return;
     if (ports_.forgetCustomer) ports_.forgetCustomer(id);
     if (ports_.reload) ports_.reload();
     QPointer<ContactDeletion> self(this);
@@ -57,17 +61,9 @@ void ContactDeletion::deleteConfirmed(const Contact& contact)
 
 void ContactDeletion::undo(const Contact& contact)
 {
-    try {
-        ContactDataService(db_).restoreContact(*contact.id);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Contact restore failed"), error);
-        if (page_) {
-            EnhancedSnackBar::showError(page_, contactText("Error restoring contact: ", "خطأ في استعادة جهة الاتصال: ") +
-                                                   QString::fromUtf8(error.what()));
-        }
+    if (!changed([&] { ContactDataService(db_).restoreContact(*contact.id); }, QStringLiteral("Contact restore failed"),
+                 contactText("Error restoring contact: ", "خطأ في استعادة جهة الاتصال: ")))
         return;
-    }
-    if (!page_) return;
     if (ports_.reload) ports_.reload();
     EnhancedSnackBar::showSuccessOnceDurable(page_, db_.connection().whenDurable(), contactText("%1 restored", "تمت استعادة %1").arg(contact.name));
 }

@@ -32,6 +32,9 @@ public:
     void remove(const Contact& contact);
 
 private:
+    // Runs `change`. False when it failed (logged as `what`, the page shown
+    // `failed` and the reason) or when the page has gone meanwhile.
+    bool changed(const std::function<void()>& change, const QString& what, const QString& failed);
     void deleteConfirmed(const Contact& contact);
     void undo(const Contact& contact);
 

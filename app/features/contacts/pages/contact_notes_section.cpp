@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/contacts/widgets/note_chips.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
@@ -78,10 +79,8 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
                               .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
     header->addWidget(count_);
     header->addStretch();
-    add_ = new QPushButton(MaterialIcons::icon(0xe145, primary, 14), contactText("Add", "إضافة"), this);
-    add_->setObjectName(QStringLiteral("addNoteChip"));
-    add_->setFlat(true);
-    add_->setCursor(Qt::PointingHandCursor);
+    add_ = makeFlatChip(MaterialIcons::icon(0xe145, primary, 14), contactText("Add", "إضافة"), QStringLiteral("addNoteChip"),
+                        this);
     connect(add_, &QPushButton::clicked, this, &ContactNotesSection::showAddNoteDialog);
     header->addWidget(add_);
     v->addLayout(header);
@@ -93,10 +92,7 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
     auto* f = new QVBoxLayout(footer_);
     f->setContentsMargins(0, 0, 0, 0);
     f->addWidget(line(footer_));
-    viewAll_ = new QPushButton(footer_);
-    viewAll_->setObjectName(QStringLiteral("notesViewAll"));
-    viewAll_->setFlat(true);
-    viewAll_->setCursor(Qt::PointingHandCursor);
+    viewAll_ = makeFlatChip({}, {}, QStringLiteral("notesViewAll"), footer_);
     connect(viewAll_, &QPushButton::clicked, this, &ContactNotesSection::viewAllRequested);
     f->addWidget(viewAll_);
     v->addWidget(footer_);
@@ -203,12 +199,8 @@ QWidget* ContactNotesSection::buildItem(const ContactNoteListing& note, QWidget*
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
         for (int i = 0; i < note.attachmentNames.size(); ++i) {
-            const bool image = note.attachmentTypes.value(i).startsWith(QLatin1String("image/"));
-            auto* chip = new QPushButton(MaterialIcons::icon(image ? 0xe3f4 : 0xe226, theme.scheme.primary, 12),
-                                         ContactFormats::chipName(note.attachmentNames[i], 12, 9), item);
-            chip->setObjectName(QStringLiteral("attachmentChip"));
-            chip->setFlat(true);
-            chip->setCursor(Qt::PointingHandCursor);
+            auto* chip = makeAttachmentChip(note.attachmentNames[i], note.attachmentTypes.value(i), theme.scheme.primary, 12,
+                                            12, 9, item);
             chip->setToolTip(note.attachmentNames[i]);
             const qint64 id = note.id;
             connect(chip, &QPushButton::clicked, this, [this, id, i] { showAttachment(id, i); });

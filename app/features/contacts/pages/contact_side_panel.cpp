@@ -413,24 +413,28 @@ void ContactSidePanel::refreshDetails()
     refreshFigures();
 }
 
-void ContactSidePanel::buildOrders()
+QVBoxLayout* ContactSidePanel::newView()
 {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
+    content_ = page;
+    return v;
+}
+
+void ContactSidePanel::buildOrders()
+{
+    QVBoxLayout* v = newView();
     v->addWidget(header(contactText("Orders - ", "الطلبات - ") + contact_.name, true, [this] { setView(View::details); }));
     QWidget* body = PageRegistry::open(routes::contactOrders,
                                        routes::ContactOrdersArgs{contact_.id.value_or(QString()), contact_.name});
     if (body) v->addWidget(body, 1);
     else v->addStretch(1);
-    content_ = page;
 }
 
 void ContactSidePanel::buildStatement()
 {
-    auto* page = new QWidget(this);
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* v = newView();
     const routes::ContactStatementArgs::InvoiceTap openDocument = [this](const Invoice& invoice, const std::vector<Invoice>&, int) {
         if (!invoice.id) return;
         documentId_ = *invoice.id;
@@ -445,15 +449,12 @@ void ContactSidePanel::buildStatement()
         body = new QWidget;
     }
     v->addWidget(body, 1);
-    content_ = page;
 }
 
 // A document tapped in the statement, with the way back to it.
 void ContactSidePanel::buildDocument()
 {
-    auto* page = new QWidget(this);
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* v = newView();
     v->addWidget(header(contact_.name, true, [this] { setView(View::statement); }));
     QWidget* body = PageRegistry::open(routes::invoiceDetails, routes::InvoiceDetailsArgs{documentId_});
     if (!body) {
@@ -461,14 +462,11 @@ void ContactSidePanel::buildDocument()
         static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
     }
     v->addWidget(body, 1);
-    content_ = page;
 }
 
 void ContactSidePanel::buildChat()
 {
-    auto* page = new QWidget(this);
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* v = newView();
     auto* bar = header(chatTitle_, true, [this] { emit chatClosed(); });
     auto* close = flatButton(QStringLiteral("\u2715"), contactText("Close", "إغلاق"), bar);
     close->setObjectName(QStringLiteral("chatClose"));
@@ -490,7 +488,6 @@ void ContactSidePanel::buildChat()
         body = wait;
     }
     v->addWidget(body, 1);
-    content_ = page;
 }
 
 }  // namespace orvo

@@ -91,6 +91,8 @@ private:
         QLabel* value = nullptr;
     };
     void buildDetails();
+    // A new edge-to-edge view, now the content_ shown; its column.
+    QVBoxLayout* newView();
     void buildOrders();
     void buildStatement();
     void buildDocument();

@@ -29,49 +29,53 @@ Group toModel(const db::Group& r)
     return g;
 }
 
-}  // namespace
-
-std::vector<Group> GroupService::getAllGroups() const
+// What `read` returns; when it fails, a log line saying `what` and the empty
+// answer (no rows, no group), since a list that cannot be read shows as empty.
+template <typename Read>
+auto readOrEmpty(const QString& what, Read read) -> decltype(read())
 {
     try {
-        std::vector<Group> out;
-        for (const auto& row : db_.groups().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY id")))
-            out.push_back(toModel(row));
-        return out;
+        return read();
     } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all groups"), error);
+        AppLogger::e(what, error);
         return {};
     }
 }
 
+}  // namespace
+
+std::vector<Group> GroupService::getAllGroups() const
+{
+    return readOrEmpty(QStringLiteral("Error getting all groups"), [&] {
+        std::vector<Group> out;
+        for (const auto& row : db_.groups().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY id")))
+            out.push_back(toModel(row));
+        return out;
+    });
+}
+
 std::optional<Group> GroupService::getGroupById(qint64 id) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting group %1").arg(id), [&]() -> std::optional<Group> {
         if (auto row = db_.groups().findByKey(id)) return toModel(*row);
         return std::nullopt;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting group %1").arg(id), error);
-        return std::nullopt;
-    }
+    });
 }
 
 std::vector<Contact> GroupService::getContactsInGroup(qint64 groupId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting contacts in group"), [&] {
         std::vector<Contact> out;
         for (const auto& row :
              db_.contacts().select(QStringLiteral("WHERE group_id = ? AND deleted_at IS NULL"), {groupId}))
             out.push_back(convert::contact(row));
         return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting contacts in group"), error);
-        return {};
-    }
+    });
 }
 
 std::vector<Contact> GroupService::getContactsOutsideGroup(qint64 groupId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting contacts outside group"), [&] {
         std::vector<Contact> out;
         for (const auto& row : db_.contacts().select(
                  QStringLiteral("WHERE (group_id IS NULL OR group_id <> ?) AND deleted_at IS NULL"), {groupId})) {
@@ -79,10 +83,7 @@ std::vector<Contact> GroupService::getContactsOutsideGroup(qint64 groupId) const
             out.push_back(convert::contact(row));
         }
         return out;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting contacts outside group"), error);
-        return {};
-    }
+    });
 }
 
 bool GroupService::removeContactFromGroup(const QString& contactId, std::optional<qint64> fromGroup)

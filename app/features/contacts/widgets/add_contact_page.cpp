@@ -4,7 +4,6 @@
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/contact_formats.h"
-#include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
@@ -474,17 +473,10 @@ void AddContactPage::countryChanged()
 
 void AddContactPage::pickImage()
 {
-    QPointer<AddContactPage> self(this);
-    prompts_->pickImage(this, [self](const QString& path) {
-        if (!self || path.isEmpty()) return;
-        const auto photo = ContactPhoto::fromFile(path);
-        if (const auto* message = std::get_if<QString>(&photo)) {
-            EnhancedSnackBar::showError(self, *message);
-            return;
-        }
-        self->pickedPhoto_ = std::get<QByteArray>(photo);
-        self->refreshPhoto();
-        self->changed();
+    prompts_->pickPhoto(this, [this](const QByteArray& photo) {
+        pickedPhoto_ = photo;
+        refreshPhoto();
+        changed();
     });
 }
 

@@ -7,7 +7,6 @@
 #include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
-#include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/widgets/key_handler_chain.h"
@@ -297,17 +296,24 @@ void ContactDetailsPage::leaveEditing()
 void ContactDetailsPage::cancelEditing()
 {
     if (!hasUnsavedChangesNow()) {
-        leaveEditing();
-        initializeTexts();
-        refresh();
+        dropEdits();
         return;
     }
+    askToDropEdits();
+}
+
+void ContactDetailsPage::dropEdits()
+{
+    leaveEditing();
+    initializeTexts();
+    refresh();
+}
+
+void ContactDetailsPage::askToDropEdits()
+{
     QPointer<ContactDetailsPage> self(this);
     prompts_->askDiscard(this, [self](bool discard) {
-        if (!self || !discard) return;
-        self->leaveEditing();
-        self->initializeTexts();
-        self->refresh();
+        if (self && discard) self->dropEdits();
     });
 }
 
@@ -413,13 +419,7 @@ void ContactDetailsPage::navigateBy(int step)
     const int target = index_ + step;
     if ((step < 0 && index_ <= 0) || (step > 0 && index_ >= count - 1) || target < 0 || target >= count) return;
     if (editing_ && hasUnsavedChangesNow()) {
-        QPointer<ContactDetailsPage> self(this);
-        prompts_->askDiscard(this, [self](bool discard) {
-            if (!self || !discard) return;
-            self->leaveEditing();
-            self->initializeTexts();
-            self->refresh();
-        });
+        askToDropEdits();
         return;
     }
     index_ = target;
@@ -438,16 +438,7 @@ void ContactDetailsPage::navigateBy(int step)
 void ContactDetailsPage::pickImage()
 {
     if (!editing_) enableEditing();
-    QPointer<ContactDetailsPage> self(this);
-    prompts_->pickImage(this, [self](const QString& path) {
-        if (!self || path.isEmpty()) return;
-        const auto photo = ContactPhoto::fromFile(path);
-        if (const auto* message = std::get_if<QString>(&photo)) {
-            EnhancedSnackBar::showError(self, *message);
-            return;
-        }
-        self->setPickedImage(std::get<QByteArray>(photo));
-    });
+    prompts_->pickPhoto(this, [this](const QByteArray& photo) { setPickedImage(photo); });
 }
 
 void ContactDetailsPage::deferForContact(std::function<void()> load)

@@ -118,6 +118,10 @@ private:
     [[nodiscard]] QString groupName() const;
     void initializeTexts();
     void leaveEditing();
+    // Back to the stored contact: editing ends and the fields show it again.
+    void dropEdits();
+    // Asks whether to discard the edits; dropEdits on "Discard".
+    void askToDropEdits();
     void goBack();
     void navigateBy(int step);
     void startLoads(bool withGroups);

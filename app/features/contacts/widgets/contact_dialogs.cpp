@@ -1,10 +1,12 @@
 // The real dialogs behind ContactPrompts.
 #include "app/features/contacts/widgets/contact_prompts.h"
 
+#include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/student_note_dialog.h"
 #include "app/services/printing/file_opener.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/literal_text.h"
 
 #include <QFileDialog>
@@ -101,5 +103,19 @@ private:
 }  // namespace
 
 std::shared_ptr<ContactPrompts> ContactPrompts::dialogs() { return std::make_shared<DialogContactPrompts>(); }
+
+void ContactPrompts::pickPhoto(QWidget* page, std::function<void(QByteArray)> picked)
+{
+    QPointer<QWidget> alive(page);
+    pickImage(page, [alive, picked = std::move(picked)](const QString& path) {
+        if (!alive || path.isEmpty()) return;
+        const auto photo = ContactPhoto::fromFile(path);
+        if (const auto* message = std::get_if<QString>(&photo)) {
+            EnhancedSnackBar::showError(alive, *message);
+            return;
+        }
+        picked(std::get<QByteArray>(photo));
+    });
+}
 
 }  // namespace orvo

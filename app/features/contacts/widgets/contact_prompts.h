@@ -40,6 +40,10 @@ public:
                          std::function<void(bool)> answered) = 0;
     // An image file's path; empty when cancelled.
     virtual void pickImage(QWidget* page, std::function<void(QString)> picked) = 0;
+    // A picked image read as a contact's photo (ContactPhoto). Answers only
+    // while `page` lives, and not at all when cancelled or when the file is no
+    // image (then `page` shows why).
+    void pickPhoto(QWidget* page, std::function<void(QByteArray)> picked);
     // The note editor with `title` and what it starts with; none when cancelled.
     virtual void editNote(QWidget* page, const QString& title, const NoteDraft& initial,
                           std::function<void(std::optional<NoteDraft>)> done) = 0;

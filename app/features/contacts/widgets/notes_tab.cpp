@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/contacts/widgets/note_chips.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
@@ -216,12 +217,8 @@ QWidget* NotesTab::buildCard(const NoteListing& note, QWidget* parent, const QSt
         auto* chips = new FlowLayout(chipBox, 6, FlowLayout::Asks::widestItem);
         chips->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < note.attachmentNames.size(); ++i) {
-            const bool image = note.attachmentTypes.value(i).startsWith(QLatin1String("image/"));
-            auto* chip = new QPushButton(MaterialIcons::icon(image ? 0xe3f4 : 0xe226, theme.scheme.primary, 14),
-                                         ContactFormats::chipName(note.attachmentNames[i], 15, 12), card);
-            chip->setObjectName(QStringLiteral("attachmentChip"));
-            chip->setFlat(true);
-            chip->setCursor(Qt::PointingHandCursor);
+            auto* chip = makeAttachmentChip(note.attachmentNames[i], note.attachmentTypes.value(i), theme.scheme.primary, 14,
+                                            15, 12, card);
             const qint64 id = note.id;
             connect(chip, &QPushButton::clicked, this, [this, id, i] { showAttachment(id, i); });
             chips->addWidget(chip);

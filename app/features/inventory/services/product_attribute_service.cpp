@@ -60,15 +60,23 @@ ProductAttributeOption optionFromRow(const sql::ResultRow& row)
     return o;
 }
 
+// The columns every shape of a group read from a row shares, with their
+// stored defaults.
+template <typename Group>
+void readGroupColumns(Group& g, const sql::ResultRow& row)
+{
+    g.name = textOf(row.value(QStringLiteral("name")));
+    g.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
+    g.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
+    g.required = intOf(row.value(QStringLiteral("required"))) == 1;
+    g.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
+    g.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
+}
+
 AttributeGroupFormData attributeGroupFormOf(const sql::ResultRow& row)
 {
     AttributeGroupFormData f;
-    f.name = textOf(row.value(QStringLiteral("name")));
-    f.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
-    f.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
-    f.required = intOf(row.value(QStringLiteral("required"))) == 1;
-    f.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
-    f.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
+    readGroupColumns(f, row);
     f.displayOrder = int(intOf(row.value(QStringLiteral("display_order"))));
     return f;
 }
@@ -153,12 +161,7 @@ std::vector<ProductAttributeGroupWithOptions> ProductAttributeService::getAttrib
         if (row.value(QStringLiteral("id")).isNull()) continue;
         ProductAttributeGroupWithOptions g;
         g.id = textOf(row.value(QStringLiteral("id")));
-        g.name = textOf(row.value(QStringLiteral("name")));
-        g.type = textOf(row.value(QStringLiteral("type")), QStringLiteral("variant"));
-        g.selectionType = textOf(row.value(QStringLiteral("selection_type")), QStringLiteral("single"));
-        g.required = intOf(row.value(QStringLiteral("required"))) == 1;
-        g.minSelections = int(intOf(row.value(QStringLiteral("min_selections"))));
-        g.maxSelections = int(intOf(row.value(QStringLiteral("max_selections"))));
+        readGroupColumns(g, row);
         g.options = loadOptions(g.id);
         groups.push_back(std::move(g));
     }

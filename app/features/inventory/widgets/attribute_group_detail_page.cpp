@@ -1,9 +1,9 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -33,12 +33,7 @@ AttributeGroupDetailPage::AttributeGroupDetailPage(AppDatabase& db, QString grou
     setObjectName(QStringLiteral("attribute_group_detail_page"));
     setLayoutDirection(LocaleService::instance().layoutDirection());
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(groupName, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = AppFonts::scaled(bold, 1.2);
-    title->setFont(bold);
-    column->addWidget(title);
+    column->addWidget(makeLargeBoldTitle(groupName, this));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -105,18 +100,10 @@ QWidget* AttributeGroupDetailPage::buildCard(const ProductAttributeOption& optio
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
-    auto* edit = new QToolButton(card);
-    edit->setObjectName(QStringLiteral("detail_edit_option"));
-    edit->setIcon(MaterialIcons::icon(0xe3c9 /* edit */, colours.info, 18));
-    edit->setToolTip(productText("Edit", "تعديل"));
-    edit->setAccessibleName(edit->toolTip());
-    edit->setAutoRaise(true);
-    auto* remove = new QToolButton(card);
-    remove->setObjectName(QStringLiteral("detail_delete_option"));
-    remove->setIcon(MaterialIcons::icon(0xe872 /* delete */, colours.error, 18));
-    remove->setToolTip(productText("Delete", "حذف"));
-    remove->setAccessibleName(remove->toolTip());
-    remove->setAutoRaise(true);
+    auto* edit =
+        makeAttributeIconButton(0xe3c9 /* edit */, colours.info, productText("Edit", "تعديل"), "detail_edit_option", card);
+    auto* remove =
+        makeAttributeIconButton(0xe872 /* delete */, colours.error, productText("Delete", "حذف"), "detail_delete_option", card);
     connect(edit, &QToolButton::clicked, this, [this, option] { editOption(option); });
     connect(remove, &QToolButton::clicked, this, [this, option] { deleteOption(option); });
     row->addWidget(edit);
@@ -159,29 +146,10 @@ void AttributeGroupDetailPage::editOption(const ProductAttributeOption& option)
 
 void AttributeGroupDetailPage::deleteOption(const ProductAttributeOption& option)
 {
-    auto* confirm = new QDialog(window());
-    confirm->setObjectName(QStringLiteral("delete_option_dialog"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
-    auto* column = new QVBoxLayout(confirm);
-    column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
-    auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
-    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
-    remove->setObjectName(QStringLiteral("confirm_delete_option"));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(remove);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
     const QPointer<AttributeGroupDetailPage> self(this);
-    const QString id = option.id;
-    connect(confirm, &QDialog::accepted, this, [self, id] {
+    askToDeleteOption(this, true, [self, id = option.id] {
         if (self) self->write([&] { ProductAttributeService(self->db_).deleteOption(id); });
     });
-    confirm->open();
 }
 
 }  // namespace orvo

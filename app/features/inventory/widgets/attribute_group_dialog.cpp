@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
@@ -73,14 +74,11 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
                                            QWidget* parent)
     : QDialog(parent), done_(std::move(done)), displayOrder_(displayOrder)
 {
-    setObjectName(QStringLiteral("attribute_group_dialog"));
-    setLayoutDirection(LocaleService::instance().layoutDirection());
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    resize(480, 760);
+    prepareAttributeDialog(this, "attribute_group_dialog",
+                           editing ? productText("Edit attribute group", "تعديل مجموعة الخصائص")
+                                   : productText("New attribute group", "مجموعة خصائص جديدة"),
+                           480, 760);
     const AttributeGroupFormData start = initial.value_or(AttributeGroupFormData{});
-    setWindowTitle(editing ? productText("Edit attribute group", "تعديل مجموعة الخصائص")
-                           : productText("New attribute group", "مجموعة خصائص جديدة"));
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
     QFont bold = title->font();
@@ -134,17 +132,9 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
     form->addRow(QString(), groupNote(productText("Lower number appears first", "الرقم الأصغر يظهر أولاً"), this));
     column->addLayout(form);
 
-    auto* actions = new QHBoxLayout;
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     auto* store = new QPushButton(productText("Save", "حفظ"), this);
     store->setObjectName(QStringLiteral("group_save"));
-    store->setDefault(true);
-    actions->addWidget(cancel, 1);
-    actions->addWidget(store, 2);
-    column->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(store, &QPushButton::clicked, this, &AttributeGroupDialog::save);
-    connect(this, &QDialog::rejected, this, [this] {
+    addCancelSaveRow(this, column, store, [this] { save(); }, [this] {
         if (done_) std::exchange(done_, {})(std::nullopt);
     });
     if (!editing) name_->setFocus();

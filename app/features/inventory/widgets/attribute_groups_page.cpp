@@ -1,10 +1,10 @@
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -35,17 +35,6 @@ constexpr char16_t kGroupsOpenIcon = 0xe5c5;    // arrow_drop_down
 // A closed group's chevron points the way the page reads.
 constexpr char16_t kGroupsClosedRtlIcon = 0xe5cb;  // chevron_left
 
-QToolButton* groupSymbolButton(char16_t icon, const QColor& tone, const QString& tip, const char* name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(MaterialIcons::icon(icon, tone, 18));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 QLabel* groupBadge(const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* badge = new QLabel(text, parent);
@@ -73,11 +62,7 @@ AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWi
     auto* titleIcon = new QLabel(this);
     titleIcon->setObjectName(QStringLiteral("attribute_groups_title_icon"));
     titleIcon->setPixmap(MaterialIcons::pixmap(kGroupsTuneIcon, AppTheme::current().scheme.primary, 22));
-    auto* title = new QLabel(productText("Attribute groups", "مجموعات الخصائص"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = AppFonts::scaled(bold, 1.2);
-    title->setFont(bold);
+    auto* title = makeLargeBoldTitle(productText("Attribute groups", "مجموعات الخصائص"), this);
     headerAdd_ = new QPushButton(MaterialIcons::icon(kGroupsAddIcon, AppTheme::current().scheme.onPrimary, 18),
                                  productText("New attribute group", "مجموعة خصائص جديدة"), this);
     headerAdd_->setObjectName(QStringLiteral("new_attribute_group"));
@@ -208,7 +193,7 @@ QWidget* AttributeGroupsPage::buildCard(const QString& id, const AttributeGroupF
     badges->addStretch();
     texts->addLayout(badges);
     row->addLayout(texts, 1);
-    auto* edit = groupSymbolButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_group_edit", card);
+    auto* edit = makeAttributeIconButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_group_edit", card);
     connect(edit, &QToolButton::clicked, this, [this, id] { editGroup(id); });
     row->addWidget(edit);
     auto* chevron = new QLabel(card);
@@ -258,9 +243,9 @@ QWidget* AttributeGroupsPage::buildOptionRow(const ProductAttributeOption& optio
         line->addWidget(badge);
     }
     line->addStretch();
-    auto* edit = groupSymbolButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_option_edit", row);
+    auto* edit = makeAttributeIconButton(kGroupsEditIcon, colours.info, productText("Edit", "تعديل"), "attribute_option_edit", row);
     auto* remove =
-        groupSymbolButton(kGroupsDeleteIcon, colours.error, productText("Delete", "حذف"), "attribute_option_delete", row);
+        makeAttributeIconButton(kGroupsDeleteIcon, colours.error, productText("Delete", "حذف"), "attribute_option_delete", row);
     connect(edit, &QToolButton::clicked, this, [this, option, groupId] { editOption(option, groupId); });
     connect(remove, &QToolButton::clicked, this, [this, option, groupId] { deleteOption(option, groupId); });
     line->addWidget(edit);
@@ -317,28 +302,10 @@ void AttributeGroupsPage::editOption(const ProductAttributeOption& option, const
 
 void AttributeGroupsPage::deleteOption(const ProductAttributeOption& option, const QString& groupId)
 {
-    auto* confirm = new QDialog(window());
-    confirm->setObjectName(QStringLiteral("delete_option_dialog"));
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
-    auto* column = new QVBoxLayout(confirm);
-    column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
-    auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
-    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
-    remove->setObjectName(QStringLiteral("confirm_delete_option"));
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(remove);
-    column->addLayout(row);
-    connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
     const QPointer<AttributeGroupsPage> self(this);
-    const QString id = option.id;
-    connect(confirm, &QDialog::accepted, this, [self, id] {
+    askToDeleteOption(this, false, [self, id = option.id] {
         if (self && self->write([&] { ProductAttributeService(self->db_).deleteOption(id); })) self->load();
     });
-    confirm->open();
 }
 
 // A tap on a group card, outside its buttons, opens or closes its options.

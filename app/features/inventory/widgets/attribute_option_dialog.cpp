@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -26,12 +27,8 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
                                              QWidget* parent)
     : QDialog(parent), done_(std::move(done)), option_(option)
 {
-    setObjectName(QStringLiteral("attribute_option_dialog"));
-    setLayoutDirection(LocaleService::instance().layoutDirection());
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    setWindowTitle(editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"));
-    resize(420, 360);
+    prepareAttributeDialog(this, "attribute_option_dialog",
+                           editing ? productText("Edit", "تعديل") : productText("New option", "خيار جديد"), 420, 360);
     auto* column = new QVBoxLayout(this);
     const QColor primary = AppTheme::current().scheme.primary;
     auto* head = new QHBoxLayout;
@@ -71,19 +68,11 @@ AttributeOptionDialog::AttributeOptionDialog(const ProductAttributeOption& optio
     form->addRow(QString(), defaultHint);
     form->addRow(productText("Display order", "ترتيب العرض"), order_);
     column->addLayout(form);
-    auto* actions = new QHBoxLayout;
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     auto* store = new QPushButton(MaterialIcons::icon(editing ? 0xe5ca /* check */ : 0xe145 /* add */,
                                                       AppTheme::current().scheme.onPrimary, 18),
                                   productText("Save", "حفظ"), this);
     store->setObjectName(QStringLiteral("option_save"));
-    store->setDefault(true);
-    actions->addWidget(cancel, 1);
-    actions->addWidget(store, 2);
-    column->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(store, &QPushButton::clicked, this, &AttributeOptionDialog::save);
-    connect(this, &QDialog::rejected, this, [this] {
+    addCancelSaveRow(this, column, store, [this] { save(); }, [this] {
         if (done_) std::exchange(done_, {})(std::nullopt);
     });
     name_->setFocus();

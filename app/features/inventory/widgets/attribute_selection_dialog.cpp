@@ -1,8 +1,8 @@
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
 
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
-#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -40,18 +40,9 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
                                                    const QString& productName, Done done, QWidget* parent)
     : QDialog(parent), selection_(std::move(groups)), done_(std::move(done))
 {
-    setObjectName(QStringLiteral("attribute_selection_dialog"));
-    setLayoutDirection(LocaleService::instance().layoutDirection());
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    setWindowTitle(productName);
-    resize(420, 520);
+    prepareAttributeDialog(this, "attribute_selection_dialog", productName, 420, 520);
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(productName, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = AppFonts::scaled(bold, 1.2);
-    title->setFont(bold);
+    auto* title = makeLargeBoldTitle(productName, this);
     column->addWidget(title);
 
     auto* scroll = new QScrollArea(this);
@@ -61,7 +52,7 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
     rows_ = new QWidget(scroll);
     auto* body = new QVBoxLayout(rows_);
     auto* heading = new QLabel(productText("Attribute groups", "مجموعات الخصائص"), rows_);
-    heading->setFont(bold);
+    heading->setFont(title->font());
     body->addWidget(heading);
     buildGroups(body);
     auto* divider = new QFrame(rows_);

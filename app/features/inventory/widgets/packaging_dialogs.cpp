@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/packaging_dialogs.h"
 
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -26,15 +27,6 @@ namespace {
 constexpr char16_t kPackagingDialogIcon = 0xe1a1;  // inventory_2
 constexpr char16_t kPackagingCheckIcon = 0xe5ca;    // check
 
-QDialog* packagingDialog(QWidget* page, const QString& title)
-{
-    auto* dialog = new QDialog(page ? page->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    return dialog;
-}
-
 // The whole number of at least 1 that `text` reads as, else nothing.
 std::optional<qint64> wholeQuantity(const QString& text)
 {
@@ -46,23 +38,6 @@ std::optional<qint64> wholeQuantity(const QString& text)
 void refuseQuantity(QDialog* dialog)
 {
     EnhancedSnackBar::showError(dialog, productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
-}
-
-// Cancel, then the filled answer at the end.
-QHBoxLayout* answerRow(QDialog* dialog, const QString& acceptLabel, const char* acceptName, QPushButton** accept)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("packaging_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    *accept = new QPushButton(acceptLabel, dialog);
-    (*accept)->setObjectName(QString::fromLatin1(acceptName));
-    (*accept)->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(*accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
 }
 
 // A round avatar holding the package glyph: the primary colour when chosen.
@@ -137,7 +112,7 @@ void markBaseRow(const BaseRow& row, bool chosen)
 void PackagingDialogs::createPackage(QWidget* page, const QString& defaultName,
                                      std::function<void(NewPackageForm)> created)
 {
-    QDialog* dialog = packagingDialog(page, productText("Create Package", "إنشاء عبوة"));
+    QDialog* dialog = makeProductDialog(page, productText("Create Package", "إنشاء عبوة"));
     dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
     auto* form = new QFormLayout;
@@ -157,7 +132,8 @@ void PackagingDialogs::createPackage(QWidget* page, const QString& defaultName,
     form->addRow(productText("Package Barcode (optional)", "باركود العبوة (اختياري)"), barcode);
     column->addLayout(form);
     QPushButton* create = nullptr;
-    column->addLayout(answerRow(dialog, productText("Create", "إنشاء"), "package_create", &create));
+    column->addLayout(
+        makeAnswerRow(dialog, "packaging_cancel", productText("Create", "إنشاء"), "package_create", &create));
     QObject::connect(create, &QPushButton::clicked, dialog, [=] {
         const std::optional<qint64> n = wholeQuantity(quantity->text());
         if (!n) return refuseQuantity(dialog);
@@ -173,7 +149,7 @@ void PackagingDialogs::selectBaseProduct(QWidget* page, const std::vector<Produc
                                          const std::optional<BaseProductChoice>& current,
                                          std::function<void(BaseProductChoice)> chosen)
 {
-    QDialog* dialog = packagingDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
+    QDialog* dialog = makeProductDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
     if (page) dialog->resize(page->window()->width() * 9 / 10, page->window()->height() * 7 / 10);
     auto* column = new QVBoxLayout(dialog);
     auto* search = new QLineEdit(dialog);
@@ -255,7 +231,8 @@ void PackagingDialogs::selectBaseProduct(QWidget* page, const std::vector<Produc
     QObject::connect(list, &QListWidget::currentRowChanged, dialog, recalc);
     recalc();
     QPushButton* save = nullptr;
-    QHBoxLayout* answers = answerRow(dialog, productText("Save", "حفظ"), "base_product_save", &save);
+    QHBoxLayout* answers =
+        makeAnswerRow(dialog, "packaging_cancel", productText("Save", "حفظ"), "base_product_save", &save);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
         const std::optional<qint64> n = wholeQuantity(quantity->text());
         if (!n || !list->currentItem()) return refuseQuantity(dialog);

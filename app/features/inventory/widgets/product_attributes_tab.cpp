@@ -1,6 +1,7 @@
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 
 #include "app/data/app_database.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/widgets/deferred_delete.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
@@ -50,12 +51,7 @@ QLabel* attributeChip(const QString& text, const QColor& tone, QWidget* parent, 
 QToolButton* iconButton(char16_t icon, const QColor& tone, const QString& tip, QWidget* parent, const char* name,
                         std::function<void()> pressed)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(MaterialIcons::icon(icon, tone, 18));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
+    auto* button = makeAttributeIconButton(icon, tone, tip, name, parent);
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QToolButton::clicked, parent, std::move(pressed));
     return button;

@@ -126,14 +126,10 @@ void ProductDetailsPage::handleSaveOrEdit()
         refresh();
         return;
     }
-    const auto product = productToStore();
-    if (!product || !validateBeforeStore(SaveKind::saveOrEdit, *product)) return;
-    const bool wasNew = product->id.isEmpty();
     const QPointer<ProductDetailsPage> self(this);
-    if (auto stored = store(*product, [self] {
-            if (self) self->handleSaveOrEdit();
-        }))
-        applyStored(*stored, wasNew, SaveKind::saveOrEdit);
+    (void)storeAndApply(SaveKind::saveOrEdit, [self] {
+        if (self) self->handleSaveOrEdit();
+    });
 }
 
 std::optional<Product> ProductDetailsPage::productToStore()
@@ -152,31 +148,28 @@ std::optional<Product> ProductDetailsPage::productToStore()
     return state_.buildUpdatedProduct(image);
 }
 
-void ProductDetailsPage::saveCurrentChanges(std::function<void(bool)> done)
+std::optional<Product> ProductDetailsPage::storeAndApply(SaveKind kind, const std::function<void()>& retry)
 {
     const auto product = productToStore();
-    if (!product || !validateBeforeStore(SaveKind::beforeMoving, *product)) {
-        done(false);
-        return;
-    }
+    if (!product || !validateBeforeStore(kind, *product)) return std::nullopt;
     const bool wasNew = product->id.isEmpty();
-    const auto stored = store(*product);
-    if (stored) applyStored(*stored, wasNew, SaveKind::beforeMoving);
-    done(stored.has_value());
+    auto stored = store(*product, retry);
+    if (stored) applyStored(*stored, wasNew, kind);
+    return stored;
+}
+
+void ProductDetailsPage::saveCurrentChanges(std::function<void(bool)> done)
+{
+    done(storeAndApply(SaveKind::beforeMoving).has_value());
 }
 
 void ProductDetailsPage::saveAndCloseFromBack()
 {
-    const auto product = productToStore();
-    if (!product || !validateBeforeStore(SaveKind::andClose, *product)) return;
-    const bool wasNew = product->id.isEmpty();
     const QPointer<ProductDetailsPage> self(this);
-    if (auto stored = store(*product, [self] {
+    if (auto stored = storeAndApply(SaveKind::andClose, [self] {
             if (self) self->saveAndCloseFromBack();
-        })) {
-        applyStored(*stored, wasNew, SaveKind::andClose);
+        }))
         closePage(*stored);
-    }
 }
 
 bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& product)

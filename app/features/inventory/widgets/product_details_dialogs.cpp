@@ -4,6 +4,7 @@
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/packaging_dialogs.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -36,15 +37,6 @@ namespace orvo {
 namespace {
 
 // A dialog over the page's window, deleted once closed.
-QDialog* productDialog(QWidget* page, const QString& title)
-{
-    auto* dialog = new QDialog(page ? page->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    return dialog;
-}
-
 // A warehouse's row: its store symbol and count in the colour of its stock,
 // and the edit button that closes the stock dialog, then adjusts.
 void addWarehouseRow(QDialog* dialog, QListWidget* list, const WarehouseStockInfo& stock,
@@ -195,7 +187,7 @@ void paintChoiceRow(const ChoiceRowParts& parts, const Choice& choice, bool chos
 void chooseAmong(QWidget* page, char16_t titleIcon, const QString& title, const std::vector<Choice>& choices,
                  int current, std::function<void(int)> chosen)
 {
-    QDialog* dialog = productDialog(page, title);
+    QDialog* dialog = makeProductDialog(page, title);
     dialog->setMinimumWidth(420);  // each description on one line
     auto* column = new QVBoxLayout(dialog);
     column->setSpacing(14);
@@ -246,17 +238,8 @@ void chooseAmong(QWidget* page, char16_t titleIcon, const QString& title, const 
     column->addWidget(box);
     // A row of our own: a button box orders by platform, and here the plain
     // Cancel stands before the filled Update at the end.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("choiceCancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* update = new QPushButton(productText("Update", "تحديث"), dialog);
-    update->setObjectName(QStringLiteral("choiceUpdate"));
-    update->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(update);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPushButton* update = nullptr;
+    QHBoxLayout* buttons = makeAnswerRow(dialog, "choiceCancel", productText("Update", "تحديث"), "choiceUpdate", &update);
     QObject::connect(update, &QPushButton::clicked, dialog, [dialog, group, chosen] {
         const int id = group->checkedId();
         dialog->accept();
@@ -271,7 +254,7 @@ void chooseAmong(QWidget* page, char16_t titleIcon, const QString& title, const 
 void ProductDetailsDialogs::askUnsavedChanges(QWidget* page, const QString& saveLabel,
                                               std::function<void(Unsaved)> answered)
 {
-    QDialog* dialog = productDialog(page, productText("Unsaved Changes", "تغييرات غير محفوظة"));
+    QDialog* dialog = makeProductDialog(page, productText("Unsaved Changes", "تغييرات غير محفوظة"));
     auto* column = new QVBoxLayout(dialog);
     auto* label = new QLabel(productText("You have unsaved changes. What would you like to do?",
                                          "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
@@ -334,7 +317,7 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
                                     const QString& acceptLabel, const QColor& acceptFill,
                                     std::function<void(bool)> answered, const QString& rejectLabel)
 {
-    QDialog* dialog = productDialog(page, title);
+    QDialog* dialog = makeProductDialog(page, title);
     auto* column = new QVBoxLayout(dialog);
     auto* label = new QLabel(text, dialog);
     label->setWordWrap(true);
@@ -358,7 +341,7 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
 void ProductDetailsDialogs::openGroupOptions(QWidget* page, AppDatabase& db, const QString& groupId,
                                              const QString& groupName, std::function<void()> closed)
 {
-    QDialog* dialog = productDialog(page, groupName);
+    QDialog* dialog = makeProductDialog(page, groupName);
     if (page) dialog->resize(page->window()->size());
     auto* column = new QVBoxLayout(dialog);
     auto* back = new QPushButton(productText("Back", "رجوع"), dialog);
@@ -422,7 +405,7 @@ void ProductDetailsDialogs::pickImage(QWidget* page, std::function<void(QString)
 void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName,
                                        std::function<bool(const NewContactForm&)> store)
 {
-    QDialog* dialog = productDialog(page, productText("Add Contact", "إضافة جهة اتصال"));
+    QDialog* dialog = makeProductDialog(page, productText("Add Contact", "إضافة جهة اتصال"));
     auto* form = new QFormLayout(dialog);
     auto* name = new QLineEdit(initialName, dialog);
     auto* position = new QLineEdit(dialog);
@@ -457,7 +440,7 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
 void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vector<ProductAttributeGroupSummary>& groups,
                                                  std::function<void(QString)> chosen)
 {
-    QDialog* dialog = productDialog(page, productText("Select attribute group", "اختر مجموعة الصفات"));
+    QDialog* dialog = makeProductDialog(page, productText("Select attribute group", "اختر مجموعة الصفات"));
     dialog->resize(360, 400);
     auto* column = new QVBoxLayout(dialog);
     auto* list = new QListWidget(dialog);
@@ -510,7 +493,7 @@ void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<
 {
     const QColor primary = AppTheme::current().scheme.primary;
     const QString title = productText("Warehouse Stock", "مخزون المستودع");
-    QDialog* dialog = productDialog(page, title);
+    QDialog* dialog = makeProductDialog(page, title);
     dialog->setObjectName(QStringLiteral("warehouse_stock_dialog"));
     dialog->resize(500, 400);
     dialog->setMaximumHeight(600);

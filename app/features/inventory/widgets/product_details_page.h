@@ -167,6 +167,9 @@ private:
     void followStoredProduct();
     void takeStoredChanges();
     void applyStored(const Product& stored, bool wasNew, SaveKind kind);
+    // The picked values built, checked for `kind`, stored and applied; none
+    // when a check or the store stopped it (`retry` as for store).
+    std::optional<Product> storeAndApply(SaveKind kind, const std::function<void()>& retry = {});
     void refreshFieldsFrom(const Product& stored);
     [[nodiscard]] QString archiveQuestion() const;
 

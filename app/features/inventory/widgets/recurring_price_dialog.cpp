@@ -1,11 +1,11 @@
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_dialog_parts.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
-#include "app/theme/app_fonts.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
@@ -85,12 +85,7 @@ RecurringPriceDialog::RecurringPriceDialog(AppDatabase& db, QString productId, Q
 void RecurringPriceDialog::buildFields()
 {
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold = AppFonts::scaled(bold, 1.2);
-    title->setFont(bold);
-    column->addWidget(title);
+    column->addWidget(makeLargeBoldTitle(windowTitle(), this));
 
     auto* form = new QFormLayout;
     periodValue_ = digitsField(QStringLiteral("period_value"), productText("e.g., 1, 2, 3", "مثال: 1، 2، 3"), this);

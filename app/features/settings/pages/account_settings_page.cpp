@@ -1,6 +1,8 @@
 #include "app/features/settings/pages/account_settings_page.h"
 
 #include "app/features/settings/pages/change_password_dialog.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/pages/sign_out_sync_dialog.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_row.h"
@@ -18,15 +20,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
-
-namespace {
-constexpr char16_t kKey = 0xe73c;
-constexpr char16_t kLogout = 0xe9ba;
-}  // namespace
 
 AccountSettingsPage::AccountSettingsPage(SettingsServices services, AccountSettingsOptions options,
                                          const SettingsPageContext& context, QWidget* parent)
@@ -36,17 +32,8 @@ AccountSettingsPage::AccountSettingsPage(SettingsServices services, AccountSetti
     PostgresService& account = services_.account;
     if (!options_.dbname) options_.dbname = [&account] { return account.dbname(); };
     if (!options_.isMainUser) options_.isMainUser = [&account] { return account.isMainUser(); };
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(0, 0, 0, 24);
+    column_ = fillPageWithScrollingColumn(this).column;
     column_->setSpacing(0);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
     reload();
 }
 
@@ -64,13 +51,7 @@ void AccountSettingsPage::reload()
 
 void AccountSettingsPage::rebuild()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(column_);
     const std::optional<QString> dbname = options_.dbname();
     const bool signedIn = dbname.has_value();
     column_->addWidget(new SettingsRow({buildStatusCard(signedIn, dbname), buildPasswordCard(signedIn)}));
@@ -117,31 +98,33 @@ QWidget* AccountSettingsPage::buildStatusCard(bool signedIn, const std::optional
                                      options_.isMainUser() ? tr2("Owner", "المالك") : tr2("Member", "عضو"), nullptr));
     } else {
         column->addWidget(statusItem(tr2("Status", "الحالة"), tr2("Not signed in", "غير مسجل الدخول"), &theme.colors.warning));
-        auto* hint = new QLabel(tr2("Sign in to sync your data across devices and access advanced features.",
-                                    "سجّل الدخول لمزامنة بياناتك عبر الأجهزة والوصول إلى الميزات المتقدمة."),
-                                content);
-        hint->setWordWrap(true);
-        TextLook::apply(hint, 12, QFont::Normal, theme.colors.textSecondary);
+        auto* hint = makeWrappedText(tr2("Sign in to sync your data across devices and access advanced features.",
+                                         "سجّل الدخول لمزامنة بياناتك عبر الأجهزة والوصول إلى الميزات المتقدمة."),
+                                     12, QFont::Normal, theme.colors.textSecondary, content);
         column->addWidget(hint);
     }
     return new HighlightableSettingsCard(
         {tr2("Account Status", "حالة الحساب"), MaterialIcons::person, context_.highlightNotifier, {}, false}, content);
 }
 
+QVBoxLayout* AccountSettingsPage::actionCardColumn(QWidget* content, QLabel* intro)
+{
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(intro);
+    return column;
+}
+
 QWidget* AccountSettingsPage::buildPasswordCard(bool signedIn)
 {
     const ThemeData& theme = AppTheme::current();
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto* text = new QLabel(tr2("Update your password for both PostgreSQL and Supabase accounts.",
-                                "قم بتحديث كلمة المرور لحسابات PostgreSQL و Supabase."),
-                            content);
-    text->setWordWrap(true);
-    TextLook::apply(text, 13, QFont::Normal, theme.colors.textSecondary);
-    column->addWidget(text);
-    changePassword_ = new QPushButton(MaterialIcons::icon(kKey, theme.scheme.onPrimary, 18),
+    QVBoxLayout* column =
+        actionCardColumn(content, makeWrappedText(tr2("Update your password for both PostgreSQL and Supabase accounts.",
+                                                      "قم بتحديث كلمة المرور لحسابات PostgreSQL و Supabase."),
+                                                  13, QFont::Normal, theme.colors.textSecondary, content));
+    changePassword_ = new QPushButton(MaterialIcons::icon(SettingsIcons::key, theme.scheme.onPrimary, 18),
                                       tr2("Change Password", "تغيير كلمة المرور"), content);
     changePassword_->setObjectName(QStringLiteral("changePasswordButton"));
     changePassword_->setEnabled(signedIn);
@@ -169,14 +152,11 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
 {
     const ThemeData& theme = AppTheme::current();
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
     auto* text = new QLabel(tr2("Sign out of your account. Your local data will be preserved.", "تسجيل الخروج من حسابك"),
                             content);
     TextLook::apply(text, 13, QFont::Normal, theme.colors.textSecondary);
-    column->addWidget(text);
-    logout_ = new QPushButton(MaterialIcons::icon(kLogout, signedIn ? theme.colors.error : theme.colors.border, 18),
+    QVBoxLayout* column = actionCardColumn(content, text);
+    logout_ = new QPushButton(MaterialIcons::icon(SettingsIcons::logout, signedIn ? theme.colors.error : theme.colors.border, 18),
                               tr2("Logout", "تسجيل الخروج"), content);
     logout_->setObjectName(QStringLiteral("logoutButton"));
     logout_->setEnabled(signedIn);
@@ -186,7 +166,7 @@ QWidget* AccountSettingsPage::buildSignOutCard(bool signedIn)
                                .arg(theme.colors.error.name(), theme.colors.border.name(), theme.colors.textSecondary.name()));
     connect(logout_, &QPushButton::clicked, this, &AccountSettingsPage::handleLogout);
     column->addWidget(logout_, 0, Qt::AlignLeading);
-    return new HighlightableSettingsCard({tr2("Sign Out", "تسجيل الخروج"), kLogout, context_.highlightNotifier,
+    return new HighlightableSettingsCard({tr2("Sign Out", "تسجيل الخروج"), SettingsIcons::logout, context_.highlightNotifier,
                                           theme.colors.error, true},
                                          content);
 }
@@ -215,8 +195,7 @@ void AccountSettingsPage::handleLogout()
     box->setObjectName(QStringLiteral("logoutDialog"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 20, 24, 16);
-    auto* title = new QLabel(tr2("Logout", "تسجيل الخروج"), box);
-    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
+    auto* title = makeHeading(tr2("Logout", "تسجيل الخروج"), 18, box);
     column->addWidget(title);
     column->addWidget(new QLabel(tr2("Are you sure you want to logout?", "هل أنت متأكد من تسجيل الخروج؟"), box));
     auto* buttons = new QHBoxLayout;

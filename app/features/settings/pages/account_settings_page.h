@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -44,6 +45,8 @@ public:
 private:
     void rebuild();
     [[nodiscard]] QWidget* buildStatusCard(bool signedIn, const std::optional<QString>& dbname);
+    // The column of a card that offers one action: `intro` on top.
+    static QVBoxLayout* actionCardColumn(QWidget* content, QLabel* intro);
     [[nodiscard]] QWidget* buildPasswordCard(bool signedIn);
     [[nodiscard]] QWidget* buildSignOutCard(bool signedIn);
     [[nodiscard]] QWidget* statusItem(const QString& label, const QString& value, const QColor* dot);

@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/change_password_dialog.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
 #include "app/providers/auth_provider.h"
@@ -65,16 +66,13 @@ ChangePasswordDialog::ChangePasswordDialog(AuthProvider* auth, std::function<voi
     lock->setStyleSheet(QStringLiteral("QLabel#passwordDialogLock { background:%1; border-radius:8px; }")
                             .arg(tint.name(QColor::HexArgb)));
     titleRow->addWidget(lock);
-    auto* title = new QLabel(tr2("Change Password", "تغيير كلمة المرور"), this);
-    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
+    auto* title = makeHeading(tr2("Change Password", "تغيير كلمة المرور"), 18, this);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     column->addSpacing(12);
-    auto* intro = new QLabel(tr2("Enter your current password and choose a new password.",
-                                 "أدخل كلمة المرور الحالية واختر كلمة مرور جديدة."),
-                             this);
-    intro->setWordWrap(true);
-    TextLook::apply(intro, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* intro = makeWrappedText(tr2("Enter your current password and choose a new password.",
+                                      "أدخل كلمة المرور الحالية واختر كلمة مرور جديدة."),
+                                  13, QFont::Normal, theme.colors.textSecondary, this);
     column->addWidget(intro);
     column->addSpacing(20);
     const QString labels[3] = {tr2("Current Password", "كلمة المرور الحالية"), tr2("New Password", "كلمة المرور الجديدة"),

@@ -7,6 +7,8 @@
 #include "app/domain/load_settings.h"
 #include "app/domain/save_settings.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -27,7 +29,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,12 +37,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kImage = 0xe3f4;
-constexpr char16_t kBusiness = 0xe0af;
-constexpr char16_t kUpload = 0xf09b;
-constexpr char16_t kDelete = 0xe872;
-constexpr char16_t kStore = 0xea12;
-constexpr char16_t kPerson = 0xe7fd;
 constexpr int kLogoBox = 120;
 // A logo is a small picture: a larger one is refused before it is decoded.
 constexpr int kDecodeLimitMb = 64;
@@ -76,21 +71,13 @@ QString CompanySettingsPage::tr2(const char* english, const char* arabic) const
 void CompanySettingsPage::build()
 {
     const ThemeData& theme = AppTheme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 24);
+    QVBoxLayout* column = fillPageWithScrollingColumn(this).column;
 
     auto* logoBody = new QWidget;
     auto* logoColumn = new QVBoxLayout(logoBody);
-    auto* logoLine = new QLabel(tr2("Upload your company logo to appear on receipts", "ارفع شعار شركتك ليظهر على الإيصالات"),
-                                logoBody);
-    logoLine->setWordWrap(true);
-    TextLook::apply(logoLine, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* logoLine = makeWrappedText(tr2("Upload your company logo to appear on receipts",
+                                         "ارفع شعار شركتك ليظهر على الإيصالات"),
+                                     13, QFont::Normal, theme.colors.textSecondary, logoBody);
     logoColumn->addWidget(logoLine);
     auto* logoRow = new QHBoxLayout;
     logoBox_ = new QLabel(logoBody);
@@ -102,10 +89,10 @@ void CompanySettingsPage::build()
     logoRow->addWidget(logoBox_);
     auto* buttons = new QVBoxLayout;
     // A filled button: its icon takes the colour of its text.
-    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(kUpload, theme.scheme.onPrimary, 18)), QString(), logoBody);
+    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::upload, theme.scheme.onPrimary, 18)), QString(), logoBody);
     upload_->setObjectName(QStringLiteral("uploadLogoButton"));
     connect(upload_, &QPushButton::clicked, this, &CompanySettingsPage::pickLogo);
-    remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(kDelete, theme.colors.error, 18)),
+    remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::remove, theme.colors.error, 18)),
                               tr2("Remove Logo", "إزالة الشعار"), logoBody);
     remove_->setObjectName(QStringLiteral("removeLogoButton"));
     remove_->setStyleSheet(QStringLiteral("QPushButton { background:transparent; border:none; color:%1; }")
@@ -120,10 +107,9 @@ void CompanySettingsPage::build()
 
     auto* detailsBody = new QWidget;
     auto* details = new QVBoxLayout(detailsBody);
-    auto* detailsLine = new QLabel(tr2("Configure your company details for receipts", "تكوين تفاصيل شركتك للإيصالات"),
-                                   detailsBody);
-    detailsLine->setWordWrap(true);
-    TextLook::apply(detailsLine, 13, QFont::Normal, theme.colors.textSecondary);
+    auto* detailsLine = makeWrappedText(tr2("Configure your company details for receipts",
+                                            "تكوين تفاصيل شركتك للإيصالات"),
+                                        13, QFont::Normal, theme.colors.textSecondary, detailsBody);
     details->addWidget(detailsLine);
     const auto field = [&](const QString& label, const QString& hint, char16_t icon, const char* name) {
         auto* caption = new QLabel(label, detailsBody);
@@ -137,21 +123,19 @@ void CompanySettingsPage::build()
         details->addWidget(edit);
         return edit;
     };
-    companyName_ = field(tr2("Company Name", "اسم الشركة"), tr2("Enter your company name", "أدخل اسم شركتك"), kStore,
+    companyName_ = field(tr2("Company Name", "اسم الشركة"), tr2("Enter your company name", "أدخل اسم شركتك"), SettingsIcons::storefront,
                          "companyNameField");
     serverName_ = field(tr2("Server Name", "اسم الخادم"),
-                        tr2("Enter server name (e.g., Administrator)", "أدخل اسم الخادم (مثال: المدير)"), kPerson,
+                        tr2("Enter server name (e.g., Administrator)", "أدخل اسم الخادم (مثال: المدير)"), SettingsIcons::person,
                         "serverNameField");
     details->addStretch(1);
 
     const auto card = [&](const QString& title, char16_t icon, QWidget* body) {
         return new HighlightableSettingsCard({title, icon, context_.highlightNotifier, {}, false}, body);
     };
-    column->addWidget(new SettingsRow({card(tr2("Logo", "الشعار"), kImage, logoBody),
-                                       card(tr2("Company Details", "تفاصيل الشركة"), kBusiness, detailsBody)}));
+    column->addWidget(new SettingsRow({card(tr2("Logo", "الشعار"), SettingsIcons::image, logoBody),
+                                       card(tr2("Company Details", "تفاصيل الشركة"), SettingsIcons::business, detailsBody)}));
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 }
 
 void CompanySettingsPage::reload()
@@ -201,7 +185,7 @@ void CompanySettingsPage::render()
         painter.end();
         logoBox_->setPixmap(box);
     } else {
-        logoBox_->setPixmap(MaterialIcons::pixmap(kBusiness, theme.colors.textSecondary, 48));
+        logoBox_->setPixmap(MaterialIcons::pixmap(SettingsIcons::business, theme.colors.textSecondary, 48));
     }
     upload_->setText(logo_ ? tr2("Change Logo", "تغيير الشعار") : tr2("Upload Logo", "رفع الشعار"));
     remove_->setVisible(logo_.has_value());

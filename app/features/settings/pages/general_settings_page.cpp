@@ -2,7 +2,9 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_option_tile.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
@@ -13,26 +15,11 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kPalette = 0xe40a;
-constexpr char16_t kSun = 0xe430;
-constexpr char16_t kWaterDrop = 0xe798;
-constexpr char16_t kMoon = 0xe51c;
-constexpr char16_t kGlobe = 0xe894;
-constexpr char16_t kAbc = 0xeb94;
-constexpr char16_t kTextFields = 0xe262;
-constexpr char16_t kLeftToRight = 0xe165;
-constexpr char16_t kMenu = 0xe5d2;
-constexpr char16_t kSideBar = 0xf114;
-constexpr char16_t kMenuOpen = 0xe9bd;
-constexpr char16_t kGrid = 0xe9b0;
-constexpr char16_t kCompact = 0xe42b;
 
 struct Tile {
     QString label;
@@ -70,17 +57,10 @@ GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsServices services, const
     : QWidget(parent), services_(services), context_(context)
 {
     setObjectName(QStringLiteral("generalSettingsPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    body_ = new QWidget(scroll);
-    column_ = new QVBoxLayout(body_);
-    column_->setContentsMargins(0, 0, 0, 24);
+    const ScrollingColumn area = fillPageWithScrollingColumn(this);
+    body_ = area.body;
+    column_ = area.column;
     column_->setSpacing(0);
-    scroll->setWidget(body_);
-    outer->addWidget(scroll);
     reload();
 }
 
@@ -113,13 +93,7 @@ void GeneralSettingsPage::loadSettings()
 
 void GeneralSettingsPage::rebuild()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(column_);
     column_->addWidget(buildThemeCard());
     column_->addWidget(buildLanguageCard());
     column_->addWidget(buildNavigationCard());
@@ -134,11 +108,11 @@ QWidget* GeneralSettingsPage::buildThemeCard()
             if (self) self->applyTheme(o);
         };
     };
-    QWidget* row = tileRow({{tr2("Light", "فاتح"), kSun, theme_ == AppThemeOption::light, pick(AppThemeOption::light)},
-                            {tr2("Light Ocean Blue", "أزرق محيطي فاتح"), kWaterDrop,
+    QWidget* row = tileRow({{tr2("Light", "فاتح"), SettingsIcons::sun, theme_ == AppThemeOption::light, pick(AppThemeOption::light)},
+                            {tr2("Light Ocean Blue", "أزرق محيطي فاتح"), SettingsIcons::waterDrop,
                              theme_ == AppThemeOption::lightOceanBlue, pick(AppThemeOption::lightOceanBlue)},
-                            {tr2("Dark", "داكن"), kMoon, theme_ == AppThemeOption::dark, pick(AppThemeOption::dark)}});
-    return new HighlightableSettingsCard({tr2("Theme", "المظهر"), kPalette, context_.highlightNotifier, {}, true}, row);
+                            {tr2("Dark", "داكن"), SettingsIcons::moon, theme_ == AppThemeOption::dark, pick(AppThemeOption::dark)}});
+    return new HighlightableSettingsCard({tr2("Theme", "المظهر"), SettingsIcons::palette, context_.highlightNotifier, {}, true}, row);
 }
 
 QWidget* GeneralSettingsPage::buildLanguageCard()
@@ -149,11 +123,11 @@ QWidget* GeneralSettingsPage::buildLanguageCard()
             if (self) self->applyLanguage(QString::fromLatin1(value));
         };
     };
-    QWidget* row = tileRow({{tr2("English", "الإنجليزية"), kAbc, language_ == QLatin1String("en"), pick("en")},
-                            {tr2("Arabic", "العربية"), kTextFields, language_ == QLatin1String("ar"), pick("ar")},
-                            {tr2("Arabic (Left-to-Right)", "العربية (من اليسار لليمين)"), kLeftToRight,
+    QWidget* row = tileRow({{tr2("English", "الإنجليزية"), SettingsIcons::abc, language_ == QLatin1String("en"), pick("en")},
+                            {tr2("Arabic", "العربية"), SettingsIcons::textFields, language_ == QLatin1String("ar"), pick("ar")},
+                            {tr2("Arabic (Left-to-Right)", "العربية (من اليسار لليمين)"), SettingsIcons::leftToRight,
                              language_ == QLatin1String("ar_ltr"), pick("ar_ltr")}});
-    return new HighlightableSettingsCard({tr2("Language", "اللغة"), kGlobe, context_.highlightNotifier, {}, true}, row);
+    return new HighlightableSettingsCard({tr2("Language", "اللغة"), SettingsIcons::globe, context_.highlightNotifier, {}, true}, row);
 }
 
 QWidget* GeneralSettingsPage::buildNavigationCard()
@@ -173,10 +147,10 @@ QWidget* GeneralSettingsPage::buildNavigationCard()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(tileRow({{tr2("Navigation Rail", "شريط التنقل"), kSideBar, style_ == SidebarStyle::rail, style(SidebarStyle::rail)},
-                               {tr2("Navigation Drawer", "درج التنقل"), kMenuOpen, style_ == SidebarStyle::drawer,
+    column->addWidget(tileRow({{tr2("Navigation Rail", "شريط التنقل"), SettingsIcons::sideBar, style_ == SidebarStyle::rail, style(SidebarStyle::rail)},
+                               {tr2("Navigation Drawer", "درج التنقل"), SettingsIcons::menuOpen, style_ == SidebarStyle::drawer,
                                 style(SidebarStyle::drawer)},
-                               {tr2("Grid Menu", "قائمة شبكية"), kGrid, style_ == SidebarStyle::grid, style(SidebarStyle::grid)}}));
+                               {tr2("Grid Menu", "قائمة شبكية"), SettingsIcons::grid, style_ == SidebarStyle::grid, style(SidebarStyle::grid)}}));
     if (style_ == SidebarStyle::rail) {
         column->addSpacing(16);
         auto* label = new QLabel(tr2("Display Mode", "وضع العرض"), content);
@@ -184,13 +158,13 @@ QWidget* GeneralSettingsPage::buildNavigationCard()
         TextLook::apply(label, 13, QFont::Medium, AppTheme::current().colors.textSecondary);
         column->addWidget(label);
         column->addSpacing(8);
-        column->addWidget(tileRow({{tr2("Compact", "مضغوط"), kCompact, mode_ == SidebarDisplayMode::compact,
+        column->addWidget(tileRow({{tr2("Compact", "مضغوط"), SettingsIcons::compact, mode_ == SidebarDisplayMode::compact,
                                     mode(SidebarDisplayMode::compact)},
-                                   {tr2("Expanded", "موسّع"), kSideBar, mode_ == SidebarDisplayMode::expanded,
+                                   {tr2("Expanded", "موسّع"), SettingsIcons::sideBar, mode_ == SidebarDisplayMode::expanded,
                                     mode(SidebarDisplayMode::expanded)}}));
     }
     return new HighlightableSettingsCard(
-        {tr2("Navigation Style", "أسلوب التنقل"), kMenu, context_.highlightNotifier, {}, true}, content);
+        {tr2("Navigation Style", "أسلوب التنقل"), SettingsIcons::menu, context_.highlightNotifier, {}, true}, content);
 }
 
 QWidget* GeneralSettingsPage::tile(const QString& label) const

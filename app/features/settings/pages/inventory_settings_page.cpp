@@ -4,6 +4,8 @@
 
 #include "app/features/core/feature_manager.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/remote/postgres_service.h"
@@ -13,13 +15,11 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
 
 namespace {
-constexpr char16_t kTune = 0xe429;
 const QString kPackaging = switches::packaging.name();
 const QString kAttributes = switches::productAttributes.name();
 }  // namespace
@@ -31,14 +31,7 @@ InventorySettingsPage::InventorySettingsPage(SettingsServices services, const Se
     setObjectName(QStringLiteral("inventorySettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
     setLayoutDirection(readingDirection(services_.locale));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 24);
+    QVBoxLayout* column = fillPageWithScrollingColumn(this).column;
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -58,11 +51,9 @@ InventorySettingsPage::InventorySettingsPage(SettingsServices services, const Se
     rowsLayout->addWidget(attributes_);
     connect(packaging_, &SettingsSwitchRow::toggled, this, &InventorySettingsPage::togglePackaging);
     connect(attributes_, &SettingsSwitchRow::toggled, this, &InventorySettingsPage::toggleProductAttributes);
-    column->addWidget(new HighlightableSettingsCard({tr2("Features", "الميزات"), kTune, context_.highlightNotifier, {}, true},
+    column->addWidget(new HighlightableSettingsCard({tr2("Features", "الميزات"), SettingsIcons::tune, context_.highlightNotifier, {}, true},
                                                     rows));
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
     reload();
 }
 

@@ -11,6 +11,7 @@
 #include "app/features/settings/widgets/pos_printer_dialog.h"
 #include "app/features/settings/widgets/pos_receipt_preview.h"
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/printer_service.h"
@@ -38,9 +39,6 @@ namespace orvo {
 
 namespace {
 const QString kPreparationPrinter = switches::preparationPrinter.name();
-constexpr char16_t kSettingsIcon = 0xe8b8;
-constexpr char16_t kMoneyIcon = 0xe227;
-constexpr char16_t kHistoryIcon = 0xe889;
 
 // A card-like tab of the strip: raised and in its accent colour when selected.
 class PosCardTab : public QFrame {
@@ -179,9 +177,9 @@ QWidget* PosSettingsPage::buildTabBar()
         QString label;
         QColor accent;
     } tabs[] = {
-        {kSettingsIcon, tr2("Settings", "الإعدادات"), theme.colors.success},
-        {kMoneyIcon, tr2("Currency", "العملة"), theme.colors.amber},
-        {kHistoryIcon, tr2("POS Sessions", "جلسات نقطة البيع"), theme.colors.info},
+        {SettingsIcons::settings, tr2("Settings", "الإعدادات"), theme.colors.success},
+        {SettingsIcons::money, tr2("Currency", "العملة"), theme.colors.amber},
+        {SettingsIcons::history, tr2("POS Sessions", "جلسات نقطة البيع"), theme.colors.info},
     };
     for (int i = 0; i < 3; ++i) {
         QPointer<PosSettingsPage> self = this;

@@ -94,6 +94,8 @@ private:
     QWidget* tileStyleOption(const QString& style, const QString& title, const QString& description);
     QWidget* infoBox(const QString& text);
     SettingsSwitchRow* switchRowFor(const QString& title, const QString& description, bool PosSettingsValues::*field);
+    // A field for a typed number kept as text in `field` of the edited values.
+    QLineEdit* numberFieldFor(const QString& objectName, QString PosSettingsValues::*field, QWidget* parent);
 
     // Sets every control from the state and calls nothing back.
     void render();

@@ -7,6 +7,8 @@
 #include "app/features/settings/widgets/currency_field_with_presets.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_receipt_preview.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
@@ -28,14 +30,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kMoney = 0xe227;
-constexpr char16_t kReceipt = 0xe8b0;
-constexpr char16_t kWarehouse = 0xebb8;
-constexpr char16_t kLabel = 0xe892;
-constexpr char16_t kSettings = 0xe8b8;
-constexpr char16_t kPrinter = 0xe8ad;
-constexpr char16_t kList = 0xe896;
-constexpr char16_t kInfo = 0xe88e;
 
 QComboBox* comboOf(const QList<std::pair<QString, QString>>& entries, QWidget* parent)
 {
@@ -64,9 +58,9 @@ QWidget* PosSettingsPage::infoBox(const QString& text)
                            .arg(tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(box);
     auto* icon = new QLabel(box);
-    icon->setPixmap(MaterialIcons::pixmap(kInfo, theme.colors.info, 18));
+    icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::info, theme.colors.info, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(pos_cards::textLabel(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
+    row->addWidget(makeWrappedText(text, 12, QFont::Normal, theme.scheme.onSurface, box), 1);
     return box;
 }
 
@@ -83,6 +77,18 @@ SettingsSwitchRow* PosSettingsPage::switchRowFor(const QString& title, const QSt
     });
     switches_.emplace_back(field, row);
     return row;
+}
+
+QLineEdit* PosSettingsPage::numberFieldFor(const QString& objectName, QString PosSettingsValues::*field, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+        state_.values().*field = text;
+        edited();
+    });
+    return edit;
 }
 
 QWidget* PosSettingsPage::buildSettingsContent()
@@ -105,7 +111,7 @@ QWidget* PosSettingsPage::buildSettingsContent()
     preview_ = new PosReceiptPreview({state_.companyName(), state_.serverName(), state_.logo(),
                                       tr2("Thank you for your purchase!", "شكراً لتسوقكم!")});
     previewColumn->addWidget(preview_, 0, Qt::AlignHCenter);
-    column->addWidget(new SettingsRow({settingsCard(tr2("Receipt Preview", "معاينة الإيصال"), kReceipt, previewBox),
+    column->addWidget(new SettingsRow({settingsCard(tr2("Receipt Preview", "معاينة الإيصال"), SettingsIcons::receipt, previewBox),
                                        receiptSettingsCard()}));
     column->addWidget(new SettingsRow({preparationCard()}));
     column->addStretch(1);
@@ -119,8 +125,8 @@ QWidget* PosSettingsPage::currencyCard()
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     auto* grid = new QGridLayout;
-    grid->addWidget(pos_cards::textLabel(tr2("Main Currency", "العملة الرئيسية"), 13, QFont::DemiBold, theme.scheme.onSurface, body), 0, 0);
-    grid->addWidget(pos_cards::textLabel(tr2("Exchange Rate (LBP per USD)", "سعر الصرف (ليرة لبنانية لكل دولار)"), 13,
+    grid->addWidget(makeWrappedText(tr2("Main Currency", "العملة الرئيسية"), 13, QFont::DemiBold, theme.scheme.onSurface, body), 0, 0);
+    grid->addWidget(makeWrappedText(tr2("Exchange Rate (LBP per USD)", "سعر الصرف (ليرة لبنانية لكل دولار)"), 13,
                               QFont::DemiBold, theme.scheme.onSurface, body),
                     0, 1);
     currencyBox_ = comboOf({{tr2("USD - US Dollar", "USD - دولار أمريكي"), QStringLiteral("USD")},
@@ -130,21 +136,15 @@ QWidget* PosSettingsPage::currencyCard()
         state_.values().mainCurrency = currencyBox_->itemData(index).toString();
         edited();
     });
-    rateField_ = new QLineEdit(body);
-    rateField_->setObjectName(QStringLiteral("exchangeRateField"));
+    rateField_ = numberFieldFor(QStringLiteral("exchangeRateField"), &PosSettingsValues::exchangeRateText, body);
     rateField_->setPlaceholderText(QStringLiteral("90000"));
-    rateField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(rateField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_.values().exchangeRateText = text;
-        edited();
-    });
     grid->addWidget(currencyBox_, 1, 0);
     grid->addWidget(rateField_, 1, 1);
     column->addLayout(grid);
     column->addWidget(infoBox(tr2("Main currency will be used in POS. Receipts will show total in both currencies.",
                                   "سيتم استخدام العملة الرئيسية في نقطة البيع. ستظهر الإيصالات المجموع بكلتا العملتين.")));
     column->addStretch(1);
-    return settingsCard(tr2("Currency Settings", "إعدادات العملة"), kMoney, body);
+    return settingsCard(tr2("Currency Settings", "إعدادات العملة"), SettingsIcons::money, body);
 }
 
 QWidget* PosSettingsPage::taxCard()
@@ -154,15 +154,9 @@ QWidget* PosSettingsPage::taxCard()
     auto* column = new QVBoxLayout(body);
     auto* top = new QHBoxLayout;
     auto* taxBox = new QVBoxLayout;
-    taxBox->addWidget(pos_cards::textLabel(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
+    taxBox->addWidget(makeWrappedText(tr2("Tax Percentage", "نسبة الضريبة"), 13, QFont::DemiBold, theme.scheme.onSurface, body));
     auto* taxRow = new QHBoxLayout;
-    taxField_ = new QLineEdit(body);
-    taxField_->setObjectName(QStringLiteral("taxField"));
-    taxField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(taxField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_.values().taxText = text;
-        edited();
-    });
+    taxField_ = numberFieldFor(QStringLiteral("taxField"), &PosSettingsValues::taxText, body);
     taxRow->addWidget(taxField_, 1);
     taxRow->addWidget(new QLabel(QStringLiteral("%"), body));
     taxBox->addLayout(taxRow);
@@ -171,11 +165,11 @@ QWidget* PosSettingsPage::taxCard()
     column->addLayout(top);
     column->addWidget(switchRowFor(tr2("Tax Included in Prices", "الضريبة مشمولة في الأسعار"), {},
                                    &PosSettingsValues::taxIncluded));
-    column->addWidget(pos_cards::textLabel(tr2("When enabled, product prices already include tax. Tax will not be added to totals.",
+    column->addWidget(makeWrappedText(tr2("When enabled, product prices already include tax. Tax will not be added to totals.",
                                     "عند التفعيل، أسعار المنتجات تشمل الضريبة بالفعل. لن تُضاف الضريبة إلى المجاميع."),
                                 12, QFont::Normal, theme.colors.textSecondary, body));
     column->addStretch(1);
-    return settingsCard(tr2("Tax Settings", "إعدادات الضريبة"), kReceipt, body);
+    return settingsCard(tr2("Tax Settings", "إعدادات الضريبة"), SettingsIcons::receipt, body);
 }
 
 QWidget* PosSettingsPage::warehouseCard()
@@ -183,7 +177,7 @@ QWidget* PosSettingsPage::warehouseCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(pos_cards::textLabel(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
+    column->addWidget(makeWrappedText(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
                                 QFont::Normal, theme.colors.textSecondary, body));
     try {
         AppDatabase& db = options_.database();
@@ -202,7 +196,7 @@ QWidget* PosSettingsPage::warehouseCard()
     column->addWidget(infoBox(tr2("Changing the POS warehouse will only affect new orders.",
                                   "تغيير مستودع نقطة البيع سيؤثر فقط على الطلبات الجديدة.")));
     column->addStretch(1);
-    return settingsCard(tr2("POS Warehouse", "مستودع نقطة البيع"), kWarehouse, body);
+    return settingsCard(tr2("POS Warehouse", "مستودع نقطة البيع"), SettingsIcons::warehouse, body);
 }
 
 QWidget* PosSettingsPage::labelCard()
@@ -218,8 +212,8 @@ QWidget* PosSettingsPage::labelCard()
                                    &PosSettingsValues::showQrCodeInLabels));
     auto* ratio = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(pos_cards::textLabel(tr2("Label Ratio", "نسبة الملصق"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
-    texts->addWidget(pos_cards::textLabel(tr2("Select the ratio for PDF label generation", "اختر النسبة لإنشاء ملصقات PDF"), 12,
+    texts->addWidget(makeWrappedText(tr2("Label Ratio", "نسبة الملصق"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
+    texts->addWidget(makeWrappedText(tr2("Select the ratio for PDF label generation", "اختر النسبة لإنشاء ملصقات PDF"), 12,
                                QFont::Normal, theme.colors.textSecondary, body));
     ratio->addLayout(texts, 1);
     ratioBox_ = comboOf({{QStringLiteral("52:26"), QStringLiteral("52:26")}, {QStringLiteral("58:40"), QStringLiteral("58:40")}},
@@ -232,7 +226,7 @@ QWidget* PosSettingsPage::labelCard()
     ratio->addWidget(ratioBox_);
     column->addLayout(ratio);
     column->addStretch(1);
-    return settingsCard(tr2("Product Label Settings", "إعدادات ملصقات المنتجات"), kLabel, body);
+    return settingsCard(tr2("Product Label Settings", "إعدادات ملصقات المنتجات"), SettingsIcons::label, body);
 }
 
 QWidget* PosSettingsPage::receiptSettingsCard()
@@ -256,7 +250,7 @@ QWidget* PosSettingsPage::receiptSettingsCard()
     column->addWidget(printerBlock_);
     column->addStretch(1);
     Q_UNUSED(theme);
-    return settingsCard(tr2("Receipt Settings", "إعدادات الإيصال"), kSettings, body);
+    return settingsCard(tr2("Receipt Settings", "إعدادات الإيصال"), SettingsIcons::settings, body);
 }
 
 void PosSettingsPage::renderPrinterBlock()
@@ -272,8 +266,8 @@ void PosSettingsPage::renderPrinterBlock()
     column->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(pos_cards::textLabel(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
-    texts->addWidget(pos_cards::textLabel(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
+    texts->addWidget(makeWrappedText(QStringLiteral("Default Receipt Printer"), 14, QFont::DemiBold, theme.scheme.onSurface, inner));
+    texts->addWidget(makeWrappedText(QStringLiteral("Print receipts directly without dialog"), 12, QFont::Normal,
                                theme.colors.textSecondary, inner));
     head->addLayout(texts, 1);
     if (defaultPrinter_) {
@@ -286,7 +280,7 @@ void PosSettingsPage::renderPrinterBlock()
         head->addWidget(clear);
     }
     column->addLayout(head);
-    const QIcon printerIcon(MaterialIcons::pixmap(kPrinter, theme.scheme.primary, 18));
+    const QIcon printerIcon(MaterialIcons::pixmap(SettingsIcons::print, theme.scheme.primary, 18));
     if (!defaultPrinter_) {
         auto* select = new QPushButton(printerIcon, QStringLiteral("Select Default Printer"), inner);
         select->setObjectName(QStringLiteral("selectDefaultPrinter"));
@@ -304,7 +298,7 @@ void PosSettingsPage::renderPrinterBlock()
         auto* icon = new QLabel(box);
         icon->setPixmap(printerIcon.pixmap(18, 18));
         row->addWidget(icon);
-        auto* name = pos_cards::textLabel(*defaultPrinter_, 13, QFont::Normal, theme.scheme.onSurface, box);
+        auto* name = makeWrappedText(*defaultPrinter_, 13, QFont::Normal, theme.scheme.onSurface, box);
         name->setObjectName(QStringLiteral("defaultPrinterName"));
         row->addWidget(name, 1);
         auto* change = new QPushButton(QStringLiteral("Change"), box);
@@ -331,7 +325,7 @@ QWidget* PosSettingsPage::preparationCard()
     connect(preparationRow_, &SettingsSwitchRow::toggled, this, &PosSettingsPage::togglePreparationPrinter);
     column->addWidget(preparationRow_);
     const ThemeData& theme = AppTheme::current();
-    auto* manage = new QPushButton(QIcon(MaterialIcons::pixmap(kList, theme.scheme.primary, 18)),
+    auto* manage = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::list, theme.scheme.primary, 18)),
                                    tr2("Manage printers", "إدارة الطابعات"), body);
     manage->setObjectName(QStringLiteral("managePreparationPrinters"));
     manage->setFlat(true);
@@ -343,7 +337,7 @@ QWidget* PosSettingsPage::preparationCard()
         }
     });
     column->addWidget(manage, 0, Qt::AlignLeading);
-    return settingsCard(tr2("Preparation Printer", "طابعة التحضير"), kPrinter, body);
+    return settingsCard(tr2("Preparation Printer", "طابعة التحضير"), SettingsIcons::print, body);
 }
 
 QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol, bool usd)
@@ -352,7 +346,7 @@ QWidget* PosSettingsPage::currencyRow(const QString& code, const QString& symbol
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     // A left-to-right mark first: "ل.ل LBP" would otherwise read as an Arabic line.
-    auto* label = pos_cards::textLabel(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
+    auto* label = makeWrappedText(QChar(0x200E) + symbol + QLatin1Char(' ') + code, 14, QFont::DemiBold, theme.scheme.onSurface, row);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(label, 2);
     const auto wholeNumber = [](const QString& text) -> std::optional<double> {
@@ -404,9 +398,9 @@ QWidget* PosSettingsPage::buildCurrencyContent()
     auto* column = new QVBoxLayout(content);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(content);
-    icon->setPixmap(MaterialIcons::pixmap(kMoney, theme.scheme.primary, 28));
+    icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::money, theme.scheme.primary, 28));
     header->addWidget(icon);
-    header->addWidget(pos_cards::textLabel(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
+    header->addWidget(makeWrappedText(tr2("Currency Precision Settings", "إعدادات دقة العملة"), 18, QFont::DemiBold,
                                 theme.scheme.onSurface, content),
                       1);
     header->addWidget(switchRowFor(tr2("Round Intermediate Values", "تقريب القيم الوسيطة"), {},
@@ -418,10 +412,10 @@ QWidget* PosSettingsPage::buildCurrencyContent()
                              .arg(theme.colors.border.name()));
     auto* rows = new QVBoxLayout(table);
     auto* head = new QHBoxLayout;
-    head->addWidget(pos_cards::textLabel(tr2("Currency", "العملة"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
-    head->addWidget(pos_cards::textLabel(tr2("Decimal Places", "الخانات العشرية"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
+    head->addWidget(makeWrappedText(tr2("Currency", "العملة"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
+    head->addWidget(makeWrappedText(tr2("Decimal Places", "الخانات العشرية"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 2);
     head->addSpacing(12);
-    head->addWidget(pos_cards::textLabel(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
+    head->addWidget(makeWrappedText(tr2("Rounding Increment", "مقدار التقريب"), 12, QFont::DemiBold, theme.colors.textSecondary, table), 3);
     rows->addLayout(head);
     rows->addWidget(currencyRow(QStringLiteral("USD"), QStringLiteral("$"), true));
     rows->addWidget(pos_cards::thinLine(table));

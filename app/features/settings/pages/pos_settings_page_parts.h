@@ -1,5 +1,5 @@
-// What the card files of PosSettingsPage share: the wrapped text label, the
-// divider line and the clear icon.
+// What the card files of PosSettingsPage share: the divider line and the
+// clear icon.
 #pragma once
 
 #include "app/theme/app_theme.h"
@@ -11,14 +11,6 @@
 namespace orvo::pos_cards {
 
 inline constexpr char16_t kClear = 0xe14c;
-
-inline QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    TextLook::apply(label, size, weight, color);
-    return label;
-}
 
 inline QFrame* thinLine(QWidget* parent)
 {

@@ -27,6 +27,35 @@ bool sameNumber(double a, double b)
     return a == b;  // NaN never equals
 }
 
+// Calls `copy` with each pair of members that hold one value alike in the
+// stored settings and in the page's values. The numbers typed as text and the
+// payment methods are read and written on their own.
+template <typename Copy>
+void forEachKeptField(Copy&& copy)
+{
+    copy(&AppSettings::mainCurrency, &PosSettingsValues::mainCurrency);
+    copy(&AppSettings::showTaxes, &PosSettingsValues::showTaxes);
+    copy(&AppSettings::taxIncluded, &PosSettingsValues::taxIncluded);
+    copy(&AppSettings::showPriceInLabels, &PosSettingsValues::showPriceInLabels);
+    copy(&AppSettings::showQrCodeInLabels, &PosSettingsValues::showQrCodeInLabels);
+    copy(&AppSettings::labelRatio, &PosSettingsValues::labelRatio);
+    copy(&AppSettings::defaultWarehouseId, &PosSettingsValues::defaultWarehouseId);
+    copy(&AppSettings::enablePosReturns, &PosSettingsValues::enablePosReturns);
+    copy(&AppSettings::allowUnreferencedReturns, &PosSettingsValues::allowUnreferencedReturns);
+    copy(&AppSettings::requirePosSessionBeforeSelling, &PosSettingsValues::requirePosSessionBeforeSelling);
+    copy(&AppSettings::usdDecimalPlaces, &PosSettingsValues::usdDecimalPlaces);
+    copy(&AppSettings::usdRoundingIncrement, &PosSettingsValues::usdRoundingIncrement);
+    copy(&AppSettings::lbpDecimalPlaces, &PosSettingsValues::lbpDecimalPlaces);
+    copy(&AppSettings::lbpRoundingIncrement, &PosSettingsValues::lbpRoundingIncrement);
+    copy(&AppSettings::roundIntermediateValues, &PosSettingsValues::roundIntermediateValues);
+    copy(&AppSettings::showCustomerPhoneOnReceipt, &PosSettingsValues::showCustomerPhoneOnReceipt);
+    copy(&AppSettings::showProductItemCountOnReceipt, &PosSettingsValues::showProductItemCountOnReceipt);
+    copy(&AppSettings::productTileStyle, &PosSettingsValues::productTileStyle);
+    copy(&AppSettings::showPriceInGrid, &PosSettingsValues::showPriceInGrid);
+    copy(&AppSettings::showStockInGrid, &PosSettingsValues::showStockInGrid);
+    copy(&AppSettings::slimCartStyle, &PosSettingsValues::slimCartStyle);
+}
+
 }  // namespace
 
 QString PosSettingsPageState::tr2(const char* english, const char* arabic) const
@@ -76,30 +105,10 @@ bool PosSettingsPageState::load()
 PosSettingsValues PosSettingsPageState::valuesOf(const AppSettings& s)
 {
     PosSettingsValues v;
-    v.mainCurrency = s.mainCurrency;
+    forEachKeptField([&](auto stored, auto edited) { v.*edited = s.*stored; });
     v.exchangeRateText = decimalText(s.exchangeRate);
     v.taxText = decimalText(s.taxPercentage);
-    v.showTaxes = s.showTaxes;
-    v.taxIncluded = s.taxIncluded;
-    v.showPriceInLabels = s.showPriceInLabels;
-    v.showQrCodeInLabels = s.showQrCodeInLabels;
-    v.labelRatio = s.labelRatio;
     v.paymentMethods = s.paymentMethods;
-    v.defaultWarehouseId = s.defaultWarehouseId;
-    v.enablePosReturns = s.enablePosReturns;
-    v.allowUnreferencedReturns = s.allowUnreferencedReturns;
-    v.requirePosSessionBeforeSelling = s.requirePosSessionBeforeSelling;
-    v.usdDecimalPlaces = s.usdDecimalPlaces;
-    v.usdRoundingIncrement = s.usdRoundingIncrement;
-    v.lbpDecimalPlaces = s.lbpDecimalPlaces;
-    v.lbpRoundingIncrement = s.lbpRoundingIncrement;
-    v.roundIntermediateValues = s.roundIntermediateValues;
-    v.showCustomerPhoneOnReceipt = s.showCustomerPhoneOnReceipt;
-    v.showProductItemCountOnReceipt = s.showProductItemCountOnReceipt;
-    v.productTileStyle = s.productTileStyle;
-    v.showPriceInGrid = s.showPriceInGrid;
-    v.showStockInGrid = s.showStockInGrid;
-    v.slimCartStyle = s.slimCartStyle;
     return v;
 }
 
@@ -221,30 +230,10 @@ PosSettingsValues PosSettingsPageState::editsOver(const AppSettings& stored) con
 AppSettings PosSettingsPageState::toSettings(const AppSettings& stored, const PosSettingsValues& v)
 {
     AppSettings s = stored;  // company name, server name and logo stay as stored
-    s.mainCurrency = v.mainCurrency;
+    forEachKeptField([&](auto kept, auto edited) { s.*kept = v.*edited; });
     s.exchangeRate = readDecimal(v.exchangeRateText).value_or(stored.exchangeRate);
     s.taxPercentage = readDecimal(v.taxText).value_or(stored.taxPercentage);
-    s.showTaxes = v.showTaxes;
-    s.taxIncluded = v.taxIncluded;
     s.paymentMethods = sanitizedPaymentMethods(v.paymentMethods);
-    s.showPriceInLabels = v.showPriceInLabels;
-    s.showQrCodeInLabels = v.showQrCodeInLabels;
-    s.labelRatio = v.labelRatio;
-    s.defaultWarehouseId = v.defaultWarehouseId;
-    s.enablePosReturns = v.enablePosReturns;
-    s.allowUnreferencedReturns = v.allowUnreferencedReturns;
-    s.requirePosSessionBeforeSelling = v.requirePosSessionBeforeSelling;
-    s.usdDecimalPlaces = v.usdDecimalPlaces;
-    s.usdRoundingIncrement = v.usdRoundingIncrement;
-    s.lbpDecimalPlaces = v.lbpDecimalPlaces;
-    s.lbpRoundingIncrement = v.lbpRoundingIncrement;
-    s.roundIntermediateValues = v.roundIntermediateValues;
-    s.showCustomerPhoneOnReceipt = v.showCustomerPhoneOnReceipt;
-    s.showProductItemCountOnReceipt = v.showProductItemCountOnReceipt;
-    s.productTileStyle = v.productTileStyle;
-    s.showPriceInGrid = v.showPriceInGrid;
-    s.showStockInGrid = v.showStockInGrid;
-    s.slimCartStyle = v.slimCartStyle;
     return s;
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/features/settings/pages/pos_settings_page_parts.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -19,9 +21,6 @@
 namespace orvo {
 
 namespace {
-
-// The cards' title icons.
-constexpr char16_t kGrid = 0xe9b0, kCart = 0xe8cc, kPayment = 0xe8a1, kReturn = 0xe860, kTill = 0xf17e;
 
 // A frame that runs an action when clicked.
 class PosTapFrame : public QFrame {
@@ -109,8 +108,8 @@ QWidget* PosSettingsPage::tileStyleOption(const QString& style, const QString& t
     radio->setObjectName(QStringLiteral("tileRadio"));
     row->addWidget(radio, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(pos_cards::textLabel(title, 14, QFont::DemiBold, theme.scheme.onSurface, option));
-    texts->addWidget(pos_cards::textLabel(description, 12, QFont::Normal, theme.colors.textSecondary, option));
+    texts->addWidget(makeWrappedText(title, 14, QFont::DemiBold, theme.scheme.onSurface, option));
+    texts->addWidget(makeWrappedText(description, 12, QFont::Normal, theme.colors.textSecondary, option));
     row->addLayout(texts, 1);
     tileOptions_.emplace_back(style, option);
     return option;
@@ -121,7 +120,7 @@ QWidget* PosSettingsPage::productGridCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(pos_cards::textLabel(tr2("Tile style", "نمط البلاطة"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
+    column->addWidget(makeWrappedText(tr2("Tile style", "نمط البلاطة"), 14, QFont::DemiBold, theme.scheme.onSurface, body));
     auto* options = new QHBoxLayout;
     options->addWidget(tileStyleOption(
         QStringLiteral("classic"), tr2("Classic", "كلاسيكي"),
@@ -143,7 +142,7 @@ QWidget* PosSettingsPage::productGridCard()
         tr2("Display stock count on tiles. Turn off for businesses that don't track per-item stock (restaurants, services).",
             "عرض عدد المخزون على البلاطات. أوقفه للأعمال التي لا تتتبع المخزون لكل صنف (مطاعم، خدمات)."),
         &PosSettingsValues::showStockInGrid));
-    return settingsCard(tr2("Product grid", "شبكة المنتجات"), kGrid, body, true);
+    return settingsCard(tr2("Product grid", "شبكة المنتجات"), SettingsIcons::grid, body, true);
 }
 
 QWidget* PosSettingsPage::cartCard()
@@ -156,7 +155,7 @@ QWidget* PosSettingsPage::cartCard()
             "and similar high-volume businesses.",
             "يزيل الصور المصغرة ويعرض الاسم والكمية والسعر في سطر واحد. موصى به للمطاعم والأعمال ذات الحجم العالي."),
         &PosSettingsValues::slimCartStyle));
-    return settingsCard(tr2("Cart sidebar", "شريط السلة الجانبي"), kCart, body, true);
+    return settingsCard(tr2("Cart sidebar", "شريط السلة الجانبي"), SettingsIcons::cart, body, true);
 }
 
 QWidget* PosSettingsPage::paymentMethodsCard()
@@ -164,7 +163,7 @@ QWidget* PosSettingsPage::paymentMethodsCard()
     const ThemeData& theme = AppTheme::current();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->addWidget(pos_cards::textLabel(tr2("Manage accepted payment methods", "إدارة طرق الدفع المقبولة"), 13, QFont::Normal,
+    column->addWidget(makeWrappedText(tr2("Manage accepted payment methods", "إدارة طرق الدفع المقبولة"), 13, QFont::Normal,
                                 theme.colors.textSecondary, body));
     chips_ = new QWidget(body);
     chips_->setObjectName(QStringLiteral("paymentChips"));
@@ -181,7 +180,7 @@ QWidget* PosSettingsPage::paymentMethodsCard()
     add->addWidget(newMethodField_, 1);
     add->addWidget(button);
     column->addLayout(add);
-    return settingsCard(tr2("Payment Methods", "طرق الدفع"), kPayment, body, true);
+    return settingsCard(tr2("Payment Methods", "طرق الدفع"), SettingsIcons::payment, body, true);
 }
 
 void PosSettingsPage::renderChips()
@@ -207,7 +206,7 @@ void PosSettingsPage::renderChips()
                                      cash ? theme.scheme.primary.name() : theme.colors.border.name()));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(12, 4, cash ? 12 : 4, 4);
-        row->addWidget(pos_cards::textLabel(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
+        row->addWidget(makeWrappedText(method, 13, QFont::Normal, theme.scheme.onSurface, chip));
         if (!cash) {
             auto* remove = new QToolButton(chip);
             remove->setObjectName(QStringLiteral("removeChip"));
@@ -237,7 +236,7 @@ QWidget* PosSettingsPage::returnsCard()
                                     &PosSettingsValues::allowUnreferencedReturns);
     column->addWidget(unreferencedRow_);
     column->addStretch(1);
-    return settingsCard(tr2("Returns", "المرتجعات"), kReturn, body);
+    return settingsCard(tr2("Returns", "المرتجعات"), SettingsIcons::returnArrow, body);
 }
 
 QWidget* PosSettingsPage::sessionsCard()
@@ -252,7 +251,7 @@ QWidget* PosSettingsPage::sessionsCard()
             "نقدي وملخص إغلاق الجلسة."),
         &PosSettingsValues::requirePosSessionBeforeSelling));
     column->addStretch(1);
-    return settingsCard(QStringLiteral("POS Sessions"), kTill, body);
+    return settingsCard(QStringLiteral("POS Sessions"), SettingsIcons::till, body);
 }
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "app/features/settings/pages/preparation_printer_form_dialog.h"
 
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
@@ -21,9 +22,7 @@ namespace orvo {
 namespace {
 QLabel* formLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    TextLook::apply(label, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface);
+    auto* label = makeWrappedText(text, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface, parent);
     return label;
 }
 }  // namespace
@@ -47,17 +46,15 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     setWindowTitle(fields.isNew ? tr2("Add printer", "إضافة طابعة") : tr2("Edit printer", "تعديل الطابعة"));
     setFixedWidth(400);
     auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
-    TextLook::apply(title, 18, QFont::DemiBold, AppTheme::current().scheme.onSurface);
+    auto* title = makeHeading(windowTitle(), 18, this);
     outer->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    const ScrollingColumn area = makeScrollingColumn(this);
+    QScrollArea* scroll = area.scroll;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QScreen* screen = QGuiApplication::primaryScreen();
     scroll->setMaximumHeight(screen ? int(screen->availableGeometry().height() * 0.6) : 480);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
+    QWidget* content = area.body;
+    QVBoxLayout* column = area.column;
     name_ = new QLineEdit(fields.name, content);
     name_->setObjectName(QStringLiteral("printerNameField"));
     name_->setPlaceholderText(tr2("Printer name", "اسم الطابعة"));
@@ -85,7 +82,6 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     autoPrint_->setChecked(fields.autoPrint);
     column->addWidget(autoPrint_);
     buildPrinterChoice(column, fields);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

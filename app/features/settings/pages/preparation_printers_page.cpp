@@ -5,6 +5,8 @@
 #include "app/data/data_service/catalogue_data_service.h"
 #include "app/features/pos/services/preparation_ticket_service.h"
 #include "app/features/settings/pages/preparation_printer_form_dialog.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/printer_service.h"
 #include "app/theme/app_theme.h"
@@ -29,12 +31,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kPrintIcon = 0xe8ad;
-constexpr char16_t kEditIcon = 0xe3c9;
-constexpr char16_t kDeleteIcon = 0xe872;
-constexpr char16_t kAddIcon = 0xe145;
-constexpr char16_t kBackIcon = 0xe5c4;
-constexpr char16_t kForwardIcon = 0xe5c8;  // back on a right-to-left page
 constexpr int kFabSize = 56;
 constexpr int kFabMargin = 16;
 
@@ -82,30 +78,25 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     const ThemeData& theme = AppTheme::current();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* back = iconButton(english_ ? kBackIcon : kForwardIcon, QString(), this);
+    auto* back = iconButton(english_ ? SettingsIcons::back : SettingsIcons::forward, QString(), this);
     back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->currentPage() == this) navigator->pop();
     });
     bar->addWidget(back);
-    auto* title = new QLabel(tr2("Preparation printers", "طابعات التحضير"), this);
+    auto* title = makeHeading(tr2("Preparation printers", "طابعات التحضير"), 20, this);
     title->setObjectName(QStringLiteral("pageTitle"));
-    TextLook::apply(title, 20, QFont::DemiBold, theme.scheme.onSurface);
     bar->addWidget(title, 1);
     outer->addLayout(bar);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    list_ = new QVBoxLayout(body);
+    const ScrollingColumn area = makeScrollingColumn(this);
+    list_ = area.column;
     // Room under the last card so the floating button never covers its buttons.
     QMargins margins = list_->contentsMargins();
     margins.setBottom(kFabSize + kFabMargin);
     list_->setContentsMargins(margins);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(area.scroll, 1);
     // Floats over the list's bottom end corner, above the cards.
-    add_ = new QPushButton(QIcon(MaterialIcons::pixmap(kAddIcon, theme.scheme.onPrimary, 24)), QString(), this);
+    add_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::add, theme.scheme.onPrimary, 24)), QString(), this);
     add_->setObjectName(QStringLiteral("addPrinterButton"));
     add_->setToolTip(tr2("Add printer", "إضافة طابعة"));
     add_->setIconSize(QSize(24, 24));
@@ -172,19 +163,13 @@ QStringList PreparationPrintersPage::subtitles() const
 
 void PreparationPrintersPage::render()
 {
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(list_);
     const ThemeData& theme = AppTheme::current();
     if (printers_.empty()) {
         auto* empty = new QWidget;
         auto* column = new QVBoxLayout(empty);
         auto* icon = new QLabel(empty);
-        icon->setPixmap(MaterialIcons::pixmap(kPrintIcon, theme.colors.textSecondary, 64));
+        icon->setPixmap(MaterialIcons::pixmap(SettingsIcons::print, theme.colors.textSecondary, 64));
         icon->setAlignment(Qt::AlignCenter);
         auto* text = new QLabel(tr2("No printers. Add a printer to auto-print kitchen tickets.",
                                     "لا توجد طابعات. أضف طابعة لطباعة تذاكر المطبخ تلقائياً."),
@@ -230,11 +215,11 @@ QWidget* PreparationPrintersPage::printerCard(const db::PreparationPrinter& prin
     texts->addWidget(name);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
-    auto* print = iconButton(kPrintIcon, tr2("Test print", "طباعة تجريبية"), card);
+    auto* print = iconButton(SettingsIcons::print, tr2("Test print", "طباعة تجريبية"), card);
     print->setObjectName(QStringLiteral("testPrintButton"));
-    auto* edit = iconButton(kEditIcon, tr2("Edit printer", "تعديل الطابعة"), card);
+    auto* edit = iconButton(SettingsIcons::edit, tr2("Edit printer", "تعديل الطابعة"), card);
     edit->setObjectName(QStringLiteral("editPrinterButton"));
-    auto* remove = iconButton(kDeleteIcon, tr2("Delete", "حذف"), card);
+    auto* remove = iconButton(SettingsIcons::remove, tr2("Delete", "حذف"), card);
     remove->setObjectName(QStringLiteral("deletePrinterButton"));
     connect(print, &QToolButton::clicked, this, [this, printer] { testPrint(printer); });
     connect(edit, &QToolButton::clicked, this, [this, printer] { addOrEdit(printer); });
@@ -287,7 +272,7 @@ void PreparationPrintersPage::store(const std::optional<db::PreparationPrinter>&
     const PreparationPrinterFormResult result = *form_->result();
     const std::optional<QString> filter =
         result.categories.isEmpty() ? std::nullopt : std::optional<QString>(result.categories.join(QLatin1Char(',')));
-    try {
+    writeThenLoad(QStringLiteral("Failed to save a preparation printer"), [&] {
         if (!existing) {
             auto row = db::PreparationPrintersCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                                 result.name);
@@ -311,8 +296,15 @@ void PreparationPrintersPage::store(const std::optional<db::PreparationPrinter>&
             change.isPushed = false;
             database().preparationPrinters().updateByKey(change);
         }
+    });
+}
+
+void PreparationPrintersPage::writeThenLoad(const QString& failure, const std::function<void()>& write)
+{
+    try {
+        write();
     } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Failed to save a preparation printer"), error);
+        AppLogger::e(failure, error);
         showError(QString::fromUtf8(error.what()));
         return;
     }
@@ -332,7 +324,7 @@ void PreparationPrintersPage::deletePrinter(const db::PreparationPrinter& printe
     const QString id = printer.id;
     connect(confirm_, &QMessageBox::buttonClicked, this, [this, yes, id](QAbstractButton* clicked) {
         if (clicked != yes) return;
-        try {
+        writeThenLoad(QStringLiteral("Failed to delete a preparation printer"), [&] {
             db::PreparationPrintersCompanion change;
             change.id = id;
             const sql::DateTime now = sql::DateTime::currentDateTime();
@@ -340,12 +332,7 @@ void PreparationPrintersPage::deletePrinter(const db::PreparationPrinter& printe
             change.updatedAt = now;
             change.isPushed = false;
             database().preparationPrinters().updateByKey(change);
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Failed to delete a preparation printer"), error);
-            showError(QString::fromUtf8(error.what()));
-            return;
-        }
-        load();
+        });
     });
     confirm_->open();
 }

@@ -44,6 +44,9 @@ public:
     // Reads the categories and (on a worker) the system printers, then opens the form.
     void addOrEdit(const std::optional<db::PreparationPrinter>& existing = std::nullopt);
     void deletePrinter(const db::PreparationPrinter& printer);
+    // Runs `write`, then reads the list again; a failed write is logged as
+    // `failure` and shown, and the list stays.
+    void writeThenLoad(const QString& failure, const std::function<void()>& write);
     void testPrint(const db::PreparationPrinter& printer);
 
     // "80 mm • Auto-print on new order • All categories".

@@ -7,6 +7,8 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/page_registry.h"
@@ -31,10 +33,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kGridIcon = 0xe9b0;
-constexpr char16_t kTablesIcon = 0xeac6;
-constexpr char16_t kRestaurantIcon = 0xe56c;
-constexpr char16_t kSettingsIcon = 0xe8b8;
 const QString kTablesId = switches::tablesManagement.name();
 const QString kKitchenId = switches::kitchenDisplay.name();
 
@@ -85,11 +83,9 @@ QString RestaurantSettingsPage::tr2(const char* english, const char* arabic) con
 
 void RestaurantSettingsPage::buildSettings()
 {
-    auto* scroll = new QScrollArea(stack_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
+    const ScrollingColumn area = makeScrollingColumn(stack_);
+    QWidget* body = area.body;
+    QVBoxLayout* column = area.column;
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(16);
     errorLabel_ = new QLabel(body);
@@ -102,8 +98,7 @@ void RestaurantSettingsPage::buildSettings()
     behaviourCard_ = buildBehaviourCard();
     column->addWidget(behaviourCard_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    stack_->addWidget(scroll);
+    stack_->addWidget(area.scroll);
 }
 
 QPushButton* RestaurantSettingsPage::actionButton(char16_t icon, const QString& text, QWidget* parent)
@@ -133,14 +128,14 @@ QWidget* RestaurantSettingsPage::buildModulesCard()
             "طوابق وأقسام وطاولات لتناول الطعام في المكان. عند التفعيل يمكنك إدارة الطاولات وربط الطلبات بالطاولات من نقطة "
             "البيع."),
         false, content);
-    manageTables_ = actionButton(kTablesIcon, tr2("Manage floors & tables", "إدارة الطوابق والطاولات"), content);
+    manageTables_ = actionButton(SettingsIcons::tables, tr2("Manage floors & tables", "إدارة الطوابق والطاولات"), content);
     manageTables_->setObjectName(QStringLiteral("manageTables"));
     kitchenRow_ = new SettingsSwitchRow(
         tr2("Kitchen Display", "شاشة المطبخ"),
         tr2("Show orders on a full-screen display for kitchen or prep. Mark orders as preparing, ready, or completed.",
             "عرض الطلبات على شاشة كاملة للمطبخ أو التحضير."),
         false, content);
-    openDisplay_ = actionButton(kRestaurantIcon, tr2("Open order display", "فتح عرض الطلبات"), content);
+    openDisplay_ = actionButton(SettingsIcons::restaurant, tr2("Open order display", "فتح عرض الطلبات"), content);
     openDisplay_->setObjectName(QStringLiteral("openOrderDisplay"));
     column->addWidget(tablesRow_);
     column->addWidget(manageTables_, 0, Qt::AlignLeading);
@@ -151,7 +146,7 @@ QWidget* RestaurantSettingsPage::buildModulesCard()
     connect(manageTables_, &QPushButton::clicked, this, [this] { showTablesManagement(true); });
     connect(openDisplay_, &QPushButton::clicked, this, &RestaurantSettingsPage::openOrderDisplay);
     return new HighlightableSettingsCard(
-        {tr2("Tables Management", "إدارة الطاولات"), kGridIcon, context_.highlightNotifier, {}, true}, content);
+        {tr2("Tables Management", "إدارة الطاولات"), SettingsIcons::grid, context_.highlightNotifier, {}, true}, content);
 }
 
 QWidget* RestaurantSettingsPage::buildBehaviourCard()
@@ -209,7 +204,7 @@ QWidget* RestaurantSettingsPage::buildBehaviourCard()
         }
     });
     column->addWidget(prefixBox_);
-    return new HighlightableSettingsCard({tr2("Tables behaviour", "سلوك الطاولات"), kSettingsIcon, nullptr, {}, true},
+    return new HighlightableSettingsCard({tr2("Tables behaviour", "سلوك الطاولات"), SettingsIcons::settings, nullptr, {}, true},
                                          content);
 }
 

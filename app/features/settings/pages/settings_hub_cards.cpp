@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/settings_hub_cards.h"
 
 #include "app/features/settings/pages/settings_search_items.h"
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/sender_guard.h"
@@ -15,8 +16,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kArrowForward = 0xe5e1;
 
 QString sheetColor(QColor c, double alpha)
 {
@@ -127,7 +126,7 @@ void SettingsResultCard::setHovered(bool hovered)
 {
     const ThemeData& theme = AppTheme::current();
     const QColor color = SettingsSearchItems::categories().at(item_.categoryIndex).color;
-    QPixmap arrow = MaterialIcons::pixmap(kArrowForward, hovered ? color : theme.colors.textSecondary, 16,
+    QPixmap arrow = MaterialIcons::pixmap(SettingsIcons::arrowForward, hovered ? color : theme.colors.textSecondary, 16,
                                           devicePixelRatioF());
     // Forward points to the reading end.
     if (isRightToLeft()) arrow = arrow.transformed(QTransform().scale(-1, 1));

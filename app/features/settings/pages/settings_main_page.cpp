@@ -8,6 +8,8 @@
 #include "app/features/settings/pages/settings_unsaved_dialog.h"
 #include "app/features/settings/widgets/section_flash_overlay.h"
 #include "app/features/settings/widgets/settings_highlight_notifier.h"
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_timeline.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
@@ -28,10 +30,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kSearch = 0xe8b6;
-constexpr char16_t kSearchOff = 0xea76;
-constexpr char16_t kSave = 0xe161;
 
 std::array<SettingsPageFactory, 7>& registeredPages()
 {
@@ -101,7 +99,7 @@ void SettingsMainPage::buildHeader(QVBoxLayout* column)
     searchField_ = new QLineEdit(header);
     searchField_->setObjectName(QStringLiteral("settingsSearchField"));
     searchField_->setFixedWidth(350);
-    searchField_->addAction(MaterialIcons::icon(kSearch, theme.colors.textSecondary, 20), QLineEdit::LeadingPosition);
+    searchField_->addAction(MaterialIcons::icon(SettingsIcons::search, theme.colors.textSecondary, 20), QLineEdit::LeadingPosition);
     auto* clear = searchField_->addAction(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 18),
                                           QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearSearch"));
@@ -155,7 +153,7 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
     results->setSpacing(12);
     auto* headingRow = new QHBoxLayout;
     auto* searchIcon = new QLabel(resultsView_);
-    searchIcon->setPixmap(MaterialIcons::pixmap(kSearch, theme.colors.textSecondary, 20, devicePixelRatioF()));
+    searchIcon->setPixmap(MaterialIcons::pixmap(SettingsIcons::search, theme.colors.textSecondary, 20, devicePixelRatioF()));
     headingRow->addWidget(searchIcon);
     resultsHeading_ = new QLabel(resultsView_);
     resultsHeading_->setObjectName(QStringLiteral("resultsHeading"));
@@ -163,21 +161,17 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
     headingRow->addWidget(resultsHeading_, 1);
     results->addLayout(headingRow);
     resultsStack_ = new QStackedWidget(resultsView_);
-    auto* scroll = new QScrollArea(resultsStack_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget(scroll);
-    resultsLayout_ = new QVBoxLayout(list);
+    const ScrollingColumn found = makeScrollingColumn(resultsStack_);
+    resultsLayout_ = found.column;
     resultsLayout_->setContentsMargins(0, 0, 0, 0);
     resultsLayout_->setSpacing(8);
     resultsLayout_->addStretch(1);
-    scroll->setWidget(list);
-    resultsStack_->addWidget(scroll);
+    resultsStack_->addWidget(found.scroll);
     auto* empty = new QWidget(resultsStack_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOff, theme.colors.textSecondary, 64, devicePixelRatioF()));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(SettingsIcons::searchOff, theme.colors.textSecondary, 64, devicePixelRatioF()));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     emptyTitle_ = new QLabel(empty);
@@ -316,7 +310,7 @@ void SettingsMainPage::refresh()
     saveSpacer_->setVisible(!dirty);
     if (dirty) {
         const QColor color = SettingsSearchItems::categories().at(selected_).color;
-        saveButton_->setIcon(MaterialIcons::icon(kSave, Qt::white, 18));
+        saveButton_->setIcon(MaterialIcons::icon(SettingsIcons::save, Qt::white, 18));
         saveButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:600;"
                                                   "padding:8px 12px;border-radius:8px;border:none}")
                                        .arg(color.name()));
@@ -327,13 +321,7 @@ void SettingsMainPage::refresh()
 void SettingsMainPage::rebuildCategoryList()
 {
     // Later, not now: the tapped card may be the one asking for this.
-    while (QLayoutItem* item = categoryLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearColumnLater(categoryLayout_);
     for (int index : SettingsSearchItems::visibleCategories(restaurantEnabled())) {
         QPointer<SettingsMainPage> self = this;
         categoryLayout_->addWidget(new SettingsCategoryCard(index, english_, index == selected_, modified_.contains(index),

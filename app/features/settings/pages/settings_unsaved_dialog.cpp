@@ -1,5 +1,6 @@
 #include "app/features/settings/pages/settings_unsaved_dialog.h"
 
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/modal_barrier.h"
@@ -27,16 +28,13 @@ void SettingsUnsavedDialog::ask(QWidget* over, bool english, std::function<void(
     auto* icon = new QLabel(box);
     icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, theme.colors.warning, 24, box->devicePixelRatioF()));
     titleRow->addWidget(icon);
-    auto* title = new QLabel(tr2("Unsaved Changes", "تغييرات غير محفوظة"), box);
+    auto* title = makeHeading(tr2("Unsaved Changes", "تغييرات غير محفوظة"), 18, box);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    auto* message = new QLabel(tr2("You have unsaved changes. What would you like to do?",
-                                   "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
-                               box);
-    message->setWordWrap(true);
-    TextLook::apply(message, 15, QFont::Normal, theme.scheme.onSurface);
+    auto* message = makeWrappedText(tr2("You have unsaved changes. What would you like to do?",
+                                        "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
+                                    15, QFont::Normal, theme.scheme.onSurface, box);
     column->addWidget(message);
 
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "app/features/settings/widgets/pos_printer_dialog.h"
 
+#include "app/features/settings/widgets/settings_icons.h"
+#include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -13,10 +15,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kPrint = 0xe8ad;
-constexpr char16_t kPrintDisabled = 0xe9cf;
-constexpr char16_t kCheck = 0xe5ca;
-constexpr char16_t kRefresh = 0xe5d5;
 
 QLabel* iconLabel(char16_t icon, const QColor& color, int size, QWidget* parent)
 {
@@ -36,13 +34,12 @@ PosPrinterDialog::PosPrinterDialog(const std::vector<SystemPrinter>& printers, c
     setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
-    title->addWidget(iconLabel(kPrint, theme.scheme.primary, 24, this));
-    auto* heading = new QLabel(QStringLiteral("Select Default Printer"), this);
-    TextLook::apply(heading, 18, QFont::DemiBold, theme.scheme.onSurface);
+    title->addWidget(iconLabel(SettingsIcons::print, theme.scheme.primary, 24, this));
+    auto* heading = makeHeading(QStringLiteral("Select Default Printer"), 18, this);
     title->addWidget(heading, 1);
     column->addLayout(title);
     if (printers.empty()) {
-        auto* icon = iconLabel(kPrintDisabled, theme.colors.textSecondary, 48, this);
+        auto* icon = iconLabel(SettingsIcons::printDisabled, theme.colors.textSecondary, 48, this);
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         for (const char* text : {"No printers found", "Make sure your printer is connected and turned on"}) {
@@ -69,7 +66,7 @@ PosPrinterDialog::PosPrinterDialog(const std::vector<SystemPrinter>& printers, c
     }
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    refresh_ = new QPushButton(QIcon(MaterialIcons::pixmap(kRefresh, theme.scheme.primary, 18)), QStringLiteral("Refresh"), this);
+    refresh_ = new QPushButton(QIcon(MaterialIcons::pixmap(SettingsIcons::refresh, theme.scheme.primary, 18)), QStringLiteral("Refresh"), this);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     // Text buttons: the primary refresh icon would vanish on a filled one.
     refresh_->setProperty("variant", QStringLiteral("text"));
@@ -100,7 +97,7 @@ QWidget* PosPrinterDialog::entry(const SystemPrinter& printer, bool current)
                                    tint.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(button);
     const QColor tone = current ? theme.scheme.primary : theme.scheme.onSurface;
-    row->addWidget(iconLabel(kPrint, current ? theme.scheme.primary : theme.colors.textSecondary, 22, button));
+    row->addWidget(iconLabel(SettingsIcons::print, current ? theme.scheme.primary : theme.colors.textSecondary, 22, button));
     auto* texts = new QVBoxLayout;
     // Own sheets: the button's sheet would otherwise give the labels its text colour.
     const auto ink = [](QLabel* label, const QColor& color, int size, int weight) {
@@ -119,7 +116,7 @@ QWidget* PosPrinterDialog::entry(const SystemPrinter& printer, bool current)
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
-    if (current) row->addWidget(iconLabel(kCheck, theme.scheme.primary, 22, button));
+    if (current) row->addWidget(iconLabel(SettingsIcons::check, theme.scheme.primary, 22, button));
     button->setAccessibleName(printer.name);
     button->setProperty("current", current);
     connect(button, &QPushButton::clicked, this, [this, printer] {

@@ -1,5 +1,6 @@
 #include "app/features/settings/widgets/pos_receipt_preview.h"
 
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -12,7 +13,6 @@
 namespace orvo {
 
 namespace {
-constexpr char16_t kStoreIcon = 0xe8d1;
 const QColor kInk(0x21, 0x21, 0x21);
 const QColor kMuted(0x75, 0x75, 0x75);
 
@@ -38,7 +38,7 @@ PosReceiptPreview::PosReceiptPreview(const Head& head, QWidget* parent) : QFrame
         logo->setPixmap(picture.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         showsLogo_ = true;
     } else {
-        logo->setPixmap(MaterialIcons::pixmap(kStoreIcon, kMuted, 40));
+        logo->setPixmap(MaterialIcons::pixmap(SettingsIcons::store, kMuted, 40));
     }
     column->addWidget(logo);
     auto* name = new QLabel(head.companyName, this);

@@ -1,5 +1,6 @@
 #include "app/features/settings/widgets/settings_option_tile.h"
 
+#include "app/features/settings/widgets/settings_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
@@ -11,10 +12,6 @@
 #include <QMouseEvent>
 
 namespace orvo {
-
-namespace {
-constexpr char16_t kCheck = 0xe5ca;
-}
 
 SettingsOptionTile::SettingsOptionTile(const QString& label, char16_t icon, bool selected, std::function<void()> onTap,
                                        QWidget* parent)
@@ -39,7 +36,7 @@ SettingsOptionTile::SettingsOptionTile(const QString& label, char16_t icon, bool
     if (selected) {
         auto* check = new QLabel(this);
         check->setObjectName(QStringLiteral("checkMark"));
-        check->setPixmap(MaterialIcons::pixmap(kCheck, ink, 18, devicePixelRatioF()));
+        check->setPixmap(MaterialIcons::pixmap(SettingsIcons::check, ink, 18, devicePixelRatioF()));
         row->addWidget(check);
     }
     QColor tint = theme.scheme.primary;

@@ -1,16 +1,14 @@
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
 
-#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/models/stock_adjustment_list_model.h"
 #include "app/features/warehouse/pages/stock_adjustment_card_delegate.h"
+#include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
-#include <QFutureWatcher>
 #include <QFrame>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,22 +18,12 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
 namespace {
 
 enum BodyPage { kLoadingPage, kListPage, kEmptyPage };
-
-QToolButton* historyIconButton(QWidget* parent, char16_t icon, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setIcon(MaterialIcons::icon(icon, appColors().textSecondary, 20));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 
 QColor filterColour(const QString& type)
 {
@@ -68,27 +56,16 @@ bool StockAdjustmentsHistoryPage::arabic() const
 void StockAdjustmentsHistoryPage::buildHeader()
 {
     const bool ar = arabic();
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("historyHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#historyHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 8, 12, 8);
-    auto* back = historyIconButton(header, layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,
-                                   ar ? QStringLiteral("رجوع") : QStringLiteral("Back"));
-    back->setObjectName(QStringLiteral("backButton"));
+    const auto [header, row] = makePageHeader(this, QStringLiteral("historyHeader"), 12, 8);
+    const char16_t backIcon = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;
+    auto* back = makeHeaderIconButton(header, QStringLiteral("backButton"), backIcon,
+                                      ar ? QStringLiteral("رجوع") : QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (onBack_) onBack_();
     });
     row->addWidget(back);
-    auto* title = new QLabel(QStringLiteral("Stock Adjustments"), header);
-    QFont semi = title->font();
-    semi.setWeight(QFont::DemiBold);
-    semi.setPixelSize(qRound(QFontInfo(semi).pixelSize() * 1.15));
-    title->setFont(semi);
-    row->addWidget(title);
-    badge_ = new QLabel(QStringLiteral("0"), header);
-    badge_->setObjectName(QStringLiteral("countBadge"));
-    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;").arg(appColors().surfaceVariant.name()));
+    row->addWidget(makePageTitle(header, QStringLiteral("Stock Adjustments"), 1.15));
+    badge_ = makeCountBadge(header, QStringLiteral("0"));
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(badge_);
     row->addStretch(1);
@@ -123,19 +100,15 @@ void StockAdjustmentsHistoryPage::buildHeader()
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, model_, &StockAdjustmentListModel::setSearchQuery);
     tools->addWidget(search_);
-    auto* divider = new QFrame(toolbar);
-    divider->setObjectName(QStringLiteral("historyDivider"));
-    divider->setFixedSize(1, 20);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().border.name()));
-    tools->addWidget(divider);
-    filterButton_ = historyIconButton(toolbar, 0xe429, ar ? QStringLiteral("تصفية") : QStringLiteral("Filter"));
-    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    tools->addWidget(makeHeaderDivider(toolbar, QStringLiteral("historyDivider"), 20, appColors().border));
+    filterButton_ = makeHeaderIconButton(toolbar, QStringLiteral("filterButton"), 0xe429,
+                                         ar ? QStringLiteral("تصفية") : QStringLiteral("Filter"));
     connect(filterButton_, &QToolButton::clicked, this, &StockAdjustmentsHistoryPage::showFilterMenu);
     tools->addWidget(filterButton_);
     row->addWidget(toolbar);
     row->addStretch(1);
-    auto* refresh = historyIconButton(header, 0xe5d5, ar ? QStringLiteral("تحديث") : QStringLiteral("Refresh"));
-    refresh->setObjectName(QStringLiteral("refreshButton"));
+    auto* refresh = makeHeaderIconButton(header, QStringLiteral("refreshButton"), 0xe5d5,
+                                         ar ? QStringLiteral("تحديث") : QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, &StockAdjustmentsHistoryPage::loadAdjustments);
     row->addWidget(refresh);
     layout()->addWidget(header);
@@ -143,37 +116,14 @@ void StockAdjustmentsHistoryPage::buildHeader()
 
 void StockAdjustmentsHistoryPage::buildBody()
 {
-    body_ = new QStackedWidget(this);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(this);
     list_ = new QListView;
-    list_->setObjectName(QStringLiteral("historyList"));
-    list_->setStyleSheet(QStringLiteral("QListView#historyList { background: transparent; }"));
-    list_->setModel(model_);
-    list_->setItemDelegate(new StockAdjustmentCardDelegate(list_));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setUniformItemSizes(false);
+    auto* delegate = new StockAdjustmentCardDelegate(list_);
+    body_->addWidget(makeCardListBox(body_, list_, QStringLiteral("historyList"), model_, delegate, {12, 12, 12, 0}));
     list_->setSpacing(0);
-    auto* listBox = new QWidget(body_);
-    auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->setContentsMargins(12, 12, 12, 0);
-    listLayout->addWidget(list_);
-    body_->addWidget(listBox);
-    auto* empty = new QWidget(body_);
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch(1);
-    auto* icon = new QLabel(empty);
-    icon->setPixmap(MaterialIcons::pixmap(0xe1a1, appColors().textSecondary, 64));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(QStringLiteral("No stock adjustments found"), empty);
-    text->setObjectName(QStringLiteral("emptyText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
-    emptyLayout->addWidget(icon);
-    emptyLayout->addWidget(text);
-    emptyLayout->addStretch(1);
-    body_->addWidget(empty);
+    const EmptyState empty = makeEmptyState(body_, 0xe1a1, QStringLiteral("No stock adjustments found"));
+    empty.text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    body_->addWidget(empty.box);
     layout()->addWidget(body_);
     refreshLook();
 }
@@ -182,27 +132,19 @@ void StockAdjustmentsHistoryPage::loadAdjustments()
 {
     loading_ = true;
     refreshLook();
-    const quint64 serial = ++loadSerial_;
-    auto* watcher = new QFutureWatcher<std::vector<StockAdjustmentRecord>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
-        if (serial != loadSerial_) return;  // a newer load is on its way
-        try {
-            model_->setRecords(watcher->result());
-        } catch (const std::exception&) {
-            // The earlier list stays; the user can refresh again.
-        }
-        loading_ = false;
-        refreshLook();
-        emit loaded();
-    });
-    const QString path = db_.connection().path();
-    watcher->setFuture(QtConcurrent::run([path] {
-        const auto db = AppDatabase::open(path);
-        auto records = StockAdjustmentHistoryService(*db).getAdjustments();
-        db->connection().close();
-        return records;
-    }));
+    loadNewestOnWorker(
+        this, loadSerial_, db_.connection().path(),
+        [](AppDatabase& db) { return StockAdjustmentHistoryService(db).getAdjustments(); },
+        [this](const QFuture<std::vector<StockAdjustmentRecord>>& records) {
+            try {
+                model_->setRecords(records.result());
+            } catch (const std::exception&) {
+                // The earlier list stays; the user can refresh again.
+            }
+            loading_ = false;
+            refreshLook();
+            emit loaded();
+        });
 }
 
 void StockAdjustmentsHistoryPage::setFilterType(const QString& type)

@@ -1,11 +1,11 @@
 #include "app/features/warehouse/pages/transfer_orders_page.h"
 #include "app/features/warehouse/pages/warehouse_text.h"
 
-#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/pages/transfer_order_card_delegate.h"
 #include "app/features/warehouse/pages/transfer_order_list_model.h"
+#include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
 #include "app/features/warehouse/widgets/partial_receive_dialog.h"
@@ -19,7 +19,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -29,7 +28,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -59,36 +57,17 @@ TransferOrdersPage::TransferOrdersPage(AppDatabase& db, QWidget* parent)
 
 void TransferOrdersPage::buildHeader()
 {
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("transfersHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#transfersHeader { border-bottom: 1px solid %1; }")
-                              .arg(appColors().border.name()));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 8, 16, 8);
-    auto* title = new QLabel(warehouseText("Transfers", "التحويلات"), header);
-    QFont semi = title->font();
-    semi.setWeight(QFont::DemiBold);
-    semi.setPixelSize(18);
-    title->setFont(semi);
-    row->addWidget(title);
-    badge_ = new QLabel(QStringLiteral("0"), header);
-    badge_->setObjectName(QStringLiteral("countBadge"));
-    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;")
-                              .arg(appColors().surfaceVariant.name()));
+    const auto [header, row] = makePageHeader(this, QStringLiteral("transfersHeader"), 16, 8);
+    row->addWidget(makePageTitle(header, warehouseText("Transfers", "التحويلات"), 1.0, 18));
+    badge_ = makeCountBadge(header, QStringLiteral("0"));
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setMinimumWidth(36);
     row->addWidget(badge_);
     row->addStretch(1);
-    auto* refresh = new QToolButton(header);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 20));
-    refresh->setToolTip(warehouseText("Refresh", "تحديث"));
-    refresh->setAutoRaise(true);
+    auto* refresh = makeHeaderIconButton(header, QStringLiteral("refreshButton"), 0xe5d5, warehouseText("Refresh", "تحديث"));
     connect(refresh, &QToolButton::clicked, this, &TransferOrdersPage::loadTransfers);
     row->addWidget(refresh);
-    auto* create = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), warehouseText("New Transfer", "تحويل جديد"), header);
-    create->setObjectName(QStringLiteral("newTransferButton"));
-    create->setToolTip(warehouseText("New Transfer", "تحويل جديد"));
+    auto* create = makeHeaderAddButton(header, QStringLiteral("newTransferButton"), warehouseText("New Transfer", "تحويل جديد"));
     const QColor primary = palette().color(QPalette::Highlight);
     // Tall enough for its radius: one above half the height is drawn square.
     create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
@@ -101,49 +80,25 @@ void TransferOrdersPage::buildHeader()
 
 void TransferOrdersPage::buildBody()
 {
-    body_ = new QStackedWidget(this);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(this);
     list_ = new QListView;
-    list_->setObjectName(QStringLiteral("transfersList"));
-    list_->setStyleSheet(QStringLiteral("QListView#transfersList { background: transparent; }"));
-    list_->setModel(model_);
     auto* delegate = new TransferOrderCardDelegate(model_, list_);
-    list_->setItemDelegate(delegate);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    body_->addWidget(makeCardListBox(body_, list_, QStringLiteral("transfersList"), model_, delegate, {16, 12, 16, 0}));
     // A narrow card puts its buttons on a second row: heights follow the
     // width. A top-to-bottom list lays its rows out again on a change of
     // width only while it wraps (the cards paint their own text).
-    list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
     list_->setWordWrap(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(delegate, &TransferOrderCardDelegate::actionTapped, this, &TransferOrdersPage::tapAction);
     connect(delegate, &TransferOrderCardDelegate::cardTapped, this,
             [this](int row) { showTransferOrderDetails(model_->orderAt(row).id); });
-    auto* listBox = new QWidget(body_);
-    auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->setContentsMargins(16, 12, 16, 0);
-    listLayout->addWidget(list_);
-    body_->addWidget(listBox);
-    auto* empty = new QWidget(body_);
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch(1);
-    auto* icon = new QLabel(empty);
-    icon->setPixmap(MaterialIcons::pixmap(0xe8d4, appColors().textSecondary, 64));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(warehouseText("No transfer orders found", "لا توجد أوامر تحويل"), empty);
-    text->setObjectName(QStringLiteral("emptyText"));
-    text->setAlignment(Qt::AlignCenter);
-    QFont big = text->font();
+    const EmptyState empty = makeEmptyState(body_, 0xe8d4, warehouseText("No transfer orders found", "لا توجد أوامر تحويل"));
+    QFont big = empty.text->font();
     big.setPixelSize(18);
-    text->setFont(big);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
-    emptyLayout->addWidget(icon);
-    emptyLayout->addWidget(text);
-    emptyLayout->addStretch(1);
-    body_->addWidget(empty);
+    empty.text->setFont(big);
+    empty.text->setStyleSheet(QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    body_->addWidget(empty.box);
     layout()->addWidget(body_);
     refreshLook();
 }
@@ -152,13 +107,17 @@ void TransferOrdersPage::loadTransfers()
 {
     loading_ = true;
     refreshLook();
-    const quint64 serial = ++loadSerial_;
-    auto* watcher = new QFutureWatcher<TransferPageData>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
-        if (serial != loadSerial_) return;  // a newer load is on its way
+    const auto read = [](AppDatabase& db) {
+        TransferPageData data;
+        data.orders = TransferService(db).getTransferHistory();
+        for (const auto& w : db.warehouses().select(QStringLiteral("WHERE deleted_at IS NULL"))) {
+            data.names.insert(w.id, w.name);
+        }
+        return data;
+    };
+    loadNewestOnWorker(this, loadSerial_, db_.connection().path(), read, [this](QFuture<TransferPageData> future) {
         try {
-            auto data = watcher->future().takeResult();
+            auto data = future.takeResult();
             model_->setOrders(std::move(data.orders), std::move(data.names));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading transfer orders"), error);
@@ -168,17 +127,6 @@ void TransferOrdersPage::loadTransfers()
         refreshLook();
         emit loaded();
     });
-    const QString path = db_.connection().path();
-    watcher->setFuture(QtConcurrent::run([path] {
-        const auto db = AppDatabase::open(path);
-        TransferPageData data;
-        data.orders = TransferService(*db).getTransferHistory();
-        for (const auto& w : db->warehouses().select(QStringLiteral("WHERE deleted_at IS NULL"))) {
-            data.names.insert(w.id, w.name);
-        }
-        db->connection().close();
-        return data;
-    }));
 }
 
 void TransferOrdersPage::tapAction(int row, int action)

@@ -1,13 +1,14 @@
 #include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/pages/warehouse_text.h"
 
-#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/pages/create_warehouse_dialog.h"
+#include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/warehouse_choice.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -16,7 +17,6 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -78,32 +78,16 @@ WarehouseManagementPage::WarehouseManagementPage(AppDatabase& db, std::function<
 
 void WarehouseManagementPage::buildHeader()
 {
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("managementHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#managementHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 10, 16, 10);
-    auto* title = new QLabel(warehouseText("Warehouses", "المستودعات"), header);
-    QFont f = title->font();
-    f.setWeight(QFont::DemiBold);
-    f.setPixelSize(qRound(QFontInfo(f).pixelSize() * 1.2));
-    title->setFont(f);
-    row->addWidget(title);
-    badge_ = new QLabel(QStringLiteral("0"), header);
-    badge_->setObjectName(QStringLiteral("countBadge"));
-    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;").arg(appColors().surfaceVariant.name()));
+    const auto [header, row] = makePageHeader(this, QStringLiteral("managementHeader"), 16, 10);
+    row->addWidget(makePageTitle(header, warehouseText("Warehouses", "المستودعات"), 1.2));
+    badge_ = makeCountBadge(header, QStringLiteral("0"));
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(badge_);
     row->addStretch(1);
-    auto* refresh = new QToolButton(header);
-    refresh->setIcon(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 20));
-    refresh->setToolTip(warehouseText("Refresh", "تحديث"));
-    refresh->setAutoRaise(true);
+    auto* refresh = makeHeaderIconButton(header, {}, 0xe5d5, warehouseText("Refresh", "تحديث"));
     connect(refresh, &QToolButton::clicked, this, &WarehouseManagementPage::loadWarehouses);
     row->addWidget(refresh);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), warehouseText("Add Warehouse", "إضافة مستودع"), header);
-    add->setObjectName(QStringLiteral("addWarehouseButton"));
-    add->setToolTip(warehouseText("Add Warehouse", "إضافة مستودع"));
+    auto* add = makeHeaderAddButton(header, QStringLiteral("addWarehouseButton"), warehouseText("Add Warehouse", "إضافة مستودع"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
                                       "font-weight: 600; }")
                            .arg(AppTheme::current().scheme.primary.name()));
@@ -114,26 +98,12 @@ void WarehouseManagementPage::buildHeader()
 
 void WarehouseManagementPage::buildBody()
 {
-    body_ = new QStackedWidget(this);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(this);
 
-    auto* empty = new QWidget(body_);
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch(1);
-    auto* icon = new QLabel(empty);
-    icon->setPixmap(MaterialIcons::pixmap(0xebb8, appColors().textSecondary, 64));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(warehouseText("No warehouses found", "لا توجد مستودعات"), empty);
-    text->setObjectName(QStringLiteral("emptyText"));
-    text->setAlignment(Qt::AlignCenter);
     auto* create = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18),
-                                   warehouseText("Create Warehouse", "إنشاء مستودع"), empty);
+                                   warehouseText("Create Warehouse", "إنشاء مستودع"), body_);
     connect(create, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
-    emptyLayout->addWidget(icon);
-    emptyLayout->addWidget(text);
-    emptyLayout->addWidget(create, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
-    body_->addWidget(empty);
+    body_->addWidget(makeEmptyState(body_, 0xebb8, warehouseText("No warehouses found", "لا توجد مستودعات"), create).box);
 
     auto* scroll = new QScrollArea(body_);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -163,15 +133,7 @@ void WarehouseManagementPage::loadWarehouses()
 
 void WarehouseManagementPage::rebuildCards()
 {
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            // Out of the tree at once, so lookups see only the new row.
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearWarehouseRow(cards_);
     for (const auto& w : warehouses_) cards_->addWidget(buildCard(w));
     cards_->addStretch(1);
     badge_->setText(QString::number(warehouses_.size()));

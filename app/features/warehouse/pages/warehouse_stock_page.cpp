@@ -1,6 +1,6 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 
-#include "app/features/warehouse/pages/loading_ring.h"
+#include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "base/sqlite/connection.h"
 
 #include "app/core/app_logger.h"
@@ -27,14 +27,12 @@
 #include "app/widgets/product_image_cache.h"
 #include "base/sqlite/connection.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -154,8 +152,7 @@ void WarehouseStockPage::buildBody(QWidget* content)
     warehouseRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     content->layout()->addWidget(warehouseRow_);
 
-    body_ = new QStackedWidget(content);
-    body_->addWidget(makeLoadingRing(body_));
+    body_ = makeLoadingStack(content);
     auto* none = new QLabel(text("No products found", "لم يتم العثور على منتجات"), body_);
     none->setObjectName(QStringLiteral("noProducts"));
     none->setAlignment(Qt::AlignCenter);
@@ -229,28 +226,11 @@ void WarehouseStockPage::startLoad()
     list_->setPages(0);
     matrix_->clearBreakdowns();
     refreshLook();
-    const quint64 serial = ++loadSerial_;
-    auto* watcher = new QFutureWatcher<Load>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
-        // An older load that ends late would show figures of a choice no longer made.
-        if (serial != loadSerial_) return;
-        try {
-            applyLoad(watcher->future().takeResult());
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error initializing warehouse stock data"), error);
-            loading_ = false;
-            refreshLook();
-            emit loaded();
-        }
-    });
     const bool matrix = viewMode_ == QLatin1String("matrix");
-    watcher->setFuture(QtConcurrent::run([path = db_.connection().path(), selected = selected_, source = products_,
-                                          query = list_->searchQuery(), matrix] {
-        const auto db = AppDatabase::open(path);
+    const auto read = [selected = selected_, source = products_, query = list_->searchQuery(), matrix](AppDatabase& db) {
         Load load;
-        load.warehouses = WarehouseService(*db).getActiveWarehouses();
-        WarehouseStockService stock(*db);
+        load.warehouses = WarehouseService(db).getActiveWarehouses();
+        WarehouseStockService stock(db);
         const auto figures = selected ? stock.getProductsByWarehouse(*selected) : stock.getProductsWithAggregateStock();
         load.rows = WarehouseStockListModel::prepare(source->index(), query, figures);
         if (matrix) {
@@ -259,9 +239,19 @@ void WarehouseStockPage::startLoad()
             for (size_t i = 0; i < end; ++i) firstPage << load.rows.index->product(load.rows.filtered[i]).id;
             if (!firstPage.isEmpty()) load.breakdowns = stock.getWarehouseStockBreakdowns(firstPage);
         }
-        db->connection().close();
         return load;
-    }));
+    };
+    // An older load that ends late would show figures of a choice no longer made.
+    loadNewestOnWorker(this, loadSerial_, db_.connection().path(), read, [this](QFuture<Load> future) {
+        try {
+            applyLoad(future.takeResult());
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error initializing warehouse stock data"), error);
+            loading_ = false;
+            refreshLook();
+            emit loaded();
+        }
+    });
 }
 
 void WarehouseStockPage::applyLoad(Load load)
@@ -283,26 +273,19 @@ void WarehouseStockPage::loadBreakdowns(const QStringList& ids, std::function<vo
         if (!matrix_->hasBreakdown(id)) missing << id;
     }
     if (missing.isEmpty()) return then();
-    const quint64 serial = loadSerial_;
-    const QString path = db_.connection().path();
-    auto* watcher = new QFutureWatcher<QHash<QString, std::vector<WarehouseStockInfo>>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial, then = std::move(then)] {
-        watcher->deleteLater();
-        if (serial == loadSerial_) {
-            try {
-                matrix_->addBreakdowns(watcher->result());
-            } catch (const std::exception& error) {
-                AppLogger::e(QStringLiteral("Error loading stock breakdown for products"), error);
-            }
-        }
-        then();
-    });
-    watcher->setFuture(QtConcurrent::run([path, missing] {
-        const auto db = AppDatabase::open(path);
-        auto result = WarehouseStockService(*db).getWarehouseStockBreakdowns(missing);
-        db->connection().close();
-        return result;
-    }));
+    using Breakdowns = QHash<QString, std::vector<WarehouseStockInfo>>;
+    const auto read = [missing](AppDatabase& db) { return WarehouseStockService(db).getWarehouseStockBreakdowns(missing); };
+    readOnWorker(this, db_.connection().path(), read,
+                 [this, serial = loadSerial_, then = std::move(then)](const QFuture<Breakdowns>& breakdowns) {
+                     if (serial == loadSerial_) {
+                         try {
+                             matrix_->addBreakdowns(breakdowns.result());
+                         } catch (const std::exception& error) {
+                             AppLogger::e(QStringLiteral("Error loading stock breakdown for products"), error);
+                         }
+                     }
+                     then();
+                 });
 }
 
 void WarehouseStockPage::loadMoreProducts()

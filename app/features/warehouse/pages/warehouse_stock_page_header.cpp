@@ -5,13 +5,13 @@
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
+#include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,11 +29,7 @@ enum StockBodyIndex { kStockLoading, kStockNoProducts, kStockList, kStockMatrix,
 
 QToolButton* headerButton(QWidget* parent, const char* name, char16_t icon, const QString& tip)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(MaterialIcons::icon(icon, appColors().textSecondary, 20));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
+    auto* b = makeHeaderIconButton(parent, QString::fromLatin1(name), icon, tip);
     b->setPopupMode(QToolButton::InstantPopup);
     return b;
 }
@@ -49,20 +45,11 @@ QAction* menuHeading(QMenu* menu, const QString& title)
 
 void WarehouseStockPage::buildHeader(QWidget* content)
 {
-    header_ = new QFrame(content);
-    header_->setObjectName(QStringLiteral("stockHeader"));
-    header_->setStyleSheet(QStringLiteral("QFrame#stockHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
-    auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(16, 8, 16, 8);
-    auto* title = new QLabel(text("Stock", "المخزون"), header_);
-    QFont f = title->font();
-    f.setWeight(QFont::DemiBold);
-    f.setPixelSize(qRound(QFontInfo(f).pixelSize() * 1.2));
-    title->setFont(f);
-    row->addWidget(title);
-    badge_ = new QLabel(header_);
-    badge_->setObjectName(QStringLiteral("countBadge"));
-    badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 1px 8px;").arg(appColors().surfaceVariant.name()));
+    const PageHeaderBar bar = makePageHeader(content, QStringLiteral("stockHeader"), 16, 8);
+    header_ = bar.frame;
+    QHBoxLayout* row = bar.row;
+    row->addWidget(makePageTitle(header_, text("Stock", "المخزون"), 1.2));
+    badge_ = makeCountBadge(header_, {});
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(badge_);
     loadedLabel_ = new QLabel(header_);
@@ -93,11 +80,7 @@ void WarehouseStockPage::buildHeader(QWidget* content)
     connect(search_, &QLineEdit::textChanged, this, &WarehouseStockPage::setSearchText);
     row->addWidget(search_);
     // A thin line closes the search group before its filter button.
-    auto* separator = new QFrame(header_);
-    separator->setObjectName(QStringLiteral("searchSeparator"));
-    separator->setFixedSize(1, 24);
-    separator->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name()));
-    row->addWidget(separator);
+    row->addWidget(makeHeaderDivider(header_, QStringLiteral("searchSeparator"), 24, appColors().divider));
     filterButton_ = headerButton(header_, "filterButton", 0xe152, text("Filter", "تصفية"));
     filterMenu_ = new QMenu(filterButton_);
     connect(filterMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillFilterMenu);

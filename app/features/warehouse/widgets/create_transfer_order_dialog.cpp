@@ -4,18 +4,18 @@
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/features/warehouse/widgets/worker_read.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
-#include "app/widgets/text_look.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QComboBox>
@@ -26,7 +26,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -36,27 +35,20 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     setWindowTitle(QStringLiteral("Create Transfer Order"));
     setFixedWidth(500);
     auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Create Transfer Order"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-    outer->addWidget(title);
+    addDialogTitle(this, outer, QStringLiteral("Create Transfer Order"), 18);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* col = new QVBoxLayout(content);
-    source_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
-                                              handleSourceWarehouseChanged(id);
-                                          }, true, QStringLiteral("Source Warehouse")}, content);
-    destination_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
-                                                   destinationId_ = id;
-                                               }, true, QStringLiteral("Destination Warehouse")}, content);
+    source_ = makeTransferWarehouseSelector(db_, QStringLiteral("Source Warehouse"),
+                                            [this](const std::optional<QString>& id) { handleSourceWarehouseChanged(id); },
+                                            content);
+    destination_ = makeTransferWarehouseSelector(db_, QStringLiteral("Destination Warehouse"),
+                                                 [this](const std::optional<QString>& id) { destinationId_ = id; }, content);
     col->addWidget(source_);
     col->addWidget(destination_);
-    reason_ = new QPlainTextEdit(content);
-    reason_->setPlaceholderText(QStringLiteral("Reason (Optional)"));
-    TextLook::fitLines(reason_, 2);
-    col->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), content));
-    col->addWidget(reason_);
+    reason_ = addOptionalReasonField(content, col);
     auto* productsRow = new QHBoxLayout;
     auto* heading = new QLabel(QStringLiteral("Products"), content);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
@@ -78,17 +70,11 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     scroll->setWidget(content);
     scroll->setMinimumHeight(380);
     outer->addWidget(scroll, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    // A text button, its look set before the box takes it in.
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
-    cancelButton_->setProperty("variant", QStringLiteral("text"));
-    buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
-    createButton_ = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
-    createButton_->setObjectName(QStringLiteral("createButton"));
-    disconnect(buttons, nullptr, this, nullptr);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Create"), QStringLiteral("createButton"));
+    cancelButton_ = buttons.cancel;
+    createButton_ = buttons.confirm;
     connect(createButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::handleCreate);
-    outer->addWidget(buttons);
+    outer->addWidget(buttons.box);
     // Typing starts in the first field that takes it (the warehouse lists are
     // greyed when there is nothing to choose).
     auto* firstList = source_->findChild<QComboBox*>();
@@ -107,23 +93,17 @@ void CreateTransferOrderDialog::setDestinationWarehouse(const std::optional<QStr
 
 void CreateTransferOrderDialog::loadProducts()
 {
-    auto* watcher = new QFutureWatcher<std::vector<db::Product>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        try {
-            products_ = watcher->future().takeResult();
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading products"), error);
-        }
-        emit productsLoaded();
-    });
-    const QString path = db_.connection().path();
-    watcher->setFuture(QtConcurrent::run([path] {
-        const auto db = AppDatabase::open(path);
-        auto rows = db->products().select(QStringLiteral("WHERE deleted_at IS NULL"));
-        db->connection().close();
-        return rows;
-    }));
+    readOnWorker(
+        this, db_.connection().path(),
+        [](AppDatabase& db) { return db.products().select(QStringLiteral("WHERE deleted_at IS NULL")); },
+        [this](QFuture<std::vector<db::Product>> rows) {
+            try {
+                products_ = rows.takeResult();
+            } catch (const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error loading products"), error);
+            }
+            emit productsLoaded();
+        });
 }
 
 void CreateTransferOrderDialog::handleSourceWarehouseChanged(const std::optional<QString>& warehouseId)
@@ -139,24 +119,9 @@ void CreateTransferOrderDialog::updateStockForAllLines()
     const quint64 serial = ++stockSerial_;
     QStringList ids;
     for (const auto& line : lines_) ids << line.productId;
-    auto* watcher = new QFutureWatcher<QHash<QString, qint64>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
-        if (serial != stockSerial_) return;  // figures of a source no longer chosen
-        const auto figures = watcher->future().takeResult();
-        // Lines added or removed meanwhile are matched by product, never by position.
-        for (auto& line : lines_) {
-            if (figures.contains(line.productId)) line.availableStock = figures.value(line.productId);
-        }
-        refreshLines();
-        emit stockLoaded();
-    });
-    const QString path = db_.connection().path();
-    const QString warehouseId = *sourceId_;
-    watcher->setFuture(QtConcurrent::run([path, ids, warehouseId] {
+    const auto read = [ids, warehouseId = *sourceId_](AppDatabase& db) {
         QHash<QString, qint64> figures;
-        const auto db = AppDatabase::open(path);
-        WarehouseStockService stock(*db);
+        WarehouseStockService stock(db);
         for (const QString& id : ids) {
             try {
                 figures.insert(id, stock.getWarehouseStock(id, warehouseId));
@@ -164,9 +129,18 @@ void CreateTransferOrderDialog::updateStockForAllLines()
                 AppLogger::e(QStringLiteral("Error loading stock for product ") + id, error);
             }
         }
-        db->connection().close();
         return figures;
-    }));
+    };
+    readOnWorker(this, db_.connection().path(), read, [this, serial](QFuture<QHash<QString, qint64>> future) {
+        if (serial != stockSerial_) return;  // figures of a source no longer chosen
+        const auto figures = future.takeResult();
+        // Lines added or removed meanwhile are matched by product, never by position.
+        for (auto& line : lines_) {
+            if (figures.contains(line.productId)) line.availableStock = figures.value(line.productId);
+        }
+        refreshLines();
+        emit stockLoaded();
+    });
 }
 
 void CreateTransferOrderDialog::showProductSelector()
@@ -271,14 +245,7 @@ void CreateTransferOrderDialog::setLoading(bool loading)
 void CreateTransferOrderDialog::handleCreate()
 {
     if (loading_) return;
-    if (!sourceId_ || !destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please select both source and destination warehouses"));
-        return;
-    }
-    if (*sourceId_ == *destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Source and destination warehouses must be different"));
-        return;
-    }
+    if (!checkTransferWarehouses(this, sourceId_, destinationId_)) return;
     if (lines_.empty()) {
         EnhancedSnackBar::showError(this, QStringLiteral("Please add at least one product to transfer"));
         return;

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/warehouse/services/transfer_service.h"
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -131,22 +132,17 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
                                        "padding: 8px; color: #1565C0;"));
     layout->addWidget(info);
 
-    auto* buttons = new QDialogButtonBox(this);
-    // A text button, its look set before the box takes it in.
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    cancel_->setProperty("variant", QStringLiteral("text"));
-    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
-    confirm_ = buttons->addButton(QStringLiteral("Confirm Partial Receive"), QDialogButtonBox::AcceptRole);
-    confirm_->setObjectName(QStringLiteral("confirmPartialReceive"));
+    const DialogButtons buttons =
+        makeDialogButtons(this, QStringLiteral("Confirm Partial Receive"), QStringLiteral("confirmPartialReceive"));
+    cancel_ = buttons.cancel;
+    confirm_ = buttons.confirm;
     confirm_->setIcon(MaterialIcons::icon(0xe5ca, Qt::white, 18));
     // Orange deep enough for its white words.
     confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                            "padding: 6px 12px; }")
                                 .arg(readableTone(QColor(0xFF, 0x98, 0x00), Qt::white).name()));
-    disconnect(buttons, nullptr, this, nullptr);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &PartialReceiveDialog::saveAndMarkPartialReceived);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 }
 
 void PartialReceiveDialog::loadTransferData()

@@ -5,19 +5,18 @@
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/theme/readable_tone.h"
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/features/warehouse/widgets/worker_read.h"
 #include "app/widgets/enhanced_snack_bar.h"
-#include "app/widgets/text_look.h"
 
 #include <QDialogButtonBox>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -30,41 +29,28 @@ QuickTransferDialog::QuickTransferDialog(AppDatabase& db, QString productId, con
     setWindowTitle(heading);
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(heading, this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-    layout->addWidget(title);
-    source_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
-                                              handleSourceWarehouseChanged(id);
-                                          }, true, QStringLiteral("Source Warehouse")}, this);
+    addDialogTitle(this, layout, heading, 18);
+    source_ = makeTransferWarehouseSelector(db_, QStringLiteral("Source Warehouse"),
+                                            [this](const std::optional<QString>& id) { handleSourceWarehouseChanged(id); },
+                                            this);
     layout->addWidget(source_);
     stock_ = new QLabel(this);
     stock_->setObjectName(QStringLiteral("availableStock"));
     layout->addWidget(stock_);
-    destination_ = new WarehouseSelector(db_, {std::nullopt, [this](const std::optional<QString>& id) {
-                                                   destinationId_ = id;
-                                               }, true, QStringLiteral("Destination Warehouse")}, this);
+    destination_ = makeTransferWarehouseSelector(db_, QStringLiteral("Destination Warehouse"),
+                                                 [this](const std::optional<QString>& id) { destinationId_ = id; }, this);
     layout->addWidget(destination_);
     quantity_ = new QLineEdit(this);
     quantity_->setObjectName(QStringLiteral("quantityField"));
     quantity_->setPlaceholderText(QStringLiteral("Quantity"));
     layout->addWidget(new QLabel(QStringLiteral("Quantity"), this));
     layout->addWidget(quantity_);
-    reason_ = new QPlainTextEdit(this);
-    reason_->setPlaceholderText(QStringLiteral("Reason (Optional)"));
-    TextLook::fitLines(reason_, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), this));
-    layout->addWidget(reason_);
-    auto* buttons = new QDialogButtonBox(this);
-    // A text button, its look set before the box takes it in.
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    cancel_->setProperty("variant", QStringLiteral("text"));
-    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
-    transfer_ = buttons->addButton(QStringLiteral("Transfer"), QDialogButtonBox::AcceptRole);
-    transfer_->setObjectName(QStringLiteral("transferButton"));
-    disconnect(buttons, nullptr, this, nullptr);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    reason_ = addOptionalReasonField(this, layout);
+    const DialogButtons buttons = makeDialogButtons(this, QStringLiteral("Transfer"), QStringLiteral("transferButton"));
+    cancel_ = buttons.cancel;
+    transfer_ = buttons.confirm;
     connect(transfer_, &QPushButton::clicked, this, &QuickTransferDialog::handleTransfer);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     refreshStock();
 }
 
@@ -80,27 +66,19 @@ void QuickTransferDialog::handleSourceWarehouseChanged(const std::optional<QStri
 void QuickTransferDialog::loadSourceStock()
 {
     const quint64 serial = stockSerial_;
-    auto* watcher = new QFutureWatcher<qint64>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
+    const auto read = [product = productId_, warehouse = *sourceId_](AppDatabase& db) {
+        return WarehouseStockService(db).getWarehouseStock(product, warehouse);
+    };
+    readOnWorker(this, db_.connection().path(), read, [this, serial](const QFuture<qint64>& figure) {
         if (serial != stockSerial_) return;
         try {
-            availableStock_ = watcher->future().result();
+            availableStock_ = figure.result();
         } catch (const std::exception&) {
             // The figure keeps showing 0.
         }
         refreshStock();
         emit stockLoaded();
     });
-    const QString path = db_.connection().path();
-    const QString product = productId_;
-    const QString warehouse = *sourceId_;
-    watcher->setFuture(QtConcurrent::run([path, product, warehouse] {
-        const auto db = AppDatabase::open(path);
-        const qint64 figure = WarehouseStockService(*db).getWarehouseStock(product, warehouse);
-        db->connection().close();
-        return figure;
-    }));
 }
 
 void QuickTransferDialog::setDestinationWarehouse(const std::optional<QString>& warehouseId)
@@ -124,14 +102,7 @@ void QuickTransferDialog::refreshStock()
 void QuickTransferDialog::handleTransfer()
 {
     if (loading_) return;
-    if (!sourceId_ || !destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please select both source and destination warehouses"));
-        return;
-    }
-    if (*sourceId_ == *destinationId_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Source and destination warehouses must be different"));
-        return;
-    }
+    if (!checkTransferWarehouses(this, sourceId_, destinationId_)) return;
     const auto quantity = TransferInput::parseQuantity(quantity_->text());
     if (!quantity) {
         EnhancedSnackBar::showError(this, QStringLiteral("Please enter a valid quantity"));

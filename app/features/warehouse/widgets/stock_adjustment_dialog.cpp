@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -130,13 +130,7 @@ void StockAdjustmentDialog::buildContent()
 
 std::optional<qint64> StockAdjustmentDialog::parseWholeNumber(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString t = text.trimmed();
-    if (!whole.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 value = t.toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return value;
+    return TransferInput::parseWholeNumber(text);
 }
 
 void StockAdjustmentDialog::loadCurrentStock()

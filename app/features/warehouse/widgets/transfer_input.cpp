@@ -4,14 +4,21 @@
 
 namespace orvo {
 
-std::optional<qint64> TransferInput::parseQuantity(const QString& text)
+std::optional<qint64> TransferInput::parseWholeNumber(const QString& text)
 {
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = text.trimmed();
     if (!whole.match(t).hasMatch()) return std::nullopt;
     bool ok = false;
     const qint64 value = t.toLongLong(&ok);
-    if (!ok || value < 1) return std::nullopt;
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> TransferInput::parseQuantity(const QString& text)
+{
+    const auto value = parseWholeNumber(text);
+    if (!value || *value < 1) return std::nullopt;
     return value;
 }
 

@@ -11,6 +11,8 @@ namespace orvo {
 
 class TransferInput {
 public:
+    // Whole numbers only: an optional sign and digits, blanks around ignored.
+    [[nodiscard]] static std::optional<qint64> parseWholeNumber(const QString& text);
     // A whole number of at least 1, surrounding blanks and one sign allowed ("+3", " 007 ").
     [[nodiscard]] static std::optional<qint64> parseQuantity(const QString& text);
     // Red below 0, orange at 0, green above.

@@ -4,6 +4,7 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/features/warehouse/widgets/transfer_status_style.h"
 #include "app/models/business_rule_error.h"
 #include "app/theme/app_theme.h"
@@ -127,9 +128,7 @@ void TransferOrderDetailsDialog::buildContent(const db::TransferOrder& order, co
 {
     setWindowTitle(QStringLiteral("Transfer Order Details"));
     auto* outer = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Transfer Order Details"), this);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-    outer->addWidget(heading);
+    addDialogTitle(this, outer, QStringLiteral("Transfer Order Details"), 18);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

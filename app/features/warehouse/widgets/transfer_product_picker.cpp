@@ -1,5 +1,6 @@
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
 
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -20,9 +21,7 @@ TransferProductPicker::TransferProductPicker(std::vector<db::Product> products, 
     setWindowTitle(QStringLiteral("Select Product"));
     setFixedWidth(400);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Select Product"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    layout->addWidget(title);
+    addDialogTitle(this, layout, QStringLiteral("Select Product"), 16);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search by name or barcode"));
     search_->addAction(MaterialIcons::icon(0xe8b6, appColors().textSecondary, 16), QLineEdit::LeadingPosition);

@@ -1,7 +1,6 @@
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 
-#include "app/core/app_logger.h"
-#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/widgets/warehouse_choice.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -77,16 +76,10 @@ WarehouseFilterChips::WarehouseFilterChips(AppDatabase& db, std::optional<QStrin
 
 void WarehouseFilterChips::loadWarehouses()
 {
-    try {
-        warehouses_ = WarehouseService(db_).getActiveWarehouses();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading warehouses"), error);
-        warehouses_.clear();
-    }
+    warehouses_ = readActiveWarehouses(db_);
     loading_ = false;
     if (!hasAutoSelected_ && (!selected_ || selected_->isEmpty()) && !warehouses_.empty()) {
-        const auto def = std::find_if(warehouses_.begin(), warehouses_.end(), [](const auto& w) { return w.isDefault; });
-        selected_ = (def != warehouses_.end() ? *def : warehouses_.front()).id;
+        selected_ = preferredWarehouseId(warehouses_);
         hasAutoSelected_ = true;
         // Told once the row has been drawn with its choice.
         QPointer<WarehouseFilterChips> self(this);
@@ -115,15 +108,7 @@ void WarehouseFilterChips::setSelectedWarehouseId(const std::optional<QString>& 
 
 void WarehouseFilterChips::rebuild()
 {
-    while (QLayoutItem* item = row_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            // Out of the tree at once, so lookups see only the new row.
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    clearWarehouseRow(row_);
     if (loading_ || warehouses_.empty()) {
         auto* text = new QLabel(loading_ ? QStringLiteral("Loading warehouses...") : QStringLiteral("No warehouses available"));
         text->setObjectName(QStringLiteral("warehouseChipsStatus"));

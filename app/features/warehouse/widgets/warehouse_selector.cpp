@@ -1,7 +1,6 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 
-#include "app/core/app_logger.h"
-#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/widgets/warehouse_choice.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -142,17 +141,11 @@ WarehouseSelector::WarehouseSelector(AppDatabase& db, Options options, QWidget* 
 
 void WarehouseSelector::loadWarehouses()
 {
-    try {
-        warehouses_ = WarehouseService(db_).getActiveWarehouses();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading warehouses"), error);
-        warehouses_.clear();
-    }
+    warehouses_ = readActiveWarehouses(db_);
     loading_ = false;
     bool autoChosen = false;
     if (options_.isRequired && (!selected_ || selected_->isEmpty()) && !warehouses_.empty()) {
-        const auto def = std::find_if(warehouses_.begin(), warehouses_.end(), [](const auto& w) { return w.isDefault; });
-        selected_ = (def != warehouses_.end() ? *def : warehouses_.front()).id;
+        selected_ = preferredWarehouseId(warehouses_);
         autoChosen = true;
     }
     rebuild();

@@ -1,0 +1,113 @@
+#include "app/features/inventory/widgets/product_dialog_parts.h"
+
+#include "app/features/inventory/widgets/product_text.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+QDialog* makeProductDialog(QWidget* page, const QString& title)
+{
+    auto* dialog = new QDialog(page ? page->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    return dialog;
+}
+
+QHBoxLayout* makeAnswerRow(QDialog* dialog, const char* cancelName, const QString& acceptLabel, const char* acceptName,
+                           QPushButton** accept)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    *accept = new QPushButton(acceptLabel, dialog);
+    (*accept)->setObjectName(QString::fromLatin1(acceptName));
+    (*accept)->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(*accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
+void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height)
+{
+    dialog->setObjectName(QString::fromLatin1(objectName));
+    dialog->setLayoutDirection(LocaleService::instance().layoutDirection());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(title);
+    dialog->resize(width, height);
+}
+
+QToolButton* makeAttributeIconButton(char16_t icon, const QColor& tone, const QString& tip, const char* name,
+                                     QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(MaterialIcons::icon(icon, tone, 18));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel* makeLargeBoldTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold = AppFonts::scaled(bold, 1.2);
+    title->setFont(bold);
+    return title;
+}
+
+void addCancelSaveRow(QDialog* dialog, QVBoxLayout* column, QPushButton* store, std::function<void()> save,
+                      std::function<void()> rejected)
+{
+    auto* actions = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    store->setDefault(true);
+    actions->addWidget(cancel, 1);
+    actions->addWidget(store, 2);
+    column->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(store, &QPushButton::clicked, dialog, [save = std::move(save)] { save(); });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [rejected = std::move(rejected)] { rejected(); });
+}
+
+void askToDeleteOption(QWidget* parent, bool errorTone, std::function<void()> confirmed)
+{
+    auto* confirm = new QDialog(parent->window());
+    confirm->setObjectName(QStringLiteral("delete_option_dialog"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->setWindowTitle(productText("Delete option", "حذف الخيار"));
+    auto* column = new QVBoxLayout(confirm);
+    column->addWidget(new QLabel(productText("Delete this option?", "حذف هذا الخيار؟"), confirm));
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
+    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
+    remove->setObjectName(QStringLiteral("confirm_delete_option"));
+    if (errorTone) remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addWidget(remove);
+    column->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, confirm, &QDialog::accept);
+    QObject::connect(confirm, &QDialog::accepted, confirm, [confirmed = std::move(confirmed)] { confirmed(); });
+    confirm->open();
+}
+
+}  // namespace orvo

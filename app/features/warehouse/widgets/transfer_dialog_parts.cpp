@@ -1,0 +1,67 @@
+#include "app/features/warehouse/widgets/transfer_dialog_parts.h"
+
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
+                             const std::optional<QString>& destination)
+{
+    if (!source || !destination) {
+        EnhancedSnackBar::showError(dialog, QStringLiteral("Please select both source and destination warehouses"));
+        return false;
+    }
+    if (*source == *destination) {
+        EnhancedSnackBar::showError(dialog, QStringLiteral("Source and destination warehouses must be different"));
+        return false;
+    }
+    return true;
+}
+
+QLabel* addDialogTitle(QWidget* parent, QVBoxLayout* layout, const QString& text, int pixelSize)
+{
+    auto* title = new QLabel(text, parent);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px;").arg(pixelSize));
+    layout->addWidget(title);
+    return title;
+}
+
+WarehouseSelector* makeTransferWarehouseSelector(AppDatabase& db, const QString& label, WarehouseSelector::OnChanged chosen,
+                                                 QWidget* parent)
+{
+    return new WarehouseSelector(db, {std::nullopt, std::move(chosen), true, label}, parent);
+}
+
+QPlainTextEdit* addOptionalReasonField(QWidget* parent, QVBoxLayout* layout)
+{
+    auto* reason = new QPlainTextEdit(parent);
+    reason->setPlaceholderText(QStringLiteral("Reason (Optional)"));
+    TextLook::fitLines(reason, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), parent));
+    layout->addWidget(reason);
+    return reason;
+}
+
+DialogButtons makeDialogButtons(QDialog* dialog, const QString& confirmText, const QString& confirmName)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    // A text button, its look set before the box takes it in.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    QPushButton* confirm = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(confirmName);
+    QObject::disconnect(buttons, nullptr, dialog, nullptr);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {buttons, cancel, confirm};
+}
+
+}  // namespace orvo

@@ -1,0 +1,45 @@
+// The parts the transfer and stock dialogs share: the bold title, the source
+// and destination warehouse pickers, the optional reason and the row of a
+// text "Cancel" beside the button that confirms. UI thread; each part is
+// owned by the given parent.
+#pragma once
+
+#include "app/features/warehouse/widgets/warehouse_selector.h"
+
+#include <optional>
+
+class QDialog;
+class QDialogButtonBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvo {
+
+// False, with the reason shown on `dialog`, unless both warehouses are chosen and differ.
+[[nodiscard]] bool checkTransferWarehouses(QWidget* dialog, const std::optional<QString>& source,
+                                           const std::optional<QString>& destination);
+
+// A bold title `pixelSize` high, added to `layout`.
+QLabel* addDialogTitle(QWidget* parent, QVBoxLayout* layout, const QString& text, int pixelSize);
+
+// A required warehouse picker under `label` that reports each choice.
+[[nodiscard]] WarehouseSelector* makeTransferWarehouseSelector(AppDatabase& db, const QString& label,
+                                                               WarehouseSelector::OnChanged chosen, QWidget* parent);
+
+// The "Reason (Optional)" label and its two-line field, added to `layout`.
+[[nodiscard]] QPlainTextEdit* addOptionalReasonField(QWidget* parent, QVBoxLayout* layout);
+
+// A button box with a text "Cancel" that rejects `dialog` and the button that
+// confirms, named `confirmName`; the box no longer closes the dialog by
+// itself, so the confirming button's handler decides.
+struct DialogButtons {
+    QDialogButtonBox* box = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* confirm = nullptr;
+};
+[[nodiscard]] DialogButtons makeDialogButtons(QDialog* dialog, const QString& confirmText, const QString& confirmName);
+
+}  // namespace orvo
