@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/add_subject_controller.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -101,16 +103,13 @@ QSet<QString> AddSubjectController::existingPureContactIds() const
 
 bool AddSubjectController::studentInEvent(qint64 studentId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error checking if student is in event"), [&] {
         const auto found = db_.connection().queryValue(
             "SELECT COUNT(*) FROM event_subject_links l JOIN attendance_subjects s ON s.id = l.subject_id "
             "WHERE l.event_id = ? AND l.deleted_at IS NULL AND s.deleted_at IS NULL AND s.student_id = ?",
             {eventId_, studentId});
         return found && found->integer() > 0;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking if student is in event"), error);
-        return false;
-    }
+    });
 }
 
 std::vector<Contact> AddSubjectController::filteredContacts() const

@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/event_attendance_controller.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
@@ -28,25 +30,19 @@ std::optional<QString> fullName(const std::vector<sql::ResultRow>& rows)
 
 std::optional<QString> studentNameById(AppDatabase& db, qint64 studentId)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting student name by ID %1").arg(studentId), [&] {
         return fullName(db.connection().query(
             "SELECT first_name, last_name FROM students WHERE id = ? AND deleted_at IS NULL", {studentId}));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting student name by ID %1").arg(studentId), error);
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<QString> studentNameForContact(AppDatabase& db, const QString& contactId)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting student name for contact %1").arg(contactId), [&] {
         return fullName(db.connection().query("SELECT first_name, last_name FROM students "
                                               "WHERE parent_contact_id = ? AND deleted_at IS NULL ORDER BY id LIMIT 1",
                                               {contactId}));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting student name for contact %1").arg(contactId), error);
-        return std::nullopt;
-    }
+    });
 }
 
 bool checkedIn(const AttendanceRecord* record) { return record && record->checkInTime.has_value(); }

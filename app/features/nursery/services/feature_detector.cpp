@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/feature_detector.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/features/core/feature_manager.h"
 
@@ -8,12 +10,8 @@ namespace {
 
 bool featureOn(const char* featureId)
 {
-    try {
-        return FeatureManager::instance().isFeatureEnabled(QString::fromLatin1(featureId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking feature %1").arg(QString::fromLatin1(featureId)), error);
-        return false;
-    }
+    return readOrEmpty(QStringLiteral("Error checking feature %1").arg(QString::fromLatin1(featureId)),
+                       [&] { return FeatureManager::instance().isFeatureEnabled(QString::fromLatin1(featureId)); });
 }
 
 }  // namespace
