@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
@@ -50,8 +51,6 @@ QString thresholdWords(const char* english, const char* arabic)
 bool hasPercentage(const QString& type) { return type == QLatin1String("percentage") || type == QLatin1String("both"); }
 bool hasCount(const QString& type) { return type == QLatin1String("minimum_count") || type == QLatin1String("both"); }
 
-constexpr char16_t kSettingsIcon = 0xe8b8;  // settings
-constexpr char16_t kPeopleIcon = 0xe7fb;    // people
 
 }  // namespace
 
@@ -65,7 +64,7 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("titleIcon"));
-    icon->setPixmap(MaterialIcons::pixmap(kSettingsIcon, colors.info, 24));
+    icon->setPixmap(MaterialIcons::pixmap(school_icon::settings, colors.info, 24));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
@@ -162,7 +161,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     count_->setObjectName(QStringLiteral("countField"));
     count_->setPlaceholderText(thresholdWords("Enter minimum count", "أدخل العدد الأدنى"));
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
-    count_->addAction(MaterialIcons::icon(kPeopleIcon, colors.textSecondary, 18), QLineEdit::LeadingPosition);
+    count_->addAction(MaterialIcons::icon(school_icon::people, colors.textSecondary, 18), QLineEdit::LeadingPosition);
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), count_));
     connect(count_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -18,7 +19,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kCalendarIcon = 0xe935;
 const QDate kDefaultFirst(2020, 1, 1);
 const QDate kLast(2100, 1, 1);
 
@@ -35,7 +35,7 @@ InlineCalendarPicker::InlineCalendarPicker(const QString& label, bool optional,
     column_->setContentsMargins(10, 8, 10, 8);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kCalendarIcon, appColors().textSecondary, 18));
+    icon->setPixmap(MaterialIcons::pixmap(school_icon::calendarToday, appColors().textSecondary, 18));
     auto* title = new QLabel(label, this);
     TextLook::apply(title, 13, QFont::DemiBold, appColors().textStrong);
     header->addWidget(icon);
