@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -273,12 +273,7 @@ QHBoxLayout* SubjectFilterDialog::buildHeader()
     clear_->setFlat(true);
     connect(clear_, &QPushButton::clicked, this, &SubjectFilterDialog::clearAll);
     header->addWidget(clear_);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeDialog"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
+    header->addWidget(closeCross(this, this, AppTheme::current().scheme.onSurface, QStringLiteral("closeDialog")));
     return header;
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/data/app_database.h"
@@ -187,13 +188,8 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     headRow->addWidget(symbol);
     auto* title = new QLabel(pick("Add Subjects to Event", "إضافة مشتركين للفعالية"), header);
     TextLook::apply(title, 16, QFont::Bold, Qt::white);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, Qt::white, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headRow->addWidget(title, 1);
-    headRow->addWidget(close);
+    headRow->addWidget(closeCross(this, header, Qt::white, QStringLiteral("closeButton")));
     column->addWidget(header);
 
     search_ = new QLineEdit(this);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/l10n/app_localizations.h"
@@ -17,7 +18,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -73,14 +73,9 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     TextLook::apply(name, 12, QFont::Normal, colors.textSecondary);
     titles->addWidget(title);
     titles->addWidget(name);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, colors.textSecondary, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(icon, 0, Qt::AlignTop);
     header->addLayout(titles, 1);
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(closeCross(this, this, colors.textSecondary, QStringLiteral("closeButton")), 0, Qt::AlignTop);
     column->addLayout(header);
 
     buildTypes(this);
@@ -92,18 +87,13 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     column->addWidget(recurring_);
     column->addWidget(recurringHint);
 
-    auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(thresholdWords("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* saveButton = new QPushButton(thresholdWords("Save Threshold", "حفظ الحد"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(saveButton);
-    column->addLayout(actions);
+    column->addLayout(cancelConfirmRow(this, cancel, saveButton));
     refresh();
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QColor;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace orvo {
+
+// The cross in a dialog's header that closes (rejects) it; no name or tip when none is given.
+QToolButton* closeCross(QDialog* dialog, QWidget* parent, const QColor& color, const QString& objectName = {},
+                        const QString& toolTip = {});
+
+// A small dialog's header: its title over a grey subtitle, and the close cross ("closeButton") at the end.
+QHBoxLayout* titledDialogHeader(QDialog* dialog, const QString& title, const QString& subtitle);
+
+// A dialog's last row, pushed to the end: Cancel, which rejects it, then the confirming button (the caller
+// connects that one).
+QHBoxLayout* cancelConfirmRow(QDialog* dialog, QPushButton* cancel, QPushButton* confirm);
+
+}  // namespace orvo
