@@ -297,29 +297,34 @@ int AttendanceSubjectService::linkMembers(qint64 eventId, const std::vector<Memb
     return linked;
 }
 
+int AttendanceSubjectService::autoLinkMembers(qint64 eventId, const QString& kind, qint64 groupId,
+                                              const std::function<std::vector<MemberKey>()>& read)
+{
+    AppLogger::i(QStringLiteral("Auto-linking %1 %2 members to event %3").arg(kind).arg(groupId).arg(eventId));
+    return logFailure(QStringLiteral("Error auto-linking %1 members to event").arg(kind), [&] {
+        const int linked = linkMembers(eventId, read());
+        AppLogger::i(QStringLiteral("Auto-linked %1 %2 members to event %3").arg(linked).arg(kind).arg(eventId));
+        return linked;
+    });
+}
+
 int AttendanceSubjectService::autoLinkGroupMembersToEvent(qint64 eventId, qint64 groupId)
 {
-    AppLogger::i(QStringLiteral("Auto-linking group %1 members to event %2").arg(groupId).arg(eventId));
-    return logFailure(QStringLiteral("Error auto-linking group members to event"), [&] {
+    return autoLinkMembers(eventId, QStringLiteral("group"), groupId, [&] {
         std::vector<MemberKey> members;
         for (const db::Contact& row : ContactQueries(db_).getContactsByGroupId(groupId))
             members.push_back({row.id, std::nullopt});
-        const int linked = linkMembers(eventId, members);
-        AppLogger::i(QStringLiteral("Auto-linked %1 group members to event %2").arg(linked).arg(eventId));
-        return linked;
+        return members;
     });
 }
 
 int AttendanceSubjectService::autoLinkStudentGroupMembersToEvent(qint64 eventId, qint64 studentGroupId)
 {
-    AppLogger::i(QStringLiteral("Auto-linking student group %1 members to event %2").arg(studentGroupId).arg(eventId));
-    return logFailure(QStringLiteral("Error auto-linking student group members to event"), [&] {
+    return autoLinkMembers(eventId, QStringLiteral("student group"), studentGroupId, [&] {
         std::vector<MemberKey> members;
         for (const db::Student& row : StudentProfileService(db_).getStudentsByClassGroupId(studentGroupId))
             members.push_back({row.parentContactId, row.id});
-        const int linked = linkMembers(eventId, members);
-        AppLogger::i(QStringLiteral("Auto-linked %1 student group members to event %2").arg(linked).arg(eventId));
-        return linked;
+        return members;
     });
 }
 

@@ -134,22 +134,27 @@ bool StudentProfileService::updateStudent(qint64 id, const StudentChanges& chang
 
 bool StudentProfileService::deleteStudent(qint64 id)
 {
-    return logFailure(QStringLiteral("Error deleting student profile with ID: %1").arg(id), [&] {
-        AppLogger::i(QStringLiteral("Deleting student profile with ID: %1").arg(id));
-        const bool changed = SchoolQueries(db_).deleteStudent(id);
-        if (changed) AppLogger::i(QStringLiteral("Successfully deleted student profile with ID: %1").arg(id));
-        else AppLogger::w(QStringLiteral("No student found with ID: %1 for deletion").arg(id));
-        return changed;
-    });
+    return archive(id, true);
 }
 
 bool StudentProfileService::restoreStudent(qint64 id)
 {
-    return logFailure(QStringLiteral("Error restoring student profile with ID: %1").arg(id), [&] {
-        AppLogger::i(QStringLiteral("Restoring student profile with ID: %1").arg(id));
-        const bool changed = SchoolQueries(db_).restoreStudent(id);
-        if (changed) AppLogger::i(QStringLiteral("Successfully restored student profile with ID: %1").arg(id));
-        else AppLogger::w(QStringLiteral("No student found with ID: %1 for restoration").arg(id));
+    return archive(id, false);
+}
+
+// Deleting and restoring differ in the query and the words of the log only.
+bool StudentProfileService::archive(qint64 id, bool deleting)
+{
+    const QLatin1String doing(deleting ? "Deleting" : "Restoring");
+    const QLatin1String failing(deleting ? "deleting" : "restoring");
+    const QLatin1String done(deleting ? "deleted" : "restored");
+    const QLatin1String what(deleting ? "deletion" : "restoration");
+    return logFailure(QStringLiteral("Error %1 student profile with ID: %2").arg(failing).arg(id), [&] {
+        AppLogger::i(QStringLiteral("%1 student profile with ID: %2").arg(doing).arg(id));
+        SchoolQueries queries(db_);
+        const bool changed = deleting ? queries.deleteStudent(id) : queries.restoreStudent(id);
+        if (changed) AppLogger::i(QStringLiteral("Successfully %1 student profile with ID: %2").arg(done).arg(id));
+        else AppLogger::w(QStringLiteral("No student found with ID: %1 for %2").arg(id).arg(what));
         return changed;
     });
 }
