@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/widgets/nearest_navigator.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/core/app_logger.h"
@@ -368,11 +369,7 @@ void CreateEventPage::goBack()
         options_.onClose();
         return;
     }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* navigator = qobject_cast<Navigator*>(w)) {
-            navigator->pop();
-            return;
-        }
+    if (auto* navigator = nearestNavigator(parentWidget())) navigator->pop();
 }
 
 }  // namespace orvo
