@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/panel_text.h"
 
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/program_language.h"
@@ -24,17 +25,6 @@
 namespace orvo {
 
 namespace {
-
-QLabel* groupText(const QString& value, QWidget* parent, int pointSize = 10, bool bold = false)
-{
-    auto* l = new QLabel(value, parent);
-    QFont f = l->font();
-    f.setPointSize(pointSize);
-    if (bold) f.setWeight(QFont::DemiBold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    return l;
-}
 
 QString wash(const QColor& colour, double alpha)
 {
@@ -278,7 +268,7 @@ void StudentGroupPanel::addIdentity(QVBoxLayout* col, QWidget* body)
     const db::StudentGroup& g = data_.group;
     const auto& theme = AppTheme::current();
     col->addWidget(groupPicture(g, body), 0, Qt::AlignHCenter);
-    auto* name = groupText(g.name, body, 13, true);
+    auto* name = panelText(g.name, body, 13, true);
     name->setAlignment(Qt::AlignHCenter);
     col->addWidget(name);
     QLabel* status = ScreenParts::chip(g.isActive ? inProgramLanguage("ACTIVE", "نشط") : inProgramLanguage("INACTIVE", "غير نشط"),
@@ -330,7 +320,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
     auto* school = new QLabel(body);
     school->setPixmap(MaterialIcons::pixmap(0xe80c, theme.scheme.primary, 18, devicePixelRatioF()));
     membersHeader->addWidget(school);
-    membersHeader->addWidget(groupText(inProgramLanguage("Students in Group", "الطلاب في المجموعة"), body, 11, true));
+    membersHeader->addWidget(panelText(inProgramLanguage("Students in Group", "الطلاب في المجموعة"), body, 11, true));
     // The badge counts the member rows, deleted students included; none for an empty class.
     if (!data_.members.empty()) {
         auto* badge = new QLabel(QString::number(data_.members.size()), body);
@@ -357,7 +347,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
         spinner->setObjectName(QStringLiteral("membersLoading"));
         spinner->setColor(theme.scheme.primary);
         col->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (data_.members.empty()) col->addWidget(groupText(inProgramLanguage("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
+    } else if (data_.members.empty()) col->addWidget(panelText(inProgramLanguage("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
     else {
         for (std::size_t i = 0; i < data_.members.size(); ++i) {
             if (i > 0) col->addWidget(fadingLine(body));
@@ -372,8 +362,8 @@ void StudentGroupPanel::addDescription(QVBoxLayout* col, QWidget* body)
     const auto& theme = AppTheme::current();
     // The description closes the panel, under the members.
     if (g.description && !g.description->isEmpty()) {
-        col->addWidget(groupText(inProgramLanguage("Description", "الوصف"), body, 10, true));
-        auto* text = groupText(*g.description, body, 10);
+        col->addWidget(panelText(inProgramLanguage("Description", "الوصف"), body, 10, true));
+        auto* text = panelText(*g.description, body, 10);
         text->setObjectName(QStringLiteral("groupDescription"));
         QColor tintColour = theme.scheme.primary;
         tintColour.setAlphaF(0.06f);
@@ -396,12 +386,12 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     line->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = groupText(s.firstName + QLatin1Char(' ') + s.lastName, row, 10, true);
+    auto* name = panelText(s.firstName + QLatin1Char(' ') + s.lastName, row, 10, true);
     name->setWordWrap(false);
     name->setStyleSheet(QStringLiteral("color: %1;").arg((s.deletedAt ? theme.colors.textSecondary : theme.colors.textStrong).name()));
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) {
-        auto* id = groupText(QStringLiteral("ID: ") + *s.studentId, row, 8);
+        auto* id = panelText(QStringLiteral("ID: ") + *s.studentId, row, 8);
         id->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
         names->addWidget(id);
     }
