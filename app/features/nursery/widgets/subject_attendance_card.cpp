@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/meter_bar.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
@@ -67,16 +68,8 @@ SessionUsageIndicator::SessionUsageIndicator(const SessionUsageInfo& usage, QWid
         row->addWidget(remaining);
     }
     column->addLayout(row);
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("usageBar"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setRange(0, 100);
-    bar->setValue(static_cast<int>(std::clamp(usage.usagePercent, 0.0, 100.0)));
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                           .arg(appColors().border.name(), color.name()));
-    column->addWidget(bar);
+    column->addWidget(meterBar(this, "usageBar", 6, 100, static_cast<int>(std::clamp(usage.usagePercent, 0.0, 100.0)),
+                               appColors().border, color, 3));
 }
 
 QColor SessionUsageIndicator::statusColor(SessionStatus status)
