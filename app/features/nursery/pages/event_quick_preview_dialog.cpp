@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
+#include "app/features/nursery/pages/spinner_page.h"
 #include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/core/app_logger.h"
@@ -150,13 +151,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
 QWidget* EventQuickPreviewDialog::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* loading = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* spinner = new BusySpinner(32, loading);
-    spinner->setObjectName(QStringLiteral("previewLoading"));
-    spinner->setColor(AppTheme::current().scheme.primary);
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(loading);
+    addSpinnerPage(body_, 32)->setObjectName(QStringLiteral("previewLoading"));
     auto* empty = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);

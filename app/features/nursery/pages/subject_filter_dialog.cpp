@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/pages/spinner_page.h"
 #include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/core/app_logger.h"
@@ -189,12 +190,7 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     column->addWidget(search_);
 
     body_ = new QStackedWidget(this);
-    auto* loading = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    spinner_ = new BusySpinner(28, loading);
-    spinner_->setColor(AppTheme::current().scheme.primary);
-    loadingColumn->addWidget(spinner_, 0, Qt::AlignCenter);
-    body_->addWidget(loading);
+    spinner_ = addSpinnerPage(body_, 28);
     auto* empty = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
