@@ -234,10 +234,8 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     auto* apply = new QPushButton(inProgramLanguage("Apply", "تطبيق"), this);
     apply->setObjectName(QStringLiteral("apply"));
     apply->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(cancel);
-    footer->addWidget(apply);
+    addCancelConfirm(footer, this, cancel, apply);
     column->addLayout(footer);
     refresh();
     search_->setFocus();

@@ -44,13 +44,18 @@ QHBoxLayout* titledDialogHeader(QDialog* dialog, const QString& title, const QSt
     return header;
 }
 
-QHBoxLayout* cancelConfirmRow(QDialog* dialog, QPushButton* cancel, QPushButton* confirm)
+void addCancelConfirm(QBoxLayout* row, QDialog* dialog, QPushButton* cancel, QPushButton* confirm)
 {
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
     row->addWidget(cancel);
     row->addWidget(confirm);
+}
+
+QHBoxLayout* cancelConfirmRow(QDialog* dialog, QPushButton* cancel, QPushButton* confirm)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    addCancelConfirm(row, dialog, cancel, confirm);
     return row;
 }
 

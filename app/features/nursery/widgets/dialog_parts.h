@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QBoxLayout;
 class QColor;
 class QDialog;
 class QHBoxLayout;
@@ -18,8 +19,9 @@ QToolButton* closeCross(QDialog* dialog, QWidget* parent, const QColor& color, c
 // A small dialog's header: its title over a grey subtitle, and the close cross ("closeButton") at the end.
 QHBoxLayout* titledDialogHeader(QDialog* dialog, const QString& title, const QString& subtitle);
 
-// A dialog's last row, pushed to the end: Cancel, which rejects it, then the confirming button (the caller
-// connects that one).
+// Cancel, which rejects the dialog, then the confirming button (the caller connects that one), added to `row`.
+void addCancelConfirm(QBoxLayout* row, QDialog* dialog, QPushButton* cancel, QPushButton* confirm);
+// A dialog's last row, pushed to the end: Cancel then the confirming button, as above.
 QHBoxLayout* cancelConfirmRow(QDialog* dialog, QPushButton* cancel, QPushButton* confirm);
 
 }  // namespace orvo

@@ -162,10 +162,8 @@ void GroupFormSheet::addButtons(QVBoxLayout* col)
     auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     auto* ok = new QPushButton(group_ ? inProgramLanguage("Save", "حفظ") : inProgramLanguage("Add", "إضافة"), this);
     ok->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &GroupFormSheet::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    addCancelConfirm(buttons, this, cancel, ok);
     col->addLayout(buttons);
 }
 
