@@ -13,6 +13,13 @@
 
 namespace orvo {
 
+QLabel* glyphLabel(QWidget* parent, char16_t glyph, const QColor& colour, int size)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(MaterialIcons::pixmap(glyph, colour, size));
+    return label;
+}
+
 QToolButton* closeCross(QDialog* dialog, QWidget* parent, const QColor& color, const QString& objectName,
                         const QString& toolTip)
 {

@@ -6,11 +6,15 @@ class QBoxLayout;
 class QColor;
 class QDialog;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
 
 namespace orvo {
+
+// A label showing one glyph of the icon font, `size` pixels, in `colour`.
+QLabel* glyphLabel(QWidget* parent, char16_t glyph, const QColor& colour, int size);
 
 // The cross in a dialog's header that closes (rejects) it; no name or tip when none is given.
 QToolButton* closeCross(QDialog* dialog, QWidget* parent, const QColor& color, const QString& objectName = {},

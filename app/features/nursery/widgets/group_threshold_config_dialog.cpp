@@ -62,9 +62,8 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     auto* column = new QVBoxLayout(this);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
+    auto* icon = glyphLabel(this, school_icon::settings, colors.info, 24);
     icon->setObjectName(QStringLiteral("titleIcon"));
-    icon->setPixmap(MaterialIcons::pixmap(school_icon::settings, colors.info, 24));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
@@ -170,8 +169,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     previewBox_->setStyleSheet(QStringLiteral("#previewBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                    .arg(colors.infoBackground.name(QColor::HexArgb), colors.infoBorder.name(QColor::HexArgb)));
     auto* previewRow = new QHBoxLayout(previewBox_);
-    auto* previewIcon = new QLabel(previewBox_);
-    previewIcon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, colors.info, 18));
+    auto* previewIcon = glyphLabel(previewBox_, MaterialIcons::info, colors.info, 18);
     preview_ = new QLabel(previewBox_);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setWordWrap(true);

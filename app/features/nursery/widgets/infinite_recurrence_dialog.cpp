@@ -21,8 +21,7 @@ InfiniteRecurrenceDialog::InfiniteRecurrenceDialog(QWidget* parent) : QDialog(pa
     setMaximumWidth(440);
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, colors.warning, 28));
+    auto* icon = glyphLabel(this, MaterialIcons::warning, colors.warning, 28);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("title"));
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);

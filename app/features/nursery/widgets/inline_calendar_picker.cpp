@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/theme/app_theme.h"
@@ -34,8 +35,7 @@ InlineCalendarPicker::InlineCalendarPicker(const QString& label, bool optional,
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(10, 8, 10, 8);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(school_icon::calendarToday, appColors().textSecondary, 18));
+    auto* icon = glyphLabel(this, school_icon::calendarToday, appColors().textSecondary, 18);
     auto* title = new QLabel(label, this);
     TextLook::apply(title, 13, QFont::DemiBold, appColors().textStrong);
     header->addWidget(icon);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/meter_bar.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
@@ -140,8 +141,7 @@ QWidget* SubjectAttendanceCard::buildBadge()
     badge->setStyleSheet(QStringLiteral("#statusBadge { background: %1; border-radius: 8px; }").arg(tintOf(color, 38)));
     auto* column = new QVBoxLayout(badge);
     column->setContentsMargins(2, 4, 2, 4);
-    auto* icon = new QLabel(badge);
-    icon->setPixmap(MaterialIcons::pixmap(statusIcon(data_.record), color, 22));
+    auto* icon = glyphLabel(badge, statusIcon(data_.record), color, 22);
     icon->setAlignment(Qt::AlignCenter);
     auto* letter = new QLabel(statusLetter(data_.record, data_.english), badge);
     letter->setObjectName(QStringLiteral("statusLetter"));

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/time_picker_field.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/school_icons.h"
 #include "app/theme/readable_tone.h"
 
@@ -30,8 +31,7 @@ TimePickerField::TimePickerField(const QString& label, std::function<void(const 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(school_icon::schedule, appColors().textSecondary, 18));
+    auto* icon = glyphLabel(this, school_icon::schedule, appColors().textSecondary, 18);
     auto* title = new QLabel(label, this);
     TextLook::apply(title, 13, QFont::DemiBold, appColors().textStrong);
     shown_ = new QLabel(this);
