@@ -33,6 +33,16 @@ QString wash(const QColor& colour, double alpha)
     return c.name(QColor::HexArgb);
 }
 
+// A rounded frame named `name`, filled and edged with washes of `colour`.
+QFrame* washedFrame(const char* name, const QColor& colour, double fill, double edge, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                             .arg(QLatin1String(name), wash(colour, fill), wash(colour, edge)));
+    return frame;
+}
+
 // A white icon on a small square of `colour`.
 QLabel* iconTile(const QColor& colour, char16_t icon, int side, QWidget* parent)
 {
@@ -56,10 +66,7 @@ QLabel* small(const QString& text, QWidget* parent)
 QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, const QString& value, QWidget* parent,
                      QToolButton** action = nullptr)
 {
-    auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("panelField"));
-    box->setStyleSheet(QStringLiteral("QFrame#panelField { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(wash(colour, 0.06), wash(colour, 0.2)));
+    auto* box = washedFrame("panelField", colour, 0.06, 0.2, parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 8, 8);
     row->setSpacing(10);
@@ -85,10 +92,7 @@ QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, 
 // A figure card: icon tile and label in a row, the value large and bold in `colour` under them.
 QWidget* miniStat(const QColor& colour, char16_t icon, const QString& label, const QString& value, QWidget* parent)
 {
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("miniStat"));
-    card->setStyleSheet(QStringLiteral("QFrame#miniStat { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(wash(colour, 0.08), wash(colour, 0.25)));
+    auto* card = washedFrame("miniStat", colour, 0.08, 0.25, parent);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(4);
