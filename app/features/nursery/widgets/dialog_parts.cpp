@@ -20,6 +20,14 @@ QLabel* glyphLabel(QWidget* parent, char16_t glyph, const QColor& colour, int si
     return label;
 }
 
+QVBoxLayout* titledColumn(QWidget* box, const QString& title)
+{
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(title, box));
+    return column;
+}
+
 QToolButton* closeCross(QDialog* dialog, QWidget* parent, const QColor& color, const QString& objectName,
                         const QString& toolTip)
 {

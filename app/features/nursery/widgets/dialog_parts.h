@@ -8,6 +8,7 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QToolButton;
 class QWidget;
 
@@ -15,6 +16,9 @@ namespace orvo {
 
 // A label showing one glyph of the icon font, `size` pixels, in `colour`.
 QLabel* glyphLabel(QWidget* parent, char16_t glyph, const QColor& colour, int size);
+
+// The column laid into `box`, no margins of its own, headed by a plain `title` label.
+QVBoxLayout* titledColumn(QWidget* box, const QString& title);
 
 // The cross in a dialog's header that closes (rejects) it; no name or tip when none is given.
 QToolButton* closeCross(QDialog* dialog, QWidget* parent, const QColor& color, const QString& objectName = {},

@@ -202,9 +202,7 @@ QWidget* EventTypeDialog::buildMonthlyPanel()
 {
     const EventEditorTexts t(parentWidget());
     monthlyPanel_ = new QWidget(recurrencePanel_);
-    auto* column = new QVBoxLayout(monthlyPanel_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(t.pick("Monthly Pattern", "النمط الشهري"), monthlyPanel_));
+    auto* column = titledColumn(monthlyPanel_, t.pick("Monthly Pattern", "النمط الشهري"));
     auto* group = new QButtonGroup(monthlyPanel_);
     auto* dayRow = new QHBoxLayout;
     dayOfMonthRadio_ = new QRadioButton(t.pick("Day of Month", "يوم من الشهر"), monthlyPanel_);

@@ -121,9 +121,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     }
 
     percentageBox_ = new QWidget(body);
-    auto* percentage = new QVBoxLayout(percentageBox_);
-    percentage->setContentsMargins(0, 0, 0, 0);
-    percentage->addWidget(new QLabel(thresholdWords("Percentage Required", "النسبة المطلوبة"), percentageBox_));
+    auto* percentage = titledColumn(percentageBox_, thresholdWords("Percentage Required", "النسبة المطلوبة"));
     auto* row = new QHBoxLayout;
     slider_ = new QSlider(Qt::Horizontal, percentageBox_);
     slider_->setObjectName(QStringLiteral("percentageSlider"));
@@ -142,9 +140,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     column->addWidget(percentageBox_);
 
     countBox_ = new QWidget(body);
-    auto* count = new QVBoxLayout(countBox_);
-    count->setContentsMargins(0, 0, 0, 0);
-    count->addWidget(new QLabel(thresholdWords("Minimum Members Required", "الحد الأدنى من الأعضاء"), countBox_));
+    auto* count = titledColumn(countBox_, thresholdWords("Minimum Members Required", "الحد الأدنى من الأعضاء"));
     auto* countRow = new QHBoxLayout;
     count_ = new QLineEdit(QStringLiteral("5"), countBox_);
     count_->setObjectName(QStringLiteral("countField"));
