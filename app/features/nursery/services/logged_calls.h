@@ -10,12 +10,13 @@
 
 namespace orvo {
 
-// A write: a failure is logged with what was being done and still reaches the caller.
-template <typename Write>
-std::invoke_result_t<Write> logFailure(const QString& failure, Write&& write)
+// A call whose failure is logged with what was being done and still reaches the caller (the writes, and the
+// reads whose callers tell an error themselves).
+template <typename Call>
+std::invoke_result_t<Call> logFailure(const QString& failure, Call&& call)
 {
     try {
-        return std::forward<Write>(write)();
+        return std::forward<Call>(call)();
     } catch (const std::exception& error) {
         AppLogger::e(failure, error);
         throw;
