@@ -102,6 +102,8 @@ private:
     [[nodiscard]] std::vector<OrderEvent> overdue() const;
     [[nodiscard]] bool arabic() const;
     [[nodiscard]] QString t(const char* en, const char* ar) const;
+    // A dialog of the page's own: gone when closed, laid out the page's way.
+    [[nodiscard]] QDialog* pageDialog(const char* objectName, const QString& title);
     [[nodiscard]] QDateTime now() const { return now_ ? now_() : QDateTime::currentDateTime(); }
 
     AppDatabase& db_;

@@ -95,11 +95,7 @@ QComboBox* CalendarPage::addGroupChoice(QWidget* dialog, QVBoxLayout* column)
 
 QWidget* CalendarPage::showCreateCalendarDialog()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("createCalendarDialog"));
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->setWindowTitle(t("Create New Calendar", "إنشاء تقويم جديد"));
+    auto* dialog = pageDialog("createCalendarDialog", t("Create New Calendar", "إنشاء تقويم جديد"));
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QLabel(t("Create New Calendar", "إنشاء تقويم جديد"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 700;"));

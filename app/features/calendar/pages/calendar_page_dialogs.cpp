@@ -100,6 +100,16 @@ QFrame* divider(QWidget* parent)
 
 }  // namespace
 
+QDialog* CalendarPage::pageDialog(const char* objectName, const QString& title)
+{
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QLatin1String(objectName));
+    dialog->setLayoutDirection(layoutDirection());
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
 QWidget* CalendarPage::showCalendarDropdown()
 {
     if (dropdown_) dropdown_->close();
@@ -168,11 +178,7 @@ QWidget* CalendarPage::showOverdueItems()
     const std::vector<OrderEvent> items = overdue();
     if (items.empty()) return nullptr;
     const ThemeData& theme = AppTheme::current();
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("overdueDialog"));
-    dialog->setWindowTitle(t("Overdue Items", "العناصر المتأخرة"));
-    dialog->setLayoutDirection(layoutDirection());
+    auto* dialog = pageDialog("overdueDialog", t("Overdue Items", "العناصر المتأخرة"));
     dialog->resize(460, 420);
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QLabel(t("Overdue Items", "العناصر المتأخرة"), dialog);
@@ -393,11 +399,7 @@ void CalendarPage::confirmCancel(const QString& itemId)
         startAction(actions_->cancel(itemId));  // reports the failure
         return;
     }
-    auto* box = new QDialog(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("cancelTaskDialog"));
-    box->setLayoutDirection(layoutDirection());
-    box->setWindowTitle(t("Cancel Task", "إلغاء المهمة"));
+    auto* box = pageDialog("cancelTaskDialog", t("Cancel Task", "إلغاء المهمة"));
     auto* column = new QVBoxLayout(box);
     auto* heading = new QLabel(t("Cancel Task", "إلغاء المهمة"), box);
     heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
@@ -430,11 +432,7 @@ void CalendarPage::askPostpone(const QString& itemId)
         startAction(actions_->postpone(itemId, now()));
         return;
     }
-    auto* box = new QDialog(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("postponeDialog"));
-    box->setLayoutDirection(layoutDirection());
-    box->setWindowTitle(QStringLiteral("Postpone Task"));
+    auto* box = pageDialog("postponeDialog", QStringLiteral("Postpone Task"));
     auto* column = new QVBoxLayout(box);
     auto* heading = new QLabel(QStringLiteral("Postpone Task"), box);
     heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));

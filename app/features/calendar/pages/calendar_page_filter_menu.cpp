@@ -263,11 +263,7 @@ QWidget* CalendarPage::showGroupingChoice()
 
 QWidget* CalendarPage::showFilterDialog()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("filterDialog"));
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->setWindowTitle(QStringLiteral("Filter Tasks"));
+    auto* dialog = pageDialog("filterDialog", QStringLiteral("Filter Tasks"));
     dialog->setMinimumWidth(360);
     auto edited = std::make_shared<TaskFilters>(controller_->filters());
     auto* column = new QVBoxLayout(dialog);

@@ -1,4 +1,5 @@
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
+#include "app/features/calendar/widgets/dialog_buttons.h"
 
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
@@ -89,11 +90,8 @@ void ScheduledOrdersPrompts::dateTime(QWidget* parent, const QDateTime& initial,
     TypedSections::install(time);  // a typed time replaces the section clicked
     layout->addWidget(calendar);
     layout->addWidget(time);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return answer(std::nullopt);
+    if (!execWithButtons(dialog, layout, new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel)))
+        return answer(std::nullopt);
     answer(QDateTime(calendar->selectedDate(), QTime(time->time().hour(), time->time().minute())));
 }
 
@@ -121,11 +119,7 @@ void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, con
                        QDialogButtonBox::RejectRole);
     buttons->addButton(ScheduledOrdersPrompts::text(ar, QStringLiteral("Save"), QStringLiteral("حفظ")),
                        QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    field->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return answer(std::nullopt);
+    if (!execWithButtons(dialog, layout, buttons, field)) return answer(std::nullopt);
     answer(field->toPlainText());
 }
 

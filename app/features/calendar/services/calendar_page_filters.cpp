@@ -49,6 +49,18 @@ int readIndex(const char* key, int last)
     return int(index);
 }
 
+// The stored choice, or `current` (the failure logged) when it cannot be read.
+template <typename Choice>
+Choice loadChoice(const char* key, int last, Choice current, const char* errorMessage)
+{
+    try {
+        return Choice(readIndex(key, last));
+    } catch (const std::exception& error) {
+        AppLogger::e(QString::fromLatin1(errorMessage), error);
+        return current;
+    }
+}
+
 void writeIndex(const char* key, int index, const char* errorMessage)
 {
     try {
@@ -93,22 +105,12 @@ void sort(std::vector<Task>& tasks, TaskSortOrder order)
 
 TaskSortOrder loadSortOrder(TaskSortOrder current)
 {
-    try {
-        return TaskSortOrder(readIndex(kSortOrderKey, 1));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading sort preference"), error);
-        return current;
-    }
+    return loadChoice(kSortOrderKey, 1, current, "Error loading sort preference");
 }
 
 TaskGroupingType loadGrouping(TaskGroupingType current)
 {
-    try {
-        return TaskGroupingType(readIndex(kGroupingKey, 3));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error loading grouping preference"), error);
-        return current;
-    }
+    return loadChoice(kGroupingKey, 3, current, "Error loading grouping preference");
 }
 
 void saveSortOrder(TaskSortOrder order)

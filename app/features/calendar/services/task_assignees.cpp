@@ -19,18 +19,21 @@ bool holds(const std::optional<QString>& field, const QString& lowered)
 
 }  // namespace
 
+Contact TaskAssignees::taskContact(const db::Contact& row)
+{
+    Contact c = convert::contact(row);
+    c.isCustomer = false;
+    c.isVendor = false;
+    c.remoteId.reset();
+    c.groupId.reset();
+    c.createdAt.reset();
+    return c;
+}
+
 std::vector<Contact> TaskAssignees::allContacts() const
 {
     std::vector<Contact> contacts;
-    for (const auto& row : db_.contacts().select()) {
-        Contact c = convert::contact(row);
-        c.isCustomer = false;
-        c.isVendor = false;
-        c.remoteId.reset();
-        c.groupId.reset();
-        c.createdAt.reset();
-        contacts.push_back(std::move(c));
-    }
+    for (const auto& row : db_.contacts().select()) contacts.push_back(taskContact(row));
     return contacts;
 }
 

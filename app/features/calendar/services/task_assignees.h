@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/models/contact.h"
+#include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/school_tables.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ public:
     // The nursery module's switch; off when it cannot be read.
     [[nodiscard]] bool nurseryEnabled() const;
 
+    // A contact as a task shows it: none of the customer, vendor, group or sync fields.
+    [[nodiscard]] static Contact taskContact(const db::Contact& row);
     // "First Last".
     [[nodiscard]] static QString displayName(const db::Student& student);
     // The avatar letter: the first character in upper case, "?" for an empty text.

@@ -42,6 +42,18 @@ TaskAttachments::Icon TaskAttachments::iconFor(const QString& mime)
     return Icon::paperClip;
 }
 
+char16_t TaskAttachments::glyphFor(const QString& mime)
+{
+    switch (iconFor(mime)) {
+    case Icon::picture: return 0xe3f4;
+    case Icon::pdf: return 0xe415;
+    case Icon::text: return 0xe873;
+    case Icon::table: return 0xe265;
+    case Icon::paperClip: break;
+    }
+    return 0xe226;
+}
+
 std::vector<AttachmentData> TaskAttachments::readFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {

@@ -28,6 +28,8 @@ public:
     // By extension, compared in lower case; "application/octet-stream" when unknown.
     [[nodiscard]] static QString mimeType(const QString& extension);
     [[nodiscard]] static Icon iconFor(const QString& mimeType);
+    // The icon font's glyph for the type's icon.
+    [[nodiscard]] static char16_t glyphFor(const QString& mimeType);
     // The picked files in order. Throws BusinessRuleError
     // "File "<name>" is too large. Maximum size is 10MB." and returns none
     // when one is larger; a file that cannot be read is skipped.

@@ -6,6 +6,7 @@
 #include "app/data/queries/planning_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_date_format.h"
 #include "app/features/calendar/services/task_schedule.h"
 #include "app/models/business_rule_error.h"
@@ -206,15 +207,8 @@ std::vector<Task> TaskService::listed(const QString& where, const sql::Args& arg
     QHash<QString, Contact> contacts;
     if (!links.isEmpty()) {
         for (const auto& row : db_.contacts().select(
-                 QStringLiteral("WHERE id IN (SELECT contact_id FROM task_contacts WHERE deleted_at IS NULL)"))) {
-            Contact contact = convert::contact(row);
-            contact.isCustomer = false;
-            contact.isVendor = false;
-            contact.remoteId.reset();
-            contact.groupId.reset();
-            contact.createdAt.reset();
-            contacts.insert(row.id, contact);
-        }
+                 QStringLiteral("WHERE id IN (SELECT contact_id FROM task_contacts WHERE deleted_at IS NULL)")))
+            contacts.insert(row.id, TaskAssignees::taskContact(row));
     }
     // Read by column position: a name map per row costs more than the rest of the listing.
     auto statement = c.prepare(

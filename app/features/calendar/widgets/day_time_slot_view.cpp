@@ -14,21 +14,6 @@
 
 namespace orvo {
 
-namespace {
-
-QToolButton* chevron(Qt::ArrowType arrow, const QString& tip, const char* name, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setArrowType(arrow);
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    b->setFixedSize(32, 32);
-    return b;
-}
-
-}  // namespace
-
 DayTimeSlotView::DayTimeSlotView(AppDatabase& db, TimeSlotViewInputs inputs, TimeSlotViewCallbacks callbacks,
                                  QWidget* parent)
     : TimeSlotGridView(db, std::move(inputs), std::move(callbacks), TimeSlotGeometry::day, 1, parent)
@@ -47,21 +32,6 @@ bool DayTimeSlotView::dateChanged(const QDateTime& before, const QDateTime& afte
     return before.toLocalTime().date() != after.toLocalTime().date();
 }
 
-void DayTimeSlotView::goToPreviousDay()
-{
-    if (callbacks().onDateChanged) callbacks().onDateChanged(TimeSlotLayout::addDaysKeepingTime(inputs().selectedDate, -1));
-}
-
-void DayTimeSlotView::goToNextDay()
-{
-    if (callbacks().onDateChanged) callbacks().onDateChanged(TimeSlotLayout::addDaysKeepingTime(inputs().selectedDate, 1));
-}
-
-void DayTimeSlotView::goToToday()
-{
-    if (callbacks().onDateChanged) callbacks().onDateChanged(now());
-}
-
 QWidget* DayTimeSlotView::buildHeader()
 {
     const ThemeData& theme = AppTheme::current();
@@ -73,12 +43,7 @@ QWidget* DayTimeSlotView::buildHeader()
                               .arg(tint.name(QColor::HexArgb), theme.colors.divider.name()));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 8, 8, 8);
-    // Chevrons point the way the layout reads.
-    const bool rtl = isRightToLeft();
-    auto* previous = chevron(rtl ? Qt::RightArrow : Qt::LeftArrow, QStringLiteral("Previous Day"), "previousDay", header);
-    auto* next = chevron(rtl ? Qt::LeftArrow : Qt::RightArrow, QStringLiteral("Next Day"), "nextDay", header);
-    connect(previous, &QToolButton::clicked, this, &DayTimeSlotView::goToPreviousDay);
-    connect(next, &QToolButton::clicked, this, &DayTimeSlotView::goToNextDay);
+    const Chevrons chevrons = addChevrons(header, "Day", 1, QSize(32, 32));
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(2);
@@ -95,7 +60,8 @@ QWidget* DayTimeSlotView::buildHeader()
         QStringLiteral("font-size: 12px; color: %1;").arg(readableTone(theme.colors.textHint, bar).name()));
     middle->addWidget(dateLabel_);
     middle->addWidget(countLabel_);
-    today_ = addTodayControls(header, bar, row, previous, middle, next, "todayBadge", [this] { goToToday(); });
+    today_ = addTodayControls(header, bar, row, chevrons.previous, middle, chevrons.next, "todayBadge",
+                              [this] { goToToday(); });
     today_.badge->setText(QStringLiteral("Today"));
     return header;
 }
@@ -103,10 +69,7 @@ QWidget* DayTimeSlotView::buildHeader()
 void DayTimeSlotView::refreshHeader()
 {
     if (!dateLabel_) return;
-    // Chevrons point the way the layout reads.
-    const bool rtl = isRightToLeft();
-    findChild<QToolButton*>(QStringLiteral("previousDay"))->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
-    findChild<QToolButton*>(QStringLiteral("nextDay"))->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
+    pointChevrons();
     const QDate day = days().front();
     const QLocale locale = calendarLocale(!arabic());
     dateLabel_->setText(locale.toString(day, QStringLiteral("dddd, MMMM d, yyyy")));

@@ -16,9 +16,8 @@ public:
     DayTimeSlotView(AppDatabase& db, TimeSlotViewInputs inputs, TimeSlotViewCallbacks callbacks,
                     QWidget* parent = nullptr);
 
-    void goToPreviousDay();
-    void goToNextDay();
-    void goToToday();
+    void goToPreviousDay() { goByDays(-1); }
+    void goToNextDay() { goByDays(1); }
 
 protected:
     [[nodiscard]] std::vector<QDate> daysFor(const QDateTime& selected) const override;

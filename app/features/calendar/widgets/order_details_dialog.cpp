@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/order_details_dialog.h"
+#include "app/features/calendar/widgets/dialog_buttons.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/calendar/services/calendar_service.h"
@@ -60,11 +61,8 @@ std::optional<QDate> pickDateDefault(QWidget* parent, const QDate& proposed, con
     // A past order proposes its date, which cannot be chosen: today is shown instead.
     calendar->setSelectedDate(proposed < first ? first : proposed);
     layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!execWithButtons(dialog, layout, new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog)))
+        return std::nullopt;
     return calendar->selectedDate();
 }
 
@@ -75,11 +73,8 @@ std::optional<QTime> pickTimeDefault(QWidget* parent, const QTime& proposed)
     auto* edit = new QTimeEdit(proposed, &dialog);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!execWithButtons(dialog, layout, new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog)))
+        return std::nullopt;
     return edit->time();
 }
 

@@ -47,6 +47,18 @@ QWidget* pickerHeader(QDialog* picker, char16_t icon, const QString& title)
     return header;
 }
 
+// A picker over the cards, gone when closed: its column, headed as above.
+QVBoxLayout* pickerColumn(QDialog* picker, const char* name, char16_t icon, const QString& title, QSize size)
+{
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setObjectName(QLatin1String(name));
+    picker->setWindowTitle(title);
+    picker->resize(size);
+    auto* column = new QVBoxLayout(picker);
+    column->addWidget(pickerHeader(picker, icon, title));
+    return column;
+}
+
 // A card reads its small caption above its value; the labels let clicks
 // through to the card itself.
 void fillCard(QToolButton* card, char16_t icon, bool chosen, const QString& caption, const QString& value)
@@ -216,12 +228,7 @@ void TaskAssigneeCards::chooseStudent(std::optional<qint64> studentId)
 QDialog* TaskAssigneeCards::showContactSelection()
 {
     auto* picker = new QDialog(this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setObjectName(QStringLiteral("contactPicker"));
-    picker->setWindowTitle(t("Select Contacts", "اختر جهات الاتصال"));
-    picker->resize(300, 400);
-    auto* v = new QVBoxLayout(picker);
-    v->addWidget(pickerHeader(picker, kCardPerson, t("Select Contacts", "اختر جهات الاتصال")));
+    auto* v = pickerColumn(picker, "contactPicker", kCardPerson, t("Select Contacts", "اختر جهات الاتصال"), QSize(300, 400));
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("search"));
     search->setPlaceholderText(t("Search...", "بحث..."));
@@ -269,12 +276,7 @@ QDialog* TaskAssigneeCards::showContactSelection()
 QDialog* TaskAssigneeCards::showStudentSelection()
 {
     auto* picker = new QDialog(this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setObjectName(QStringLiteral("studentPicker"));
-    picker->setWindowTitle(t("Select Student", "اختر الطالب"));
-    picker->resize(280, 350);
-    auto* v = new QVBoxLayout(picker);
-    v->addWidget(pickerHeader(picker, kCardSchool, t("Select Student", "اختر الطالب")));
+    auto* v = pickerColumn(picker, "studentPicker", kCardSchool, t("Select Student", "اختر الطالب"), QSize(280, 350));
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("students"));
     list->setIconSize(QSize(28, 28));

@@ -70,17 +70,7 @@ QWidget* TaskContactManagementDialog::row(const Contact& contact)
 
 void TaskContactManagementDialog::fill()
 {
-    list_.clearRows();
-    const QString text = list_.search->text();
-    const QString lowered = text.toLower();
-    int shown = 0;
-    for (const Contact& c : contacts_) {
-        if (!TaskAssignees::managerMatches(c, lowered)) continue;
-        list_.rowLayout->addWidget(row(c));
-        ++shown;
-    }
-    list_.finishFill(shown, text.isEmpty() ? QStringLiteral("No contacts available")
-                                     : QStringLiteral("No contacts found for \"%1\"").arg(text));
+    list_.refill(contacts_, &TaskAssignees::managerMatches, [this](const Contact& item) { return row(item); }, "contacts");
 }
 
 void TaskContactManagementDialog::syncTicks()

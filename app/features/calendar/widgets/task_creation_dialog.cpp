@@ -34,22 +34,6 @@
 
 namespace orvo {
 
-namespace {
-
-char16_t attachmentIcon(const QString& type)
-{
-    switch (TaskAttachments::iconFor(type)) {
-    case TaskAttachments::Icon::picture: return 0xe3f4;
-    case TaskAttachments::Icon::pdf: return 0xe415;
-    case TaskAttachments::Icon::text: return 0xe873;
-    case TaskAttachments::Icon::table: return 0xe265;
-    case TaskAttachments::Icon::paperClip: break;
-    }
-    return 0xe226;
-}
-
-}  // namespace
-
 bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == lists_ || watched == footer_ || watched == scheduleRow_)) {
@@ -188,7 +172,7 @@ void TaskCreationDialog::rebuildAttachmentChips()
         h->setContentsMargins(8, 2, 4, 2);
         h->setSpacing(4);
         auto* icon = new QLabel;
-        icon->setPixmap(MaterialIcons::pixmap(attachmentIcon(attachments_[i].type), task_form::kPrimary, 16));
+        icon->setPixmap(MaterialIcons::pixmap(TaskAttachments::glyphFor(attachments_[i].type), task_form::kPrimary, 16));
         h->addWidget(icon);
         auto* name = new QLabel;
         name->setObjectName(QStringLiteral("attachmentName"));

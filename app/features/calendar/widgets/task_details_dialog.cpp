@@ -84,18 +84,6 @@ QColor priorityColour(const QString& priority)
     return kGrey;
 }
 
-char16_t fileIcon(const QString& type)
-{
-    switch (TaskAttachments::iconFor(type)) {
-    case TaskAttachments::Icon::picture: return 0xe3f4;
-    case TaskAttachments::Icon::pdf: return 0xe415;
-    case TaskAttachments::Icon::text: return 0xe873;
-    case TaskAttachments::Icon::table: return 0xe265;
-    case TaskAttachments::Icon::paperClip: break;
-    }
-    return 0xe226;
-}
-
 QWidget* infoRow(char16_t icon, const QString& label, const QString& value, const QColor& valueColour = {})
 {
     auto* row = new QWidget;
@@ -273,7 +261,7 @@ QWidget* TaskDetailsDialog::buildAttachments()
         const QString type = task_.attachmentTypes && i < task_.attachmentTypes->size() ? task_.attachmentTypes->at(i)
                                                                                           : QString();
         auto* icon = new QLabel;
-        icon->setPixmap(MaterialIcons::pixmap(fileIcon(type), kBlue, 24));
+        icon->setPixmap(MaterialIcons::pixmap(TaskAttachments::glyphFor(type), kBlue, 24));
         h->addWidget(icon);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel;

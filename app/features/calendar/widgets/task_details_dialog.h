@@ -72,6 +72,9 @@ private:
     // Re-reads the shown task (contents left unread); throws on a failed read.
     void reloadTask();
     void changed();
+    // An assignee change: `write` (if any), then the task re-read and the change told; a failure of either is
+    // shown after `failureWords` and tells nothing.
+    void writeAndReload(const char* failureWords, const std::function<void()>& write = {});
     void finish(const QString& message, const QColor& colour);
 
     AppDatabase& db_;

@@ -95,28 +95,26 @@ void TaskDetailsDialog::changed()
     if (onTaskChanged_) onTaskChanged_();
 }
 
-void TaskDetailsDialog::removeContact(const QString& contactId)
+void TaskDetailsDialog::writeAndReload(const char* failureWords, const std::function<void()>& write)
 {
     try {
-        TaskService(db_).removeContactFromTask(task_.id, contactId);
+        if (write) write();
         reloadTask();
     } catch (const std::exception& e) {
-        EnhancedSnackBar::showError(this, failure("Error removing contact: ", e));
+        EnhancedSnackBar::showError(this, failure(failureWords, e));
         return;
     }
     changed();
 }
 
+void TaskDetailsDialog::removeContact(const QString& contactId)
+{
+    writeAndReload("Error removing contact: ", [&] { TaskService(db_).removeContactFromTask(task_.id, contactId); });
+}
+
 void TaskDetailsDialog::removeStudent()
 {
-    try {
-        TaskAssignees(db_).clearStudent(task_.id);
-        reloadTask();
-    } catch (const std::exception& e) {
-        EnhancedSnackBar::showError(this, failure("Error removing student: ", e));
-        return;
-    }
-    changed();
+    writeAndReload("Error removing student: ", [&] { TaskAssignees(db_).clearStudent(task_.id); });
 }
 
 TaskContactManagementDialog* TaskDetailsDialog::showContactManagementDialog()
@@ -133,14 +131,7 @@ TaskContactManagementDialog* TaskDetailsDialog::showContactManagementDialog()
     connect(manager, &QDialog::finished, this, [this, manager] {
         // The ticks are stored as made, so however the list closes the shown
         // task follows them: the actions write it back whole, links included.
-        if (!manager->changed()) return;
-        try {
-            reloadTask();
-        } catch (const std::exception& e) {
-            EnhancedSnackBar::showError(this, failure("Error updating task: ", e));
-            return;
-        }
-        changed();
+        if (manager->changed()) writeAndReload("Error updating task: ");
     });
     manager->open();
     return manager;
@@ -174,13 +165,7 @@ void TaskDetailsDialog::chooseStudent(TaskStudentSelectionDialog* picker, qint64
         return;
     }
     if (guard) guard->close();
-    try {
-        reloadTask();
-    } catch (const std::exception& e) {
-        EnhancedSnackBar::showError(this, failure("Error updating task: ", e));
-        return;
-    }
-    changed();
+    writeAndReload("Error updating task: ");
 }
 
 }  // namespace orvo

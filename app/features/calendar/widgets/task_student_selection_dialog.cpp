@@ -79,17 +79,7 @@ QWidget* TaskStudentSelectionDialog::row(const db::Student& student)
 
 void TaskStudentSelectionDialog::fill()
 {
-    list_.clearRows();
-    const QString text = list_.search->text();
-    const QString lowered = text.toLower();
-    int shown = 0;
-    for (const db::Student& s : students_) {
-        if (!TaskAssignees::studentMatches(s, lowered)) continue;
-        list_.rowLayout->addWidget(row(s));
-        ++shown;
-    }
-    list_.finishFill(shown, text.isEmpty() ? QStringLiteral("No students available")
-                                     : QStringLiteral("No students found for \"%1\"").arg(text));
+    list_.refill(students_, &TaskAssignees::studentMatches, [this](const db::Student& item) { return row(item); }, "students");
 }
 
 QStringList TaskStudentSelectionDialog::shownNames() const

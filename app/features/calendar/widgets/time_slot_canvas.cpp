@@ -174,14 +174,18 @@ void TimeSlotCanvas::paintLabels(QPainter& p) const
     }
 }
 
+void TimeSlotCanvas::moveMark(std::optional<std::pair<int, int>>& mark, const std::optional<std::pair<int, int>>& cell)
+{
+    if (cell == mark) return;
+    updateCell(mark);
+    mark = cell;
+    updateCell(mark);
+}
+
 void TimeSlotCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const auto cell = cellAt(event->position().toPoint());
-    if (cell != hovered_) {
-        updateCell(hovered_);
-        hovered_ = cell;
-        updateCell(hovered_);
-    }
+    moveMark(hovered_, cell);
 }
 
 void TimeSlotCanvas::mousePressEvent(QMouseEvent* event)
@@ -217,11 +221,7 @@ void TimeSlotCanvas::dragEnterEvent(QDragEnterEvent* event)
 void TimeSlotCanvas::dragMoveEvent(QDragMoveEvent* event)
 {
     const auto cell = cellAt(event->position().toPoint());
-    if (cell != dragOver_) {
-        updateCell(dragOver_);
-        dragOver_ = cell;
-        updateCell(dragOver_);
-    }
+    moveMark(dragOver_, cell);
     if (cell && TaskDragMimeData::from(event->mimeData()))
         event->acceptProposedAction();
     else

@@ -40,6 +40,8 @@ protected:
 
 private:
     void updateCell(const std::optional<std::pair<int, int>>& cell);
+    // Moves a mark (the hovered cell, the drop target) to `cell`, redrawing the cell it leaves and the one it takes.
+    void moveMark(std::optional<std::pair<int, int>>& mark, const std::optional<std::pair<int, int>>& cell);
     void paintLabels(QPainter& p) const;
     void paintColumn(QPainter& p, int column) const;
 

@@ -95,6 +95,40 @@ void TimeSlotGridView::TodayControls::show(bool current) const
     space->setVisible(current);
 }
 
+void TimeSlotGridView::goByDays(int days)
+{
+    if (callbacks_.onDateChanged) callbacks_.onDateChanged(TimeSlotLayout::addDaysKeepingTime(inputs_.selectedDate, days));
+}
+
+void TimeSlotGridView::goToToday()
+{
+    if (callbacks_.onDateChanged) callbacks_.onDateChanged(now());
+}
+
+TimeSlotGridView::Chevrons TimeSlotGridView::addChevrons(QWidget* bar, const char* unit, int days, QSize fixedSize)
+{
+    const auto chevron = [&](const char* way, const char* Way, int step) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(way) + QLatin1String(unit));
+        b->setToolTip(QLatin1String(Way) + QLatin1Char(' ') + QLatin1String(unit));
+        b->setAutoRaise(true);
+        if (fixedSize.isValid()) b->setFixedSize(fixedSize);
+        connect(b, &QToolButton::clicked, this, [this, step] { goByDays(step); });
+        return b;
+    };
+    chevrons_ = {chevron("previous", "Previous", -days), chevron("next", "Next", days)};
+    pointChevrons();
+    return chevrons_;
+}
+
+void TimeSlotGridView::pointChevrons() const
+{
+    // Chevrons point the way the layout reads.
+    const bool rtl = isRightToLeft();
+    chevrons_.previous->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
+    chevrons_.next->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
+}
+
 void TimeSlotGridView::buildUi()
 {
     days_ = daysFor(inputs_.selectedDate);

@@ -26,6 +26,7 @@ class QPushButton;
 class QVBoxLayout;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 
 namespace orvo {
 
@@ -74,6 +75,9 @@ public:
     // The present moment the view compares with (tests fix it).
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
     [[nodiscard]] QDateTime now() const { return now_ ? now_() : QDateTime::currentDateTime(); }
+    // Moves the page's date by whole days (keeping the time), or to the present.
+    void goByDays(int days);
+    void goToToday();
 
     // The shown days, left to right in a left-to-right layout.
     [[nodiscard]] const std::vector<QDate>& days() const { return days_; }
@@ -144,6 +148,14 @@ protected:
         void show(bool current) const;
     };
     // `barColour` is the opaque colour the bar is painted in: the badge and the button are toned to read on it.
+    // The header's previous and next buttons, named "previous<unit>" and "next<unit>"; they step the date by
+    // `days` and point the way the layout reads (again after a change of direction: pointChevrons).
+    struct Chevrons {
+        QToolButton* previous = nullptr;
+        QToolButton* next = nullptr;
+    };
+    Chevrons addChevrons(QWidget* bar, const char* unit, int days, QSize fixedSize = {});
+    void pointChevrons() const;
     TodayControls addTodayControls(QWidget* bar, const QColor& barColour, QHBoxLayout* row, QWidget* previous,
                                    QVBoxLayout* middle, QWidget* next, const char* badgeName,
                                    std::function<void()> goToToday);
@@ -192,6 +204,7 @@ private:
     QHash<qint64, int> durationOverrides_;
     QHash<qint64, int> orderDurationOverrides_;
     QString lastMessage_;
+    Chevrons chevrons_;
 
     QStackedWidget* stack_ = nullptr;
     QWidget* header_ = nullptr;

@@ -37,21 +37,6 @@ bool WeeklyTimeSlotView::dateChanged(const QDateTime& before, const QDateTime& a
     return before != after || before.timeSpec() != after.timeSpec();
 }
 
-void WeeklyTimeSlotView::goToPreviousWeek()
-{
-    if (callbacks().onDateChanged) callbacks().onDateChanged(TimeSlotLayout::addDaysKeepingTime(inputs().selectedDate, -7));
-}
-
-void WeeklyTimeSlotView::goToNextWeek()
-{
-    if (callbacks().onDateChanged) callbacks().onDateChanged(TimeSlotLayout::addDaysKeepingTime(inputs().selectedDate, 7));
-}
-
-void WeeklyTimeSlotView::goToToday()
-{
-    if (callbacks().onDateChanged) callbacks().onDateChanged(now());
-}
-
 bool WeeklyTimeSlotView::showsThisWeekBadge() const
 {
     return std::any_of(days().begin(), days().end(), [this](const QDate& d) { return isToday(d); });
@@ -78,18 +63,7 @@ QWidget* WeeklyTimeSlotView::buildHeader()
                            .arg(theme.colors.surfaceContainer.name(), theme.colors.divider.name()));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
-    auto* previous = new QToolButton(bar);
-    previous->setObjectName(QStringLiteral("previousWeek"));
-    previous->setArrowType(isRightToLeft() ? Qt::RightArrow : Qt::LeftArrow);
-    previous->setToolTip(QStringLiteral("Previous Week"));
-    previous->setAutoRaise(true);
-    auto* next = new QToolButton(bar);
-    next->setObjectName(QStringLiteral("nextWeek"));
-    next->setArrowType(isRightToLeft() ? Qt::LeftArrow : Qt::RightArrow);
-    next->setToolTip(QStringLiteral("Next Week"));
-    next->setAutoRaise(true);
-    connect(previous, &QToolButton::clicked, this, &WeeklyTimeSlotView::goToPreviousWeek);
-    connect(next, &QToolButton::clicked, this, &WeeklyTimeSlotView::goToNextWeek);
+    const Chevrons chevrons = addChevrons(bar, "Week", 7);
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
     rangeLabel_ = new QLabel(bar);
@@ -97,7 +71,8 @@ QWidget* WeeklyTimeSlotView::buildHeader()
     rangeLabel_->setAlignment(Qt::AlignCenter);
     rangeLabel_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(theme.scheme.onSurface.name()));
     middle->addWidget(rangeLabel_);
-    today_ = addTodayControls(bar, theme.colors.surfaceContainer, row, previous, middle, next, "thisWeekBadge", [this] { goToToday(); });
+    today_ = addTodayControls(bar, theme.colors.surfaceContainer, row, chevrons.previous, middle, chevrons.next,
+                              "thisWeekBadge", [this] { goToToday(); });
     column->addWidget(bar);
 
     dayHeaderRow_ = new QWidget(header);
@@ -138,10 +113,7 @@ QWidget* WeeklyTimeSlotView::buildHeader()
 void WeeklyTimeSlotView::refreshHeader()
 {
     if (!rangeLabel_) return;
-    // Chevrons point the way the layout reads.
-    const bool rtl = isRightToLeft();
-    findChild<QToolButton*>(QStringLiteral("previousWeek"))->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
-    findChild<QToolButton*>(QStringLiteral("nextWeek"))->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
+    pointChevrons();
     const ThemeData& theme = AppTheme::current();
     const QLocale locale = calendarLocale(!arabic());
     rangeLabel_->setText(rangeText());

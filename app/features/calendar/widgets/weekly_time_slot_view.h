@@ -19,9 +19,8 @@ public:
     WeeklyTimeSlotView(AppDatabase& db, TimeSlotViewInputs inputs, TimeSlotViewCallbacks callbacks,
                        QWidget* parent = nullptr);
 
-    void goToPreviousWeek();
-    void goToNextWeek();
-    void goToToday();
+    void goToPreviousWeek() { goByDays(-7); }
+    void goToNextWeek() { goByDays(7); }
     [[nodiscard]] QString rangeText() const;
     [[nodiscard]] bool showsThisWeekBadge() const;
 

@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/attendance_events_page.h"
+#include "app/features/nursery/pages/spinner_page.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -272,12 +273,7 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
 QWidget* AttendanceEventsPage::buildBody()
 {
     body_ = new QStackedWidget(main_);
-    bodyLoading_ = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(bodyLoading_);
-    auto* spinner = new BusySpinner(32, bodyLoading_);
-    spinner->setColor(AppTheme::current().scheme.primary);
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(bodyLoading_);
+    bodyLoading_ = addSpinnerPage(body_, 32)->parentWidget();
 
     AttendanceCalendarView::Options c;
     c.onEventTap = [this](const AttendanceEvent& e, const QDateTime& day) { showEventQuickPreview(e, day); };

@@ -1,4 +1,6 @@
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/widgets/nearest_navigator.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/nursery/widgets/capacity_dialog.h"
@@ -26,15 +28,6 @@ namespace orvo {
 namespace {
 
 constexpr int kFormMargin = 24;
-constexpr char16_t kBackIcon = 0xe5c4;
-constexpr char16_t kSaveIcon = 0xe161;
-constexpr char16_t kEditIcon = 0xe3c9;
-constexpr char16_t kEventIcon = 0xe878;
-constexpr char16_t kRepeatIcon = 0xe040;
-constexpr char16_t kRangeIcon = 0xe916;
-constexpr char16_t kUncheckedIcon = 0xe836;
-constexpr char16_t kPeopleIcon = 0xe7fb;
-constexpr char16_t kCheckIcon = 0xe5ca;
 
 QString shownDate(const std::optional<QDateTime>& value)
 {
@@ -159,7 +152,7 @@ QWidget* CreateEventPage::buildHeader()
     row->setContentsMargins(16, 10, 16, 10);
     back_ = new QToolButton(header);
     back_->setObjectName(QStringLiteral("backButton"));
-    back_->setIcon(MaterialIcons::icon(kBackIcon, appColors().textStrong, 24));
+    back_->setIcon(MaterialIcons::icon(school_icon::arrowBack, appColors().textStrong, 24));
     back_->setToolTip(inProgramLanguage("Back", "رجوع"));
     back_->setAutoRaise(true);
     connect(back_, &QToolButton::clicked, this, &CreateEventPage::goBack);
@@ -167,7 +160,7 @@ QWidget* CreateEventPage::buildHeader()
     TextLook::apply(title_, 20, QFont::DemiBold, appColors().textStrong);
     save_ = new QPushButton(header);
     save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setIcon(MaterialIcons::icon(kSaveIcon, Qt::white, 18));
+    save_->setIcon(MaterialIcons::icon(school_icon::save, Qt::white, 18));
     save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
                                         "padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %2; }")
                              .arg(AppTheme::current().scheme.primary.name(), appColors().textDisabled.name()));
@@ -204,21 +197,21 @@ void CreateEventPage::refreshBadges()
     const QColor typeColor = eventType_ == EventType::oneTime    ? colors.info
                              : eventType_ == EventType::recurring ? AppTheme::current().scheme.secondary
                                                                   : colors.accentPurple;
-    const char16_t typeIcon = eventType_ == EventType::oneTime    ? kEventIcon
-                              : eventType_ == EventType::recurring ? kRepeatIcon
-                                                                   : kRangeIcon;
-    typeBadge_->show(typeIcon, inProgramLanguage("Type", "النوع"), type.label, type.detail, typeColor, true, type.tooltip(), kEditIcon);
-    checkoutBadge_->show(requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon, inProgramLanguage("Check-out", "تسجيل الخروج"),
+    const char16_t typeIcon = eventType_ == EventType::oneTime    ? school_icon::event
+                              : eventType_ == EventType::recurring ? school_icon::repeat
+                                                                   : school_icon::dateRange;
+    typeBadge_->show(typeIcon, inProgramLanguage("Type", "النوع"), type.label, type.detail, typeColor, true, type.tooltip(), school_icon::edit);
+    checkoutBadge_->show(requiresCheckout_ ? school_icon::checkCircle : school_icon::radioUnchecked, inProgramLanguage("Check-out", "تسجيل الخروج"),
                          requiresCheckout_ ? inProgramLanguage("Required", "مطلوب") : inProgramLanguage("Optional", "اختياري"), {}, colors.success,
                          requiresCheckout_,
                          inProgramLanguage("Requires Check-out: ", "يتطلب تسجيل الخروج: ") +
                              (requiresCheckout_ ? inProgramLanguage("Enabled", "مفعّل") : inProgramLanguage("Disabled", "معطّل")),
-                         requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon);
+                         requiresCheckout_ ? school_icon::checkCircle : school_icon::radioUnchecked);
     bool whole = false;
     const qint64 capacity = capacityText_.toLongLong(&whole);
     const QString shown = whole ? QString::number(capacity) : inProgramLanguage("Unlimited", "غير محدود");
-    capacityBadge_->show(kPeopleIcon, inProgramLanguage("Capacity", "السعة"), shown, {}, colors.info, whole,
-                         inProgramLanguage("Capacity: ", "السعة: ") + shown, kEditIcon);
+    capacityBadge_->show(school_icon::people, inProgramLanguage("Capacity", "السعة"), shown, {}, colors.info, whole,
+                         inProgramLanguage("Capacity: ", "السعة: ") + shown, school_icon::edit);
 }
 
 QWidget* CreateEventPage::buildBasicInformation()
@@ -292,7 +285,7 @@ void CreateEventPage::refreshSwatches()
     for (int i = 0; i < static_cast<int>(swatches_.size()); ++i) {
         const QString color = EventColors::palette().at(i);
         const bool on = i == marked;
-        swatches_[i]->setIcon(on ? MaterialIcons::icon(kCheckIcon, EventColors::checkMarkColor(color), 20) : QIcon());
+        swatches_[i]->setIcon(on ? MaterialIcons::icon(school_icon::check, EventColors::checkMarkColor(color), 20) : QIcon());
         swatches_[i]->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: %2; }")
                                         .arg(color, on ? QStringLiteral("3px solid %1").arg(appColors().textStrong.name())
                                                        : QStringLiteral("none")));
@@ -376,11 +369,7 @@ void CreateEventPage::goBack()
         options_.onClose();
         return;
     }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* navigator = qobject_cast<Navigator*>(w)) {
-            navigator->pop();
-            return;
-        }
+    if (auto* navigator = nearestNavigator(parentWidget())) navigator->pop();
 }
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 // Checking and saving the event editor's values.
+#include "app/features/nursery/widgets/nearest_navigator.h"
 #include "app/features/nursery/pages/create_event_page.h"
 
 #include "app/core/app_logger.h"
@@ -154,11 +155,7 @@ void CreateEventPage::finishSave(qint64 id)
         options_.onSaved(id);
         return;
     }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* navigator = qobject_cast<Navigator*>(w)) {
-            navigator->pop(QVariant::fromValue(id));
-            return;
-        }
+    if (auto* navigator = nearestNavigator(parentWidget())) navigator->pop(QVariant::fromValue(id));
 }
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/features/nursery/widgets/school_icons.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/data/app_database.h"
@@ -41,22 +42,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kArrowBack = 0xe5c4;
-constexpr char16_t kArrowForward = 0xe5c8;
-constexpr char16_t kSearch = 0xe8b6;
-constexpr char16_t kPersonAdd = 0xe7fe;
-constexpr char16_t kChevronLeft = 0xe5cb;
-constexpr char16_t kChevronRight = 0xe5cc;
-constexpr char16_t kTune = 0xe429;
-constexpr char16_t kPeople = 0xe7fb;
-constexpr char16_t kRefresh = 0xe5d5;
-constexpr char16_t kCheckCircle = 0xe86c;
-constexpr char16_t kCancel = 0xe5c9;
-constexpr char16_t kClock = 0xe8b5;
-constexpr char16_t kEdit = 0xe3c9;
-constexpr char16_t kArchive = 0xe149;
-constexpr char16_t kUnarchive = 0xe169;
-
 // The status filter's choices, in menu order.
 struct FilterEntry {
     const char* value;
@@ -69,10 +54,10 @@ struct FilterEntry {
 const std::vector<FilterEntry>& filterEntries()
 {
     static const std::vector<FilterEntry> entries{
-        {"all", "All", "الكل", kPeople, [] { return AppTheme::current().scheme.primary; }},
-        {"present", "Present", "حاضر", kCheckCircle, [] { return appColors().success; }},
-        {"absent", "Absent", "غائب", kCancel, [] { return appColors().error; }},
-        {"not_checked_in", "Not Checked In", "لم يتم التسجيل", kClock, [] { return appColors().warning; }},
+        {"all", "All", "الكل", school_icon::people, [] { return AppTheme::current().scheme.primary; }},
+        {"present", "Present", "حاضر", school_icon::checkCircle, [] { return appColors().success; }},
+        {"absent", "Absent", "غائب", school_icon::cancel, [] { return appColors().error; }},
+        {"not_checked_in", "Not Checked In", "لم يتم التسجيل", school_icon::schedule, [] { return appColors().warning; }},
     };
     return entries;
 }
@@ -149,10 +134,10 @@ void EventAttendancePage::pointIcons()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const AppColors& colors = appColors();
     auto* back = findChild<QToolButton*>(QStringLiteral("backButton"));
-    back->setIcon(MaterialIcons::icon(rtl ? kArrowForward : kArrowBack, colors.textStrong, 22));
-    back->setProperty("glyph", int(rtl ? kArrowForward : kArrowBack));
+    back->setIcon(MaterialIcons::icon(rtl ? school_icon::arrowForward : school_icon::arrowBack, colors.textStrong, 22));
+    back->setProperty("glyph", int(rtl ? school_icon::arrowForward : school_icon::arrowBack));
     for (QToolButton* b : {previous_, next_}) {
-        const char16_t glyph = (b == previous_) != rtl ? kChevronLeft : kChevronRight;
+        const char16_t glyph = (b == previous_) != rtl ? school_icon::chevronLeft : school_icon::chevronRight;
         QIcon icon;
         icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
         icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
@@ -255,7 +240,7 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     auto* bar = new QWidget(content_);
     bar->setObjectName(QStringLiteral("headerBar"));
     auto* row = new QHBoxLayout(bar);
-    auto* back = iconButton(bar, "backButton", kArrowBack, QString());
+    auto* back = iconButton(bar, "backButton", school_icon::arrowBack, QString());
     connect(back, &QToolButton::clicked, this, [this] {
         if (options_.onClose) options_.onClose();
     });
@@ -267,11 +252,11 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setVisible(false);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_->setSearchQuery(text); });
-    searchToggle_ = iconButton(bar, "searchToggle", kSearch, QString());
+    searchToggle_ = iconButton(bar, "searchToggle", school_icon::search, QString());
     connect(searchToggle_, &QToolButton::clicked, this, [this] { toggleSearch(); });
     addButton_ = new QToolButton(bar);
     addButton_->setObjectName(QStringLiteral("addSubjectButton"));
-    addButton_->setIcon(MaterialIcons::icon(kPersonAdd, Qt::white, 20));
+    addButton_->setIcon(MaterialIcons::icon(school_icon::personAdd, Qt::white, 20));
     addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; background: %1; border-radius: 16px; padding: 6px 12px; }")
                                   .arg(palette().color(QPalette::Highlight).name()));
@@ -282,8 +267,8 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     nav->setContentsMargins(0, 0, 0, 0);
     counter_ = new QLabel(navigation_);
     counter_->setObjectName(QStringLiteral("eventCounter"));
-    previous_ = iconButton(navigation_, "previousEvent", kChevronLeft, QString());
-    next_ = iconButton(navigation_, "nextEvent", kChevronRight, QString());
+    previous_ = iconButton(navigation_, "previousEvent", school_icon::chevronLeft, QString());
+    next_ = iconButton(navigation_, "nextEvent", school_icon::chevronRight, QString());
     // Under the pointer the chevron takes the primary colour and the box darkens;
     // a disabled one is greyed.
     const AppColors& colors = appColors();
@@ -335,7 +320,7 @@ QWidget* EventAttendancePage::buildAttendanceBadge(QWidget* bar)
     badgeRow->setSpacing(6);
     auto* badgeIcon = new QLabel(badgeBox);
     badgeIcon->setObjectName(QStringLiteral("attendanceBadgeIcon"));
-    badgeIcon->setPixmap(MaterialIcons::pixmap(kPeople, colors.info, 16, devicePixelRatioF()));
+    badgeIcon->setPixmap(MaterialIcons::pixmap(school_icon::people, colors.info, 16, devicePixelRatioF()));
     badgeRow->addWidget(badgeIcon);
     badge_ = new QLabel(badgeBox);
     badge_->setObjectName(QStringLiteral("attendanceBadge"));
@@ -349,7 +334,7 @@ QWidget* EventAttendancePage::buildAttendanceBadge(QWidget* bar)
 QToolButton* EventAttendancePage::buildFilterButton(QWidget* bar)
 {
     const AppColors& colors = appColors();
-    filterButton_ = iconButton(bar, "filterButton", kTune, QString());
+    filterButton_ = iconButton(bar, "filterButton", school_icon::tune, QString());
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     auto* filters = new QMenu(filterButton_);
     filters->setObjectName(QStringLiteral("filterMenu"));
@@ -361,7 +346,7 @@ QToolButton* EventAttendancePage::buildFilterButton(QWidget* bar)
     headingText->setObjectName(QStringLiteral("filterHeading"));
     TextLook::apply(headingText, 12, QFont::DemiBold, colors.textSecondary);
     headingRow->addWidget(headingText, 1);
-    auto* refresh = iconButton(heading, "filterRefresh", kRefresh, QString());
+    auto* refresh = iconButton(heading, "filterRefresh", school_icon::refresh, QString());
     refresh->setIconSize(QSize(18, 18));
     connect(refresh, &QToolButton::clicked, this, [this, filters] {
         filters->close();
@@ -413,12 +398,12 @@ void EventAttendancePage::fillActionsMenu(QMenu* actions)
         QColor color;
     };
     const Item items[] = {
-        {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in"), kCheckCircle, c.success},
-        {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent"), kCancel, c.error},
+        {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in"), school_icon::checkCircle, c.success},
+        {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent"), school_icon::cancel, c.error},
         {{}, {}, 0, {}},
-        {pick("Edit", "تعديل"), QStringLiteral("edit"), kEdit, c.info},
-        archived ? Item{pick("Restore", "استعادة"), QStringLiteral("archive"), kUnarchive, c.success}
-                 : Item{pick("Archive", "أرشفة"), QStringLiteral("archive"), kArchive, c.warning},
+        {pick("Edit", "تعديل"), QStringLiteral("edit"), school_icon::edit, c.info},
+        archived ? Item{pick("Restore", "استعادة"), QStringLiteral("archive"), school_icon::unarchive, c.success}
+                 : Item{pick("Archive", "أرشفة"), QStringLiteral("archive"), school_icon::archive, c.warning},
     };
     for (const auto& [label, value, icon, color] : items) {
         if (value.isEmpty()) {
@@ -521,7 +506,7 @@ void EventAttendancePage::toggleSearch()
 {
     const bool show = !search_->isVisible();
     search_->setVisible(show);
-    searchToggle_->setIcon(MaterialIcons::icon(show ? MaterialIcons::close : kSearch, appColors().textStrong, 22));
+    searchToggle_->setIcon(MaterialIcons::icon(show ? MaterialIcons::close : school_icon::search, appColors().textStrong, 22));
     searchToggle_->setToolTip(show ? pick("Close Search", "إغلاق البحث") : pick("Search", "بحث"));
     if (show) {
         search_->setFocus();

@@ -1,4 +1,5 @@
 // The subject area of the event attendance page: the banners, the subjects
+#include "app/features/nursery/widgets/meter_bar.h"
 // by status as cards, and the group attendance summary under them.
 #include "app/features/nursery/pages/event_attendance_page.h"
 
@@ -192,18 +193,12 @@ QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)
            QString::number(static_cast<qint64>(std::floor(stat.presentPercentage + 0.5))) + QLatin1Char('%'), colors.info,
            "groupPercentage");
     column->addLayout(metrics);
-    auto* bar = new QProgressBar(card);
-    bar->setObjectName(QStringLiteral("groupBar"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setRange(0, 1000);
-    bar->setValue(static_cast<int>(std::clamp(stat.presentPercentage, 0.0, 100.0) * 10));
     const QColor barColor = stat.presentPercentage >= 75 ? colors.success
                             : stat.presentPercentage >= 50 ? colors.warning
                                                            : colors.error;
+    auto* bar = meterBar(card, "groupBar", 8, 1000, static_cast<int>(std::clamp(stat.presentPercentage, 0.0, 100.0) * 10),
+                         colors.divider, barColor);
     bar->setProperty("barColor", barColor);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
-                           .arg(colors.divider.name(), barColor.name()));
     column->addWidget(bar);
     if (stat.meetsThreshold && !noThreshold) {
         auto* line = new QLabel(*stat.meetsThreshold ? pick("Threshold met", "تم تحقيق الحد الأدنى")

@@ -1,4 +1,6 @@
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
+#include "app/features/nursery/pages/spinner_page.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -137,12 +139,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
     titles->addWidget(name);
     titles->addWidget(new QLabel(cardDay(english_, date_.date(), QStringLiteral("dddd, MMM d, yyyy")), header));
     top->addLayout(titles, 1);
-    auto* close = new QToolButton(header);
-    close->setToolTip(pick("Close", "إغلاق"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    top->addWidget(close);
+    top->addWidget(closeCross(this, header, AppTheme::current().scheme.onSurface, QString(), pick("Close", "إغلاق")));
     headerColumn->addLayout(top);
     info_ = new QWidget(header);
     info_->setObjectName(QStringLiteral("previewInfo"));
@@ -154,13 +151,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
 QWidget* EventQuickPreviewDialog::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* loading = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* spinner = new BusySpinner(32, loading);
-    spinner->setObjectName(QStringLiteral("previewLoading"));
-    spinner->setColor(AppTheme::current().scheme.primary);
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(loading);
+    addSpinnerPage(body_, 32)->setObjectName(QStringLiteral("previewLoading"));
     auto* empty = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/widgets/nearest_navigator.h"
 #include "app/features/nursery/widgets/contact_search_dialog.h"
 #include "app/l10n/bidi_text.h"
 
@@ -340,11 +341,8 @@ void StudentContactForm::close(bool saved)
     if (onClose_) onClose_(saved);
     if (!self) return;
     // One way out for Save, Back, Escape and Alt+Left: pop this form's route.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* navigator = qobject_cast<Navigator*>(w)) {
-            if (navigator->currentPage() == this) navigator->pop(saved ? QVariant(true) : QVariant());
-            return;
-        }
+    auto* navigator = nearestNavigator(parentWidget());
+    if (navigator && navigator->currentPage() == this) navigator->pop(saved ? QVariant(true) : QVariant());
 }
 
 }  // namespace orvo

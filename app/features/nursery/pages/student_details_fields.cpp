@@ -152,12 +152,7 @@ QWidget* StudentDetailsPage::buildHeaderCard()
         connect(pick, &QPushButton::clicked, this, &StudentDetailsPage::pickImage);
         text->addWidget(pick, 0, Qt::AlignLeading);
     } else {
-        auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
-        name->setObjectName(QStringLiteral("headerName"));
-        name->setFlat(true);
-        name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;"));
-        connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
-        text->addWidget(name);
+        text->addWidget(nameButton(card, "headerName", QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;")));
         if (current_.studentId && !current_.studentId->isEmpty())
             text->addWidget(new QLabel(QStringLiteral("ID: ") + *current_.studentId, card));
         if (groupName_) text->addWidget(new QLabel(inProgramLanguage("Class: ", "الصف: ") + *groupName_, card));

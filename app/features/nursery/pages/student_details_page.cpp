@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/student_details_page.h"
+#include "app/features/nursery/widgets/nearest_navigator.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -391,11 +392,7 @@ void StudentDetailsPage::leave()
         options_.onClose();
         return;
     }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* navigator = qobject_cast<Navigator*>(w)) {
-            navigator->pop();
-            return;
-        }
+    if (auto* navigator = nearestNavigator(parentWidget())) navigator->pop();
 }
 
 void StudentDetailsPage::pickStatus(const QString& status)

@@ -117,6 +117,8 @@ private:
     QWidget* buildProfileCard();
     QWidget* buildProfilePhoto(QWidget* card);
     void addProfileName(QVBoxLayout* v, QWidget* card);
+    // The student's name as a flat button that starts editing the first name.
+    QPushButton* nameButton(QWidget* card, const char* objectName, const QString& styleSheet);
     QPushButton* buildStatusBadge(QWidget* card);
     QHBoxLayout* buildRoleBadges(QWidget* card);
     void addProfileFacts(QVBoxLayout* v, QWidget* card);

@@ -149,6 +149,16 @@ QWidget* StudentDetailsPage::buildProfilePhoto(QWidget* card)
 }
 
 // The name (its two fields in edit mode) and the class under it.
+QPushButton* StudentDetailsPage::nameButton(QWidget* card, const char* objectName, const QString& styleSheet)
+{
+    auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
+    name->setObjectName(QLatin1String(objectName));
+    name->setFlat(true);
+    name->setStyleSheet(styleSheet);
+    connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
+    return name;
+}
+
 void StudentDetailsPage::addProfileName(QVBoxLayout* v, QWidget* card)
 {
     const auto& theme = AppTheme::current();
@@ -156,12 +166,8 @@ void StudentDetailsPage::addProfileName(QVBoxLayout* v, QWidget* card)
         v->addWidget(textField(QStringLiteral("firstName"), inProgramLanguage("First Name", "الاسم الأول"), &values_.firstName));
         v->addWidget(textField(QStringLiteral("lastName"), inProgramLanguage("Last Name", "اسم العائلة"), &values_.lastName));
     } else {
-        auto* name = new QPushButton(current_.firstName + QLatin1Char(' ') + current_.lastName, card);
-        name->setObjectName(QStringLiteral("profileName"));
-        name->setFlat(true);
-        name->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
-        connect(name, &QPushButton::clicked, this, [this] { enableEditing(QStringLiteral("firstName")); });
-        v->addWidget(name, 0, Qt::AlignHCenter);
+        v->addWidget(nameButton(card, "profileName", QStringLiteral("font-size: 17px; font-weight: bold;")), 0,
+                     Qt::AlignHCenter);
     }
     if (groupName_) {
         auto* group = new QLabel(*groupName_, card);

@@ -1,4 +1,6 @@
 #include "app/features/nursery/pages/subject_filter_dialog.h"
+#include "app/features/nursery/pages/spinner_page.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -21,7 +23,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -189,12 +190,7 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     column->addWidget(search_);
 
     body_ = new QStackedWidget(this);
-    auto* loading = new QWidget(body_);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    spinner_ = new BusySpinner(28, loading);
-    spinner_->setColor(AppTheme::current().scheme.primary);
-    loadingColumn->addWidget(spinner_, 0, Qt::AlignCenter);
-    body_->addWidget(loading);
+    spinner_ = addSpinnerPage(body_, 28);
     auto* empty = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
@@ -238,10 +234,8 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     auto* apply = new QPushButton(inProgramLanguage("Apply", "تطبيق"), this);
     apply->setObjectName(QStringLiteral("apply"));
     apply->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(cancel);
-    footer->addWidget(apply);
+    addCancelConfirm(footer, this, cancel, apply);
     column->addLayout(footer);
     refresh();
     search_->setFocus();
@@ -273,12 +267,7 @@ QHBoxLayout* SubjectFilterDialog::buildHeader()
     clear_->setFlat(true);
     connect(clear_, &QPushButton::clicked, this, &SubjectFilterDialog::clearAll);
     header->addWidget(clear_);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeDialog"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
+    header->addWidget(closeCross(this, this, AppTheme::current().scheme.onSurface, QStringLiteral("closeDialog")));
     return header;
 }
 

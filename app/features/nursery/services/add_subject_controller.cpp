@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/add_subject_controller.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -101,16 +103,13 @@ QSet<QString> AddSubjectController::existingPureContactIds() const
 
 bool AddSubjectController::studentInEvent(qint64 studentId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error checking if student is in event"), [&] {
         const auto found = db_.connection().queryValue(
             "SELECT COUNT(*) FROM event_subject_links l JOIN attendance_subjects s ON s.id = l.subject_id "
             "WHERE l.event_id = ? AND l.deleted_at IS NULL AND s.deleted_at IS NULL AND s.student_id = ?",
             {eventId_, studentId});
         return found && found->integer() > 0;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking if student is in event"), error);
-        return false;
-    }
+    });
 }
 
 std::vector<Contact> AddSubjectController::filteredContacts() const
@@ -341,24 +340,50 @@ std::optional<AddSubjectsResult> AddSubjectController::addSelected(const AskThre
     return result;
 }
 
-void AddSubjectController::addContactGroup(qint64 groupId, const AskThreshold& ask, AddSubjectsResult& result)
+void AddSubjectController::addGroup(const GroupRef& group, const char* kind, const QString& name,
+                                    const AskThreshold& ask, AddSubjectsResult& result,
+                                    const std::function<int()>& linkNewMembers)
 {
+    const qint64 groupId = group.groupId ? *group.groupId : group.studentGroupId.value_or(0);
+    QString kindTitle = QLatin1String(kind);
+    kindTitle[0] = kindTitle[0].toUpper();
     try {
         EventGroupSettingsService settings(db_);
-        const bool configured = settings.getSettingsForGroup(eventId_, GroupRef{groupId, std::nullopt}).has_value();
         std::optional<ThresholdChoice> choice;
-        if (!configured) {
-            QString name;
-            for (const Group& g : groups_)
-                if (g.id == groupId) name = g.name;
+        if (!settings.getSettingsForGroup(eventId_, group).has_value()) {
             choice = ask ? ask(name) : std::nullopt;
             if (!choice) {
-                AppLogger::i(QStringLiteral("User cancelled adding group %1").arg(groupId));
+                AppLogger::i(QStringLiteral("User cancelled adding %1 %2").arg(QLatin1String(kind)).arg(groupId));
                 return;
             }
         } else {
-            AppLogger::i(QStringLiteral("Group %1 already configured for this event - checking members").arg(groupId));
+            AppLogger::i(QStringLiteral("%1 %2 already configured for this event - checking members")
+                             .arg(kindTitle)
+                             .arg(groupId));
         }
+        const int members = linkNewMembers();
+        if (choice) {
+            settings.createGroupSettings(eventId_, choice->thresholdType, choice->percentageThreshold,
+                                         choice->minimumCountThreshold, choice->applyToRecurring, group);
+            if (members == 0)
+                AppLogger::i(QStringLiteral("%1 %2 threshold configured, but all members already in event")
+                                 .arg(kindTitle)
+                                 .arg(groupId));
+        } else if (members == 0) {
+            AppLogger::i(QStringLiteral("No new members to add from %1 %2").arg(QLatin1String(kind)).arg(groupId));
+            ++result.alreadyIn;
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error adding %1 %2").arg(QLatin1String(kind)).arg(groupId), error);
+    }
+}
+
+void AddSubjectController::addContactGroup(qint64 groupId, const AskThreshold& ask, AddSubjectsResult& result)
+{
+    QString name;
+    for (const Group& g : groups_)
+        if (g.id == groupId) name = g.name;
+    addGroup(GroupRef{groupId, std::nullopt}, "group", name, ask, result, [&] {
         int members = 0;
         for (const Contact& member : GroupService(db_).getContactsInGroup(groupId)) {
             if (!member.id || pureContactIds_.contains(*member.id)) continue;
@@ -372,40 +397,16 @@ void AddSubjectController::addContactGroup(qint64 groupId, const AskThreshold& a
                 AppLogger::e(QStringLiteral("Error linking contact %1 from group %2").arg(*member.id).arg(groupId), error);
             }
         }
-        if (choice) {
-            settings.createGroupSettings(eventId_, choice->thresholdType, choice->percentageThreshold,
-                                         choice->minimumCountThreshold, choice->applyToRecurring,
-                                         GroupRef{groupId, std::nullopt});
-            if (members == 0)
-                AppLogger::i(QStringLiteral("Group %1 threshold configured, but all members already in event").arg(groupId));
-        } else if (members == 0) {
-            AppLogger::i(QStringLiteral("No new members to add from group %1").arg(groupId));
-            ++result.alreadyIn;
-        }
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error adding group %1").arg(groupId), error);
-    }
+        return members;
+    });
 }
 
 void AddSubjectController::addStudentGroup(qint64 groupId, const AskThreshold& ask, AddSubjectsResult& result)
 {
-    try {
-        EventGroupSettingsService settings(db_);
-        const bool configured = settings.getSettingsForGroup(eventId_, GroupRef{std::nullopt, groupId}).has_value();
-        std::optional<ThresholdChoice> choice;
-        if (!configured) {
-            QString name;
-            for (const StudentGroup& g : studentGroups_)
-                if (g.id == groupId) name = g.name;
-            choice = ask ? ask(name) : std::nullopt;
-            if (!choice) {
-                AppLogger::i(QStringLiteral("User cancelled adding student group %1").arg(groupId));
-                return;
-            }
-        } else {
-            AppLogger::i(
-                QStringLiteral("Student group %1 already configured for this event - checking members").arg(groupId));
-        }
+    QString name;
+    for (const StudentGroup& g : studentGroups_)
+        if (g.id == groupId) name = g.name;
+    addGroup(GroupRef{std::nullopt, groupId}, "student group", name, ask, result, [&] {
         int members = 0;
         for (const CandidateStudent& member : classMembers(groupId)) {
             if (studentInEvent(member.id)) continue;
@@ -417,20 +418,8 @@ void AddSubjectController::addStudentGroup(qint64 groupId, const AskThreshold& a
                 AppLogger::e(QStringLiteral("Error linking student %1").arg(member.id), error);
             }
         }
-        if (choice) {
-            settings.createGroupSettings(eventId_, choice->thresholdType, choice->percentageThreshold,
-                                         choice->minimumCountThreshold, choice->applyToRecurring,
-                                         GroupRef{std::nullopt, groupId});
-            if (members == 0)
-                AppLogger::i(
-                    QStringLiteral("Student group %1 threshold configured, but all members already in event").arg(groupId));
-        } else if (members == 0) {
-            AppLogger::i(QStringLiteral("No new members to add from student group %1").arg(groupId));
-            ++result.alreadyIn;
-        }
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error adding student group %1").arg(groupId), error);
-    }
+        return members;
+    });
 }
 
 void AddSubjectController::writeNotes(const QStringList& contactIds, const std::vector<qint64>& studentIds)

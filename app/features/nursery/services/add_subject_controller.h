@@ -23,6 +23,7 @@
 namespace orvo {
 
 class AppDatabase;
+struct GroupRef;
 
 struct ThresholdChoice {
     QString thresholdType = QStringLiteral("none");
@@ -123,6 +124,10 @@ private:
     [[nodiscard]] QSet<QString> existingPureContactIds() const;
     [[nodiscard]] bool studentInEvent(qint64 studentId) const;
     [[nodiscard]] std::vector<CandidateStudent> classMembers(qint64 studentGroupId) const;
+    // A group of either kind: its threshold asked for first when the event has none for it, then its new members
+    // linked (`linkNewMembers` answers how many); `kind` names it in the log.
+    void addGroup(const GroupRef& group, const char* kind, const QString& name, const AskThreshold& ask,
+                  AddSubjectsResult& result, const std::function<int()>& linkNewMembers);
     void addContactGroup(qint64 groupId, const AskThreshold& ask, AddSubjectsResult& result);
     void addStudentGroup(qint64 groupId, const AskThreshold& ask, AddSubjectsResult& result);
     bool linkContact(const QString& contactId);

@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/tables/app_database_base.h"
@@ -152,7 +154,7 @@ void AttendanceEventService::notifySync() const
 
 qint64 AttendanceEventService::createEvent(const AttendanceEventValues& values)
 {
-    try {
+    return logFailure(QStringLiteral("Error creating attendance event"), [&] {
         AppLogger::i(QStringLiteral("Creating attendance event: ") + values.name);
         AppLogger::i(QStringLiteral("=== CREATING EVENT IN DB ==="));
         logValues(values);
@@ -164,15 +166,12 @@ qint64 AttendanceEventService::createEvent(const AttendanceEventValues& values)
         AppLogger::i(kClosingLine);
         notifySync();
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating attendance event"), error);
-        throw;
-    }
+    });
 }
 
 bool AttendanceEventService::updateEvent(qint64 id, const AttendanceEventValues& values)
 {
-    try {
+    return logFailure(QStringLiteral("Error updating attendance event with ID: %1").arg(id), [&] {
         AppLogger::i(QStringLiteral("=== UPDATING EVENT IN DB (ID: %1) ===").arg(id));
         logValues(values);
         db::AttendanceEventsCompanion row = companionOf(values);
@@ -190,43 +189,34 @@ bool AttendanceEventService::updateEvent(qint64 id, const AttendanceEventValues&
         AppLogger::i(kClosingLine);
         notifySync();
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating attendance event with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 bool AttendanceEventService::deleteEvent(qint64 id)
 {
-    try {
+    return logFailure(QStringLiteral("Error deleting attendance event with ID: %1").arg(id), [&] {
         AppLogger::i(QStringLiteral("Deleting attendance event with ID: %1").arg(id));
         if (db_.attendanceEvents().updateByKey(archiveMark(id, sql::DateTime::currentDateTime())) == 0) return false;
         AppLogger::i(QStringLiteral("Successfully deleted attendance event with ID: %1").arg(id));
         notifySync();
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error deleting attendance event with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 bool AttendanceEventService::restoreEvent(qint64 id)
 {
-    try {
+    return logFailure(QStringLiteral("Error restoring attendance event with ID: %1").arg(id), [&] {
         AppLogger::i(QStringLiteral("Restoring attendance event with ID: %1").arg(id));
         if (db_.attendanceEvents().updateByKey(archiveMark(id, std::nullopt)) == 0) return false;
         AppLogger::i(QStringLiteral("Successfully restored attendance event with ID: %1").arg(id));
         notifySync();
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error restoring attendance event with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 std::optional<AttendanceEvent> AttendanceEventService::getEventById(qint64 id) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting event %1").arg(id), [&]() -> std::optional<AttendanceEvent> {
         const std::optional<db::AttendanceEvent> row = db_.attendanceEvents().findByKey(id);
         if (!row) return std::nullopt;
         AppLogger::i(QStringLiteral("=== GETTING EVENT FROM DB (ID: %1) ===").arg(id));
@@ -243,35 +233,26 @@ std::optional<AttendanceEvent> AttendanceEventService::getEventById(qint64 id) c
                      shown(event.timeConstraint ? event.timeConstraint->startTime : std::nullopt));
         AppLogger::i(kClosingLine);
         return event;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting event %1").arg(id), error);
-        return std::nullopt;
-    }
+    });
 }
 
 std::vector<AttendanceEvent> AttendanceEventService::getAllEvents() const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting all events"), [&] {
         std::vector<AttendanceEvent> events;
         for (const db::AttendanceEvent& row : db_.attendanceEvents().select(QStringLiteral("WHERE deleted_at IS NULL")))
             events.push_back(_toDomainModel(row));
         return events;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all events"), error);
-        return {};
-    }
+    });
 }
 
 std::vector<AttendanceEvent> AttendanceEventService::getAllEventsIncludingArchived() const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting all events including archived"), [&] {
         std::vector<AttendanceEvent> events;
         for (const db::AttendanceEvent& row : db_.attendanceEvents().select()) events.push_back(_toDomainModel(row));
         return events;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all events including archived"), error);
-        return {};
-    }
+    });
 }
 
 std::vector<QDateTime> AttendanceEventService::getRecurringEventInstances(qint64 eventId, QDate first,
@@ -279,39 +260,30 @@ std::vector<QDateTime> AttendanceEventService::getRecurringEventInstances(qint64
 {
     const std::optional<AttendanceEvent> event = getEventById(eventId);
     if (!event) return {};
-    try {
+    return readOrEmpty(QStringLiteral("Error generating recurring event instances"), [&] {
         std::vector<QDateTime> instances;
         for (const QDate& date : occurrenceDates(*event, first, last)) instances.push_back(LocalDay::startOf(date));
         return instances;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error generating recurring event instances"), error);
-        return {};
-    }
+    });
 }
 
 std::optional<QDateTime> AttendanceEventService::getFirstEventOccurrenceFromDate(qint64 eventId, QDate day) const
 {
     const std::optional<AttendanceEvent> event = getEventById(eventId);
     if (!event) return std::nullopt;
-    try {
+    return readOrEmpty(QStringLiteral("Error calculating first event occurrence from date"), [&] {
         const std::optional<QDate> first = firstOccurrenceFrom(*event, day);
         return first ? std::optional(LocalDay::startOf(*first)) : std::nullopt;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error calculating first event occurrence from date"), error);
-        return std::nullopt;
-    }
+    });
 }
 
 bool AttendanceEventService::isValidEventDate(QDate day, qint64 eventId) const
 {
     const std::optional<AttendanceEvent> event = getEventById(eventId);
     if (!event) return false;
-    try {
+    return readOrEmpty(QStringLiteral("Error validating event date"), [&] {
         return occursOn(*event, day);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error validating event date"), error);
-        return false;
-    }
+    });
 }
 
 }  // namespace orvo

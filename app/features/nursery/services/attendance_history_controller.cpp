@@ -65,39 +65,50 @@ AttendanceHistoryController::AttendanceHistoryController(AppDatabase& db, Attend
 
 AttendanceHistoryController::~AttendanceHistoryController() = default;
 
-void AttendanceHistoryController::start()
+template <typename Result, typename Fill, typename Landed>
+void AttendanceHistoryController::loadOnWorker(const QString& failure, Fill fill, Landed landed)
 {
-    loading_ = true;
     const int serial = ++serial_;
     ++inFlight_;
     QPointer<AttendanceHistoryController> self(this);
-    const AttendanceHistoryPerson person = person_;
-    const AttendancePeriod shown = period();
     WorkerDatabase open = workerDatabase_;
-    whileAlive(this, QtConcurrent::run([open, person, shown] {
-        auto result = std::make_shared<std::pair<HistoryOpening, PeriodData>>();
+    whileAlive(this, QtConcurrent::run([open, fill, failure] {
+        auto result = std::make_shared<Result>();
         try {
             const std::unique_ptr<AppDatabase> db = open();
-            result->first = readOpening(*db, person);
-            result->second = readPeriod(*db, person, shown);
+            fill(*db, *result);
         } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading attendance data: "), error);
+            AppLogger::e(failure, error);
         }
         return result;
-    })).then([self, serial](std::shared_ptr<std::pair<HistoryOpening, PeriodData>> result) {
-        if (!self) return;
-        self->subjectIds_ = std::move(result->first.subjectIds);
-        self->events_ = std::move(result->first.events);
-        self->startingDates_ = std::move(result->first.startingDates);
-        self->loading_ = false;
-        if (serial == self->serial_) {
-            self->land(serial, std::make_shared<PeriodData>(std::move(result->second)));
-        } else {
-            // A newer period load has landed or will: only the events are new here.
-            --self->inFlight_;
-            self->selectEvent(self->selectedEventId_);
-        }
+    })).then([self, serial, landed](std::shared_ptr<Result> result) {
+        if (self) landed(*self, serial, std::move(result));
     });
+}
+
+void AttendanceHistoryController::start()
+{
+    loading_ = true;
+    using Opening = std::pair<HistoryOpening, PeriodData>;
+    loadOnWorker<Opening>(
+        QStringLiteral("Error loading attendance data: "),
+        [person = person_, shown = period()](AppDatabase& db, Opening& result) {
+            result.first = readOpening(db, person);
+            result.second = readPeriod(db, person, shown);
+        },
+        [](AttendanceHistoryController& self, int serial, std::shared_ptr<Opening> result) {
+            self.subjectIds_ = std::move(result->first.subjectIds);
+            self.events_ = std::move(result->first.events);
+            self.startingDates_ = std::move(result->first.startingDates);
+            self.loading_ = false;
+            if (serial == self.serial_) {
+                self.land(serial, std::make_shared<PeriodData>(std::move(result->second)));
+            } else {
+                // A newer period load has landed or will: only the events are new here.
+                --self.inFlight_;
+                self.selectEvent(self.selectedEventId_);
+            }
+        });
 }
 
 AttendanceHistoryController::PeriodData AttendanceHistoryController::readPeriod(AppDatabase& db,
@@ -120,24 +131,12 @@ AttendanceHistoryController::PeriodData AttendanceHistoryController::readPeriod(
 
 void AttendanceHistoryController::loadViewData()
 {
-    const int serial = ++serial_;
-    ++inFlight_;
-    QPointer<AttendanceHistoryController> self(this);
-    const AttendanceHistoryPerson person = person_;
-    const AttendancePeriod shown = period();
-    WorkerDatabase open = workerDatabase_;
-    whileAlive(this, QtConcurrent::run([open, person, shown] {
-        auto data = std::make_shared<PeriodData>();
-        try {
-            const std::unique_ptr<AppDatabase> db = open();
-            *data = readPeriod(*db, person, shown);
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading attendance period"), error);
-        }
-        return data;
-    })).then([self, serial](std::shared_ptr<PeriodData> data) {
-        if (self) self->land(serial, std::move(data));
-    });
+    loadOnWorker<PeriodData>(
+        QStringLiteral("Error loading attendance period"),
+        [person = person_, shown = period()](AppDatabase& db, PeriodData& data) { data = readPeriod(db, person, shown); },
+        [](AttendanceHistoryController& self, int serial, std::shared_ptr<PeriodData> data) {
+            self.land(serial, std::move(data));
+        });
 }
 
 void AttendanceHistoryController::land(int serial, std::shared_ptr<PeriodData> data)

@@ -109,6 +109,10 @@ signals:
 private:
     struct PeriodData;
     void loadViewData();
+    // Fills a `Result` on a worker with its own database (a failure logged as `failure`, what was filled kept),
+    // then hands it to `landed` here with the load's serial, unless this controller is gone by then.
+    template <typename Result, typename Fill, typename Landed>
+    void loadOnWorker(const QString& failure, Fill fill, Landed landed);
     void land(int serial, std::shared_ptr<PeriodData> data);
     [[nodiscard]] std::optional<QDate> startingDateFor(qint64 eventId) const;
     [[nodiscard]] static PeriodData readPeriod(AppDatabase& db, const AttendanceHistoryPerson& person,

@@ -6,6 +6,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/contacts/services/group_service.h"
+#include "app/features/nursery/services/logged_calls.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "base/sqlite/connection.h"
@@ -174,33 +175,34 @@ private:
     }
     std::optional<StudentGroup> studentGroup(qint64 id)
     {
-        try {
-            if (!studentGroups_) {
-                studentGroups_.emplace();
-                for (const db::StudentGroup& row : StudentGroupService(db_).getAllGroups())
-                    studentGroups_->insert(row.id, StudentGroupService::toDomain(row));
-            }
-            if (const auto found = studentGroups_->constFind(id); found != studentGroups_->cend()) return *found;
-            throw std::runtime_error("Student group not found");
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading student group %1").arg(id), error);
-            return std::nullopt;
-        }
+        return cachedRow(studentGroups_, id, "Student group not found",
+                         QStringLiteral("Error loading student group %1").arg(id), [this](auto& rows) {
+                             for (const db::StudentGroup& row : StudentGroupService(db_).getAllGroups())
+                                 rows.insert(row.id, StudentGroupService::toDomain(row));
+                         });
     }
     std::optional<Subscription> subscription(qint64 id)
     {
-        try {
-            if (!subscriptions_) {
-                subscriptions_.emplace();
-                for (Subscription& row : SubscriptionService(db_).getAllSubscriptions())
-                    subscriptions_->insert(row.id, std::move(row));
+        return cachedRow(subscriptions_, id, "Subscription not found",
+                         QStringLiteral("Error loading subscription %1").arg(id), [this](auto& rows) {
+                             for (Subscription& row : SubscriptionService(db_).getAllSubscriptions())
+                                 rows.insert(row.id, std::move(row));
+                         });
+    }
+    // A row of a table read whole at its first use and kept; none, the failure logged, when it is not there or
+    // cannot be read (a failed read leaves what it kept).
+    template <typename Row, typename Fill>
+    static std::optional<Row> cachedRow(std::optional<QHash<qint64, Row>>& rows, qint64 id, const char* missing,
+                                        const QString& failure, Fill&& fill)
+    {
+        return readOrEmpty(failure, [&]() -> std::optional<Row> {
+            if (!rows) {
+                rows.emplace();
+                fill(*rows);
             }
-            if (const auto found = subscriptions_->constFind(id); found != subscriptions_->cend()) return *found;
-            throw std::runtime_error("Subscription not found");
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error loading subscription %1").arg(id), error);
-            return std::nullopt;
-        }
+            if (const auto found = rows->constFind(id); found != rows->cend()) return *found;
+            throw std::runtime_error(missing);
+        });
     }
 
     static constexpr size_t kMostBound = 500;

@@ -1,5 +1,6 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/attendance_subject_reading.h"
+#include "app/features/nursery/services/logged_calls.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -37,29 +38,22 @@ std::optional<qint64> firstId(sql::Connection& c, const char* sql, const sql::Ar
 
 std::vector<AttendanceSubject> AttendanceSubjectService::getAllSubjects() const
 {
-    try {
-        return subject_reading::resolveSubjects(db_, {}, {});
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all subjects"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting all subjects"),
+                       [&] { return subject_reading::resolveSubjects(db_, {}, {}); });
 }
 
 std::optional<AttendanceSubject> AttendanceSubjectService::getSubjectById(qint64 subjectId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting subject by ID"), [&]() -> std::optional<AttendanceSubject> {
         auto found = subject_reading::resolveSubjects(db_, " AND s.id = ?", {subjectId});
         if (found.empty()) return std::nullopt;
         return std::move(found.front());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting subject by ID"), error);
-        return std::nullopt;
-    }
+    });
 }
 
 std::vector<AttendanceSubject> AttendanceSubjectService::getSubjectsForEvent(qint64 eventId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting subjects for event"), [&] {
         // At most one subject per link: counted from the event's index alone.
         const auto links = db_.connection().queryValue("SELECT COUNT(*) FROM event_subject_links WHERE event_id = ?",
                                                        {eventId});
@@ -68,24 +62,18 @@ std::vector<AttendanceSubject> AttendanceSubjectService::getSubjectsForEvent(qin
                                " AND s.id IN (SELECT l.subject_id FROM event_subject_links l WHERE l.event_id = ? AND "
                                "l.deleted_at IS NULL)",
                                {eventId}, links && !links->isNull() ? std::size_t(std::max<qint64>(0, links->integer())) : 0);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting subjects for event"), error);
-        return {};
-    }
+    });
 }
 
 qint64 AttendanceSubjectService::createSubjectFromSubscription(qint64 subscriptionId)
 {
-    try {
+    return logFailure(QStringLiteral("Error creating subject from subscription"), [&] {
         for (const Subscription& subscription : SubscriptionService(db_).getAllSubscriptions()) {
             if (subscription.id == subscriptionId)
                 return createIndividualSubject(subscription.customerId, std::nullopt, subscriptionId);
         }
         throw BusinessRuleError(QStringLiteral("Subscription not found"));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating subject from subscription"), error);
-        throw;
-    }
+    });
 }
 
 qint64 AttendanceSubjectService::createIndividualSubject(const std::optional<QString>& contactId,
@@ -96,7 +84,7 @@ qint64 AttendanceSubjectService::createIndividualSubject(const std::optional<QSt
     if (contactId) line += QStringLiteral(" for contact ") + *contactId;
     if (studentId) line += QStringLiteral(" (student %1)").arg(*studentId);
     AppLogger::i(line);
-    try {
+    return logFailure(QStringLiteral("Error creating individual subject"), [&] {
         sql::Connection& c = db_.connection();
         sql::Transaction transaction(c);
         std::optional<qint64> found;
@@ -126,17 +114,14 @@ qint64 AttendanceSubjectService::createIndividualSubject(const std::optional<QSt
         transaction.commit();
         AppLogger::i(QStringLiteral("Successfully created attendance subject with ID: %1").arg(id));
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating individual subject"), error);
-        throw;
-    }
+    });
 }
 
 qint64 AttendanceSubjectService::linkSubjectToEvent(qint64 eventId, qint64 subjectId,
                                                     std::optional<QDateTime> startingDate)
 {
     AppLogger::i(QStringLiteral("Linking subject %1 to event %2").arg(subjectId).arg(eventId));
-    try {
+    return logFailure(QStringLiteral("Error linking subject to event"), [&] {
         if (!startingDate) {
             const QDate today = QDate::currentDate();
             startingDate = AttendanceEventService(db_).getFirstEventOccurrenceFromDate(eventId, today);
@@ -163,16 +148,13 @@ qint64 AttendanceSubjectService::linkSubjectToEvent(qint64 eventId, qint64 subje
                          .arg(id)
                          .arg(startingDate->toString(Qt::ISODate)));
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error linking subject to event"), error);
-        throw;
-    }
+    });
 }
 
 void AttendanceSubjectService::unlinkSubjectFromEvent(qint64 eventId, qint64 subjectId)
 {
     AppLogger::i(QStringLiteral("Unlinking subject %1 from event %2").arg(subjectId).arg(eventId));
-    try {
+    logFailure(QStringLiteral("Error unlinking subject from event"), [&] {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const int changed = db_.connection().execute(
             "UPDATE event_subject_links SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE event_id = ? AND "
@@ -183,10 +165,7 @@ void AttendanceSubjectService::unlinkSubjectFromEvent(qint64 eventId, qint64 sub
             return;
         }
         AppLogger::i(QStringLiteral("Successfully unlinked subject %1 from event %2").arg(subjectId).arg(eventId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error unlinking subject from event"), error);
-        throw;
-    }
+    });
 }
 
 std::vector<qint64> AttendanceSubjectService::getSubjectIdsForEvent(qint64 eventId) const
@@ -208,7 +187,7 @@ std::vector<qint64> AttendanceSubjectService::getSubjectIdsForEvent(qint64 event
 
 QMap<qint64, QDateTime> AttendanceSubjectService::getStartingDatesForEvent(qint64 eventId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting starting dates for event"), [&] {
         QMap<qint64, QDateTime> dates;
         for (const auto& row : db_.connection().query(
                  "SELECT subject_id, starting_date FROM event_subject_links WHERE event_id = ? AND deleted_at IS "
@@ -219,17 +198,14 @@ QMap<qint64, QDateTime> AttendanceSubjectService::getStartingDatesForEvent(qint6
                 start.isNull() ? QDateTime() : QDateTime::fromSecsSinceEpoch(start.integer());
         }
         return dates;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting starting dates for event"), error);
-        return {};
-    }
+    });
 }
 
 QMap<QPair<qint64, qint64>, QDateTime> AttendanceSubjectService::getStartingDatesForSubjects(
     const std::vector<qint64>& subjectIds) const
 {
     if (subjectIds.empty()) return {};
-    try {
+    return readOrEmpty(QStringLiteral("Error getting starting dates for subjects"), [&] {
         std::string marks;
         sql::Args args;
         for (const qint64 id : subjectIds) {
@@ -245,10 +221,7 @@ QMap<QPair<qint64, qint64>, QDateTime> AttendanceSubjectService::getStartingDate
             dates[qMakePair(row.valueAt(0).integer(), row.valueAt(1).integer())] =
                 subject_reading::optionalTime(row.valueAt(2), zone).value_or(QDateTime());
         return dates;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting starting dates for subjects"), error);
-        return {};
-    }
+    });
 }
 
 std::vector<qint64> AttendanceSubjectService::getSameSubjectIds(const std::vector<qint64>& subjectIds) const
@@ -290,7 +263,7 @@ bool AttendanceSubjectService::updateStartingDateForLink(qint64 eventId, const Q
                      .arg(subjectId)
                      .arg(eventId)
                      .arg(date.toString(Qt::ISODate)));
-    try {
+    return logFailure(QStringLiteral("Error updating starting date for link"), [&] {
         sql::Connection& c = db_.connection();
         sql::Transaction transaction(c);
         // A file with two live links of the pair reads as its newest.
@@ -307,10 +280,7 @@ bool AttendanceSubjectService::updateStartingDateForLink(qint64 eventId, const Q
         AppLogger::i(
             QStringLiteral("Successfully updated starting date for subject %1 in event %2").arg(subjectId).arg(eventId));
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating starting date for link"), error);
-        throw;
-    }
+    });
 }
 
 int AttendanceSubjectService::linkMembers(qint64 eventId, const std::vector<MemberKey>& members)
@@ -327,36 +297,35 @@ int AttendanceSubjectService::linkMembers(qint64 eventId, const std::vector<Memb
     return linked;
 }
 
+int AttendanceSubjectService::autoLinkMembers(qint64 eventId, const QString& kind, qint64 groupId,
+                                              const std::function<std::vector<MemberKey>()>& read)
+{
+    AppLogger::i(QStringLiteral("Auto-linking %1 %2 members to event %3").arg(kind).arg(groupId).arg(eventId));
+    return logFailure(QStringLiteral("Error auto-linking %1 members to event").arg(kind), [&] {
+        const int linked = linkMembers(eventId, read());
+        AppLogger::i(QStringLiteral("Auto-linked %1 %2 members to event %3").arg(linked).arg(kind).arg(eventId));
+        return linked;
+    });
+}
+
 int AttendanceSubjectService::autoLinkGroupMembersToEvent(qint64 eventId, qint64 groupId)
 {
-    AppLogger::i(QStringLiteral("Auto-linking group %1 members to event %2").arg(groupId).arg(eventId));
-    try {
+    return autoLinkMembers(eventId, QStringLiteral("group"), groupId, [&] {
         std::vector<MemberKey> members;
         for (const db::Contact& row : ContactQueries(db_).getContactsByGroupId(groupId))
             members.push_back({row.id, std::nullopt});
-        const int linked = linkMembers(eventId, members);
-        AppLogger::i(QStringLiteral("Auto-linked %1 group members to event %2").arg(linked).arg(eventId));
-        return linked;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error auto-linking group members to event"), error);
-        throw;
-    }
+        return members;
+    });
 }
 
 int AttendanceSubjectService::autoLinkStudentGroupMembersToEvent(qint64 eventId, qint64 studentGroupId)
 {
-    AppLogger::i(QStringLiteral("Auto-linking student group %1 members to event %2").arg(studentGroupId).arg(eventId));
-    try {
+    return autoLinkMembers(eventId, QStringLiteral("student group"), studentGroupId, [&] {
         std::vector<MemberKey> members;
         for (const db::Student& row : StudentProfileService(db_).getStudentsByClassGroupId(studentGroupId))
             members.push_back({row.parentContactId, row.id});
-        const int linked = linkMembers(eventId, members);
-        AppLogger::i(QStringLiteral("Auto-linked %1 student group members to event %2").arg(linked).arg(eventId));
-        return linked;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error auto-linking student group members to event"), error);
-        throw;
-    }
+        return members;
+    });
 }
 
 }  // namespace orvo

@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,9 @@ private:
         std::optional<qint64> studentId;
     };
     int linkMembers(qint64 eventId, const std::vector<MemberKey>& members);
+    // Links the members `read` gives of a `kind` ("group", "student group") of contacts, logging the walk.
+    int autoLinkMembers(qint64 eventId, const QString& kind, qint64 groupId,
+                        const std::function<std::vector<MemberKey>()>& read);
 
     AppDatabase& db_;
 };

@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/event_attendance_controller.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
@@ -28,25 +30,25 @@ std::optional<QString> fullName(const std::vector<sql::ResultRow>& rows)
 
 std::optional<QString> studentNameById(AppDatabase& db, qint64 studentId)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting student name by ID %1").arg(studentId), [&] {
         return fullName(db.connection().query(
             "SELECT first_name, last_name FROM students WHERE id = ? AND deleted_at IS NULL", {studentId}));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting student name by ID %1").arg(studentId), error);
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<QString> studentNameForContact(AppDatabase& db, const QString& contactId)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting student name for contact %1").arg(contactId), [&] {
         return fullName(db.connection().query("SELECT first_name, last_name FROM students "
                                               "WHERE parent_contact_id = ? AND deleted_at IS NULL ORDER BY id LIMIT 1",
                                               {contactId}));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting student name for contact %1").arg(contactId), error);
-        return std::nullopt;
-    }
+    });
+}
+
+// A check-in, not a bonus session, as the single and the bulk action both write it.
+void checkInOnDay(GenericAttendanceService& attendance, qint64 eventId, qint64 subjectId, const QDateTime& day)
+{
+    attendance.checkIn(eventId, subjectId, day);
 }
 
 bool checkedIn(const AttendanceRecord* record) { return record && record->checkInTime.has_value(); }
@@ -266,14 +268,73 @@ std::optional<QString> EventAttendanceController::checkInBlocked(const Attendanc
     return std::nullopt;
 }
 
+bool EventAttendanceController::dayIsScheduled()
+{
+    if (day_.isValidDate) return true;
+    emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
+                                        "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
+    return false;
+}
+
+bool EventAttendanceController::writeAndTell(const AttendanceSubject& subject, const QString& failure,
+                                             const DayWrite& write, NoticeKind done, const char* englishDone,
+                                             const char* arabicDone)
+{
+    try {
+        GenericAttendanceService attendance(db_);
+        write(attendance, eventId(), subject.id, LocalDay::startOf(selected_));
+    } catch (const std::exception& error) {
+        AppLogger::e(failure, error);
+        emit notify(NoticeKind::error, errorText(error));
+        return false;
+    }
+    load();
+    emit notify(done, english_ ? shownName(subject) + QLatin1String(englishDone)
+                               : QString::fromUtf8(arabicDone) + shownName(subject));
+    return true;
+}
+
+std::optional<EventAttendanceController::BulkOutcome> EventAttendanceController::writeEach(
+    const char* status, const QString& nothingToDo, const QString& failure,
+    const std::function<std::optional<QString>(const AttendanceSubject&)>& blocked,
+    const DayWrite& write)
+{
+    std::vector<AttendanceSubject> targets;
+    for (const AttendanceSubject& subject : filtered_) {
+        const AttendanceRecord* record = recordFor(subject.id);
+        if (!record || record->status != QLatin1String(status)) targets.push_back(subject);
+    }
+    if (targets.empty()) {
+        emit notify(NoticeKind::info, nothingToDo);
+        return std::nullopt;
+    }
+    // The same tests a single check-in and the greyed card buttons apply.
+    if (!dayIsScheduled()) return std::nullopt;
+    BulkOutcome outcome;
+    GenericAttendanceService attendance(db_);
+    const QDateTime date = LocalDay::startOf(selected_);
+    for (const AttendanceSubject& subject : targets) {
+        if (const auto reason = blocked(subject)) {
+            outcome.skipped << *reason;
+            continue;
+        }
+        try {
+            write(attendance, eventId(), subject.id, date);
+            ++outcome.count;
+        } catch (const std::exception& error) {
+            AppLogger::e(failure + shownName(subject), error);
+            outcome.failed << shownName(subject);
+            if (outcome.firstFailure.isEmpty()) outcome.firstFailure = QString::fromUtf8(error.what());
+        }
+    }
+    load();
+    return outcome;
+}
+
 CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subject)
 {
     CheckInOutcome outcome;
-    if (!day_.isValidDate) {
-        emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
-                                            "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
-        return outcome;
-    }
+    if (!dayIsScheduled()) return outcome;
     if (const auto subscription = limitedSubscription(subject)) {
         const SessionCheckResult check = SessionUsageService(db_).canCheckIn(*subscription);
         if (check.limitReached && check.usage) {
@@ -282,136 +343,56 @@ CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subje
             return outcome;
         }
     }
-    try {
-        GenericAttendanceService(db_).checkIn(eventId(), subject.id, LocalDay::startOf(selected_));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking in"), error);
-        emit notify(NoticeKind::error, errorText(error));
-        return outcome;
-    }
-    load();
-    emit notify(NoticeKind::success,
-                english_ ? shownName(subject) + QStringLiteral(" checked in")
-                         : QStringLiteral("تم تسجيل حضور ") + shownName(subject));
+    writeAndTell(subject, QStringLiteral("Error checking in"), checkInOnDay, NoticeKind::success, " checked in",
+                 "تم تسجيل حضور ");
     return outcome;
 }
 
 void EventAttendanceController::checkOut(const AttendanceSubject& subject)
 {
-    try {
-        GenericAttendanceService(db_).checkOut(eventId(), subject.id, LocalDay::startOf(selected_));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking out"), error);
-        emit notify(NoticeKind::error, errorText(error));
-        return;
-    }
-    load();
-    emit notify(NoticeKind::info, english_ ? shownName(subject) + QStringLiteral(" checked out")
-                                           : QStringLiteral("تم تسجيل خروج ") + shownName(subject));
+    writeAndTell(subject, QStringLiteral("Error checking out"), &GenericAttendanceService::checkOut, NoticeKind::info,
+                 " checked out", "تم تسجيل خروج ");
 }
 
 void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
 {
-    try {
-        GenericAttendanceService(db_).markAbsent(eventId(), subject.id, LocalDay::startOf(selected_));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error marking absent"), error);
-        emit notify(NoticeKind::error, errorText(error));
-        return;
-    }
-    load();
-    emit notify(NoticeKind::warning, english_ ? shownName(subject) + QStringLiteral(" marked as absent")
-                                              : QStringLiteral("تم تسجيل غياب ") + shownName(subject));
+    writeAndTell(subject, QStringLiteral("Error marking absent"), &GenericAttendanceService::markAbsent,
+                 NoticeKind::warning, " marked as absent", "تم تسجيل غياب ");
 }
 
 void EventAttendanceController::bulkCheckIn()
 {
-    std::vector<AttendanceSubject> targets;
-    for (const AttendanceSubject& subject : filtered_) {
-        const AttendanceRecord* record = recordFor(subject.id);
-        if (!record || record->status != QLatin1String("present")) targets.push_back(subject);
-    }
-    if (targets.empty()) {
-        emit notify(NoticeKind::info, pick("No subjects to check in", "لا يوجد مشتركون لتسجيل حضورهم"));
-        return;
-    }
-    // The same tests a single check-in and the greyed card buttons apply.
-    if (!day_.isValidDate) {
-        emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
-                                            "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
-        return;
-    }
-    int count = 0;
-    QStringList skipped;
-    QStringList failed;
-    QString firstFailure;
-    GenericAttendanceService attendance(db_);
-    const QDateTime date = LocalDay::startOf(selected_);
-    for (const AttendanceSubject& subject : targets) {
-        if (const auto blocked = checkInBlocked(subject)) {
-            skipped << *blocked;
-            continue;
-        }
-        try {
-            attendance.checkIn(eventId(), subject.id, date);
-            ++count;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error checking in ") + shownName(subject), error);
-            failed << shownName(subject);
-            if (firstFailure.isEmpty()) firstFailure = QString::fromUtf8(error.what());
-        }
-    }
-    load();
-    QString text = english_ ? QStringLiteral("Checked in %1 subjects").arg(count)
-                            : QStringLiteral("تم تسجيل حضور %1 مشترك").arg(count);
-    if (!skipped.isEmpty()) {
+    const auto done = writeEach(
+        "present", pick("No subjects to check in", "لا يوجد مشتركون لتسجيل حضورهم"), QStringLiteral("Error checking in "),
+        [this](const AttendanceSubject& s) { return checkInBlocked(s); }, checkInOnDay);
+    if (!done) return;
+    QString text = english_ ? QStringLiteral("Checked in %1 subjects").arg(done->count)
+                            : QStringLiteral("تم تسجيل حضور %1 مشترك").arg(done->count);
+    if (!done->skipped.isEmpty()) {
         text += english_ ? QStringLiteral(". Session limit reached, not checked in: ")
                          : QStringLiteral(". تم بلوغ حد الجلسات، لم يتم تسجيل حضور: ");
-        text += skipped.join(QStringLiteral(", "));
+        text += done->skipped.join(QStringLiteral(", "));
     }
     // A refused check-in (a full event) is named, not passed over as a success.
-    if (!failed.isEmpty()) {
+    if (!done->failed.isEmpty()) {
         text += english_ ? QStringLiteral(". Not checked in: ") : QStringLiteral(". لم يتم تسجيل حضور: ");
-        text += failed.join(QStringLiteral(", ")) + QStringLiteral(" (") + firstFailure + QLatin1Char(')');
+        text += done->failed.join(QStringLiteral(", ")) + QStringLiteral(" (") + done->firstFailure + QLatin1Char(')');
     }
-    emit notify(skipped.isEmpty() && failed.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
+    emit notify(done->skipped.isEmpty() && done->failed.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
 }
 
 void EventAttendanceController::bulkMarkAbsent()
 {
-    std::vector<AttendanceSubject> targets;
-    for (const AttendanceSubject& subject : filtered_) {
-        const AttendanceRecord* record = recordFor(subject.id);
-        if (!record || record->status != QLatin1String("absent")) targets.push_back(subject);
-    }
-    if (targets.empty()) {
-        emit notify(NoticeKind::info, pick("No subjects to mark absent", "لا يوجد مشتركون لتسجيل غيابهم"));
-        return;
-    }
-    if (!day_.isValidDate) {
-        emit notify(NoticeKind::error, pick("This date is not a scheduled occurrence for this event",
-                                            "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"));
-        return;
-    }
-    int count = 0;
-    QStringList failed;
-    GenericAttendanceService attendance(db_);
-    const QDateTime date = LocalDay::startOf(selected_);
-    for (const AttendanceSubject& subject : targets) {
-        try {
-            attendance.markAbsent(eventId(), subject.id, date);
-            ++count;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error marking absent ") + shownName(subject), error);
-            failed << shownName(subject);
-        }
-    }
-    load();
-    QString text = english_ ? QStringLiteral("Marked %1 subjects as absent").arg(count)
-                            : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(count);
-    if (!failed.isEmpty())
+    const auto done = writeEach(
+        "absent", pick("No subjects to mark absent", "لا يوجد مشتركون لتسجيل غيابهم"),
+        QStringLiteral("Error marking absent "), [](const AttendanceSubject&) { return std::optional<QString>(); },
+        &GenericAttendanceService::markAbsent);
+    if (!done) return;
+    QString text = english_ ? QStringLiteral("Marked %1 subjects as absent").arg(done->count)
+                            : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(done->count);
+    if (!done->failed.isEmpty())
         text += (english_ ? QStringLiteral(". Not marked: ") : QStringLiteral(". لم يتم تسجيل غياب: ")) +
-                failed.join(QStringLiteral(", "));
+                done->failed.join(QStringLiteral(", "));
     emit notify(NoticeKind::warning, text);
 }
 

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -174,6 +175,28 @@ private:
     // Why a subject may not be checked in today, or none.
     [[nodiscard]] std::optional<QString> checkInBlocked(const AttendanceSubject& subject) const;
     [[nodiscard]] QString errorText(const std::exception& error) const;
+    // False, with the error notice, when the selected day is not one of the event's occurrences.
+    [[nodiscard]] bool dayIsScheduled();
+    // A write of one subject's record on the selected day.
+    using DayWrite =
+        std::function<void(GenericAttendanceService&, qint64 eventId, qint64 subjectId, const QDateTime& day)>;
+    // One subject's write: a failure is logged and shown and answers false; a success reloads the day and tells
+    // it (the subject's name after `englishDone`'s words, before `arabicDone`'s).
+    bool writeAndTell(const AttendanceSubject& subject, const QString& failure, const DayWrite& write, NoticeKind done,
+                      const char* englishDone, const char* arabicDone);
+    // The bulk actions' walk over the shown subjects whose record on the day is not yet `status`: none, or a day
+    // that is not an occurrence, is told and answers none; a blocked subject is skipped by name, a failing one
+    // listed by name.
+    struct BulkOutcome {
+        int count = 0;
+        QStringList skipped;
+        QStringList failed;
+        QString firstFailure;
+    };
+    std::optional<BulkOutcome> writeEach(
+        const char* status, const QString& nothingToDo, const QString& failure,
+        const std::function<std::optional<QString>(const AttendanceSubject&)>& blocked,
+        const DayWrite& write);
     std::optional<AttendanceEvent> moveTo(int index);
 
     AppDatabase& db_;

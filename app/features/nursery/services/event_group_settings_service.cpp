@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/event_group_settings_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/tables/app_database_base.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -44,7 +46,7 @@ double percentOf(qint64 present, qint64 total) { return total < 1 ? 0.0 : double
 std::optional<EventGroupSettings> EventGroupSettingsService::getSettingsForGroup(qint64 eventId,
                                                                                  const GroupRef& group) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting settings for group"), [&]() -> std::optional<EventGroupSettings> {
         if (!group.groupId && !group.studentGroupId) throw std::invalid_argument("No group given");
         const auto rows = db_.connection().query(
             std::string(kSettingsColumns) + "WHERE event_id = ? AND deleted_at IS NULL AND " +
@@ -53,24 +55,18 @@ std::optional<EventGroupSettings> EventGroupSettingsService::getSettingsForGroup
         if (rows.size() > 1) throw std::runtime_error("More than one settings row for the group");
         if (rows.empty()) return std::nullopt;
         return settingsOf(rows.front());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting settings for group"), error);
-        return std::nullopt;
-    }
+    });
 }
 
 std::vector<EventGroupSettings> EventGroupSettingsService::getSettingsForEvent(qint64 eventId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting settings for event %1").arg(eventId), [&] {
         std::vector<EventGroupSettings> list;
         for (const auto& row : db_.connection().query(
                  std::string(kSettingsColumns) + "WHERE event_id = ? AND deleted_at IS NULL ORDER BY id", {eventId}))
             list.push_back(settingsOf(row));
         return list;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting settings for event %1").arg(eventId), error);
-        return {};
-    }
+    });
 }
 
 qint64 EventGroupSettingsService::createGroupSettings(qint64 eventId, const QString& thresholdType,
@@ -79,7 +75,7 @@ qint64 EventGroupSettingsService::createGroupSettings(qint64 eventId, const QStr
                                                       bool applyToRecurringInstances, const GroupRef& group)
 {
     AppLogger::i(QStringLiteral("Creating group settings for event %1").arg(eventId));
-    try {
+    return logFailure(QStringLiteral("Error creating group settings"), [&] {
         const std::string type = thresholdType.toStdString();
         if (thresholdType == "percentage" || thresholdType == "both") {
             if (!percentageThreshold)
@@ -104,10 +100,7 @@ qint64 EventGroupSettingsService::createGroupSettings(qint64 eventId, const QStr
         const qint64 id = c.lastInsertRowId();
         AppLogger::i(QStringLiteral("Successfully created group settings with ID: %1").arg(id));
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating group settings"), error);
-        throw;
-    }
+    });
 }
 
 bool EventGroupSettingsService::meetsThreshold(const QString& thresholdType, qint64 presentCount, qint64 totalMembers,

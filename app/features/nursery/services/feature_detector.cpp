@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/feature_detector.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 
 namespace orvo {
@@ -8,12 +10,8 @@ namespace {
 bool isOn(const FeatureDetector::FeatureOn& featureOn, const char* featureId)
 {
     if (!featureOn) return false;
-    try {
-        return featureOn(QString::fromLatin1(featureId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking feature %1").arg(QString::fromLatin1(featureId)), error);
-        return false;
-    }
+    return readOrEmpty(QStringLiteral("Error checking feature %1").arg(QString::fromLatin1(featureId)),
+                       [&] { return featureOn(QString::fromLatin1(featureId)); });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/generic_attendance_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
@@ -109,7 +111,7 @@ GenericAttendanceService::GenericAttendanceService(AppDatabase& db, Clock clock,
 AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjectId, const QDateTime& date,
                                                    bool isBonusSession)
 {
-    try {
+    return logFailure(QStringLiteral("Error checking in subject"), [&] {
         const LocalDay day = LocalDay::of(date.date());
         const qint64 now = clock_().toSecsSinceEpoch();
         sql::Connection& c = db_.connection();
@@ -146,15 +148,12 @@ AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjec
         const auto record = recordById(id);
         if (!record) throw std::runtime_error("The check-in could not be read back");
         return *record;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking in subject"), error);
-        throw;
-    }
+    });
 }
 
 AttendanceRecord GenericAttendanceService::checkOut(qint64 eventId, qint64 subjectId, const QDateTime& date)
 {
-    try {
+    return logFailure(QStringLiteral("Error checking out subject"), [&] {
         const LocalDay day = LocalDay::of(date.date());
         const qint64 now = clock_().toSecsSinceEpoch();
         sql::Connection& c = db_.connection();
@@ -172,15 +171,12 @@ AttendanceRecord GenericAttendanceService::checkOut(qint64 eventId, qint64 subje
         const auto record = recordById(existing->id);
         if (!record) throw std::runtime_error("The check-out could not be read back");
         return *record;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error checking out subject"), error);
-        throw;
-    }
+    });
 }
 
 AttendanceRecord GenericAttendanceService::markAbsent(qint64 eventId, qint64 subjectId, const QDateTime& date)
 {
-    try {
+    return logFailure(QStringLiteral("Error marking subject as absent"), [&] {
         const LocalDay day = LocalDay::of(date.date());
         const qint64 now = clock_().toSecsSinceEpoch();
         sql::Connection& c = db_.connection();
@@ -201,10 +197,7 @@ AttendanceRecord GenericAttendanceService::markAbsent(qint64 eventId, qint64 sub
         afterWrite(eventId, date.date());
         if (!record) throw std::runtime_error("The absence could not be read back");
         return *record;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error marking subject as absent"), error);
-        throw;
-    }
+    });
 }
 
 QDateTime GenericAttendanceService::sessionEnd(const AttendanceEvent& event, QDate day)
@@ -221,7 +214,7 @@ QDateTime GenericAttendanceService::sessionEnd(const AttendanceEvent& event, QDa
 
 int GenericAttendanceService::autoMarkAbsentForExpiredSession(qint64 eventId, const QDateTime& date)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error auto-marking absent for expired session"), [&] {
         const QDateTime now = clock_();
         if (date.date() > now.date()) return 0;
         const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(eventId);
@@ -230,10 +223,7 @@ int GenericAttendanceService::autoMarkAbsentForExpiredSession(qint64 eventId, co
         const int count = markExpiredDay(*event, expected, date.date(), now);
         if (count > 0) afterWrite(eventId, date.date());
         return count;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error auto-marking absent for expired session"), error);
-        return 0;
-    }
+    });
 }
 
 GenericAttendanceService::ExpectedSubjects GenericAttendanceService::expectedSubjects(qint64 eventId) const
@@ -301,7 +291,7 @@ int GenericAttendanceService::markRecentPastAbsences(int lookbackDays)
 
 int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId, std::optional<int> lookbackDays)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error auto-marking absent for all past dates"), [&] {
         const QDateTime now = clock_();
         const QDate today = now.date();
         const std::optional<AttendanceEvent> event = AttendanceEventService(db_).getEventById(eventId);
@@ -340,16 +330,13 @@ int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId, std:
                              .arg(eventId)
                              .arg(days.size()));
         return total;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error auto-marking absent for all past dates"), error);
-        return 0;
-    }
+    });
 }
 
 std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForEvent(qint64 eventId,
                                                                              const QDateTime& date) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting attendance for event"), [&] {
         const LocalDay day = LocalDay::of(date.date());
         std::vector<AttendanceRecord> records;
         QSet<qint64> seen;
@@ -365,10 +352,7 @@ std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForEvent(qi
         }
         std::reverse(records.begin(), records.end());
         return records;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting attendance for event"), error);
-        return {};
-    }
+    });
 }
 
 std::optional<AttendanceRecord> GenericAttendanceService::getAttendanceForSubjectOnDate(qint64 eventId,
@@ -396,7 +380,7 @@ std::optional<AttendanceRecord> GenericAttendanceService::recordById(qint64 id) 
 
 std::vector<qint64> GenericAttendanceService::getSubjectIdsForStudent(qint64 studentId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting subject IDs for student"), [&] {
         sql::Connection& c = db_.connection();
         std::vector<qint64> ids;
         for (const auto& row : c.query("SELECT id FROM attendance_subjects WHERE student_id = ? AND deleted_at IS NULL "
@@ -414,15 +398,12 @@ std::vector<qint64> GenericAttendanceService::getSubjectIdsForStudent(qint64 stu
             }
         }
         return ids;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting subject IDs for student"), error);
-        return {};
-    }
+    });
 }
 
 std::vector<qint64> GenericAttendanceService::getSubjectIdsForContact(const QString& contactId) const
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error getting subject IDs for contact"), [&] {
         std::vector<qint64> ids;
         for (const auto& row : db_.connection().query(
                  "SELECT id FROM attendance_subjects WHERE individual_contact_id = ? AND student_id IS NULL AND "
@@ -430,10 +411,7 @@ std::vector<qint64> GenericAttendanceService::getSubjectIdsForContact(const QStr
                  {contactId}))
             ids.push_back(row.valueAt(0).integer());
         return ids;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting subject IDs for contact"), error);
-        return {};
-    }
+    });
 }
 
 std::vector<qint64> GenericAttendanceService::eventIdsOf(const std::vector<qint64>& subjectIds) const
@@ -452,22 +430,14 @@ std::vector<qint64> GenericAttendanceService::eventIdsOf(const std::vector<qint6
 
 std::vector<qint64> GenericAttendanceService::getEventIdsForStudent(qint64 studentId) const
 {
-    try {
-        return eventIdsOf(getSubjectIdsForStudent(studentId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting event IDs for student"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting event IDs for student"),
+                       [&] { return eventIdsOf(getSubjectIdsForStudent(studentId)); });
 }
 
 std::vector<qint64> GenericAttendanceService::getEventIdsForContact(const QString& contactId) const
 {
-    try {
-        return eventIdsOf(getSubjectIdsForContact(contactId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting event IDs for contact"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting event IDs for contact"),
+                       [&] { return eventIdsOf(getSubjectIdsForContact(contactId)); });
 }
 
 std::vector<AttendanceRecord> GenericAttendanceService::recordsOf(const std::vector<qint64>& subjectIds,
@@ -508,24 +478,16 @@ std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForStudent(
                                                                                const QDateTime& start,
                                                                                const QDateTime& end) const
 {
-    try {
-        return recordsOf(getSubjectIdsForStudent(studentId), start, end);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting attendance for student"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting attendance for student"),
+                       [&] { return recordsOf(getSubjectIdsForStudent(studentId), start, end); });
 }
 
 std::vector<AttendanceRecord> GenericAttendanceService::getAttendanceForContact(const QString& contactId,
                                                                                const QDateTime& start,
                                                                                const QDateTime& end) const
 {
-    try {
-        return recordsOf(getSubjectIdsForContact(contactId), start, end);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting attendance for contact"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting attendance for contact"),
+                       [&] { return recordsOf(getSubjectIdsForContact(contactId), start, end); });
 }
 
 QMap<QString, int> GenericAttendanceService::getAttendanceStatsForStudent(qint64 studentId, const QDateTime& start,

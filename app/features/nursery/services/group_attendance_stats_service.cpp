@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
@@ -39,23 +41,20 @@ std::optional<qint64> integerOrNone(const sql::SqlValue& value)
 
 qint64 GroupAttendanceStatsService::memberCount(const GroupRef& group) const
 {
-    try {
-        if (!group.groupId && !group.studentGroupId) return 0;
+    return readOrEmpty(QStringLiteral("Error getting group member count"), [&] {
+        if (!group.groupId && !group.studentGroupId) return qint64(0);
         return db_.connection()
             .queryValue(group.groupId ? "SELECT COUNT(*) FROM contacts WHERE group_id = ?"
                                       : "SELECT COUNT(*) FROM students WHERE class_group_id = ? AND deleted_at IS NULL",
                         {groupKey(group)})
             ->integer();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting group member count"), error);
-        return 0;
-    }
+    });
 }
 
 GroupDayCounts GroupAttendanceStatsService::attendanceCounts(QDate day, qint64 eventId, const GroupRef& group) const
 {
     GroupDayCounts counts;
-    try {
+    return readOrEmpty(QStringLiteral("Error getting attendance counts"), [&] {
         if (!group.groupId && !group.studentGroupId) return counts;
         const LocalDay range = LocalDay::of(day);
         // The newest record of each subject, as the day's record; then one
@@ -93,16 +92,13 @@ GroupDayCounts GroupAttendanceStatsService::attendanceCounts(QDate day, qint64 e
             else if (status == "excused" || status == "sick") ++counts.excused;
         }
         return counts;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting attendance counts"), error);
-        return {};
-    }
+    });
 }
 
 qint64 GroupAttendanceStatsService::calculateGroupStats(const QDateTime& date, qint64 eventId, const GroupRef& group)
 {
     AppLogger::i(QStringLiteral("Calculating group stats for event %1 on %2").arg(eventId).arg(date.toString(Qt::ISODate)));
-    try {
+    return logFailure(QStringLiteral("Error calculating group stats"), [&] {
         if (!group.groupId && !group.studentGroupId)
             throw std::invalid_argument("Either groupId or studentGroupId must be provided");
         const auto settings = EventGroupSettingsService(db_).getSettingsForGroup(eventId, group);
@@ -147,24 +143,18 @@ qint64 GroupAttendanceStatsService::calculateGroupStats(const QDateTime& date, q
         }
         transaction.commit();
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error calculating group stats"), error);
-        throw;
-    }
+    });
 }
 
 void GroupAttendanceStatsService::autoUpdateGroupStats(qint64 eventId, const QDateTime& date)
 {
     AppLogger::i(QStringLiteral("Auto-updating group stats for event %1 on %2").arg(eventId).arg(date.toString(Qt::ISODate)));
-    try {
+    logFailure(QStringLiteral("Error auto-updating group stats"), [&] {
         const auto settings = EventGroupSettingsService(db_).getSettingsForEvent(eventId);
         for (const EventGroupSettings& s : settings)
             calculateGroupStats(date, eventId, {s.groupId, s.groupId ? std::nullopt : s.studentGroupId});
         AppLogger::i(QStringLiteral("Auto-updated stats for %1 groups").arg(settings.size()));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error auto-updating group stats"), error);
-        throw;
-    }
+    });
 }
 
 std::vector<GroupAttendanceStat> GroupAttendanceStatsService::getGroupStatsForEvent(qint64 eventId,

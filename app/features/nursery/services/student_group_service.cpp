@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/student_group_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
@@ -76,72 +78,43 @@ std::optional<QString> StudentGroupService::usernameOf(const QList<QVariantMap>&
 
 std::optional<db::StudentGroup> StudentGroupService::getGroup(qint64 id) const
 {
-    try {
-        return SchoolQueries(db_).getGroup(id);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting group %1").arg(id), error);
-        return std::nullopt;
-    }
+    return readOrEmpty(QStringLiteral("Error getting group %1").arg(id),
+                       [&] { return SchoolQueries(db_).getGroup(id); });
 }
 
 std::optional<db::StudentGroup> StudentGroupService::getGroupByName(const QString& name) const
 {
-    try {
-        return SchoolQueries(db_).getGroupByName(name);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting group by name ") + name, error);
-        return std::nullopt;
-    }
+    return readOrEmpty(QStringLiteral("Error getting group by name ") + name,
+                       [&] { return SchoolQueries(db_).getGroupByName(name); });
 }
 
 std::vector<db::StudentGroup> StudentGroupService::getAllGroups() const
 {
-    try {
-        return SchoolQueries(db_).getAllGroups();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all groups"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting all groups"), [&] { return SchoolQueries(db_).getAllGroups(); });
 }
 
 std::vector<db::StudentGroup> StudentGroupService::getActiveGroups() const
 {
-    try {
-        return SchoolQueries(db_).getActiveGroups();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting active groups"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting active groups"),
+                       [&] { return SchoolQueries(db_).getActiveGroups(); });
 }
 
 std::vector<db::StudentGroup> StudentGroupService::getGroupsWhereUserIsAdmin(const QString& userId) const
 {
-    try {
-        return SchoolQueries(db_).getGroupsWhereUserIsAdmin(userId);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting groups where user is admin"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting groups where user is admin"),
+                       [&] { return SchoolQueries(db_).getGroupsWhereUserIsAdmin(userId); });
 }
 
 qint64 StudentGroupService::getStudentCount(const QString& groupName) const
 {
-    try {
-        return SchoolQueries(db_).getStudentCount(groupName);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting student count for group ") + groupName, error);
-        return 0;
-    }
+    return readOrEmpty(QStringLiteral("Error getting student count for group ") + groupName,
+                       [&] { return SchoolQueries(db_).getStudentCount(groupName); });
 }
 
 qint64 StudentGroupService::getStudentCountById(qint64 groupId) const
 {
-    try {
-        return SchoolQueries(db_).getStudentCountById(groupId);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting student count for group %1").arg(groupId), error);
-        return 0;
-    }
+    return readOrEmpty(QStringLiteral("Error getting student count for group %1").arg(groupId),
+                       [&] { return SchoolQueries(db_).getStudentCountById(groupId); });
 }
 
 QFuture<std::optional<StudentGroup>> StudentGroupService::getGroupWithAdmin(qint64 id, QObject* context) const
@@ -182,7 +155,7 @@ QFuture<std::vector<StudentGroup>> StudentGroupService::resolveAdmins(std::vecto
 
 qint64 StudentGroupService::createGroup(const GroupValues& v)
 {
-    try {
+    return logFailure(QStringLiteral("Error creating student group"), [&] {
         AppLogger::i(QStringLiteral("Creating student group: ") + v.name);
         auto row = db::StudentGroupsCompanion::insert(v.name);
         row.description = v.description;
@@ -194,15 +167,12 @@ qint64 StudentGroupService::createGroup(const GroupValues& v)
         const qint64 id = SchoolQueries(db_).createGroup(row);
         AppLogger::i(QStringLiteral("Successfully created student group with ID: %1").arg(id));
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating student group"), error);
-        throw;
-    }
+    });
 }
 
 bool StudentGroupService::updateGroup(qint64 id, const GroupChanges& c)
 {
-    try {
+    return logFailure(QStringLiteral("Error updating student group with ID: %1").arg(id), [&] {
         AppLogger::i(QStringLiteral("Updating student group with ID: %1").arg(id));
         db::StudentGroupsCompanion row;
         row.id = id;
@@ -222,23 +192,17 @@ bool StudentGroupService::updateGroup(qint64 id, const GroupChanges& c)
             AppLogger::i(QStringLiteral("Successfully updated student group with ID: %1").arg(id));
         }
         return written;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating student group with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 bool StudentGroupService::deleteGroup(qint64 id)
 {
-    try {
+    return logFailure(QStringLiteral("Error deleting student group with ID: %1").arg(id), [&] {
         AppLogger::i(QStringLiteral("Deleting student group with ID: %1").arg(id));
         if (!SchoolQueries(db_).deleteGroup(id)) return false;
         AppLogger::i(QStringLiteral("Successfully deleted student group with ID: %1").arg(id));
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error deleting student group with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 QFuture<bool> StudentGroupService::assignGroupAdmin(qint64 groupId, const QString& userId, QObject* context)
@@ -275,7 +239,7 @@ QFuture<bool> StudentGroupService::assignGroupAdmin(qint64 groupId, const QStrin
 
 bool StudentGroupService::removeGroupAdmin(qint64 groupId)
 {
-    try {
+    return readOrEmpty(QStringLiteral("Error removing group admin"), [&] {
         AppLogger::i(QStringLiteral("Removing admin assignment for group %1").arg(groupId));
         if (!SchoolQueries(db_).setGroupAdmin(groupId, std::nullopt, false)) {
             AppLogger::w(QStringLiteral("No group found with ID: %1").arg(groupId));
@@ -283,10 +247,7 @@ bool StudentGroupService::removeGroupAdmin(qint64 groupId)
         }
         AppLogger::i(QStringLiteral("Successfully removed admin assignment for group %1").arg(groupId));
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error removing group admin"), error);
-        return false;
-    }
+    });
 }
 
 }  // namespace orvo

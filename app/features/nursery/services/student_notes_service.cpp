@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/student_notes_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/school_queries.h"
@@ -37,19 +39,16 @@ void missingNote(qint64 id)
 
 std::vector<db::StudentNote> StudentNotesService::getNotesByStudentId(qint64 studentId) const
 {
-    try {
+    return logFailure(QStringLiteral("Error getting notes for student %1").arg(studentId), [&] {
         auto notes = SchoolQueries(db_).getNotesByStudentId(studentId);
         AppLogger::d(QStringLiteral("Retrieved %1 notes for student %2").arg(notes.size()).arg(studentId));
         return notes;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting notes for student %1").arg(studentId), error);
-        throw;
-    }
+    });
 }
 
 std::vector<StudentNoteListing> StudentNotesService::getNoteListingsByStudentId(qint64 studentId) const
 {
-    try {
+    return logFailure(QStringLiteral("Error getting notes for student %1").arg(studentId), [&] {
         // typeof() reads only the record header, so the contents' overflow
         // pages stay unread; each type comes from the file name.
         const auto rows = db_.connection().query(
@@ -78,10 +77,7 @@ std::vector<StudentNoteListing> StudentNotesService::getNoteListingsByStudentId(
             notes.push_back(std::move(n));
         }
         return notes;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting notes for student %1").arg(studentId), error);
-        throw;
-    }
+    });
 }
 
 NoteAttachments StudentNotesService::loadAttachments(qint64 noteId) const
@@ -100,7 +96,7 @@ NoteAttachments StudentNotesService::loadAttachments(qint64 noteId) const
 qint64 StudentNotesService::addNote(qint64 studentId, const QString& note, const std::optional<QString>& author,
                                     const NoteAttachmentLists& attachments)
 {
-    try {
+    return logFailure(QStringLiteral("Error adding note for student %1").arg(studentId), [&] {
         const QString text = requireNoteText(note);
         AppLogger::i(QStringLiteral("Adding note for student %1").arg(studentId));
         const auto packed = checkedAttachments(attachments);
@@ -117,15 +113,12 @@ qint64 StudentNotesService::addNote(qint64 studentId, const QString& note, const
         const qint64 id = SchoolQueries(db_).addNote(row);
         AppLogger::i(QStringLiteral("Successfully added note with ID: %1").arg(id));
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error adding note for student %1").arg(studentId), error);
-        throw;
-    }
+    });
 }
 
 void StudentNotesService::updateNote(qint64 noteId, const QString& note, const NoteAttachmentLists& attachments)
 {
-    try {
+    logFailure(QStringLiteral("Error updating note %1").arg(noteId), [&] {
         const QString text = requireNoteText(note);
         AppLogger::i(QStringLiteral("Updating note %1").arg(noteId));
         const auto packed = checkedAttachments(attachments);
@@ -147,22 +140,16 @@ void StudentNotesService::updateNote(qint64 noteId, const QString& note, const N
         row.isPushedToSupabase = false;
         if (!SchoolQueries(db_).updateNote(row)) missingNote(noteId);
         AppLogger::i(QStringLiteral("Successfully updated note %1").arg(noteId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating note %1").arg(noteId), error);
-        throw;
-    }
+    });
 }
 
 void StudentNotesService::deleteNote(qint64 noteId)
 {
-    try {
+    logFailure(QStringLiteral("Error deleting note %1").arg(noteId), [&] {
         AppLogger::i(QStringLiteral("Deleting note %1").arg(noteId));
         if (!SchoolQueries(db_).deleteNote(noteId)) missingNote(noteId);
         AppLogger::i(QStringLiteral("Successfully deleted note %1").arg(noteId));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error deleting note %1").arg(noteId), error);
-        throw;
-    }
+    });
 }
 
 }  // namespace orvo

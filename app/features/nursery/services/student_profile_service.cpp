@@ -1,5 +1,7 @@
 #include "app/features/nursery/services/student_profile_service.h"
 
+#include "app/features/nursery/services/logged_calls.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
@@ -83,50 +85,35 @@ db::StudentsCompanion newCompanion(const NewStudent& s)
 
 std::vector<db::Student> StudentProfileService::getAllStudents() const
 {
-    try {
-        return SchoolQueries(db_).getAllStudents();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting all students"), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting all students"),
+                       [&] { return SchoolQueries(db_).getAllStudents(); });
 }
 
 std::vector<db::Student> StudentProfileService::searchStudents(const QString& query) const
 {
-    try {
-        return SchoolQueries(db_).searchStudents(query);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error searching students with query: ") + query, error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error searching students with query: ") + query,
+                       [&] { return SchoolQueries(db_).searchStudents(query); });
 }
 
 std::vector<db::Student> StudentProfileService::getStudentsByClassGroupId(qint64 groupId) const
 {
-    try {
-        return SchoolQueries(db_).getStudentsByClassGroupId(groupId);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error getting students by class group ID %1").arg(groupId), error);
-        return {};
-    }
+    return readOrEmpty(QStringLiteral("Error getting students by class group ID %1").arg(groupId),
+                       [&] { return SchoolQueries(db_).getStudentsByClassGroupId(groupId); });
 }
 
 qint64 StudentProfileService::createStudent(const NewStudent& student)
 {
-    try {
+    return logFailure(QStringLiteral("Error creating student profile"), [&] {
         AppLogger::i(QStringLiteral("Creating student profile"));
         const qint64 id = SchoolQueries(db_).addStudent(newCompanion(student));
         AppLogger::i(QStringLiteral("Successfully created student profile with ID: %1").arg(id));
         return id;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error creating student profile"), error);
-        throw;
-    }
+    });
 }
 
 bool StudentProfileService::updateStudent(qint64 id, const StudentChanges& changes)
 {
-    try {
+    return logFailure(QStringLiteral("Error updating student profile with ID: %1").arg(id), [&] {
         AppLogger::i(QStringLiteral("Updating student profile with ID: %1").arg(id));
         if (!SchoolQueries(db_).updateStudent(changesCompanion(id, changes))) {
             AppLogger::w(QStringLiteral("No student found with ID: %1 for update").arg(id));
@@ -142,38 +129,34 @@ bool StudentProfileService::updateStudent(qint64 id, const StudentChanges& chang
             }
         }
         return true;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error updating student profile with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 bool StudentProfileService::deleteStudent(qint64 id)
 {
-    try {
-        AppLogger::i(QStringLiteral("Deleting student profile with ID: %1").arg(id));
-        const bool changed = SchoolQueries(db_).deleteStudent(id);
-        if (changed) AppLogger::i(QStringLiteral("Successfully deleted student profile with ID: %1").arg(id));
-        else AppLogger::w(QStringLiteral("No student found with ID: %1 for deletion").arg(id));
-        return changed;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error deleting student profile with ID: %1").arg(id), error);
-        throw;
-    }
+    return archive(id, true);
 }
 
 bool StudentProfileService::restoreStudent(qint64 id)
 {
-    try {
-        AppLogger::i(QStringLiteral("Restoring student profile with ID: %1").arg(id));
-        const bool changed = SchoolQueries(db_).restoreStudent(id);
-        if (changed) AppLogger::i(QStringLiteral("Successfully restored student profile with ID: %1").arg(id));
-        else AppLogger::w(QStringLiteral("No student found with ID: %1 for restoration").arg(id));
+    return archive(id, false);
+}
+
+// Deleting and restoring differ in the query and the words of the log only.
+bool StudentProfileService::archive(qint64 id, bool deleting)
+{
+    const QLatin1String doing(deleting ? "Deleting" : "Restoring");
+    const QLatin1String failing(deleting ? "deleting" : "restoring");
+    const QLatin1String done(deleting ? "deleted" : "restored");
+    const QLatin1String what(deleting ? "deletion" : "restoration");
+    return logFailure(QStringLiteral("Error %1 student profile with ID: %2").arg(failing).arg(id), [&] {
+        AppLogger::i(QStringLiteral("%1 student profile with ID: %2").arg(doing).arg(id));
+        SchoolQueries queries(db_);
+        const bool changed = deleting ? queries.deleteStudent(id) : queries.restoreStudent(id);
+        if (changed) AppLogger::i(QStringLiteral("Successfully %1 student profile with ID: %2").arg(done).arg(id));
+        else AppLogger::w(QStringLiteral("No student found with ID: %1 for %2").arg(id).arg(what));
         return changed;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error restoring student profile with ID: %1").arg(id), error);
-        throw;
-    }
+    });
 }
 
 QStringList StudentProfileService::getPickupAuthorizedPersons(const db::Student& row)

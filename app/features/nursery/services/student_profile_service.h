@@ -85,6 +85,8 @@ public:
     [[nodiscard]] static Student toStudent(const db::Student& row);
 
 private:
+    bool archive(qint64 id, bool deleting);
+
     AppDatabase& db_;
 };
 

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/add_students_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
@@ -36,15 +37,10 @@ AddStudentsDialog::AddStudentsDialog(std::vector<db::Student> available, const Q
         setTicked(item->data(Qt::UserRole).toLongLong(), item->checkState() == Qt::Checked);
     });
     col->addWidget(list_, 1);
-    auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     confirm_ = new QPushButton(this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm_);
-    col->addLayout(buttons);
+    col->addLayout(cancelConfirmRow(this, cancel, confirm_));
     refill();
     refreshCount();
 }

@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/data/app_database.h"
 #include "app/features/nursery/services/feature_detector.h"
@@ -32,16 +34,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kStartingDateIcon = 0xe935;  // calendar_today
-constexpr char16_t kBackdatedIcon = 0xe889;   // history
-constexpr char16_t kRowPersonIcon = 0xe7fd;    // person
-constexpr char16_t kRowGroupIcon = 0xe7ef;     // group
-constexpr char16_t kRowSchoolIcon = 0xe80c;    // school
-constexpr char16_t kRowSubscriptionIcon = 0xe064;  // subscriptions
-constexpr char16_t kSubjectAddIcon = 0xe7fe;        // person_add
-constexpr char16_t kSubjectSearchIcon = 0xe8b6;           // search
-
 
 QListWidgetItem* checkItem(QListWidget* list, const QIcon& avatar, const QString& title, const QString& subtitle,
                            bool checked, const QVariant& key)
@@ -192,24 +184,19 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     auto* headRow = new QHBoxLayout(header);
     auto* symbol = new QLabel(header);
     symbol->setObjectName(QStringLiteral("headerIcon"));
-    symbol->setPixmap(MaterialIcons::icon(kSubjectAddIcon, Qt::white, 22).pixmap(22, 22));
+    symbol->setPixmap(MaterialIcons::icon(school_icon::personAdd, Qt::white, 22).pixmap(22, 22));
     headRow->addWidget(symbol);
     auto* title = new QLabel(pick("Add Subjects to Event", "إضافة مشتركين للفعالية"), header);
     TextLook::apply(title, 16, QFont::Bold, Qt::white);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, Qt::white, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headRow->addWidget(title, 1);
-    headRow->addWidget(close);
+    headRow->addWidget(closeCross(this, header, Qt::white, QStringLiteral("closeButton")));
     column->addWidget(header);
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setPlaceholderText(pick("Search", "بحث"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(MaterialIcons::icon(kSubjectSearchIcon, appColors().textSecondary, 18), QLineEdit::LeadingPosition);
+    search_->addAction(MaterialIcons::icon(school_icon::search, appColors().textSecondary, 18), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         controller_.setSearchQuery(text);
         refreshLists();
@@ -225,14 +212,14 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     const auto tabIcon = [](char16_t glyph) { return MaterialIcons::icon(glyph, appColors().textSecondary, 18); };
     tabs_->addTab(contacts_, tabIcon(MaterialIcons::person), pick("Contacts", "جهات الاتصال"));
     groups_ = newList("groupsList");
-    tabs_->addTab(groups_, tabIcon(kRowGroupIcon), pick("Groups", "المجموعات"));
+    tabs_->addTab(groups_, tabIcon(school_icon::group), pick("Groups", "المجموعات"));
     if (options.nursery) {
         students_ = newList("studentsList");
-        tabs_->addTab(students_, tabIcon(kRowSchoolIcon), pick("Students", "الطلاب"));
+        tabs_->addTab(students_, tabIcon(school_icon::school), pick("Students", "الطلاب"));
     }
     if (options.recurring) {
         subscriptions_ = newList("subscriptionsList");
-        tabs_->addTab(subscriptions_, tabIcon(kRowSubscriptionIcon), pick("Subscriptions", "الاشتراكات"));
+        tabs_->addTab(subscriptions_, tabIcon(school_icon::subscriptions), pick("Subscriptions", "الاشتراكات"));
     }
     column->addWidget(tabs_, 1);
     column->addWidget(buildFooter());
@@ -285,7 +272,7 @@ void AddSubjectDialog::refreshLists()
 
     contacts_->clear();
     for (const Contact& c : controller_.filteredContacts())
-        checkItem(contacts_, rowAvatar(rowPicture(c.image), kRowPersonIcon, {}), c.name, c.position.value_or(QString()),
+        checkItem(contacts_, rowAvatar(rowPicture(c.image), school_icon::person, {}), c.name, c.position.value_or(QString()),
                   controller_.contactTicked(c.id.value_or(QString())),
                   key("contact", c.id.value_or(QString())));
     if (contacts_->count() == 0)
@@ -297,12 +284,12 @@ void AddSubjectDialog::refreshLists()
     const auto classes = controller_.filteredStudentGroups();
     if (!groups.empty()) heading(groups_, pick("Contact Groups", "مجموعات جهات الاتصال"));
     for (const Group& g : groups)
-        checkItem(groups_, rowAvatar({}, kRowGroupIcon, {}), g.name, g.description.value_or(QString()),
+        checkItem(groups_, rowAvatar({}, school_icon::group, {}), g.name, g.description.value_or(QString()),
                   controller_.groupTicked(g.id.value_or(0)),
                   key("group", g.id.value_or(0)));
     if (!classes.empty()) heading(groups_, pick("Student Groups", "مجموعات الطلاب"));
     for (const StudentGroup& g : classes)
-        checkItem(groups_, rowAvatar({}, kRowSchoolIcon, {}), g.name, g.description.value_or(QString()),
+        checkItem(groups_, rowAvatar({}, school_icon::school, {}), g.name, g.description.value_or(QString()),
                   controller_.studentGroupTicked(g.id),
                   key("studentGroup", g.id));
     if (groups.empty() && classes.empty())
@@ -313,7 +300,7 @@ void AddSubjectDialog::refreshLists()
         students_->clear();
         for (const CandidateStudent& s : controller_.filteredStudents()) {
             const auto parent = controller_.contactNameForStudent(s.parentContactId);
-            checkItem(students_, rowAvatar({}, kRowPersonIcon, s.firstName.left(1).toUpper()), s.fullName(),
+            checkItem(students_, rowAvatar({}, school_icon::person, s.firstName.left(1).toUpper()), s.fullName(),
                       parent ? pick("Parent: ", "ولي الأمر: ") + *parent : pick("No parent linked", "لا يوجد ولي أمر مرتبط"),
                       controller_.studentTicked(s.id), key("student", s.id));
         }
@@ -324,7 +311,7 @@ void AddSubjectDialog::refreshLists()
     if (subscriptions_) {
         subscriptions_->clear();
         for (const Subscription& s : controller_.filteredSubscriptions())
-            checkItem(subscriptions_, rowAvatar({}, kRowSubscriptionIcon, {}),
+            checkItem(subscriptions_, rowAvatar({}, school_icon::subscriptions, {}),
                       pick("Subscription #", "اشتراك #") + QString::number(s.id),
                       en ? QStringLiteral("Customer ID: %1, Product ID: %2").arg(s.customerId, s.productId)
                          : QStringLiteral("رقم العميل: %1، رقم المنتج: %2").arg(s.customerId, s.productId),
@@ -346,7 +333,7 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     auto* dateRow = new QHBoxLayout(datePanel_);
     dateRow->setContentsMargins(8, 4, 4, 4);
     auto* symbol = new QLabel(datePanel_);
-    symbol->setPixmap(MaterialIcons::icon(kStartingDateIcon, palette().color(QPalette::Highlight), 18).pixmap(18, 18));
+    symbol->setPixmap(MaterialIcons::icon(school_icon::calendarToday, palette().color(QPalette::Highlight), 18).pixmap(18, 18));
     dateRow->addWidget(symbol);
     auto* label = new QLabel(en ? QStringLiteral("Starting date for attendance tracking")
                                 : QStringLiteral("تاريخ بدء تتبع الحضور"),
@@ -367,7 +354,7 @@ QWidget* AddSubjectDialog::buildDatePanel(QWidget* parent)
     // A day before the calculated one is marked before the date itself.
     backdatedMark_ = new QLabel(datePanel_);
     backdatedMark_->setObjectName(QStringLiteral("backdatedMark"));
-    backdatedMark_->setPixmap(MaterialIcons::icon(kBackdatedIcon, appColors().warningDark, 16).pixmap(16, 16));
+    backdatedMark_->setPixmap(MaterialIcons::icon(school_icon::history, appColors().warningDark, 16).pixmap(16, 16));
     backdatedMark_->setToolTip(en ? QStringLiteral("This date is before the auto-calculated starting date")
                                   : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"));
     backdatedMark_->hide();
@@ -406,7 +393,7 @@ QWidget* AddSubjectDialog::buildFooter()
     dateLine_ = new QPushButton(footer);
     dateLine_->setObjectName(QStringLiteral("startingDateLine"));
     dateLine_->setFlat(true);
-    dateLine_->setIcon(MaterialIcons::icon(kStartingDateIcon, palette().color(QPalette::Highlight), 18));
+    dateLine_->setIcon(MaterialIcons::icon(school_icon::calendarToday, palette().color(QPalette::Highlight), 18));
     connect(dateLine_, &QPushButton::clicked, this, [this] { showStartingDatePicker(true); });
     column->addWidget(dateLine_, 0, en ? Qt::AlignLeft : Qt::AlignRight);
     dateLine_->hide();

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/features/nursery/widgets/time_field.h"
 #include "app/l10n/program_language.h"
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -149,11 +149,7 @@ QWidget* CalendarSettingsDialog::buildHeader()
     titles->addWidget(sectionTitle(QStringLiteral("Calendar Settings"), header));
     titles->addWidget(new QLabel(QStringLiteral("Configure view preferences"), header));
     headerRow->addLayout(titles, 1);
-    auto* close = new QToolButton(header);
-    close->setIcon(MaterialIcons::icon(0xe5cd, scheme.onPrimary, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close);
+    headerRow->addWidget(closeCross(this, header, scheme.onPrimary));
     return header;
 }
 

@@ -1,14 +1,13 @@
 #include "app/features/nursery/widgets/capacity_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/theme/app_theme.h"
-#include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -19,24 +18,8 @@ CapacityDialog::CapacityDialog(const QString& capacity, QWidget* parent) : QDial
     setMaximumWidth(350);
     const AppColors& colors = appColors();
     auto* column = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Event Capacity"), this);
-    TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
-    auto* subtitle = new QLabel(QStringLiteral("Set maximum attendees"), this);
-    TextLook::apply(subtitle, 12, QFont::Normal, colors.textSecondary);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, colors.textSecondary, 20));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addLayout(titles);
-    header->addStretch();
-    header->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(header);
+    column->addLayout(
+        titledDialogHeader(this, QStringLiteral("Event Capacity"), QStringLiteral("Set maximum attendees")));
 
     auto* label = new QLabel(QStringLiteral("Capacity"), this);
     field_ = new QLineEdit(capacity, this);
@@ -60,18 +43,13 @@ CapacityDialog::CapacityDialog(const QString& capacity, QWidget* parent) : QDial
     }
     column->addLayout(quick);
 
-    auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setObjectName(QStringLiteral("applyButton"));
     apply->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(apply);
-    column->addLayout(actions);
+    column->addLayout(cancelConfirmRow(this, cancel, apply));
     field_->setFocus();
 }
 

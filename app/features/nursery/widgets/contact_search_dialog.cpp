@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/contact_search_dialog.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 
 #include "app/l10n/program_language.h"
@@ -20,12 +21,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kSearchIcon = 0xe8b6;
-constexpr char16_t kSearchOffIcon = 0xea76;
-constexpr char16_t kCheckIcon = 0xe5ca;
-constexpr char16_t kRowPhoneIcon = 0xe0cd;
-constexpr char16_t kRowMailIcon = 0xe0be;
 
 constexpr int kRowPhoneRole = Qt::UserRole + 1;
 constexpr int kRowEmailRole = Qt::UserRole + 2;
@@ -87,7 +82,7 @@ public:
         f.setPixelSize(12);
         p->setFont(f);
         p->setPen(theme.colors.textSecondary);
-        for (const auto& [icon, role] : {std::pair{kRowPhoneIcon, kRowPhoneRole}, std::pair{kRowMailIcon, kRowEmailRole}}) {
+        for (const auto& [icon, role] : {std::pair{school_icon::phone, kRowPhoneRole}, std::pair{school_icon::email, kRowEmailRole}}) {
             const QString text = index.data(role).toString();
             if (text.isEmpty()) continue;
             p->drawPixmap(visual(QRect(left, y + 2, 14, 14)), MaterialIcons::cachedPixmap(icon, theme.colors.textSecondary, 14));
@@ -97,7 +92,7 @@ public:
         }
         if (current)
             p->drawPixmap(visual(QRect(r.right() - kRowPad - 22, r.center().y() - 11, 22, 22)),
-                          MaterialIcons::cachedPixmap(kCheckIcon, theme.scheme.primary, 22));
+                          MaterialIcons::cachedPixmap(school_icon::check, theme.scheme.primary, 22));
         if (index.row() + 1 < index.model()->rowCount()) {
             p->setPen(QPen(theme.colors.divider, 1));
             p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
@@ -115,7 +110,7 @@ QWidget* headerBar(QDialog* dialog)
                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     auto* h = new QHBoxLayout(bar);
     auto* icon = new QLabel(bar);
-    icon->setPixmap(MaterialIcons::pixmap(kSearchIcon, theme.scheme.onPrimary, 22, dialog->devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(school_icon::search, theme.scheme.onPrimary, 22, dialog->devicePixelRatioF()));
     h->addWidget(icon);
     auto* title = new QLabel(inProgramLanguage("Select Parent/Guardian Contact", "اختيار جهة اتصال ولي الأمر"), bar);
     QFont f = title->font();
@@ -148,7 +143,7 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     search_->setObjectName(QStringLiteral("contactSearchField"));
     search_->setPlaceholderText(inProgramLanguage("Search by name, phone, or email...", "ابحث بالاسم أو الهاتف أو البريد الإلكتروني..."));
     search_->setClearButtonEnabled(true);
-    search_->addAction(MaterialIcons::icon(kSearchIcon, AppTheme::current().colors.textSecondary, 18),
+    search_->addAction(MaterialIcons::icon(school_icon::search, AppTheme::current().colors.textSecondary, 18),
                        QLineEdit::LeadingPosition);
     auto* top = new QVBoxLayout;
     top->setContentsMargins(12, 12, 12, 8);
@@ -170,7 +165,7 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     auto* emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->addStretch(1);
     auto* emptyIcon = new QLabel(emptyBox);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOffIcon, AppTheme::current().colors.textSecondary, 48, devicePixelRatioF()));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(school_icon::searchOff, AppTheme::current().colors.textSecondary, 48, devicePixelRatioF()));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     empty_ = new QLabel(emptyBox);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
@@ -22,8 +23,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kChevronLeft = 0xe5cb;
-constexpr char16_t kChevronRight = 0xe5cc;
 constexpr int kDayRow = 40;
 
 // A date in the panel's language, as the other people and school pages write it.
@@ -119,8 +118,8 @@ void EventMonthCalendar::paintArrows()
             button->setIconSize(QSize(24, 24));
         }
     };
-    paint("qt_calendar_prevmonth", rtl ? kChevronRight : kChevronLeft);
-    paint("qt_calendar_nextmonth", rtl ? kChevronLeft : kChevronRight);
+    paint("qt_calendar_prevmonth", rtl ? school_icon::chevronRight : school_icon::chevronLeft);
+    paint("qt_calendar_nextmonth", rtl ? school_icon::chevronLeft : school_icon::chevronRight);
 }
 
 bool EventMonthCalendar::event(QEvent* event)

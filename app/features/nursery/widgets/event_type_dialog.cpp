@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/event_type_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/l10n/program_language.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -99,24 +99,8 @@ EventTypeDialog::EventTypeDialog(EventTypeState page, bool creating, QDate today
     const AppColors& colors = appColors();
     auto* column = new QVBoxLayout(this);
     column->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Event Type"), this);
-    TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
-    auto* subtitle = new QLabel(QStringLiteral("Choose how the event is scheduled"), this);
-    TextLook::apply(subtitle, 12, QFont::Normal, colors.textSecondary);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, colors.textSecondary, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addLayout(titles);
-    header->addStretch();
-    header->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(header);
+    column->addLayout(titledDialogHeader(this, QStringLiteral("Event Type"),
+                                         QStringLiteral("Choose how the event is scheduled")));
 
     column->addWidget(buildTypeCard(EventType::oneTime, QStringLiteral("One-time Event"),
                                     QStringLiteral("A single event on a specific date")));
@@ -218,9 +202,7 @@ QWidget* EventTypeDialog::buildMonthlyPanel()
 {
     const EventEditorTexts t(parentWidget());
     monthlyPanel_ = new QWidget(recurrencePanel_);
-    auto* column = new QVBoxLayout(monthlyPanel_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(t.pick("Monthly Pattern", "النمط الشهري"), monthlyPanel_));
+    auto* column = titledColumn(monthlyPanel_, t.pick("Monthly Pattern", "النمط الشهري"));
     auto* group = new QButtonGroup(monthlyPanel_);
     auto* dayRow = new QHBoxLayout;
     dayOfMonthRadio_ = new QRadioButton(t.pick("Day of Month", "يوم من الشهر"), monthlyPanel_);

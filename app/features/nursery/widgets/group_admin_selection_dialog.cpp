@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/group_admin_selection_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
@@ -94,8 +95,7 @@ QWidget* GroupAdminSelectionDialog::buildError()
 {
     auto* page = new QWidget(stack_);
     auto* v = new QVBoxLayout(page);
-    auto* icon = new QLabel(page);
-    icon->setPixmap(MaterialIcons::pixmap(0xe2c1, AppTheme::current().colors.textSecondary, 40));  // cloud_off
+    auto* icon = glyphLabel(page, 0xe2c1, AppTheme::current().colors.textSecondary, 40);  // cloud_off
     icon->setAlignment(Qt::AlignCenter);
     v->addWidget(icon);
     errorText_ = new QLabel(page);
@@ -118,8 +118,7 @@ QWidget* GroupAdminSelectionDialog::buildList()
     v->setContentsMargins(0, 0, 0, 0);
     if (currentAdminUserId_) {
         auto* row = new QHBoxLayout;
-        auto* icon = new QLabel(page);
-        icon->setPixmap(MaterialIcons::pixmap(0xe7fd, AppTheme::current().colors.textSecondary, 18));  // person
+        auto* icon = glyphLabel(page, 0xe7fd, AppTheme::current().colors.textSecondary, 18);  // person
         row->addWidget(icon);
         row->addWidget(currentLine(currentAdminName(), page), 1);
         v->addLayout(row);

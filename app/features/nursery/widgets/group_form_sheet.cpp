@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/group_form_sheet.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/group_picture.h"
@@ -19,7 +20,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -62,13 +62,8 @@ void GroupFormSheet::addHead(QVBoxLayout* col)
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     head->addWidget(title, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("groupSheetClose"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
-    close->setToolTip(inProgramLanguage("Close", "إغلاق"));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    head->addWidget(close);
+    head->addWidget(closeCross(this, this, theme.colors.textSecondary, QStringLiteral("groupSheetClose"),
+                               inProgramLanguage("Close", "إغلاق")));
     col->addLayout(head);
 }
 
@@ -167,10 +162,8 @@ void GroupFormSheet::addButtons(QVBoxLayout* col)
     auto* cancel = new QPushButton(inProgramLanguage("Cancel", "إلغاء"), this);
     auto* ok = new QPushButton(group_ ? inProgramLanguage("Save", "حفظ") : inProgramLanguage("Add", "إضافة"), this);
     ok->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &GroupFormSheet::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    addCancelConfirm(buttons, this, cancel, ok);
     col->addLayout(buttons);
 }
 

@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
@@ -16,7 +18,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -50,8 +51,6 @@ QString thresholdWords(const char* english, const char* arabic)
 bool hasPercentage(const QString& type) { return type == QLatin1String("percentage") || type == QLatin1String("both"); }
 bool hasCount(const QString& type) { return type == QLatin1String("minimum_count") || type == QLatin1String("both"); }
 
-constexpr char16_t kSettingsIcon = 0xe8b8;  // settings
-constexpr char16_t kPeopleIcon = 0xe7fb;    // people
 
 }  // namespace
 
@@ -63,9 +62,8 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     auto* column = new QVBoxLayout(this);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
+    auto* icon = glyphLabel(this, school_icon::settings, colors.info, 24);
     icon->setObjectName(QStringLiteral("titleIcon"));
-    icon->setPixmap(MaterialIcons::pixmap(kSettingsIcon, colors.info, 24));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(thresholdWords("Group Attendance Threshold", "حد حضور المجموعة"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
@@ -74,14 +72,9 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     TextLook::apply(name, 12, QFont::Normal, colors.textSecondary);
     titles->addWidget(title);
     titles->addWidget(name);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(MaterialIcons::icon(MaterialIcons::close, colors.textSecondary, 20));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(icon, 0, Qt::AlignTop);
     header->addLayout(titles, 1);
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(closeCross(this, this, colors.textSecondary, QStringLiteral("closeButton")), 0, Qt::AlignTop);
     column->addLayout(header);
 
     buildTypes(this);
@@ -93,18 +86,13 @@ GroupThresholdConfigDialog::GroupThresholdConfigDialog(const QString& groupName,
     column->addWidget(recurring_);
     column->addWidget(recurringHint);
 
-    auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(thresholdWords("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* saveButton = new QPushButton(thresholdWords("Save Threshold", "حفظ الحد"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(saveButton);
-    column->addLayout(actions);
+    column->addLayout(cancelConfirmRow(this, cancel, saveButton));
     refresh();
 }
 
@@ -133,9 +121,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     }
 
     percentageBox_ = new QWidget(body);
-    auto* percentage = new QVBoxLayout(percentageBox_);
-    percentage->setContentsMargins(0, 0, 0, 0);
-    percentage->addWidget(new QLabel(thresholdWords("Percentage Required", "النسبة المطلوبة"), percentageBox_));
+    auto* percentage = titledColumn(percentageBox_, thresholdWords("Percentage Required", "النسبة المطلوبة"));
     auto* row = new QHBoxLayout;
     slider_ = new QSlider(Qt::Horizontal, percentageBox_);
     slider_->setObjectName(QStringLiteral("percentageSlider"));
@@ -154,15 +140,13 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     column->addWidget(percentageBox_);
 
     countBox_ = new QWidget(body);
-    auto* count = new QVBoxLayout(countBox_);
-    count->setContentsMargins(0, 0, 0, 0);
-    count->addWidget(new QLabel(thresholdWords("Minimum Members Required", "الحد الأدنى من الأعضاء"), countBox_));
+    auto* count = titledColumn(countBox_, thresholdWords("Minimum Members Required", "الحد الأدنى من الأعضاء"));
     auto* countRow = new QHBoxLayout;
     count_ = new QLineEdit(QStringLiteral("5"), countBox_);
     count_->setObjectName(QStringLiteral("countField"));
     count_->setPlaceholderText(thresholdWords("Enter minimum count", "أدخل العدد الأدنى"));
     count_->setInputMethodHints(Qt::ImhDigitsOnly);
-    count_->addAction(MaterialIcons::icon(kPeopleIcon, colors.textSecondary, 18), QLineEdit::LeadingPosition);
+    count_->addAction(MaterialIcons::icon(school_icon::people, colors.textSecondary, 18), QLineEdit::LeadingPosition);
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), count_));
     connect(count_, &QLineEdit::textChanged, this, [this](const QString& text) {
         bool ok = false;
@@ -181,8 +165,7 @@ void GroupThresholdConfigDialog::buildTypes(QWidget* body)
     previewBox_->setStyleSheet(QStringLiteral("#previewBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                    .arg(colors.infoBackground.name(QColor::HexArgb), colors.infoBorder.name(QColor::HexArgb)));
     auto* previewRow = new QHBoxLayout(previewBox_);
-    auto* previewIcon = new QLabel(previewBox_);
-    previewIcon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, colors.info, 18));
+    auto* previewIcon = glyphLabel(previewBox_, MaterialIcons::info, colors.info, 18);
     preview_ = new QLabel(previewBox_);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/theme/app_theme.h"
@@ -20,8 +21,7 @@ InfiniteRecurrenceDialog::InfiniteRecurrenceDialog(QWidget* parent) : QDialog(pa
     setMaximumWidth(440);
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, colors.warning, 28));
+    auto* icon = glyphLabel(this, MaterialIcons::warning, colors.warning, 28);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("title"));
     TextLook::apply(title, 18, QFont::Bold, colors.textStrong);
@@ -36,7 +36,6 @@ InfiniteRecurrenceDialog::InfiniteRecurrenceDialog(QWidget* parent) : QDialog(pa
     text->setObjectName(QStringLiteral("text"));
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(t.pick("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* proceed = new QPushButton(t.pick("Continue Anyway", "المتابعة على أي حال"), this);
@@ -44,12 +43,8 @@ InfiniteRecurrenceDialog::InfiniteRecurrenceDialog(QWidget* parent) : QDialog(pa
     proceed->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
                                           "padding: 8px 16px; font-weight: 600; }")
                                .arg(colors.warningDark.name()));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(proceed);
-    column->addLayout(actions);
+    column->addLayout(cancelConfirmRow(this, cancel, proceed));
 }
 
 }  // namespace orvo

@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -18,7 +20,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kCalendarIcon = 0xe935;
 const QDate kDefaultFirst(2020, 1, 1);
 const QDate kLast(2100, 1, 1);
 
@@ -34,8 +35,7 @@ InlineCalendarPicker::InlineCalendarPicker(const QString& label, bool optional,
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(10, 8, 10, 8);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kCalendarIcon, appColors().textSecondary, 18));
+    auto* icon = glyphLabel(this, school_icon::calendarToday, appColors().textSecondary, 18);
     auto* title = new QLabel(label, this);
     TextLook::apply(title, 13, QFont::DemiBold, appColors().textStrong);
     header->addWidget(icon);

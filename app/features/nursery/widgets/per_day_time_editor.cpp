@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/per_day_time_editor.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/features/nursery/widgets/time_field.h"
 #include "app/theme/app_theme.h"
@@ -14,13 +15,6 @@
 #include <array>
 
 namespace orvo {
-
-namespace {
-
-constexpr char16_t kInfinity = 0xeb3d;  // all_inclusive
-constexpr char16_t kClock = 0xe8b5;     // schedule
-
-}  // namespace
 
 PerDayTimeEditor::PerDayTimeEditor(std::function<void(const Overrides&)> onChanged, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged))
@@ -124,7 +118,7 @@ QWidget* PerDayTimeEditor::buildRow(int weekday, const DayTimeOverride& day)
     toggle->setObjectName(QStringLiteral("openTimeToggle"));
     toggle->setAutoRaise(true);
     const QColor tint = day.isOpenTime ? AppTheme::current().scheme.primary : appColors().textSecondary;
-    toggle->setIcon(MaterialIcons::icon(day.isOpenTime ? kInfinity : kClock, tint, 18));
+    toggle->setIcon(MaterialIcons::icon(day.isOpenTime ? school_icon::allInclusive : school_icon::schedule, tint, 18));
     toggle->setToolTip(day.isOpenTime ? QStringLiteral("Set specific time") : QStringLiteral("Set as open time"));
     connect(toggle, &QToolButton::clicked, this, [this, weekday] { toggleOpenTime(weekday); });
     line->addWidget(toggle);

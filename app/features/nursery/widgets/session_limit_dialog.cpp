@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/session_limit_dialog.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
@@ -36,8 +37,7 @@ SessionLimitDialog::SessionLimitDialog(AppDatabase& db, Request request, QWidget
     const AppColors& colors = appColors();
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::warning, colors.error, 24));
+    auto* icon = glyphLabel(this, MaterialIcons::warning, colors.error, 24);
     auto* title = new QLabel(limitWords("Session Limit Exceeded", "تم تجاوز حد الجلسات"), this);
     TextLook::apply(title, 18, QFont::Bold, colors.error);
     header->addWidget(icon);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/features/nursery/widgets/nearest_navigator.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -469,9 +470,7 @@ QWidget* StudentAttendanceDialog::routePage(AppDatabase& db, const routes::Stude
     auto* page = new StudentAttendanceDialog(db, studentId, name, std::move(options),
                                              QDate::currentDate());
     connect(page, &QDialog::finished, page, [&db, page] {
-        Navigator* navigator = nullptr;
-        for (QWidget* w = page->parentWidget(); w && !navigator; w = w->parentWidget())
-            navigator = qobject_cast<Navigator*>(w);
+        Navigator* navigator = nearestNavigator(page->parentWidget());
         std::optional<routes::StudentAttendanceArgs> next;
         if (const auto& to = page->requestedSwitch()) {
             next.emplace();

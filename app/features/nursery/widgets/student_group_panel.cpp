@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/panel_text.h"
 
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/program_language.h"
@@ -25,22 +26,21 @@ namespace orvo {
 
 namespace {
 
-QLabel* groupText(const QString& value, QWidget* parent, int pointSize = 10, bool bold = false)
-{
-    auto* l = new QLabel(value, parent);
-    QFont f = l->font();
-    f.setPointSize(pointSize);
-    if (bold) f.setWeight(QFont::DemiBold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    return l;
-}
-
 QString wash(const QColor& colour, double alpha)
 {
     QColor c = colour;
     c.setAlphaF(float(alpha));
     return c.name(QColor::HexArgb);
+}
+
+// A rounded frame named `name`, filled and edged with washes of `colour`.
+QFrame* washedFrame(const char* name, const QColor& colour, double fill, double edge, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                             .arg(QLatin1String(name), wash(colour, fill), wash(colour, edge)));
+    return frame;
 }
 
 // A white icon on a small square of `colour`.
@@ -66,10 +66,7 @@ QLabel* small(const QString& text, QWidget* parent)
 QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, const QString& value, QWidget* parent,
                      QToolButton** action = nullptr)
 {
-    auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("panelField"));
-    box->setStyleSheet(QStringLiteral("QFrame#panelField { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(wash(colour, 0.06), wash(colour, 0.2)));
+    auto* box = washedFrame("panelField", colour, 0.06, 0.2, parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 8, 8);
     row->setSpacing(10);
@@ -95,10 +92,7 @@ QWidget* styledField(const QColor& colour, char16_t icon, const QString& label, 
 // A figure card: icon tile and label in a row, the value large and bold in `colour` under them.
 QWidget* miniStat(const QColor& colour, char16_t icon, const QString& label, const QString& value, QWidget* parent)
 {
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("miniStat"));
-    card->setStyleSheet(QStringLiteral("QFrame#miniStat { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(wash(colour, 0.08), wash(colour, 0.25)));
+    auto* card = washedFrame("miniStat", colour, 0.08, 0.25, parent);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(4);
@@ -278,7 +272,7 @@ void StudentGroupPanel::addIdentity(QVBoxLayout* col, QWidget* body)
     const db::StudentGroup& g = data_.group;
     const auto& theme = AppTheme::current();
     col->addWidget(groupPicture(g, body), 0, Qt::AlignHCenter);
-    auto* name = groupText(g.name, body, 13, true);
+    auto* name = panelText(g.name, body, 13, true);
     name->setAlignment(Qt::AlignHCenter);
     col->addWidget(name);
     QLabel* status = ScreenParts::chip(g.isActive ? inProgramLanguage("ACTIVE", "نشط") : inProgramLanguage("INACTIVE", "غير نشط"),
@@ -330,7 +324,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
     auto* school = new QLabel(body);
     school->setPixmap(MaterialIcons::pixmap(0xe80c, theme.scheme.primary, 18, devicePixelRatioF()));
     membersHeader->addWidget(school);
-    membersHeader->addWidget(groupText(inProgramLanguage("Students in Group", "الطلاب في المجموعة"), body, 11, true));
+    membersHeader->addWidget(panelText(inProgramLanguage("Students in Group", "الطلاب في المجموعة"), body, 11, true));
     // The badge counts the member rows, deleted students included; none for an empty class.
     if (!data_.members.empty()) {
         auto* badge = new QLabel(QString::number(data_.members.size()), body);
@@ -357,7 +351,7 @@ void StudentGroupPanel::addMembers(QVBoxLayout* col, QWidget* body)
         spinner->setObjectName(QStringLiteral("membersLoading"));
         spinner->setColor(theme.scheme.primary);
         col->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (data_.members.empty()) col->addWidget(groupText(inProgramLanguage("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
+    } else if (data_.members.empty()) col->addWidget(panelText(inProgramLanguage("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
     else {
         for (std::size_t i = 0; i < data_.members.size(); ++i) {
             if (i > 0) col->addWidget(fadingLine(body));
@@ -372,8 +366,8 @@ void StudentGroupPanel::addDescription(QVBoxLayout* col, QWidget* body)
     const auto& theme = AppTheme::current();
     // The description closes the panel, under the members.
     if (g.description && !g.description->isEmpty()) {
-        col->addWidget(groupText(inProgramLanguage("Description", "الوصف"), body, 10, true));
-        auto* text = groupText(*g.description, body, 10);
+        col->addWidget(panelText(inProgramLanguage("Description", "الوصف"), body, 10, true));
+        auto* text = panelText(*g.description, body, 10);
         text->setObjectName(QStringLiteral("groupDescription"));
         QColor tintColour = theme.scheme.primary;
         tintColour.setAlphaF(0.06f);
@@ -396,12 +390,12 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     line->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = groupText(s.firstName + QLatin1Char(' ') + s.lastName, row, 10, true);
+    auto* name = panelText(s.firstName + QLatin1Char(' ') + s.lastName, row, 10, true);
     name->setWordWrap(false);
     name->setStyleSheet(QStringLiteral("color: %1;").arg((s.deletedAt ? theme.colors.textSecondary : theme.colors.textStrong).name()));
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) {
-        auto* id = groupText(QStringLiteral("ID: ") + *s.studentId, row, 8);
+        auto* id = panelText(QStringLiteral("ID: ") + *s.studentId, row, 8);
         id->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
         names->addWidget(id);
     }

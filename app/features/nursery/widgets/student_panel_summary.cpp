@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
@@ -29,8 +30,6 @@ constexpr int kTileHeight = 70;
 constexpr int kNameLine = 23;
 constexpr int kPhoneLine = 22;
 constexpr int kCaptionLine = 18;
-constexpr char16_t kAttendanceIcon = 0xe5ca;  // check
-constexpr char16_t kBalanceIcon = 0xe850;     // wallet
 
 QFont sizedFont(QFont f, int points, QFont::Weight weight = QFont::Normal)
 {
@@ -241,10 +240,10 @@ void StudentPanelSummary::paintEvent(QPaintEvent* event)
     if (content_.primary && due(g.primary)) paintParent(p, placed(g.primary), *content_.primary);
     if (content_.secondary && due(g.secondary)) paintParent(p, placed(g.secondary), *content_.secondary);
     if (due(g.attendance))
-        paintTile(p, placed(g.attendance), Region::attendance, content_.attendanceCaption, kAttendanceIcon,
+        paintTile(p, placed(g.attendance), Region::attendance, content_.attendanceCaption, school_icon::check,
                   content_.attendanceValue);
     if (content_.balanceCaption && due(g.balance))
-        paintTile(p, placed(g.balance), Region::balance, *content_.balanceCaption, kBalanceIcon, content_.balanceValue);
+        paintTile(p, placed(g.balance), Region::balance, *content_.balanceCaption, school_icon::wallet, content_.balanceValue);
     if (!dirty.contains(rect())) return;
     // Lines a whole paint did not draw are gone from the panel.
     for (auto it = lines_.begin(); it != lines_.end();) {

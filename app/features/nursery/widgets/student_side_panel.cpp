@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/features/nursery/widgets/panel_text.h"
 
 #include "app/features/contacts/services/note_attachments.h"
 #include "app/features/nursery/widgets/student_panel_summary.h"
@@ -60,17 +61,6 @@ private:
     static constexpr std::size_t kKept = 4;
     mutable std::vector<std::pair<Key, int>> cached_;
 };
-
-QLabel* panelLabel(const QString& text, QWidget* parent, int pointSize = 10, bool bold = false)
-{
-    auto* l = new PanelLabel(text, parent);
-    QFont f = l->font();
-    f.setPointSize(pointSize);
-    if (bold) f.setWeight(QFont::DemiBold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    return l;
-}
 
 // The panel's card: a rounded outline painted here. A style sheet of its own
 // on each card made every widget inside it resolve its style again.
@@ -291,9 +281,9 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
     auto* notesIcon = new QLabel(c);
     notesIcon->setPixmap(MaterialIcons::pixmap(0xe06f, theme.scheme.primary, 18, devicePixelRatioF()));  // note
     header->addWidget(notesIcon);
-    notesTitle_ = panelLabel(QString(), c, 11, true);
+    notesTitle_ = panelText<PanelLabel>(QString(), c, 11, true);
     header->addWidget(notesTitle_);
-    notesCount_ = panelLabel(QString(), c, 8, true);
+    notesCount_ = panelText<PanelLabel>(QString(), c, 8, true);
     notesCount_->setObjectName(QStringLiteral("notesCountBadge"));
     notesCount_->setAlignment(Qt::AlignCenter);
     notesCount_->setMinimumWidth(18);
@@ -309,7 +299,7 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
     connect(addNote_, &QPushButton::clicked, this, &StudentSidePanel::addNoteRequested);
     header->addWidget(addNote_);
     col->addLayout(header);
-    noNotes_ = panelLabel(QString(), c, 9);
+    noNotes_ = panelText<PanelLabel>(QString(), c, 9);
     col->addWidget(noNotes_);
     for (NoteSlot& slot : notes_) {
         slot.item = new QWidget(c);
@@ -322,7 +312,7 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
             auto* picture = new QLabel(slot.item);
             picture->setPixmap(MaterialIcons::pixmap(icon, muted, 12, devicePixelRatioF()));
             meta->addWidget(picture);
-            QLabel* label = panelLabel(QString(), slot.item, 8);
+            QLabel* label = panelText<PanelLabel>(QString(), slot.item, 8);
             label->setWordWrap(false);
             meta->addWidget(label);
             return label;
@@ -332,7 +322,7 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
         slot.time = metaPart(0xe192);  // clock
         meta->addStretch();
         item->addLayout(meta);
-        slot.text = panelLabel(QString(), slot.item, 10);
+        slot.text = panelText<PanelLabel>(QString(), slot.item, 10);
         slot.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         slot.text->setMaximumHeight(slot.text->fontMetrics().lineSpacing() * 2 + 4);
         item->addWidget(slot.text);
@@ -466,10 +456,10 @@ void StudentSidePanel::rebuildStatement()
     back->setToolTip(inProgramLanguage("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &StudentSidePanel::statementClosed);
     header->addWidget(back);
-    auto* name = panelLabel(studentFullName(data_.student), body, 12, true);
+    auto* name = panelText<PanelLabel>(studentFullName(data_.student), body, 12, true);
     name->setWordWrap(false);
     header->addWidget(name, 1);
-    QLabel* balance = panelLabel(inProgramLanguage("Balance", "الرصيد") + QStringLiteral(": ") +
+    QLabel* balance = panelText<PanelLabel>(inProgramLanguage("Balance", "الرصيد") + QStringLiteral(": ") +
                                      (data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd)),
                                  body, 9, true);
     balance->setObjectName(QStringLiteral("statementBalance"));
@@ -485,7 +475,7 @@ void StudentSidePanel::rebuildStatement()
     const auto& direct = data_.statement.direct;
     const auto& subs = data_.statement.subscription;
     if (direct.empty() && subs.empty()) {
-        auto* none = panelLabel(inProgramLanguage("No orders found", "لم يتم العثور على طلبات"),
+        auto* none = panelText<PanelLabel>(inProgramLanguage("No orders found", "لم يتم العثور على طلبات"),
                            body, 11);
         none->setAlignment(Qt::AlignCenter);
         col->addStretch();
@@ -507,7 +497,7 @@ void StudentSidePanel::rebuildStatement()
             auto* mark = new QLabel(bar);
             mark->setPixmap(MaterialIcons::pixmap(icon, colour, 18, devicePixelRatioF()));
             line->addWidget(mark);
-            QLabel* caption = panelLabel(title, bar, 10, true);
+            QLabel* caption = panelText<PanelLabel>(title, bar, 10, true);
             caption->setStyleSheet(QStringLiteral("color: %1;").arg(readableTone(colour, toneOver(wash, theme.scheme.surface)).name()));
             line->addWidget(caption, 1);
             auto* count = new QLabel(QString::number(docs.size()), bar);
@@ -541,13 +531,13 @@ QWidget* StudentSidePanel::documentCard(const Invoice& d, int position)
     auto* row = new QHBoxLayout(b);
     auto* text = new QVBoxLayout;
     // The kind by its name, not the stored key ("POS Order", not "posOrder").
-    text->addWidget(panelLabel(QStringLiteral("#%1  %2").arg(d.id.value_or(0)).arg(orderTypeLabel(parseStoredOrderType(d.rawOrderType))),
+    text->addWidget(panelText<PanelLabel>(QStringLiteral("#%1  %2").arg(d.id.value_or(0)).arg(orderTypeLabel(parseStoredOrderType(d.rawOrderType))),
                                b, 10, true));
-    text->addWidget(panelLabel(d.date.toLocalTime().toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(" \u2022 ") +
+    text->addWidget(panelText<PanelLabel>(d.date.toLocalTime().toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(" \u2022 ") +
                               paymentStatusName(d.paymentStatus).toUpper(),
                           b, 8));
     row->addLayout(text, 1);
-    row->addWidget(panelLabel(CurrencyService::formatCurrency(d.historicalMainCurrency,
+    row->addWidget(panelText<PanelLabel>(CurrencyService::formatCurrency(d.historicalMainCurrency,
                                                          StudentBalanceService::outstandingAmount(d)),
                          b, 11, true));
     b->setMinimumHeight(56);

@@ -1,4 +1,7 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
+#include "app/features/nursery/widgets/meter_bar.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/l10n/app_localizations.h"
@@ -20,15 +23,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kSchedule = 0xe8b5;
-constexpr char16_t kLogin = 0xea77;
-constexpr char16_t kLogout = 0xe9ba;
-constexpr char16_t kCancel = 0xe5c9;
-constexpr char16_t kCalendar = 0xe916;
-constexpr char16_t kPersonRemove = 0xef66;
-constexpr char16_t kPerson = 0xe7fd;
-constexpr char16_t kGroup = 0xe7ef;
-
 // The first letter of the status word in the card's language (حاضر, غائب, متأخر on an Arabic card).
 QString statusLetter(const std::optional<AttendanceRecord>& record, bool english)
 {
@@ -43,8 +37,8 @@ char16_t statusIcon(const std::optional<AttendanceRecord>& record)
 {
     if (!record) return MaterialIcons::helpOutline;
     if (record->status == QLatin1String("present")) return MaterialIcons::checkCircle;
-    if (record->status == QLatin1String("absent")) return kCancel;
-    if (record->status == QLatin1String("late")) return kSchedule;
+    if (record->status == QLatin1String("absent")) return school_icon::cancel;
+    if (record->status == QLatin1String("late")) return school_icon::schedule;
     return MaterialIcons::helpOutline;
 }
 
@@ -75,16 +69,8 @@ SessionUsageIndicator::SessionUsageIndicator(const SessionUsageInfo& usage, QWid
         row->addWidget(remaining);
     }
     column->addLayout(row);
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("usageBar"));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setRange(0, 100);
-    bar->setValue(static_cast<int>(std::clamp(usage.usagePercent, 0.0, 100.0)));
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                           .arg(appColors().border.name(), color.name()));
-    column->addWidget(bar);
+    column->addWidget(meterBar(this, "usageBar", 6, 100, static_cast<int>(std::clamp(usage.usagePercent, 0.0, 100.0)),
+                               appColors().border, color, 3));
 }
 
 QColor SessionUsageIndicator::statusColor(SessionStatus status)
@@ -155,8 +141,7 @@ QWidget* SubjectAttendanceCard::buildBadge()
     badge->setStyleSheet(QStringLiteral("#statusBadge { background: %1; border-radius: 8px; }").arg(tintOf(color, 38)));
     auto* column = new QVBoxLayout(badge);
     column->setContentsMargins(2, 4, 2, 4);
-    auto* icon = new QLabel(badge);
-    icon->setPixmap(MaterialIcons::pixmap(statusIcon(data_.record), color, 22));
+    auto* icon = glyphLabel(badge, statusIcon(data_.record), color, 22);
     icon->setAlignment(Qt::AlignCenter);
     auto* letter = new QLabel(statusLetter(data_.record, data_.english), badge);
     letter->setObjectName(QStringLiteral("statusLetter"));
@@ -225,7 +210,7 @@ QWidget* SubjectAttendanceCard::buildChips()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     const bool group = data_.subject.type == SubjectType::group;
-    row->addWidget(chip(box, "kindChip", group ? kGroup : kPerson, group ? pick("Group", "مجموعة") : pick("Individual", "فردي"),
+    row->addWidget(chip(box, "kindChip", group ? school_icon::group : school_icon::person, group ? pick("Group", "مجموعة") : pick("Individual", "فردي"),
                         AppTheme::current().scheme.onSurface, colors.surfaceContainer));
     if (data_.record) {
         const QColor color = statusColor(data_.record);
@@ -267,23 +252,23 @@ QWidget* SubjectAttendanceCard::buildButtons()
     const bool checkedIn = data_.record && data_.record->checkInTime;
     const bool checkedOut = data_.record && data_.record->checkOutTime;
     if (!checkedIn) {
-        auto* in = actionButton("checkIn", kLogin, colors.success, pick("Check In", "تسجيل حضور"), data_.isEnabled);
+        auto* in = actionButton("checkIn", school_icon::login, colors.success, pick("Check In", "تسجيل حضور"), data_.isEnabled);
         connect(in, &QToolButton::clicked, this, &SubjectAttendanceCard::checkInRequested);
         row->addWidget(in);
-        auto* absent = actionButton("markAbsent", kCancel, colors.error, pick("Mark Absent", "تسجيل غياب"), data_.isEnabled);
+        auto* absent = actionButton("markAbsent", school_icon::cancel, colors.error, pick("Mark Absent", "تسجيل غياب"), data_.isEnabled);
         connect(absent, &QToolButton::clicked, this, &SubjectAttendanceCard::markAbsentRequested);
         row->addWidget(absent);
     } else if (!checkedOut) {
         // Offered whether check-out is required or optional: optional means the user may, not that nobody can.
-        auto* out = actionButton("checkOut", kLogout, data_.requiresCheckout ? colors.warning : colors.info,
+        auto* out = actionButton("checkOut", school_icon::logout, data_.requiresCheckout ? colors.warning : colors.info,
                                  pick("Check Out", "تسجيل خروج"), data_.isEnabled);
         connect(out, &QToolButton::clicked, this, &SubjectAttendanceCard::checkOutRequested);
         row->addWidget(out);
     }
-    auto* start = actionButton("editStartingDate", kCalendar, colors.info, pick("Edit starting date", "تعديل تاريخ البدء"), true);
+    auto* start = actionButton("editStartingDate", school_icon::dateRange, colors.info, pick("Edit starting date", "تعديل تاريخ البدء"), true);
     connect(start, &QToolButton::clicked, this, &SubjectAttendanceCard::editStartingDateRequested);
     row->addWidget(start);
-    auto* remove = actionButton("remove", kPersonRemove, colors.neutral, pick("Remove from event", "إزالة من الفعالية"), true);
+    auto* remove = actionButton("remove", school_icon::personRemove, colors.neutral, pick("Remove from event", "إزالة من الفعالية"), true);
     connect(remove, &QToolButton::clicked, this, &SubjectAttendanceCard::removeRequested);
     row->addWidget(remove);
     return box;

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/time_field.h"
+#include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/theme/app_theme.h"
 #include "app/utils/search_text.h"
@@ -18,9 +19,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr char16_t kStepUp = 0xe5ce;    // expand_less
-constexpr char16_t kStepDown = 0xe5cf;  // expand_more
 
 // Takes digits and a colon typed over the whole selected text as one time,
 // shown as it grows; any other key, or leaving the box, ends it.
@@ -125,7 +123,7 @@ QWidget* TimeField::withArrows(QTimeEdit* edit, QWidget* parent)
     row->addWidget(edit);
     auto* arrows = new QVBoxLayout;
     arrows->setSpacing(0);
-    for (const auto& [icon, step, name] : {std::tuple{kStepUp, 1, "stepUp"}, std::tuple{kStepDown, -1, "stepDown"}}) {
+    for (const auto& [icon, step, name] : {std::tuple{school_icon::expandLess, 1, "stepUp"}, std::tuple{school_icon::expandMore, -1, "stepDown"}}) {
         auto* button = new QToolButton(box);
         button->setObjectName(QLatin1String(name));
         button->setAutoRaise(true);

@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/time_picker_field.h"
+#include "app/features/nursery/widgets/dialog_parts.h"
+#include "app/features/nursery/widgets/school_icons.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/features/nursery/models/time_constraint.h"
@@ -17,10 +19,6 @@ namespace orvo {
 
 namespace {
 
-constexpr char16_t kClockIcon = 0xe8b5;
-constexpr char16_t kArrowUp = 0xe316;
-constexpr char16_t kArrowDown = 0xe313;
-
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
@@ -33,8 +31,7 @@ TimePickerField::TimePickerField(const QString& label, std::function<void(const 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kClockIcon, appColors().textSecondary, 18));
+    auto* icon = glyphLabel(this, school_icon::schedule, appColors().textSecondary, 18);
     auto* title = new QLabel(label, this);
     TextLook::apply(title, 13, QFont::DemiBold, appColors().textStrong);
     shown_ = new QLabel(this);
@@ -81,13 +78,13 @@ QWidget* TimePickerField::buildWheel(int wheel, int bound)
         if (wheel == 0) report(next, time_ ? time_->minute() : 0);
         else report(time_ ? time_->hour() : 0, next);
     };
-    up_[wheel] = arrow(kArrowUp);
+    up_[wheel] = arrow(school_icon::keyboardArrowUp);
     auto* input = new InlineTimeInput(bound, [this, wheel](int n) {
         if (wheel == 0) report(n, time_ ? time_->minute() : 0);
         else report(time_ ? time_->hour() : 0, n);
     }, box);
     column->addWidget(input, 0, Qt::AlignHCenter);
-    down_[wheel] = arrow(kArrowDown);
+    down_[wheel] = arrow(school_icon::keyboardArrowDown);
     input->setAccessibleName(wheel == 0 ? inProgramLanguage("Hour", "الساعة") : inProgramLanguage("Minute", "الدقيقة"));
     up_[wheel]->setToolTip(wheel == 0 ? inProgramLanguage("Next hour", "الساعة التالية")
                                       : inProgramLanguage("Next minute", "الدقيقة التالية"));
