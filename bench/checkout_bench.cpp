@@ -37,7 +37,7 @@ struct CheckoutFixture {
         drafts = std::make_unique<DraftCartService>(till.db->connection().path());
         tabs = std::make_unique<CartTabs>(*drafts);
         awaitFuture(tabs->restoreDrafts({}, {}));
-        completion = std::make_unique<OrderCompletionService>(*till.db, *tabs);
+        completion = std::make_unique<OrderCompletionService>(*till.db, *tabs, nullptr);
         host.resize(1200, 800);
         host.show();
     }

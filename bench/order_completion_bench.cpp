@@ -34,7 +34,7 @@ void BM_CompleteOrderOf30Lines(benchmark::State& state)
     DraftCartService drafts(f.db->connection().path());
     CartTabs tabs(drafts);
     awaitFuture(tabs.restoreDrafts({}, {}));
-    OrderCompletionService completion(*f.db, tabs);
+    OrderCompletionService completion(*f.db, tabs, nullptr);
     CompletionRequest request;
     request.orderNumber = QStringLiteral("001");
     for (auto _ : state) {

@@ -72,7 +72,7 @@ void BM_TablesScreenReload(benchmark::State& state)
 {
     Restaurant& r = restaurant();
     TablesSelection selection;
-    TablesManagementController controller(*r.db, selection);
+    TablesManagementController controller(*r.db, selection, RestaurantTableSettingsService::instance());
     for (auto _ : state) {
         controller.load();
         benchmark::DoNotOptimize(controller.plan().openOrderByTable.size());

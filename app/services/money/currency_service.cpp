@@ -1,6 +1,6 @@
 #include "app/services/money/currency_service.h"
 
-#include "app/services/money/money_settings_loader.h"
+#include "app/services/money/settings_row_reader.h"
 #include "app/data/tables/settings_tables.h"
 
 #include <cmath>
@@ -24,12 +24,12 @@ double roundHalfAway(double value)
 
 void CurrencyService::initialize()
 {
-    MoneySettingsLoader::onSignedInFile(&CurrencyService::initialize, QStringLiteral("Error loading currency settings"));
+    SettingsRowReader::onSignedInFile(&CurrencyService::initialize, QStringLiteral("Error loading currency settings"));
 }
 
 void CurrencyService::initialize(AppDatabase& db)
 {
-    MoneySettingsLoader::withFirstRow(db, QStringLiteral("Error loading currency settings"), [](const db::Setting& row) {
+    SettingsRowReader::withFirstRow(db, QStringLiteral("Error loading currency settings"), [](const db::Setting& row) {
         MoneySettings::update([&](MoneySettings& m) { readRow(row, m); });
     });
 }

@@ -1,6 +1,5 @@
 #include "app/services/money/money_settings_loader.h"
 
-#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/models/money_settings.h"
@@ -18,26 +17,6 @@ void MoneySettingsLoader::load(AppDatabase& db)
         TaxService::readRow(rows.front(), values);
     }
     MoneySettings::load(values);
-}
-
-void MoneySettingsLoader::withFirstRow(AppDatabase& db, const QString& failure,
-                                       const std::function<void(const db::Setting&)>& apply)
-{
-    try {
-        const auto rows = SettingsQueries(db).getSettings();
-        if (!rows.empty()) apply(rows.front());
-    } catch (const std::exception& error) {
-        AppLogger::e(failure, error);
-    }
-}
-
-void MoneySettingsLoader::onSignedInFile(void (*initialize)(AppDatabase&), const QString& failure)
-{
-    try {
-        initialize(AppDatabase::getInstance());
-    } catch (const std::exception& error) {
-        AppLogger::e(failure, error);  // nobody signed in
-    }
 }
 
 }  // namespace orvo

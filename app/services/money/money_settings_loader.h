@@ -5,30 +5,14 @@
 // UI thread (a short read on the open file).
 #pragma once
 
-#include <QString>
-
-#include <functional>
-
 namespace orvo {
 
 class AppDatabase;
-namespace db {
-struct Setting;
-}
 
 class MoneySettingsLoader {
 public:
     // Throws on a read failure or without a session, leaving the settings not loaded.
     static void load(AppDatabase& db);
-
-    // The till's own loads share these: `apply` gets the first settings row
-    // (no row: it is not called); a failure is logged with `failure` and
-    // changes nothing more.
-    static void withFirstRow(AppDatabase& db, const QString& failure,
-                             const std::function<void(const db::Setting&)>& apply);
-    // Runs `initialize` on the signed-in user's file; nobody signed in is
-    // logged with `failure`.
-    static void onSignedInFile(void (*initialize)(AppDatabase&), const QString& failure);
 };
 
 }  // namespace orvo

@@ -1,13 +1,13 @@
 #include "app/services/money/pos_display_settings.h"
 
 #include "app/data/tables/settings_tables.h"
-#include "app/services/money/money_settings_loader.h"
+#include "app/services/money/settings_row_reader.h"
 
 namespace orvo {
 
 void PosDisplaySettings::initialize()
 {
-    MoneySettingsLoader::onSignedInFile(&PosDisplaySettings::initialize,
+    SettingsRowReader::onSignedInFile(&PosDisplaySettings::initialize,
                                         QStringLiteral("Error loading POS display settings"));
 }
 
@@ -23,7 +23,7 @@ void PosDisplaySettings::initialize(AppDatabase& db)
         showStockInGrid = r.showStockInGrid.value_or(true);
         slimCartStyle = r.slimCartStyle.value_or(false);
     };
-    MoneySettingsLoader::withFirstRow(db, QStringLiteral("Error loading POS display settings"), read);
+    SettingsRowReader::withFirstRow(db, QStringLiteral("Error loading POS display settings"), read);
 }
 
 }  // namespace orvo

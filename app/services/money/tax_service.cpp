@@ -1,6 +1,6 @@
 #include "app/services/money/tax_service.h"
 
-#include "app/services/money/money_settings_loader.h"
+#include "app/services/money/settings_row_reader.h"
 #include "app/models/money_settings.h"
 #include "app/data/tables/settings_tables.h"
 
@@ -8,12 +8,12 @@ namespace orvo {
 
 void TaxService::initialize()
 {
-    MoneySettingsLoader::onSignedInFile(&TaxService::initialize, QStringLiteral("Error loading tax settings"));
+    SettingsRowReader::onSignedInFile(&TaxService::initialize, QStringLiteral("Error loading tax settings"));
 }
 
 void TaxService::initialize(AppDatabase& db)
 {
-    MoneySettingsLoader::withFirstRow(db, QStringLiteral("Error loading tax settings"), [](const db::Setting& row) {
+    SettingsRowReader::withFirstRow(db, QStringLiteral("Error loading tax settings"), [](const db::Setting& row) {
         MoneySettings::update([&](MoneySettings& m) { readRow(row, m); });
     });
 }
