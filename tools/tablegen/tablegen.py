@@ -43,9 +43,11 @@ def synced_shape(name, *, columns, indexes=(), autoincrement=False, created=True
     key = Column("id", INTEGER, "PRIMARY KEY AUTOINCREMENT") if autoincrement else Column("id", TEXT)
     head = [key, Column("remote_id", INTEGER, null=True)]
     first = [f"CREATE INDEX idx_{name}_remote_id ON {name} (remote_id)"] if remote_id_index else []
+    # A bare column name stands for the usual one-column index idx_<table>_<column>.
+    given = [i if i.startswith("CREATE ") else f"CREATE INDEX idx_{name}_{i} ON {name} ({i})" for i in indexes]
     last = [f"CREATE INDEX idx_{name}_{i} ON {name} ({SYNC_INDEX_COLUMNS[i]})" for i in sync_indexes]
     return dict(table_options, columns=[*head, *columns, *sync_columns(created=created)],
-                indexes=[*first, *indexes, *last])
+                indexes=[*first, *given, *last])
 
 
 def load_schema(path):
