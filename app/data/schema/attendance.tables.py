@@ -20,8 +20,8 @@ synced_table(
         col("checked_out_by", TEXT, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_student_attendance_student_id ON student_attendance (student_id)",
-        "CREATE INDEX idx_student_attendance_attendance_date ON student_attendance (attendance_date)",
+        "student_id",
+        "attendance_date",
         "CREATE INDEX idx_student_attendance_student_date ON student_attendance (student_id, attendance_date)",
     ],
     remote_id_index=False,
@@ -80,13 +80,7 @@ synced_table(
         col("student_group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
         col("subscription_id", INTEGER, "REFERENCES subscriptions (id)", null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_attendance_subjects_subject_type ON attendance_subjects (subject_type)",
-        "CREATE INDEX idx_attendance_subjects_individual_contact_id ON attendance_subjects (individual_contact_id)",
-        "CREATE INDEX idx_attendance_subjects_group_id ON attendance_subjects (group_id)",
-        "CREATE INDEX idx_attendance_subjects_student_group_id ON attendance_subjects (student_group_id)",
-        "CREATE INDEX idx_attendance_subjects_subscription_id ON attendance_subjects (subscription_id)",
-    ],
+    indexes=["subject_type", "individual_contact_id", "group_id", "student_group_id", "subscription_id"],
     sync_indexes=["is_pushed"],
 )
 
@@ -102,10 +96,7 @@ synced_table(
         col("subject_id", INTEGER, "REFERENCES attendance_subjects (id)"),
         col("starting_date", DATETIME, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_event_subject_links_event_id ON event_subject_links (event_id)",
-        "CREATE INDEX idx_event_subject_links_subject_id ON event_subject_links (subject_id)",
-    ],
+    indexes=["event_id", "subject_id"],
     sync_indexes=["is_pushed"],
 )
 
@@ -126,11 +117,7 @@ synced_table(
         col("checked_out_by", TEXT, null=True),
         col("is_bonus_session", BOOL, default=False),
     ],
-    indexes=[
-        "CREATE INDEX idx_attendance_records_event_id ON attendance_records (event_id)",
-        "CREATE INDEX idx_attendance_records_subject_id ON attendance_records (subject_id)",
-        "CREATE INDEX idx_attendance_records_attendance_date ON attendance_records (attendance_date)",
-    ],
+    indexes=["event_id", "subject_id", "attendance_date"],
     sync_indexes=["is_pushed"],
 )
 
@@ -150,11 +137,7 @@ synced_table(
         col("minimum_count_threshold", INTEGER, null=True),
         col("apply_to_recurring_instances", BOOL, default=False),
     ],
-    indexes=[
-        "CREATE INDEX idx_event_group_settings_event_id ON event_group_settings (event_id)",
-        "CREATE INDEX idx_event_group_settings_group_id ON event_group_settings (group_id)",
-        "CREATE INDEX idx_event_group_settings_student_group_id ON event_group_settings (student_group_id)",
-    ],
+    indexes=["event_id", "group_id", "student_group_id"],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
@@ -179,12 +162,7 @@ synced_table(
         col("meets_threshold", BOOL, null=True),
         col("notes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_group_attendance_stats_event_id ON group_attendance_stats (event_id)",
-        "CREATE INDEX idx_group_attendance_stats_attendance_date ON group_attendance_stats (attendance_date)",
-        "CREATE INDEX idx_group_attendance_stats_group_id ON group_attendance_stats (group_id)",
-        "CREATE INDEX idx_group_attendance_stats_student_group_id ON group_attendance_stats (student_group_id)",
-    ],
+    indexes=["event_id", "attendance_date", "group_id", "student_group_id"],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
@@ -210,12 +188,7 @@ synced_table(
         col("acknowledged", BOOL, default=False),
         col("acknowledged_at", DATETIME, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_group_attendance_alerts_group_stats_id ON group_attendance_alerts (group_stats_id)",
-        "CREATE INDEX idx_group_attendance_alerts_event_id ON group_attendance_alerts (event_id)",
-        "CREATE INDEX idx_group_attendance_alerts_group_id ON group_attendance_alerts (group_id)",
-        "CREATE INDEX idx_group_attendance_alerts_student_group_id ON group_attendance_alerts (student_group_id)",
-    ],
+    indexes=["group_stats_id", "event_id", "group_id", "student_group_id"],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
@@ -243,10 +216,6 @@ synced_table(
         col("worst_attendance_rate", REAL),
         col("worst_attendance_date", DATETIME, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_group_attendance_aggregates_group_id ON group_attendance_aggregates (group_id)",
-        "CREATE INDEX idx_group_attendance_aggregates_student_group_id ON group_attendance_aggregates (student_group_id)",
-        "CREATE INDEX idx_group_attendance_aggregates_event_id ON group_attendance_aggregates (event_id)",
-    ],
+    indexes=["group_id", "student_group_id", "event_id"],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )

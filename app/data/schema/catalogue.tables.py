@@ -128,10 +128,10 @@ synced_table(
     ],
     unique_keys=[["product_id", "period_value", "period_unit", "price_list", "session_limit"]],
     indexes=[
-        "CREATE INDEX idx_recurring_prices_product_id ON recurring_prices (product_id)",
+        "product_id",
         "CREATE INDEX idx_recurring_prices_period ON recurring_prices (period_value, period_unit)",
-        "CREATE INDEX idx_recurring_prices_price_list ON recurring_prices (price_list)",
-        "CREATE INDEX idx_recurring_prices_is_active ON recurring_prices (is_active)",
+        "price_list",
+        "is_active",
     ],
     remote_id_index=False,
 )
@@ -159,14 +159,7 @@ synced_table(
         col("student_id", INTEGER, "REFERENCES students (id)", null=True),
         col("session_limit_override", INTEGER, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_subscriptions_customer_id ON subscriptions (customer_id)",
-        "CREATE INDEX idx_subscriptions_product_id ON subscriptions (product_id)",
-        "CREATE INDEX idx_subscriptions_student_id ON subscriptions (student_id)",
-        "CREATE INDEX idx_subscriptions_recurring_price_id ON subscriptions (recurring_price_id)",
-        "CREATE INDEX idx_subscriptions_is_active ON subscriptions (is_active)",
-        "CREATE INDEX idx_subscriptions_next_invoice_date ON subscriptions (next_invoice_date)",
-    ],
+    indexes=["customer_id", "product_id", "student_id", "recurring_price_id", "is_active", "next_invoice_date"],
     remote_id_index=False,
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )

@@ -40,10 +40,10 @@ synced_table(
         col("department_id", TEXT, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_employees_contact_id ON employees (contact_id)",
+        "contact_id",
         "CREATE UNIQUE INDEX idx_employees_employee_number ON employees (employee_number) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_employees_employment_status ON employees (employment_status)",
-        "CREATE INDEX idx_employees_department_id ON employees (department_id)",
+        "employment_status",
+        "department_id",
     ],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
@@ -109,10 +109,10 @@ synced_table(
     ],
     indexes=[
         "CREATE UNIQUE INDEX idx_positions_position_code ON positions (position_code) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_positions_job_id ON positions (job_id)",
-        "CREATE INDEX idx_positions_department_id ON positions (department_id)",
-        "CREATE INDEX idx_positions_current_employee_id ON positions (current_employee_id)",
-        "CREATE INDEX idx_positions_status ON positions (status)",
+        "job_id",
+        "department_id",
+        "current_employee_id",
+        "status",
     ],
 )
 
@@ -129,11 +129,7 @@ synced_table(
         col("effective_date", DATETIME),
         col("end_date", DATETIME, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_managers_employee_id ON employee_managers (employee_id)",
-        "CREATE INDEX idx_employee_managers_manager_id ON employee_managers (manager_id)",
-        "CREATE INDEX idx_employee_managers_is_primary ON employee_managers (is_primary)",
-    ],
+    indexes=["employee_id", "manager_id", "is_primary"],
 )
 
 # Job history rows are never soft-deleted here; deleted_at is what the sync
@@ -152,10 +148,7 @@ synced_table(
         col("effective_date", DATETIME),
         col("end_date", DATETIME, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_job_history_employee_id ON employee_job_history (employee_id)",
-        "CREATE INDEX idx_employee_job_history_effective_date ON employee_job_history (effective_date)",
-    ],
+    indexes=["employee_id", "effective_date"],
     sync_indexes=["is_pushed"],
 )
 
@@ -172,10 +165,7 @@ synced_table(
         col("end_date", DATETIME, null=True),
         col("change_reason", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_salary_history_employee_id ON employee_salary_history (employee_id)",
-        "CREATE INDEX idx_employee_salary_history_effective_date ON employee_salary_history (effective_date)",
-    ],
+    indexes=["employee_id", "effective_date"],
     sync_indexes=["is_pushed"],
 )
 
@@ -190,10 +180,6 @@ synced_table(
         col("payload", TEXT, null=True),
         col("user_id", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_hr_events_employee_id ON hr_events (employee_id)",
-        "CREATE INDEX idx_hr_events_event_type ON hr_events (event_type)",
-        "CREATE INDEX idx_hr_events_timestamp ON hr_events (timestamp)",
-    ],
+    indexes=["employee_id", "event_type", "timestamp"],
     sync_indexes=["is_pushed"],
 )

@@ -26,11 +26,7 @@ synced_table(
         col("end_date", DATETIME),
         col("progress_notes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_goals_employee_id ON goals (employee_id)",
-        "CREATE INDEX idx_goals_review_cycle_id ON goals (review_cycle_id)",
-        "CREATE INDEX idx_goals_status ON goals (status)",
-    ],
+    indexes=["employee_id", "review_cycle_id", "status"],
 )
 
 synced_table(
@@ -49,10 +45,7 @@ synced_table(
         col("description", TEXT, null=True),
         col("competencies", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_review_cycles_name ON review_cycles (name)",
-        "CREATE INDEX idx_review_cycles_status ON review_cycles (status)",
-    ],
+    indexes=["name", "status"],
 )
 
 synced_table(
@@ -73,12 +66,7 @@ synced_table(
         col("development_areas", TEXT, null=True),
         col("action_items", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_reviews_employee_id ON reviews (employee_id)",
-        "CREATE INDEX idx_reviews_review_cycle_id ON reviews (review_cycle_id)",
-        "CREATE INDEX idx_reviews_reviewer_id ON reviews (reviewer_id)",
-        "CREATE INDEX idx_reviews_status ON reviews (status)",
-    ],
+    indexes=["employee_id", "review_cycle_id", "reviewer_id", "status"],
 )
 
 synced_table(
@@ -93,9 +81,7 @@ synced_table(
         col("comments", TEXT, null=True),
         col("evidence", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_review_ratings_review_id ON review_ratings (review_id)",
-    ],
+    indexes=["review_id"],
 )
 
 synced_table(
@@ -114,8 +100,8 @@ synced_table(
         col("is_public", BOOL, default=False),
     ],
     indexes=[
-        "CREATE INDEX idx_feedback_employee_id ON feedback (employee_id)",
-        "CREATE INDEX idx_feedback_giver_id ON feedback (giver_id)",
+        "employee_id",
+        "giver_id",
         "CREATE INDEX idx_feedback_type ON feedback (feedback_type)",
     ],
 )
@@ -135,8 +121,5 @@ synced_table(
         col("calibration_rules", TEXT, null=True),
         col("outcomes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_calibration_sessions_review_cycle_id ON calibration_sessions (review_cycle_id)",
-        "CREATE INDEX idx_calibration_sessions_status ON calibration_sessions (status)",
-    ],
+    indexes=["review_cycle_id", "status"],
 )

@@ -23,8 +23,8 @@ synced_table(
     indexes=[
         "CREATE UNIQUE INDEX idx_job_requisitions_number ON job_requisitions (requisition_number) "
         "WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_job_requisitions_position_id ON job_requisitions (position_id)",
-        "CREATE INDEX idx_job_requisitions_status ON job_requisitions (status)",
+        "position_id",
+        "status",
     ],
     sync_indexes=["is_pushed"],
 )
@@ -44,11 +44,7 @@ synced_table(
         col("notes", TEXT, null=True),
         col("resume_url", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_applications_requisition_id ON applications (requisition_id)",
-        "CREATE INDEX idx_applications_candidate_id ON applications (candidate_id)",
-        "CREATE INDEX idx_applications_stage ON applications (stage)",
-    ],
+    indexes=["requisition_id", "candidate_id", "stage"],
     sync_indexes=["is_pushed"],
 )
 
@@ -69,7 +65,7 @@ synced_table(
         col("completed_at", DATETIME, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_interviews_application_id ON interviews (application_id)",
+        "application_id",
         "CREATE INDEX idx_interviews_date ON interviews (scheduled_date)",
     ],
     sync_indexes=["is_pushed"],
@@ -92,10 +88,7 @@ synced_table(
         col("expires_at", DATETIME, null=True),
         col("notes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_offers_application_id ON offers (application_id)",
-        "CREATE INDEX idx_offers_status ON offers (status)",
-    ],
+    indexes=["application_id", "status"],
     sync_indexes=["is_pushed"],
 )
 
@@ -110,9 +103,7 @@ synced_table(
         col("description", TEXT, null=True),
         col("is_active", BOOL, default=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_onboarding_checklists_role ON onboarding_checklists (role)",
-    ],
+    indexes=["role"],
     sync_indexes=["is_pushed"],
 )
 
@@ -135,11 +126,7 @@ synced_table(
         col("notes", TEXT, null=True),
         col("sort_order", INTEGER, default=0),
     ],
-    indexes=[
-        "CREATE INDEX idx_onboarding_tasks_employee_id ON onboarding_tasks (employee_id)",
-        "CREATE INDEX idx_onboarding_tasks_checklist_id ON onboarding_tasks (checklist_id)",
-        "CREATE INDEX idx_onboarding_tasks_status ON onboarding_tasks (status)",
-    ],
+    indexes=["employee_id", "checklist_id", "status"],
     sync_indexes=["is_pushed"],
 )
 
@@ -161,7 +148,7 @@ synced_table(
         col("expiry_date", DATETIME, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_onboarding_documents_employee_id ON onboarding_documents (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_onboarding_documents_type ON onboarding_documents (document_type)",
     ],
     sync_indexes=["is_pushed"],

@@ -15,10 +15,7 @@ synced_table(
         col("description", TEXT, null=True),
         col("proficiency_levels", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_skills_name ON skills (name)",
-        "CREATE INDEX idx_skills_category ON skills (category)",
-    ],
+    indexes=["name", "category"],
 )
 
 # verified_by names an employee but carries no reference on purpose.
@@ -36,10 +33,7 @@ synced_table(
         col("verified_by", TEXT, null=True),
         col("evidence", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_skills_employee_id ON employee_skills (employee_id)",
-        "CREATE INDEX idx_employee_skills_skill_id ON employee_skills (skill_id)",
-    ],
+    indexes=["employee_id", "skill_id"],
 )
 
 synced_table(
@@ -58,9 +52,7 @@ synced_table(
         col("performance_rating", REAL, null=True),
         col("risk_factors", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_talent_profiles_employee_id ON talent_profiles (employee_id)",
-    ],
+    indexes=["employee_id"],
 )
 
 synced_table(
@@ -78,10 +70,7 @@ synced_table(
         col("target_date", DATETIME, null=True),
         col("notes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_succession_plans_position_id ON succession_plans (position_id)",
-        "CREATE INDEX idx_succession_plans_status ON succession_plans (status)",
-    ],
+    indexes=["position_id", "status"],
 )
 
 synced_table(
@@ -97,10 +86,7 @@ synced_table(
         col("typical_timeframe", TEXT, null=True),
         col("description", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_career_paths_from_job_id ON career_paths (from_job_id)",
-        "CREATE INDEX idx_career_paths_to_job_id ON career_paths (to_job_id)",
-    ],
+    indexes=["from_job_id", "to_job_id"],
 )
 
 # employee_ids holds the members as JSON text; it is passed through unchanged.
@@ -115,7 +101,5 @@ synced_table(
         col("criteria", TEXT, null=True),
         col("employee_ids", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_talent_pools_name ON talent_pools (name)",
-    ],
+    indexes=["name"],
 )

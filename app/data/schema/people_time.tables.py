@@ -19,7 +19,7 @@ synced_table(
     ],
     indexes=[
         "CREATE UNIQUE INDEX idx_leave_types_code ON leave_types (code) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_leave_types_is_active ON leave_types (is_active)",
+        "is_active",
     ],
     sync_indexes=["is_pushed"],
 )
@@ -40,12 +40,7 @@ synced_table(
         col("approved_at", DATETIME, null=True),
         col("approval_notes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_leave_requests_employee_id ON leave_requests (employee_id)",
-        "CREATE INDEX idx_leave_requests_leave_type_id ON leave_requests (leave_type_id)",
-        "CREATE INDEX idx_leave_requests_status ON leave_requests (status)",
-        "CREATE INDEX idx_leave_requests_start_date ON leave_requests (start_date)",
-    ],
+    indexes=["employee_id", "leave_type_id", "status", "start_date"],
     sync_indexes=["is_pushed"],
 )
 
@@ -66,10 +61,7 @@ synced_table(
         col("period_end_date", DATETIME, null=True),
     ],
     primary_key=["employee_id", "leave_type_id"],
-    indexes=[
-        "CREATE INDEX idx_leave_balances_employee_id ON leave_balances (employee_id)",
-        "CREATE INDEX idx_leave_balances_leave_type_id ON leave_balances (leave_type_id)",
-    ],
+    indexes=["employee_id", "leave_type_id"],
     sync_indexes=["is_pushed"],
 )
 
@@ -88,10 +80,7 @@ synced_table(
         col("is_active", BOOL, default=True),
         col("conditions", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_accrual_rules_leave_type_id ON accrual_rules (leave_type_id)",
-        "CREATE INDEX idx_accrual_rules_is_active ON accrual_rules (is_active)",
-    ],
+    indexes=["leave_type_id", "is_active"],
     sync_indexes=["is_pushed"],
 )
 
@@ -107,9 +96,7 @@ synced_table(
         col("description", TEXT, null=True),
         col("is_paid", BOOL, default=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_holidays_date ON holidays (date)",
-    ],
+    indexes=["date"],
     sync_indexes=["is_pushed"],
 )
 
@@ -127,9 +114,9 @@ synced_table(
         col("notes", TEXT, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_timesheets_employee_id ON timesheets (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_timesheets_week_start ON timesheets (week_start_date)",
-        "CREATE INDEX idx_timesheets_status ON timesheets (status)",
+        "status",
     ],
     sync_indexes=["is_pushed"],
 )
@@ -146,10 +133,7 @@ synced_table(
         col("pay_code", TEXT, null=True),
         col("notes", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_time_entries_timesheet_id ON time_entries (timesheet_id)",
-        "CREATE INDEX idx_time_entries_date ON time_entries (date)",
-    ],
+    indexes=["timesheet_id", "date"],
     sync_indexes=["is_pushed"],
 )
 
@@ -171,9 +155,9 @@ synced_table(
         col("confirmed_at", DATETIME, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_payroll_exports_employee_id ON payroll_exports (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_payroll_exports_pay_period ON payroll_exports (pay_period_start, pay_period_end)",
-        "CREATE INDEX idx_payroll_exports_status ON payroll_exports (status)",
+        "status",
     ],
     sync_indexes=["is_pushed"],
 )
@@ -197,7 +181,7 @@ synced_table(
         col("vendor_name", TEXT, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_payslips_employee_id ON payslips (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_payslips_pay_period ON payslips (pay_period_start, pay_period_end)",
     ],
     sync_indexes=["is_pushed"],
@@ -220,7 +204,7 @@ synced_table(
         col("end_date", DATETIME, null=True),
     ],
     indexes=[
-        "CREATE INDEX idx_benefits_eligibility_employee_id ON benefits_eligibility (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_benefits_eligibility_type ON benefits_eligibility (benefit_type)",
     ],
     sync_indexes=["is_pushed"],

@@ -15,10 +15,7 @@ synced_table(
         col("is_default", BOOL, default=False),
         col("group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_calendars_group_id ON calendars (group_id)",
-        "CREATE INDEX idx_calendars_is_default ON calendars (is_default)",
-    ],
+    indexes=["group_id", "is_default"],
     sync_indexes=["is_pushed"],
 )
 
@@ -84,10 +81,7 @@ synced_table(
         col("contact_id", TEXT, "REFERENCES contacts (id)"),
     ],
     unique_keys=[["task_id", "contact_id"]],
-    indexes=[
-        "CREATE INDEX idx_task_contacts_task_id ON task_contacts (task_id)",
-        "CREATE INDEX idx_task_contacts_contact_id ON task_contacts (contact_id)",
-    ],
+    indexes=["task_id", "contact_id"],
     sync_indexes=["is_pushed"],
 )
 
@@ -107,9 +101,6 @@ synced_table(
         col("notes", TEXT, null=True),
     ],
     primary_key=["id"],
-    indexes=[
-        "CREATE INDEX idx_expenses_expense_date_time ON expenses (expense_date_time)",
-        "CREATE INDEX idx_expenses_category ON expenses (category)",
-    ],
+    indexes=["expense_date_time", "category"],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )

@@ -205,13 +205,7 @@ synced_table(
         col("order_discount_percent", REAL, null=True, default=0.0),
         col("order_number", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_order_events_customer_id ON order_events (customer_id)",
-        "CREATE INDEX idx_order_events_event_date_time ON order_events (event_date_time)",
-        "CREATE INDEX idx_order_events_is_completed ON order_events (is_completed)",
-        "CREATE INDEX idx_order_events_is_cancelled ON order_events (is_cancelled)",
-        "CREATE INDEX idx_order_events_payment_status ON order_events (payment_status)",
-    ],
+    indexes=["customer_id", "event_date_time", "is_completed", "is_cancelled", "payment_status"],
     sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 

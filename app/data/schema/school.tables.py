@@ -17,9 +17,7 @@ synced_table(
         col("is_active", BOOL, default=True),
         col("image", BLOB, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_student_groups_is_active ON student_groups (is_active)",
-    ],
+    indexes=["is_active"],
     sync_indexes=["is_pushed"],
 )
 

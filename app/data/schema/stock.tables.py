@@ -20,10 +20,7 @@ synced_table(
         col("timezone", TEXT, null=True),
         col("custom_fields", TEXT, null=True),
     ],
-    indexes=[
-        "CREATE INDEX idx_warehouses_is_active ON warehouses (is_active)",
-        "CREATE INDEX idx_warehouses_is_default ON warehouses (is_default)",
-    ],
+    indexes=["is_active", "is_default"],
     remote_id_index=False,
     sync_indexes=["updated_at", "is_pushed", "sync_updated"],
 )
@@ -84,7 +81,7 @@ synced_table(
     indexes=[
         "CREATE INDEX idx_transfer_orders_source ON transfer_orders (source_warehouse_id)",
         "CREATE INDEX idx_transfer_orders_dest ON transfer_orders (destination_warehouse_id)",
-        "CREATE INDEX idx_transfer_orders_status ON transfer_orders (status)",
+        "status",
     ],
     remote_id_index=False,
 )
