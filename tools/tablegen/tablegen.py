@@ -9,7 +9,7 @@ import sys
 
 from cpp_database import gen_database, ordered_tables
 from cpp_tables import gen_header, gen_source
-from schema_model import BOOL, DATETIME, KINDS, NOW, Column, Database, SchemaError, Table, sql
+from schema_model import BOOL, DATETIME, INTEGER, KINDS, NOW, TEXT, Column, Database, SchemaError, Table, sql
 
 # ---------------------------------------------------------------- loading
 
@@ -24,14 +24,43 @@ def sync_columns(*, created=True):
     ]
 
 
+# The standard indexes a synchronised table may end with, by name.
+SYNC_INDEX_COLUMNS = {
+    "is_pushed": "is_pushed",
+    "updated_at": "updated_at",
+    "sync_updated": "updated_at, deleted_at",
+}
+
+
+def synced_shape(name, *, columns, indexes=(), autoincrement=False, created=True, remote_id_index=True,
+                 sync_indexes=("is_pushed", "sync_updated"), **table_options):
+    """The table() arguments of a synchronised table: the id and remote_id
+    head, the given columns, the bookkeeping tail; the remote_id index, the
+    given indexes, then the named standard ones."""
+    unknown = [i for i in sync_indexes if i not in SYNC_INDEX_COLUMNS]
+    if unknown:
+        raise SchemaError(f"table {name}: unknown sync index {unknown[0]!r}")
+    key = Column("id", INTEGER, "PRIMARY KEY AUTOINCREMENT") if autoincrement else Column("id", TEXT)
+    head = [key, Column("remote_id", INTEGER, null=True)]
+    first = [f"CREATE INDEX idx_{name}_remote_id ON {name} (remote_id)"] if remote_id_index else []
+    # A bare column name stands for the usual one-column index idx_<table>_<column>.
+    given = [i if i.startswith("CREATE ") else f"CREATE INDEX idx_{name}_{i} ON {name} ({i})" for i in indexes]
+    last = [f"CREATE INDEX idx_{name}_{i} ON {name} ({SYNC_INDEX_COLUMNS[i]})" for i in sync_indexes]
+    return dict(table_options, columns=[*head, *columns, *sync_columns(created=created)],
+                indexes=[*first, *given, *last])
+
+
 def load_schema(path):
     tables = []
 
     def table(name, **kwargs):
         tables.append(Table(name, source=path, **kwargs))
 
-    env = {"table": table, "col": Column, "sync_columns": sync_columns, "NOW": NOW, "sql": sql,
-           "__builtins__": __builtins__}
+    def synced_table(name, **kwargs):
+        table(name, **synced_shape(name, **kwargs))
+
+    env = {"table": table, "synced_table": synced_table, "col": Column, "sync_columns": sync_columns, "NOW": NOW,
+           "sql": sql, "__builtins__": __builtins__}
     env.update({k.name: k for k in KINDS})
     with open(path, encoding="utf-8") as f:
         code = compile(f.read(), path, "exec")

@@ -3,13 +3,13 @@
 # Declared in creation order: every referenced table comes first.
 
 # Local copy of the remote student attendance; no created_at.
-table(
+synced_table(
     "student_attendance",
     row="StudentAttendanceData",
     aliased=True,
+    autoincrement=True,
+    created=False,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("student_id", INTEGER, "REFERENCES students (id)"),
         col("attendance_date", DATETIME),
         col("check_in_time", DATETIME, null=True),
@@ -18,14 +18,14 @@ table(
         col("notes", TEXT, null=True),
         col("checked_in_by", TEXT, null=True),
         col("checked_out_by", TEXT, null=True),
-        *sync_columns(created=False),
     ],
     indexes=[
-        "CREATE INDEX idx_student_attendance_student_id ON student_attendance (student_id)",
-        "CREATE INDEX idx_student_attendance_attendance_date ON student_attendance (attendance_date)",
+        "student_id",
+        "attendance_date",
         "CREATE INDEX idx_student_attendance_student_date ON student_attendance (student_id, attendance_date)",
-        "CREATE INDEX idx_student_attendance_is_pushed ON student_attendance (is_pushed)",
     ],
+    remote_id_index=False,
+    sync_indexes=["is_pushed"],
 )
 
 # The default "one_time" is not one of the engine's type names; the engine
@@ -67,61 +67,45 @@ table(
 )
 
 # Every column has a default or accepts NULL: an insert needs no value.
-table(
+synced_table(
     "attendance_subjects",
     row="AttendanceSubject",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("subject_type", TEXT, default="individual"),
         col("individual_contact_id", TEXT, "REFERENCES contacts (id)", null=True),
         col("student_id", INTEGER, "REFERENCES students (id)", null=True),
         col("group_id", INTEGER, 'REFERENCES "groups" (id)', null=True),
         col("student_group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
         col("subscription_id", INTEGER, "REFERENCES subscriptions (id)", null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_attendance_subjects_remote_id ON attendance_subjects (remote_id)",
-        "CREATE INDEX idx_attendance_subjects_subject_type ON attendance_subjects (subject_type)",
-        "CREATE INDEX idx_attendance_subjects_individual_contact_id ON attendance_subjects (individual_contact_id)",
-        "CREATE INDEX idx_attendance_subjects_group_id ON attendance_subjects (group_id)",
-        "CREATE INDEX idx_attendance_subjects_student_group_id ON attendance_subjects (student_group_id)",
-        "CREATE INDEX idx_attendance_subjects_subscription_id ON attendance_subjects (subscription_id)",
-        "CREATE INDEX idx_attendance_subjects_is_pushed ON attendance_subjects (is_pushed)",
-    ],
+    indexes=["subject_type", "individual_contact_id", "group_id", "student_group_id", "subscription_id"],
+    sync_indexes=["is_pushed"],
 )
 
 # No unique key on (event_id, subject_id): one live link per pair is kept
 # by the writers.
-table(
+synced_table(
     "event_subject_links",
     row="EventSubjectLink",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("event_id", INTEGER, "REFERENCES attendance_events (id)"),
         col("subject_id", INTEGER, "REFERENCES attendance_subjects (id)"),
         col("starting_date", DATETIME, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_event_subject_links_remote_id ON event_subject_links (remote_id)",
-        "CREATE INDEX idx_event_subject_links_event_id ON event_subject_links (event_id)",
-        "CREATE INDEX idx_event_subject_links_subject_id ON event_subject_links (subject_id)",
-        "CREATE INDEX idx_event_subject_links_is_pushed ON event_subject_links (is_pushed)",
-    ],
+    indexes=["event_id", "subject_id"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "attendance_records",
     row="AttendanceRecord",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("event_id", INTEGER, "REFERENCES attendance_events (id)"),
         col("subject_id", INTEGER, "REFERENCES attendance_subjects (id)"),
         col("attendance_date", DATETIME),
@@ -132,26 +116,19 @@ table(
         col("checked_in_by", TEXT, null=True),
         col("checked_out_by", TEXT, null=True),
         col("is_bonus_session", BOOL, default=False),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_attendance_records_remote_id ON attendance_records (remote_id)",
-        "CREATE INDEX idx_attendance_records_event_id ON attendance_records (event_id)",
-        "CREATE INDEX idx_attendance_records_subject_id ON attendance_records (subject_id)",
-        "CREATE INDEX idx_attendance_records_attendance_date ON attendance_records (attendance_date)",
-        "CREATE INDEX idx_attendance_records_is_pushed ON attendance_records (is_pushed)",
-    ],
+    indexes=["event_id", "subject_id", "attendance_date"],
+    sync_indexes=["is_pushed"],
 )
 
 # Local only; a row names a contact group or a student group (the engine
 # gives one, the table does not insist).
-table(
+synced_table(
     "event_group_settings",
     row="EventGroupSetting",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("event_id", INTEGER, "REFERENCES attendance_events (id)"),
         col("group_id", INTEGER, 'REFERENCES "groups" (id)', null=True),
         col("student_group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
@@ -159,27 +136,18 @@ table(
         col("percentage_threshold", REAL, null=True),
         col("minimum_count_threshold", INTEGER, null=True),
         col("apply_to_recurring_instances", BOOL, default=False),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_event_group_settings_remote_id ON event_group_settings (remote_id)",
-        "CREATE INDEX idx_event_group_settings_event_id ON event_group_settings (event_id)",
-        "CREATE INDEX idx_event_group_settings_group_id ON event_group_settings (group_id)",
-        "CREATE INDEX idx_event_group_settings_student_group_id ON event_group_settings (student_group_id)",
-        "CREATE INDEX idx_event_group_settings_is_pushed ON event_group_settings (is_pushed)",
-        "CREATE INDEX idx_event_group_settings_updated_at ON event_group_settings (updated_at)",
-        "CREATE INDEX idx_event_group_settings_sync_updated ON event_group_settings (updated_at, deleted_at)",
-    ],
+    indexes=["event_id", "group_id", "student_group_id"],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
 # meets_threshold is NULL when the group has no threshold for the event.
-table(
+synced_table(
     "group_attendance_stats",
     row="GroupAttendanceStat",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("event_id", INTEGER, "REFERENCES attendance_events (id)"),
         col("attendance_date", DATETIME),
         col("group_id", INTEGER, 'REFERENCES "groups" (id)', null=True),
@@ -193,29 +161,19 @@ table(
         col("group_status", TEXT, default="not_configured"),
         col("meets_threshold", BOOL, null=True),
         col("notes", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_group_attendance_stats_remote_id ON group_attendance_stats (remote_id)",
-        "CREATE INDEX idx_group_attendance_stats_event_id ON group_attendance_stats (event_id)",
-        "CREATE INDEX idx_group_attendance_stats_attendance_date ON group_attendance_stats (attendance_date)",
-        "CREATE INDEX idx_group_attendance_stats_group_id ON group_attendance_stats (group_id)",
-        "CREATE INDEX idx_group_attendance_stats_student_group_id ON group_attendance_stats (student_group_id)",
-        "CREATE INDEX idx_group_attendance_stats_is_pushed ON group_attendance_stats (is_pushed)",
-        "CREATE INDEX idx_group_attendance_stats_updated_at ON group_attendance_stats (updated_at)",
-        "CREATE INDEX idx_group_attendance_stats_sync_updated ON group_attendance_stats (updated_at, deleted_at)",
-    ],
+    indexes=["event_id", "attendance_date", "group_id", "student_group_id"],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
 # Alerts and aggregates are part of the schema but nothing writes them yet:
 # no companion, never aliased.
-table(
+synced_table(
     "group_attendance_alerts",
     row="GroupAttendanceAlert",
     companion=False,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("group_stats_id", INTEGER, "REFERENCES group_attendance_stats (id)"),
         col("event_id", INTEGER, "REFERENCES attendance_events (id)"),
         col("group_id", INTEGER, 'REFERENCES "groups" (id)', null=True),
@@ -229,27 +187,17 @@ table(
         col("notified_user_id", INTEGER, null=True),
         col("acknowledged", BOOL, default=False),
         col("acknowledged_at", DATETIME, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_group_attendance_alerts_remote_id ON group_attendance_alerts (remote_id)",
-        "CREATE INDEX idx_group_attendance_alerts_group_stats_id ON group_attendance_alerts (group_stats_id)",
-        "CREATE INDEX idx_group_attendance_alerts_event_id ON group_attendance_alerts (event_id)",
-        "CREATE INDEX idx_group_attendance_alerts_group_id ON group_attendance_alerts (group_id)",
-        "CREATE INDEX idx_group_attendance_alerts_student_group_id ON group_attendance_alerts (student_group_id)",
-        "CREATE INDEX idx_group_attendance_alerts_is_pushed ON group_attendance_alerts (is_pushed)",
-        "CREATE INDEX idx_group_attendance_alerts_updated_at ON group_attendance_alerts (updated_at)",
-        "CREATE INDEX idx_group_attendance_alerts_sync_updated ON group_attendance_alerts (updated_at, deleted_at)",
-    ],
+    indexes=["group_stats_id", "event_id", "group_id", "student_group_id"],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
-table(
+synced_table(
     "group_attendance_aggregates",
     row="GroupAttendanceAggregate",
     companion=False,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("group_id", INTEGER, 'REFERENCES "groups" (id)', null=True),
         col("student_group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
         col("event_id", INTEGER, "REFERENCES attendance_events (id)", null=True),
@@ -267,15 +215,7 @@ table(
         col("best_attendance_date", DATETIME, null=True),
         col("worst_attendance_rate", REAL),
         col("worst_attendance_date", DATETIME, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_group_attendance_aggregates_remote_id ON group_attendance_aggregates (remote_id)",
-        "CREATE INDEX idx_group_attendance_aggregates_group_id ON group_attendance_aggregates (group_id)",
-        "CREATE INDEX idx_group_attendance_aggregates_student_group_id ON group_attendance_aggregates (student_group_id)",
-        "CREATE INDEX idx_group_attendance_aggregates_event_id ON group_attendance_aggregates (event_id)",
-        "CREATE INDEX idx_group_attendance_aggregates_is_pushed ON group_attendance_aggregates (is_pushed)",
-        "CREATE INDEX idx_group_attendance_aggregates_updated_at ON group_attendance_aggregates (updated_at)",
-        "CREATE INDEX idx_group_attendance_aggregates_sync_updated ON group_attendance_aggregates (updated_at, deleted_at)",
-    ],
+    indexes=["group_id", "student_group_id", "event_id"],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )

@@ -112,13 +112,11 @@ table(
 # Price plans of recurring products. The natural key also covers soft-deleted
 # rows; NULL session limits never collide, so unlimited plans rely on the
 # service's own lookup.
-table(
+synced_table(
     "recurring_prices",
     row="RecurringPrice",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("product_id", TEXT, "REFERENCES products (id)"),
         col("period_value", INTEGER),
         col("period_unit", TEXT, default="months"),
@@ -127,28 +125,25 @@ table(
         col("is_active", BOOL, default=True),
         col("notes", TEXT, null=True),
         col("session_limit", INTEGER, null=True),
-        *sync_columns(),
     ],
     unique_keys=[["product_id", "period_value", "period_unit", "price_list", "session_limit"]],
     indexes=[
-        "CREATE INDEX idx_recurring_prices_product_id ON recurring_prices (product_id)",
+        "product_id",
         "CREATE INDEX idx_recurring_prices_period ON recurring_prices (period_value, period_unit)",
-        "CREATE INDEX idx_recurring_prices_price_list ON recurring_prices (price_list)",
-        "CREATE INDEX idx_recurring_prices_is_active ON recurring_prices (is_active)",
-        "CREATE INDEX idx_recurring_prices_is_pushed ON recurring_prices (is_pushed)",
-        "CREATE INDEX idx_recurring_prices_sync_updated ON recurring_prices (updated_at, deleted_at)",
+        "price_list",
+        "is_active",
     ],
+    remote_id_index=False,
 )
 
 # A customer's subscription to a recurring product, optionally for a student.
 # Matched with the remote table by remote_id, never by the local id.
-table(
+synced_table(
     "subscriptions",
     row="Subscription",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("customer_id", TEXT, "REFERENCES contacts (id)"),
         col("product_id", TEXT, "REFERENCES products (id)"),
         col("start_date", DATETIME),
@@ -163,19 +158,10 @@ table(
         col("recurring_price_id", TEXT, "REFERENCES recurring_prices (id)", null=True),
         col("student_id", INTEGER, "REFERENCES students (id)", null=True),
         col("session_limit_override", INTEGER, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_subscriptions_customer_id ON subscriptions (customer_id)",
-        "CREATE INDEX idx_subscriptions_product_id ON subscriptions (product_id)",
-        "CREATE INDEX idx_subscriptions_student_id ON subscriptions (student_id)",
-        "CREATE INDEX idx_subscriptions_recurring_price_id ON subscriptions (recurring_price_id)",
-        "CREATE INDEX idx_subscriptions_is_active ON subscriptions (is_active)",
-        "CREATE INDEX idx_subscriptions_next_invoice_date ON subscriptions (next_invoice_date)",
-        "CREATE INDEX idx_subscriptions_is_pushed ON subscriptions (is_pushed)",
-        "CREATE INDEX idx_subscriptions_updated_at ON subscriptions (updated_at)",
-        "CREATE INDEX idx_subscriptions_sync_updated ON subscriptions (updated_at, deleted_at)",
-    ],
+    indexes=["customer_id", "product_id", "student_id", "recurring_price_id", "is_active", "next_invoice_date"],
+    remote_id_index=False,
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
 # Attribute groups and options are written only by hand-written SQL, so they

@@ -4,13 +4,12 @@
 # the people-data sync with its own statements. Codes are unique among live
 # rows only, so a code freed by a soft delete can be given again.
 
-table(
+synced_table(
     "employees",
     row="Employee",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_number", TEXT, null=True),
         col("contact_id", TEXT, null=True),
         col("first_name", TEXT),
@@ -39,18 +38,14 @@ table(
         col("legal_entity_id", INTEGER, null=True),
         col("cost_center", TEXT, null=True),
         col("department_id", TEXT, null=True),
-        *sync_columns(created=False),
     ],
     indexes=[
-        "CREATE INDEX idx_employees_remote_id ON employees (remote_id)",
-        "CREATE INDEX idx_employees_contact_id ON employees (contact_id)",
+        "contact_id",
         "CREATE UNIQUE INDEX idx_employees_employee_number ON employees (employee_number) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_employees_employment_status ON employees (employment_status)",
-        "CREATE INDEX idx_employees_department_id ON employees (department_id)",
-        "CREATE INDEX idx_employees_is_pushed ON employees (is_pushed)",
-        "CREATE INDEX idx_employees_updated_at ON employees (updated_at)",
-        "CREATE INDEX idx_employees_sync_updated ON employees (updated_at, deleted_at)",
+        "employment_status",
+        "department_id",
     ],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
 table(
@@ -79,36 +74,30 @@ table(
     ],
 )
 
-table(
+synced_table(
     "jobs",
     row="Job",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("job_code", TEXT, null=True),
         col("title", TEXT),
         col("job_family", TEXT, null=True),
         col("description", TEXT, null=True),
         col("required_skills", TEXT, null=True),
         col("typical_career_progression", TEXT, null=True),
-        *sync_columns(created=False),
     ],
     indexes=[
-        "CREATE INDEX idx_jobs_remote_id ON jobs (remote_id)",
         "CREATE UNIQUE INDEX idx_jobs_job_code ON jobs (job_code) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_jobs_is_pushed ON jobs (is_pushed)",
-        "CREATE INDEX idx_jobs_sync_updated ON jobs (updated_at, deleted_at)",
     ],
 )
 
-table(
+synced_table(
     "positions",
     row="Position",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("position_code", TEXT, null=True),
         col("job_id", TEXT, null=True),
         col("department_id", TEXT, null=True),
@@ -117,54 +106,39 @@ table(
         col("budget_owner_id", TEXT, null=True),
         col("status", TEXT, default="vacant"),
         col("current_employee_id", TEXT, null=True),
-        *sync_columns(created=False),
     ],
     indexes=[
-        "CREATE INDEX idx_positions_remote_id ON positions (remote_id)",
         "CREATE UNIQUE INDEX idx_positions_position_code ON positions (position_code) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_positions_job_id ON positions (job_id)",
-        "CREATE INDEX idx_positions_department_id ON positions (department_id)",
-        "CREATE INDEX idx_positions_current_employee_id ON positions (current_employee_id)",
-        "CREATE INDEX idx_positions_status ON positions (status)",
-        "CREATE INDEX idx_positions_is_pushed ON positions (is_pushed)",
-        "CREATE INDEX idx_positions_sync_updated ON positions (updated_at, deleted_at)",
+        "job_id",
+        "department_id",
+        "current_employee_id",
+        "status",
     ],
 )
 
-table(
+synced_table(
     "employee_managers",
     row="EmployeeManager",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("manager_id", TEXT, "REFERENCES employees (id)"),
         col("relationship_type", TEXT, default="line_manager"),
         col("is_primary", BOOL, default=True),
         col("effective_date", DATETIME),
         col("end_date", DATETIME, null=True),
-        *sync_columns(created=False),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_managers_remote_id ON employee_managers (remote_id)",
-        "CREATE INDEX idx_employee_managers_employee_id ON employee_managers (employee_id)",
-        "CREATE INDEX idx_employee_managers_manager_id ON employee_managers (manager_id)",
-        "CREATE INDEX idx_employee_managers_is_primary ON employee_managers (is_primary)",
-        "CREATE INDEX idx_employee_managers_is_pushed ON employee_managers (is_pushed)",
-        "CREATE INDEX idx_employee_managers_sync_updated ON employee_managers (updated_at, deleted_at)",
-    ],
+    indexes=["employee_id", "manager_id", "is_primary"],
 )
 
 # Job history rows are never soft-deleted here; deleted_at is what the sync
 # reads a removal from, as on every synchronised table.
-table(
+synced_table(
     "employee_job_history",
     row="EmployeeJobHistoryData",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("job_id", TEXT, null=True),
         col("position_id", TEXT, null=True),
@@ -173,23 +147,16 @@ table(
         col("job_grade", TEXT, null=True),
         col("effective_date", DATETIME),
         col("end_date", DATETIME, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_job_history_remote_id ON employee_job_history (remote_id)",
-        "CREATE INDEX idx_employee_job_history_employee_id ON employee_job_history (employee_id)",
-        "CREATE INDEX idx_employee_job_history_effective_date ON employee_job_history (effective_date)",
-        "CREATE INDEX idx_employee_job_history_is_pushed ON employee_job_history (is_pushed)",
-    ],
+    indexes=["employee_id", "effective_date"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "employee_salary_history",
     row="EmployeeSalaryHistoryData",
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("base_salary", REAL),
         col("currency", TEXT, null=True),
@@ -197,35 +164,22 @@ table(
         col("effective_date", DATETIME),
         col("end_date", DATETIME, null=True),
         col("change_reason", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_salary_history_remote_id ON employee_salary_history (remote_id)",
-        "CREATE INDEX idx_employee_salary_history_employee_id ON employee_salary_history (employee_id)",
-        "CREATE INDEX idx_employee_salary_history_effective_date ON employee_salary_history (effective_date)",
-        "CREATE INDEX idx_employee_salary_history_is_pushed ON employee_salary_history (is_pushed)",
-    ],
+    indexes=["employee_id", "effective_date"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "hr_events",
     row="HrEvent",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("event_type", TEXT),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("timestamp", DATETIME, default=NOW),
         col("payload", TEXT, null=True),
         col("user_id", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_hr_events_remote_id ON hr_events (remote_id)",
-        "CREATE INDEX idx_hr_events_employee_id ON hr_events (employee_id)",
-        "CREATE INDEX idx_hr_events_event_type ON hr_events (event_type)",
-        "CREATE INDEX idx_hr_events_timestamp ON hr_events (timestamp)",
-        "CREATE INDEX idx_hr_events_is_pushed ON hr_events (is_pushed)",
-    ],
+    indexes=["employee_id", "event_type", "timestamp"],
+    sync_indexes=["is_pushed"],
 )

@@ -6,14 +6,12 @@
 
 # review_cycle_id and parent_goal_id deliberately carry no reference: a goal
 # may name a cycle or parent goal that is not stored locally.
-table(
+synced_table(
     "goals",
     row="Goal",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("review_cycle_id", TEXT, null=True),
         col("parent_goal_id", TEXT, null=True),
@@ -27,26 +25,16 @@ table(
         col("start_date", DATETIME),
         col("end_date", DATETIME),
         col("progress_notes", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_goals_remote_id ON goals (remote_id)",
-        "CREATE INDEX idx_goals_employee_id ON goals (employee_id)",
-        "CREATE INDEX idx_goals_review_cycle_id ON goals (review_cycle_id)",
-        "CREATE INDEX idx_goals_status ON goals (status)",
-        "CREATE INDEX idx_goals_is_pushed ON goals (is_pushed)",
-        "CREATE INDEX idx_goals_sync_updated ON goals (updated_at, deleted_at)",
-    ],
+    indexes=["employee_id", "review_cycle_id", "status"],
 )
 
-table(
+synced_table(
     "review_cycles",
     row="ReviewCycle",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("cycle_type", TEXT),
         col("start_date", DATETIME),
@@ -56,25 +44,16 @@ table(
         col("status", TEXT, default="draft"),
         col("description", TEXT, null=True),
         col("competencies", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_review_cycles_remote_id ON review_cycles (remote_id)",
-        "CREATE INDEX idx_review_cycles_name ON review_cycles (name)",
-        "CREATE INDEX idx_review_cycles_status ON review_cycles (status)",
-        "CREATE INDEX idx_review_cycles_is_pushed ON review_cycles (is_pushed)",
-        "CREATE INDEX idx_review_cycles_sync_updated ON review_cycles (updated_at, deleted_at)",
-    ],
+    indexes=["name", "status"],
 )
 
-table(
+synced_table(
     "reviews",
     row="Review",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("review_cycle_id", TEXT, "REFERENCES review_cycles (id)"),
         col("reviewer_id", TEXT, "REFERENCES employees (id)"),
@@ -86,50 +65,31 @@ table(
         col("strengths", TEXT, null=True),
         col("development_areas", TEXT, null=True),
         col("action_items", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_reviews_remote_id ON reviews (remote_id)",
-        "CREATE INDEX idx_reviews_employee_id ON reviews (employee_id)",
-        "CREATE INDEX idx_reviews_review_cycle_id ON reviews (review_cycle_id)",
-        "CREATE INDEX idx_reviews_reviewer_id ON reviews (reviewer_id)",
-        "CREATE INDEX idx_reviews_status ON reviews (status)",
-        "CREATE INDEX idx_reviews_is_pushed ON reviews (is_pushed)",
-        "CREATE INDEX idx_reviews_sync_updated ON reviews (updated_at, deleted_at)",
-    ],
+    indexes=["employee_id", "review_cycle_id", "reviewer_id", "status"],
 )
 
-table(
+synced_table(
     "review_ratings",
     row="ReviewRating",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("review_id", TEXT, "REFERENCES reviews (id)"),
         col("competency", TEXT),
         col("rating", REAL),
         col("comments", TEXT, null=True),
         col("evidence", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_review_ratings_remote_id ON review_ratings (remote_id)",
-        "CREATE INDEX idx_review_ratings_review_id ON review_ratings (review_id)",
-        "CREATE INDEX idx_review_ratings_is_pushed ON review_ratings (is_pushed)",
-        "CREATE INDEX idx_review_ratings_sync_updated ON review_ratings (updated_at, deleted_at)",
-    ],
+    indexes=["review_id"],
 )
 
-table(
+synced_table(
     "feedback",
     row="FeedbackData",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("giver_id", TEXT, "REFERENCES employees (id)"),
         col("feedback_type", TEXT),
@@ -138,26 +98,20 @@ table(
         col("context", TEXT, null=True),
         col("is_anonymous", BOOL, default=False),
         col("is_public", BOOL, default=False),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_feedback_remote_id ON feedback (remote_id)",
-        "CREATE INDEX idx_feedback_employee_id ON feedback (employee_id)",
-        "CREATE INDEX idx_feedback_giver_id ON feedback (giver_id)",
+        "employee_id",
+        "giver_id",
         "CREATE INDEX idx_feedback_type ON feedback (feedback_type)",
-        "CREATE INDEX idx_feedback_is_pushed ON feedback (is_pushed)",
-        "CREATE INDEX idx_feedback_sync_updated ON feedback (updated_at, deleted_at)",
     ],
 )
 
-table(
+synced_table(
     "calibration_sessions",
     row="CalibrationSession",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("review_cycle_id", TEXT, "REFERENCES review_cycles (id)"),
         col("name", TEXT),
         col("description", TEXT, null=True),
@@ -166,13 +120,6 @@ table(
         col("participants", TEXT, null=True),
         col("calibration_rules", TEXT, null=True),
         col("outcomes", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_calibration_sessions_remote_id ON calibration_sessions (remote_id)",
-        "CREATE INDEX idx_calibration_sessions_review_cycle_id ON calibration_sessions (review_cycle_id)",
-        "CREATE INDEX idx_calibration_sessions_status ON calibration_sessions (status)",
-        "CREATE INDEX idx_calibration_sessions_is_pushed ON calibration_sessions (is_pushed)",
-        "CREATE INDEX idx_calibration_sessions_sync_updated ON calibration_sessions (updated_at, deleted_at)",
-    ],
+    indexes=["review_cycle_id", "status"],
 )

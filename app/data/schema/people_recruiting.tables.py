@@ -4,14 +4,12 @@
 # checked=True: a write through a table class is checked field by field first and
 # refused with a message naming every failing field.
 
-table(
+synced_table(
     "job_requisitions",
     row="JobRequisition",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("requisition_number", TEXT, null=True),
         col("position_id", TEXT, "REFERENCES positions (id)"),
         col("hiring_manager_id", TEXT, "REFERENCES employees (id)"),
@@ -21,27 +19,23 @@ table(
         col("approved_by_id", TEXT, null=True),
         col("approved_at", DATETIME, null=True),
         col("notes", TEXT, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_job_requisitions_remote_id ON job_requisitions (remote_id)",
         "CREATE UNIQUE INDEX idx_job_requisitions_number ON job_requisitions (requisition_number) "
         "WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_job_requisitions_position_id ON job_requisitions (position_id)",
-        "CREATE INDEX idx_job_requisitions_status ON job_requisitions (status)",
-        "CREATE INDEX idx_job_requisitions_is_pushed ON job_requisitions (is_pushed)",
+        "position_id",
+        "status",
     ],
+    sync_indexes=["is_pushed"],
 )
 
 # A candidate is an employee row, hence candidate_id references employees.
-table(
+synced_table(
     "applications",
     row="Application",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("requisition_id", TEXT, "REFERENCES job_requisitions (id)"),
         col("candidate_id", TEXT, "REFERENCES employees (id)"),
         col("stage", TEXT, default="applied"),
@@ -49,25 +43,17 @@ table(
         col("stage_updated_by_id", TEXT, null=True),
         col("notes", TEXT, null=True),
         col("resume_url", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_applications_remote_id ON applications (remote_id)",
-        "CREATE INDEX idx_applications_requisition_id ON applications (requisition_id)",
-        "CREATE INDEX idx_applications_candidate_id ON applications (candidate_id)",
-        "CREATE INDEX idx_applications_stage ON applications (stage)",
-        "CREATE INDEX idx_applications_is_pushed ON applications (is_pushed)",
-    ],
+    indexes=["requisition_id", "candidate_id", "stage"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "interviews",
     row="Interview",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("application_id", TEXT, "REFERENCES applications (id)"),
         col("scheduled_date", DATETIME),
         col("interview_type", TEXT),
@@ -77,24 +63,20 @@ table(
         col("feedback", TEXT, null=True),
         col("rating", INTEGER, null=True),
         col("completed_at", DATETIME, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_interviews_remote_id ON interviews (remote_id)",
-        "CREATE INDEX idx_interviews_application_id ON interviews (application_id)",
+        "application_id",
         "CREATE INDEX idx_interviews_date ON interviews (scheduled_date)",
-        "CREATE INDEX idx_interviews_is_pushed ON interviews (is_pushed)",
     ],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "offers",
     row="Offer",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("application_id", TEXT, "REFERENCES applications (id)"),
         col("salary", REAL, null=True),
         col("currency", TEXT, null=True),
@@ -105,45 +87,32 @@ table(
         col("extended_at", DATETIME, null=True),
         col("expires_at", DATETIME, null=True),
         col("notes", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_offers_remote_id ON offers (remote_id)",
-        "CREATE INDEX idx_offers_application_id ON offers (application_id)",
-        "CREATE INDEX idx_offers_status ON offers (status)",
-        "CREATE INDEX idx_offers_is_pushed ON offers (is_pushed)",
-    ],
+    indexes=["application_id", "status"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "onboarding_checklists",
     row="OnboardingChecklist",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("role", TEXT, null=True),
         col("description", TEXT, null=True),
         col("is_active", BOOL, default=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_onboarding_checklists_remote_id ON onboarding_checklists (remote_id)",
-        "CREATE INDEX idx_onboarding_checklists_role ON onboarding_checklists (role)",
-        "CREATE INDEX idx_onboarding_checklists_is_pushed ON onboarding_checklists (is_pushed)",
-    ],
+    indexes=["role"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "onboarding_tasks",
     row="OnboardingTask",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("checklist_id", TEXT, "REFERENCES onboarding_checklists (id)"),
         col("title", TEXT),
@@ -156,26 +125,18 @@ table(
         col("completed_by_id", TEXT, null=True),
         col("notes", TEXT, null=True),
         col("sort_order", INTEGER, default=0),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_onboarding_tasks_remote_id ON onboarding_tasks (remote_id)",
-        "CREATE INDEX idx_onboarding_tasks_employee_id ON onboarding_tasks (employee_id)",
-        "CREATE INDEX idx_onboarding_tasks_checklist_id ON onboarding_tasks (checklist_id)",
-        "CREATE INDEX idx_onboarding_tasks_status ON onboarding_tasks (status)",
-        "CREATE INDEX idx_onboarding_tasks_is_pushed ON onboarding_tasks (is_pushed)",
-    ],
+    indexes=["employee_id", "checklist_id", "status"],
+    sync_indexes=["is_pushed"],
 )
 
 # Written only by the people-data sync; the services read it.
-table(
+synced_table(
     "onboarding_documents",
     row="OnboardingDocument",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("document_type", TEXT),
         col("name", TEXT),
@@ -185,12 +146,10 @@ table(
         col("verified_at", DATETIME, null=True),
         col("verification_notes", TEXT, null=True),
         col("expiry_date", DATETIME, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_onboarding_documents_remote_id ON onboarding_documents (remote_id)",
-        "CREATE INDEX idx_onboarding_documents_employee_id ON onboarding_documents (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_onboarding_documents_type ON onboarding_documents (document_type)",
-        "CREATE INDEX idx_onboarding_documents_is_pushed ON onboarding_documents (is_pushed)",
     ],
+    sync_indexes=["is_pushed"],
 )

@@ -4,38 +4,27 @@
 # checked=True: a write through a table class is checked field by field first and
 # refused with a message naming every failing field.
 
-table(
+synced_table(
     "skills",
     row="Skill",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("category", TEXT, null=True),
         col("description", TEXT, null=True),
         col("proficiency_levels", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_skills_remote_id ON skills (remote_id)",
-        "CREATE INDEX idx_skills_name ON skills (name)",
-        "CREATE INDEX idx_skills_category ON skills (category)",
-        "CREATE INDEX idx_skills_is_pushed ON skills (is_pushed)",
-        "CREATE INDEX idx_skills_sync_updated ON skills (updated_at, deleted_at)",
-    ],
+    indexes=["name", "category"],
 )
 
 # verified_by names an employee but carries no reference on purpose.
-table(
+synced_table(
     "employee_skills",
     row="EmployeeSkill",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("skill_id", TEXT, "REFERENCES skills (id)"),
         col("proficiency_level", TEXT),
@@ -43,25 +32,16 @@ table(
         col("verified_at", DATETIME, null=True),
         col("verified_by", TEXT, null=True),
         col("evidence", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_employee_skills_remote_id ON employee_skills (remote_id)",
-        "CREATE INDEX idx_employee_skills_employee_id ON employee_skills (employee_id)",
-        "CREATE INDEX idx_employee_skills_skill_id ON employee_skills (skill_id)",
-        "CREATE INDEX idx_employee_skills_is_pushed ON employee_skills (is_pushed)",
-        "CREATE INDEX idx_employee_skills_sync_updated ON employee_skills (updated_at, deleted_at)",
-    ],
+    indexes=["employee_id", "skill_id"],
 )
 
-table(
+synced_table(
     "talent_profiles",
     row="TalentProfile",
     checked=True,
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("summary", TEXT, null=True),
         col("strengths", TEXT, null=True),
@@ -71,24 +51,16 @@ table(
         col("overall_potential", REAL, null=True),
         col("performance_rating", REAL, null=True),
         col("risk_factors", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_talent_profiles_remote_id ON talent_profiles (remote_id)",
-        "CREATE INDEX idx_talent_profiles_employee_id ON talent_profiles (employee_id)",
-        "CREATE INDEX idx_talent_profiles_is_pushed ON talent_profiles (is_pushed)",
-        "CREATE INDEX idx_talent_profiles_sync_updated ON talent_profiles (updated_at, deleted_at)",
-    ],
+    indexes=["employee_id"],
 )
 
-table(
+synced_table(
     "succession_plans",
     row="SuccessionPlan",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("position_id", TEXT, "REFERENCES positions (id)"),
         col("candidate_id", TEXT, "REFERENCES employees (id)"),
         col("status", TEXT, default="identified"),
@@ -97,61 +69,37 @@ table(
         col("development_plan", TEXT, null=True),
         col("target_date", DATETIME, null=True),
         col("notes", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_succession_plans_remote_id ON succession_plans (remote_id)",
-        "CREATE INDEX idx_succession_plans_position_id ON succession_plans (position_id)",
-        "CREATE INDEX idx_succession_plans_status ON succession_plans (status)",
-        "CREATE INDEX idx_succession_plans_is_pushed ON succession_plans (is_pushed)",
-        "CREATE INDEX idx_succession_plans_sync_updated ON succession_plans (updated_at, deleted_at)",
-    ],
+    indexes=["position_id", "status"],
 )
 
-table(
+synced_table(
     "career_paths",
     row="CareerPath",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("from_job_id", TEXT, "REFERENCES jobs (id)"),
         col("to_job_id", TEXT, "REFERENCES jobs (id)"),
         col("path_type", TEXT),
         col("requirements", TEXT, null=True),
         col("typical_timeframe", TEXT, null=True),
         col("description", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_career_paths_remote_id ON career_paths (remote_id)",
-        "CREATE INDEX idx_career_paths_from_job_id ON career_paths (from_job_id)",
-        "CREATE INDEX idx_career_paths_to_job_id ON career_paths (to_job_id)",
-        "CREATE INDEX idx_career_paths_is_pushed ON career_paths (is_pushed)",
-        "CREATE INDEX idx_career_paths_sync_updated ON career_paths (updated_at, deleted_at)",
-    ],
+    indexes=["from_job_id", "to_job_id"],
 )
 
 # employee_ids holds the members as JSON text; it is passed through unchanged.
-table(
+synced_table(
     "talent_pools",
     row="TalentPool",
     checked=True,
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("description", TEXT, null=True),
         col("criteria", TEXT, null=True),
         col("employee_ids", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_talent_pools_remote_id ON talent_pools (remote_id)",
-        "CREATE INDEX idx_talent_pools_name ON talent_pools (name)",
-        "CREATE INDEX idx_talent_pools_is_pushed ON talent_pools (is_pushed)",
-        "CREATE INDEX idx_talent_pools_sync_updated ON talent_pools (updated_at, deleted_at)",
-    ],
+    indexes=["name"],
 )

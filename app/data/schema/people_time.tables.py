@@ -2,13 +2,12 @@
 # UUIDs supplied by the writer. Tables without a companion (leave types,
 # balances, payslips, benefits) are written only by the people-data sync.
 
-table(
+synced_table(
     "leave_types",
     row="LeaveType",
     companion=False,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("code", TEXT),
         col("name", TEXT),
         col("description", TEXT, null=True),
@@ -17,23 +16,19 @@ table(
         col("is_active", BOOL, default=True),
         col("max_days_per_request", INTEGER, null=True),
         col("max_days_per_year", INTEGER, null=True),
-        *sync_columns(created=False),
     ],
     indexes=[
-        "CREATE INDEX idx_leave_types_remote_id ON leave_types (remote_id)",
         "CREATE UNIQUE INDEX idx_leave_types_code ON leave_types (code) WHERE deleted_at IS NULL",
-        "CREATE INDEX idx_leave_types_is_active ON leave_types (is_active)",
-        "CREATE INDEX idx_leave_types_is_pushed ON leave_types (is_pushed)",
+        "is_active",
     ],
+    sync_indexes=["is_pushed"],
 )
 
 # Only ever updated (a decision on a request), so no "excluded" alias.
-table(
+synced_table(
     "leave_requests",
     row="LeaveRequest",
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("leave_type_id", TEXT, "REFERENCES leave_types (id)"),
         col("start_date", DATETIME),
@@ -44,26 +39,18 @@ table(
         col("approver_id", TEXT, null=True),
         col("approved_at", DATETIME, null=True),
         col("approval_notes", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_leave_requests_remote_id ON leave_requests (remote_id)",
-        "CREATE INDEX idx_leave_requests_employee_id ON leave_requests (employee_id)",
-        "CREATE INDEX idx_leave_requests_leave_type_id ON leave_requests (leave_type_id)",
-        "CREATE INDEX idx_leave_requests_status ON leave_requests (status)",
-        "CREATE INDEX idx_leave_requests_start_date ON leave_requests (start_date)",
-        "CREATE INDEX idx_leave_requests_is_pushed ON leave_requests (is_pushed)",
-    ],
+    indexes=["employee_id", "leave_type_id", "status", "start_date"],
+    sync_indexes=["is_pushed"],
 )
 
 # One balance per employee and leave type; id is carried but is not the key.
-table(
+synced_table(
     "leave_balances",
     row="LeaveBalance",
     companion=False,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("leave_type_id", TEXT, "REFERENCES leave_types (id)"),
         col("balance", REAL, default=0.0),
@@ -72,24 +59,18 @@ table(
         col("last_accrual_date", DATETIME, null=True),
         col("period_start_date", DATETIME, null=True),
         col("period_end_date", DATETIME, null=True),
-        *sync_columns(created=False),
     ],
     primary_key=["employee_id", "leave_type_id"],
-    indexes=[
-        "CREATE INDEX idx_leave_balances_remote_id ON leave_balances (remote_id)",
-        "CREATE INDEX idx_leave_balances_employee_id ON leave_balances (employee_id)",
-        "CREATE INDEX idx_leave_balances_leave_type_id ON leave_balances (leave_type_id)",
-        "CREATE INDEX idx_leave_balances_is_pushed ON leave_balances (is_pushed)",
-    ],
+    indexes=["employee_id", "leave_type_id"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "accrual_rules",
     row="AccrualRule",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("leave_type_id", TEXT, "REFERENCES leave_types (id)"),
         col("accrual_type", TEXT),
         col("accrual_rate", REAL),
@@ -98,44 +79,32 @@ table(
         col("end_date", DATETIME, null=True),
         col("is_active", BOOL, default=True),
         col("conditions", TEXT, null=True),
-        *sync_columns(created=False),
     ],
-    indexes=[
-        "CREATE INDEX idx_accrual_rules_remote_id ON accrual_rules (remote_id)",
-        "CREATE INDEX idx_accrual_rules_leave_type_id ON accrual_rules (leave_type_id)",
-        "CREATE INDEX idx_accrual_rules_is_active ON accrual_rules (is_active)",
-        "CREATE INDEX idx_accrual_rules_is_pushed ON accrual_rules (is_pushed)",
-    ],
+    indexes=["leave_type_id", "is_active"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "holidays",
     row="Holiday",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("date", DATETIME),
         col("is_recurring", BOOL, default=False),
         col("description", TEXT, null=True),
         col("is_paid", BOOL, default=True),
-        *sync_columns(created=False),
     ],
-    indexes=[
-        "CREATE INDEX idx_holidays_remote_id ON holidays (remote_id)",
-        "CREATE INDEX idx_holidays_date ON holidays (date)",
-        "CREATE INDEX idx_holidays_is_pushed ON holidays (is_pushed)",
-    ],
+    indexes=["date"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "timesheets",
     row="Timesheet",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("week_start_date", DATETIME),
         col("status", TEXT, default="draft"),
@@ -143,46 +112,36 @@ table(
         col("submitted_at", DATETIME, null=True),
         col("approved_at", DATETIME, null=True),
         col("notes", TEXT, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_timesheets_remote_id ON timesheets (remote_id)",
-        "CREATE INDEX idx_timesheets_employee_id ON timesheets (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_timesheets_week_start ON timesheets (week_start_date)",
-        "CREATE INDEX idx_timesheets_status ON timesheets (status)",
-        "CREATE INDEX idx_timesheets_is_pushed ON timesheets (is_pushed)",
+        "status",
     ],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "time_entries",
     row="TimeEntry",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("timesheet_id", TEXT, "REFERENCES timesheets (id)"),
         col("date", DATETIME),
         col("hours", REAL, default=0.0),
         col("pay_code", TEXT, null=True),
         col("notes", TEXT, null=True),
-        *sync_columns(created=False),
     ],
-    indexes=[
-        "CREATE INDEX idx_time_entries_remote_id ON time_entries (remote_id)",
-        "CREATE INDEX idx_time_entries_timesheet_id ON time_entries (timesheet_id)",
-        "CREATE INDEX idx_time_entries_date ON time_entries (date)",
-        "CREATE INDEX idx_time_entries_is_pushed ON time_entries (is_pushed)",
-    ],
+    indexes=["timesheet_id", "date"],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "payroll_exports",
     row="PayrollExport",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("pay_period_start", DATETIME),
         col("pay_period_end", DATETIME),
@@ -194,24 +153,20 @@ table(
         col("error_message", TEXT, null=True),
         col("exported_at", DATETIME, null=True),
         col("confirmed_at", DATETIME, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_payroll_exports_remote_id ON payroll_exports (remote_id)",
-        "CREATE INDEX idx_payroll_exports_employee_id ON payroll_exports (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_payroll_exports_pay_period ON payroll_exports (pay_period_start, pay_period_end)",
-        "CREATE INDEX idx_payroll_exports_status ON payroll_exports (status)",
-        "CREATE INDEX idx_payroll_exports_is_pushed ON payroll_exports (is_pushed)",
+        "status",
     ],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "payslips",
     row="Payslip",
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("pay_period_start", DATETIME),
         col("pay_period_end", DATETIME),
@@ -224,23 +179,19 @@ table(
         col("deductions_breakdown", TEXT, null=True),
         col("pdf_url", TEXT, null=True),
         col("vendor_name", TEXT, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_payslips_remote_id ON payslips (remote_id)",
-        "CREATE INDEX idx_payslips_employee_id ON payslips (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_payslips_pay_period ON payslips (pay_period_start, pay_period_end)",
-        "CREATE INDEX idx_payslips_is_pushed ON payslips (is_pushed)",
     ],
+    sync_indexes=["is_pushed"],
 )
 
-table(
+synced_table(
     "benefits_eligibility",
     row="BenefitsEligibilityData",
     companion=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("employee_id", TEXT, "REFERENCES employees (id)"),
         col("benefit_type", TEXT),
         col("eligible", BOOL, default=False),
@@ -251,12 +202,10 @@ table(
         col("employer_contribution", REAL, default=0.0),
         col("effective_date", DATETIME, null=True),
         col("end_date", DATETIME, null=True),
-        *sync_columns(),
     ],
     indexes=[
-        "CREATE INDEX idx_benefits_eligibility_remote_id ON benefits_eligibility (remote_id)",
-        "CREATE INDEX idx_benefits_eligibility_employee_id ON benefits_eligibility (employee_id)",
+        "employee_id",
         "CREATE INDEX idx_benefits_eligibility_type ON benefits_eligibility (benefit_type)",
-        "CREATE INDEX idx_benefits_eligibility_is_pushed ON benefits_eligibility (is_pushed)",
     ],
+    sync_indexes=["is_pushed"],
 )

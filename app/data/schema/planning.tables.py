@@ -3,26 +3,20 @@
 
 # A new file is seeded with the default calendar by the database creation.
 # color is a 32-bit ARGB value kept non-negative.
-table(
+synced_table(
     "calendars",
     row="Calendar",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("description", TEXT, null=True),
         col("color", INTEGER),
         col("is_default", BOOL, default=False),
         col("group_id", INTEGER, "REFERENCES student_groups (id)", null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_calendars_remote_id ON calendars (remote_id)",
-        "CREATE INDEX idx_calendars_group_id ON calendars (group_id)",
-        "CREATE INDEX idx_calendars_is_default ON calendars (is_default)",
-        "CREATE INDEX idx_calendars_is_pushed ON calendars (is_pushed)",
-    ],
+    indexes=["group_id", "is_default"],
+    sync_indexes=["is_pushed"],
 )
 
 # Related tasks (original, postponed-from, series parent) are local ids kept
@@ -77,34 +71,27 @@ table(
 
 # A contact is linked to a task at most once, even after a soft delete.
 # Neither reference cascades: the task service removes links itself.
-table(
+synced_table(
     "task_contacts",
     row="TaskContact",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("task_id", INTEGER, "REFERENCES tasks (id)"),
         col("contact_id", TEXT, "REFERENCES contacts (id)"),
-        *sync_columns(),
     ],
     unique_keys=[["task_id", "contact_id"]],
-    indexes=[
-        "CREATE INDEX idx_task_contacts_remote_id ON task_contacts (remote_id)",
-        "CREATE INDEX idx_task_contacts_task_id ON task_contacts (task_id)",
-        "CREATE INDEX idx_task_contacts_contact_id ON task_contacts (contact_id)",
-        "CREATE INDEX idx_task_contacts_is_pushed ON task_contacts (is_pushed)",
-    ],
+    indexes=["task_id", "contact_id"],
+    sync_indexes=["is_pushed"],
 )
 
 # Keyed by the writer's text UUID; the amount is always in US dollars.
-table(
+synced_table(
     "expenses",
     row="Expense",
     aliased=True,
+    created=False,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("title", TEXT),
         col("description", TEXT),
         col("amount", REAL),
@@ -112,15 +99,8 @@ table(
         col("expense_date_time", DATETIME),
         col("color", INTEGER),
         col("notes", TEXT, null=True),
-        *sync_columns(created=False),
     ],
     primary_key=["id"],
-    indexes=[
-        "CREATE INDEX idx_expenses_remote_id ON expenses (remote_id)",
-        "CREATE INDEX idx_expenses_expense_date_time ON expenses (expense_date_time)",
-        "CREATE INDEX idx_expenses_category ON expenses (category)",
-        "CREATE INDEX idx_expenses_is_pushed ON expenses (is_pushed)",
-        "CREATE INDEX idx_expenses_updated_at ON expenses (updated_at)",
-        "CREATE INDEX idx_expenses_sync_updated ON expenses (updated_at, deleted_at)",
-    ],
+    indexes=["expense_date_time", "category"],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )

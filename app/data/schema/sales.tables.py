@@ -182,13 +182,12 @@ table(
 )
 
 # Scheduled orders: items and details are JSON texts the table never parses.
-table(
+synced_table(
     "order_events",
     row="OrderEvent",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("title", TEXT),
         col("event_date_time", DATETIME),
         col("total", REAL),
@@ -205,19 +204,9 @@ table(
         col("notes", TEXT, null=True),
         col("order_discount_percent", REAL, null=True, default=0.0),
         col("order_number", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_order_events_remote_id ON order_events (remote_id)",
-        "CREATE INDEX idx_order_events_customer_id ON order_events (customer_id)",
-        "CREATE INDEX idx_order_events_event_date_time ON order_events (event_date_time)",
-        "CREATE INDEX idx_order_events_is_completed ON order_events (is_completed)",
-        "CREATE INDEX idx_order_events_is_cancelled ON order_events (is_cancelled)",
-        "CREATE INDEX idx_order_events_payment_status ON order_events (payment_status)",
-        "CREATE INDEX idx_order_events_is_pushed ON order_events (is_pushed)",
-        "CREATE INDEX idx_order_events_updated_at ON order_events (updated_at)",
-        "CREATE INDEX idx_order_events_sync_updated ON order_events (updated_at, deleted_at)",
-    ],
+    indexes=["customer_id", "event_date_time", "is_completed", "is_cancelled", "payment_status"],
+    sync_indexes=["is_pushed", "updated_at", "sync_updated"],
 )
 
 # Parked cart tabs of this machine only. Both time stamps are written by the

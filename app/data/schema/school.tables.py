@@ -1,13 +1,12 @@
 # School records: class groups, students and their dated notes.
 # Declared in creation order: students refers to student_groups.
 
-table(
+synced_table(
     "student_groups",
     row="StudentGroup",
     aliased=True,
+    autoincrement=True,
     columns=[
-        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT, "UNIQUE"),
         col("description", TEXT, null=True),
         col("teacher_name", TEXT, null=True),
@@ -17,13 +16,9 @@ table(
         col("schedule", TEXT, null=True),
         col("is_active", BOOL, default=True),
         col("image", BLOB, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_student_groups_remote_id ON student_groups (remote_id)",
-        "CREATE INDEX idx_student_groups_is_active ON student_groups (is_active)",
-        "CREATE INDEX idx_student_groups_is_pushed ON student_groups (is_pushed)",
-    ],
+    indexes=["is_active"],
+    sync_indexes=["is_pushed"],
 )
 
 # No created_at here: enrollment_date takes the insert time instead.

@@ -4,13 +4,11 @@
 
 # code and the single default flag are rules of the warehouse service; the
 # table enforces neither.
-table(
+synced_table(
     "warehouses",
     row="Warehouse",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("name", TEXT),
         col("code", TEXT),
         col("address", TEXT, null=True),
@@ -21,15 +19,10 @@ table(
         col("warehouse_type", TEXT, null=True),
         col("timezone", TEXT, null=True),
         col("custom_fields", TEXT, null=True),
-        *sync_columns(),
     ],
-    indexes=[
-        "CREATE INDEX idx_warehouses_is_active ON warehouses (is_active)",
-        "CREATE INDEX idx_warehouses_is_default ON warehouses (is_default)",
-        "CREATE INDEX idx_warehouses_updated_at ON warehouses (updated_at)",
-        "CREATE INDEX idx_warehouses_is_pushed ON warehouses (is_pushed)",
-        "CREATE INDEX idx_warehouses_sync_updated ON warehouses (updated_at, deleted_at)",
-    ],
+    indexes=["is_active", "is_default"],
+    remote_id_index=False,
+    sync_indexes=["updated_at", "is_pushed", "sync_updated"],
 )
 
 # One row per (warehouse, product); the pair is the conflict target of the
@@ -67,13 +60,11 @@ table(
 
 # A warehouse named by a transfer cannot be deleted (RESTRICT); the same text
 # id is the transfer's key in the remote database.
-table(
+synced_table(
     "transfer_orders",
     row="TransferOrder",
     aliased=True,
     columns=[
-        col("id", TEXT),
-        col("remote_id", INTEGER, null=True),
         col("transfer_number", TEXT),
         col("source_warehouse_id", TEXT, "REFERENCES warehouses (id) ON DELETE RESTRICT"),
         col("destination_warehouse_id", TEXT, "REFERENCES warehouses (id) ON DELETE RESTRICT"),
@@ -86,15 +77,13 @@ table(
         col("notes", TEXT, null=True),
         col("created_by", TEXT, null=True),
         col("approved_by", TEXT, null=True),
-        *sync_columns(),
     ],
     indexes=[
         "CREATE INDEX idx_transfer_orders_source ON transfer_orders (source_warehouse_id)",
         "CREATE INDEX idx_transfer_orders_dest ON transfer_orders (destination_warehouse_id)",
-        "CREATE INDEX idx_transfer_orders_status ON transfer_orders (status)",
-        "CREATE INDEX idx_transfer_orders_is_pushed ON transfer_orders (is_pushed)",
-        "CREATE INDEX idx_transfer_orders_sync_updated ON transfer_orders (updated_at, deleted_at)",
+        "status",
     ],
+    remote_id_index=False,
 )
 
 # Lines go with their transfer; a product named by a line cannot be deleted.
