@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -121,6 +123,13 @@ TEST_F(PreparationPrintersPageTest, ANewPrinterStartsFromTheDefaultsAndStoresThe
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->text().endsWith(QStringLiteral("Hot, cold")));
     grabToPng(dialog, QStringLiteral("preparation_printer_form_en"));
+    // The form is taller than its room: its last line is reached by scrolling, and the bar shows it.
+    auto* scroll = dialog->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(scroll, nullptr);
+    const int noteBottom = note->mapTo(scroll->widget(), QPoint(0, note->height())).y();
+    EXPECT_LE(noteBottom, scroll->widget()->height());
+    EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height() + scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
 
     // Saving with a blank name keeps the dialog open.
     dialog->saveButton()->click();
