@@ -18,6 +18,7 @@
 #include "tests/support/print_test_tools.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/try_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,14 +123,15 @@ TEST_F(PreparationPrintersPageTest, ANewPrinterStartsFromTheDefaultsAndStoresThe
     auto* note = dialog->findChild<QLabel*>(QStringLiteral("commaCategoriesNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->text().endsWith(QStringLiteral("Hot, cold")));
-    grabToPng(dialog, QStringLiteral("preparation_printer_form_en"));
-    // The form is taller than its room: its last line is reached by scrolling, and the bar shows it.
+    // The form is taller than its room: its last line is reached by scrolling, and the bar shows it
+    // once the scroll area has laid out its bars (a turn of the event loop after it is shown).
     auto* scroll = dialog->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(scroll, nullptr);
+    ORVO_TRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     const int noteBottom = note->mapTo(scroll->widget(), QPoint(0, note->height())).y();
     EXPECT_LE(noteBottom, scroll->widget()->height());
     EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height() + scroll->verticalScrollBar()->maximum());
-    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    grabToPng(dialog, QStringLiteral("preparation_printer_form_en"));
 
     // Saving with a blank name keeps the dialog open.
     dialog->saveButton()->click();

@@ -48,17 +48,13 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     auto* outer = new QVBoxLayout(this);
     auto* title = makeHeading(windowTitle(), 18, this);
     outer->addWidget(title);
-    // Not the settings pages' scrolling column: given its content before the
-    // column is filled, the scroll area of a dialog never resized after it
-    // shows keeps its scroll bar hidden over a form taller than its room.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    const ScrollingColumn area = makeScrollingColumn(this);
+    QScrollArea* scroll = area.scroll;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QScreen* screen = QGuiApplication::primaryScreen();
     scroll->setMaximumHeight(screen ? int(screen->availableGeometry().height() * 0.6) : 480);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
+    QWidget* content = area.body;
+    QVBoxLayout* column = area.column;
     name_ = new QLineEdit(fields.name, content);
     name_->setObjectName(QStringLiteral("printerNameField"));
     name_->setPlaceholderText(tr2("Printer name", "اسم الطابعة"));
@@ -86,7 +82,6 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     autoPrint_->setChecked(fields.autoPrint);
     column->addWidget(autoPrint_);
     buildPrinterChoice(column, fields);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
