@@ -6,6 +6,7 @@
 // copy of the same vector. The sales list's aims: first paint under 100 ms,
 // a filter change under 30 ms median.
 #include "app/data/app_database.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/features/purchases/pages/purchase_page.h"
 #include "app/widgets/document_list/orders_list_view.h"
 
@@ -89,7 +90,7 @@ void BM_PurchaseFirstPaint(benchmark::State& state)
 {
     data();
     for (auto _ : state) {
-        PurchasePageOptions options;
+        PurchasePageOptions options{.makeDocumentDetails = &makeDocumentDetailsPage};
         state.PauseTiming();
         options.invoices = data().invoices;  // the owner's list, handed over
         state.ResumeTiming();
@@ -121,7 +122,7 @@ void BM_BareListFirstPaint(benchmark::State& state)
 // Each step is one change the user makes, timed until the list painted.
 void runChanges(benchmark::State& state, const std::vector<std::function<void(PurchasePage&)>>& steps)
 {
-    PurchasePageOptions options;
+    PurchasePageOptions options{.makeDocumentDetails = &makeDocumentDetailsPage};
     options.invoices = data().invoices;
     auto page = std::make_unique<PurchasePage>(AppDatabase::getInstance(), std::move(options));
     page->resize(1200, 800);

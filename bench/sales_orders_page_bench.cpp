@@ -6,6 +6,7 @@
 // Aims: first paint under 100 ms, a filter change under 30 ms median, no
 // scroll frame over 16 ms.
 #include "app/data/app_database.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/widgets/document_list/orders_list_view.h"
@@ -71,7 +72,7 @@ SalesBenchData& data()
 
 std::unique_ptr<SalesOrdersPage> shownPage()
 {
-    SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
+    SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}, .makeDocumentDetails = &makeDocumentDetailsPage};
     options.invoices = data().invoices;
     options.isEcommerceEnabled = [] { return true; };
     auto page = std::make_unique<SalesOrdersPage>(AppDatabase::getInstance(), std::move(options));
@@ -98,7 +99,7 @@ void BM_SalesFirstPaint(benchmark::State& state)
 {
     data();
     for (auto _ : state) {
-        SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
+        SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}, .makeDocumentDetails = &makeDocumentDetailsPage};
         state.PauseTiming();
         options.invoices = data().invoices;  // the owner's list, handed over
         options.isEcommerceEnabled = [] { return true; };

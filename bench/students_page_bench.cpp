@@ -18,6 +18,7 @@
 #include "tests/support/unavailable_chat_road.h"
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "app/features/documents/documents_registration.h"
 #include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
@@ -139,7 +140,7 @@ StudentsBenchFile& studentsFile()
 
 std::unique_ptr<StudentsPage> newPage(StudentsBenchFile& file)
 {
-    StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+    StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .makeDocumentDetails = &makeDocumentDetailsPage};
     o.workerDatabase = [p = file.path()] { return AppDatabase::open(p); };
     o.users = [] { return QList<QVariantMap>{}; };
     o.isMainUser = [] { return true; };

@@ -291,7 +291,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     FeatureModules list;
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
-        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn}));
+        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeDocumentDetailsPage}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
@@ -326,8 +326,10 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<KitchenDisplayModule>(KitchenDisplayModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
         &editQuotationInTill, &signedInDatabase,
-        [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); }}));
-    list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
+        [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); },
+        &makeDocumentDetailsPage}));
+    list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill,
+                                                                                 &makeDocumentDetailsPage}));
     list.push_back(std::make_unique<TableExportModule>(
         TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{

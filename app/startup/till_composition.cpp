@@ -8,7 +8,7 @@
 #include "app/features/core/feature_manager.h"
 #include "app/data/data_service.h"
 #include "app/data/data_service/document_reader.h"
-#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/services/stored_document_prints.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/cash_session_service.h"
@@ -65,7 +65,7 @@ void printRefundReceipt(const QPointer<QWidget>& owner, qint64 returnId)
                                        : tillText("Receipt printed for Return #", "تمت طباعة إيصال المرتجع #");
         // Never a print dialog in the middle of a refund: only where a printer is found.
         ReceiptService::printReceiptWithoutAsking(
-            InvoiceDetailsPage::receiptFor(*stored, DataService(db).settings().loadSettings()))
+            StoredDocumentPrints::receiptFor(*stored, DataService(db).settings().loadSettings()))
             .then(qApp, [owner, number, printedFor](bool printed) {
                 if (printed) AppLogger::i(QStringLiteral("Refund receipt printed for ") + number);
                 if (printed && owner) EnhancedSnackBar::showInfo(owner->window(), printedFor + number);

@@ -3,6 +3,7 @@
 // file the test hands in, and writes there.
 #include "app/data/app_database.h"
 #include "app/features/contacts/contacts_module.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/features/expenses/expenses_module.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/features/inventory/inventory_registration.h"
@@ -96,7 +97,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
-                                                                  [](const QString&) { return false; }}));
+                                                                  [](const QString&) { return false; },
+                                                                  &makeDocumentDetailsPage}));
          },
          {pageKeys::students, pageKeys::attendance}},
         {"new event", routes::createEvent,
@@ -104,7 +106,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
-                                                                  [](const QString&) { return false; }}));
+                                                                  [](const QString&) { return false; },
+                                                                  &makeDocumentDetailsPage}));
          },
          {pageKeys::students, pageKeys::attendance}},
     };

@@ -17,6 +17,7 @@
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/documents/services/stored_document_prints.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
@@ -112,7 +113,7 @@ protected:
     static QString a4Text(const Invoice& invoice)
     {
         QFuture<QByteArray> pdf =
-            SalesOrderPrintService::buildSalesOrderPdf(InvoiceDetailsPage::salesOrderRequestFor(invoice, settings(), {}));
+            SalesOrderPrintService::buildSalesOrderPdf(StoredDocumentPrints::salesOrderRequestFor(invoice, settings(), {}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return pdf.isFinished(); }, 60000));
         return pdf.isFinished() ? test::pdfText(pdf.result()) : QString();
     }
@@ -178,7 +179,7 @@ TEST_F(SaleFiguresCompositionTest, OneSalesNumberOnTheTillTheListTheDetailsTheRe
     EXPECT_TRUE(details->titleText().endsWith(hash)) << details->titleText().toStdString();
 
     // The receipt and the A4 form printed from there.
-    const Receipt receipt = InvoiceDetailsPage::receiptFor(sale, settings());
+    const Receipt receipt = StoredDocumentPrints::receiptFor(sale, settings());
     EXPECT_EQ(receipt.receiptNumber.value_or(QString()), number);
     const QString printed = test::pdfText(ReceiptService::renderPdf(receipt, QDateTime::currentDateTime()));
     const QRegularExpression alone(QStringLiteral("(^|\\s)#?%1(\\s|$)").arg(QRegularExpression::escape(number)));
@@ -289,7 +290,7 @@ TEST_F(SaleFiguresCompositionTest, EachDocumentAddsUpOnEveryPageAndPrintAndTheRe
         }
 
         // The receipt: its lines, less the order discount, and the tax added make its total.
-        const Receipt receipt = InvoiceDetailsPage::receiptFor(invoice, settings());
+        const Receipt receipt = StoredDocumentPrints::receiptFor(invoice, settings());
         const ReceiptFigures r = ReceiptFigures::of(receipt);
         double receiptLines = 0, withTax = 0;
         for (const ReceiptLineFigures& l : r.lines) {

@@ -22,4 +22,9 @@ void registerDocumentPages(const DocumentPorts& ports)
     });
 }
 
+QWidget* makeDocumentDetailsPage(AppDatabase& db, InvoiceDetailsOptions options, QWidget* parent)
+{
+    return new InvoiceDetailsPage(db, std::move(options), parent);
+}
+
 }  // namespace orvo

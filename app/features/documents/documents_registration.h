@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/utils/required.h"
+#include "app/widgets/document_list/document_details_options.h"
 
 namespace orvo {
 
@@ -19,5 +20,9 @@ struct DocumentPorts {
 };
 
 void registerDocumentPages(const DocumentPorts& ports);
+
+// The details page as the lists and panels of other features embed it: what
+// their `MakeDocumentDetails` port is bound to in the composition root.
+[[nodiscard]] QWidget* makeDocumentDetailsPage(AppDatabase& db, InvoiceDetailsOptions options, QWidget* parent);
 
 }  // namespace orvo

@@ -45,7 +45,7 @@ void registerNurseryPages(const NurseryPorts& ports)
         return new AttendanceEventsPage(database(), AttendanceEventsPageOptions{.featureOn = featureOn.function()});
     }});
     PageRegistry::registerLogicalPage(pageKeys::students, LogicalPage{[ports](HomeController&) -> QWidget* {
-        StudentsPageOptions options{.chatRoad = ports.chatRoad};
+        StudentsPageOptions options{.chatRoad = ports.chatRoad, .makeDocumentDetails = ports.documentDetails};
         options.isMainUser = ports.isMainUser.function();
         options.users = ports.businessUsers.function();
         return new StudentsPage(ports.database(), std::move(options));

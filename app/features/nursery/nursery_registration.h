@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/utils/required.h"
+#include "app/widgets/document_list/document_details_options.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -25,6 +26,8 @@ struct NurseryPorts {
     Required<QList<QVariantMap>()> businessUsers;
     // Whether a module is switched on (the subjects an event can add).
     Required<bool(const QString&)> featureOn;
+    // A statement document's details page, over the students page.
+    Required<MakeDocumentDetails> documentDetails;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

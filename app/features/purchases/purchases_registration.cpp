@@ -34,7 +34,7 @@ QLabel* errorText()
 QWidget* makePurchasePage(const PurchasePorts& ports)
 {
     AppDatabase& db = ports.database();
-    PurchasePageOptions options;
+    PurchasePageOptions options{.makeDocumentDetails = ports.documentDetails};
     try {
         options.invoices = loadDocuments(db);
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/utils/required.h"
+#include "app/widgets/document_list/document_details_options.h"
 
 namespace orvo {
 
@@ -14,6 +15,8 @@ struct PurchasePorts {
     Required<AppDatabase&()> database;
     // "New Purchase Order" with its vendor chosen: the till opens a purchase order for it.
     Required<void(const Contact&)> startPurchaseOrder;
+    // A document's details page, opened over the list.
+    Required<MakeDocumentDetails> documentDetails;
 };
 
 void registerPurchasePages(const PurchasePorts& ports);

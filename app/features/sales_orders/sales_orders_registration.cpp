@@ -56,7 +56,7 @@ QLabel* centredText(const QString& text, const char* name)
 QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
 {
     AppDatabase& db = ports.database();
-    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
+    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation, .makeDocumentDetails = ports.documentDetails};
     try {
         options.invoices = loadDocuments(db);
         options.studentNames = SubscriptionStudentNames::load(db);
@@ -122,7 +122,8 @@ private:
     void makePage(std::vector<Invoice> documents)
     {
         AppDatabase& db = ports_.database();
-        SalesOrdersPageOptions options{.onEditQuotation = ports_.editQuotation};
+        SalesOrdersPageOptions options{.onEditQuotation = ports_.editQuotation,
+                                       .makeDocumentDetails = ports_.documentDetails};
         options.invoices = std::move(documents);
         try {
             options.studentNames = SubscriptionStudentNames::load(db);

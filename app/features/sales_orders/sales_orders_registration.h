@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/utils/required.h"
+#include "app/widgets/document_list/document_details_options.h"
 
 namespace orvo {
 
@@ -16,6 +17,8 @@ struct SalesOrdersPorts {
     Required<AppDatabase&()> database;
     // Whether the online shop's documents are offered.
     Required<bool()> ecommerceEnabled;
+    // A document's details page, opened over the list.
+    Required<MakeDocumentDetails> documentDetails;
 };
 
 void registerSalesOrdersPages(const SalesOrdersPorts& ports);

@@ -3,6 +3,7 @@
 // another's texts, header or bulk spacing fails here.
 #include "tests/features/purchases/purchase_fixture.h"
 
+#include "app/features/documents/documents_registration.h"
 #include "app/features/purchases/pages/purchase_page.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/l10n/app_localizations.h"
@@ -66,11 +67,12 @@ protected:
     {
         AppLocalizations::setActiveLocale(QString::fromLatin1(kind.locale));
         if (kind.purchase) {
-            PurchasePageOptions options;
+            PurchasePageOptions options{.makeDocumentDetails = &makeDocumentDetailsPage};
             options.invoices = {plain(1, OrderType::purchaseOrder, QStringLiteral("purchaseOrder"))};
             return std::make_unique<PurchasePage>(*db, std::move(options));
         }
-        SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
+        SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {},
+                                       .makeDocumentDetails = &makeDocumentDetailsPage};
         options.invoices = {plain(1, OrderType::salesOrder, QStringLiteral("salesOrder"))};
         return std::make_unique<SalesOrdersPage>(*db, std::move(options));
     }

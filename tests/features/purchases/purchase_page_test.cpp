@@ -5,6 +5,7 @@
 #include "tests/features/purchases/purchase_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include "app/features/documents/documents_registration.h"
 #include "app/features/purchases/pages/purchase_page.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"
@@ -96,7 +97,7 @@ protected:
     // A page over `invoices`; a refresh reloads the file when `fromFile`.
     std::unique_ptr<PurchasePage> makePage(std::vector<Invoice> invoices, bool fromFile = true)
     {
-        PurchasePageOptions options;
+        PurchasePageOptions options{.makeDocumentDetails = &makeDocumentDetailsPage};
         options.invoices = std::move(invoices);
         options.onRefresh = [this, fromFile] {
             ++refreshes;
@@ -495,7 +496,7 @@ TEST_F(PurchasePageTest, ANewPurchaseOrderStartsFromTheVendorChosen)
     EXPECT_FALSE(page->newOrderButton()->isVisibleTo(page.get()));
 
     std::vector<Contact> started;
-    PurchasePageOptions options;
+    PurchasePageOptions options{.makeDocumentDetails = &makeDocumentDetailsPage};
     options.onStartPurchaseOrder = [&](const Contact& vendor) { started.push_back(vendor); };
     page = std::make_unique<PurchasePage>(*db, std::move(options));
     EXPECT_TRUE(page->newOrderButton()->isVisibleTo(page.get()));

@@ -3,6 +3,7 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include "app/features/documents/documents_registration.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/widgets/document_list/orders_filter_popup.h"
@@ -132,7 +133,8 @@ TEST_F(SalesOrdersPageGrabsTest, CardsTableGroupsPopupAndSelectionInBothLanguage
             const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(language), QLatin1String(look.name));
             QWidget window;
             window.resize(1100, 760);
-            SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
+            SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {},
+                                           .makeDocumentDetails = &makeDocumentDetailsPage};
             options.invoices = samples();
             options.isEcommerceEnabled = [] { return true; };
             auto* page = new SalesOrdersPage(*db, std::move(options), &window);

@@ -4,6 +4,7 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/services/printing/file_opener.h"
 
 #include "app/features/documents/pages/invoice_details_page.h"
@@ -126,7 +127,8 @@ protected:
     std::unique_ptr<SalesOrdersPage> makePage(std::vector<Invoice> invoices, bool ecommerce = true)
     {
         SalesOrdersPageOptions options{
-            .onEditQuotation = [this](const Invoice& invoice) { edited.push_back(invoice.id.value_or(-1)); }};
+            .onEditQuotation = [this](const Invoice& invoice) { edited.push_back(invoice.id.value_or(-1)); },
+            .makeDocumentDetails = &makeDocumentDetailsPage};
         options.invoices = std::move(invoices);
         options.isEcommerceEnabled = [ecommerce] { return ecommerce; };
         options.onRefresh = [this] {
@@ -822,7 +824,7 @@ TEST_F(SalesOrdersPageTest, TheTableShadesTheWholeRowUnderThePointer)
 TEST_F(SalesOrdersPageTest, TheDeliveryTabFollowsTheShopSwitch)
 {
     bool ecommerce = false;
-    SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
+    SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}, .makeDocumentDetails = &makeDocumentDetailsPage};
     options.invoices = manyOrders(2);
     options.isEcommerceEnabled = [&ecommerce] { return ecommerce; };
     page = std::make_unique<SalesOrdersPage>(*db, std::move(options));

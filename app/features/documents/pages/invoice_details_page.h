@@ -10,6 +10,7 @@
 
 #include "app/models/document_figures.h"
 #include "app/models/invoice.h"
+#include "app/widgets/document_list/document_details_options.h"
 
 #include <QHash>
 #include <QString>
@@ -29,21 +30,7 @@ class QVBoxLayout;
 namespace orvo {
 
 class AppDatabase;
-struct Receipt;
 struct SalesOrderPrintOptions;
-struct SalesOrderPrintRequest;
-
-struct InvoiceDetailsOptions {
-    Invoice invoice;
-    // Takes an open quotation into the till; without it the page offers no
-    // "Edit Quotation" (a purchase or a table's order is never one).
-    std::function<void(const Invoice&)> onEditQuotation;
-    std::optional<std::vector<Invoice>> invoices;
-    std::optional<int> initialIndex;
-    bool isEmbedded = false;
-    std::function<void()> onClose;
-    std::function<void(const Invoice&)> onInvoiceChanged;
-};
 
 // The amount summary's figures, in the document's currency, rounded as stored.
 struct InvoiceFigures {
@@ -83,11 +70,6 @@ public:
     // after asking for the print options; each says how it went.
     void printReceipt();
     void printA4SalesOrder();
-    // What the two prints hand over: the document's own figures, the
-    // settings' identity (`settings` as DataService::loadSettings gives it).
-    [[nodiscard]] static Receipt receiptFor(const Invoice& invoice, const QVariantMap& settings);
-    [[nodiscard]] static SalesOrderPrintRequest salesOrderRequestFor(const Invoice& invoice, const QVariantMap& settings,
-                                                                     const SalesOrderPrintOptions& options);
     [[nodiscard]] QToolButton* printButton() const { return printButton_; }
     [[nodiscard]] QToolButton* editQuotationButton() const { return editButton_; }
     [[nodiscard]] QToolButton* confirmQuotationButton() const { return confirmButton_; }

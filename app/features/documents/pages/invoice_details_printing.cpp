@@ -9,8 +9,8 @@
 #include "app/core/app_logger.h"
 #include "app/l10n/bidi_text.h"
 #include "app/data/data_service.h"
+#include "app/features/documents/services/stored_document_prints.h"
 #include "app/features/pos/services/receipt_service.h"
-#include "app/features/pos/services/stored_receipt.h"
 #include "app/widgets/print_dialogs/print_options_dialog.h"
 #include "app/services/printing/sales_order_print_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -38,74 +38,7 @@ namespace {
 constexpr QRgb kPrintedBlue = 0xFF2196F3;
 constexpr QRgb kPrintedGreen = 0xFF4CAF50;
 
-bool flagOrTrue(const QVariantMap& settings, const char* key)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    return value.isNull() || value.toBool();
-}
-
-std::optional<QByteArray> logoOf(const QVariantMap& settings)
-{
-    const QByteArray bytes = settings.value(QStringLiteral("logoBytes")).toByteArray();
-    return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(bytes);
-}
-
-// The document's own lines as they were sold: product, quantity, stored price
-// and line discount; notes, package details and options stay off the receipt.
-void plainLines(Receipt& receipt, const Invoice& invoice)
-{
-    for (std::size_t i = 0; i < receipt.items.size() && i < invoice.lines.size(); ++i) {
-        CartItem& item = receipt.items[i];
-        item.product = invoice.lines[i].product.toProduct();
-        item.notes.reset();
-        item.packCount = 0;
-        item.packageProductId.reset();
-        item.packageProductName.reset();
-        item.quantityPerPack.reset();
-    }
-}
-
 }  // namespace
-
-Receipt InvoiceDetailsPage::receiptFor(const Invoice& invoice, const QVariantMap& settings)
-{
-    ReceiptIdentity identity;
-    identity.companyName = settings.value(QStringLiteral("companyName")).toString();
-    identity.serverName = settings.value(QStringLiteral("serverName")).toString();
-    identity.logoBytes = logoOf(settings);
-    identity.showCustomerPhoneOnReceipt = flagOrTrue(settings, "showCustomerPhoneOnReceipt");
-    identity.showProductItemCountOnReceipt = flagOrTrue(settings, "showProductItemCountOnReceipt");
-    identity.size = ReceiptService::getReceiptSize();
-    Receipt receipt = StoredReceipt::fromInvoice(invoice, identity);
-    plainLines(receipt, invoice);
-    receipt.scheduledTime.reset();
-    receipt.tableName.reset();
-    return receipt;
-}
-
-SalesOrderPrintRequest InvoiceDetailsPage::salesOrderRequestFor(const Invoice& invoice, const QVariantMap& settings,
-                                                                const SalesOrderPrintOptions& options)
-{
-    // The delivery values are gathered exactly as for the receipt.
-    const Receipt delivery = StoredReceipt::fromInvoice(invoice, {});
-    SalesOrderPrintRequest request;
-    request.address1 = invoice.customer.address;
-    request.address2 = delivery.address2;
-    request.attentions = delivery.attentions;
-    request.barcode = delivery.barcode;
-    request.companyName = settings.value(QStringLiteral("companyName")).toString();
-    request.customizationDetails = delivery.customizationDetails;
-    request.invoice = invoice;
-    request.logoBytes = logoOf(settings);
-    request.notes = delivery.orderNote;
-    if (delivery.numberOfBags) request.numberOfBags = *delivery.numberOfBags;
-    request.options = options;
-    request.phoneNumber2 = delivery.phoneNumber2;
-    request.serverName = settings.value(QStringLiteral("serverName")).toString();
-    request.timeOrderTaken = invoice.date;
-    request.timeToReceive = delivery.timeToReceive;
-    return request;
-}
 
 QToolButton* InvoiceDetailsPage::buildPrintButton(QWidget* bar)
 {
@@ -137,7 +70,7 @@ void InvoiceDetailsPage::printReceipt()
     };
     const QPointer<InvoiceDetailsPage> self(this);
     try {
-        const Receipt receipt = receiptFor(current_, DataService(db_).settings().loadSettings());
+        const Receipt receipt = StoredDocumentPrints::receiptFor(current_, DataService(db_).settings().loadSettings());
         ReceiptService::printReceipt(receipt)
             .then(qApp, [self, id](bool printed) {
                 if (!self) return;
@@ -176,7 +109,7 @@ void InvoiceDetailsPage::printA4With(const Invoice& invoice, const SalesOrderPri
     const QPointer<InvoiceDetailsPage> self(this);
     try {
         const SalesOrderPrintRequest request =
-            salesOrderRequestFor(invoice, DataService(db_).settings().loadSettings(), options);
+            StoredDocumentPrints::salesOrderRequestFor(invoice, DataService(db_).settings().loadSettings(), options);
         SalesOrderPrintService::printSalesOrder(request, db_.connection().path())
             .then(qApp, [self, id](bool handedOver) {
                 if (!self) return;

@@ -14,6 +14,7 @@
 #include "app/features/nursery/widgets/group_form_sheet.h"
 #include "app/models/contact.h"
 #include "app/utils/required.h"
+#include "app/widgets/document_list/document_details_options.h"
 
 #include <QHash>
 #include <QMap>
@@ -57,6 +58,8 @@ struct StudentsPageOptions {
     // unless set) and whether the signed-in user is the main user.
     BusinessUsersSource users;
     std::function<bool()> isMainUser;
+    // A statement document's details: the documents feature's page; required.
+    Required<MakeDocumentDetails> makeDocumentDetails;
     // Questions and screens; the real dialogs unless set.
     std::function<bool(QWidget* page, const QString& title, const QString& text, const QString& confirm)> confirm;
     std::function<std::optional<GroupFormResult>(QWidget* page, const std::optional<db::StudentGroup>& group)> groupForm;

@@ -8,7 +8,6 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
-#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_contact_form.h"
@@ -161,7 +160,7 @@ void StudentsPage::openStatementDocument(int position)
     o.onClose = [self = QPointer<StudentsPage>(this)] {
         if (self) QTimer::singleShot(0, self, [self] { if (self) self->closeDocument(); });
     };
-    auto* page = new InvoiceDetailsPage(db_, std::move(o), views_);
+    QWidget* page = options_.makeDocumentDetails(db_, std::move(o), views_);
     documentPage_ = page;
     views_->addWidget(page);
     views_->setCurrentWidget(page);

@@ -1,7 +1,6 @@
 #include "app/features/purchases/pages/purchase_page.h"
 #include "app/theme/readable_tone.h"
 
-#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/purchases/services/purchase_offers.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_delegate.h"
@@ -63,7 +62,8 @@ OrderListQuery purchaseOrders()
 }  // namespace
 
 PurchasePage::PurchasePage(AppDatabase& db, PurchasePageOptions options, QWidget* parent)
-    : OrderListPage(db, kPurchaseKind, purchaseOrders(), std::move(options.invoices), options.onRefresh, parent),
+    : OrderListPage(db, kPurchaseKind, purchaseOrders(), std::move(options.invoices), options.onRefresh,
+                    options.makeDocumentDetails, parent),
       options_(std::move(options))
 {
     options_.invoices.clear();

@@ -24,6 +24,8 @@ struct PurchasePageOptions {
     std::function<void()> onRefresh;
     // "New Purchase Order" with its chosen vendor; without it the page offers none.
     std::function<void(const Contact&)> onStartPurchaseOrder;
+    // A document's details: the documents feature's page.
+    Required<MakeDocumentDetails> makeDocumentDetails;
 };
 
 using PurchaseQuestion = OrderQuestion;

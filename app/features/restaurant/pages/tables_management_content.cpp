@@ -1,13 +1,13 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 
 #include "app/data/app_database.h"
-#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/widgets/partial_payment_dialog.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
 #include "app/widgets/flow_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
+#include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -511,7 +511,9 @@ void TablesManagementContent::viewOrder(qint64 invoiceId)
     TableActionResult failure;
     const auto invoice = controller_->loadInvoice(invoiceId, failure);
     if (!invoice) return report(failure);
-    auto* page = new InvoiceDetailsPage(db_, InvoiceDetailsOptions{*invoice, {}, {}, {}, false, {}, {}}, nullptr);
+    // The documents feature's page, through its route.
+    QWidget* page = PageRegistry::open(routes::invoiceDetails, routes::InvoiceDetailsArgs{invoiceId});
+    if (!page) return;
     page->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<TablesManagementContent> self(this);
     connect(page, &QObject::destroyed, this, [self] {

@@ -1,6 +1,5 @@
 #include "app/features/sales_orders/pages/order_list_page.h"
 
-#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/widgets/document_list/orders_list_model.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_delegate.h"
@@ -34,8 +33,10 @@ QToolButton* OrderListPage::headerButton(QWidget* parent, char16_t icon, const Q
 }
 
 OrderListPage::OrderListPage(AppDatabase& db, const OrderListKind& kind, OrderListQuery query,
-                             std::vector<Invoice> invoices, std::function<void()> onRefresh, QWidget* parent)
-    : QWidget(parent), db_(db), kind_(kind), onRefresh_(std::move(onRefresh)), query_(std::move(query))
+                             std::vector<Invoice> invoices, std::function<void()> onRefresh,
+                             Required<MakeDocumentDetails> makeDetails, QWidget* parent)
+    : QWidget(parent), db_(db), kind_(kind), onRefresh_(std::move(onRefresh)), makeDetails_(std::move(makeDetails)),
+      query_(std::move(query))
 {
     setLayoutDirection(isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     model_ = new OrdersListModel(this);
@@ -400,7 +401,7 @@ int OrderListPage::presentDetails(InvoiceDetailsOptions options)
     options.onClose = [self = QPointer(this)] {
         if (self) QTimer::singleShot(0, self, [self] { self->closeDetails(); });
     };
-    auto* page = new InvoiceDetailsPage(db_, std::move(options), this);
+    QWidget* page = makeDetails_(db_, std::move(options), this);
     details_ = page;
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);

@@ -8,6 +8,8 @@
 // business file it is given.
 #pragma once
 
+#include "app/utils/required.h"
+#include "app/widgets/document_list/document_details_options.h"
 #include "app/widgets/document_list/order_list_filter.h"
 
 #include <QColor>
@@ -37,7 +39,6 @@ class OrdersListModel;
 class OrdersListView;
 class OrdersProxyModel;
 class OrdersTableView;
-struct InvoiceDetailsOptions;
 struct OrderCardState;
 struct OrdersFilterCallbacks;
 struct OrdersFilterChoices;
@@ -144,8 +145,9 @@ public:
     [[nodiscard]] std::vector<Invoice> filteredInvoices() const;
 
 protected:
+    // `makeDetails` makes a document's details page (the documents feature's).
     OrderListPage(AppDatabase& db, const OrderListKind& kind, OrderListQuery query, std::vector<Invoice> invoices,
-                  std::function<void()> onRefresh, QWidget* parent);
+                  std::function<void()> onRefresh, Required<MakeDocumentDetails> makeDetails, QWidget* parent);
     // Builds the page; the kind's constructor calls it once its own state is set.
     void build();
 
@@ -195,6 +197,7 @@ protected:
     AppDatabase& db_;
     const OrderListKind& kind_;
     std::function<void()> onRefresh_;
+    Required<MakeDocumentDetails> makeDetails_;
     OrderListQuery query_;
     bool searchVisible_ = false;
     bool tableView_ = false;

@@ -1,6 +1,5 @@
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 
-#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/widgets/document_list/orders_filter_popup.h"
@@ -57,7 +56,8 @@ const OrderListKind kSalesKind = [] {
 }  // namespace
 
 SalesOrdersPage::SalesOrdersPage(AppDatabase& db, SalesOrdersPageOptions options, QWidget* parent)
-    : OrderListPage(db, kSalesKind, {}, std::move(options.invoices), options.onRefresh, parent),
+    : OrderListPage(db, kSalesKind, {}, std::move(options.invoices), options.onRefresh, options.makeDocumentDetails,
+                    parent),
       options_(std::move(options))
 {
     options_.invoices.clear();

@@ -29,6 +29,8 @@ struct SalesOrdersPageOptions {
     std::function<void()> onRefresh;
     // "Edit" on an open quotation, here and on its details: required.
     Required<void(const Invoice&)> onEditQuotation;
+    // A document's details: the documents feature's page.
+    Required<MakeDocumentDetails> makeDocumentDetails;
     std::function<bool()> isEcommerceEnabled;
     QHash<qint64, QString> studentNames;  // subscription id -> student name
 };

@@ -8,7 +8,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/services/stored_document_prints.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/stored_receipt.h"
 #include "app/widgets/print_dialogs/label_size_dialog.h"
@@ -100,7 +100,7 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
     case PrintAction::saveReceiptPdf:
         // Written on a worker; the saver tells the user and opens the file and its folder.
         // The number the receipt carries, as the list shows it.
-        (void)ReceiptPdfSaver::save(this, InvoiceDetailsPage::receiptFor(invoice, settings), invoice.number());
+        (void)ReceiptPdfSaver::save(this, StoredDocumentPrints::receiptFor(invoice, settings), invoice.number());
         break;
     case PrintAction::printA4:
     case PrintAction::saveA4Pdf:
@@ -118,7 +118,7 @@ void SalesOrdersPage::printReceiptEntry(const Invoice& invoice, const QVariantMa
     const QString id = invoice.number();
     const bool english = isEnglish();
     const auto say = printNotice();
-    ReceiptService::printReceipt(InvoiceDetailsPage::receiptFor(invoice, settings))
+    ReceiptService::printReceipt(StoredDocumentPrints::receiptFor(invoice, settings))
         .then(qApp, [say, id, english](bool printed) {
             if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
             say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
@@ -143,7 +143,7 @@ void SalesOrdersPage::printA4Entry(const Invoice& invoice, const QVariantMap& se
                             [self, say, invoice, settings, save, id, english, databasePath](
                                 std::optional<SalesOrderPrintOptions> options) {
         if (!self || !options) return;  // cancelled: nothing printed, nothing said
-        const auto request = InvoiceDetailsPage::salesOrderRequestFor(invoice, settings, *options);
+        const auto request = StoredDocumentPrints::salesOrderRequestFor(invoice, settings, *options);
         // A failed save stays five seconds: its reason is worth reading.
         const auto sayLonger = [self](const QString& text, const QColor& color) {
             if (self) self->message(text, color, std::chrono::milliseconds(5000));

@@ -6,6 +6,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/documents/services/stored_document_prints.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/widgets/print_dialogs/print_options_dialog.h"
 #include "app/services/printing/pdf_print_dialog.h"
@@ -109,7 +110,7 @@ TEST_F(InvoiceDetailsPrintingTest, ReceiptCarriesTheDocumentsOwnFiguresAndNoLine
                                {QStringLiteral("serverName"), QStringLiteral("Rima")},
                                {QStringLiteral("logoBytes"), QVariant()},
                                {QStringLiteral("showCustomerPhoneOnReceipt"), false}};
-    const Receipt r = InvoiceDetailsPage::receiptFor(sale(), settings);
+    const Receipt r = StoredDocumentPrints::receiptFor(sale(), settings);
     EXPECT_EQ(r.companyName, QStringLiteral("Cedar Cafe"));
     EXPECT_EQ(r.serverName, QStringLiteral("Rima"));
     EXPECT_FALSE(r.logoBytes.has_value());
@@ -161,8 +162,8 @@ TEST_F(InvoiceDetailsPrintingTest, DeliveryValuesReachBothPrintsAlike)
         delivery.notes = c.notes;
         delivery.attentions = {DeliveryAttention::breakable, DeliveryAttention::heavy};
         invoice.deliveryOrder = delivery;
-        const Receipt r = InvoiceDetailsPage::receiptFor(invoice, {});
-        const SalesOrderPrintRequest a4 = InvoiceDetailsPage::salesOrderRequestFor(invoice, {}, {});
+        const Receipt r = StoredDocumentPrints::receiptFor(invoice, {});
+        const SalesOrderPrintRequest a4 = StoredDocumentPrints::salesOrderRequestFor(invoice, {}, {});
         const QString attentions = deliveryAttentionText(DeliveryAttention::breakable) + QStringLiteral(", ") +
                                    deliveryAttentionText(DeliveryAttention::heavy);
         EXPECT_EQ(r.customizationDetails, c.customization);

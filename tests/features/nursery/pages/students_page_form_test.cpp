@@ -4,6 +4,7 @@
 // parent typed on the form becomes the pupils' linked contact; the side
 // panel's note editor and the full page's notes.
 #include "tests/support/unavailable_chat_road.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/pages/student_list_model.h"
@@ -32,7 +33,7 @@ protected:
     {
         DataServiceFixture::SetUp();
         navigator = std::make_unique<Navigator>();
-        StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+        StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .makeDocumentDetails = &makeDocumentDetailsPage};
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
         o.users = [] { return QList<QVariantMap>{}; };

@@ -6,6 +6,7 @@
 // for a class. Grabs of each view.
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/documents/documents_registration.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
@@ -95,7 +96,10 @@ protected:
         v.teacherName = std::move(teacher);
         return StudentGroupService(*db).createGroup(v);
     }
-    [[nodiscard]] static StudentsPageOptions options() { return {.chatRoad = test::UnavailableChatRoad::make()}; }
+    [[nodiscard]] static StudentsPageOptions options()
+    {
+        return {.chatRoad = test::UnavailableChatRoad::make(), .makeDocumentDetails = &makeDocumentDetailsPage};
+    }
     StudentsPage& open(StudentsPageOptions o = options(), int width = 1200)
     {
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
@@ -532,7 +536,7 @@ TEST_F(StudentsPageScreenTest, AChatStartShowsASpinnerAndWordsEachFailureInThePa
     };
     enrol(QStringLiteral("Ali"));
     auto road = std::make_shared<HeldChatRoad>();
-    StudentsPageOptions o{.chatRoad = road};
+    StudentsPageOptions o{.chatRoad = road, .makeDocumentDetails = &makeDocumentDetailsPage};
     open(std::move(o));
     Contact parent;
     parent.name = QStringLiteral("Mona");
@@ -586,7 +590,7 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
                                            },
                                            PageRegistry::Registration::replaces));
     const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
-    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>()};
+    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>(), .makeDocumentDetails = &makeDocumentDetailsPage};
     open(std::move(o));
     page->selectStudent(ali);
     settle();

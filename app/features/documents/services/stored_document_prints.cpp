@@ -1,0 +1,80 @@
+#include "app/features/documents/services/stored_document_prints.h"
+
+#include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/services/stored_receipt.h"
+#include "app/services/printing/sales_order_print_service.h"
+
+namespace orvo {
+
+namespace {
+
+bool flagOrTrue(const QVariantMap& settings, const char* key)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    return value.isNull() || value.toBool();
+}
+
+std::optional<QByteArray> logoOf(const QVariantMap& settings)
+{
+    const QByteArray bytes = settings.value(QStringLiteral("logoBytes")).toByteArray();
+    return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(bytes);
+}
+
+// The document's own lines as they were sold: product, quantity, stored price
+// and line discount; notes, package details and options stay off the receipt.
+void plainLines(Receipt& receipt, const Invoice& invoice)
+{
+    for (std::size_t i = 0; i < receipt.items.size() && i < invoice.lines.size(); ++i) {
+        CartItem& item = receipt.items[i];
+        item.product = invoice.lines[i].product.toProduct();
+        item.notes.reset();
+        item.packCount = 0;
+        item.packageProductId.reset();
+        item.packageProductName.reset();
+        item.quantityPerPack.reset();
+    }
+}
+
+}  // namespace
+
+Receipt StoredDocumentPrints::receiptFor(const Invoice& invoice, const QVariantMap& settings)
+{
+    ReceiptIdentity identity;
+    identity.companyName = settings.value(QStringLiteral("companyName")).toString();
+    identity.serverName = settings.value(QStringLiteral("serverName")).toString();
+    identity.logoBytes = logoOf(settings);
+    identity.showCustomerPhoneOnReceipt = flagOrTrue(settings, "showCustomerPhoneOnReceipt");
+    identity.showProductItemCountOnReceipt = flagOrTrue(settings, "showProductItemCountOnReceipt");
+    identity.size = ReceiptService::getReceiptSize();
+    Receipt receipt = StoredReceipt::fromInvoice(invoice, identity);
+    plainLines(receipt, invoice);
+    receipt.scheduledTime.reset();
+    receipt.tableName.reset();
+    return receipt;
+}
+
+SalesOrderPrintRequest StoredDocumentPrints::salesOrderRequestFor(const Invoice& invoice, const QVariantMap& settings,
+                                                                  const SalesOrderPrintOptions& options)
+{
+    // The delivery values are gathered exactly as for the receipt.
+    const Receipt delivery = StoredReceipt::fromInvoice(invoice, {});
+    SalesOrderPrintRequest request;
+    request.address1 = invoice.customer.address;
+    request.address2 = delivery.address2;
+    request.attentions = delivery.attentions;
+    request.barcode = delivery.barcode;
+    request.companyName = settings.value(QStringLiteral("companyName")).toString();
+    request.customizationDetails = delivery.customizationDetails;
+    request.invoice = invoice;
+    request.logoBytes = logoOf(settings);
+    request.notes = delivery.orderNote;
+    if (delivery.numberOfBags) request.numberOfBags = *delivery.numberOfBags;
+    request.options = options;
+    request.phoneNumber2 = delivery.phoneNumber2;
+    request.serverName = settings.value(QStringLiteral("serverName")).toString();
+    request.timeOrderTaken = invoice.date;
+    request.timeToReceive = delivery.timeToReceive;
+    return request;
+}
+
+}  // namespace orvo

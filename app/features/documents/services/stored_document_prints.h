@@ -1,0 +1,23 @@
+// What the prints of a stored document hand over: the customer receipt and
+// the A4 sales document, from the document's own figures and the settings'
+// identity (`settings` as DataService::loadSettings gives it). The details
+// page, the sales list and the till's refunds print through these.
+#pragma once
+
+#include "app/features/pos/services/receipt.h"
+#include "app/services/printing/sales_order_document.h"
+
+#include <QVariantMap>
+
+namespace orvo {
+
+struct Invoice;
+struct SalesOrderPrintOptions;
+
+struct StoredDocumentPrints {
+    [[nodiscard]] static Receipt receiptFor(const Invoice& invoice, const QVariantMap& settings);
+    [[nodiscard]] static SalesOrderPrintRequest salesOrderRequestFor(const Invoice& invoice, const QVariantMap& settings,
+                                                                     const SalesOrderPrintOptions& options);
+};
+
+}  // namespace orvo
