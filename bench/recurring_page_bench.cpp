@@ -10,6 +10,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/inventory/inventory_registration.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/recurring/pages/recurring_products_page.h"
@@ -189,8 +190,11 @@ BENCHMARK(BM_PageLoadPart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void keystrokes(benchmark::State& state, RecurringProductsPage::Tab tab, const QStringList& texts)
 {
     auto& file = pageFile();
-    RecurringProductsPage page(
-        *file.db, [](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }, [] {});
+    const auto productPage = [](AppDatabase& db, ProductDetailsOptions options) {
+        return makeProductDetailsPage(db, std::move(options),
+                                      [](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
+    };
+    RecurringProductsPage page(*file.db, productPage, [] {});
     page.resize(1280, 800);
     page.show();
     if (!QTest::qWaitFor([&page] { return !page.isLoading(); }, 60'000)) {

@@ -293,7 +293,10 @@ FeatureModules Composition::modules(const CompositionServices& services)
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
         [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeDocumentDetailsPage}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
+    list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{
+        &signedInDatabase, [](AppDatabase& db, ProductDetailsOptions options) {
+            return makeProductDetailsPage(db, std::move(options), &isFeatureOn);
+        }}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));

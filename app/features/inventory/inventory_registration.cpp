@@ -92,4 +92,11 @@ void registerInventoryPages(const InventoryPorts& ports)
     PageRegistry::registerPage(routes::addProduct, [ports](const QVariantMap&) { return makeAddProduct(ports); });
 }
 
+QWidget* makeProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,
+                                const std::function<bool(const QString& featureId)>& featureOn)
+{
+    ProductDetailsPage::readFeatureSwitches(options, featureOn);
+    return new ProductDetailsPage(db, std::move(options));
+}
+
 }  // namespace orvo

@@ -1,6 +1,7 @@
 // Registers the inventory module's pages with the main window at start-up.
 #pragma once
 
+#include "app/features/inventory/services/product_details_options.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -20,5 +21,11 @@ struct InventoryPorts {
 };
 
 void registerInventoryPages(const InventoryPorts& ports);
+
+// The product page as another feature's screen embeds it, with the switches
+// "packaging" and "product_attributes" as `featureOn` answers now: what their
+// `MakeProductPage` port is bound to in the composition root.
+[[nodiscard]] QWidget* makeProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,
+                                              const std::function<bool(const QString& featureId)>& featureOn);
 
 }  // namespace orvo

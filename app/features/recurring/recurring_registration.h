@@ -3,6 +3,7 @@
 // behind the dot on its entry is bound by the composition root.
 #pragma once
 
+#include "app/features/inventory/services/product_details_options.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -15,9 +16,8 @@ class AppDatabase;
 struct RecurringPorts {
     // The signed-in user's file, open by the time a page is made.
     Required<AppDatabase&()> database;
-    // Whether a module switch is on now (the product page's "packaging" and
-    // "product_attributes").
-    Required<bool(const QString& featureId)> featureOn;
+    // The product page (the inventory's) for a card or a new service.
+    Required<MakeProductPage> productPage;
 };
 
 void registerRecurringFeature(const RecurringPorts& ports);

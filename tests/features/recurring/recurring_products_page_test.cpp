@@ -1,6 +1,7 @@
 // The Services page offscreen on a real file: the products tab, the filter
 // popup, the subscriptions tab with its panel, renewal and the on/off
 // switch, the price plan dialogs and the subscribe dialog.
+#include "app/features/inventory/inventory_registration.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/recurring/pages/recurring_products_page.h"
 #include "app/features/recurring/widgets/add_price_sheet.h"
@@ -55,7 +56,10 @@ protected:
 
     void open()
     {
-        page = new RecurringProductsPage(*db, [](const QString&) { return false; }, [this] { ++dataChanged; });
+        const auto productPage = [](AppDatabase& file, ProductDetailsOptions options) {
+            return makeProductDetailsPage(file, std::move(options), [](const QString&) { return false; });
+        };
+        page = new RecurringProductsPage(*db, productPage, [this] { ++dataChanged; });
         page->setNurseryProbe([this] { return nursery; });
         page->resize(1100, 720);
         page->show();
@@ -494,7 +498,7 @@ TEST_F(RecurringProductsPageTest, AddServiceOpensANewRecurringServiceAndReloadsO
     open();
     page->setTab(RecurringProductsPage::kProductsTab);
     page->addNewService();
-    ProductDetailsPage* details = page->productPage();
+    auto* details = qobject_cast<ProductDetailsPage*>(page->productPage());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->options().product.type, ProductType::service);
     EXPECT_TRUE(details->options().product.isRecurring);

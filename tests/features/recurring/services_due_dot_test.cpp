@@ -33,7 +33,12 @@ protected:
         SubscriptionAlertService::clearCache();
         AppDatabase::reinitializeForUser(QStringLiteral("rana"));
         const auto signedInFile = []() -> AppDatabase& { return AppDatabase::getInstance(); };
-        registerRecurringFeature(RecurringPorts{signedInFile, [](const QString&) { return false; }});
+        // The dot never opens a product page.
+        const auto noProductPage = [](AppDatabase&, ProductDetailsOptions) -> QWidget* {
+            ADD_FAILURE() << "the product page was asked for";
+            return nullptr;
+        };
+        registerRecurringFeature(RecurringPorts{signedInFile, noProductPage});
         PageRegistry::setDueSubscriptionsProbe(
             [signedInFile] { return SubscriptionAlertService::hasDueSubscriptions(signedInFile); });
     }

@@ -6,6 +6,7 @@
 // by its parent (the main window's pane or a test).
 #pragma once
 
+#include "app/features/inventory/services/product_details_options.h"
 #include "app/features/inventory/widgets/product_details_prompts.h"
 #include "app/features/inventory/widgets/product_details_state.h"
 #include "app/features/warehouse/services/warehouse_stock_info.h"
@@ -41,19 +42,6 @@ class ProductInformationTab;
 class ProductOrganisationTab;
 class ProductPackagingTab;
 class RecurringSettingsDialog;
-
-struct ProductDetailsOptions {
-    bool startInEditMode = false;
-    Product product;
-    QStringList categories;
-    std::optional<std::vector<Product>> products;
-    std::optional<int> productIndex;
-    std::function<void(const Product&)> onProductSaved;
-    // Leaving the page; the saved product when it closes after a save.
-    std::function<void(const std::optional<Product>&)> onClose;
-    bool packagingEnabled = false;
-    bool attributesEnabled = false;
-};
 
 class ProductDetailsPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT

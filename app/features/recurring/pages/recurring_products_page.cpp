@@ -60,9 +60,9 @@ QString emptyHtml(char16_t icon, const QString& title, const QString& detail)
 
 }  // namespace
 
-RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn,
+RecurringProductsPage::RecurringProductsPage(AppDatabase& db, Required<MakeProductPage> makeProductPage,
                                              std::function<void()> onDataChanged, QWidget* parent)
-    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), onDataChanged_(std::move(onDataChanged))
+    : QWidget(parent), db_(db), makeProductPage_(std::move(makeProductPage)), onDataChanged_(std::move(onDataChanged))
 {
     setObjectName(QStringLiteral("recurringProductsPage"));
     images_ = new ProductImageCache(

@@ -7,7 +7,9 @@
 // subscription. UI thread; owned by the main window's pane (or a test).
 #pragma once
 
+#include "app/features/inventory/services/product_details_options.h"
 #include "app/features/recurring/services/recurring_page_data.h"
+#include "app/utils/required.h"
 
 #include <QPointer>
 #include <QSet>
@@ -27,7 +29,6 @@ namespace orvo {
 
 class AppDatabase;
 class PricePlansDialog;
-class ProductDetailsPage;
 class ProductImageCache;
 class RecurringFilterPopup;
 class RecurringProductGrid;
@@ -41,8 +42,8 @@ class RecurringProductsPage : public QWidget {
 public:
     enum Tab { kSubscriptionsTab = 0, kProductsTab = 1 };
 
-    // `featureOn` answers whether a module switch is on now (the product page's).
-    RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::function<void()> onDataChanged,
+    // `makeProductPage` makes the product page (the inventory's) for a card or a new service.
+    RecurringProductsPage(AppDatabase& db, Required<MakeProductPage> makeProductPage, std::function<void()> onDataChanged,
                           QWidget* parent = nullptr);
     ~RecurringProductsPage() override;
 
@@ -93,7 +94,7 @@ public:
     void openPricesDialog(int row);
     void openProduct(int row);
     void addNewService();
-    [[nodiscard]] ProductDetailsPage* productPage() const { return productPage_; }
+    [[nodiscard]] QWidget* productPage() const { return productPage_; }
 
 private:
     void buildTabBar(QVBoxLayout* column);
@@ -112,13 +113,13 @@ private:
     void openSubscribeDialog(std::vector<Contact> customers, std::vector<Product> products, bool nurseryOn);
     void createSubscription(const SubscribeChoice& choice);
     void finishToggle(qint64 id, bool deactivate);
-    void showProductPage(ProductDetailsPage* page);
+    void showProductPage(QWidget* page);
     void closeProductPage();
     [[nodiscard]] const SubscriptionWithDetails* entry(qint64 id) const;
     [[nodiscard]] bool english() const;
 
     AppDatabase& db_;
-    std::function<bool(const QString& featureId)> featureOn_;
+    Required<MakeProductPage> makeProductPage_;
     std::function<void()> onDataChanged_;
     RecurringPageData data_;
     QHash<QString, std::vector<RecurringPrice>> plans_;
@@ -142,7 +143,7 @@ private:
     ProductImageCache* images_ = nullptr;
     QStackedWidget* layers_ = nullptr;
     QWidget* mainLayer_ = nullptr;
-    ProductDetailsPage* productPage_ = nullptr;
+    QWidget* productPage_ = nullptr;
     QPushButton* tabButtons_[2] = {nullptr, nullptr};
     QLineEdit* productSearch_ = nullptr;
     QLineEdit* subscriptionSearch_ = nullptr;

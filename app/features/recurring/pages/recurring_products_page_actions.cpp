@@ -5,7 +5,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/nursery/nursery_feature.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/recurring/services/subscription_service.h"
@@ -224,8 +223,7 @@ void RecurringProductsPage::openProduct(int row)
         self->closeProductPage();
         if (saved) self->refreshPricesOnly();
     };
-    ProductDetailsPage::readFeatureSwitches(options, featureOn_);
-    showProductPage(new ProductDetailsPage(db_, std::move(options)));
+    showProductPage(makeProductPage_(db_, std::move(options)));
 }
 
 void RecurringProductsPage::addNewService()
@@ -255,11 +253,10 @@ void RecurringProductsPage::addNewService()
         self->closeProductPage();
         reload();
     };
-    ProductDetailsPage::readFeatureSwitches(options, featureOn_);
-    showProductPage(new ProductDetailsPage(db_, std::move(options)));
+    showProductPage(makeProductPage_(db_, std::move(options)));
 }
 
-void RecurringProductsPage::showProductPage(ProductDetailsPage* page)
+void RecurringProductsPage::showProductPage(QWidget* page)
 {
     closeFilterPopup();
     productPage_ = page;
