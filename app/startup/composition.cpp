@@ -43,6 +43,7 @@
 #include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/reports/reports_module.h"
+#include "app/features/restaurant/pages/embedded_tables_view.h"
 #include "app/features/restaurant/restaurant_module.h"
 #include "app/features/sales_orders/sales_orders_module.h"
 #include "app/features/settings/settings_module.h"
@@ -342,7 +343,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
          services.locale ? *services.locale : LocaleService::instance()}}));
     list.push_back(std::make_unique<SettingsModule>(
         SettingsModule::Needs{services.auth, services.theme, services.sidebar, settingsServices(services),
-                              &openTableOrderInTill}));
+                              &openTableOrderInTill, &makeEmbeddedTablesView}));
     return list;
 }
 

@@ -30,7 +30,7 @@ void registerSettingsHub(SettingsHubServices services)
         return new InventorySettingsPage(services.pages, context);
     });
     SettingsMainPage::registerCategoryPage(Items::kRestaurant, [services](const SettingsPageContext& context) {
-        RestaurantSettingsOptions options;
+        RestaurantSettingsOptions options{.makeTablesView = services.makeTablesView};
         options.openTableOrderInTill = services.openTableOrderInTill;
         return new RestaurantSettingsPage(services.pages, std::move(options), context);
     });

@@ -3,7 +3,9 @@
 // UI thread.
 #pragma once
 
+#include "app/features/restaurant/services/embedded_tables_view_inputs.h"
 #include "app/features/settings/pages/settings_services.h"
+#include "app/utils/required.h"
 
 #include <QString>
 
@@ -24,6 +26,8 @@ struct SettingsHubServices {
     SettingsServices pages;
     // "Add items" on a table's order in the floors and tables view: the till takes the order.
     std::function<void(const QString& tableId, const Invoice& invoice)> openTableOrderInTill;
+    // The floors and tables view (the restaurant's) the Restaurant category shows.
+    Required<MakeEmbeddedTablesView> makeTablesView;
 };
 
 void registerSettingsHub(SettingsHubServices services);

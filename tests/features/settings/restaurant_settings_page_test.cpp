@@ -4,6 +4,7 @@
 // failing write that leaves things where they were, the floors and tables
 // view inside the page, and the order display falling back to this window.
 #include "app/data/data_service.h"
+#include "app/features/restaurant/pages/embedded_tables_view.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/models/invoice.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
@@ -59,7 +60,13 @@ protected:
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
         FeatureTest::TearDown();
     }
-    RestaurantSettingsPage& open(RestaurantSettingsOptions options = {})
+    // The real floors and tables view, as the composition binds it.
+    [[nodiscard]] static RestaurantSettingsOptions withTablesView() { return {.makeTablesView = &makeEmbeddedTablesView}; }
+    [[nodiscard]] static TablesManagementContent* tables(const RestaurantSettingsPage& page)
+    {
+        return qobject_cast<TablesManagementContent*>(page.tablesView());
+    }
+    RestaurantSettingsPage& open(RestaurantSettingsOptions options = withTablesView())
     {
         page.reset();
         SettingsPageContext context;
@@ -248,10 +255,10 @@ TEST_F(RestaurantSettingsPageTest, FloorsAndTablesOpenInsideThePageAndItsCloseCo
     ASSERT_TRUE(p.tablesView());
     EXPECT_TRUE(p.tablesView()->isVisible());
     EXPECT_FALSE(p.behaviourCard()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.tablesView()->controller().hasLoaded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return tables(p)->controller().hasLoaded(); }, 10000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     grabToPng(&p, QStringLiteral("settings_restaurant_tables_en"));
-    auto* close = p.tablesView()->header()->findChild<QToolButton*>(QStringLiteral("close"));
+    auto* close = tables(p)->header()->findChild<QToolButton*>(QStringLiteral("close"));
     ASSERT_TRUE(close);
     close->click();
     EXPECT_FALSE(p.tablesView());
@@ -280,7 +287,7 @@ TEST_F(RestaurantSettingsPageTest, AddItemsOnATablesOrderHandsItToTheTill)
     c.execute("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES ('o1', 't1', 41, 0)");
     QString tableId;
     std::optional<qint64> invoiceId;
-    RestaurantSettingsOptions options;
+    RestaurantSettingsOptions options = withTablesView();
     options.openTableOrderInTill = [&](const QString& table, const Invoice& invoice) {
         tableId = table;
         invoiceId = invoice.id;
@@ -288,10 +295,10 @@ TEST_F(RestaurantSettingsPageTest, AddItemsOnATablesOrderHandsItToTheTill)
     auto& p = open(std::move(options));
     p.showTablesManagement(true);
     ASSERT_TRUE(p.tablesView());
-    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.tablesView()->controller().hasLoaded(); }, 10000));
-    p.tablesView()->showTableDetailPanel(*db.restaurantTables().findByKey(QStringLiteral("t1")));
-    ASSERT_TRUE(p.tablesView()->openPanel());
-    p.tablesView()->runAction(TableDetailPanel::Action::addItems);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return tables(p)->controller().hasLoaded(); }, 10000));
+    tables(p)->showTableDetailPanel(*db.restaurantTables().findByKey(QStringLiteral("t1")));
+    ASSERT_TRUE(tables(p)->openPanel());
+    tables(p)->runAction(TableDetailPanel::Action::addItems);
     EXPECT_EQ(tableId, QStringLiteral("t1"));
     EXPECT_EQ(invoiceId, std::optional<qint64>(41));
 }
@@ -311,7 +318,7 @@ TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCa
     Navigator navigator;
     navigator.push(new QWidget);
     ASSERT_EQ(Navigator::root(), &navigator);
-    RestaurantSettingsOptions options;
+    RestaurantSettingsOptions options = withTablesView();
     options.displayProgram = QDir::temp().filePath(QStringLiteral("no-such-program-here"));
     auto& p = open(std::move(options));
     ASSERT_TRUE(p.openDisplayButton()->isVisible());
@@ -329,7 +336,7 @@ TEST_F(RestaurantSettingsPageTest, TheHubsTablesResultOpensThisPageAndFlashesIts
     options.timeline = &clock;
     options.restaurantEnabled = [] { return true; };
     options.pages[SettingsSearchItems::kRestaurant] = [](const SettingsPageContext& context) {
-        return new RestaurantSettingsPage(test::settingsServices(), {}, context);
+        return new RestaurantSettingsPage(test::settingsServices(), withTablesView(), context);
     };
     SettingsMainPage hub(test::settingsServices(), std::move(options));
     hub.resize(1100, 720);

@@ -4,7 +4,6 @@
 #include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
-#include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_icons.h"
@@ -340,7 +339,7 @@ void RestaurantSettingsPage::showTablesManagement(bool shown)
 {
     if (!shown) {
         stack_->setCurrentIndex(0);
-        if (TablesManagementContent* view = tablesView_) {
+        if (QWidget* view = tablesView_) {
             tablesView_ = nullptr;
             view->deleteLater();
         }
@@ -348,21 +347,19 @@ void RestaurantSettingsPage::showTablesManagement(bool shown)
     }
     if (tablesView_) return;
     AppDatabase& db = options_.database ? *options_.database : services_.database();
-    TablesManagementOptions tables;
-    tables.embedded = true;
-    tables.isExpanded = false;
+    EmbeddedTablesViewInputs tables;
     tables.openInTill = options_.openTableOrderInTill;
     QPointer<RestaurantSettingsPage> self = this;
     // Called from the view's own button: the view goes a turn later.
     tables.onClose = [self] {
         if (self) self->showTablesManagement(false);
     };
-    tablesView_ = new TablesManagementContent(db, services_.tables, std::move(tables), stack_);
+    tablesView_ = options_.makeTablesView(db, services_.tables, tables, stack_);
     stack_->addWidget(tablesView_);
     stack_->setCurrentWidget(tablesView_);
 }
 
-TablesManagementContent* RestaurantSettingsPage::tablesView() const
+QWidget* RestaurantSettingsPage::tablesView() const
 {
     return tablesView_;
 }

@@ -8,7 +8,9 @@
 #pragma once
 
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/restaurant/services/embedded_tables_view_inputs.h"
 #include "app/features/settings/pages/settings_services.h"
+#include "app/utils/required.h"
 
 #include <QPointer>
 #include <QString>
@@ -27,7 +29,6 @@ namespace orvo {
 class AppDatabase;
 struct Invoice;
 class SettingsSwitchRow;
-class TablesManagementContent;
 
 struct RestaurantSettingsOptions {
     // The business file the floors and tables view works on; null: the services' file.
@@ -39,6 +40,8 @@ struct RestaurantSettingsOptions {
     QString displayProgram;
     // "Add items" on a table's order: the till takes it; empty: the button does nothing.
     std::function<void(const QString& tableId, const Invoice& invoice)> openTableOrderInTill;
+    // The floors and tables view (the restaurant's), shown inside the page.
+    Required<MakeEmbeddedTablesView> makeTablesView;
 };
 
 class RestaurantSettingsPage : public QWidget, public SettingsCategoryPage {
@@ -68,7 +71,7 @@ public:
     [[nodiscard]] QComboBox* formatList() const { return formatList_; }
     [[nodiscard]] QLineEdit* prefixField() const { return prefixField_; }
     // The floors and tables view while it is shown.
-    [[nodiscard]] TablesManagementContent* tablesView() const;
+    [[nodiscard]] QWidget* tablesView() const;
 
 private:
     struct State {
@@ -112,7 +115,7 @@ private:
     QComboBox* formatList_ = nullptr;
     QWidget* prefixBox_ = nullptr;
     QLineEdit* prefixField_ = nullptr;
-    QPointer<TablesManagementContent> tablesView_;
+    QPointer<QWidget> tablesView_;
 };
 
 }  // namespace orvo
