@@ -8,7 +8,7 @@
 // the business file it is given.
 #pragma once
 
-#include "app/features/sales_orders/pages/order_list_page.h"
+#include "app/widgets/document_list/order_list_page.h"
 #include "app/models/contact.h"
 
 #include <functional>

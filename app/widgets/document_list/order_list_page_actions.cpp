@@ -1,5 +1,5 @@
 // The selection, the bulk buttons and the questions and messages around a write.
-#include "app/features/sales_orders/pages/order_list_page.h"
+#include "app/widgets/document_list/order_list_page.h"
 
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/theme/readable_tone.h"

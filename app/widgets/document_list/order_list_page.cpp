@@ -1,4 +1,4 @@
-#include "app/features/sales_orders/pages/order_list_page.h"
+#include "app/widgets/document_list/order_list_page.h"
 
 #include "app/widgets/document_list/orders_list_model.h"
 #include "app/widgets/document_list/orders_proxy_model.h"
