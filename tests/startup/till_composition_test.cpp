@@ -13,6 +13,7 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/settings_tables.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/features/inventory/widgets/product_details_page.h"
@@ -496,6 +497,38 @@ TEST_F(TillCompositionTest, TheTablesViewOpensBesideTheGridOrAloneAndIsHiddenWit
     content.inputs().tables.view.onClose();
     EXPECT_EQ(content.tablesView(), nullptr);
     EXPECT_TRUE(content.productPane()->isVisibleTo(till));
+    test::settleCompositionLoads();
+}
+
+// "View order" on a table opens the documents' own details page through its
+// route, over the order the table holds.
+TEST_F(TillCompositionTest, ATablesViewOrderOpensTheDocumentsDetailsOfItsOrder)
+{
+    setSwitch("tables_management", true);
+    auto& c = db().connection();
+    const QString walkIn = *DataService(db()).contacts().getOrCreateWalkInCustomer().id;
+    c.execute("INSERT INTO floors (id, name, updated_at) VALUES ('ground', 'Ground', 0)");
+    c.execute("INSERT INTO sections (id, floor_id, name, updated_at) VALUES ('hall', 'ground', 'Hall', 0)");
+    c.execute("INSERT INTO restaurant_tables (id, section_id, name, updated_at) VALUES ('t1', 'hall', 'T1', 0)");
+    c.execute("INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, payment_status) "
+              "VALUES (41, 0, ?, 10, 0, 10, 'unpaid')",
+              {walkIn});
+    c.execute("INSERT INTO table_orders (id, table_id, invoice_id, updated_at) VALUES ('o1', 't1', 41, 0)");
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->content()->tablesButton()->click();
+    auto* view = qobject_cast<TablesManagementContent*>(till->content()->tablesView());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->controller().hasLoaded(); }, 10000));
+    view->showTableDetailPanel(*db().restaurantTables().findByKey(QStringLiteral("t1")));
+    ASSERT_TRUE(view->openPanel());
+    view->runAction(TableDetailPanel::Action::viewOrder);
+    InvoiceDetailsPage* details = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* page = qobject_cast<InvoiceDetailsPage*>(w); page && page->isVisible()) details = page;
+    ASSERT_TRUE(details) << "the details page opens as a window of its own";
+    EXPECT_EQ(details->currentInvoice().id, std::optional<qint64>(41));
+    static_cast<QWidget*>(details)->close();
     test::settleCompositionLoads();
 }
 
