@@ -3,6 +3,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/core/switch_ids.h"
 #include "app/startup/program_notice.h"
+#include "app/startup/session_people_context.h"
 #include "app/services/sync/rows_waiting_on_device.h"
 #include "app/l10n/app_localizations.h"
 
@@ -303,7 +304,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<RestaurantModule>(
         RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance()}));
     list.push_back(std::make_unique<HrModule>(
-        HrModule::Needs{&signedInDatabase, [] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
+        HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()}));
