@@ -212,6 +212,13 @@ void forgetTillCustomer(const QString& contactId)
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
+// The program's assistant: one for its life, over whoever is signed in.
+ZibboService& assistantService()
+{
+    static auto* service = new ZibboService({&signedInDatabase, &isFeatureOn});
+    return *service;
+}
+
 // What a registration added to the registry.
 QStringList added(const QStringList& before, const QStringList& after)
 {
@@ -275,9 +282,9 @@ void bindProcessPorts()
     PageRegistry::setDueSubscriptionsProbe(
         [] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
-    ZibboService::instance().setNavigator(&assistantNavigator());
+    assistantService().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
-        attachAssistant(ZibboService::instance(), frame, header, pageArea);
+        attachAssistant(assistantService(), frame, header, pageArea);
     });
 }
 
@@ -305,9 +312,9 @@ FeatureModules Composition::modules(const CompositionServices& services)
         RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance()}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice}));
-    list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
+    list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { assistantService().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
-        AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()}));
+        AssistantModule::Needs{assistantService(), FeatureManager::instance(), SplitViewService::instance()}));
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
@@ -456,6 +463,8 @@ void Composition::bindServicePorts()
     });
 }
 
+ZibboService& Composition::assistant() { return assistantService(); }
+
 HomeFeatureFlags Composition::readHomeFeatureFlags()
 {
     auto& modules = FeatureManager::instance();
@@ -531,7 +540,7 @@ QStringList Composition::selfCheck() const
     for (const QString& twice : PageRegistry::registrationErrors())
         findings << QStringLiteral("registered twice: ") + twice;
     if (!syncOrderError_.isEmpty()) findings << QStringLiteral("synced tables: ") + syncOrderError_;
-    if (!ZibboService::instance().hasNavigator())
+    if (!assistantService().hasNavigator())
         findings << QStringLiteral("port unbound: the assistant's navigator");
     return findings;
 }
