@@ -212,6 +212,13 @@ void forgetTillCustomer(const QString& contactId)
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
+// What "Show in Calendar" at the till hands the calendar page: one for the main window.
+CalendarHighlightRequest& calendarHighlight()
+{
+    static auto* request = new CalendarHighlightRequest;
+    return *request;
+}
+
 // The program's assistant: one for its life, over whoever is signed in.
 ZibboService& assistantService()
 {
@@ -302,7 +309,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
-    list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
+    list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, &calendarHighlight, TillComposition::ports()}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
@@ -319,7 +326,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
         CalendarModule::Needs{&signedInDatabase,
-                              []() -> CalendarHighlightRequest& { return CalendarHighlightRequest::instance(); },
+                              &calendarHighlight,
                               [] { return PostgresService::instance().isMainUser(); }, &TillComposition::openCashSessionId,
                               &reloadTillAfterScheduledOrders}));
     list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&signedInDatabase, &editQuotationInTill}));
