@@ -119,6 +119,13 @@ void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
 // The signed-in user's file the feature pages read, asked for as each page is made.
 AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
 
+// What the import tells the main window's lists: one for the program.
+ImportBroadcaster& importBroadcaster()
+{
+    static auto* broadcaster = new ImportBroadcaster;  // never destroyed: receivers may outlive statics
+    return *broadcaster;
+}
+
 HomeServices homeServices(const CompositionServices& services)
 {
     HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
@@ -127,7 +134,7 @@ HomeServices homeServices(const CompositionServices& services)
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
     home.watchImports = [](QObject* frame) {
-        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), &signedInDatabase, [](const QString& table) {
+        ImportListRefresh::attach(frame, importBroadcaster(), &signedInDatabase, [](const QString& table) {
             AutoSyncService::instance().triggerSyncAfterImport(table);
         });
     };
@@ -344,7 +351,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         [] { return FeatureManager::instance().isFeatureEnabled(switches::ecommerce.name()); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
     list.push_back(std::make_unique<TableExportModule>(
-        TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
+        TableExportModule::Needs{&setTableTransfer, importBroadcaster()}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),
