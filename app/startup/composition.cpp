@@ -181,6 +181,13 @@ void markSignedInConflictSeen(const QString& id)
     }
 }
 
+// The installation's table options: one for the program.
+RestaurantTableSettingsService& tableSettings()
+{
+    static RestaurantTableSettingsService settings;
+    return settings;
+}
+
 // What the settings pages read and change: the signed-in user's file, asked
 // at each use, and the program's services.
 SettingsServices settingsServices(const CompositionServices& services)
@@ -189,7 +196,7 @@ SettingsServices settingsServices(const CompositionServices& services)
             FeatureManager::instance(),
             PostgresService::instance(),
             PrinterService::instance(),
-            RestaurantTableSettingsService::instance(),
+            tableSettings(),
             services.locale ? *services.locale : LocaleService::instance()};
 }
 
@@ -316,14 +323,15 @@ FeatureModules Composition::modules(const CompositionServices& services)
         [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
-    list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, &calendarHighlight, TillComposition::ports()}));
+    list.push_back(std::make_unique<PosModule>(
+        PosModule::Needs{&signedInDatabase, &calendarHighlight, TillComposition::ports(tableSettings())}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(
-        RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance()}));
+        RestaurantModule::Needs{&signedInDatabase, tableSettings()}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { assistantService().initialize(); }}));

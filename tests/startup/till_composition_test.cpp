@@ -212,7 +212,7 @@ TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
         setSwitch("kitchen_display", c.kitchen);
         setSwitch("tables_management", c.tables);
         setSwitch("preparation_printer", c.tickets);
-        RestaurantTableSettingsService::instance().setRequireTableForDineIn(c.requireTable);
+        RestaurantTableSettingsService().setRequireTableForDineIn(c.requireTable);
         setReturns(c.returns, c.unreferenced);
         EXPECT_TRUE(till->settings() == c.expected);
         // Off means hidden: the order-type menu offers no return.
@@ -244,7 +244,7 @@ TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitc
 {
     setSwitch("tables_management", true);
     setSwitch("kitchen_display", true);
-    RestaurantTableSettingsService::instance().setRequireTableForDineIn(true);
+    RestaurantTableSettingsService().setRequireTableForDineIn(true);
     TillPage* till = makeTill();
     ASSERT_TRUE(till);
     till->addToCart(tea(*till));
@@ -259,7 +259,7 @@ TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitc
 
     // Without the requirement the same order goes through; a counter sale
     // without a table is no kitchen order, unless the cashier sends it.
-    RestaurantTableSettingsService::instance().setRequireTableForDineIn(false);
+    RestaurantTableSettingsService().setRequireTableForDineIn(false);
     till->quickCheckout();
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE preparation_status IS NOT NULL"), 0);
