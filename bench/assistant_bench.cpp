@@ -10,6 +10,7 @@
 #include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
 #include "bench/bare_sqlite.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -87,7 +88,7 @@ struct AssistantBenchFile {
         const bool filled = count->step() && count->columnInt64(0) > 0;
         count->reset();
         if (!filled) fill(c);
-        ZibboService::instance().initialize();
+        test::programAssistant().initialize();
     }
 };
 
@@ -121,7 +122,7 @@ SearchContext everything()
 void BM_AssistantQuery(benchmark::State& state, const char* text, bool beside)
 {
     benchFile();
-    const ZibboEngine& engine = ZibboService::instance().engine();
+    const ZibboEngine& engine = test::programAssistant().engine();
     int answers = 0;
     const double cpuBefore = processCpuMilliseconds();
     for (auto _ : state) {
@@ -190,7 +191,7 @@ void BM_BareSqliteSameColumns(benchmark::State& state)
 void BM_UiThreadStartOfQuery(benchmark::State& state)
 {
     benchFile();
-    ZibboService& service = ZibboService::instance();
+    ZibboService& service = test::programAssistant();
     QSignalSpy answered(&service, &ZibboService::responseReady);
     const char* typed[] = {"c", "co", "cof", "coff", "coffe", "coffee"};
     int i = 0;

@@ -8,6 +8,7 @@
 #include "app/features/core/feature_manager.h"
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/split_view_service.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -74,7 +75,7 @@ protected:
 
 struct MainWindow {
     MainWindow() {
-        registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
+        registerAssistantScreens({test::programAssistant(), FeatureManager::instance(), SplitViewService::instance()});
         frame = std::make_unique<POSHomePage>(HomeServices{});
         frame->resize(1200, 800);
         frame->show();
@@ -123,7 +124,7 @@ BENCHMARK(BM_BareDialogFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->M
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ZibboService::instance().initialize();
+    test::programAssistant().initialize();
     benchmark::Initialize(&argc, argv);
     auto window = std::make_unique<MainWindow>();
     theWindow = window.get();

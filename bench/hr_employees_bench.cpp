@@ -17,6 +17,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/signed_in_people_context.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -96,7 +97,7 @@ struct EmployeesBenchFile {
 
     [[nodiscard]] static HrServiceContext context()
     {
-        auto context = HrServiceContext::forSignedInUser();
+        auto context = test::signedInPeopleContext();
         return context;
     }
 };

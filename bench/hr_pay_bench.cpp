@@ -14,6 +14,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/signed_in_people_context.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ struct PayBenchFile {
 
     [[nodiscard]] static HrServiceContext context()
     {
-        auto context = HrServiceContext::forSignedInUser();
+        auto context = test::signedInPeopleContext();
         return context;
     }
 };

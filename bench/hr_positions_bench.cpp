@@ -13,6 +13,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/positions_page.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/signed_in_people_context.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ struct PositionsBenchFile {
 
     [[nodiscard]] static HrServiceContext context()
     {
-        auto context = HrServiceContext::forSignedInUser();
+        auto context = test::signedInPeopleContext();
         return context;
     }
 };
@@ -162,7 +163,7 @@ void BM_PositionsKeystroke(benchmark::State& state)
 void BM_PositionsTabSwitch(benchmark::State& state)
 {
     positionsFile();
-    HrMainPage shell;
+    HrMainPage shell{&test::signedInPeopleContext};
     shell.resize(1200, 800);
     shell.show();
     std::vector<double> frames;

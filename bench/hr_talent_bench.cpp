@@ -15,6 +15,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/reviews_page.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/signed_in_people_context.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,7 +91,7 @@ struct TalentBenchFile {
 
     [[nodiscard]] static HrServiceContext context()
     {
-        auto context = HrServiceContext::forSignedInUser();
+        auto context = test::signedInPeopleContext();
         return context;
     }
 };

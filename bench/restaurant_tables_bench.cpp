@@ -72,7 +72,8 @@ void BM_TablesScreenReload(benchmark::State& state)
 {
     Restaurant& r = restaurant();
     TablesSelection selection;
-    TablesManagementController controller(*r.db, selection, RestaurantTableSettingsService::instance());
+    const RestaurantTableSettingsService settings;
+    TablesManagementController controller(*r.db, selection, settings);
     for (auto _ : state) {
         controller.load();
         benchmark::DoNotOptimize(controller.plan().openOrderByTable.size());
@@ -94,7 +95,7 @@ void BM_ScreenOptionsRead(benchmark::State& state)
 {
     restaurant();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RestaurantTableSettingsService::instance().getScreenOptions().showTimeElapsed);
+        benchmark::DoNotOptimize(RestaurantTableSettingsService().getScreenOptions().showTimeElapsed);
     }
 }
 BENCHMARK(BM_ScreenOptionsRead)->Unit(benchmark::kMillisecond);

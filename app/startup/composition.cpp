@@ -3,6 +3,7 @@
 #include "app/core/sync_triggers.h"
 #include "app/core/switch_ids.h"
 #include "app/startup/program_notice.h"
+#include "app/startup/session_people_context.h"
 #include "app/services/sync/rows_waiting_on_device.h"
 #include "app/l10n/app_localizations.h"
 
@@ -119,6 +120,13 @@ void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
 // The signed-in user's file the feature pages read, asked for as each page is made.
 AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
 
+// What the import tells the main window's lists: one for the program.
+ImportBroadcaster& importBroadcaster()
+{
+    static auto* broadcaster = new ImportBroadcaster;  // never destroyed: receivers may outlive statics
+    return *broadcaster;
+}
+
 HomeServices homeServices(const CompositionServices& services)
 {
     HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
@@ -127,7 +135,7 @@ HomeServices homeServices(const CompositionServices& services)
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
     home.watchImports = [](QObject* frame) {
-        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), &signedInDatabase, [](const QString& table) {
+        ImportListRefresh::attach(frame, importBroadcaster(), &signedInDatabase, [](const QString& table) {
             AutoSyncService::instance().triggerSyncAfterImport(table);
         });
     };
@@ -174,6 +182,13 @@ void markSignedInConflictSeen(const QString& id)
     }
 }
 
+// The installation's table options: one for the program.
+RestaurantTableSettingsService& tableSettings()
+{
+    static RestaurantTableSettingsService settings;
+    return settings;
+}
+
 // What the settings pages read and change: the signed-in user's file, asked
 // at each use, and the program's services.
 SettingsServices settingsServices(const CompositionServices& services)
@@ -182,7 +197,7 @@ SettingsServices settingsServices(const CompositionServices& services)
             FeatureManager::instance(),
             PostgresService::instance(),
             PrinterService::instance(),
-            RestaurantTableSettingsService::instance(),
+            tableSettings(),
             services.locale ? *services.locale : LocaleService::instance()};
 }
 
@@ -211,6 +226,20 @@ void forgetTillCustomer(const QString& contactId)
 }
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
+
+// What "Show in Calendar" at the till hands the calendar page: one for the main window.
+CalendarHighlightRequest& calendarHighlight()
+{
+    static auto* request = new CalendarHighlightRequest;
+    return *request;
+}
+
+// The program's assistant: one for its life, over whoever is signed in.
+ZibboService& assistantService()
+{
+    static auto* service = new ZibboService({&signedInDatabase, &isFeatureOn});
+    return *service;
+}
 
 // What a registration added to the registry.
 QStringList added(const QStringList& before, const QStringList& after)
@@ -275,9 +304,9 @@ void bindProcessPorts()
     PageRegistry::setDueSubscriptionsProbe(
         [] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
-    ZibboService::instance().setNavigator(&assistantNavigator());
+    assistantService().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
-        attachAssistant(ZibboService::instance(), frame, header, pageArea);
+        attachAssistant(assistantService(), frame, header, pageArea);
     });
 }
 
@@ -298,24 +327,25 @@ FeatureModules Composition::modules(const CompositionServices& services)
         &signedInDatabase, [](AppDatabase& db, ProductDetailsOptions options) {
             return makeProductDetailsPage(db, std::move(options), &isFeatureOn);
         }}));
-    list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
+    list.push_back(std::make_unique<PosModule>(
+        PosModule::Needs{&signedInDatabase, &calendarHighlight, TillComposition::ports(tableSettings())}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(
-        RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance()}));
+        RestaurantModule::Needs{&signedInDatabase, tableSettings()}));
     list.push_back(std::make_unique<HrModule>(
-        HrModule::Needs{&signedInDatabase, [] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
-    list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
+        HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice}));
+    list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { assistantService().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
-        AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()}));
+        AssistantModule::Needs{assistantService(), FeatureManager::instance(), SplitViewService::instance()}));
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
         CalendarModule::Needs{&signedInDatabase,
-                              []() -> CalendarHighlightRequest& { return CalendarHighlightRequest::instance(); },
+                              &calendarHighlight,
                               [] { return PostgresService::instance().isMainUser(); }, &TillComposition::openCashSessionId,
                               &reloadTillAfterScheduledOrders}));
     list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&signedInDatabase, &editQuotationInTill}));
@@ -335,7 +365,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill,
                                                                                  &makeDocumentDetailsPage}));
     list.push_back(std::make_unique<TableExportModule>(
-        TableExportModule::Needs{&setTableTransfer, ImportBroadcaster::instance()}));
+        TableExportModule::Needs{&setTableTransfer, importBroadcaster()}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),
@@ -461,6 +491,8 @@ void Composition::bindServicePorts()
     });
 }
 
+ZibboService& Composition::assistant() { return assistantService(); }
+
 HomeFeatureFlags Composition::readHomeFeatureFlags()
 {
     auto& modules = FeatureManager::instance();
@@ -536,7 +568,7 @@ QStringList Composition::selfCheck() const
     for (const QString& twice : PageRegistry::registrationErrors())
         findings << QStringLiteral("registered twice: ") + twice;
     if (!syncOrderError_.isEmpty()) findings << QStringLiteral("synced tables: ") + syncOrderError_;
-    if (!ZibboService::instance().hasNavigator())
+    if (!assistantService().hasNavigator())
         findings << QStringLiteral("port unbound: the assistant's navigator");
     return findings;
 }

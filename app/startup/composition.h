@@ -23,6 +23,7 @@ class SidebarSettingsService;
 class SyncOrder;
 struct SyncedTable;
 class ThemeManager;
+class ZibboService;
 struct HomeFeatureFlags;
 
 // The program-wide objects the pages are built with.
@@ -93,6 +94,9 @@ public:
 
     // The main window's module switches, read for the signed-in user.
     [[nodiscard]] static HomeFeatureFlags readHomeFeatureFlags();
+    // The program's assistant service, bound to the signed-in user's file and
+    // switches; made on first use, for the life of the process.
+    [[nodiscard]] static ZibboService& assistant();
 
 private:
     struct Registered {

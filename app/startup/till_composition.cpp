@@ -109,7 +109,8 @@ void fetchScannedProduct(const QString& barcode, std::function<void(bool)> done)
     watcher->setFuture(ScannedProductFetch::fetchOnWorker(AppDatabase::getInstance().connection().path(), barcode));
 }
 
-QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
+QWidget* makeTablesView(const RestaurantTableSettingsService& tables, const TillTablesViewInputs& inputs,
+                        QWidget* parent)
 {
     TablesManagementOptions options;
     options.embedded = true;
@@ -118,13 +119,12 @@ QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
     options.isExpanded = inputs.expanded;
     options.onToggleExpand = inputs.onToggleExpand;
     // The embedded view shows no per-tab counts.
-    return new TablesManagementContent(AppDatabase::getInstance(), RestaurantTableSettingsService::instance(),
-                                       std::move(options), parent);
+    return new TablesManagementContent(AppDatabase::getInstance(), tables, std::move(options), parent);
 }
 
 }  // namespace
 
-TillSettings TillComposition::readSettings()
+TillSettings TillComposition::readSettings(const RestaurantTableSettingsService& tables)
 {
     TillSettings settings;
     if (!AppDatabase::hasInstance()) return settings;
@@ -134,7 +134,7 @@ TillSettings TillComposition::readSettings()
     settings.deliveryOrdersEnabled = modules.isFeatureEnabled(switches::ecommerce.name());
     settings.tablesEnabled = modules.isFeatureEnabled(switches::tablesManagement.name());
     settings.preparationTicketsEnabled = modules.isFeatureEnabled(switches::preparationPrinter.name());
-    settings.requireTableForDineIn = RestaurantTableSettingsService::instance().getRequireTableForDineIn();
+    settings.requireTableForDineIn = tables.getRequireTableForDineIn();
     const QVariantMap pos = SettingsDataService(AppDatabase::getInstance()).loadSettings();
     settings.enablePosReturns = pos.value(QStringLiteral("enablePosReturns"), false).toBool();
     // Unreferenced returns only ever as a kind of return.
@@ -158,13 +158,15 @@ std::optional<QString> TillComposition::openCashSessionId()
     }
 }
 
-TillPagePorts TillComposition::ports()
+TillPagePorts TillComposition::ports(const RestaurantTableSettingsService& tables)
 {
     TillPagePorts ports;
-    ports.readSettings = &TillComposition::readSettings;
+    ports.readSettings = [&tables] { return readSettings(tables); };
     ports.openProductDetails = &openProductDetails;
     ports.openReturn = &openReturn;
-    ports.makeTablesView = &makeTablesView;
+    ports.makeTablesView = [&tables](const TillTablesViewInputs& inputs, QWidget* parent) {
+        return makeTablesView(tables, inputs, parent);
+    };
     ports.fetchScannedProduct = &fetchScannedProduct;
     return ports;
 }

@@ -13,11 +13,14 @@
 
 namespace orvo {
 
+class RestaurantTableSettingsService;
+
 class TillComposition {
 public:
-    [[nodiscard]] static TillPagePorts ports();
+    // Over the installation's table options `tables`, which outlive the ports.
+    [[nodiscard]] static TillPagePorts ports(const RestaurantTableSettingsService& tables);
     // The till's settings read now for the signed-in user; all off without one.
-    [[nodiscard]] static TillSettings readSettings();
+    [[nodiscard]] static TillSettings readSettings(const RestaurantTableSettingsService& tables);
     // The signed-in user's open cash session, as the till finds it (none
     // while the business does not sell in sessions, or none is open).
     [[nodiscard]] static std::optional<QString> openCashSessionId();

@@ -335,7 +335,7 @@ TEST_F(CompositionTest, TheEventAttendanceRouteAnswersToItsHost)
 
 TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
 {
-    ASSERT_TRUE(ZibboService::instance().hasNavigator());
+    ASSERT_TRUE(Composition::assistant().hasNavigator());
     for (const ZibboAction& action : NavigationActionProvider::table()) {
         SCOPED_TRACE(action.id.toStdString());
         const ZibboDestination to = ZibboService::destinationFor(action);
@@ -350,7 +350,7 @@ TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
         SearchResult found;
         found.entityType = QLatin1String(type);
         found.id = QLatin1String(id);
-        const auto to = ZibboService::destinationFor(found);
+        const auto to = Composition::assistant().destinationFor(found);
         ASSERT_TRUE(to) << type;
         ASSERT_EQ(to->kind, ZibboDestination::Kind::route);
         QWidget* page = PageRegistry::create(to->route, to->arguments);
@@ -370,11 +370,11 @@ TEST_F(CompositionTest, TheAssistantsSwitchStartsTheServiceOnce)
     const FeatureSwitches switches = (*zibbo)->makeSwitches();
     ASSERT_EQ(switches.size(), 1u);
     switches.front()->initialize();
-    ASSERT_TRUE(ZibboService::instance().isInitialized());
-    const auto searchables = ZibboService::instance().engine().searchEngine().searchables().size();
+    ASSERT_TRUE(Composition::assistant().isInitialized());
+    const auto searchables = Composition::assistant().engine().searchEngine().searchables().size();
     EXPECT_GT(searchables, 0u);
     switches.front()->initialize();
-    EXPECT_EQ(ZibboService::instance().engine().searchEngine().searchables().size(), searchables);
+    EXPECT_EQ(Composition::assistant().engine().searchEngine().searchables().size(), searchables);
 }
 
 // Drives the overlay that Ctrl+K opened, once its loop runs: types the name,

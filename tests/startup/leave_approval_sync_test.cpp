@@ -31,6 +31,7 @@
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
+#include "app/startup/session_people_context.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -155,7 +156,7 @@ TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
              "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, 1, 1)");
     {
         // Request Leave opens on her, and she may file for nobody else.
-        LeaveRequestDialog dialog(HrServiceContext::forSignedInUser(), std::nullopt);
+        LeaveRequestDialog dialog(sessionPeopleContext(), std::nullopt);
         EXPECT_EQ(dialog.employeeField()->value(), QString::fromLatin1(kStaffId));
         EXPECT_FALSE(dialog.employeeField()->isEnabled());
         dialog.leaveTypeField()->select(QString::fromLatin1(kAnnualId));
@@ -176,7 +177,7 @@ TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
         ASSERT_EQ(page->cardTexts().size(), 1u) << "her own request waits";
         EXPECT_FALSE(page->cardTexts().front().contains(QStringLiteral("Approve"))) << "she may not decide it";
         EXPECT_FALSE(page->approve(0));
-        EXPECT_THROW((void)LeaveService(HrServiceContext::forSignedInUser()).approveLeaveRequest(QString::fromStdString(id)),
+        EXPECT_THROW((void)LeaveService(sessionPeopleContext()).approveLeaveRequest(QString::fromStdString(id)),
                      HrRuleError);
         EXPECT_EQ(local("SELECT status FROM leave_requests"), QStringLiteral("pending"));
     }
@@ -224,9 +225,9 @@ TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
     ASSERT_TRUE(dashboard);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard->isLoading() && dashboard->stats(); }, 30000));
     EXPECT_EQ(dashboard->stats()->onLeaveEmployees, 0);
-    const std::optional<Employee> maya = EmployeeService(HrServiceContext::forSignedInUser()).getEmployeeById(QString::fromLatin1(kStaffId));
+    const std::optional<Employee> maya = EmployeeService(sessionPeopleContext()).getEmployeeById(QString::fromLatin1(kStaffId));
     ASSERT_TRUE(maya);
-    auto details = std::make_unique<EmployeeDetailsPage>(HrServiceContext::forSignedInUser(), *maya);
+    auto details = std::make_unique<EmployeeDetailsPage>(sessionPeopleContext(), *maya);
     details->resize(1000, 700);
     details->show();
     details->showTab(EmployeeDetailsPage::leaveTab);

@@ -382,7 +382,7 @@ TEST_F(SaleFiguresCompositionTest, TheAssistantsSalesTodayIsTheReportsRevenue)
     const double revenue = report.result().value->metrics.totalRevenue;
     EXPECT_GT(revenue, 0);
 
-    ZibboService& assistant = ZibboService::instance();
+    ZibboService& assistant = Composition::assistant();
     if (!assistant.isInitialized()) assistant.initialize();
     for (const char* asked : {"today's sales", "sales today", "What were today\u2019s sales?", "sales for today"}) {
         SCOPED_TRACE(asked);

@@ -13,6 +13,7 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/settings_tables.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/calendar/pages/calendar_page.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
@@ -22,6 +23,7 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
+#include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/pages/till_tables_link.h"
@@ -50,6 +52,7 @@
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/support/try_wait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -149,6 +152,26 @@ protected:
     std::unique_ptr<Navigator> holder;
 };
 
+// "Show in Calendar" after scheduling hands the order and its day to the
+// calendar page the main window makes, showing orders only.
+TEST_F(TillCompositionTest, ShowInCalendarHandsTheScheduledOrderToTheCalendarPage)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    const QDateTime when(QDate::currentDate().addDays(1), QTime(18, 30));
+    emit till->scheduledOrders().calendarRequested(QStringLiteral("order-7"), when);
+    const auto factory = PageRegistry::logicalPage(pageKeys::calendar.name());
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> made(factory->factory(home));
+    auto* calendar = qobject_cast<CalendarPage*>(made.get());
+    ASSERT_TRUE(calendar);
+    calendar->show();
+    ORVO_TRY_COMPARE(calendar->controller().highlightOrderId(), std::optional<QString>(QStringLiteral("order-7")));
+    EXPECT_TRUE(calendar->controller().selection().ordersOnly);
+    EXPECT_EQ(calendar->controller().selectedDay(), when.date());
+    calendar->controller().clearHighlight();
+}
+
 // Its main window closing (the window or a sign-out) stores the till's
 // drafts while the user's file is still open; another window closing does not.
 TEST_F(TillCompositionTest, TheTillStoresItsDraftsWhenItsOwnWindowCloses)
@@ -190,7 +213,7 @@ TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
         setSwitch("kitchen_display", c.kitchen);
         setSwitch("tables_management", c.tables);
         setSwitch("preparation_printer", c.tickets);
-        RestaurantTableSettingsService::instance().setRequireTableForDineIn(c.requireTable);
+        RestaurantTableSettingsService().setRequireTableForDineIn(c.requireTable);
         setReturns(c.returns, c.unreferenced);
         EXPECT_TRUE(till->settings() == c.expected);
         // Off means hidden: the order-type menu offers no return.
@@ -222,7 +245,7 @@ TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitc
 {
     setSwitch("tables_management", true);
     setSwitch("kitchen_display", true);
-    RestaurantTableSettingsService::instance().setRequireTableForDineIn(true);
+    RestaurantTableSettingsService().setRequireTableForDineIn(true);
     TillPage* till = makeTill();
     ASSERT_TRUE(till);
     till->addToCart(tea(*till));
@@ -237,7 +260,7 @@ TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitc
 
     // Without the requirement the same order goes through; a counter sale
     // without a table is no kitchen order, unless the cashier sends it.
-    RestaurantTableSettingsService::instance().setRequireTableForDineIn(false);
+    RestaurantTableSettingsService().setRequireTableForDineIn(false);
     till->quickCheckout();
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE preparation_status IS NOT NULL"), 0);

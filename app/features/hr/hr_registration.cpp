@@ -37,13 +37,17 @@ std::pair<QString, QString> noticeTexts(const LeaveDecisionNotice& notice)
 
 void registerHrPages(const HrPorts& ports)
 {
-    HrServiceContext::bindMainUserQuestion(ports.isMainUser.function());
     // Made when the page is first shown, after sign-in; it holds no people
     // data of its own beyond its pages, which go with it.
-    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[](HomeController&) -> QWidget* {
-        auto* page = new HrMainPage;
-        page->setAddDialog(QStringLiteral("add_employee"), [](QWidget* parent) {
-            return EmployeeScreens::runAddEmployeeWizard(parent).has_value();
+    const auto context = ports.context;
+    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[context](HomeController&) -> QWidget* {
+        auto* page = new HrMainPage(context);
+        page->setAddDialog(QStringLiteral("add_employee"), [context](QWidget* parent) {
+            try {
+                return EmployeeScreens::runAddEmployeeWizard(context(), parent).has_value();
+            } catch (const NoOpenDatabaseError&) {
+                return false;
+            }
         });
         return page;
     }});
@@ -51,12 +55,12 @@ void registerHrPages(const HrPorts& ports)
     // is set into the session just after it begins: they start on the next
     // turn of the loop.
     const auto notify = ports.notify;
-    UserSession::addBeginListener([notify] {
-        QTimer::singleShot(0, [notify] {
+    UserSession::addBeginListener([context, notify] {
+        QTimer::singleShot(0, [context, notify] {
             const auto session = UserSession::current();
             if (!session || !session->part<AppDatabase>() || session->part<LeaveDecisionNotices>()) return;
             auto notices = std::make_shared<LeaveDecisionNotices>(
-                HrServiceContext::forSignedInUser(), [notify](const LeaveDecisionNotice& notice) {
+                context(), [notify](const LeaveDecisionNotice& notice) {
                     const auto [title, body] = noticeTexts(notice);
                     notify(QStringLiteral("leave-decision-") + notice.requestId, title, body);
                 });

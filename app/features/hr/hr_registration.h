@@ -3,6 +3,7 @@
 // that tell the signed-in employee of decisions on her leave.
 #pragma once
 
+#include "app/features/hr/services/hr_service_context.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -15,9 +16,10 @@ class AppDatabase;
 struct HrPorts {
     // The signed-in user's file, which keeps the module's switch.
     Required<AppDatabase&()> database;
-    // Whether the signed-in user is the business's main user, who holds
-    // every right over its people. Quick; any thread.
-    Required<bool()> isMainUser;
+    // The people context of whoever is signed in when it is asked: the
+    // session's file, the user's sign-in e-mail and whether she is the
+    // business's main user. Throws NoOpenDatabaseError while nobody is.
+    Required<HrServiceContext()> context;
     // A notice to the signed-in user on this device (key, title, body). UI thread.
     Required<void(const QString&, const QString&, const QString&)> notify;
 };

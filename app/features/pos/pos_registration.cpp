@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/pages/home_controller.h"
@@ -45,7 +46,10 @@ void registerPosPages(PosPagePorts ports)
         QObject::connect(&home, &HomeController::closing, till, &TillPage::saveDrafts);
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.
         QObject::connect(&till->scheduledOrders(), &ScheduledOrdersTill::calendarRequested, &home,
-                         [&home] { home.navigate(QStringLiteral("calendar"), HomeController::Source::drawer); });
+                         [&home, highlight = ports.highlightRequest](const QString& orderId, const QDateTime& date) {
+                             highlight().request(orderId, date, true);
+                             home.navigate(QStringLiteral("calendar"), HomeController::Source::drawer);
+                         });
         // A completed edit shows the documents again; the list follows the
         // file's document tables, so it already holds the rewritten one.
         QObject::connect(till, &TillPage::editCompleted, &home, [&home](qint64 invoiceId) {

@@ -9,12 +9,15 @@
 namespace orvo {
 
 class AppDatabase;
+class CalendarHighlightRequest;
 class TillPage;
 
 // What the till's page is made with: the signed-in user's file, asked when
-// the page is first shown, and the till's ports.
+// the page is first shown, the main window's calendar highlight (what "Show
+// in Calendar" after scheduling hands the calendar page), and the till's ports.
 struct PosPagePorts {
     Required<AppDatabase&()> database;
+    Required<CalendarHighlightRequest&()> highlightRequest;
     TillPagePorts till;
 };
 

@@ -11,6 +11,7 @@
 #include "app/features/expenses/services/expense_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/assistant/assistant_fixture.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -185,7 +186,7 @@ TEST_F(AssistantArabicAnswersTest, AGoneProductIsSaidInArabic)
     SearchResult gone;
     gone.entityType = "product";
     gone.id = "gone";
-    const auto destination = ZibboService::destinationFor(gone);
+    const auto destination = test::programAssistant().destinationFor(gone);
     AppLocalizations::setActiveLocale("en");
     ASSERT_TRUE(destination);
     EXPECT_EQ(destination->kind, ZibboDestination::Kind::message);
@@ -195,7 +196,7 @@ TEST_F(AssistantArabicAnswersTest, AGoneProductIsSaidInArabic)
 // The service asks in the program's language at the moment the query starts.
 TEST_F(AssistantArabicAnswersTest, TheServiceAnswersInTheProgramsLanguage)
 {
-    ZibboService& service = ZibboService::instance();
+    ZibboService& service = test::programAssistant();
     service.resetForTesting();
     service.setClock([] { return kNow; });
     const auto headingOf = [&](const QString& language) {

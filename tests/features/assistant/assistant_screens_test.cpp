@@ -10,6 +10,7 @@
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/split_view_service.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QTest>
 #include <QTimer>
@@ -21,7 +22,7 @@ namespace {
 
 // As the composition binds it: over the program's assistant service.
 void frameHook(POSHomePage* frame, QWidget* header, QWidget* pageArea) {
-    attachAssistant(ZibboService::instance(), frame, header, pageArea);
+    attachAssistant(test::programAssistant(), frame, header, pageArea);
 }
 
 TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) {
@@ -64,7 +65,7 @@ TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) 
 // which resizes no window.
 TEST(AssistantScreensTest, TheSearchButtonFollowsSplitView) {
     // As the composition binds it: the ways in follow the program's split view.
-    registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
+    registerAssistantScreens({test::programAssistant(), FeatureManager::instance(), SplitViewService::instance()});
     POSHomePage::setFrameHook(frameHook);
     {
         POSHomePage frame(HomeServices{});

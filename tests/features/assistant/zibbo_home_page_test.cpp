@@ -21,6 +21,7 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -125,7 +126,7 @@ protected:
         };
         hooks.isEnabled = [this](const QString& id) { return modulesOn.contains(id); };
         page = new ZibboHomePage(
-            ZibboService::instance(),
+            test::programAssistant(),
             [this](const QString& key) {
                 menuOpenAtNavigation = page->gridMenu() != nullptr;
                 navigated.push_back(key);
@@ -233,7 +234,7 @@ TEST(ZibboHomePageLanguageTest, NothingFoundIsSaidInTheProgramsLanguage) {
     hooks.searcher = [](const QString&) { return 1; };
     hooks.onResult = [](QWidget*, const ZibboResult&) {};
     hooks.isEnabled = [](const QString&) { return true; };
-    ZibboHomePage page(ZibboService::instance(), [](const QString&) {}, hooks);
+    ZibboHomePage page(test::programAssistant(), [](const QString&) {}, hooks);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
     page.resize(1000, 760);
     page.show();
@@ -429,7 +430,7 @@ TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
         homeArguments = arguments;
         return new QWidget;
     });
-    registerAssistantScreens({ZibboService::instance(), FeatureManager::instance(), SplitViewService::instance()});
+    registerAssistantScreens({test::programAssistant(), FeatureManager::instance(), SplitViewService::instance()});
     {
         MainAppHome home;
         EXPECT_FALSE(home.isAssistantHome());

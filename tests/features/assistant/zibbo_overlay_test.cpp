@@ -13,6 +13,7 @@
 #include "tests/support/app_look_guard.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         window.resize(900, 700);
         window.show();
-        overlay = new ZibboOverlay(&window, ZibboService::instance(), [this](const QString& text) {
+        overlay = new ZibboOverlay(&window, test::programAssistant(), [this](const QString& text) {
             searched.push_back(text);
             return static_cast<int>(searched.size());
         });
@@ -339,9 +340,9 @@ struct OverlayRecordingNavigator : ZibboNavigator {
 
 TEST(ZibboOverlayChoiceTest, ActionGoesToTheServiceOthersOnlyClose) {
     OverlayRecordingNavigator navigator;
-    ZibboService::instance().setNavigator(&navigator);
+    test::programAssistant().setNavigator(&navigator);
     QWidget context;
-    ZibboService& service = ZibboService::instance();
+    ZibboService& service = test::programAssistant();
     ZibboOverlay::handleResultSelection(service, &context, ZibboCalculationResult{CalculationResult::arithmetic(5)});
     ZibboOverlay::handleResultSelection(service, &context, ZibboQueryResult{QueryResult::list("Top", {}, "d")});
     EXPECT_TRUE(navigator.opened.empty());
@@ -349,7 +350,7 @@ TEST(ZibboOverlayChoiceTest, ActionGoesToTheServiceOthersOnlyClose) {
     ZibboOverlay::handleResultSelection(service, &context, ZibboActionResult{action});
     ASSERT_EQ(navigator.opened.size(), 1U);
     EXPECT_EQ(navigator.opened[0], ZibboService::destinationFor(action));
-    ZibboService::instance().resetForTesting();
+    test::programAssistant().resetForTesting();
 }
 
 // Drives the overlay that show() opens, once its loop runs.
@@ -374,13 +375,13 @@ TEST(ZibboOverlayShowTest, ChoiceIsActedOnOnceAndBarrierClickActsOnNothing) {
         overlay->receiveResponse(1, threeActions());
         QTest::keyClick(overlay->searchBar()->field(), Qt::Key_Return);
     });
-    const auto chosen = ZibboOverlay::show(&window, ZibboService::instance(), handler, searcher);
+    const auto chosen = ZibboOverlay::show(&window, test::programAssistant(), handler, searcher);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(std::get<ZibboActionResult>(*chosen).action.id, "a");
     EXPECT_EQ(handled, 1);
 
     whenShown([](ZibboOverlay* overlay) { QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5)); });
-    EXPECT_FALSE(ZibboOverlay::show(&window, ZibboService::instance(), handler, searcher).has_value());
+    EXPECT_FALSE(ZibboOverlay::show(&window, test::programAssistant(), handler, searcher).has_value());
     EXPECT_EQ(handled, 1);
 }
 
@@ -402,7 +403,7 @@ TEST(ZibboOverlayShowTest, ReopeningReusesTheOverlayEmptiedAndIgnoresTheLastOpen
         QTest::keyClicks(overlay->searchBar()->field(), "c");  // closed before its pause ends
         overlay->reject();
     });
-    EXPECT_FALSE(ZibboOverlay::show(&window, ZibboService::instance(), handler, searcher).has_value());
+    EXPECT_FALSE(ZibboOverlay::show(&window, test::programAssistant(), handler, searcher).has_value());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ZibboOverlay::keptFor(&window), first);
     EXPECT_EQ(started, 1);
@@ -428,7 +429,7 @@ TEST(ZibboOverlayShowTest, ReopeningReusesTheOverlayEmptiedAndIgnoresTheLastOpen
         QTest::keyClick(overlay->searchBar()->field(), Qt::Key_Return);
     });
     window.resize(900, 650);
-    const auto chosen = ZibboOverlay::show(&window, ZibboService::instance(), handler, searcher);
+    const auto chosen = ZibboOverlay::show(&window, test::programAssistant(), handler, searcher);
     EXPECT_TRUE(checked);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(std::get<ZibboActionResult>(*chosen).action.id, "a");
@@ -449,7 +450,7 @@ TEST(ZibboOverlayLookTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
     window.resize(900, 700);
     window.show();
     int searches = 0;
-    auto* overlay = new ZibboOverlay(&window, ZibboService::instance(), [&](const QString&) { return ++searches; });
+    auto* overlay = new ZibboOverlay(&window, test::programAssistant(), [&](const QString&) { return ++searches; });
     overlay->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->searchBar()->field()->hasFocus(); }));
     QTest::keyClicks(overlay->searchBar()->field(), "tea");

@@ -4,6 +4,7 @@
 #include "app/features/assistant/services/zibbo_service.h"
 
 #include "tests/features/assistant/assistant_fixture.h"
+#include "tests/support/signed_in_assistant.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -34,7 +35,7 @@ protected:
         service().resetForTesting();
         AssistantFixture::TearDown();
     }
-    static ZibboService& service() { return ZibboService::instance(); }
+    static ZibboService& service() { return test::programAssistant(); }
 
     RecordingNavigator navigator;
 };

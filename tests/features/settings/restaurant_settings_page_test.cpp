@@ -172,7 +172,7 @@ TEST_F(RestaurantSettingsPageTest, OptionsStartAsAFreshInstallationAndAreStoredB
 {
     switchOn("tables_management");
     auto& p = open();
-    const RestaurantTableSettingsService& settings = RestaurantTableSettingsService::instance();
+    const RestaurantTableSettingsService settings;
     std::vector<bool> shown;
     for (int i = 0; i < 4; ++i) shown.push_back(p.optionRow(i)->toggle()->isChecked());
     EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false}));

@@ -14,11 +14,13 @@ namespace orvo::test {
 
 inline SettingsServices settingsServices()
 {
+    // Read and written by the settings pages; the same store as any other's.
+    static RestaurantTableSettingsService tables;
     return {[]() -> AppDatabase& { return AppDatabase::getInstance(); },
             FeatureManager::instance(),
             PostgresService::instance(),
             PrinterService::instance(),
-            RestaurantTableSettingsService::instance(),
+            tables,
             LocaleService::instance()};
 }
 

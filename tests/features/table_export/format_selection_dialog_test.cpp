@@ -4,6 +4,7 @@
 #include "app/features/table_export/widgets/table_export_transfer.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/program_imports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +88,7 @@ TEST(FormatSelectionDialogTest, GrabsInBothLanguages)
 
 TEST(TableExportTransferTest, ExportWithoutASignedInUserFailsClearly)
 {
-    TableExportTransfer transfer(ImportBroadcaster::instance());
+    TableExportTransfer transfer(test::programImports());
     std::optional<TransferOutcome<ExportedTables>> outcome;
     transfer.exportAllTables(TransferFormat::csv, {}, [&](TransferOutcome<ExportedTables> o) { outcome = o; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
@@ -110,7 +111,7 @@ TEST(TableExportTransferTest, ReportsEachTableOnTheUiThreadThenTheFiles)
     qputenv("LOCALAPPDATA", QFile::encodeName(home.filePath("local")));
     AppDatabase::reinitializeForUser(QStringLiteral("transfer"));
 
-    TableExportTransfer transfer(ImportBroadcaster::instance());
+    TableExportTransfer transfer(test::programImports());
     QList<int> done;
     bool offThread = false;
     std::optional<TransferOutcome<ExportedTables>> outcome;

@@ -10,6 +10,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/program_imports.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ protected:
     }
     static void announce(const char* table, qint64 imported, qint64 skipped)
     {
-        ImportBroadcaster::instance().notifyImportCompleted(
+        test::programImports().notifyImportCompleted(
             ImportResult{QString::fromLatin1(table), imported, skipped, FileFormat::csv});
     }
 
@@ -70,7 +71,7 @@ TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
     // As the composition binds it.
     services.watchImports = [](QObject* frame) {
         ImportListRefresh::attach(
-            frame, ImportBroadcaster::instance(), []() -> AppDatabase& { return AppDatabase::getInstance(); },
+            frame, test::programImports(), []() -> AppDatabase& { return AppDatabase::getInstance(); },
             [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
     };
     auto* window = new POSHomePage(services);

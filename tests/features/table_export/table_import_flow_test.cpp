@@ -7,6 +7,7 @@
 #include "app/features/table_export/widgets/table_import_flow.h"
 #include "base/sqlite/connection.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/program_imports.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,7 +51,7 @@ protected:
         databasePath_ = dir_.filePath("business.db");
         db_ = AppDatabase::open(databasePath_);
         db_->connection().exec("SELECT count(*) FROM products");  // created before the worker opens it
-        results_ = QObject::connect(&ImportBroadcaster::instance(), &ImportBroadcaster::importCompleted, &page_,
+        results_ = QObject::connect(&test::programImports(), &ImportBroadcaster::importCompleted, &page_,
                                     [this](const ImportResult& r) { announced_.append(r); });
     }
     void TearDown() override
@@ -72,7 +73,7 @@ protected:
         options.databasePath = databasePath_;
         options.lbpPerUsd = 89500;
         options.arabic = arabic;
-        TableImportFlow::importFromFiles(&page_, format, ImportBroadcaster::instance(), options,
+        TableImportFlow::importFromFiles(&page_, format, test::programImports(), options,
                                          [this](ImportRun r) { run_ = r; });
     }
     QString value(const char* sql)

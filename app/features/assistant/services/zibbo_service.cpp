@@ -12,9 +12,9 @@
 #include "app/features/assistant/services/invoice_searchable.h"
 #include "app/features/assistant/services/product_searchable.h"
 #include "app/features/assistant/services/student_searchable.h"
-#include "app/features/core/feature_manager.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/routes.h"
+#include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/utils/while_alive.h"
 
@@ -51,15 +51,10 @@ ZibboDestination route(Route page)
 
 }  // namespace
 
-ZibboService::ZibboService() : engine_(std::make_shared<ZibboEngine>())
+ZibboService::ZibboService(ZibboServicePorts ports, QObject* parent)
+    : QObject(parent), ports_(std::move(ports)), engine_(std::make_shared<ZibboEngine>())
 {
     qRegisterMetaType<ZibboResponse>();
-}
-
-ZibboService& ZibboService::instance()
-{
-    static ZibboService* service = new ZibboService();
-    return *service;
 }
 
 void ZibboService::initialize()
@@ -85,9 +80,8 @@ SearchContext ZibboService::contextNow() const
     SearchContext context;
     context.now = clock_ ? clock_() : QDateTime::currentDateTime();
     context.money = MoneySettings::current();
-    const FeatureManager& features = FeatureManager::instance();
-    context.nurseryEnabled = features.isFeatureEnabled(switches::nursery.name());
-    context.expensesEnabled = features.isFeatureEnabled(switches::expenses.name());
+    context.nurseryEnabled = ports_.featureOn(switches::nursery.name());
+    context.expensesEnabled = ports_.featureOn(switches::expenses.name());
     context.arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
     return context;
 }
@@ -98,7 +92,7 @@ QFuture<ZibboResponse> ZibboService::process(const QString& text)
     SearchContext context = contextNow();
     std::shared_ptr<AppDatabase> db;
     try {
-        db = AppDatabase::openForWorker();
+        db = AppDatabase::open(ports_.database().connection().path());
     } catch (...) {
         return QtFuture::makeExceptionalFuture<ZibboResponse>(std::current_exception());
     }
@@ -133,9 +127,9 @@ int ZibboService::search(const QString& text)
     return number;
 }
 
-std::optional<ZibboDestination> ZibboService::destinationFor(const SearchResult& result)
+std::optional<ZibboDestination> ZibboService::destinationFor(const SearchResult& result) const
 {
-    AppDatabase& db = AppDatabase::getInstance();
+    AppDatabase& db = ports_.database();
     const QString& type = result.entityType;
     if (type == QLatin1String("product")) {
         const auto product = db.products().findByKey(result.id);

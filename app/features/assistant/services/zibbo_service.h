@@ -4,11 +4,14 @@
 // Each query carries a number; the answer of a query older than the newest
 // one started is dropped. The module switches, the money settings and the
 // clock are read on the UI thread when the query starts.
-// Lives on the UI thread for the life of the process.
+// The signed-in user's file and switches come through its ports, bound to the
+// session by the composition, which owns the program's one service. Lives on
+// the UI thread.
 #pragma once
 
 #include "app/features/assistant/services/zibbo_engine.h"
 #include "app/features/assistant/services/zibbo_navigator.h"
+#include "app/utils/required.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -20,12 +23,23 @@
 
 namespace orvo {
 
+class AppDatabase;
+
+// What the service reads of the signed-in user.
+struct ZibboServicePorts {
+    // The signed-in user's file; throws NoOpenDatabaseError while nobody is
+    // signed in. UI thread: a query's worker opens its own connection to it.
+    Required<AppDatabase&()> database;
+    // Whether the module switch of this id is on for the signed-in user.
+    Required<bool(const QString&)> featureOn;
+};
+
 class ZibboService : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
 
-    [[nodiscard]] static ZibboService& instance();
+    explicit ZibboService(ZibboServicePorts ports, QObject* parent = nullptr);
 
     // Registers the adapters and answer sources, once.
     void initialize();
@@ -40,8 +54,9 @@ public:
     [[nodiscard]] int latestQueryNumber() const { return latest_; }
 
     // Where a found record leads: its details page; a gone product says so,
-    // other gone records and expenses lead nowhere. Reads one row on the UI thread.
-    [[nodiscard]] static std::optional<ZibboDestination> destinationFor(const SearchResult& result);
+    // other gone records and expenses lead nowhere. Reads one row of the
+    // signed-in user's file on the UI thread.
+    [[nodiscard]] std::optional<ZibboDestination> destinationFor(const SearchResult& result) const;
     // Where an action leads: its page, or the empty editor the menus open.
     [[nodiscard]] static ZibboDestination destinationFor(const ZibboAction& action);
     // Opens the record behind the result through the navigator.
@@ -63,9 +78,9 @@ signals:
     void searchFailed(int queryNumber, const QString& message);
 
 private:
-    ZibboService();
     [[nodiscard]] SearchContext contextNow() const;
 
+    ZibboServicePorts ports_;
     std::shared_ptr<ZibboEngine> engine_;
     bool initialized_ = false;
     int latest_ = 0;

@@ -2,12 +2,6 @@
 
 namespace orvo {
 
-CalendarHighlightRequest& CalendarHighlightRequest::instance()
-{
-    static CalendarHighlightRequest holder;
-    return holder;
-}
-
 void CalendarHighlightRequest::request(const QString& orderId, const QDateTime& date, bool ordersOnly)
 {
     current_ = CalendarHighlight{orderId, date, ordersOnly};

@@ -1,7 +1,8 @@
 // A just-scheduled order the till asks the calendar page to show: held for
 // the main window, handed to each calendar page it makes and to the one on
-// show, and forgotten when a page reports the highlight shown. Process-wide;
-// UI thread.
+// show, and forgotten when a page reports the highlight shown. The
+// composition holds the main window's one and hands it to the till and the
+// calendar; UI thread.
 #pragma once
 
 #include <QDateTime>
@@ -21,8 +22,6 @@ struct CalendarHighlight {
 class CalendarHighlightRequest : public QObject {
     Q_OBJECT
 public:
-    static CalendarHighlightRequest& instance();
-
     [[nodiscard]] const CalendarHighlight& current() const { return current_; }
     // Held until cleared; emits requested.
     void request(const QString& orderId, const QDateTime& date, bool ordersOnly);

@@ -54,14 +54,8 @@ HrTabPage* EmployeeScreens::makeEmployeesPage(const HrServiceContext& context) {
 
 HrTabPage* EmployeeScreens::makeDashboardPage(const HrServiceContext& context) { return new HrDashboardPage(context); }
 
-HrTabPage* EmployeeScreens::makeDetailsPage(const Employee& employee)
+HrTabPage* EmployeeScreens::makeDetailsPage(const HrServiceContext& context, const Employee& employee)
 {
-    HrServiceContext context;
-    try {
-        context = HrServiceContext::forSignedInUser();
-    } catch (const NoOpenDatabaseError&) {
-        return nullptr;
-    }
     // The page is the windows' parent; it exists only once the actions are made.
     auto owner = std::make_shared<QPointer<QWidget>>();
     EmployeeDetailsPage::ProfileActions actions;
@@ -90,14 +84,8 @@ std::optional<QString> EmployeeScreens::createPerson(const HrServiceContext& con
     return saved;
 }
 
-std::optional<Employee> EmployeeScreens::runAddEmployeeWizard(QWidget* parent)
+std::optional<Employee> EmployeeScreens::runAddEmployeeWizard(const HrServiceContext& context, QWidget* parent)
 {
-    HrServiceContext context;
-    try {
-        context = HrServiceContext::forSignedInUser();
-    } catch (const NoOpenDatabaseError&) {
-        return std::nullopt;
-    }
     QPointer<QWidget> guard(parent);
     AddEmployeeStep1Dialog step1(context, [context](QWidget* over) { return createPerson(context, over); }, parent);
     if (step1.exec() != QDialog::Accepted || !guard || !step1.selectedContact()) return std::nullopt;

@@ -164,7 +164,8 @@ private:
 
 }  // namespace
 
-HrMainPage::HrMainPage(QWidget* parent) : QWidget(parent)
+HrMainPage::HrMainPage(Required<HrServiceContext()> context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context))
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -181,11 +182,11 @@ namespace {
 
 // The context is taken when the dialog opens, so it is the file of whoever is signed in then.
 template <class Dialog>
-HrMainPage::AddDialog addDialog(HrMainPage* shell)
+HrMainPage::AddDialog addDialog(HrMainPage* shell, const Required<HrServiceContext()>& context)
 {
-    return [shell](QWidget* parent) {
+    return [shell, context](QWidget* parent) {
         try {
-            Dialog dialog(HrServiceContext::forSignedInUser(), std::nullopt, parent);
+            Dialog dialog(context(), std::nullopt, parent);
             if (dialog.exec() != QDialog::Accepted) return false;
             shell->showMessage(dialog.successMessage());
             return true;
@@ -199,23 +200,23 @@ HrMainPage::AddDialog addDialog(HrMainPage* shell)
 
 void HrMainPage::installDialogs()
 {
-    setAddDialog(QStringLiteral("add_department"), addDialog<DepartmentDialog>(this));
-    setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
-    setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
-    setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this));
-    setAddDialog(QStringLiteral("request_leave"), addDialog<LeaveRequestDialog>(this));
-    setAddDialog(QStringLiteral("add_accrual_rule"), addDialog<AccrualRuleDialog>(this));
-    setAddDialog(QStringLiteral("add_payroll_export"), addDialog<PayrollExportDialog>(this));
-    setAddDialog(QStringLiteral("add_calibration_session"), addDialog<CalibrationSessionDialog>(this));
-    setAddDialog(QStringLiteral("add_talent_pool"), addDialog<TalentPoolDialog>(this));
-    setAddDialog(QStringLiteral("add_career_path"), addDialog<CareerPathDialog>(this));
-    setAddDialog(QStringLiteral("add_succession_plan"), addDialog<SuccessionPlanDialog>(this));
-    setAddDialog(QStringLiteral("add_job_requisition"), addDialog<JobRequisitionDialog>(this));
-    setAddDialog(QStringLiteral("add_application"), addDialog<ApplicationDialog>(this));
-    setAddDialog(QStringLiteral("add_interview"), addDialog<InterviewDialog>(this));
-    setAddDialog(QStringLiteral("add_offer"), addDialog<OfferDialog>(this));
-    setAddDialog(QStringLiteral("add_onboarding_checklist"), addDialog<OnboardingChecklistDialog>(this));
-    setAddDialog(QStringLiteral("add_onboarding_task"), addDialog<OnboardingTaskDialog>(this));
+    setAddDialog(QStringLiteral("add_department"), addDialog<DepartmentDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this, context_));
+    setAddDialog(QStringLiteral("request_leave"), addDialog<LeaveRequestDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_accrual_rule"), addDialog<AccrualRuleDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_payroll_export"), addDialog<PayrollExportDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_calibration_session"), addDialog<CalibrationSessionDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_talent_pool"), addDialog<TalentPoolDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_career_path"), addDialog<CareerPathDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_succession_plan"), addDialog<SuccessionPlanDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_job_requisition"), addDialog<JobRequisitionDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_application"), addDialog<ApplicationDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_interview"), addDialog<InterviewDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_offer"), addDialog<OfferDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_onboarding_checklist"), addDialog<OnboardingChecklistDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_onboarding_task"), addDialog<OnboardingTaskDialog>(this, context_));
 }
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)
@@ -405,17 +406,28 @@ void HrMainPage::refreshHeader()
     addButton_->setProperty("actionIcon", int(tab.actionIcon));
 }
 
+std::optional<HrServiceContext> HrMainPage::signedInContext() const
+{
+    try {
+        return context_();
+    } catch (const NoOpenDatabaseError&) {
+        return std::nullopt;
+    }
+}
+
 HrTabPage* HrMainPage::makePage() const
 {
     if (selectedEmployee_) {
-        if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*selectedEmployee_)) return details;
+        if (const auto context = signedInContext())
+            if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*context, *selectedEmployee_)) return details;
         return new HrPlaceholderPage(selectedEmployee_->fullName());
     }
     const auto& tab = currentTab();
     if (tab.fixedText) return new HrPlaceholderPage(tab.fixedText->in(AppLocalizations::of(this)));
-    // A builder answers none when it cannot make its page (nobody signed in).
+    // Nobody signed in, or a builder that cannot make its page: the placeholder.
     if (tab.builder)
-        if (HrTabPage* page = tab.builder()) return page;
+        if (const auto context = signedInContext())
+            if (HrTabPage* page = tab.builder(*context)) return page;
     return new HrPlaceholderPage(tab.label.in(AppLocalizations::of(this)));
 }
 

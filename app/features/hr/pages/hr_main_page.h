@@ -2,11 +2,15 @@
 // category cards over seven categories, a header with the selected tab's
 // title and controls, and the tab's page. The page is made anew when the tab,
 // the refresh counter or the shown employee changes; otherwise it is handed
-// the new search text, filter and view mode. UI thread; owned by the main window.
+// the new search text, filter and view mode. Every page and dialog is made
+// over the context its maker answers then, so over the file of whoever is
+// signed in at that time. UI thread; owned by the main window.
 #pragma once
 
 #include "app/features/hr/models/employee.h"
 #include "app/features/hr/pages/hr_page_values.h"
+#include "app/features/hr/services/hr_service_context.h"
+#include "app/utils/required.h"
 
 #include <QHash>
 #include <QWidget>
@@ -34,7 +38,9 @@ public:
     // An add dialog: opens modally over `parent`, true when it saved.
     using AddDialog = std::function<bool(QWidget* parent)>;
 
-    explicit HrMainPage(QWidget* parent = nullptr);
+    // `context` throws NoOpenDatabaseError while nobody is signed in: the
+    // tabs then show their placeholders.
+    explicit HrMainPage(Required<HrServiceContext()> context, QWidget* parent = nullptr);
 
     // Installs the dialog of an action key; keys without one say "coming soon".
     void setAddDialog(const QString& actionKey, AddDialog dialog);
@@ -75,7 +81,10 @@ private:
     void runAddDialog(const QString& key, bool employeeWizard);
     [[nodiscard]] const HrTabItem& currentTab() const;
     [[nodiscard]] HrTabPage* makePage() const;
+    // The signed-in user's context; none while nobody is signed in.
+    [[nodiscard]] std::optional<HrServiceContext> signedInContext() const;
 
+    Required<HrServiceContext()> context_;
     int categoryIndex_ = 0;
     int tabIndex_ = 0;
     bool isSearchOpen_ = false;

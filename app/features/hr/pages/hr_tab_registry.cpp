@@ -1,6 +1,5 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 
-#include "app/data/app_database.h"
 #include "app/features/hr/pages/accrual_rules_page.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pay_records_pages.h"
@@ -81,17 +80,11 @@ HrTabItem tab(HrText label, unsigned takes, std::optional<HrText> action, const 
     return item;
 }
 
-// A page over the signed-in business's file; none while nobody is signed in.
+// A page over the signed-in business's file, whose context the shell hands it.
 template <class Make>
-std::function<HrTabPage*()> signedIn(Make make)
+HrTabItem::Builder signedIn(Make make)
 {
-    return [make]() -> HrTabPage* {
-        try {
-            return make(HrServiceContext::forSignedInUser());
-        } catch (const NoOpenDatabaseError&) {
-            return nullptr;
-        }
-    };
+    return [make](const HrServiceContext& context) -> HrTabPage* { return make(context); };
 }
 
 HrTabItem withIcon(HrTabItem item, char16_t icon)
@@ -100,7 +93,7 @@ HrTabItem withIcon(HrTabItem item, char16_t icon)
     return item;
 }
 
-HrTabItem withPage(HrTabItem item, std::function<HrTabPage*()> builder)
+HrTabItem withPage(HrTabItem item, HrTabItem::Builder builder)
 {
     item.builder = std::move(builder);
     return item;

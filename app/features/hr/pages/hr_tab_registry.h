@@ -16,6 +16,7 @@ namespace orvo {
 
 class AppLocalizations;
 class HrTabPage;
+struct HrServiceContext;
 
 // A text in both languages; a text with one language reads the same in both.
 struct HrText {
@@ -35,9 +36,12 @@ inline constexpr char16_t kHrBuildingAddIcon = 0xe729;  // add business
 inline constexpr char16_t kHrUploadIcon = 0xe2c6;       // file upload
 
 struct HrTabItem {
+    // Makes the tab's page over the signed-in user's context; none means the
+    // tab shows a placeholder.
+    using Builder = std::function<HrTabPage*(const HrServiceContext&)>;
+
     HrText label;
-    // Makes the tab's page; none means the tab shows a placeholder.
-    std::function<HrTabPage*()> builder;
+    Builder builder;
     unsigned takes = takesNothing;
     std::optional<HrText> actionLabel;
     std::optional<QString> actionKey;

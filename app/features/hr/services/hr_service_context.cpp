@@ -1,7 +1,6 @@
 #include "app/features/hr/services/hr_service_context.h"
 
 #include "app/core/app_logger.h"
-#include "app/core/env_config.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
@@ -10,32 +9,16 @@
 
 namespace orvo {
 
-namespace {
-
-std::function<bool()>& mainUserQuestion()
+HrServiceContext HrServiceContext::forSession(const UserSession& session, const QString& emailDomain,
+                                              std::function<bool()> isMainUser)
 {
-    static std::function<bool()> question;
-    return question;
-}
-
-}  // namespace
-
-void HrServiceContext::bindMainUserQuestion(std::function<bool()> question)
-{
-    mainUserQuestion() = std::move(question);
-}
-
-HrServiceContext HrServiceContext::forSignedInUser()
-{
+    const auto file = session.part<AppDatabase>();
+    if (!file) throw NoOpenDatabaseError();
     HrServiceContext context;
-    context.db = &AppDatabase::getInstance();
+    context.db = file.get();
     context.now = [] { return sql::DateTime::currentDateTime(); };
-    const auto session = UserSession::current();
-    context.signedInEmail = [email = signInEmail(session ? session->username() : QString(),
-                                                 EnvConfig::current().value(QStringLiteral("AUTH_EMAIL_DOMAIN")))] {
-        return email;
-    };
-    context.isMainUser = mainUserQuestion();
+    context.signedInEmail = [email = signInEmail(session.username(), emailDomain)] { return email; };
+    context.isMainUser = std::move(isMainUser);
     return context;
 }
 

@@ -1,8 +1,9 @@
 // What every people-management service works with: the signed-in business's
 // file, the clock, and the one sync request a finished write makes. The
-// shell's pages hold one made at sign-in time; tests hand in a file of their
-// own, a fixed clock and a recorder. UI thread, like the file it names; a
-// worker uses a copy over a connection of its own (withDatabase).
+// shell's pages hold one made over the session of the user signed in when
+// they were made; tests hand in a file of their own, a fixed clock and a
+// recorder. UI thread, like the file it names; a worker uses a copy over a
+// connection of its own (withDatabase).
 #pragma once
 
 #include "base/sqlite/date_time.h"
@@ -16,6 +17,7 @@
 namespace orvo {
 
 class AppDatabase;
+class UserSession;
 
 // A people-management rule a write broke; its English text is what the page
 // shows and is fixed, so it may be logged.
@@ -34,13 +36,12 @@ struct HrServiceContext {
     // right over its people (LeaveDecisionRights); none answers no.
     std::function<bool()> isMainUser;
 
-    // The signed-in user's file, the local time, the people-data sync and the
-    // sign-in e-mail of the session open now (kept, so a later user never
-    // answers for this one). Throws NoOpenDatabaseError when nobody is signed in.
-    [[nodiscard]] static HrServiceContext forSignedInUser();
-    // The main-user question forSignedInUser binds: handed in once, when the
-    // people pages are registered at start-up.
-    static void bindMainUserQuestion(std::function<bool()> question);
+    // Over `session`'s business file: the local time, the people-data sync,
+    // the sign-in e-mail of its user at `emailDomain` (kept, so a later user
+    // never answers for this one) and `isMainUser`. Throws
+    // NoOpenDatabaseError when the session holds no file.
+    [[nodiscard]] static HrServiceContext forSession(const UserSession& session, const QString& emailDomain,
+                                                     std::function<bool()> isMainUser);
     // The e-mail a user signs in with: the user name at the deployment's
     // AUTH_EMAIL_DOMAIN (the address the hosted backend knows), or the user
     // name itself when it is already an address; none without either.

@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_totals.h"
 #include "app/features/pos/services/order_completion_service.h"
@@ -103,8 +102,7 @@ void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDate
                                  scheduledMessage(type, stored->orderNumber, when),
                                  tillText("Show in Calendar", "عرض في التقويم"),
                                  [self, number = stored->orderNumber, when] {
-                                     CalendarHighlightRequest::instance().request(number, when, true);
-                                     if (self) emit self->calendarRequested();
+                                     if (self) emit self->calendarRequested(number, when);
                                  },
                                  std::chrono::milliseconds(4000));
 }

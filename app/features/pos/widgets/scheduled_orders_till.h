@@ -57,9 +57,10 @@ signals:
     void changed();
     // A document was stored: the till reloads its stock and products.
     void documentStored(const ScheduledOrderService::Completed& completed);
-    // "Show in Calendar" on the scheduled snackbar: the highlight is handed
-    // over; the main window shows the calendar page.
-    void calendarRequested();
+    // "Show in Calendar" on the scheduled snackbar, for the order stored
+    // under `orderId` for `date`: the main window hands the calendar its
+    // highlight and shows the calendar page.
+    void calendarRequested(const QString& orderId, const QDateTime& date);
 
 private:
     void finishCompletion(const OrderEvent& order, const QString& method, bool print);

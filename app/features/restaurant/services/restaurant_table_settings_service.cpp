@@ -33,12 +33,6 @@ RestaurantTableSettingsService::ScreenOptions RestaurantTableSettingsService::ge
             boolOf(settings->value(QString::fromLatin1(kEnableReservations)), false)};
 }
 
-RestaurantTableSettingsService& RestaurantTableSettingsService::instance()
-{
-    static RestaurantTableSettingsService service;
-    return service;
-}
-
 bool RestaurantTableSettingsService::getRequireTableForDineIn() const { return readBool(kRequireTableForDineIn, false); }
 void RestaurantTableSettingsService::setRequireTableForDineIn(bool value)
 {

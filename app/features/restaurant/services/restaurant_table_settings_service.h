@@ -1,6 +1,8 @@
 // The behaviour options of restaurant tables, kept in the installation's
 // preference store (the same for every user, never synchronised). No cache:
-// each call reads or writes one key, so a change shows at the next read.
+// each call reads or writes one key, so a change shows at the next read, and
+// any two of these read the same options. The composition holds the
+// program's one and hands it to the tables screen, the till and the settings.
 // UI thread; failures of the store reach the caller.
 #pragma once
 
@@ -18,8 +20,6 @@ public:
     static constexpr const char* kEnableReservations = "restaurant_table_enable_reservations";
     static constexpr const char* kNumberFormat = "restaurant_table_number_format";
     static constexpr const char* kNumberFormatPrefix = "restaurant_table_number_format_custom_prefix";
-
-    [[nodiscard]] static RestaurantTableSettingsService& instance();
 
     [[nodiscard]] bool getRequireTableForDineIn() const;
     void setRequireTableForDineIn(bool value);

@@ -11,12 +11,6 @@ QString ImportResult::toString() const
         .arg(format == FileFormat::csv ? QStringLiteral("csv") : QStringLiteral("excel"));
 }
 
-ImportBroadcaster& ImportBroadcaster::instance()
-{
-    static ImportBroadcaster* broadcaster = new ImportBroadcaster;  // never destroyed: receivers may outlive statics
-    return *broadcaster;
-}
-
 void ImportBroadcaster::notifyImportCompleted(const ImportResult& result)
 {
     emit importCompleted(result);

@@ -1,7 +1,8 @@
-// What one imported file gave, and the process-wide signal that announces it
-// so open lists of products and contacts can reload. A result reaches only
-// the receivers connected when it is announced; nothing is kept or replayed.
-// The broadcaster lives as long as the process, on the UI thread.
+// What one imported file gave, and the signal that announces it so open lists
+// of products and contacts can reload. A result reaches only the receivers
+// connected when it is announced; nothing is kept or replayed. The
+// composition holds the program's one broadcaster, for the life of the
+// process, and hands it to the import and the main window's list refresh; UI thread.
 #pragma once
 
 #include "app/features/table_export/services/table_import.h"
@@ -43,15 +44,13 @@ struct ImportFileReport {
 class ImportBroadcaster : public QObject {
     Q_OBJECT
 public:
-    [[nodiscard]] static ImportBroadcaster& instance();
+    using QObject::QObject;
+
     // Emits importCompleted; call on the UI thread.
     void notifyImportCompleted(const ImportResult& result);
 
 signals:
     void importCompleted(const orvo::ImportResult& result);
-
-private:
-    ImportBroadcaster() = default;
 };
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/organization_service.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/signed_in_people_context.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,7 +21,7 @@ namespace {
 
 HrServiceContext quietContext()
 {
-    auto context = HrServiceContext::forSignedInUser();
+    auto context = test::signedInPeopleContext();
     return context;
 }
 
@@ -53,7 +54,7 @@ TEST(HrSignedIn, TheNextBusinessSeesNoneOfThePreviousPeople)
     AppDatabase::reinitializeForUser(QStringLiteral("alpha"));
     storeBusinessOfAlpha();
 
-    HrMainPage shell;
+    HrMainPage shell{&test::signedInPeopleContext};
     shell.resize(1000, 600);
     shell.show();
     shell.onItemSelected(0, 2);  // Core, Departments

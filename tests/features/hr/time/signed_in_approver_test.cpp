@@ -8,6 +8,7 @@
 #include "app/features/hr/services/signed_in_employee.h"
 #include "base/sqlite/connection.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/signed_in_people_context.h"
 
 #include <QTemporaryDir>
 
@@ -70,7 +71,7 @@ TEST_F(SignedInApprover, ADecisionInTheProductNamesTheSignedInEmployee)
     EnvConfig::setCurrent(EnvConfig::fromText(QStringLiteral("AUTH_EMAIL_DOMAIN=shop.example\n")));
     AppDatabase::reinitializeForUser(QStringLiteral("rana"));
     addBoss(QStringLiteral("Rana@Shop.example"));
-    auto context = HrServiceContext::forSignedInUser();
+    auto context = test::signedInPeopleContext();
     EXPECT_EQ(SignedInEmployee(context).employeeId(), QStringLiteral("boss"));
     ASSERT_TRUE(LeaveService(context).approveLeaveRequest(QStringLiteral("r")));
     const auto row = AppDatabase::getInstance().leaveRequests().selectOne(QStringLiteral("WHERE id = 'r'"));
@@ -82,14 +83,14 @@ TEST_F(SignedInApprover, WithoutADomainOrForTheNextUserThereIsNone)
     EnvConfig::setCurrent(EnvConfig::fromText(QStringLiteral("DB_HOST=localhost\n")));
     AppDatabase::reinitializeForUser(QStringLiteral("rana"));
     addBoss(QStringLiteral("rana@shop.example"));
-    EXPECT_FALSE(SignedInEmployee(HrServiceContext::forSignedInUser()).employeeId());
+    EXPECT_FALSE(SignedInEmployee(test::signedInPeopleContext()).employeeId());
 
     EnvConfig::setCurrent(EnvConfig::fromText(QStringLiteral("AUTH_EMAIL_DOMAIN=shop.example\n")));
-    const auto ranas = HrServiceContext::forSignedInUser();
+    const auto ranas = test::signedInPeopleContext();
     AppDatabase::reinitializeForUser(QStringLiteral("sami"));
     // The context made for rana still says rana; a new one says sami.
     EXPECT_EQ(ranas.signedInEmail(), QStringLiteral("rana@shop.example"));
-    EXPECT_EQ(HrServiceContext::forSignedInUser().signedInEmail(), QStringLiteral("sami@shop.example"));
+    EXPECT_EQ(test::signedInPeopleContext().signedInEmail(), QStringLiteral("sami@shop.example"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/sqlite/connection.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/program_imports.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -57,7 +58,7 @@ protected:
         AppDatabase::reinitializeForUser(QStringLiteral("inventoryimport"));
         (void)WarehouseQueries(AppDatabase::getInstance()).ensureDefaultWarehouse();
         // As the main window does; no sync here.
-        ImportListRefresh::attach(&window_, ImportBroadcaster::instance(),
+        ImportListRefresh::attach(&window_, test::programImports(),
                                   []() -> AppDatabase& { return AppDatabase::getInstance(); }, {});
     }
     void TearDown() override
@@ -103,7 +104,7 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
     options.pickFiles = [path = file.fileName()](QWidget*, FileFormat) { return QStringList{path}; };
     options.databasePath = AppDatabase::getInstance().connection().path();
     options.lbpPerUsd = 89500;
-    TableImportFlow::importFromFiles(page, FileFormat::csv, ImportBroadcaster::instance(), options,
+    TableImportFlow::importFromFiles(page, FileFormat::csv, test::programImports(), options,
                                      [&run](ImportRun r) { run = r; });
     clickInDialog("columnMappingDialog", "mappingImport");
     clickInDialog("currencySelectionDialog", "currencyContinue");

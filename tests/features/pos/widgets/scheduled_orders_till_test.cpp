@@ -8,7 +8,6 @@
 #include "app/features/pos/services/receipt.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
-#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/cash_session_service.h"
@@ -155,9 +154,6 @@ TEST_F(ScheduledTillTest, AQuickOrderForLaterIsScheduledAndTheTabEmptied)
 
 TEST_F(ScheduledTillTest, ShowInCalendarHandsTheScheduledOrderToTheCalendar)
 {
-    CalendarHighlightRequest& highlights = CalendarHighlightRequest::instance();
-    highlights.clear();
-    QSignalSpy asked(&highlights, &CalendarHighlightRequest::requested);
     QSignalSpy shown(&page->scheduledOrders(), &ScheduledOrdersTill::calendarRequested);
     fillTab();
     page->quickCheckout();
@@ -165,14 +161,11 @@ TEST_F(ScheduledTillTest, ShowInCalendarHandsTheScheduledOrderToTheCalendar)
     auto* action = EnhancedSnackBar::current()->findChild<QPushButton*>(QStringLiteral("notificationAction"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QStringLiteral("Show in Calendar"));
-    EXPECT_EQ(asked.count(), 0) << "nothing is handed over before the tap";
+    EXPECT_EQ(shown.count(), 0) << "nothing is handed over before the tap";
     action->click();
-    EXPECT_EQ(asked.count(), 1);
-    EXPECT_EQ(shown.count(), 1);
-    EXPECT_EQ(highlights.current().orderId, own001());
-    EXPECT_EQ(highlights.current().date, QDateTime(QDate::currentDate().addDays(1), QTime(18, 30)));
-    EXPECT_TRUE(highlights.current().ordersOnly);
-    highlights.clear();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toString(), own001());
+    EXPECT_EQ(shown.at(0).at(1).toDateTime(), QDateTime(QDate::currentDate().addDays(1), QTime(18, 30)));
 }
 
 TEST_F(ScheduledTillTest, TheCheckoutConfirmsAScheduledTabForLater)

@@ -30,6 +30,8 @@ namespace {
 
 class FloorPlanViewTest : public orvo::test::DataServiceFixture {
 protected:
+    // The installation's table options, as the composition hands them in.
+    RestaurantTableSettingsService tableSettings;
     void SetUp() override
     {
         DataServiceFixture::SetUp();
@@ -52,7 +54,7 @@ protected:
     void exec(const char* sql, const sql::Args& args = {}) { db->connection().execute(sql, args); }
     std::unique_ptr<TablesManagementContent> make(TablesManagementOptions options = {}, QSize size = {900, 600})
     {
-        auto content = std::make_unique<TablesManagementContent>(*db, RestaurantTableSettingsService::instance(),
+        auto content = std::make_unique<TablesManagementContent>(*db, tableSettings,
                                                                  std::move(options));
         content->resize(size);
         content->show();

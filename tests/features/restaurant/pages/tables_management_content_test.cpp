@@ -31,6 +31,8 @@ namespace {
 
 class TablesContentTest : public orvo::test::DataServiceFixture {
 protected:
+    // The installation's table options, as the composition hands them in.
+    RestaurantTableSettingsService tableSettings;
     void TearDown() override
     {
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
@@ -55,7 +57,7 @@ protected:
     }
     std::unique_ptr<TablesManagementContent> make(TablesManagementOptions options = {}, int width = 700)
     {
-        auto content = std::make_unique<TablesManagementContent>(*db, RestaurantTableSettingsService::instance(),
+        auto content = std::make_unique<TablesManagementContent>(*db, tableSettings,
                                                                  std::move(options));
         content->resize(width, 500);
         content->show();
@@ -147,7 +149,7 @@ TEST_F(TablesContentTest, RefreshKeyReloadsTheListView)
 TEST_F(TablesContentTest, PanelShowsTheOrderAndAFailedClearKeepsTheSheet)
 {
     addLayout();
-    RestaurantTableSettingsService::instance().setEnableReservations(true);
+    RestaurantTableSettingsService().setEnableReservations(true);
     auto content = make();
     content->showTableDetailPanel(table("t1"));
     TableDetailPanel* panel = content->openPanel();
@@ -170,7 +172,7 @@ TEST_F(TablesContentTest, ArabicGrabsOfListPanelAndDialogs)
 {
     addLayout();
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
-    RestaurantTableSettingsService::instance().setEnableReservations(true);
+    RestaurantTableSettingsService().setEnableReservations(true);
     TablesManagementOptions listed;
     listed.embedded = true;
     listed.viewMode = TablesViewMode::list;
@@ -244,7 +246,7 @@ TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)
     const QHash<QString, int> counts = TillTablesLink::openTabCounts(tabs);
     EXPECT_EQ(counts, (QHash<QString, int>{{QStringLiteral("t1"), 2}, {QStringLiteral("t2"), 1}}));
 
-    TablesManagementPage page(*db, RestaurantTableSettingsService::instance(),
+    TablesManagementPage page(*db, tableSettings,
                               [&] { return TillTablesLink::openTabCounts(tabs); }, {});
     page.resize(900, 600);
     page.show();
@@ -340,7 +342,7 @@ TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
         exec("INSERT INTO restaurant_tables (id, section_id, name, capacity, updated_at) VALUES (?, 'hall', ?, 4, 0)",
              {QStringLiteral("t%1").arg(i), QStringLiteral("Table %1").arg(i)});
     }
-    RestaurantTableSettingsService::instance().setEnableReservations(true);
+    RestaurantTableSettingsService().setEnableReservations(true);
     for (const char* locale : {"en", "ar"}) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
         TablesManagementOptions options;

@@ -49,12 +49,14 @@ private:
 
 class TablesScreenTest : public orvo::test::DataServiceFixture {
 protected:
+    // The installation's table options, as the composition hands them in.
+    RestaurantTableSettingsService tableSettings;
     void SetUp() override
     {
         DataServiceFixture::SetUp();
         selection = std::make_unique<TablesSelection>();
         controller = std::make_unique<TablesManagementController>(
-            *db, *selection, RestaurantTableSettingsService::instance(), std::make_unique<ManualScheduler>(clock));
+            *db, *selection, tableSettings, std::make_unique<ManualScheduler>(clock));
     }
     void TearDown() override
     {
@@ -122,7 +124,7 @@ protected:
 
 TEST_F(TablesScreenTest, OptionsReadTheirDefaultsAndStoredValues)
 {
-    auto& settings = RestaurantTableSettingsService::instance();
+    auto& settings = tableSettings;
     EXPECT_FALSE(settings.getRequireTableForDineIn());
     EXPECT_FALSE(settings.getAutoClearTableAfterPayment());
     EXPECT_TRUE(settings.getShowTableTimeElapsed());
@@ -454,7 +456,7 @@ TEST_F(TablesScreenTest, BillAddsPaymentsAndAutoClearFreesThePaidTable)
               QStringLiteral("Payment of $30.00 added to Order #12"));
     EXPECT_EQ(shown("t1"), QStringLiteral("occupied"));
 
-    RestaurantTableSettingsService::instance().setAutoClearTableAfterPayment(true);
+    RestaurantTableSettingsService().setAutoClearTableAfterPayment(true);
     invoice = controller->loadInvoice(12, failure);
     EXPECT_TRUE(controller->addPayment(*invoice, QStringLiteral("Cash"), 70).done);
     EXPECT_FALSE(controller->openOrder(QStringLiteral("t1")));
