@@ -11,15 +11,7 @@ namespace orvo {
 
 ExpensesProxy::ExpensesProxy(QObject* parent) : QAbstractListModel(parent) {}
 
-void ExpensesProxy::setLists(std::vector<Expense> active, std::vector<Expense> deleted)
-{
-    active_ = std::move(active);
-    deleted_ = std::move(deleted);
-    prepareSearchTexts();
-    regroup();
-}
-
-void ExpensesProxy::prepareSearchTexts()
+ExpensesProxy::Lists ExpensesProxy::prepare(std::vector<Expense> active, std::vector<Expense> deleted)
 {
     const auto texts = [](const std::vector<Expense>& list) {
         std::vector<SearchText> out;
@@ -27,16 +19,31 @@ void ExpensesProxy::prepareSearchTexts()
         for (const Expense& e : list) out.push_back({e.title.toLower(), e.description.toLower(), e.category.toLower()});
         return out;
     };
-    activeSearch_ = texts(active_);
-    deletedSearch_ = texts(deleted_);
     const auto times = [](const std::vector<Expense>& list) {
         std::vector<qint64> out;
         out.reserve(list.size());
         for (const Expense& e : list) out.push_back(e.dateTime.toMSecsSinceEpoch());
         return out;
     };
-    activeTimes_ = times(active_);
-    deletedTimes_ = times(deleted_);
+    Lists lists;
+    lists.activeSearch = texts(active);
+    lists.deletedSearch = texts(deleted);
+    lists.activeTimes = times(active);
+    lists.deletedTimes = times(deleted);
+    lists.active = std::move(active);
+    lists.deleted = std::move(deleted);
+    return lists;
+}
+
+void ExpensesProxy::setLists(Lists lists)
+{
+    std::swap(lists_, lists);
+    regroup();
+}
+
+void ExpensesProxy::setLists(std::vector<Expense> active, std::vector<Expense> deleted)
+{
+    setLists(prepare(std::move(active), std::move(deleted)));
 }
 
 void ExpensesProxy::setEnglish(bool english)
@@ -133,7 +140,7 @@ bool ExpensesProxy::sortsBefore(const Expense& a, const Expense& b, ExpenseSortO
 void ExpensesProxy::regroup()
 {
     const std::vector<Expense>& list = currentList();
-    const std::vector<SearchText>& texts = showDeleted_ ? deletedSearch_ : activeSearch_;
+    const std::vector<SearchText>& texts = showDeleted_ ? lists_.deletedSearch : lists_.activeSearch;
     const QString query = search_.toLower();
     groups_.clear();
     matchCount_ = 0;
@@ -173,7 +180,7 @@ void ExpensesProxy::regroup()
         g.members.push_back(i);
         g.total += e.amount;
     }
-    const std::vector<qint64>& times = showDeleted_ ? deletedTimes_ : activeTimes_;
+    const std::vector<qint64>& times = showDeleted_ ? lists_.deletedTimes : lists_.activeTimes;
     const bool descending = sortOrder_ == ExpenseSortOrder::descending;
     for (Group& g : groups_) {
         std::stable_sort(g.members.begin(), g.members.end(), [&](int a, int b) {
