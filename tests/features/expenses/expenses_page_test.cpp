@@ -199,8 +199,9 @@ TEST_F(ExpensesPageTest, TheHeaderOfTheGroupUnderTheTopEdgeStaysPinnedAndFoldsOn
 }
 
 // A sync writes the table behind the open page (another device's edit, a
-// new row): the cards follow without passing through the loading view; a
-// write to another table reads nothing again.
+// new row): the cards follow without passing through the loading view, the
+// new row searched and sorted like the others; a write to another table
+// reads nothing again.
 TEST_F(ExpensesPageTest, RowsASyncWritesShowOnTheOpenPageWithoutTheLoadingView)
 {
     const QString rent = store(QStringLiteral("Rent"), 12.5, base, QStringLiteral("office"));
@@ -216,10 +217,15 @@ TEST_F(ExpensesPageTest, RowsASyncWritesShowOnTheOpenPageWithoutTheLoadingView)
     ASSERT_TRUE(QTest::qWaitFor([&] { return cardTitles() == std::vector<QString>{QStringLiteral("Rent Jan")}; }, 5000));
     EXPECT_DOUBLE_EQ(listed(QStringLiteral("Rent Jan")).amount, 15);
     c.execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, is_pushed) "
-              "SELECT 'x-1', 'Taxi', '', 7, category, expense_date_time, color, 1 FROM expenses WHERE id = ?",
+              "SELECT 'x-1', 'Taxi', '', 7, category, expense_date_time + 3600, color, 1 FROM expenses WHERE id = ?",
               {rent});
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->proxy().activeExpenses().size() == 2; }, 5000));
     EXPECT_FALSE(passedLoading) << "the list left the screen while it was read again";
+    // The read came with its search texts and instants: the new row is found and sorts by its time.
+    page->setSearchText(QStringLiteral("TAX"));
+    EXPECT_EQ(cardTitles(), std::vector<QString>{QStringLiteral("Taxi")});
+    page->setSearchText(QString());
+    EXPECT_EQ(cardTitles(), (std::vector<QString>{QStringLiteral("Taxi"), QStringLiteral("Rent Jan")}));
     const int before = loaded;
     c.execute("CREATE TABLE IF NOT EXISTS unrelated (x)");
     c.execute("INSERT INTO unrelated VALUES (1)");
