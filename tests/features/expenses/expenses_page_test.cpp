@@ -7,6 +7,7 @@
 #include "app/features/expenses/pages/expenses_page.h"
 #include "app/features/expenses/services/expense_category_color_service.h"
 #include "app/features/expenses/services/expense_categories.h"
+#include "app/features/expenses/services/expense_report.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 #include "app/features/expenses/widgets/expense_reports_view.h"
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
@@ -232,6 +233,29 @@ TEST_F(ExpensesPageTest, RowsASyncWritesShowOnTheOpenPageWithoutTheLoadingView)
     QTest::qWait(0);
     settle();
     EXPECT_EQ(loaded, before);
+}
+
+// A read is arranged and its report figured on the worker under the choices
+// of the moment it began: a search or a report choice made while it runs
+// still shows on what it brings.
+TEST_F(ExpensesPageTest, ChoicesMadeWhileAReadRunsApplyToWhatItBrings)
+{
+    store(QStringLiteral("Rent"), 500, base, QStringLiteral("Rent"));
+    store(QStringLiteral("Taxi"), 12, base.addMonths(-14), QStringLiteral("transport"));
+    open();
+    int loaded = 0;
+    QObject::connect(page.get(), &ExpensesPage::loaded, page.get(), [&] { ++loaded; });
+    store(QStringLiteral("Taxi back"), 14, base.addDays(1), QStringLiteral("transport"));
+    page->loadExpenses();
+    page->setSearchText(QStringLiteral("taxi"));
+    page->reportsView()->periodBox()->setCurrentIndex(4);  // all time
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded > 0; }, 5000));
+    EXPECT_EQ(cardTitles(), (std::vector<QString>{QStringLiteral("Taxi back"), QStringLiteral("Taxi")}));
+    const ExpenseReportsView* reports = page->reportsView();
+    const ExpenseReportFigures expected = ExpenseReport::compute(page->proxy().activeExpenses(), reports->options());
+    EXPECT_EQ(reports->figures().count, 3);
+    EXPECT_EQ(reports->figures().count, expected.count);
+    EXPECT_DOUBLE_EQ(reports->figures().total, expected.total);
 }
 
 TEST_F(ExpensesPageTest, EmptyListsShowTheirOwnViewWhateverTheSearch)

@@ -42,21 +42,40 @@ public:
     struct SearchText {
         QString title, description, category;  // lower case
     };
+    // What the rows are made under: the search, the grouping and order, the list shown, the language.
+    struct Arrangement {
+        QString search;
+        ExpenseGroupingType grouping = ExpenseGroupingType::none;
+        ExpenseSortOrder sortOrder = ExpenseSortOrder::descending;
+        bool showDeleted = false;
+        bool english = true;
+        bool operator==(const Arrangement&) const = default;
+    };
+    // The groups of a list under an arrangement: searched, grouped and sorted.
+    struct Arranged {
+        std::vector<Group> groups;
+        int matchCount = 0;
+    };
     // Both lists with what searching and sorting them reads, made once per
-    // load from the lists alone: a worker makes it, the UI thread takes it.
+    // load from the lists alone, and their groups under the arrangement of
+    // the moment: a worker makes it, the UI thread takes it.
     struct Lists {
         std::vector<Expense> active, deleted;
         std::vector<SearchText> activeSearch, deletedSearch;
         // Instants taken once per load: converting local times costs a zone look-up each.
         std::vector<qint64> activeTimes, deletedTimes;
+        std::optional<Arrangement> arrangedFor;
+        Arranged arranged;
     };
     static constexpr int kFirstPage = 40;
     static constexpr int kPageStep = 20;
 
     explicit ExpensesProxy(QObject* parent = nullptr);
 
-    // Any thread.
-    [[nodiscard]] static Lists prepare(std::vector<Expense> active, std::vector<Expense> deleted);
+    // Any thread; with an arrangement, its groups too (applied when it still holds).
+    [[nodiscard]] static Lists prepare(std::vector<Expense> active, std::vector<Expense> deleted,
+                                       std::optional<Arrangement> arrangement = std::nullopt);
+    [[nodiscard]] Arrangement arrangement() const;
     // A reload: both lists replaced; paging, folding, search and grouping stay.
     void setLists(Lists lists);
     void setLists(std::vector<Expense> active, std::vector<Expense> deleted);
@@ -97,6 +116,8 @@ public:
 
     // The group title of an expense under the current grouping and language.
     [[nodiscard]] QString groupTitle(const Expense& expense) const;
+    [[nodiscard]] static QString groupTitle(const Expense& expense, ExpenseGroupingType grouping, bool english,
+                                            const QLocale& locale);
     // (date-time, amount) ascending; negated for descending.
     [[nodiscard]] static bool sortsBefore(const Expense& a, const Expense& b, ExpenseSortOrder order);
 
@@ -110,6 +131,9 @@ private:
         auto operator<=>(const Key&) const = default;
     };
     void regroup();  // search, group and sort, then rows
+    void takeArranged(Arranged arranged);  // then rows
+    [[nodiscard]] static Arranged arrange(const Lists& lists, const Arrangement& arrangement);
+    [[nodiscard]] static QLocale localeFor(bool english);
     std::vector<Row> layoutRows() const;
     void applyRows(std::vector<Row> next);
     [[nodiscard]] static Key keyOf(const Row& row);

@@ -54,7 +54,7 @@ struct PreparedExpenses {
     PreparedExpenses& operator=(const PreparedExpenses&) = delete;
 
     ExpensesProxy::Lists lists;
-    std::vector<Expense> forReports;
+    ExpenseReportsView::Prepared forReports;
 };
 
 }  // namespace
@@ -178,23 +178,26 @@ void ExpensesPage::load(bool quiet)
         refreshChrome();
     }
     const int generation = ++loadGeneration_;
-    // What the list searches and sorts by, and the reports' copy, are made on
-    // the worker too: for tens of thousands of rows that work held the UI
-    // thread for frames at each read a sync's commits brought.
-    auto prepared = ExpenseService::loadLists().then([](QFuture<ExpenseLists> read) {
+    // What the list searches and sorts by, its groups under the search and
+    // grouping of the moment, and the reports' copy with its figures under
+    // their options of the moment are made on the worker too: for tens of
+    // thousands of rows that work held the UI thread for frames at each read
+    // a sync's commits brought.
+    auto prepare = [arrangement = proxy_->arrangement(), options = reports_->options()](QFuture<ExpenseLists> read) {
         ExpenseLists lists = read.takeResult();  // rethrows the read's failure
         PreparedExpenses out;
-        out.lists = ExpensesProxy::prepare(std::move(lists.active), std::move(lists.deleted));
-        out.forReports = out.lists.active;
+        out.lists = ExpensesProxy::prepare(std::move(lists.active), std::move(lists.deleted), arrangement);
+        out.forReports = ExpenseReportsView::prepare(out.lists.active, options);
         return out;
-    });
+    };
+    auto prepared = ExpenseService::loadLists().then(std::move(prepare));
     whileAlive(this, std::move(prepared)).then([this, generation](QFuture<PreparedExpenses> done) {
         // An older read finishing late changes nothing: only the newest applies.
         if (generation != loadGeneration_) return;
         try {
             PreparedExpenses read = done.takeResult();
             proxy_->setLists(std::move(read.lists));
-            reports_->setExpenses(std::move(read.forReports));
+            reports_->setPrepared(std::move(read.forReports));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading expenses"), error);
         }
