@@ -9,29 +9,32 @@
 // while both run on a worker, and while a first pull fills a new file: the
 // longest gap of a 1 ms timer and the slowest of the product edits it makes
 // every 20 ms on the same file, its commits flushed as they return (0) or by
-// a thread of their own, as the program's UI thread commits (1), while a
-// painted list of the expenses scrolls a row every 20 ms and reads its rows
-// again whenever the sync's changes are announced to it, as the program's
-// open pages follow a sync. Both sides of a pull write with the
+// a thread of their own, as the program's UI thread commits (1), while the
+// program's expenses page, open on the file, scrolls a row every 20 ms and
+// follows the sync's announced changes as it does in the program (its reads
+// on a worker, the newest applied on the UI thread). Both sides of a pull
+// write with the
 // durability the engine's runs use (synchronous = NORMAL, see
 // sync_sql::RelaxedSync) and end with the log copied back into the file; the
 // opening and closing of the file are outside the clock on both.
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
+#include "app/features/expenses/pages/expenses_page.h"
+#include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/table_change_relay.h"
 #include "bench/bare_sqlite.h"
 #include "tests/services/sync/sync_test_env.h"
+#include "tests/support/temp_preferences.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -70,11 +73,23 @@ QTemporaryDir& benchDir()
     return dir;
 }
 
-QString freshPath(const QString& name)
+QString cleared(const QString& path)
 {
-    const QString path = benchDir().filePath(name);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
     return path;
+}
+
+QString freshPath(const QString& name)
+{
+    return cleared(benchDir().filePath(name));
+}
+
+// The file of a session begun now for `user` (under the bench's local data
+// folder), made empty: the file the expenses page's worker reads opens.
+QString signedInPath(const QString& user)
+{
+    UserSession::begin(user);
+    return cleared(AppDatabase::pathFor(user));
 }
 
 // The remote table holding `rows` expenses. Its change marks are made here,
@@ -90,9 +105,8 @@ void fillRemote(int rows = kRows)
 }
 
 // A business file holding 10,000 expenses not yet pushed.
-QString dirtyFile()
+QString dirtyFile(const QString& path = freshPath(QStringLiteral("dirty.db")))
 {
-    const QString path = freshPath(QStringLiteral("dirty.db"));
     test::Device(path).run([](AppDatabase& db) {
         sql::Transaction t(db.connection());
         for (int i = 0; i < kRows; ++i)
@@ -289,57 +303,41 @@ void BM_PushBareCopy(benchmark::State& state)
     }
 }
 
-// The expenses as an open page shows pulled rows: it follows the table on
-// the UI thread's connection and, at each announcement, reads the rows again
-// on the UI thread in the next turn (as the till reads its stock) and
-// repaints; `scroll` moves it a row, as a user scrolling it.
-class FollowingList {
+// The program's expenses page open on the file the run writes, as a user has
+// it open while a sync runs: it follows the table's announcements on the UI
+// thread's connection and reads both lists again on a worker, applying the
+// newest on the UI thread (its search texts, groups, sorted rows and the
+// reports' totals), then repaints; `scroll` moves its list a row, as a user
+// scrolling it. The page's reads are counted by its `loaded`.
+class FollowingPage {
 public:
-    explicit FollowingList(AppDatabase& db) : db_(db)
+    explicit FollowingPage(AppDatabase& db) : page_(db)
     {
-        view_.setModel(&model_);
-        view_.setUniformItemSizes(true);
-        view_.resize(480, 640);
-        view_.show();
-        batch_.setSingleShot(true);
-        batch_.setInterval(0);
-        QObject::connect(&batch_, &QTimer::timeout, [this] { reload(); });
-        changes_ = db_.connection().subscribe([this](const QSet<QString>& tables) {
-            if (tables.contains(QStringLiteral("expenses"))) batch_.start();
+        QObject::connect(&page_, &ExpensesPage::loaded, [this] {
+            ++reloads_;
+            stale_ = false;
         });
-        reload();
+        changes_ = db.connection().subscribe([this](const QSet<QString>& tables) {
+            if (tables.contains(QStringLiteral("expenses"))) stale_ = true;
+        });
+        page_.resize(1100, 720);
+        page_.show();
     }
     void scroll()
     {
-        QScrollBar* bar = view_.verticalScrollBar();
+        QScrollBar* bar = page_.listView()->verticalScrollBar();
         bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 1);
     }
     [[nodiscard]] int reloads() const { return reloads_; }
-    [[nodiscard]] qint64 reloadMs() const { return reloadMs_; }
-    [[nodiscard]] int rows() const { return model_.rowCount(); }
-    [[nodiscard]] bool pending() const { return batch_.isActive(); }
+    [[nodiscard]] int rows() const { return int(page_.proxy().activeExpenses().size()); }
+    // A change was announced that no read landed after yet (or the first read is not in).
+    [[nodiscard]] bool pending() const { return stale_ || page_.isLoading(); }
 
 private:
-    void reload()
-    {
-        QElapsedTimer took;
-        took.start();
-        QStringList rows;
-        for (const auto& row : db_.connection().query("SELECT coalesce(title, '') || '  ' || coalesce(amount, '') "
-                                                      "FROM expenses WHERE deleted_at IS NULL ORDER BY title"))
-            rows << row.valueAt(0).text();
-        model_.setStringList(rows);
-        ++reloads_;
-        reloadMs_ += took.elapsed();
-    }
-
-    AppDatabase& db_;
-    QStringListModel model_;
-    QListView view_;
-    QTimer batch_;
+    ExpensesPage page_;
     sql::ChangeSubscription changes_;
+    bool stale_ = false;
     int reloads_ = 0;
-    qint64 reloadMs_ = 0;
 };
 
 // The UI thread while `work` runs on a worker over the file at `path`: it
@@ -351,7 +349,7 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
 {
     auto ui = AppDatabase::open(path, flushOffThread);
     ui->products().insert(db::ProductsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Tea"), 1.5, 1.0));
-    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0, reloadMs = 0;
+    qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0, applyGap = 0;
     int reloads = 0, hitches = 0;
     double price = 1.5;
     // The same edits with nothing else running, for scale.
@@ -364,7 +362,8 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
     QObject uiContext;
     for (auto _ : state) {
         state.PauseTiming();
-        FollowingList list(*ui);
+        FollowingPage list(*ui);
+        while (list.pending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::processEvents();  // its first paint
         state.ResumeTiming();
         std::atomic<bool> done{false}, opened{false};
@@ -387,7 +386,7 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         });
         while (!opened) std::this_thread::yield();
         const int before = list.reloads();
-        const qint64 readBefore = list.reloadMs();
+        int appliedSeen = before;
         int iterationHitches = 0;
         QElapsedTimer gap, sinceEdit;
         gap.start();
@@ -399,6 +398,10 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
             const qint64 waited = gap.restart();
             longestGap = std::max(longestGap, waited);
             if (waited > 16) ++iterationHitches;  // a frame missed
+            if (list.reloads() != appliedSeen) {  // a read of the list was applied in this wait
+                appliedSeen = list.reloads();
+                applyGap = std::max(applyGap, waited);
+            }
             if (sinceEdit.elapsed() < 20) return;
             sinceEdit.restart();
             QElapsedTimer edit;
@@ -409,9 +412,13 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         });
         tick.start();
         QElapsedTimer settling;
-        while (!done || list.pending() || list.rows() != finalRows.load()) {
+        // Drained once a turn began after the worker ended: the run's announcements are all in.
+        bool drained = false;
+        while (!drained || list.pending() || list.rows() != finalRows.load()) {
+            const bool ended = done;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (!done) continue;
+            drained = ended;
+            if (!ended) continue;
             if (!settling.isValid()) settling.start();
             if (settling.elapsed() > 10'000) {
                 state.SkipWithError("the list never showed the run's rows");
@@ -421,15 +428,15 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
         tick.stop();
         worker.join();
         reloads = std::max(reloads, list.reloads() - before);
-        reloadMs = std::max(reloadMs, list.reloadMs() - readBefore);
         hitches = std::max(hitches, iterationHitches);
     }
     state.counters["ui_gap_ms"] = double(longestGap);
     state.counters["edit_ms"] = double(slowestEdit);
     state.counters["idle_edit_ms"] = double(slowestIdleEdit);
-    // The most of any iteration: the list's reads, their time on the UI thread, the gaps over a frame.
+    // The most of any iteration: the list's reads, the gaps over a frame. And the longest wait of the
+    // timer that held one of the list's reads being applied.
     state.counters["list_reloads"] = double(reloads);
-    state.counters["list_reload_ms"] = double(reloadMs);
+    state.counters["list_apply_gap_ms"] = double(applyGap);
     state.counters["gaps_over_16ms"] = double(hitches);
 }
 
@@ -437,7 +444,8 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flu
 void BM_UiThreadDuringSync(benchmark::State& state)
 {
     fillRemote();
-    measureUiThreadWhile(state, dirtyFile(), state.range(0) != 0, [](AppDatabase& db) {
+    measureUiThreadWhile(state, dirtyFile(signedInPath(QStringLiteral("syncing"))), state.range(0) != 0,
+                         [](AppDatabase& db) {
         BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pullThenPush();
     });
 }
@@ -448,7 +456,7 @@ void BM_UiThreadDuringSync(benchmark::State& state)
 void BM_UiThreadDuringFirstPull(benchmark::State& state)
 {
     fillRemote(int(state.range(0)));
-    measureUiThreadWhile(state, freshPath(QStringLiteral("first_pull.db")), true, [](AppDatabase& db) {
+    measureUiThreadWhile(state, signedInPath(QStringLiteral("first_pull")), true, [](AppDatabase& db) {
         BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pull();
     });
 }
@@ -470,10 +478,14 @@ int main(int argc, char** argv)
 {
     // The list is painted into the offscreen platform's backing store unless a display is named.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The signed-in files, and the page's preferences, live in the bench's own folders.
+    qputenv("LOCALAPPDATA", benchDir().path().toUtf8());
+    test::TempPreferences preferences;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    UserSession::end();
     accountSlot().reset();  // drops the account's databases
     return 0;
 }

@@ -14,4 +14,14 @@ QFuture<std::vector<Product>> DataService::loadProductsOnWorker(const QString& d
     });
 }
 
+QFuture<std::vector<Contact>> DataService::loadContactsOnWorker(const QString& databasePath)
+{
+    return QtConcurrent::run([databasePath] {
+        const auto db = AppDatabase::open(databasePath);
+        auto contacts = ContactDataService(*db).loadContacts();
+        db->connection().close();
+        return contacts;
+    });
+}
+
 }  // namespace orvo

@@ -40,6 +40,9 @@ public:
     // the file at `databasePath`: a large catalogue takes longer than the UI
     // thread may wait.
     [[nodiscard]] static QFuture<std::vector<Product>> loadProductsOnWorker(const QString& databasePath);
+    // The contacts not deleted (loadContacts), read the same way: a sync's
+    // pull announces each of its commits to the pages that list them.
+    [[nodiscard]] static QFuture<std::vector<Contact>> loadContactsOnWorker(const QString& databasePath);
 
 private:
     AppDatabase& db_;

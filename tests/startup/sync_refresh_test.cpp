@@ -2,9 +2,14 @@
 // composition and main window, split between the till and the inventory, a
 // signed-in account on the test cluster and the program's sync worker. A
 // product added on the server shows on both after one run, on the same
-// pages, with the till's cart as the user left it.
+// pages, with the till's cart as the user left it; a contact shows on the
+// contacts page and in the till, read off the UI thread.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
+#include "base/sqlite/connection.h"
+#include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/pos/services/cart_tabs.h"
@@ -48,7 +53,11 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace orvo {
@@ -146,6 +155,87 @@ TEST_F(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinO
         EXPECT_EQ(static_cast<int>(till->tabs().sessions().size()), tabsBefore) << "the till's tabs are kept";
         stopSync(sync);
     }
+}
+
+// Every read of the contacts' whole list on one connection, as SQLite traces
+// its statements, from the moment it is made until it goes.
+class ContactListReads {
+public:
+    explicit ContactListReads(sql::Connection& connection) : connection_(connection)
+    {
+        sqlite3_trace_v2(connection_.handle(), SQLITE_TRACE_STMT, &ContactListReads::seen, this);
+    }
+    ~ContactListReads() { sqlite3_trace_v2(connection_.handle(), 0, nullptr, nullptr); }
+    ContactListReads(const ContactListReads&) = delete;
+    ContactListReads& operator=(const ContactListReads&) = delete;
+
+    [[nodiscard]] int count() const { return count_; }
+
+private:
+    static int seen(unsigned, void* context, void* statement, void*)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && std::strstr(sql, " FROM \"contacts\" WHERE deleted_at IS NULL"))
+            ++static_cast<ContactListReads*>(context)->count_;
+        return 0;
+    }
+
+    sql::Connection& connection_;
+    std::atomic<int> count_{0};
+};
+
+bool listsContact(const std::vector<Contact>& contacts, const QString& id)
+{
+    return std::any_of(contacts.begin(), contacts.end(), [&](const Contact& c) { return c.id == id; });
+}
+
+// A customer added on another device shows on the open contacts page and in
+// the till's customers, split on one screen, after one run, both lists read
+// again on workers: the pull announces each of its commits, and both read
+// every contact on the UI thread's connection after each.
+TEST_F(SyncRefresh, AContactPulledFromTheServerReachesTheContactsPageAndTheTillReadOffTheUiThread)
+{
+    Navigator root;
+    POSHomePage* frame = showHome(root, 1600);
+    ASSERT_TRUE(frame);
+    frame->controller()->navigate(QStringLiteral("pos"), HomeController::Source::drawer);
+    frame->controller()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
+    TillPage* till = nullptr;
+    ContactsPage* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            till = root.findChild<TillPage*>();
+            page = root.findChild<ContactsPage*>();
+            return till && till->isLoaded() && page;
+        },
+        60000));
+    ContactListReads uiReads(AppDatabase::getInstance().connection());
+    // The trace sees the list's read when the UI thread makes it.
+    (void)ContactDataService(AppDatabase::getInstance()).loadContacts();
+    ASSERT_EQ(uiReads.count(), 1);
+
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        auto server = account.connect();
+        pqxx::work tx(*server);
+        tx.exec_params("INSERT INTO public.contacts (id, name, phone_number, is_customer, updated_at) "
+                       "VALUES ($1::uuid, 'Nour Haddad', '+961 3 123456', true, now())",
+                       id.toStdString());
+        tx.commit();
+    }
+    AutoSyncService& sync = AutoSyncService::instance();
+    sync.resetForTesting(10);
+    sync.setExecutor(test::programSyncExecutor());
+    sync.requestFollowUp(SyncRequestType::contactChange);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listsContact(page->model().source(), id); }, 60000))
+        << "the open contacts page never listed the pulled contact";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listsContact(till->customers(), id); }, 60000))
+        << "the till never offered the pulled contact";
+    EXPECT_EQ(root.findChild<ContactsPage*>(), page) << "the same pages, not rebuilt ones";
+    EXPECT_EQ(root.findChild<TillPage*>(), till);
+    stopSync(sync);
+    EXPECT_EQ(uiReads.count(), 1) << "a page read the whole list on the UI thread's connection";
+    SplitViewService::instance().resetForTesting();
 }
 
 // A waiter's table order taken on another device: the sync worker writes it

@@ -1,5 +1,6 @@
 #include "app/features/contacts/contacts_registration.h"
 
+#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service.h"
@@ -14,12 +15,14 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "base/sqlite/connection.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace orvo {
 
@@ -46,29 +49,68 @@ ContactFigures readFigures(AppDatabase& db, const QString& id)
     return f;
 }
 
+std::vector<Contact> withoutWalkIn(std::vector<Contact> contacts)
+{
+    std::erase_if(contacts, [](const Contact& c) { return Contact::isWalkInName(c.name); });
+    return contacts;
+}
+
 std::vector<Contact> liveContacts(AppDatabase& db)
 {
-    auto all = ContactDataService(db).loadContacts();
-    std::erase_if(all, [](const Contact& c) { return Contact::isWalkInName(c.name); });
-    return all;
+    return withoutWalkIn(ContactDataService(db).loadContacts());
 }
 
 // The list reads the contacts again after any committed write to them (a
 // sync's pull announced on this thread's connection, another page's edit),
-// once per turn of the event loop, for as long as the page lives.
-void followContactsTable(AppDatabase& db, ContactsPage* page, const std::function<void()>& reload)
-{
-    auto* batch = new QTimer(page);
-    batch->setSingleShot(true);
-    batch->setInterval(0);
-    QObject::connect(batch, &QTimer::timeout, page, reload);
-    QPointer<QTimer> guard(batch);
-    auto subscription = std::make_shared<sql::ChangeSubscription>(db.connection().subscribe(
-        [guard](const QSet<QString>& tables) {
-            if (guard && tables.contains(QStringLiteral("contacts"))) guard->start();
-        }));
-    QObject::connect(page, &QObject::destroyed, [subscription] {});
-}
+// once per turn of the event loop, for as long as the page lives, and when
+// the page asks for a refresh. The read runs on a worker with its own
+// connection, one at a time and once more for what came meanwhile: a sync's
+// pull announces each of its commits, and reading tens of thousands of
+// contacts on the UI thread after each held it for frames. A child of the
+// page, on its thread.
+class ContactsFollower : public QObject {
+public:
+    ContactsFollower(AppDatabase& db, ContactsPage* page) : QObject(page), page_(page), path_(db.connection().path())
+    {
+        batch_.setSingleShot(true);
+        batch_.setInterval(0);
+        QObject::connect(&batch_, &QTimer::timeout, this, [this] { read(); });
+        changes_ = db.connection().subscribe([this](const QSet<QString>& tables) {
+            if (tables.contains(QStringLiteral("contacts"))) batch_.start();
+        });
+    }
+
+    // Reads the list on a worker and hands it to the page.
+    void read()
+    {
+        if (reading_) {
+            again_ = true;
+            return;
+        }
+        reading_ = true;
+        auto* watcher = new QFutureWatcher<std::vector<Contact>>(this);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            reading_ = false;
+            try {
+                page_->setContacts(withoutWalkIn(watcher->future().takeResult()));
+            } catch (const std::exception& error) {
+                // The list keeps what it showed.
+                AppLogger::e(QStringLiteral("Error reloading contacts"), error);
+            }
+            if (std::exchange(again_, false)) read();
+        });
+        watcher->setFuture(DataService::loadContactsOnWorker(path_));
+    }
+
+private:
+    ContactsPage* page_;
+    const QString path_;
+    QTimer batch_;
+    sql::ChangeSubscription changes_;
+    bool reading_ = false;
+    bool again_ = false;
+};
 
 QWidget* makeContactsPage(const ContactPorts& ports)
 {
@@ -81,7 +123,12 @@ QWidget* makeContactsPage(const ContactPorts& ports)
     auto reload = [page, database] {
         if (*page) (*page)->setContacts(liveContacts(database()));
     };
-    o.onRefresh = reload;
+    // The page's own refreshes (after its first frame, at a theme or locale
+    // change) read on a worker too; the user's edits read at once.
+    auto follower = std::make_shared<QPointer<ContactsFollower>>();
+    o.onRefresh = [follower] {
+        if (*follower) (*follower)->read();
+    };
     o.onAddContact = [reload](const Contact&) { reload(); };
     o.onContactUpdated = [reload, database](const Contact& c) {
         ContactDataService(database()).updateContact(c);
@@ -99,7 +146,7 @@ QWidget* makeContactsPage(const ContactPorts& ports)
     };
     *page = new ContactsPage(std::move(o));
     *deletion = new ContactDeletion(db, {ContactPrompts::dialogs(), ports.forgetCustomer.function(), reload}, *page);
-    followContactsTable(db, *page, reload);
+    *follower = new ContactsFollower(db, *page);
     return *page;
 }
 

@@ -7,6 +7,7 @@
 #include "app/features/expenses/pages/expenses_page.h"
 #include "app/features/expenses/services/expense_category_color_service.h"
 #include "app/features/expenses/services/expense_categories.h"
+#include "app/features/expenses/services/expense_report.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 #include "app/features/expenses/widgets/expense_reports_view.h"
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
@@ -199,8 +200,9 @@ TEST_F(ExpensesPageTest, TheHeaderOfTheGroupUnderTheTopEdgeStaysPinnedAndFoldsOn
 }
 
 // A sync writes the table behind the open page (another device's edit, a
-// new row): the cards follow without passing through the loading view; a
-// write to another table reads nothing again.
+// new row): the cards follow without passing through the loading view, the
+// new row searched and sorted like the others; a write to another table
+// reads nothing again.
 TEST_F(ExpensesPageTest, RowsASyncWritesShowOnTheOpenPageWithoutTheLoadingView)
 {
     const QString rent = store(QStringLiteral("Rent"), 12.5, base, QStringLiteral("office"));
@@ -216,16 +218,44 @@ TEST_F(ExpensesPageTest, RowsASyncWritesShowOnTheOpenPageWithoutTheLoadingView)
     ASSERT_TRUE(QTest::qWaitFor([&] { return cardTitles() == std::vector<QString>{QStringLiteral("Rent Jan")}; }, 5000));
     EXPECT_DOUBLE_EQ(listed(QStringLiteral("Rent Jan")).amount, 15);
     c.execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, is_pushed) "
-              "SELECT 'x-1', 'Taxi', '', 7, category, expense_date_time, color, 1 FROM expenses WHERE id = ?",
+              "SELECT 'x-1', 'Taxi', '', 7, category, expense_date_time + 3600, color, 1 FROM expenses WHERE id = ?",
               {rent});
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->proxy().activeExpenses().size() == 2; }, 5000));
     EXPECT_FALSE(passedLoading) << "the list left the screen while it was read again";
+    // The read came with its search texts and instants: the new row is found and sorts by its time.
+    page->setSearchText(QStringLiteral("TAX"));
+    EXPECT_EQ(cardTitles(), std::vector<QString>{QStringLiteral("Taxi")});
+    page->setSearchText(QString());
+    EXPECT_EQ(cardTitles(), (std::vector<QString>{QStringLiteral("Taxi"), QStringLiteral("Rent Jan")}));
     const int before = loaded;
     c.execute("CREATE TABLE IF NOT EXISTS unrelated (x)");
     c.execute("INSERT INTO unrelated VALUES (1)");
     QTest::qWait(0);
     settle();
     EXPECT_EQ(loaded, before);
+}
+
+// A read is arranged and its report figured on the worker under the choices
+// of the moment it began: a search or a report choice made while it runs
+// still shows on what it brings.
+TEST_F(ExpensesPageTest, ChoicesMadeWhileAReadRunsApplyToWhatItBrings)
+{
+    store(QStringLiteral("Rent"), 500, base, QStringLiteral("Rent"));
+    store(QStringLiteral("Taxi"), 12, base.addMonths(-14), QStringLiteral("transport"));
+    open();
+    int loaded = 0;
+    QObject::connect(page.get(), &ExpensesPage::loaded, page.get(), [&] { ++loaded; });
+    store(QStringLiteral("Taxi back"), 14, base.addDays(1), QStringLiteral("transport"));
+    page->loadExpenses();
+    page->setSearchText(QStringLiteral("taxi"));
+    page->reportsView()->periodBox()->setCurrentIndex(4);  // all time
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded > 0; }, 5000));
+    EXPECT_EQ(cardTitles(), (std::vector<QString>{QStringLiteral("Taxi back"), QStringLiteral("Taxi")}));
+    const ExpenseReportsView* reports = page->reportsView();
+    const ExpenseReportFigures expected = ExpenseReport::compute(page->proxy().activeExpenses(), reports->options());
+    EXPECT_EQ(reports->figures().count, 3);
+    EXPECT_EQ(reports->figures().count, expected.count);
+    EXPECT_DOUBLE_EQ(reports->figures().total, expected.total);
 }
 
 TEST_F(ExpensesPageTest, EmptyListsShowTheirOwnViewWhateverTheSearch)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvo {
 namespace {
 
@@ -153,6 +155,52 @@ TEST_F(ExpensesProxyTest, CategoryGroupsFollowTheDisplayNameAndTheDeletedViewIts
     proxy.setShowDeleted(true);
     EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Expense 9")});
     EXPECT_FALSE(proxy.hasMoreRow());
+}
+
+// A read prepared on a worker comes with its groups made under the
+// arrangement of the moment it began: taken as they are while that still
+// holds, made anew when a search, grouping, order, view or language changed
+// meanwhile. Either way the rows are those of lists set on the UI thread.
+TEST_F(ExpensesProxyTest, AReadArrangedOnAWorkerShowsTheRowsOfTheArrangementInForceWhenItLands)
+{
+    std::vector<Expense> active = many(30, QStringLiteral("Rent"));
+    for (const Expense& e : many(30, QStringLiteral("Travel"), 30)) active.push_back(e);
+    active[3].title = QStringLiteral("Taxi to the airport");
+    const std::vector<Expense> deleted = many(5, QStringLiteral("Food & Dining"), 100);
+    struct Case {
+        const char* name;
+        std::function<void(ExpensesProxy&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](ExpensesProxy&) {}},
+        {"a search", [](ExpensesProxy& p) { p.setSearchQuery(QStringLiteral("taxi")); }},
+        {"a grouping", [](ExpensesProxy& p) { p.setGrouping(ExpenseGroupingType::category); }},
+        {"the order", [](ExpensesProxy& p) { p.setSortOrder(ExpenseSortOrder::ascending); }},
+        {"the deleted view", [](ExpensesProxy& p) { p.setShowDeleted(true); }},
+        {"the language", [](ExpensesProxy& p) { p.setEnglish(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpensesProxy landed;
+        ExpensesProxy plain;
+        for (ExpensesProxy* p : {&landed, &plain}) p->setGrouping(ExpenseGroupingType::month);
+        ExpensesProxy::Lists read = ExpensesProxy::prepare(active, deleted, landed.arrangement());
+        c.meanwhile(landed);
+        c.meanwhile(plain);
+        landed.setLists(std::move(read));
+        plain.setLists(active, deleted);
+        ASSERT_EQ(landed.rowCount(), plain.rowCount());
+        EXPECT_EQ(landed.matchCount(), plain.matchCount());
+        ASSERT_EQ(landed.groups().size(), plain.groups().size());
+        for (std::size_t g = 0; g < plain.groups().size(); ++g) {
+            EXPECT_EQ(landed.groups()[g].title, plain.groups()[g].title);
+            EXPECT_EQ(landed.groups()[g].members, plain.groups()[g].members);
+            EXPECT_DOUBLE_EQ(landed.groups()[g].total, plain.groups()[g].total);
+        }
+        for (int r = 0; r < plain.rowCount(); ++r) {
+            EXPECT_EQ(landed.data(landed.index(r), Qt::DisplayRole), plain.data(plain.index(r), Qt::DisplayRole));
+        }
+    }
 }
 
 }  // namespace

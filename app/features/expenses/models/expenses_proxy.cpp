@@ -6,20 +6,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace orvo {
 
 ExpensesProxy::ExpensesProxy(QObject* parent) : QAbstractListModel(parent) {}
 
-void ExpensesProxy::setLists(std::vector<Expense> active, std::vector<Expense> deleted)
-{
-    active_ = std::move(active);
-    deleted_ = std::move(deleted);
-    prepareSearchTexts();
-    regroup();
-}
-
-void ExpensesProxy::prepareSearchTexts()
+ExpensesProxy::Lists ExpensesProxy::prepare(std::vector<Expense> active, std::vector<Expense> deleted,
+                                            std::optional<Arrangement> arrangement)
 {
     const auto texts = [](const std::vector<Expense>& list) {
         std::vector<SearchText> out;
@@ -27,23 +21,55 @@ void ExpensesProxy::prepareSearchTexts()
         for (const Expense& e : list) out.push_back({e.title.toLower(), e.description.toLower(), e.category.toLower()});
         return out;
     };
-    activeSearch_ = texts(active_);
-    deletedSearch_ = texts(deleted_);
     const auto times = [](const std::vector<Expense>& list) {
         std::vector<qint64> out;
         out.reserve(list.size());
         for (const Expense& e : list) out.push_back(e.dateTime.toMSecsSinceEpoch());
         return out;
     };
-    activeTimes_ = times(active_);
-    deletedTimes_ = times(deleted_);
+    Lists lists;
+    lists.activeSearch = texts(active);
+    lists.deletedSearch = texts(deleted);
+    lists.activeTimes = times(active);
+    lists.deletedTimes = times(deleted);
+    lists.active = std::move(active);
+    lists.deleted = std::move(deleted);
+    if (arrangement) {
+        lists.arranged = arrange(lists, *arrangement);
+        lists.arrangedFor = std::move(arrangement);
+    }
+    return lists;
+}
+
+ExpensesProxy::Arrangement ExpensesProxy::arrangement() const
+{
+    return {search_, grouping_, sortOrder_, showDeleted_, english_};
+}
+
+void ExpensesProxy::setLists(Lists lists)
+{
+    std::swap(lists_, lists);
+    // Arranged on the worker under what still holds: only the rows are left to make.
+    if (lists_.arrangedFor == arrangement()) takeArranged(std::exchange(lists_.arranged, {}));
+    else regroup();
+    lists_.arrangedFor.reset();
+}
+
+QLocale ExpensesProxy::localeFor(bool english)
+{
+    return english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
+}
+
+void ExpensesProxy::setLists(std::vector<Expense> active, std::vector<Expense> deleted)
+{
+    setLists(prepare(std::move(active), std::move(deleted)));
 }
 
 void ExpensesProxy::setEnglish(bool english)
 {
     if (english == english_) return;
     english_ = english;
-    locale_ = english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
+    locale_ = localeFor(english);
     regroup();
 }
 
@@ -109,15 +135,21 @@ void ExpensesProxy::toggleExpanded(const QString& id)
 
 QString ExpensesProxy::groupTitle(const Expense& expense) const
 {
-    switch (grouping_) {
+    return groupTitle(expense, grouping_, english_, locale_);
+}
+
+QString ExpensesProxy::groupTitle(const Expense& expense, ExpenseGroupingType grouping, bool english,
+                                  const QLocale& locale)
+{
+    switch (grouping) {
     case ExpenseGroupingType::none:
-        return english_ ? QStringLiteral("All Expenses") : QStringLiteral("جميع المصروفات");
+        return english ? QStringLiteral("All Expenses") : QStringLiteral("جميع المصروفات");
     case ExpenseGroupingType::category:
-        return ExpenseCategories::displayName(expense.category, english_);
+        return ExpenseCategories::displayName(expense.category, english);
     case ExpenseGroupingType::date:
-        return locale_.toString(expense.dateTime.date(), QStringLiteral("dddd, MMMM d, yyyy"));
+        return locale.toString(expense.dateTime.date(), QStringLiteral("dddd, MMMM d, yyyy"));
     case ExpenseGroupingType::month:
-        return locale_.toString(expense.dateTime.date(), QStringLiteral("MMMM yyyy"));
+        return locale.toString(expense.dateTime.date(), QStringLiteral("MMMM yyyy"));
     }
     return {};
 }
@@ -132,11 +164,28 @@ bool ExpensesProxy::sortsBefore(const Expense& a, const Expense& b, ExpenseSortO
 
 void ExpensesProxy::regroup()
 {
-    const std::vector<Expense>& list = currentList();
-    const std::vector<SearchText>& texts = showDeleted_ ? deletedSearch_ : activeSearch_;
-    const QString query = search_.toLower();
-    groups_.clear();
-    matchCount_ = 0;
+    takeArranged(arrange(lists_, arrangement()));
+}
+
+void ExpensesProxy::takeArranged(Arranged arranged)
+{
+    groups_ = std::move(arranged.groups);
+    matchCount_ = arranged.matchCount;
+    beginResetModel();
+    rows_ = layoutRows();
+    endResetModel();
+}
+
+ExpensesProxy::Arranged ExpensesProxy::arrange(const Lists& lists, const Arrangement& arrangement)
+{
+    const std::vector<Expense>& list = arrangement.showDeleted ? lists.deleted : lists.active;
+    const std::vector<SearchText>& texts = arrangement.showDeleted ? lists.deletedSearch : lists.activeSearch;
+    const QString query = arrangement.search.toLower();
+    const ExpenseGroupingType grouping = arrangement.grouping;
+    const QLocale locale = localeFor(arrangement.english);
+    const auto titleOf = [&](const Expense& e) { return groupTitle(e, grouping, arrangement.english, locale); };
+    Arranged out;
+    std::vector<Group>& groups = out.groups;
     QHash<QString, int> groupOf;
     // Titles are made once per category or day, not once per expense.
     QHash<QString, QString> categoryTitles;
@@ -147,35 +196,35 @@ void ExpensesProxy::regroup()
             !t.category.contains(query)) {
             continue;
         }
-        ++matchCount_;
+        ++out.matchCount;
         const Expense& e = list[std::size_t(i)];
         QString title;
-        if (grouping_ == ExpenseGroupingType::category) {
+        if (grouping == ExpenseGroupingType::category) {
             auto it = categoryTitles.find(e.category);
-            if (it == categoryTitles.end()) it = categoryTitles.insert(e.category, groupTitle(e));
+            if (it == categoryTitles.end()) it = categoryTitles.insert(e.category, titleOf(e));
             title = *it;
-        } else if (grouping_ != ExpenseGroupingType::none) {
+        } else if (grouping != ExpenseGroupingType::none) {
             const qint64 day = e.dateTime.date().toJulianDay();
             auto it = dayTitles.find(day);
-            if (it == dayTitles.end()) it = dayTitles.insert(day, groupTitle(e));
+            if (it == dayTitles.end()) it = dayTitles.insert(day, titleOf(e));
             title = *it;
-        } else if (groups_.empty()) {
-            title = groupTitle(e);
+        } else if (groups.empty()) {
+            title = titleOf(e);
         } else {
-            title = groups_.front().title;
+            title = groups.front().title;
         }
         auto slot = groupOf.find(title);
         if (slot == groupOf.end()) {
-            slot = groupOf.insert(title, int(groups_.size()));
-            groups_.push_back({title, {}, 0.0});
+            slot = groupOf.insert(title, int(groups.size()));
+            groups.push_back({title, {}, 0.0});
         }
-        Group& g = groups_[std::size_t(*slot)];
+        Group& g = groups[std::size_t(*slot)];
         g.members.push_back(i);
         g.total += e.amount;
     }
-    const std::vector<qint64>& times = showDeleted_ ? deletedTimes_ : activeTimes_;
-    const bool descending = sortOrder_ == ExpenseSortOrder::descending;
-    for (Group& g : groups_) {
+    const std::vector<qint64>& times = arrangement.showDeleted ? lists.deletedTimes : lists.activeTimes;
+    const bool descending = arrangement.sortOrder == ExpenseSortOrder::descending;
+    for (Group& g : groups) {
         std::stable_sort(g.members.begin(), g.members.end(), [&](int a, int b) {
             const qint64 ta = times[std::size_t(a)], tb = times[std::size_t(b)];
             const double ma = list[std::size_t(a)].amount, mb = list[std::size_t(b)].amount;
@@ -183,9 +232,7 @@ void ExpensesProxy::regroup()
             return ta != tb ? ta < tb : ma < mb;
         });
     }
-    beginResetModel();
-    rows_ = layoutRows();
-    endResetModel();
+    return out;
 }
 
 std::vector<ExpensesProxy::Row> ExpensesProxy::layoutRows() const

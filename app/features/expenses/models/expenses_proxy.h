@@ -5,7 +5,8 @@
 // not use. Group headers count and total their whole group. A trailing "more"
 // row stands while the budget is below the whole unsearched list.
 // Search, grouping and sorting run once per change of their inputs, never
-// per paint; paging, folding and expanding only add or drop rows. UI thread.
+// per paint; paging, folding and expanding only add or drop rows. UI thread;
+// prepare() on any.
 #pragma once
 
 #include "app/features/expenses/services/expense.h"
@@ -38,12 +39,45 @@ public:
         std::vector<int> members;  // indexes into the current list, sorted
         double total = 0.0;
     };
+    struct SearchText {
+        QString title, description, category;  // lower case
+    };
+    // What the rows are made under: the search, the grouping and order, the list shown, the language.
+    struct Arrangement {
+        QString search;
+        ExpenseGroupingType grouping = ExpenseGroupingType::none;
+        ExpenseSortOrder sortOrder = ExpenseSortOrder::descending;
+        bool showDeleted = false;
+        bool english = true;
+        bool operator==(const Arrangement&) const = default;
+    };
+    // The groups of a list under an arrangement: searched, grouped and sorted.
+    struct Arranged {
+        std::vector<Group> groups;
+        int matchCount = 0;
+    };
+    // Both lists with what searching and sorting them reads, made once per
+    // load from the lists alone, and their groups under the arrangement of
+    // the moment: a worker makes it, the UI thread takes it.
+    struct Lists {
+        std::vector<Expense> active, deleted;
+        std::vector<SearchText> activeSearch, deletedSearch;
+        // Instants taken once per load: converting local times costs a zone look-up each.
+        std::vector<qint64> activeTimes, deletedTimes;
+        std::optional<Arrangement> arrangedFor;
+        Arranged arranged;
+    };
     static constexpr int kFirstPage = 40;
     static constexpr int kPageStep = 20;
 
     explicit ExpensesProxy(QObject* parent = nullptr);
 
+    // Any thread; with an arrangement, its groups too (applied when it still holds).
+    [[nodiscard]] static Lists prepare(std::vector<Expense> active, std::vector<Expense> deleted,
+                                       std::optional<Arrangement> arrangement = std::nullopt);
+    [[nodiscard]] Arrangement arrangement() const;
     // A reload: both lists replaced; paging, folding, search and grouping stay.
+    void setLists(Lists lists);
     void setLists(std::vector<Expense> active, std::vector<Expense> deleted);
     // The texts and the locale of the date titles ("All Expenses" or its Arabic form).
     void setEnglish(bool english);
@@ -66,10 +100,10 @@ public:
     [[nodiscard]] int visibleCount() const { return visibleCount_; }
     [[nodiscard]] const std::optional<QString>& expandedId() const { return expandedId_; }
     [[nodiscard]] bool isCollapsed(const QString& title) const { return collapsed_.contains(title); }
-    [[nodiscard]] const std::vector<Expense>& activeExpenses() const { return active_; }
-    [[nodiscard]] const std::vector<Expense>& deletedExpenses() const { return deleted_; }
+    [[nodiscard]] const std::vector<Expense>& activeExpenses() const { return lists_.active; }
+    [[nodiscard]] const std::vector<Expense>& deletedExpenses() const { return lists_.deleted; }
     // The list of the current view, unsearched.
-    [[nodiscard]] const std::vector<Expense>& currentList() const { return showDeleted_ ? deleted_ : active_; }
+    [[nodiscard]] const std::vector<Expense>& currentList() const { return showDeleted_ ? lists_.deleted : lists_.active; }
     [[nodiscard]] int matchCount() const { return matchCount_; }
     [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
     [[nodiscard]] int cardCount() const;
@@ -82,6 +116,8 @@ public:
 
     // The group title of an expense under the current grouping and language.
     [[nodiscard]] QString groupTitle(const Expense& expense) const;
+    [[nodiscard]] static QString groupTitle(const Expense& expense, ExpenseGroupingType grouping, bool english,
+                                            const QLocale& locale);
     // (date-time, amount) ascending; negated for descending.
     [[nodiscard]] static bool sortsBefore(const Expense& a, const Expense& b, ExpenseSortOrder order);
 
@@ -94,8 +130,10 @@ private:
         int pos;
         auto operator<=>(const Key&) const = default;
     };
-    void prepareSearchTexts();
     void regroup();  // search, group and sort, then rows
+    void takeArranged(Arranged arranged);  // then rows
+    [[nodiscard]] static Arranged arrange(const Lists& lists, const Arrangement& arrangement);
+    [[nodiscard]] static QLocale localeFor(bool english);
     std::vector<Row> layoutRows() const;
     void applyRows(std::vector<Row> next);
     [[nodiscard]] static Key keyOf(const Row& row);
@@ -108,16 +146,7 @@ signals:
 
 private:
 
-    std::vector<Expense> active_;
-    std::vector<Expense> deleted_;
-    struct SearchText {
-        QString title, description, category;  // lower case
-    };
-    std::vector<SearchText> activeSearch_;
-    std::vector<SearchText> deletedSearch_;
-    // Instants taken once per load: converting local times costs a zone look-up each.
-    std::vector<qint64> activeTimes_;
-    std::vector<qint64> deletedTimes_;
+    Lists lists_;
     bool english_ = true;
     QLocale locale_{QLocale::English, QLocale::UnitedStates};
     bool showDeleted_ = false;

@@ -44,6 +44,19 @@ std::optional<int> storedIndex(const QString& key, int last)
     return index;
 }
 
+// A read of both lists as the worker leaves it for the UI thread. Moved,
+// never copied: a future hands a copyable result on by copying it, there.
+struct PreparedExpenses {
+    PreparedExpenses() = default;
+    PreparedExpenses(PreparedExpenses&&) = default;
+    PreparedExpenses& operator=(PreparedExpenses&&) = default;
+    PreparedExpenses(const PreparedExpenses&) = delete;
+    PreparedExpenses& operator=(const PreparedExpenses&) = delete;
+
+    ExpensesProxy::Lists lists;
+    ExpenseReportsView::Prepared forReports;
+};
+
 }  // namespace
 
 ExpensesPage::ExpensesPage(AppDatabase& db, ExpensesPagePrompts prompts, QWidget* parent)
@@ -165,13 +178,26 @@ void ExpensesPage::load(bool quiet)
         refreshChrome();
     }
     const int generation = ++loadGeneration_;
-    whileAlive(this, ExpenseService::loadLists()).then([this, generation](QFuture<ExpenseLists> done) {
+    // What the list searches and sorts by, its groups under the search and
+    // grouping of the moment, and the reports' copy with its figures under
+    // their options of the moment are made on the worker too: for tens of
+    // thousands of rows that work held the UI thread for frames at each read
+    // a sync's commits brought.
+    auto prepare = [arrangement = proxy_->arrangement(), options = reports_->options()](QFuture<ExpenseLists> read) {
+        ExpenseLists lists = read.takeResult();  // rethrows the read's failure
+        PreparedExpenses out;
+        out.lists = ExpensesProxy::prepare(std::move(lists.active), std::move(lists.deleted), arrangement);
+        out.forReports = ExpenseReportsView::prepare(out.lists.active, options);
+        return out;
+    };
+    auto prepared = ExpenseService::loadLists().then(std::move(prepare));
+    whileAlive(this, std::move(prepared)).then([this, generation](QFuture<PreparedExpenses> done) {
         // An older read finishing late changes nothing: only the newest applies.
         if (generation != loadGeneration_) return;
         try {
-            ExpenseLists lists = done.takeResult();
-            proxy_->setLists(std::move(lists.active), std::move(lists.deleted));
-            reports_->setExpenses(proxy_->activeExpenses());
+            PreparedExpenses read = done.takeResult();
+            proxy_->setLists(std::move(read.lists));
+            reports_->setPrepared(std::move(read.forReports));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading expenses"), error);
         }

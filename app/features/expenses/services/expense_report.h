@@ -23,6 +23,7 @@ struct ExpenseReportOptions {
     QString category = QStringLiteral("all");      // "all" or a category text (any case)
     double minAmount = 0.0;
     std::optional<double> maxAmount;  // none: no upper bound
+    bool operator==(const ExpenseReportOptions&) const = default;
 };
 
 struct ExpenseReportGroup {

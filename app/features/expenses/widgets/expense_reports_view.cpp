@@ -305,12 +305,36 @@ void ExpenseReportsView::setExpenses(std::vector<Expense> expenses)
     redraw();
 }
 
+ExpenseReportsView::Prepared ExpenseReportsView::prepare(std::vector<Expense> expenses, ExpenseReportOptions options)
+{
+    Prepared out;
+    out.categories = ExpenseReport::categories(expenses);
+    out.figures = ExpenseReport::compute(expenses, options);
+    out.expenses = std::move(expenses);
+    out.options = std::move(options);
+    return out;
+}
+
+void ExpenseReportsView::setPrepared(Prepared prepared)
+{
+    expenses_ = std::move(prepared.expenses);
+    refill(prepared.categories);
+    // A choice made since (or a category no longer there) is drawn anew.
+    if (options_ == prepared.options) showFigures(std::move(prepared.figures));
+    else redraw();
+}
+
 void ExpenseReportsView::refill()
+{
+    refill(ExpenseReport::categories(expenses_));
+}
+
+void ExpenseReportsView::refill(const QStringList& categories)
 {
     const QSignalBlocker blocker(category_);
     category_->clear();
     category_->addItem(t("All Categories", "جميع الفئات"), QStringLiteral("all"));
-    for (const QString& name : ExpenseReport::categories(expenses_))
+    for (const QString& name : categories)
         category_->addItem(ExpenseCategories::displayName(name, english_), name);
     const int at = category_->findData(options_.category);
     if (at >= 0) category_->setCurrentIndex(at);
@@ -334,7 +358,12 @@ QString ExpenseReportsView::summaryText(int card) const
 
 void ExpenseReportsView::redraw()
 {
-    figures_ = ExpenseReport::compute(expenses_, options_);
+    showFigures(ExpenseReport::compute(expenses_, options_));
+}
+
+void ExpenseReportsView::showFigures(ExpenseReportFigures figures)
+{
+    figures_ = std::move(figures);
     referenceBox_->setVisible(options_.period != QLatin1String("all"));
     reference_->setText(QLocale(QLocale::English).toString(options_.anchor.date(), QStringLiteral("MMM d, yyyy")));
     summary_[0]->setText(CurrencyService::formatMainCurrency(figures_.total));

@@ -8,6 +8,7 @@
 
 #include "app/features/expenses/services/expense_report.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,17 @@ public:
                                 QWidget* parent = nullptr);
 
     void setExpenses(std::vector<Expense> expenses);
+    // The expenses with their categories and their figures under `options`,
+    // made from them alone: any thread.
+    struct Prepared {
+        std::vector<Expense> expenses;
+        QStringList categories;
+        ExpenseReportOptions options;
+        ExpenseReportFigures figures;
+    };
+    [[nodiscard]] static Prepared prepare(std::vector<Expense> expenses, ExpenseReportOptions options);
+    // As setExpenses; the figures are taken as made while the options still hold.
+    void setPrepared(Prepared prepared);
     void setDateAsker(DateAsker asker) { askDate_ = std::move(asker); }
 
     [[nodiscard]] const ExpenseReportOptions& options() const { return options_; }
@@ -50,7 +62,9 @@ private:
     QWidget* buildFilters();
     QWidget* buildSummary();
     void refill();
+    void refill(const QStringList& categories);
     void redraw();
+    void showFigures(ExpenseReportFigures figures);
     void chooseReference();
     [[nodiscard]] QString t(const char* english, const char* arabic) const;
 

@@ -264,12 +264,26 @@ void TillPage::loadCatalogue()
 
 void TillPage::reloadContacts()
 {
-    try {
-        contacts_ = DataService(db_).contacts().loadContacts();
-    } catch (const std::exception& error) {
-        // The customers read before stay on offer.
-        AppLogger::e(QStringLiteral("Error reloading contacts"), error);
+    // On a worker, one read at a time and one more for what came meanwhile:
+    // a sync's pull of the customers announces each of its commits.
+    if (readingContacts_) {
+        contactsAgain_ = true;
+        return;
     }
+    readingContacts_ = true;
+    auto* watcher = new QFutureWatcher<std::vector<Contact>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        readingContacts_ = false;
+        try {
+            contacts_ = watcher->future().takeResult();
+        } catch (const std::exception& error) {
+            // The customers read before stay on offer.
+            AppLogger::e(QStringLiteral("Error reloading contacts"), error);
+        }
+        if (std::exchange(contactsAgain_, false)) reloadContacts();
+    });
+    watcher->setFuture(DataService::loadContactsOnWorker(db_.connection().path()));
 }
 
 void TillPage::reloadWarehouseStock()

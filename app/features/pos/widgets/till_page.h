@@ -91,6 +91,7 @@ public:
     // The same read on a worker over its own connection, for a sync's
     // announcements: a large catalogue's stock takes longer than a frame.
     void reloadWarehouseStockOnWorker();
+    // The customers read again on a worker, for a change of the contacts.
     void reloadContacts();
     // Hands the current state to the content area and the sidebar.
     void refresh();
@@ -183,6 +184,8 @@ private:
     bool reloadingProducts_ = false;
     bool readingStock_ = false;
     bool stockAgain_ = false;
+    bool readingContacts_ = false;
+    bool contactsAgain_ = false;
     int stockReads_ = 0;  // a worker's read lands only when no read began after it
     QStringList scannedFromServer_;  // stored, waiting for the catalogue's next load
     bool tablesViewOpen_ = false;
