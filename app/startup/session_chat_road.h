@@ -6,7 +6,7 @@
 // the message the page shows. UI thread; the composition makes one.
 #pragma once
 
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 
 #include <QObject>
 

@@ -4,8 +4,8 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_text.h"

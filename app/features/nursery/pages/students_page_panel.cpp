@@ -5,7 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/table_change_follower.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/documents/pages/invoice_details_page.h"

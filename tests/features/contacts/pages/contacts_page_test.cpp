@@ -2,7 +2,7 @@
 // the side panel's figures and money, and where a chat starts.
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"

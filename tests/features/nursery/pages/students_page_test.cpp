@@ -5,7 +5,7 @@
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
 #include "tests/support/unavailable_chat_road.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
