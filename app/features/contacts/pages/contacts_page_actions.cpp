@@ -8,7 +8,7 @@
 #include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 

@@ -8,7 +8,7 @@
 // its parent or the navigator.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
 #include "app/models/group.h"
 #include "app/models/student.h"

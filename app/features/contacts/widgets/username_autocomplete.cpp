@@ -1,6 +1,6 @@
 #include "app/features/contacts/widgets/username_autocomplete.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/pages/busy_spinner.h"

@@ -7,10 +7,10 @@
 // result never lands on the next student. UI thread; owned by its opener.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/data/tables/school_tables.h"
 #include "app/data/tables/contacts_tables.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/pages/routes.h"
 #include "app/pages/unsaved_changes_page.h"
 

@@ -9,7 +9,7 @@
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"

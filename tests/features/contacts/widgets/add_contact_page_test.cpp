@@ -5,8 +5,8 @@
 // link made on save, and a grab of the form.
 #include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
-#include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/widgets/contact_photo.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
