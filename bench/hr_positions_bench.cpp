@@ -13,6 +13,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/positions_page.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/stand_in_contact_screens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -162,7 +163,7 @@ void BM_PositionsKeystroke(benchmark::State& state)
 void BM_PositionsTabSwitch(benchmark::State& state)
 {
     positionsFile();
-    HrMainPage shell;
+    HrMainPage shell{{&test::standInContactDetails, &test::standInNewContact}};
     shell.resize(1200, 800);
     shell.show();
     std::vector<double> frames;

@@ -88,7 +88,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
         {"new contact", routes::addContact,
          [](const auto& file) {
              return registeredByModule(ContactsModule(
-                 ContactsModule::Needs{file, test::UnavailableChatRoad::make(), [](const QString&) {}}));
+                 ContactsModule::Needs{file, test::UnavailableChatRoad::make(), [](const QString&) {},
+                                       SupabaseUserService(nullptr)}));
          },
          {pageKeys::contacts}},
         {"new student", routes::studentForm,

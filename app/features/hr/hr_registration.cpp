@@ -40,10 +40,11 @@ void registerHrPages(const HrPorts& ports)
     HrServiceContext::bindMainUserQuestion(ports.isMainUser.function());
     // Made when the page is first shown, after sign-in; it holds no people
     // data of its own beyond its pages, which go with it.
-    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[](HomeController&) -> QWidget* {
-        auto* page = new HrMainPage;
-        page->setAddDialog(QStringLiteral("add_employee"), [](QWidget* parent) {
-            return EmployeeScreens::runAddEmployeeWizard(parent).has_value();
+    const HrContactScreens contacts = ports.contacts;
+    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[contacts](HomeController&) -> QWidget* {
+        auto* page = new HrMainPage(contacts);
+        page->setAddDialog(QStringLiteral("add_employee"), [contacts](QWidget* parent) {
+            return EmployeeScreens::runAddEmployeeWizard(parent, contacts).has_value();
         });
         return page;
     }});

@@ -3,6 +3,7 @@
 // that tell the signed-in employee of decisions on her leave.
 #pragma once
 
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -20,6 +21,8 @@ struct HrPorts {
     Required<bool()> isMainUser;
     // A notice to the signed-in user on this device (key, title, body). UI thread.
     Required<void(const QString&, const QString&, const QString&)> notify;
+    // A person's contact screens: her details and the form for a new one.
+    HrContactScreens contacts;
 };
 
 void registerHrPages(const HrPorts& ports);

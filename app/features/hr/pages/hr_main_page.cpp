@@ -164,7 +164,7 @@ private:
 
 }  // namespace
 
-HrMainPage::HrMainPage(QWidget* parent) : QWidget(parent)
+HrMainPage::HrMainPage(HrContactScreens contacts, QWidget* parent) : QWidget(parent), contacts_(std::move(contacts))
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -408,7 +408,7 @@ void HrMainPage::refreshHeader()
 HrTabPage* HrMainPage::makePage() const
 {
     if (selectedEmployee_) {
-        if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*selectedEmployee_)) return details;
+        if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*selectedEmployee_, contacts_)) return details;
         return new HrPlaceholderPage(selectedEmployee_->fullName());
     }
     const auto& tab = currentTab();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/features/hr/models/employee.h"
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/hr_page_values.h"
 
 #include <QHash>
@@ -34,7 +35,8 @@ public:
     // An add dialog: opens modally over `parent`, true when it saved.
     using AddDialog = std::function<bool(QWidget* parent)>;
 
-    explicit HrMainPage(QWidget* parent = nullptr);
+    // An employee's page opens her contact screens from `contacts`.
+    explicit HrMainPage(HrContactScreens contacts, QWidget* parent = nullptr);
 
     // Installs the dialog of an action key; keys without one say "coming soon".
     void setAddDialog(const QString& actionKey, AddDialog dialog);
@@ -84,6 +86,7 @@ private:
     bool showOrgChart_ = false;
     std::optional<QString> filterValue_;
     int refreshCounter_ = 0;
+    HrContactScreens contacts_;
     std::optional<Employee> selectedEmployee_;
     QHash<QString, AddDialog> dialogs_;
 

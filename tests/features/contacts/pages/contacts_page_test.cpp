@@ -194,7 +194,7 @@ protected:
     std::unique_ptr<ContactsPage> makePage(std::vector<Contact> contacts,
                                            std::shared_ptr<ContactChatRoad> road = test::UnavailableChatRoad::make())
     {
-        ContactsPageOptions o{.chatRoad = std::move(road)};
+        ContactsPageOptions o{.chatRoad = std::move(road), .users = SupabaseUserService(nullptr)};
         o.contacts = std::move(contacts);
         if (withFile) o.db = db.get();
         o.clock = [this] { return now; };
@@ -264,7 +264,7 @@ TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
 {
     int refreshes = 0;
     int studentReads = 0;
-    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .users = SupabaseUserService(nullptr)};
     o.contacts = many(3);
     o.clock = [this] { return now; };
     o.onRefresh = [&] { ++refreshes; };

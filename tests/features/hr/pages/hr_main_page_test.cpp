@@ -8,6 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/language_change.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/stand_in_contact_screens.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -65,7 +66,7 @@ protected:
         page.onItemSelected(c, t);
     }
 
-    HrMainPage page;
+    HrMainPage page{{&test::standInContactDetails, &test::standInNewContact}};
 };
 
 TEST_F(HrShell, RegistryHasSevenCategoriesAndTwentyEightTabs)
@@ -455,7 +456,7 @@ TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
     EXPECT_EQ(careerPaths.label.in(l), QStringLiteral("Career Paths"));
     EXPECT_EQ(careerPaths.getActionLabel(l), QStringLiteral("Add Career Path"));
     EXPECT_EQ(hrTabCategories()[0].items[0].label.in(l), QString::fromUtf8("لوحة التحكم"));
-    HrMainPage arabic;
+    HrMainPage arabic{{&test::standInContactDetails, &test::standInNewContact}};
     arabic.resize(1100, 600);
     arabic.setLayoutDirection(Qt::RightToLeft);
     arabic.show();
