@@ -303,7 +303,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     FeatureModules list;
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
-        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn}));
+        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeContactDetailsScreen}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));

@@ -97,7 +97,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
-                                                                  [](const QString&) { return false; }}));
+                                                                  [](const QString&) { return false; },
+                                                                  &makeContactDetailsScreen}));
          },
          {pageKeys::students, pageKeys::attendance}},
         {"new event", routes::createEvent,
@@ -105,7 +106,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
-                                                                  [](const QString&) { return false; }}));
+                                                                  [](const QString&) { return false; },
+                                                                  &makeContactDetailsScreen}));
          },
          {pageKeys::students, pageKeys::attendance}},
     };

@@ -3,6 +3,7 @@
 // navigator with the saved event's id.
 #pragma once
 
+#include "app/features/shared_contacts/widgets/contact_screens.h"
 #include "app/utils/required.h"
 
 #include <QList>
@@ -25,6 +26,8 @@ struct NurseryPorts {
     Required<QList<QVariantMap>()> businessUsers;
     // Whether a module is switched on (the subjects an event can add).
     Required<bool(const QString&)> featureOn;
+    // A parent's contact details page ("View Customer Profile" on a student's page).
+    Required<ContactDetailsScreen> contactDetails;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

@@ -198,7 +198,7 @@ void StudentsPage::addNoteTo(qint64 studentId)
 void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
 {
     closeFullDetails();
-    StudentDetailsOptions o;
+    StudentDetailsOptions o{.contactDetails = options_.contactDetails};
     o.student = student;
     o.students = loadedStudents();
     const db::Student* inList = loadedStudent(student.id);

@@ -4,6 +4,7 @@
 // without a backend, and the Groups tab: counts, guarded delete, the class
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/documents/pages/invoice_details_page.h"
@@ -95,7 +96,10 @@ protected:
         v.teacherName = std::move(teacher);
         return StudentGroupService(*db).createGroup(v);
     }
-    [[nodiscard]] static StudentsPageOptions options() { return {.chatRoad = test::UnavailableChatRoad::make()}; }
+    [[nodiscard]] static StudentsPageOptions options()
+    {
+        return {.chatRoad = test::UnavailableChatRoad::make(), .contactDetails = &test::standInContactDetails};
+    }
     StudentsPage& open(StudentsPageOptions o = options(), int width = 1200)
     {
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
@@ -532,7 +536,7 @@ TEST_F(StudentsPageScreenTest, AChatStartShowsASpinnerAndWordsEachFailureInThePa
     };
     enrol(QStringLiteral("Ali"));
     auto road = std::make_shared<HeldChatRoad>();
-    StudentsPageOptions o{.chatRoad = road};
+    StudentsPageOptions o{.chatRoad = road, .contactDetails = &test::standInContactDetails};
     open(std::move(o));
     Contact parent;
     parent.name = QStringLiteral("Mona");
@@ -586,7 +590,7 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
                                            },
                                            PageRegistry::Registration::replaces));
     const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
-    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>()};
+    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>(), .contactDetails = &test::standInContactDetails};
     open(std::move(o));
     page->selectStudent(ali);
     settle();
