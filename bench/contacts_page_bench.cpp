@@ -115,7 +115,7 @@ ContactsBenchFile& contactsFile()
 
 std::unique_ptr<ContactsPage> shownPage(ContactsBenchFile& file, bool readFigures = true)
 {
-    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .users = SupabaseUserService(nullptr)};
     o.contacts = file.contacts;
     o.figures = [&file, readFigures](const QString& id, std::function<void(ContactFigures)> done) {
         done(readFigures ? file.figures(id) : ContactFigures{});

@@ -14,6 +14,7 @@
 #include "app/features/hr/pages/positions_page.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/signed_in_people_context.h"
+#include "tests/support/stand_in_contact_screens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -163,7 +164,7 @@ void BM_PositionsKeystroke(benchmark::State& state)
 void BM_PositionsTabSwitch(benchmark::State& state)
 {
     positionsFile();
-    HrMainPage shell{&test::signedInPeopleContext};
+    HrMainPage shell{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
     shell.resize(1200, 800);
     shell.show();
     std::vector<double> frames;

@@ -12,6 +12,7 @@
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "tests/support/stand_in_contact_screens.h"
 
 using namespace orvo;
 using namespace orvo::bench;
@@ -54,7 +55,7 @@ void BM_StudentPageToNotesFirstPaint(benchmark::State& state)
     timeToFirstNoteCard(
         state,
         [&](QWidget* host) -> QWidget* {
-            StudentDetailsOptions options;
+            StudentDetailsOptions options{.contactDetails = &test::standInContactDetails};
             options.student = file.student;
             options.initialTabIndex = StudentDetailsPage::notesTab;
             return new StudentDetailsPage(*file.db, options, {}, host);

@@ -15,6 +15,7 @@
 // stretch) for comparison. Whichever first-paint benchmark runs first in a
 // process reports `process_first_paint_ms`: its first repetition's first
 // iteration, the only one that meets a fresh process.
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/unavailable_chat_road.h"
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
@@ -140,7 +141,7 @@ StudentsBenchFile& studentsFile()
 
 std::unique_ptr<StudentsPage> newPage(StudentsBenchFile& file)
 {
-    StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .makeDocumentDetails = &makeDocumentDetailsPage};
+    StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .contactDetails = &test::standInContactDetails, .makeDocumentDetails = &makeDocumentDetailsPage};
     o.workerDatabase = [p = file.path()] { return AppDatabase::open(p); };
     o.users = [] { return QList<QVariantMap>{}; };
     o.isMainUser = [] { return true; };

@@ -21,7 +21,7 @@
 #include "app/features/chat/chat_module.h"
 #include "app/features/contacts/contacts_module.h"
 #include "app/features/contacts/services/hosted_user_directory.h"
-#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/documents/documents_module.h"
 #include "app/features/ecommerce/ecommerce_module.h"
@@ -290,20 +290,32 @@ void tellRowsWaitingOnThisComputer()
     watcher->setFuture(QtConcurrent::run([folder, user] { return RowsWaitingOnDevice::find(folder, user); }));
 }
 
+// Contacts name users of the hosted backend: the program's directory reads
+// its profiles through the signed-in backend session. One for the program,
+// handed to whatever looks a user name up.
+SupabaseUserService programUsers()
+{
+    static const auto directory =
+        std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); });
+    return SupabaseUserService(directory);
+}
+
+// The contact form other features open for a new contact.
+QWidget* newContactScreen(AppDatabase& db, std::function<void(std::optional<Contact>)> onClose, QWidget* parent)
+{
+    return makeNewContactScreen(db, programUsers(), std::move(onClose), parent);
+}
+
 // Root-level ports that several features call through a process-wide service.
 void bindProcessPorts()
 {
     // Receipts, documents, labels and tickets reach the system print dialog through it.
     PdfPrintDialog::setHandler(&printing::chooseSystemPrintTarget);
-    // Contacts name users of the hosted backend: the directory reads its
-    // profiles through the signed-in backend session.
-    SupabaseUserService::instance().setDirectory(
-        std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(&signedInDatabase, qApp));
     PageRegistry::setDueSubscriptionsProbe(
         [] { return SubscriptionAlertService::hasDueSubscriptions(&signedInDatabase); });
-    AutoSyncService::instance().setClashDialogs(syncClashDialogs());
+    AutoSyncService::instance().setClashDialogs(syncClashDialogs(programUsers()));
     assistantService().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
         attachAssistant(assistantService(), frame, header, pageArea);
@@ -317,11 +329,12 @@ FeatureModules Composition::modules(const CompositionServices& services)
     // Listed in the order the apps page shows their switches; a module whose
     // registration builds on another's comes after it (the restaurant's tables
     // wrap the till's page, the settings hub shows the sync page).
-    const auto chatRoad = std::make_shared<SessionChatRoad>();
+    const auto chatRoad = std::make_shared<SessionChatRoad>(programUsers());
     FeatureModules list;
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
-        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeDocumentDetailsPage}));
+        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeDocumentDetailsPage,
+        &makeContactDetailsScreen}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{
         &signedInDatabase, [](AppDatabase& db, ProductDetailsOptions options) {
@@ -337,11 +350,13 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<RestaurantModule>(
         RestaurantModule::Needs{&signedInDatabase, tableSettings()}));
     list.push_back(std::make_unique<HrModule>(
-        HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice}));
+        HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice,
+                        {&makeContactDetailsScreen, &newContactScreen}}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { assistantService().initialize(); }}));
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{assistantService(), FeatureManager::instance(), SplitViewService::instance()}));
-    list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
+    list.push_back(std::make_unique<ContactsModule>(
+        ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer, programUsers()}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
         CalendarModule::Needs{&signedInDatabase,

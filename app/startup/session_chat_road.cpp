@@ -3,7 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
 #include "app/core/user_session.h"
-#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/services/backend/chat_startup.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -140,7 +140,7 @@ void SessionChatRoad::ensureChat(std::function<void()> next, Done done)
 void SessionChatRoad::openConversation(const QString& username, Done done)
 {
     QPointer<SessionChatRoad> self(this);
-    SupabaseUserService::instance().findUser(username, this, [self, done](std::optional<UserProfile> found) {
+    users_.findUser(username, this, [self, done](std::optional<UserProfile> found) {
         if (!self) return;
         if (!found) return done(plain(Failure::userNotFound, QStringLiteral("User not found in messaging system")));
         const std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();

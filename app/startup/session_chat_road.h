@@ -3,10 +3,12 @@
 // again with the stored login when it does not), finds the remote user in the
 // hosted user directory, makes sure the chat runs, and gets or creates the
 // direct conversation through the running chat session. Every failure answers
-// the message the page shows. UI thread; the composition makes one.
+// the message the page shows. UI thread; the composition makes one over the
+// program's user directory.
 #pragma once
 
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 
 #include <QObject>
 
@@ -14,7 +16,10 @@ namespace orvo {
 
 class SessionChatRoad : public QObject, public ContactChatRoad {
 public:
-    explicit SessionChatRoad(QObject* parent = nullptr) : QObject(parent) {}
+    explicit SessionChatRoad(SupabaseUserService users, QObject* parent = nullptr)
+        : QObject(parent), users_(std::move(users))
+    {
+    }
 
     void start(const QString& username, std::function<void(ContactChatResult)> done) override;
 
@@ -26,6 +31,8 @@ private:
     // The chat of the signed-in backend user runs; `next` runs once it does.
     void ensureChat(std::function<void()> next, Done done);
     void openConversation(const QString& username, Done done);
+
+    SupabaseUserService users_;
 };
 
 }  // namespace orvo

@@ -89,7 +89,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
         {"new contact", routes::addContact,
          [](const auto& file) {
              return registeredByModule(ContactsModule(
-                 ContactsModule::Needs{file, test::UnavailableChatRoad::make(), [](const QString&) {}}));
+                 ContactsModule::Needs{file, test::UnavailableChatRoad::make(), [](const QString&) {},
+                                       SupabaseUserService(nullptr)}));
          },
          {pageKeys::contacts}},
         {"new student", routes::studentForm,
@@ -98,7 +99,7 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
                                                                   [](const QString&) { return false; },
-                                                                  &makeDocumentDetailsPage}));
+                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen}));
          },
          {pageKeys::students, pageKeys::attendance}},
         {"new event", routes::createEvent,
@@ -107,7 +108,7 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
                                                                   [](const QString&) { return false; },
-                                                                  &makeDocumentDetailsPage}));
+                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen}));
          },
          {pageKeys::students, pageKeys::attendance}},
     };

@@ -3,7 +3,7 @@
 // answered at once. The program always has its own road.
 #pragma once
 
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 
 #include <memory>
 

@@ -6,11 +6,11 @@
 #include "app/data/data_service.h"
 #include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contacts_page.h"
-#include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "base/sqlite/connection.h"
@@ -116,7 +116,7 @@ QWidget* makeContactsPage(const ContactPorts& ports)
 {
     AppDatabase& db = ports.database();
     const auto database = ports.database;
-    ContactsPageOptions o{.chatRoad = ports.chatRoad};
+    ContactsPageOptions o{.chatRoad = ports.chatRoad, .users = ports.users};
     o.db = &db;
     o.contacts = liveContacts(db);
     auto page = std::make_shared<QPointer<ContactsPage>>();
@@ -152,6 +152,21 @@ QWidget* makeContactsPage(const ContactPorts& ports)
 
 }  // namespace
 
+QWidget* makeContactDetailsScreen(AppDatabase& db, ContactDetailsRequest request, QWidget* parent)
+{
+    ContactDetailsOptions options;
+    options.contact = std::move(request.contact);
+    options.onClose = std::move(request.onClose);
+    options.isEmbedded = request.isEmbedded;
+    return new ContactDetailsPage(db, std::move(options), std::move(request.prompts), parent);
+}
+
+QWidget* makeNewContactScreen(AppDatabase& db, const SupabaseUserService& users,
+                              std::function<void(std::optional<Contact>)> onClose, QWidget* parent)
+{
+    return new AddContactPage(db, users, std::nullopt, std::move(onClose), {}, parent);
+}
+
 void registerContactPages(const ContactPorts& ports)
 {
     PageRegistry::registerLogicalPage(pageKeys::contacts,
@@ -166,9 +181,10 @@ void registerContactPages(const ContactPorts& ports)
         options.initialTabIndex = arguments.initialTabIndex;
         return new ContactDetailsPage(db, std::move(options));
     });
-    PageRegistry::registerPage(routes::addContact, [database](const routes::AddContactArgs& arguments) -> QWidget* {
+    const auto users = ports.users;
+    PageRegistry::registerPage(routes::addContact, [database, users](const routes::AddContactArgs& arguments) -> QWidget* {
         AppDatabase& db = database();
-        return new AddContactPage(db, contactOf(db, arguments.contactId), {});
+        return new AddContactPage(db, users, contactOf(db, arguments.contactId), {});
     });
 }
 

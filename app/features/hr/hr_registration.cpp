@@ -40,11 +40,12 @@ void registerHrPages(const HrPorts& ports)
     // Made when the page is first shown, after sign-in; it holds no people
     // data of its own beyond its pages, which go with it.
     const auto context = ports.context;
-    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[context](HomeController&) -> QWidget* {
-        auto* page = new HrMainPage(context);
-        page->setAddDialog(QStringLiteral("add_employee"), [context](QWidget* parent) {
+    const HrContactScreens contacts = ports.contacts;
+    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[context, contacts](HomeController&) -> QWidget* {
+        auto* page = new HrMainPage(context, contacts);
+        page->setAddDialog(QStringLiteral("add_employee"), [context, contacts](QWidget* parent) {
             try {
-                return EmployeeScreens::runAddEmployeeWizard(context(), parent).has_value();
+                return EmployeeScreens::runAddEmployeeWizard(context(), parent, contacts).has_value();
             } catch (const NoOpenDatabaseError&) {
                 return false;
             }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ struct HrPorts {
     Required<HrServiceContext()> context;
     // A notice to the signed-in user on this device (key, title, body). UI thread.
     Required<void(const QString&, const QString&, const QString&)> notify;
+    // A person's contact screens: her details and the form for a new one.
+    HrContactScreens contacts;
 };
 
 void registerHrPages(const HrPorts& ports);

@@ -34,9 +34,11 @@ void registerNurseryPages(const NurseryPorts& ports)
     PageRegistry::registerPage(routes::studentAttendance, [database](const routes::StudentAttendanceArgs& arguments) {
         return StudentAttendanceDialog::routePage(database(), arguments);
     });
-    PageRegistry::registerPage(routes::studentDetails, [database](const routes::StudentDetailsArgs& arguments) {
-        return StudentDetailsPage::routePage(database(), arguments);
-    });
+    const auto contactDetails = ports.contactDetails;
+    PageRegistry::registerPage(routes::studentDetails,
+                               [database, contactDetails](const routes::StudentDetailsArgs& arguments) {
+                                   return StudentDetailsPage::routePage(database(), contactDetails, arguments);
+                               });
     PageRegistry::registerPage(routes::studentForm, [database](const routes::StudentFormArgs& arguments) {
         return StudentContactForm::routePage(database(), arguments);
     });
@@ -45,7 +47,9 @@ void registerNurseryPages(const NurseryPorts& ports)
         return new AttendanceEventsPage(database(), AttendanceEventsPageOptions{.featureOn = featureOn.function()});
     }});
     PageRegistry::registerLogicalPage(pageKeys::students, LogicalPage{[ports](HomeController&) -> QWidget* {
-        StudentsPageOptions options{.chatRoad = ports.chatRoad, .makeDocumentDetails = ports.documentDetails};
+        StudentsPageOptions options{.chatRoad = ports.chatRoad,
+                                    .contactDetails = ports.contactDetails,
+                                    .makeDocumentDetails = ports.documentDetails};
         options.isMainUser = ports.isMainUser.function();
         options.users = ports.businessUsers.function();
         return new StudentsPage(ports.database(), std::move(options));

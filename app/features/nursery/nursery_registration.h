@@ -3,6 +3,7 @@
 // navigator with the saved event's id.
 #pragma once
 
+#include "app/features/shared_contacts/widgets/contact_screens.h"
 #include "app/utils/required.h"
 #include "app/widgets/document_list/document_details_options.h"
 
@@ -28,6 +29,8 @@ struct NurseryPorts {
     Required<bool(const QString&)> featureOn;
     // A statement document's details page, over the students page.
     Required<MakeDocumentDetails> documentDetails;
+    // A parent's contact details page ("View Customer Profile" on a student's page).
+    Required<ContactDetailsScreen> contactDetails;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

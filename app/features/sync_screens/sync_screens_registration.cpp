@@ -29,11 +29,12 @@ QWidget* makeSyncSettingsPage(const SyncScreensPorts& ports)
 }
 
 // The question of one clash, shown without waiting; Cancel is "decide later".
-void openClashDialog(const QString& kind, const QVariantMap& info, SyncClashDialogs::Done done)
+void openClashDialog(const SupabaseUserService& users, const QString& kind, const QVariantMap& info,
+                     SyncClashDialogs::Done done)
 {
     QWidget* window = clashDialogWindow();
     if (kind == QLatin1String(kContactClashKind)) {
-        ContactSyncConflictDialog::present(window, ContactConflictInfo::fromVariantMap(info),
+        ContactSyncConflictDialog::present(window, ContactConflictInfo::fromVariantMap(info), users,
                                            [done](std::optional<ContactConflictResolutionResult> answer) {
             if (answer && answer->resolution != ContactConflictResolution::cancelled) done(answer->toVariantMap());
             else done(std::nullopt);
@@ -74,9 +75,12 @@ QWidget* clashDialogWindow()
     return nullptr;
 }
 
-SyncClashDialogs syncClashDialogs()
+SyncClashDialogs syncClashDialogs(SupabaseUserService users)
 {
-    return SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &openClashDialog};
+    return SyncClashDialogs{[] { return clashDialogWindow() != nullptr; },
+                            [users](const QString& kind, const QVariantMap& info, SyncClashDialogs::Done done) {
+                                openClashDialog(users, kind, info, std::move(done));
+                            }};
 }
 
 void registerSyncScreens(const SyncScreensPorts& ports)

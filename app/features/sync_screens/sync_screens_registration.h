@@ -4,6 +4,7 @@
 // and the export and import the page calls. UI thread.
 #pragma once
 
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/features/sync_screens/services/sync_screen_services.h"
 #include "app/services/sync/parked_rows.h"
 #include "app/services/sync/sync_conflict_store.h"
@@ -36,8 +37,8 @@ struct SyncScreensPorts {
 void registerSyncScreens(const SyncScreensPorts& ports);
 
 // The clash questions the sync resolvers ask over the main window, shown
-// without waiting.
-[[nodiscard]] SyncClashDialogs syncClashDialogs();
+// without waiting; a contact's user names are looked up in `users`.
+[[nodiscard]] SyncClashDialogs syncClashDialogs(SupabaseUserService users);
 
 // The export and import every new sync settings page uses; none until the
 // program has one.

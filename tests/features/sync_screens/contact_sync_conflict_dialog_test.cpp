@@ -2,7 +2,7 @@
 // digits), every way "Resolve" refuses or answers, the user-name pick with a
 // directory, the prefilled user names that must not block "Resolve", the
 // answer reaching a waiting sync worker, and grabs of both clash kinds.
-#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/widgets/username_autocomplete.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/features/sync_screens/widgets/contact_sync_conflict_dialog.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -56,16 +56,10 @@ ContactConflictInfo usernameClash()
 
 class ContactSyncConflictDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { SupabaseUserService::instance().setDirectory(std::make_shared<NamedDirectory>(
-                                QStringList{QStringLiteral("rami"), QStringLiteral("rana.new")})); }
-    void TearDown() override
-    {
-        dialog.reset();
-        SupabaseUserService::instance().setDirectory(nullptr);
-    }
+    void TearDown() override { dialog.reset(); }
     ContactSyncConflictDialog& open(const ContactConflictInfo& info)
     {
-        dialog = std::make_unique<ContactSyncConflictDialog>(info);
+        dialog = std::make_unique<ContactSyncConflictDialog>(info, users);
         dialog->show();
         QCoreApplication::processEvents();
         return *dialog;
@@ -98,6 +92,8 @@ protected:
     }
     void resolve() { QTest::mouseClick(dialog->resolveButton(), Qt::LeftButton); }
 
+    const SupabaseUserService users{
+        std::make_shared<NamedDirectory>(QStringList{QStringLiteral("rami"), QStringLiteral("rana.new")})};
     std::unique_ptr<ContactSyncConflictDialog> dialog;
 };
 
@@ -267,7 +263,7 @@ TEST_F(ContactSyncConflictDialogTest, TheWorkerIsNotHeldAndTheNextAskGetsTheAnsw
     window.show();
     registerSyncScreens({[] { return std::vector<SyncConflict>{}; }, [](const QString&) {},
                          [] { return std::vector<ParkedRow>{}; }, test::syncScreenServices()});
-    AutoSyncService::instance().setClashDialogs(syncClashDialogs());
+    AutoSyncService::instance().setClashDialogs(syncClashDialogs(users));
     const SyncClashResolver resolver = AutoSyncService::instance().contactClashResolver();
     const QVariantMap clash = phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 3 123 456")).toVariantMap();
     std::optional<QVariantMap> first;

@@ -2,7 +2,7 @@
 // that knows a fixed set of user names, and theme switching for the grabs.
 #pragma once
 
-#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/services/sync/sync_conflict_records.h"

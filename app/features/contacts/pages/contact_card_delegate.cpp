@@ -1,7 +1,7 @@
 #include "app/features/contacts/pages/contact_card_delegate.h"
 
 #include "app/features/contacts/pages/contact_list_model.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

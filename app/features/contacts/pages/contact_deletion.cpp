@@ -3,8 +3,8 @@
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
 #include "app/data/data_service/contact_data_service.h"
-#include "app/features/contacts/widgets/contact_prompts.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 namespace orvo {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/features/contacts/services/contact_notes_service.h"
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 
 #include <QFrame>
 #include <QHash>

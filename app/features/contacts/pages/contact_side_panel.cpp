@@ -2,7 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/models/invoice.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/screen_parts.h"

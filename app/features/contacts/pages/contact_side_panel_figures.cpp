@@ -3,7 +3,7 @@
 #include "app/features/contacts/pages/contact_side_panel.h"
 
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

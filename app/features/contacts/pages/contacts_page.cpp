@@ -1,11 +1,11 @@
 #include "app/features/contacts/pages/contacts_page.h"
 
 #include "app/data/app_database.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

@@ -8,6 +8,7 @@
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contact_side_panel.h"
 #include "app/features/contacts/pages/groups_tab.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/models/contact.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/utils/required.h"
@@ -47,6 +48,8 @@ struct ContactsPageOptions {
     ContactSidePanel::FiguresSource figures;
     // A contact's user name to an open conversation ("Message"); required.
     RequiredShared<ContactChatRoad> chatRoad;
+    // Where the contact form looks up a new contact's user name; required.
+    SupabaseUserService users;
     // Milliseconds, for telling a double tap and throttling refreshes; a
     // steady clock unless given.
     std::function<qint64()> clock;

@@ -4,11 +4,11 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 
@@ -36,7 +36,7 @@ void ContactsPage::editContact(const Contact& contact)
     // figures under another's name.
     if (!selected_ || selected_->id != contact.id) showContactDetails(contact, false);
     if (!options_.db) return;
-    auto* form = new AddContactPage(*options_.db, contact, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
+    auto* form = new AddContactPage(*options_.db, options_.users, contact, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
         if (!self || !saved) return;
         if (self->selected_ && self->selected_->id == saved->id) {
             self->selected_ = *saved;
@@ -82,7 +82,7 @@ void ContactsPage::addContact()
         return;
     }
     if (tabs_->currentIndex() != 0 || !options_.db) return;
-    auto* form = new AddContactPage(*options_.db, std::nullopt, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
+    auto* form = new AddContactPage(*options_.db, options_.users, std::nullopt, [self = QPointer<ContactsPage>(this)](std::optional<Contact> saved) {
         if (self && saved && self->options_.onAddContact) self->options_.onAddContact(*saved);
     });
     if (Navigator* nav = Navigator::root()) {

@@ -7,7 +7,7 @@
 // the database it is given; used on that database's thread.
 #pragma once
 
-#include "app/features/contacts/services/note_attachments.h"
+#include "app/features/shared_contacts/services/note_attachments.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,13 +30,6 @@ struct ContactNoteListing {
     // empty when the note has no stored contents.
     QStringList attachmentNames;
     QStringList attachmentTypes;
-};
-
-// The attachment lists a caller hands in; a list left out is "not given".
-struct NoteAttachmentLists {
-    std::optional<QStringList> names;
-    std::optional<QList<QByteArray>> data;
-    std::optional<QStringList> types;
 };
 
 class ContactNotesService {

@@ -5,7 +5,7 @@
 // makes one for the process.
 #pragma once
 
-#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 
 #include <QObject>
 

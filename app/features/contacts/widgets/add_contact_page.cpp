@@ -3,9 +3,9 @@
 #include "app/data/app_database.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/services/group_service.h"
-#include "app/features/contacts/widgets/contact_formats.h"
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/screen_parts.h"
@@ -90,10 +90,10 @@ QWidget* sectionHeader(QWidget* parent, char16_t icon, const QString& title)
 
 }  // namespace
 
-AddContactPage::AddContactPage(AppDatabase& db, std::optional<Contact> contact,
+AddContactPage::AddContactPage(AppDatabase& db, SupabaseUserService users, std::optional<Contact> contact,
                                std::function<void(std::optional<Contact>)> onClose,
                                std::shared_ptr<ContactPrompts> prompts, QWidget* parent)
-    : QWidget(parent), db_(db), editing_(std::move(contact)), onClose_(std::move(onClose)),
+    : QWidget(parent), db_(db), users_(std::move(users)), editing_(std::move(contact)), onClose_(std::move(onClose)),
       prompts_(prompts ? std::move(prompts) : ContactPrompts::dialogs())
 {
     setObjectName(QStringLiteral("addContactPage"));
@@ -194,7 +194,7 @@ QWidget* AddContactPage::buildBasicColumn()
         leadWith(usernameFixed_, 0xe0e6);
         v->addWidget(field(column, contactText("Orvo Username", "اسم مستخدم Orvo"), usernameFixed_));
     } else {
-        usernameAuto_ = new SupabaseUsernameAutocomplete;
+        usernameAuto_ = new SupabaseUsernameAutocomplete(users_);
         leadWith(usernameAuto_, 0xe0e6);
         connect(usernameAuto_, &SupabaseUsernameAutocomplete::directoryRefused, this,
                 [this](const QString& m) { EnhancedSnackBar::showError(this, m, std::chrono::milliseconds(3000)); });

@@ -8,7 +8,8 @@
 // its parent or the navigator.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
 #include "app/models/group.h"
 #include "app/models/student.h"
@@ -38,9 +39,11 @@ class SupabaseUsernameAutocomplete;
 class AddContactPage : public QWidget {
     Q_OBJECT
 public:
-    // `onClose` gets the saved contact, or none when the page is left otherwise.
-    AddContactPage(AppDatabase& db, std::optional<Contact> contact, std::function<void(std::optional<Contact>)> onClose,
-                   std::shared_ptr<ContactPrompts> prompts = {}, QWidget* parent = nullptr);
+    // `onClose` gets the saved contact, or none when the page is left
+    // otherwise. A new contact's user name is looked up in `users`.
+    AddContactPage(AppDatabase& db, SupabaseUserService users, std::optional<Contact> contact,
+                   std::function<void(std::optional<Contact>)> onClose, std::shared_ptr<ContactPrompts> prompts = {},
+                   QWidget* parent = nullptr);
 
     [[nodiscard]] bool isEditing() const { return editing_.has_value(); }
     [[nodiscard]] bool hasUnsavedChanges() const { return unsaved_; }
@@ -87,6 +90,7 @@ private:
     void close(std::optional<Contact> result);
 
     AppDatabase& db_;
+    SupabaseUserService users_;
     std::optional<Contact> editing_;
     std::function<void(std::optional<Contact>)> onClose_;
     std::shared_ptr<ContactPrompts> prompts_;

@@ -7,7 +7,7 @@
 // and dropped when another contact is on show. UI thread; owned by its parent.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
 #include "app/models/group.h"
 #include "app/models/student.h"

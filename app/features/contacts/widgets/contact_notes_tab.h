@@ -2,7 +2,7 @@
 // UI thread; owned by the page.
 #pragma once
 
-#include "app/features/contacts/widgets/notes_tab.h"
+#include "app/features/shared_contacts/widgets/notes_tab.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/contacts/services/group_service.h"
-#include "app/features/contacts/widgets/contact_photo.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_photo.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/search_text.h"
 #include "app/widgets/enhanced_snack_bar.h"

@@ -1,6 +1,6 @@
 #include "app/features/contacts/widgets/group_member_picker.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/material_icons.h"

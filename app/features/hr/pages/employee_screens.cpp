@@ -3,8 +3,6 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
-#include "app/features/contacts/widgets/add_contact_page.h"
-#include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
 #include "app/features/hr/pages/employee_details_page.h"
@@ -36,15 +34,16 @@ void runContactWindow(QWidget* parent, const QString& title, Make make)
     window.exec();
 }
 
-void openContactDetails(const HrServiceContext& context, QWidget* parent, const QString& contactId)
+void openContactDetails(const HrServiceContext& context, const HrContactScreens& contacts, QWidget* parent,
+                        const QString& contactId)
 {
     const auto contact = ContactDataService(context.database()).loadContact(contactId);
     if (!contact) return;
     runContactWindow(parent, contact->name, [&](QDialog* window, auto close) -> QWidget* {
-        ContactDetailsOptions options;
-        options.contact = *contact;
-        options.onClose = close;
-        return new ContactDetailsPage(context.database(), options, {}, window);
+        ContactDetailsRequest request;
+        request.contact = *contact;
+        request.onClose = close;
+        return contacts.details(context.database(), std::move(request), window);
     });
 }
 
@@ -54,14 +53,15 @@ HrTabPage* EmployeeScreens::makeEmployeesPage(const HrServiceContext& context) {
 
 HrTabPage* EmployeeScreens::makeDashboardPage(const HrServiceContext& context) { return new HrDashboardPage(context); }
 
-HrTabPage* EmployeeScreens::makeDetailsPage(const HrServiceContext& context, const Employee& employee)
+HrTabPage* EmployeeScreens::makeDetailsPage(const HrServiceContext& context, const Employee& employee,
+                                            const HrContactScreens& contacts)
 {
     // The page is the windows' parent; it exists only once the actions are made.
     auto owner = std::make_shared<QPointer<QWidget>>();
     EmployeeDetailsPage::ProfileActions actions;
     if (employee.contactId && !employee.contactId->isEmpty()) {
-        actions.viewContact = [context, owner, id = *employee.contactId] {
-            if (*owner) openContactDetails(context, *owner, id);
+        actions.viewContact = [context, contacts, owner, id = *employee.contactId] {
+            if (*owner) openContactDetails(context, contacts, *owner, id);
         };
     }
     auto* page = new EmployeeDetailsPage(context, employee, actions);
@@ -69,25 +69,28 @@ HrTabPage* EmployeeScreens::makeDetailsPage(const HrServiceContext& context, con
     return page;
 }
 
-std::optional<QString> EmployeeScreens::createPerson(const HrServiceContext& context, QWidget* parent)
+std::optional<QString> EmployeeScreens::createPerson(const HrServiceContext& context, const HrContactScreens& contacts,
+                                                     QWidget* parent)
 {
     std::optional<QString> saved;
     runContactWindow(parent, HrPageWords()("Create New Person", "إنشاء شخص جديد"), [&](QDialog* window, auto close) -> QWidget* {
-        return new AddContactPage(
-            context.database(), std::nullopt,
+        return contacts.newPerson(
+            context.database(),
             [close, &saved](std::optional<Contact> contact) {
                 if (contact) saved = contact->id;
                 close();
             },
-            {}, window);
+            window);
     });
     return saved;
 }
 
-std::optional<Employee> EmployeeScreens::runAddEmployeeWizard(const HrServiceContext& context, QWidget* parent)
+std::optional<Employee> EmployeeScreens::runAddEmployeeWizard(const HrServiceContext& context, QWidget* parent,
+                                                              const HrContactScreens& contacts)
 {
     QPointer<QWidget> guard(parent);
-    AddEmployeeStep1Dialog step1(context, [context](QWidget* over) { return createPerson(context, over); }, parent);
+    AddEmployeeStep1Dialog step1(
+        context, [context, contacts](QWidget* over) { return createPerson(context, contacts, over); }, parent);
     if (step1.exec() != QDialog::Accepted || !guard || !step1.selectedContact()) return std::nullopt;
     AddEmployeeStep2Dialog step2(context, *step1.selectedContact(), CurrencyService::mainCurrency(), parent);
     if (step2.exec() != QDialog::Accepted || !guard) return std::nullopt;

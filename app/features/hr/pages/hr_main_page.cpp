@@ -164,8 +164,8 @@ private:
 
 }  // namespace
 
-HrMainPage::HrMainPage(Required<HrServiceContext()> context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context))
+HrMainPage::HrMainPage(Required<HrServiceContext()> context, HrContactScreens contacts, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), contacts_(std::move(contacts))
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -419,7 +419,8 @@ HrTabPage* HrMainPage::makePage() const
 {
     if (selectedEmployee_) {
         if (const auto context = signedInContext())
-            if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*context, *selectedEmployee_)) return details;
+            if (HrTabPage* details = EmployeeScreens::makeDetailsPage(*context, *selectedEmployee_, contacts_))
+                return details;
         return new HrPlaceholderPage(selectedEmployee_->fullName());
     }
     const auto& tab = currentTab();

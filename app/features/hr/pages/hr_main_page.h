@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/features/hr/models/employee.h"
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/hr_page_values.h"
 #include "app/features/hr/services/hr_service_context.h"
 #include "app/utils/required.h"
@@ -39,8 +40,9 @@ public:
     using AddDialog = std::function<bool(QWidget* parent)>;
 
     // `context` throws NoOpenDatabaseError while nobody is signed in: the
-    // tabs then show their placeholders.
-    explicit HrMainPage(Required<HrServiceContext()> context, QWidget* parent = nullptr);
+    // tabs then show their placeholders. An employee's page opens her contact
+    // screens from `contacts`.
+    HrMainPage(Required<HrServiceContext()> context, HrContactScreens contacts, QWidget* parent = nullptr);
 
     // Installs the dialog of an action key; keys without one say "coming soon".
     void setAddDialog(const QString& actionKey, AddDialog dialog);
@@ -93,6 +95,7 @@ private:
     bool showOrgChart_ = false;
     std::optional<QString> filterValue_;
     int refreshCounter_ = 0;
+    HrContactScreens contacts_;
     std::optional<Employee> selectedEmployee_;
     QHash<QString, AddDialog> dialogs_;
 

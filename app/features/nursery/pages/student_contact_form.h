@@ -8,8 +8,8 @@
 #pragma once
 
 #include "app/data/tables/school_tables.h"
-#include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/nursery/widgets/student_phone_value.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/models/contact.h"
 #include "app/pages/routes.h"
 

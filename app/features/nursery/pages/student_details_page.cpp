@@ -7,7 +7,6 @@
 #include "base/sqlite/connection.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
-#include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
@@ -106,11 +105,12 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
 
 StudentDetailsPage::~StudentDetailsPage() { KeyHandlerChain::application().remove(this); }
 
-QWidget* StudentDetailsPage::routePage(AppDatabase& db, const routes::StudentDetailsArgs& arguments)
+QWidget* StudentDetailsPage::routePage(AppDatabase& db, const Required<ContactDetailsScreen>& contactDetails,
+                                       const routes::StudentDetailsArgs& arguments)
 {
     const auto row = db.students().selectOne(QStringLiteral("WHERE id = ?"), {arguments.studentId});
     if (!row) return nullptr;
-    StudentDetailsOptions options;
+    StudentDetailsOptions options{.contactDetails = contactDetails};
     options.student = *row;
     options.isEmbedded = arguments.isEmbedded;
     options.initialTabIndex = arguments.initialTabIndex;
@@ -567,14 +567,15 @@ void StudentDetailsPage::viewCustomerProfile()
 {
     if (!profileContact_ || overlay_) return;
     showHint_ = false;
-    ContactDetailsOptions options;
-    options.contact = convert::contact(*profileContact_);
-    options.isEmbedded = true;
+    ContactDetailsRequest request;
+    request.contact = convert::contact(*profileContact_);
+    request.isEmbedded = true;
+    request.prompts = prompts_;
     QPointer<StudentDetailsPage> self(this);
-    options.onClose = [self] {
+    request.onClose = [self] {
         if (self) QTimer::singleShot(0, self, [self] { self->closeContactDetails(); });
     };
-    auto* page = new ContactDetailsPage(db_, std::move(options), prompts_, this);
+    QWidget* page = options_.contactDetails(db_, std::move(request), this);
     page->setObjectName(QStringLiteral("customerProfileOverlay"));
     page->setGeometry(rect());
     page->show();

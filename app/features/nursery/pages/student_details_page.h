@@ -7,12 +7,14 @@
 // result never lands on the next student. UI thread; owned by its opener.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/nursery/widgets/student_details_values.h"
+#include "app/features/shared_contacts/widgets/contact_screens.h"
 #include "app/data/tables/school_tables.h"
 #include "app/data/tables/contacts_tables.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/pages/routes.h"
 #include "app/pages/unsaved_changes_page.h"
+#include "app/utils/required.h"
 
 #include <QMap>
 #include <QPointer>
@@ -47,6 +49,9 @@ struct StudentDetailsOptions {
     std::function<void()> onClose;
     bool isEmbedded = false;
     int initialTabIndex = 0;
+    // The parent's contact details page, laid over this one ("View Customer
+    // Profile"); required.
+    Required<ContactDetailsScreen> contactDetails;
 };
 
 class StudentDetailsPage : public QWidget, public UnsavedChangesPage {
@@ -60,7 +65,8 @@ public:
     ~StudentDetailsPage() override;
 
     // The page for the route "/student_details" ("studentId", "isEmbedded", "initialTabIndex").
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::StudentDetailsArgs& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const Required<ContactDetailsScreen>& contactDetails,
+                                            const routes::StudentDetailsArgs& arguments);
 
     [[nodiscard]] const db::Student& currentStudent() const { return current_; }
     [[nodiscard]] int currentIndex() const { return index_; }

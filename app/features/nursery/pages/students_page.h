@@ -12,6 +12,7 @@
 #include "app/features/nursery/services/student_balance_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/widgets/group_form_sheet.h"
+#include "app/features/shared_contacts/widgets/contact_screens.h"
 #include "app/models/contact.h"
 #include "app/utils/required.h"
 #include "app/widgets/document_list/document_details_options.h"
@@ -52,6 +53,8 @@ struct StudentsPageOptions {
     std::function<std::unique_ptr<AppDatabase>()> workerDatabase;
     // A parent's user name to an open conversation ("Message"); required.
     RequiredShared<ContactChatRoad> chatRoad;
+    // A parent's contact details page, over a student's full page; required.
+    Required<ContactDetailsScreen> contactDetails;
     // Milliseconds, for telling a double tap; a steady clock unless given.
     std::function<qint64()> clock;
     // Blocking answers, asked on a worker: the business's accounts (none

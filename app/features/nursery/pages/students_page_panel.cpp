@@ -5,9 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/table_change_follower.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
-#include "app/features/contacts/widgets/attachment_dialogs.h"
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_contact_form.h"
@@ -23,6 +21,8 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/features/shared_contacts/widgets/attachment_dialogs.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
@@ -197,7 +197,7 @@ void StudentsPage::addNoteTo(qint64 studentId)
 void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
 {
     closeFullDetails();
-    StudentDetailsOptions o;
+    StudentDetailsOptions o{.contactDetails = options_.contactDetails};
     o.student = student;
     o.students = loadedStudents();
     const db::Student* inList = loadedStudent(student.id);

@@ -1,8 +1,8 @@
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/features/nursery/widgets/panel_text.h"
 
-#include "app/features/contacts/services/note_attachments.h"
 #include "app/features/nursery/widgets/student_panel_summary.h"
+#include "app/features/shared_contacts/services/note_attachments.h"
 #include "app/l10n/program_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/models/order_type.h"

@@ -1,6 +1,6 @@
 #include "app/features/sync_screens/widgets/contact_sync_conflict_dialog.h"
 
-#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/widgets/username_autocomplete.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
@@ -68,11 +68,12 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, QWidget* parent)
+ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, SupabaseUserService users,
+                                                     QWidget* parent)
     : SyncConflictDialogBase(info.isUsernameConflict() ? inProgramLanguage("Contact Conflict", "تعارض في جهة الاتصال")
                                                        : inProgramLanguage("Phone Number Conflict", "تعارض في رقم الهاتف"),
                              parent),
-      info_(std::move(info))
+      info_(std::move(info)), users_(std::move(users))
 {
     setObjectName(QStringLiteral("contactSyncConflictDialog"));
     local_.initialPhone = info_.localContact.phoneNumber;
@@ -116,17 +117,18 @@ ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, Q
 }
 
 std::optional<ContactConflictResolutionResult> ContactSyncConflictDialog::ask(QWidget* parent,
-                                                                             const ContactConflictInfo& info)
+                                                                             const ContactConflictInfo& info,
+                                                                             const SupabaseUserService& users)
 {
-    ContactSyncConflictDialog dialog(info, parent);
+    ContactSyncConflictDialog dialog(info, users, parent);
     dialog.exec();
     return dialog.answer();
 }
 
-void ContactSyncConflictDialog::present(QWidget* parent, const ContactConflictInfo& info,
+void ContactSyncConflictDialog::present(QWidget* parent, const ContactConflictInfo& info, const SupabaseUserService& users,
                                         std::function<void(std::optional<ContactConflictResolutionResult>)> done)
 {
-    openAnsweredOnce(new ContactSyncConflictDialog(info, parent), std::move(done));
+    openAnsweredOnce(new ContactSyncConflictDialog(info, users, parent), std::move(done));
 }
 
 void ContactSyncConflictDialog::buildSide(Side& s, bool local)
@@ -166,7 +168,7 @@ void ContactSyncConflictDialog::buildUsernameField(Side& s, bool local, QWidget*
     column->addWidget(fieldLabel(local ? inProgramLanguage("Orvo Username (local)", "اسم مستخدم Orvo (المحلي)")
                                        : inProgramLanguage("Orvo Username (remote)", "اسم مستخدم Orvo (على الخادم)"),
                                  box));
-    s.username = new SupabaseUsernameAutocomplete(box);
+    s.username = new SupabaseUsernameAutocomplete(users_, box);
     s.username->setObjectName(local ? QStringLiteral("localUsername") : QStringLiteral("remoteUsername"));
     s.username->setPlaceholderText(inProgramLanguage("Search for username...", "ابحث عن اسم المستخدم..."));
     s.username->addAction(MaterialIcons::icon(SyncIcons::alternateEmail, AppTheme::current().colors.textSecondary, 18),

@@ -2,9 +2,11 @@
 // already another remote contact's: edit either phone (with its country),
 // pick other user names, keep both, or cancel, each saying what it does to
 // the other device's contact. The sync goes on meanwhile, the clashing
-// contact set aside; English only. UI thread.
+// contact set aside; English only. The user-name fields ask the directory the
+// dialog is made with. UI thread.
 #pragma once
 
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/features/sync_screens/widgets/sync_conflict_dialog_base.h"
 #include "app/services/sync/sync_conflict_records.h"
 
@@ -23,14 +25,15 @@ class SupabaseUsernameAutocomplete;
 class ContactSyncConflictDialog : public SyncConflictDialogBase {
     Q_OBJECT
 public:
-    explicit ContactSyncConflictDialog(ContactConflictInfo info, QWidget* parent = nullptr);
+    ContactSyncConflictDialog(ContactConflictInfo info, SupabaseUserService users, QWidget* parent = nullptr);
 
     // Shows the dialog over `parent`'s window and returns the answer; none
     // when the dialog went away without one.
     [[nodiscard]] static std::optional<ContactConflictResolutionResult> ask(QWidget* parent,
-                                                                            const ContactConflictInfo& info);
+                                                                            const ContactConflictInfo& info,
+                                                                            const SupabaseUserService& users);
     // Shows it without waiting; `done` hears the answer, or none when it went away without one.
-    static void present(QWidget* parent, const ContactConflictInfo& info,
+    static void present(QWidget* parent, const ContactConflictInfo& info, const SupabaseUserService& users,
                         std::function<void(std::optional<ContactConflictResolutionResult>)> done);
 
     [[nodiscard]] const std::optional<ContactConflictResolutionResult>& answer() const { return answer_; }
@@ -81,6 +84,7 @@ private:
     [[nodiscard]] Changes changes() const;
 
     ContactConflictInfo info_;
+    SupabaseUserService users_;
     Side local_;
     Side remote_;
     std::optional<ContactConflictResolutionResult> answer_;

@@ -2,14 +2,14 @@
 // the side panel's figures and money, and where a chat starts.
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
-#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"
@@ -194,7 +194,7 @@ protected:
     std::unique_ptr<ContactsPage> makePage(std::vector<Contact> contacts,
                                            std::shared_ptr<ContactChatRoad> road = test::UnavailableChatRoad::make())
     {
-        ContactsPageOptions o{.chatRoad = std::move(road)};
+        ContactsPageOptions o{.chatRoad = std::move(road), .users = SupabaseUserService(nullptr)};
         o.contacts = std::move(contacts);
         if (withFile) o.db = db.get();
         o.clock = [this] { return now; };
@@ -264,7 +264,7 @@ TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
 {
     int refreshes = 0;
     int studentReads = 0;
-    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .users = SupabaseUserService(nullptr)};
     o.contacts = many(3);
     o.clock = [this] { return now; };
     o.onRefresh = [&] { ++refreshes; };

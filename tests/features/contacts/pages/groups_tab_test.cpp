@@ -28,7 +28,7 @@ class GroupsTabTest : public DataServiceFixture {
 protected:
     std::unique_ptr<ContactsPage> makePage()
     {
-        ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+        ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .users = SupabaseUserService(nullptr)};
         o.db = db.get();
         o.figures = [](const QString&, std::function<void(ContactFigures)>) {};
         o.groups.confirm = [this](QWidget*, QString title, QString text, QString) {

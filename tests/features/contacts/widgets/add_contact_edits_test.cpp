@@ -93,7 +93,7 @@ TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
 {
     auto directory = std::make_shared<FixedDirectory>();
     directory->names = {QStringLiteral("rana_h")};
-    SupabaseUserService::instance().setDirectory(directory);
+    users = directory;
     const struct {
         const char* name;
         int stored;
@@ -122,7 +122,7 @@ TEST_F(AddContactPageTest, ATypedUserNameIsStoredWithoutItsBlanks)
 TEST_F(AddContactPageTest, TheFieldsKeepTheirHeightWhenTheErrorsShow)
 {
     auto directory = std::make_shared<FixedDirectory>();
-    SupabaseUserService::instance().setDirectory(directory);
+    users = directory;
     for (const int height : {720, 560}) {
         SCOPED_TRACE(height);
         auto& p = open(std::nullopt);
@@ -172,7 +172,7 @@ TEST_F(AddContactPageTest, WhatIsTypedWhileTheDirectoryAnswersIsSavedOrCheckedAg
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto directory = std::make_shared<HeldDirectory>();
-        SupabaseUserService::instance().setDirectory(directory);
+        users = directory;
         closes = 0;
         result.reset();
         auto& p = open(std::nullopt);

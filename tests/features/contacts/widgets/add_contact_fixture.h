@@ -3,8 +3,8 @@
 // and the text of the message shown last.
 #pragma once
 
-#include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -49,20 +49,20 @@ protected:
     {
         DataServiceFixture::SetUp();
         prompts = std::make_shared<ScriptedContactPrompts>();
-        SupabaseUserService::instance().setDirectory(nullptr);
     }
     void TearDown() override
     {
         page.reset();
-        SupabaseUserService::instance().setDirectory(nullptr);
         DataServiceFixture::TearDown();
     }
     AddContactPage& open(std::optional<Contact> contact)
     {
-        page = std::make_unique<AddContactPage>(*db, std::move(contact), [this](std::optional<Contact> c) {
-            ++closes;
-            result = std::move(c);
-        }, prompts);
+        page = std::make_unique<AddContactPage>(*db, SupabaseUserService(users), std::move(contact),
+                                                [this](std::optional<Contact> c) {
+                                                    ++closes;
+                                                    result = std::move(c);
+                                                },
+                                                prompts);
         page->resize(1200, 720);
         page->show();
         QCoreApplication::processEvents();
@@ -87,6 +87,8 @@ protected:
     }
 
     std::shared_ptr<ScriptedContactPrompts> prompts;
+    // The directory the forms opened next ask; none answers as if nothing were found.
+    std::shared_ptr<UserDirectory> users;
     std::unique_ptr<AddContactPage> page;
     int closes = 0;
     std::optional<Contact> result;

@@ -3,10 +3,10 @@
 // refused save that shows why and keeps the form, a user name refused while
 // the directory is not configured, a non-image photo refused, the student
 // link made on save, and a grab of the form.
-#include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
-#include "app/features/contacts/widgets/contact_photo.h"
-#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/widgets/contact_photo.h"
+#include "app/features/shared_contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
@@ -143,16 +143,19 @@ TEST_F(AddContactPageTest, AUserNameNeedsTheDirectory)
 
     auto directory = std::make_shared<FixedDirectory>();
     directory->names = {QStringLiteral("rana_h"), QStringLiteral("rami")};
-    SupabaseUserService::instance().setDirectory(directory);
-    p.usernameField()->clear();
-    type(p.usernameField(), QStringLiteral("ra"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.usernameField()->suggestions().size() == 2; }));
-    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
-    type(p.usernameField(), QStringLiteral("x"));
-    EXPECT_EQ(p.usernameField()->validationError(), QStringLiteral("Please select a username from the suggestions."));
-    QTest::keyClick(p.usernameField(), Qt::Key_Backspace);
-    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
-    p.saveContact();
+    // The form asks the directory it was made with: one over a directory
+    // that knows the names.
+    users = directory;
+    auto& q = open(std::nullopt);
+    q.nameField()->setText(QStringLiteral("Rana"));
+    type(q.usernameField(), QStringLiteral("ra"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return q.usernameField()->suggestions().size() == 2; }));
+    q.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    type(q.usernameField(), QStringLiteral("x"));
+    EXPECT_EQ(q.usernameField()->validationError(), QStringLiteral("Please select a username from the suggestions."));
+    QTest::keyClick(q.usernameField(), Qt::Key_Backspace);
+    q.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    q.saveContact();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }));
     EXPECT_EQ(result->username, QStringLiteral("rana_h"));
 }
@@ -163,7 +166,7 @@ TEST_F(AddContactPageTest, AnEditGivesAUserNameOnlyToAContactWithoutOne)
 {
     auto directory = std::make_shared<FixedDirectory>();
     directory->names = {QStringLiteral("rana_h")};
-    SupabaseUserService::instance().setDirectory(directory);
+    users = directory;
     const Contact rana = stored(QStringLiteral("Rana"), std::nullopt);
     auto& p = open(rana);
     ASSERT_TRUE(p.usernameField());
@@ -301,7 +304,7 @@ TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
 // circle, then the student list in its place.
 TEST_F(AddContactPageTest, TheStudentListShowsProgressUntilItLoads)
 {
-    page = std::make_unique<AddContactPage>(*db, std::nullopt, [](std::optional<Contact>) {}, prompts);
+    page = std::make_unique<AddContactPage>(*db, SupabaseUserService(users), std::nullopt, [](std::optional<Contact>) {}, prompts);
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
     EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("studentCombo")), nullptr);
     ORVO_TRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>(QStringLiteral("studentCombo")) != nullptr, 5000);
@@ -318,7 +321,7 @@ TEST_F(AddContactPageTest, TheSaveButtonShowsProgressWhileTheDirectoryAnswers)
         void usernameExists(const QString&, std::function<void(bool)> answer) override { held = std::move(answer); }
     };
     auto directory = std::make_shared<HeldDirectory>();
-    SupabaseUserService::instance().setDirectory(directory);
+    users = directory;
     auto& p = open(std::nullopt);
     auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
     auto* progress = save->findChild<QWidget*>(QStringLiteral("saveProgress"));

@@ -3,7 +3,7 @@
 // spacing, markup-like text shown as typed, the back keys of its own route
 // asking about changes, and its filled buttons in the light and dark theme.
 #include "app/features/contacts/services/contact_notes_service.h"
-#include "app/features/contacts/widgets/attachment_dialogs.h"
+#include "app/features/shared_contacts/widgets/attachment_dialogs.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"

@@ -4,10 +4,10 @@
 // dialog, and grabs of the wide, narrow, notes, attachments and Arabic views.
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/services/contact_notes_service.h"
-#include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
+#include "app/features/shared_contacts/widgets/attachment_dialogs.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"

@@ -1,8 +1,8 @@
 // The text rules of the contact screens and the private files of opened
 // attachments.
-#include "app/features/contacts/widgets/attachment_dialogs.h"
-#include "app/features/contacts/widgets/attachment_files.h"
-#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/attachment_dialogs.h"
+#include "app/features/shared_contacts/widgets/attachment_files.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"

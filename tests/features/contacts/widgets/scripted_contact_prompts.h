@@ -2,7 +2,7 @@
 // asked, so the page flows run offscreen without real dialogs.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 
 #include <QStringList>
 

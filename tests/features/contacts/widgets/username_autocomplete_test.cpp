@@ -2,8 +2,8 @@
 // and releases: when it searches, what the floating card shows and where,
 // what a press inside or outside it does, the progress while the directory
 // works, Enter against the directory, and a late answer after the field left.
-#include "app/features/contacts/services/supabase_user_service.h"
-#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/widgets/username_autocomplete.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
@@ -75,13 +75,12 @@ protected:
         directory = std::make_shared<HeldDirectory>();
         directory->people = {person("rana_h", "Rana Haddad"), person("rami", "rami"), person("ranim", ""),
                              person("karim", "Karim Sleiman")};
-        SupabaseUserService::instance().setDirectory(directory);
         window = std::make_unique<QWidget>();
         window->resize(520, 420);
         auto* v = new QVBoxLayout(window.get());
         other = new QLineEdit(window.get());
         v->addWidget(other);
-        field = new SupabaseUsernameAutocomplete(window.get());
+        field = new SupabaseUsernameAutocomplete(SupabaseUserService(directory), window.get());
         v->addWidget(field);
         v->addStretch();
         window->show();
@@ -91,7 +90,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SupabaseUserService::instance().setDirectory(nullptr);
         qApp->setStyleSheet(QString());
     }
     // Types, lets every held search answer, and waits for the panel to follow.

@@ -3,9 +3,11 @@
 // hire storing what was typed.
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
+#include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/stand_in_contact_screens.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,40 @@ TEST_F(AddEmployeeWizard, ANewPersonGoesStraightToStepTwo)
     EXPECT_EQ(step1.result(), QDialog::Accepted);
     ASSERT_TRUE(step1.selectedContact());
     EXPECT_EQ(step1.selectedContact()->name, "Dina Nasser");
+}
+
+// "Create New Person" shows the new-contact screen the module is handed, in a
+// window of its own over the wizard, and goes on with the contact it saved;
+// one left without saving gives none.
+TEST_F(AddEmployeeWizard, ANewPersonIsMadeWithTheHandedContactForm)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> saved;
+    };
+    for (const Case& c : {Case{"saved", QStringLiteral("c9")}, Case{"left", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        QWidget* shownOver = nullptr;
+        const HrContactScreens contacts{
+            &test::standInContactDetails,
+            [&](AppDatabase& file, std::function<void(std::optional<Contact>)> onClose, QWidget* parent) -> QWidget* {
+                EXPECT_EQ(&file, &context().database());
+                shownOver = parent ? parent->parentWidget() : nullptr;
+                auto* form = new QWidget(parent);
+                QTimer::singleShot(0, form, [onClose, saved = c.saved] {
+                    std::optional<Contact> contact;
+                    if (saved) {
+                        contact.emplace();
+                        contact->id = saved;
+                    }
+                    onClose(contact);
+                });
+                return form;
+            }};
+        QWidget over;
+        EXPECT_EQ(EmployeeScreens::createPerson(context(), contacts, &over), c.saved);
+        EXPECT_EQ(shownOver, &over) << "the form's window opens over the wizard";
+    }
 }
 
 // Step 2 as the wizard shows it, at its own size, with the field messages

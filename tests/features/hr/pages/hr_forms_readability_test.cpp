@@ -43,6 +43,7 @@
 #include "tests/support/readability.h"
 #include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/try_wait.h"
 #include "tests/support/signed_in_people_context.h"
@@ -265,7 +266,7 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
         useLanguage(arabic);
         for (const QSize size : {QSize(1180, 720), QSize(920, 600)}) {
             SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()).toStdString());
-            HrMainPage page{&test::signedInPeopleContext};
+            HrMainPage page{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
             page.resize(size);
             page.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -436,7 +437,7 @@ TEST_F(HrFormsReadability, EveryTabLeavesNoEnglishInArabic)
         {QStringLiteral("Career Paths"), "the shell names this tab in English in both languages"},
         {QStringLiteral("Add Career Path"), "the shell names this tab's button in English in both languages"},
     };
-    HrMainPage page{&test::signedInPeopleContext};
+    HrMainPage page{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
     page.resize(1180, 720);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -472,7 +473,7 @@ TEST_F(HrFormsReadability, EmptyCoreTabsLeaveNoEnglishInArabic)
     test::ScopedEnv localData{"LOCALAPPDATA", local.path().toUtf8()};
     AppDatabase::reinitializeForUser(QStringLiteral("nursery"));
     const auto closeFile = qScopeGuard([] { AppDatabase::closeDatabase(); });
-    HrMainPage page{&test::signedInPeopleContext};
+    HrMainPage page{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
     page.resize(1180, 720);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -9,6 +9,7 @@
 #include "app/widgets/language_change.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/signed_in_people_context.h"
+#include "tests/support/stand_in_contact_screens.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ protected:
         page.onItemSelected(c, t);
     }
 
-    HrMainPage page{&test::signedInPeopleContext};
+    HrMainPage page{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
 };
 
 TEST_F(HrShell, RegistryHasSevenCategoriesAndTwentyEightTabs)
@@ -456,7 +457,7 @@ TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
     EXPECT_EQ(careerPaths.label.in(l), QStringLiteral("Career Paths"));
     EXPECT_EQ(careerPaths.getActionLabel(l), QStringLiteral("Add Career Path"));
     EXPECT_EQ(hrTabCategories()[0].items[0].label.in(l), QString::fromUtf8("لوحة التحكم"));
-    HrMainPage arabic{&test::signedInPeopleContext};
+    HrMainPage arabic{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
     arabic.resize(1100, 600);
     arabic.setLayoutDirection(Qt::RightToLeft);
     arabic.show();

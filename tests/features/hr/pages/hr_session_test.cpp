@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/organization_service.h"
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/signed_in_people_context.h"
 
@@ -54,7 +55,7 @@ TEST(HrSignedIn, TheNextBusinessSeesNoneOfThePreviousPeople)
     AppDatabase::reinitializeForUser(QStringLiteral("alpha"));
     storeBusinessOfAlpha();
 
-    HrMainPage shell{&test::signedInPeopleContext};
+    HrMainPage shell{&test::signedInPeopleContext, {&test::standInContactDetails, &test::standInNewContact}};
     shell.resize(1000, 600);
     shell.show();
     shell.onItemSelected(0, 2);  // Core, Departments

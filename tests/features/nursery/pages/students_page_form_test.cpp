@@ -3,6 +3,7 @@
 // by popping its route, a second form after a save saves again, and the
 // parent typed on the form becomes the pupils' linked contact; the side
 // panel's note editor and the full page's notes.
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/nursery/pages/student_details_page.h"
@@ -33,7 +34,7 @@ protected:
     {
         DataServiceFixture::SetUp();
         navigator = std::make_unique<Navigator>();
-        StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .makeDocumentDetails = &makeDocumentDetailsPage};
+        StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make(), .contactDetails = &test::standInContactDetails, .makeDocumentDetails = &makeDocumentDetailsPage};
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
         o.users = [] { return QList<QVariantMap>{}; };

@@ -4,8 +4,9 @@
 // without a backend, and the Groups tab: counts, guarded delete, the class
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/unavailable_chat_road.h"
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
@@ -98,7 +99,7 @@ protected:
     }
     [[nodiscard]] static StudentsPageOptions options()
     {
-        return {.chatRoad = test::UnavailableChatRoad::make(), .makeDocumentDetails = &makeDocumentDetailsPage};
+        return {.chatRoad = test::UnavailableChatRoad::make(), .contactDetails = &test::standInContactDetails, .makeDocumentDetails = &makeDocumentDetailsPage};
     }
     StudentsPage& open(StudentsPageOptions o = options(), int width = 1200)
     {
@@ -536,7 +537,7 @@ TEST_F(StudentsPageScreenTest, AChatStartShowsASpinnerAndWordsEachFailureInThePa
     };
     enrol(QStringLiteral("Ali"));
     auto road = std::make_shared<HeldChatRoad>();
-    StudentsPageOptions o{.chatRoad = road, .makeDocumentDetails = &makeDocumentDetailsPage};
+    StudentsPageOptions o{.chatRoad = road, .contactDetails = &test::standInContactDetails, .makeDocumentDetails = &makeDocumentDetailsPage};
     open(std::move(o));
     Contact parent;
     parent.name = QStringLiteral("Mona");
@@ -590,7 +591,7 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
                                            },
                                            PageRegistry::Registration::replaces));
     const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
-    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>(), .makeDocumentDetails = &makeDocumentDetailsPage};
+    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>(), .contactDetails = &test::standInContactDetails, .makeDocumentDetails = &makeDocumentDetailsPage};
     open(std::move(o));
     page->selectStudent(ali);
     settle();

@@ -17,6 +17,7 @@
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/stand_in_contact_screens.h"
 #include "tests/support/temp_preferences.h"
 #include "tests/support/try_wait.h"
 
@@ -73,7 +74,7 @@ protected:
     StudentDetailsPage& open(const db::Student& student, std::optional<std::vector<db::Student>> list = std::nullopt,
                              std::optional<int> index = std::nullopt, int tab = 0, int width = 1200)
     {
-        StudentDetailsOptions o;
+        StudentDetailsOptions o{.contactDetails = &test::standInContactDetails};
         o.student = student;
         o.students = std::move(list);
         o.currentIndex = index;
@@ -324,7 +325,14 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     ASSERT_TRUE(p.completeProfileHintShown());
     field<QPushButton>(QStringLiteral("completeProfileHint"))->click();
     EXPECT_FALSE(p.completeProfileHintShown());
-    EXPECT_NE(p.contactOverlay(), nullptr);
+    // The overlay is the contact details screen the page is handed, made for
+    // the profile's contact and laid over the page; leaving it takes it away.
+    auto* overlay = dynamic_cast<StandInContactScreen*>(p.contactOverlay());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->property("contactId").toString(), p.customerProfile()->id);
+    EXPECT_TRUE(overlay->property("isEmbedded").toBool());
+    overlay->leave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.contactOverlay() == nullptr; }));
 }
 
 // Under the application's own style sheet (white text on buttons) the value
@@ -373,7 +381,7 @@ TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
     notes.addNote(all[0].id, QStringLiteral("Banana for Ann"), std::nullopt,
                   {QStringList{QStringLiteral("a-very-long-report.pdf")}, QList<QByteArray>{QByteArray("%PDF-1.4")}, {}});
     notes.addNote(all[1].id, QStringLiteral("Ben's note"), std::nullopt);
-    StudentDetailsOptions o;
+    StudentDetailsOptions o{.contactDetails = &test::standInContactDetails};
     o.student = all[0];
     o.students = all;
     o.currentIndex = 0;

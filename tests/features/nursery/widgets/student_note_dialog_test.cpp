@@ -1,7 +1,7 @@
 // The note editor offscreen with real files: a picked image keeps only its
 // base name and the extension as written, files at and over the 10 MiB
 // bound, types by extension, names without contents, and Save's check.
-#include "app/features/contacts/widgets/student_note_dialog.h"
+#include "app/features/shared_contacts/widgets/student_note_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"

@@ -1,4 +1,4 @@
-#include "app/features/contacts/services/note_attachments.h"
+#include "app/features/shared_contacts/services/note_attachments.h"
 
 #include "app/core/app_logger.h"
 

@@ -5,7 +5,7 @@
 // where the user chose. UI thread; dialogs are modal and delete themselves.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 
 #include <QByteArray>
 #include <QString>

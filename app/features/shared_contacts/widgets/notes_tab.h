@@ -6,8 +6,8 @@
 // one is opened, saved or edited. UI thread; owned by the page.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
-#include "app/features/contacts/widgets/notes_source.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/notes_source.h"
 
 #include <QPointer>
 #include <QWidget>

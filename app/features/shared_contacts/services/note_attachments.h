@@ -2,7 +2,8 @@
 // Base64 contents, MIME types) in three text columns. Packing for writes and
 // tolerant decoding for reads: stored rows are outside input, so anything
 // that cannot be decoded is logged and the attachments are kept as far as
-// names and contents pair. Pure functions, any thread.
+// names and contents pair. Shared by the contact and student notes. Pure
+// functions, any thread.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +24,13 @@ struct NoteAttachments {
 
     [[nodiscard]] int size() const { return int(names.size()); }
     [[nodiscard]] bool isEmpty() const { return names.isEmpty(); }
+};
+
+// The attachment lists a caller hands in; a list left out is "not given".
+struct NoteAttachmentLists {
+    std::optional<QStringList> names;
+    std::optional<QList<QByteArray>> data;
+    std::optional<QStringList> types;
 };
 
 struct PackedAttachments {

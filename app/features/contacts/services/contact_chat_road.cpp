@@ -1,4 +1,4 @@
-#include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/services/contact_chat_road.h"
 
 #include "app/core/app_logger.h"
 

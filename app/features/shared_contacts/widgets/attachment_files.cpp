@@ -1,4 +1,4 @@
-#include "app/features/contacts/widgets/attachment_files.h"
+#include "app/features/shared_contacts/widgets/attachment_files.h"
 
 #include "app/utils/safe_file_name.h"
 

@@ -1,9 +1,9 @@
 // The real dialogs behind ContactPrompts.
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 
-#include "app/features/contacts/widgets/contact_photo.h"
-#include "app/features/contacts/widgets/contact_text.h"
-#include "app/features/contacts/widgets/student_note_dialog.h"
+#include "app/features/shared_contacts/widgets/contact_photo.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/student_note_dialog.h"
 #include "app/services/printing/file_opener.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"

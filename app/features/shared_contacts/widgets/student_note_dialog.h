@@ -5,7 +5,7 @@
 // UI thread; a modal dialog owned by its parent.
 #pragma once
 
-#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/shared_contacts/widgets/contact_prompts.h"
 
 #include <QDialog>
 

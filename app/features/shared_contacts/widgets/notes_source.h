@@ -4,8 +4,7 @@
 // Reads and writes throw on failure, as the notes services do. UI thread.
 #pragma once
 
-#include "app/features/contacts/services/contact_notes_service.h"
-#include "app/features/contacts/services/note_attachments.h"
+#include "app/features/shared_contacts/services/note_attachments.h"
 
 #include <QDateTime>
 #include <QFuture>

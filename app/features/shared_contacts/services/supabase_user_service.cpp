@@ -1,4 +1,4 @@
-#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 
 #include "app/core/app_logger.h"
 
@@ -17,13 +17,7 @@ void deliver(QObject* context, std::function<void(T)> answer, T value)
 
 }  // namespace
 
-SupabaseUserService& SupabaseUserService::instance()
-{
-    static SupabaseUserService service;
-    return service;
-}
-
-void SupabaseUserService::usernameExists(const QString& name, QObject* context, std::function<void(bool)> answer)
+void SupabaseUserService::usernameExists(const QString& name, QObject* context, std::function<void(bool)> answer) const
 {
     const QString trimmed = name.trimmed();
     if (!directory_) {
@@ -42,7 +36,7 @@ void SupabaseUserService::usernameExists(const QString& name, QObject* context, 
 }
 
 void SupabaseUserService::searchUsersByName(const QString& text, QObject* context,
-                                            std::function<void(QList<UserProfile>)> answer)
+                                            std::function<void(QList<UserProfile>)> answer) const
 {
     if (!directory_) {
         AppLogger::w(QStringLiteral("Supabase client not available"));
@@ -58,7 +52,7 @@ void SupabaseUserService::searchUsersByName(const QString& text, QObject* contex
 }
 
 void SupabaseUserService::findUser(const QString& name, QObject* context,
-                                   std::function<void(std::optional<UserProfile>)> answer)
+                                   std::function<void(std::optional<UserProfile>)> answer) const
 {
     const QString trimmed = name.trimmed();
     if (!directory_) {

@@ -1,10 +1,11 @@
 // The remote user directory that a contact's user name refers to: whether a
 // name exists, and up to 10 profiles matching a search. The lookups go to a
-// `UserDirectory` backend (the composition installs the hosted backend's);
-// without one, or while it has no signed-in session, every lookup answers as
-// if nothing were found, so a new contact naming a user cannot be saved. Answers always arrive later on
-// the event loop, and only while the given context object lives.
-// UI thread; one instance for the process.
+// `UserDirectory` backend (the composition hands the hosted backend's to
+// whoever asks); without one, or while it has no signed-in session, every
+// lookup answers as if nothing were found, so a new contact naming a user
+// cannot be saved. Answers always arrive later on the event loop, and only
+// while the given context object lives. A small value: copies ask the same
+// backend. UI thread.
 #pragma once
 
 #include <QDateTime>
@@ -43,23 +44,20 @@ class SupabaseUserService {
 public:
     static constexpr int kSearchLimit = 10;
 
-    [[nodiscard]] static SupabaseUserService& instance();
+    // Over `directory`; none is the unconfigured directory.
+    explicit SupabaseUserService(std::shared_ptr<UserDirectory> directory) : directory_(std::move(directory)) {}
 
-    // Installs the backend (none: the unconfigured directory).
-    void setDirectory(std::shared_ptr<UserDirectory> directory) { directory_ = std::move(directory); }
     [[nodiscard]] bool isConfigured() const { return directory_ != nullptr; }
 
     // False for a blank name (no query), without a backend, or on a failure.
-    void usernameExists(const QString& name, QObject* context, std::function<void(bool)> answer);
+    void usernameExists(const QString& name, QObject* context, std::function<void(bool)> answer) const;
     // Empty without a backend or on a failure.
-    void searchUsersByName(const QString& text, QObject* context, std::function<void(QList<UserProfile>)> answer);
+    void searchUsersByName(const QString& text, QObject* context, std::function<void(QList<UserProfile>)> answer) const;
     // The profile of exactly this (trimmed) user name; none without a backend,
     // for a blank name, or on a failure.
-    void findUser(const QString& name, QObject* context, std::function<void(std::optional<UserProfile>)> answer);
+    void findUser(const QString& name, QObject* context, std::function<void(std::optional<UserProfile>)> answer) const;
 
 private:
-    SupabaseUserService() = default;
-
     std::shared_ptr<UserDirectory> directory_;
 };
 

@@ -1,4 +1,4 @@
-#include "app/features/contacts/widgets/contact_photo.h"
+#include "app/features/shared_contacts/widgets/contact_photo.h"
 
 #include <QBuffer>
 #include <QImage>

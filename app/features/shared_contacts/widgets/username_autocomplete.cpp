@@ -1,6 +1,6 @@
-#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/shared_contacts/widgets/username_autocomplete.h"
 
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/pages/busy_spinner.h"
@@ -167,7 +167,8 @@ private:
     QListWidget* list_ = nullptr;
 };
 
-SupabaseUsernameAutocomplete::SupabaseUsernameAutocomplete(QWidget* parent) : QLineEdit(parent)
+SupabaseUsernameAutocomplete::SupabaseUsernameAutocomplete(SupabaseUserService users, QWidget* parent)
+    : QLineEdit(parent), users_(std::move(users))
 {
     setObjectName(QStringLiteral("usernameField"));
     setPlaceholderText(contactText("Search for username...", "ابحث عن اسم مستخدم..."));
@@ -219,7 +220,7 @@ void SupabaseUsernameAutocomplete::search(const QString& t)
     searching_ = true;
     refreshBusy();
     if (panel_) panel_->showBusy();
-    SupabaseUserService::instance().searchUsersByName(t, this, [this, token](QList<UserProfile> found) {
+    users_.searchUsersByName(t, this, [this, token](QList<UserProfile> found) {
         if (token != searchToken_) return;  // a newer search has started
         searching_ = false;
         refreshBusy();
@@ -258,7 +259,7 @@ void SupabaseUsernameAutocomplete::checkTyped(std::function<void(bool exists)> a
 
 void SupabaseUsernameAutocomplete::askDirectory(const QString& name, std::function<void(bool exists)> answer)
 {
-    SupabaseUserService::instance().usernameExists(name, this, std::move(answer));
+    users_.usernameExists(name, this, std::move(answer));
 }
 
 void SupabaseUsernameAutocomplete::selectSuggestion(const QString& username)

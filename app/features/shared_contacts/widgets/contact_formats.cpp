@@ -1,4 +1,4 @@
-#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_ar.h"

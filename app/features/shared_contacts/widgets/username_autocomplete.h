@@ -3,10 +3,10 @@
 // suggestions or confirmed by the directory on Enter. Only the latest search
 // is shown: an earlier one that answers late is dropped. The suggestions float
 // on a card over the field's window; a press anywhere outside the card closes
-// it. UI thread.
+// it. It asks the directory it is made with. UI thread.
 #pragma once
 
-#include "app/features/contacts/services/supabase_user_service.h"
+#include "app/features/shared_contacts/services/supabase_user_service.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -20,7 +20,7 @@ class BusySpinner;
 class SupabaseUsernameAutocomplete : public QLineEdit {
     Q_OBJECT
 public:
-    explicit SupabaseUsernameAutocomplete(QWidget* parent = nullptr);
+    explicit SupabaseUsernameAutocomplete(SupabaseUserService users, QWidget* parent = nullptr);
     ~SupabaseUsernameAutocomplete() override;
 
     // The form's check: empty passes, else only the confirmed name.
@@ -57,6 +57,7 @@ private:
     void closePanel();
     void refreshBusy();
 
+    SupabaseUserService users_;
     QList<UserProfile> suggestions_;
     QString confirmed_;
     bool selecting_ = false;

@@ -1,7 +1,7 @@
-#include "app/features/contacts/widgets/student_note_dialog.h"
+#include "app/features/shared_contacts/widgets/student_note_dialog.h"
 
-#include "app/features/contacts/widgets/contact_formats.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"

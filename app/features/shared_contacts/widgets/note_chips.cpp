@@ -1,6 +1,6 @@
-#include "app/features/contacts/widgets/note_chips.h"
+#include "app/features/shared_contacts/widgets/note_chips.h"
 
-#include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
 #include "app/widgets/material_icons.h"
 
 #include <QPushButton>

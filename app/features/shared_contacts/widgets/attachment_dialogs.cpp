@@ -1,9 +1,9 @@
-#include "app/features/contacts/widgets/attachment_dialogs.h"
+#include "app/features/shared_contacts/widgets/attachment_dialogs.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/contacts/widgets/attachment_files.h"
-#include "app/features/contacts/widgets/contact_formats.h"
-#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/shared_contacts/widgets/attachment_files.h"
+#include "app/features/shared_contacts/widgets/contact_formats.h"
+#include "app/features/shared_contacts/widgets/contact_text.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
