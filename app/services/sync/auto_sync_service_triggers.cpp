@@ -76,36 +76,38 @@ void AutoSyncService::requestSyncOfWrite()
         return;
     }
     if (!autoSyncEnabled_) return;
-    writeTimer_->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
+    schedule()->writeTimer->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
 }
 
 bool AutoSyncService::isWriteSyncPending() const
 {
-    return writeTimer_->isActive() || writeWaiting_;
+    const Schedule own = schedule();
+    return own->writeTimer->isActive() || own->writeWaiting;
 }
 
 void AutoSyncService::fireWriteSync()
 {
-    if (!autoSyncEnabled_ || isTypeQueued(Type::periodic)) return;  // a full sync that has not started yet takes it
+    const Schedule own = schedule();
+    if (!autoSyncEnabled_ || isTypeQueued(*own, Type::periodic)) return;  // a full sync that has not started yet takes it
     const ConnectivityService& connectivity = ConnectivityService::instance();
     if (connectivity.hasAnswered() && !connectivity.isPostgresConnected()) {
         // Offline: the server's return runs the sync (connectivityChanged), not a run bound to fail now.
         AppLogger::d(QStringLiteral("Local change auto-sync waits: offline, sent when the server is back"));
-        writeWaiting_ = true;
+        own->writeWaiting = true;
         return;
     }
-    if (processing_) {
-        writeWaiting_ = true;
+    if (own->processing) {
+        own->writeWaiting = true;
         return;
     }
-    queueWriteSync();  // behind a full sync started elsewhere, the queue waits for its end
+    queueWriteSync(*own);  // behind a full sync started elsewhere, the queue waits for its end
 }
 
-void AutoSyncService::queueWriteSync()
+void AutoSyncService::queueWriteSync(SyncSchedule& schedule)
 {
-    writeWaiting_ = false;
+    schedule.writeWaiting = false;
     AppLogger::i(QStringLiteral("Local change detected, syncing now"));
-    queueSync({Type::periodic, SyncPriority::high, QStringLiteral("Local change auto-sync"), std::nullopt});
+    queueSync(schedule, {Type::periodic, SyncPriority::high, QStringLiteral("Local change auto-sync"), std::nullopt});
 }
 
 void AutoSyncService::arm(const Trigger& trigger)
@@ -125,7 +127,7 @@ void AutoSyncService::arm(const Trigger& trigger)
         return;
     }
     // One debounce for every kind: a newer trigger replaces a pending one.
-    debounceTimer_->start(debounceMs_, false, [this, trigger] { fire(trigger); });
+    schedule()->debounceTimer->start(debounceMs_, false, [this, trigger] { fire(trigger); });
 }
 
 void AutoSyncService::fire(const Trigger& trigger)
@@ -140,25 +142,27 @@ void AutoSyncService::fire(const Trigger& trigger)
         AppLogger::d(skipped + QStringLiteral("sync already running"));
         return;
     }
-    if (isTypeQueued(trigger.type)) {
+    const Schedule own = schedule();
+    if (isTypeQueued(*own, trigger.type)) {
         AppLogger::d(skipped + QStringLiteral("already queued"));
         return;
     }
-    queueSync({trigger.type, SyncPriority::high, text(trigger.description), std::nullopt});
+    queueSync(*own, {trigger.type, SyncPriority::high, text(trigger.description), std::nullopt});
 }
 
 bool AutoSyncService::triggerManualSync()
 {
-    if (processing_ || isSyncRunning()) {
+    const Schedule own = schedule();
+    if (own->processing || isSyncRunning()) {
         AppLogger::w(QStringLiteral("Manual sync rejected: sync already in progress"));
         return false;
     }
-    if (isTypeQueued(Type::manual)) {
+    if (isTypeQueued(*own, Type::manual)) {
         AppLogger::w(QStringLiteral("Manual sync rejected: manual sync already queued"));
         return false;
     }
     AppLogger::i(QStringLiteral("Manual sync triggered from UI"));
-    queueSync({Type::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+    queueSync(*own, {Type::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
     return true;
 }
 
@@ -172,11 +176,12 @@ void AutoSyncService::triggerSyncAfterImport(const QString& table)
     const bool contacts = table == QLatin1String("contacts");
     const Type type = products ? Type::productChange : contacts ? Type::contactChange : Type::periodic;
     AppLogger::i(QStringLiteral("Import of %1 finished - syncing now").arg(table));
-    if (!isTypeQueued(type))
-        queueSync({type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
+    const Schedule own = schedule();
+    if (!isTypeQueued(*own, type))
+        queueSync(*own, {type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
     // Imported stock waits as moves under adjustment documents, which go up with the invoices.
-    if (products && !isTypeQueued(Type::invoiceChange))
-        queueSync({Type::invoiceChange, SyncPriority::high, QStringLiteral("Sync of the imported stock moves"),
+    if (products && !isTypeQueued(*own, Type::invoiceChange))
+        queueSync(*own, {Type::invoiceChange, SyncPriority::high, QStringLiteral("Sync of the imported stock moves"),
                    std::nullopt});
 }
 

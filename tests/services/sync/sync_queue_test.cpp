@@ -1,6 +1,7 @@
 // The request queue on a hand-driven clock: the shared debounce, the
 // selection order, retries and the manual request, with an executor that
 // records what it is handed and answers when the test says.
+#include "app/core/user_session.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_progress_service.h"
@@ -334,6 +335,60 @@ TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
     service.requestSyncOfWrite();
     clock.advance(AutoSyncService::kWriteDebounceMs);
     EXPECT_EQ(executor->handed.size(), 3u);
+}
+
+// The queue and its timers are the signed-in user's: what one user's session
+// asked for, armed or was running never runs for the next user, and what was
+// asked while nobody was signed in goes with the next sign-in.
+TEST_F(SyncQueueTest, ASessionsQueueAndTimersEndWithIt)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    int idles = 0;
+    QObject context;
+    QObject::connect(&service, &AutoSyncService::queueIdle, &context, [&idles] { ++idles; });
+
+    const auto alice = orvo::UserSession::begin(QStringLiteral("alice"));
+    service.startAfterSignIn(true);
+    ASSERT_EQ(executor->handed.size(), 1u) << "the first sync after sign-in";
+    EXPECT_TRUE(alice->part<orvo::SyncSchedule>()) << "the session holds its schedule";
+    service.requestFollowUp(SyncRequestType::invoiceChange);
+    clock.advance(AutoSyncService::kDebounceMs);
+    service.requestFollowUp(SyncRequestType::productChange);
+    service.requestSyncOfWrite();
+    EXPECT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_TRUE(service.isPeriodicTimerActive());
+    EXPECT_TRUE(service.isDebouncePending());
+    EXPECT_TRUE(service.isWriteSyncPending());
+
+    const auto bob = orvo::UserSession::begin(QStringLiteral("bob"));
+    EXPECT_FALSE(alice->part<orvo::SyncSchedule>()) << "ended with alice's session";
+    EXPECT_TRUE(service.queuedRequests().empty());
+    EXPECT_FALSE(service.isProcessingQueue());
+    EXPECT_FALSE(service.isPeriodicTimerActive());
+    EXPECT_FALSE(service.isDebouncePending());
+    EXPECT_FALSE(service.isWriteSyncPending());
+    executor->answer(Outcome::failed);  // alice's run answers late: not retried for bob
+    clock.advance(10 * AutoSyncService::kPeriodicIntervalMs);
+    EXPECT_EQ(executor->handed.size(), 1u) << "nothing of alice's ran for bob";
+    EXPECT_TRUE(service.queuedRequests().empty());
+    EXPECT_EQ(idles, 0);
+
+    // Bob's own requests run, and his queue empties as before.
+    ASSERT_TRUE(service.triggerManualSync());
+    ASSERT_EQ(executor->handed.size(), 2u);
+    executor->answer(Outcome::succeeded);
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(idles, 1);
+
+    orvo::UserSession::end();
+    service.setExecutor(nullptr);  // so the request waits
+    service.requestFollowUp(SyncRequestType::contactChange);
+    clock.advance(AutoSyncService::kDebounceMs);
+    EXPECT_EQ(service.queuedRequests().size(), 1u) << "asked while nobody is signed in";
+    (void)orvo::UserSession::begin(QStringLiteral("carol"));
+    EXPECT_TRUE(service.queuedRequests().empty()) << "no one's requests are not carol's";
+    orvo::UserSession::end();
 }
 
 }  // namespace
