@@ -469,7 +469,12 @@ void AutoSyncService::showClash(const QString& key, const QString& kind, const Q
         return;
     }
     QPointer<AutoSyncService> self(this);
-    dialogs_.open(kind, info, [self, key, kind](std::optional<QVariantMap> choice) {
+    const std::shared_ptr<UserSession> session = UserSession::current();
+    const std::weak_ptr<UserSession> askedIn = session;
+    dialogs_.open(kind, info, [self, key, kind, askedIn, had = session != nullptr](std::optional<QVariantMap> choice) {
+        // Answered after its user signed out: their choice is not the next user's.
+        const std::shared_ptr<UserSession> now = UserSession::current();
+        if (had ? (!now || now != askedIn.lock()) : now != nullptr) return;
         const bool chosen = choice.has_value();
         SyncClashDesk::instance().choose(key, std::move(choice));
         if (!self || !chosen) return;

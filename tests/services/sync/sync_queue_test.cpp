@@ -4,6 +4,7 @@
 #include "app/core/user_session.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_clash_desk.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
 
@@ -389,6 +390,43 @@ TEST_F(SyncQueueTest, ASessionsQueueAndTimersEndWithIt)
     (void)orvo::UserSession::begin(QStringLiteral("carol"));
     EXPECT_TRUE(service.queuedRequests().empty()) << "no one's requests are not carol's";
     orvo::UserSession::end();
+}
+
+// A clash's question and the user's answer are the signed-in user's: the next
+// user is asked again, and an answer given after its user left is dropped.
+TEST_F(SyncQueueTest, AClashAnsweredForOneUserIsNotAppliedForTheNext)
+{
+    orvo::SyncClashDesk& desk = orvo::SyncClashDesk::instance();
+    const QVariantMap info{{QStringLiteral("localContact"), QVariantMap{{QStringLiteral("id"), QStringLiteral("c1")},
+                                                                         {QStringLiteral("name"), QStringLiteral("Ann")}}},
+                           {QStringLiteral("conflictType"), QStringLiteral("phone")},
+                           {QStringLiteral("remoteName"), QStringLiteral("Ann B")}};
+    const QVariantMap keepMine{{QStringLiteral("action"), QStringLiteral("keepLocal")}};
+    const QString key = orvo::SyncClashDesk::keyOf(QStringLiteral("contact"), info);
+
+    (void)orvo::UserSession::begin(QStringLiteral("alice"));
+    ASSERT_TRUE(desk.ask(QStringLiteral("contact"), info).showQuestion);
+    desk.choose(key, keepMine);
+    (void)orvo::UserSession::begin(QStringLiteral("bob"));
+    const auto asked = desk.ask(QStringLiteral("contact"), info);
+    EXPECT_FALSE(asked.choice) << "alice's answer";
+    EXPECT_TRUE(asked.showQuestion) << "bob is asked himself";
+
+    // A question shown to bob, answered once carol signed in, answers nobody.
+    std::vector<orvo::SyncClashDialogs::Done> open;
+    service.setClashDialogs({[] { return true; },
+                             [&open](const QString&, const QVariantMap&, orvo::SyncClashDialogs::Done done) {
+                                 open.push_back(std::move(done));
+                             }});
+    desk.clear();
+    (void)service.contactClashResolver()(info);
+    ASSERT_TRUE(QTest::qWaitFor([&open] { return !open.empty(); }, 10000));
+    (void)orvo::UserSession::begin(QStringLiteral("carol"));
+    open.front()(keepMine);
+    EXPECT_FALSE(desk.ask(QStringLiteral("contact"), info).choice);
+    EXPECT_FALSE(service.isDebouncePending()) << "no follow-up sync for carol";
+    orvo::UserSession::end();
+    desk.clear();
 }
 
 }  // namespace
