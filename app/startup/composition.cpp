@@ -413,7 +413,8 @@ void Composition::bindSync()
     (void)SyncTriggers::bind(&AutoSyncService::instance());
     try {
         const SyncOrder order = syncOrder(modules_);
-        AutoSyncService::instance().setExecutorMaker([order] { return makeSyncExecutor(order); });
+        AutoSyncService::instance().setExecutorMaker(
+            [order](AutoSyncService& scheduler) { return makeSyncExecutor(order, scheduler); });
     } catch (const SyncOrderError& error) {
         syncOrderError_ = QString::fromUtf8(error.what());
         AppLogger::e(QStringLiteral("The synced tables have no order"), error);

@@ -111,7 +111,7 @@ void AutoSyncService::initialize()
                 AppLogger::e(QStringLiteral("No sync executor bound: the composition was not built"));
                 return;
             }
-            setExecutor(executorMaker_());
+            setExecutor(executorMaker_(*this));
             connect(&ConnectivityService::instance(), &ConnectivityService::connectedChanged, this,
                     [this](bool connected) { connectivityChanged(connected); });
         },
@@ -245,7 +245,7 @@ void AutoSyncService::setExecutor(std::shared_ptr<SyncRequestExecutor> executor)
     if (executor_ && !own->processing) processQueue(*own);
 }
 
-void AutoSyncService::setExecutorMaker(std::function<std::shared_ptr<SyncRequestExecutor>()> maker)
+void AutoSyncService::setExecutorMaker(ExecutorMaker maker)
 {
     executorMaker_ = std::move(maker);
 }

@@ -98,11 +98,15 @@ public:
     QMetaObject::Connection waitConnection;
 };
 
-// The table sync services this build has, under their keys, with `order`.
-[[nodiscard]] std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order);
+class AutoSyncService;
+
+// The table sync services this build has, under their keys, with `order`;
+// the school's publication asks `scheduler` for its follow-ups.
+[[nodiscard]] std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order,
+                                                                           AutoSyncService& scheduler);
 // The executor of the program: the sync worker over the registry of the table
-// sync services this build has, running their tables in `order`.
-[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order);
+// sync services this build has, running their tables in `order`, for `scheduler`.
+[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order, AutoSyncService& scheduler);
 
 class AutoSyncService : public QObject, public SyncTriggers {
     Q_OBJECT
@@ -168,9 +172,11 @@ public:
 
     // Who runs the requests; until one is attached requests only wait in the queue.
     void setExecutor(std::shared_ptr<SyncRequestExecutor> executor);
-    // How initialize() makes the executor: the composition hands it the
-    // program's order of synced tables. Empty: initialize makes none.
-    void setExecutorMaker(std::function<std::shared_ptr<SyncRequestExecutor>()> maker);
+    // How initialize() makes the executor, handed this service: the
+    // composition hands it the program's order of synced tables. Empty:
+    // initialize makes none.
+    using ExecutorMaker = std::function<std::shared_ptr<SyncRequestExecutor>(AutoSyncService&)>;
+    void setExecutorMaker(ExecutorMaker maker);
     // The clash resolvers, called from the sync worker, which they never
     // hold: a clash answered already is answered (once); any other sets its
     // row aside for the run and has the dialog shown on the UI thread. A
@@ -238,7 +244,7 @@ private:
     std::function<bool(const QString&)> featureGate_;
     std::function<void()> featureRefresher_;
     std::shared_ptr<SyncRequestExecutor> executor_;
-    std::function<std::shared_ptr<SyncRequestExecutor>()> executorMaker_;
+    ExecutorMaker executorMaker_;
     SyncClashDialogs dialogs_;
 };
 

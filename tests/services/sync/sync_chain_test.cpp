@@ -139,7 +139,7 @@ protected:
     void start(const QSet<QString>& features, SyncWorker::Options options = {})
     {
         service.setFeatureGate([features](const QString& id) { return features.contains(id); });
-        executor = std::make_shared<CountedExecutor>(std::make_shared<SyncWorker>(stubRegistry(recorder), std::move(options)));
+        executor = std::make_shared<CountedExecutor>(std::make_shared<SyncWorker>(service, stubRegistry(recorder), std::move(options)));
         service.setExecutor(executor);
     }
     void waitDrained()
@@ -440,7 +440,7 @@ TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne
         entered.set_value();
         released.wait();
     };
-    auto worker = std::make_shared<SyncWorker>(stubRegistry(recorder));
+    auto worker = std::make_shared<SyncWorker>(service, stubRegistry(recorder));
     service.setFeatureGate([](const QString&) { return false; });
     service.setExecutor(worker);
     service.requestFollowUp(SyncRequestType::recurringPricesChange);
