@@ -4,6 +4,7 @@
 #include "app/services/sync/auto_sync_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_backlog.h"
@@ -41,6 +42,24 @@ bool touchesSyncedTable(const QSet<QString>& tables)
     return false;
 }
 
+// `ask` on `context`'s thread, unless the session current now (a run's, a
+// worker's) has ended by then: what it asked for is not the next user's.
+void askInThisSession(QObject* context, std::function<void()> ask)
+{
+    const std::shared_ptr<UserSession> session = UserSession::current();
+    QMetaObject::invokeMethod(
+        context,
+        [ask = std::move(ask), askedIn = std::weak_ptr<UserSession>(session), had = session != nullptr] {
+            const std::shared_ptr<UserSession> now = UserSession::current();
+            if (had ? (!now || now != askedIn.lock()) : now != nullptr) {
+                AppLogger::d(QStringLiteral("A sync asked for in a session that has ended is dropped"));
+                return;
+            }
+            ask();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void AutoSyncService::writeCommitted(const QString& file, const QSet<QString>& tables)
@@ -72,7 +91,7 @@ bool AutoSyncService::asksForSync(const QSet<QString>& tables) const
 void AutoSyncService::requestSyncOfWrite()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { requestSyncOfWrite(); }, Qt::QueuedConnection);
+        askInThisSession(this, [this] { requestSyncOfWrite(); });
         return;
     }
     if (!autoSyncEnabled_) return;
@@ -114,7 +133,7 @@ void AutoSyncService::arm(const Trigger& trigger)
 {
     // Sync writes on workers trigger too; the queue and its timers belong to the UI thread.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, trigger] { arm(trigger); }, Qt::QueuedConnection);
+        askInThisSession(this, [this, trigger] { arm(trigger); });
         return;
     }
     if (!autoSyncEnabled_) {

@@ -8,6 +8,7 @@
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,20 @@ TEST_F(SyncQueueTest, TriggersFromAnotherThreadReachTheQueue)
     clock.advance(AutoSyncService::kDebounceMs);
     ASSERT_EQ(service.queuedRequests().size(), 1u);
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::contactChange);
+
+    // Asked by a run of alice's, reaching this thread once bob signed in: not bob's.
+    service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
+    (void)orvo::UserSession::begin(QStringLiteral("alice"));
+    std::thread run([this] {
+        service.requestFollowUp(SyncRequestType::contactChange);
+        service.requestSyncOfWrite();
+    });
+    run.join();
+    (void)orvo::UserSession::begin(QStringLiteral("bob"));
+    QCoreApplication::sendPostedEvents(&service);
+    EXPECT_FALSE(service.isDebouncePending());
+    EXPECT_FALSE(service.isWriteSyncPending());
+    orvo::UserSession::end();
 }
 
 TEST_F(SyncQueueTest, AReturningConnectionSyncsNowOnlyWhileSignedIn)
