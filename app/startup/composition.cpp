@@ -118,6 +118,12 @@ void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
 // The signed-in user's file the feature pages read, asked for as each page is made.
 AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
 
+// What a sign-out sends the unsent rows with first: the sync queue, the unsent rows and the run's reports.
+SignOutSyncServices signOutSyncServices()
+{
+    return {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance()};
+}
+
 HomeServices homeServices(const CompositionServices& services)
 {
     HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
@@ -125,6 +131,7 @@ HomeServices homeServices(const CompositionServices& services)
     home.makeUpdateCheck = [](QObject* parent) {
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
+    home.signOutSync.emplace(signOutSyncServices());
     home.watchImports = [](QObject* frame) {
         ImportListRefresh::attach(frame, ImportBroadcaster::instance(), &signedInDatabase, [](const QString& table) {
             AutoSyncService::instance().triggerSyncAfterImport(table);
@@ -182,7 +189,8 @@ SettingsServices settingsServices(const CompositionServices& services)
             PostgresService::instance(),
             PrinterService::instance(),
             RestaurantTableSettingsService::instance(),
-            services.locale ? *services.locale : LocaleService::instance()};
+            services.locale ? *services.locale : LocaleService::instance(),
+            signOutSyncServices()};
 }
 
 // The rows the sync parked in the signed-in file: a failed read is logged

@@ -9,6 +9,9 @@
 #include "app/l10n/locale_service.h"
 #include "app/services/printing/printer_service.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
 
 namespace orvo::test {
 
@@ -19,7 +22,8 @@ inline SettingsServices settingsServices()
             PostgresService::instance(),
             PrinterService::instance(),
             RestaurantTableSettingsService::instance(),
-            LocaleService::instance()};
+            LocaleService::instance(),
+            {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance()}};
 }
 
 }  // namespace orvo::test
