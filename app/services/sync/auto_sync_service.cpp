@@ -136,14 +136,14 @@ bool AutoSyncService::isSyncRunning() const
 
 void AutoSyncService::startPeriodicSyncIfEnabled()
 {
-    if (!periodicSyncEnabled_) return;
+    if (!schedule()->periodicSyncEnabled) return;
     startPeriodicSync(*schedule());
     AppLogger::i(QStringLiteral("Periodic sync started after authentication"));
 }
 
 void AutoSyncService::startAfterSignIn(bool serverAnswered)
 {
-    if (!periodicSyncEnabled_) return;
+    if (!schedule()->periodicSyncEnabled) return;
     startPeriodicSyncIfEnabled();
     if (!serverAnswered) return;  // the connection coming back queues it then
     const Schedule own = schedule();
@@ -159,17 +159,18 @@ void AutoSyncService::stopPeriodicSyncTimer()
 
 void AutoSyncService::setPeriodicSyncEnabled(bool enabled)
 {
-    periodicSyncEnabled_ = enabled;
+    const Schedule own = schedule();
+    own->periodicSyncEnabled = enabled;
     if (enabled)
-        startPeriodicSync(*schedule());
+        startPeriodicSync(*own);
     else
-        stopPeriodicSync(*schedule());
+        stopPeriodicSync(*own);
     AppLogger::i(QStringLiteral("Periodic sync ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
 void AutoSyncService::setAutoSyncEnabled(bool enabled)
 {
-    autoSyncEnabled_ = enabled;
+    schedule()->autoSyncEnabled = enabled;
     AppLogger::i(QStringLiteral("Auto-sync ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
@@ -198,7 +199,7 @@ void AutoSyncService::stopPeriodicSync(SyncSchedule& schedule)
 
 void AutoSyncService::onPeriodicTick()
 {
-    if (!periodicSyncEnabled_) return;
+    if (!schedule()->periodicSyncEnabled) return;
     AppLogger::i(QStringLiteral("Periodic sync timer triggered"));
     queuePeriodic(*schedule());
 }
@@ -208,11 +209,11 @@ void AutoSyncService::connectivityChanged(bool connected)
     // The periodic timer runs exactly while someone is signed in with periodic sync on.
     // A write made offline goes now, whatever the periodic switch.
     const Schedule own = schedule();
-    if (connected && own->writeWaiting && !own->processing && autoSyncEnabled_) {
+    if (connected && own->writeWaiting && !own->processing && own->autoSyncEnabled) {
         queueWriteSync(*own);
         return;
     }
-    if (!connected || !periodicSyncEnabled_ || !own->periodicTimer->isActive()) return;
+    if (!connected || !own->periodicSyncEnabled || !own->periodicTimer->isActive()) return;
     AppLogger::i(QStringLiteral("Connection restored - syncing now"));
     queuePeriodic(*own);
 }
@@ -275,7 +276,7 @@ std::size_t AutoSyncService::highestPriorityIndex(const SyncSchedule& schedule)
 void AutoSyncService::runNext(SyncSchedule& schedule)
 {
     std::vector<SyncRequest>& queue = schedule.queue;
-    if (queue.empty() && schedule.writeWaiting && executor_ && autoSyncEnabled_) {
+    if (queue.empty() && schedule.writeWaiting && executor_ && schedule.autoSyncEnabled) {
         queueWriteSync(schedule);  // processing is still set: this run takes it
         if (queue.empty()) return;
     }
@@ -396,8 +397,8 @@ QVariantMap AutoSyncService::getStatus() const
 {
     const Schedule own = schedule();
     return {
-        {QStringLiteral("autoSyncEnabled"), autoSyncEnabled_},
-        {QStringLiteral("periodicSyncEnabled"), periodicSyncEnabled_},
+        {QStringLiteral("autoSyncEnabled"), own->autoSyncEnabled},
+        {QStringLiteral("periodicSyncEnabled"), own->periodicSyncEnabled},
         {QStringLiteral("periodicSyncInterval"), kPeriodicIntervalMs / 60000},
         {QStringLiteral("queueLength"), static_cast<int>(own->queue.size())},
         {QStringLiteral("isProcessingQueue"), own->processing},
@@ -493,8 +494,6 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     // Fresh schedules on the clock: no one's, and the session's made at its next use.
     noOnes_ = makeSchedule();
     if (const std::shared_ptr<UserSession> session = UserSession::current()) session->removePart<SyncSchedule>();
-    autoSyncEnabled_ = true;
-    periodicSyncEnabled_ = true;
     featureGate_ = nullptr;
     featureRefresher_ = nullptr;
     dialogs_ = {};

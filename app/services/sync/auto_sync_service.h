@@ -6,10 +6,10 @@
 // priority, three attempts in all. Lives on the UI thread; writes and
 // follow-ups may be reported from any thread and hop to it.
 //
-// What is one per process stays here: the executor (one worker thread), the
-// composition's bindings (module gate, switch refresher, clash dialogs) and
-// the two switches of the sync settings page. The queue and its timers are
-// the signed-in user's: a `SyncSchedule` part of their session, made at first
+// What is one per process stays here: the executor (one worker thread) and
+// the composition's bindings (module gate, switch refresher, clash dialogs).
+// The queue, its timers and the sync settings page's two switches are the
+// signed-in user's: a `SyncSchedule` part of their session, made at first
 // use within it and destroyed at its end, so no request, timer or pending
 // write of one user runs for the next. While nobody is signed in a schedule
 // of no one's holds them; a session's beginning drops it.
@@ -95,6 +95,9 @@ public:
     bool writeWaiting = false;  // a write asked for a run while one went on
     bool processing = false;
     bool inFlight = false;  // a request is with the executor
+    // The sync settings page's two switches, as this user set them in this session.
+    bool autoSyncEnabled = true;
+    bool periodicSyncEnabled = true;
     QMetaObject::Connection waitConnection;
 };
 
@@ -238,8 +241,6 @@ private:
     Schedule noOnes_;  // while nobody is signed in
     int debounceMs_ = kDebounceMs;
     int periodicMs_ = kPeriodicIntervalMs;
-    bool autoSyncEnabled_ = true;
-    bool periodicSyncEnabled_ = true;
     int epoch_ = 0;
     std::function<bool(const QString&)> featureGate_;
     std::function<void()> featureRefresher_;

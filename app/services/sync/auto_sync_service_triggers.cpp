@@ -94,7 +94,7 @@ void AutoSyncService::requestSyncOfWrite()
         askInThisSession(this, [this] { requestSyncOfWrite(); });
         return;
     }
-    if (!autoSyncEnabled_) return;
+    if (!schedule()->autoSyncEnabled) return;
     schedule()->writeTimer->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
 }
 
@@ -107,7 +107,7 @@ bool AutoSyncService::isWriteSyncPending() const
 void AutoSyncService::fireWriteSync()
 {
     const Schedule own = schedule();
-    if (!autoSyncEnabled_ || isTypeQueued(*own, Type::periodic)) return;  // a full sync that has not started yet takes it
+    if (!own->autoSyncEnabled || isTypeQueued(*own, Type::periodic)) return;  // a full sync that has not started yet takes it
     const ConnectivityService& connectivity = ConnectivityService::instance();
     if (connectivity.hasAnswered() && !connectivity.isPostgresConnected()) {
         // Offline: the server's return runs the sync (connectivityChanged), not a run bound to fail now.
@@ -136,7 +136,7 @@ void AutoSyncService::arm(const Trigger& trigger)
         askInThisSession(this, [this, trigger] { arm(trigger); });
         return;
     }
-    if (!autoSyncEnabled_) {
+    if (!schedule()->autoSyncEnabled) {
         AppLogger::d(QStringLiteral("Auto-sync disabled, skipping %1 sync trigger").arg(text(trigger.skipNoun)));
         return;
     }
@@ -187,7 +187,7 @@ bool AutoSyncService::triggerManualSync()
 
 void AutoSyncService::triggerSyncAfterImport(const QString& table)
 {
-    if (!autoSyncEnabled_) {
+    if (!schedule()->autoSyncEnabled) {
         AppLogger::d(QStringLiteral("Auto-sync disabled, skipping the sync after the import of ") + table);
         return;
     }

@@ -376,9 +376,13 @@ TEST_F(SyncQueueTest, ASessionsQueueAndTimersEndWithIt)
     EXPECT_TRUE(service.isPeriodicTimerActive());
     EXPECT_TRUE(service.isDebouncePending());
     EXPECT_TRUE(service.isWriteSyncPending());
+    service.setAutoSyncEnabled(false);  // alice's own choice, for her session
+    service.setPeriodicSyncEnabled(false);
 
     const auto bob = orvo::UserSession::begin(QStringLiteral("bob"));
     EXPECT_FALSE(alice->part<orvo::SyncSchedule>()) << "ended with alice's session";
+    EXPECT_TRUE(service.getStatus().value(QStringLiteral("autoSyncEnabled")).toBool()) << "not bob's choice";
+    EXPECT_TRUE(service.getStatus().value(QStringLiteral("periodicSyncEnabled")).toBool());
     EXPECT_TRUE(service.queuedRequests().empty());
     EXPECT_FALSE(service.isProcessingQueue());
     EXPECT_FALSE(service.isPeriodicTimerActive());
