@@ -195,9 +195,14 @@ void addAccountActions(QMenu* menu, QWidget* window, const ProfileMenuActions& a
     menu->addSeparator();
     QAction* logout = menu->addAction(glyph(kLogout), HomePageCatalog::tr2("Logout", "تسجيل الخروج"));
     logout->setObjectName(QStringLiteral("profileLogout"));
-    QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout] {
+    QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout, sync = actions.signOutSync] {
         // Once confirmed, unsent rows go up before the session ends.
-        HomeProfileMenu::confirmLogout(window, [window, run] { SignOutSyncDialog::run(window, run); });
+        HomeProfileMenu::confirmLogout(window, [window, run, sync] {
+            if (sync)
+                SignOutSyncDialog::run(window, *sync, run);
+            else if (run)
+                run();
+        });
     });
 }
 

@@ -4,9 +4,12 @@
 // "Logout" (after a confirmation). UI thread; the menu deletes itself when closed.
 #pragma once
 
+#include "app/pages/sign_out_sync_dialog.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -24,6 +27,9 @@ struct ProfileMenuActions {
     std::function<void()> checkForUpdate;
     // Runs once the user confirmed the sign-out.
     std::function<void()> logout;
+    // What sends the unsent rows first (SignOutSyncDialog); none: a frame
+    // without the sync (a page test) signs out once confirmed.
+    std::optional<SignOutSyncServices> signOutSync;
 };
 
 class HomeProfileMenu {

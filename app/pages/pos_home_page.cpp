@@ -180,6 +180,7 @@ void POSHomePage::openProfileMenu(QWidget* anchor, bool fromHeader)
     actions.logout = [self] {
         if (self) self->signOut();
     };
+    if (services_.signOutSync) actions.signOutSync.emplace(*services_.signOutSync);
     HomeProfileMenu::open(anchor, fromHeader, std::move(actions));
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/pages/home_controller.h"
+#include "app/pages/sign_out_sync_dialog.h"
 
 #include <QPointer>
 #include <QString>
@@ -46,6 +47,9 @@ struct HomeServices {
     // Subscribes the frame, for its lifetime, to finished syncs, which reload
     // the lists and the module switches; none: a sync reloads nothing here.
     std::function<void(QObject* frame, HomeController& home)> watchSync;
+    // What a confirmed sign-out sends the unsent rows with first; none: a
+    // frame without the sync (a page test) signs out at once.
+    std::optional<SignOutSyncServices> signOutSync;
 };
 
 class POSHomePage : public QWidget, public HomePrompts {

@@ -19,21 +19,22 @@
 
 namespace orvo {
 
-void SignOutSyncDialog::run(QWidget* parent, std::function<void()> signOut)
+void SignOutSyncDialog::run(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut)
 {
-    SyncStatusService& status = SyncStatusService::instance();
+    SyncStatusService& status = services.status;
     status.watchCurrentFile();
     if (status.unsentCount() == 0 && !status.isSyncing()) {
         if (signOut) signOut();
         return;
     }
-    auto* dialog = new SignOutSyncDialog(parent, std::move(signOut));
+    auto* dialog = new SignOutSyncDialog(parent, services, std::move(signOut));
     dialog->open();
     dialog->startSync();
 }
 
-SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, std::function<void()> signOut)
-    : QDialog(parent), signOut_(std::move(signOut))
+SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services,
+                                     std::function<void()> signOut)
+    : QDialog(parent), services_(services), signOut_(std::move(signOut))
 {
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     setObjectName(QStringLiteral("signOutSyncDialog"));
@@ -79,23 +80,23 @@ SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, std::function<void()> sign
         accept();
         if (signOut) signOut();
     });
-    connect(&SyncProgressService::instance(), &SyncProgressService::progressChanged, this, [this](const SyncProgress& p) {
+    connect(&services_.progress, &SyncProgressService::progressChanged, this, [this](const SyncProgress& p) {
         if (stage_ != Stage::syncing) return;
         progress_->setText(p.total > 0 ? QStringLiteral("%1 (%2/%3)").arg(p.message).arg(p.processed).arg(p.total)
                                        : p.message);
         fitToTexts();
     });
-    connect(&AutoSyncService::instance(), &AutoSyncService::queueIdle, this, &SignOutSyncDialog::onQueueIdle);
+    connect(&services_.sync, &AutoSyncService::queueIdle, this, &SignOutSyncDialog::onQueueIdle);
 }
 
 void SignOutSyncDialog::startSync()
 {
     const SyncTexts& texts = AppLocalizations::of(this).sync();
-    SyncStatusService& status = SyncStatusService::instance();
+    SyncStatusService& status = services_.status;
     const int unsent = status.unsentCount();
     message_->setText(unsent > 0 ? texts.sendingBeforeSignOut(unsent) : texts.finishingSync());
     fitToTexts();
-    AutoSyncService& sync = AutoSyncService::instance();
+    AutoSyncService& sync = services_.sync;
     // A run that goes on is let finish; the full sync follows once the queue is idle.
     if (sync.isProcessingQueue()) return;
     manualStarted_ = true;
@@ -109,7 +110,7 @@ void SignOutSyncDialog::startSync()
 void SignOutSyncDialog::onQueueIdle()
 {
     if (stage_ != Stage::syncing || result() == QDialog::Accepted) return;
-    SyncStatusService& status = SyncStatusService::instance();
+    SyncStatusService& status = services_.status;
     status.recount();
     if (!manualStarted_ && !cancelled_ && status.unsentCount() > 0) {
         startSync();
@@ -129,7 +130,7 @@ void SignOutSyncDialog::cancelSync()
 {
     cancelled_ = true;
     cancel_->setEnabled(false);
-    AutoSyncService& sync = AutoSyncService::instance();
+    AutoSyncService& sync = services_.sync;
     const bool running = sync.isProcessingQueue();
     // Waiting requests are dropped (none runs after the user left); a running
     // one ends after its current transaction and the queue then says it is idle.
@@ -140,7 +141,7 @@ void SignOutSyncDialog::cancelSync()
 void SignOutSyncDialog::showLeftUnsent()
 {
     stage_ = Stage::leftUnsent;
-    SyncStatusService& status = SyncStatusService::instance();
+    SyncStatusService& status = services_.status;
     status.recount();
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     const auto session = UserSession::current();

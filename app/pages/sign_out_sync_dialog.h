@@ -17,13 +17,25 @@ class QPushButton;
 
 namespace orvo {
 
+class AutoSyncService;
+class SyncProgressService;
+class SyncStatusService;
+
+// What the dialog reads and drives: the sync queue (the signed-in user's,
+// through the scheduler), the unsent rows and the running run's reports.
+struct SignOutSyncServices {
+    AutoSyncService& sync;
+    SyncStatusService& status;
+    SyncProgressService& progress;
+};
+
 class SignOutSyncDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Stage { syncing, leftUnsent };
 
     // `signOut`: signs out now.
-    static void run(QWidget* parent, std::function<void()> signOut);
+    static void run(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut);
 
     [[nodiscard]] Stage stage() const { return stage_; }
     [[nodiscard]] QLabel* message() const { return message_; }
@@ -36,12 +48,13 @@ private:
     // Grows the dialog to its texts once they change: wrapped lines set after
     // the dialog was sized were cut at their first line's height.
     void fitToTexts();
-    SignOutSyncDialog(QWidget* parent, std::function<void()> signOut);
+    SignOutSyncDialog(QWidget* parent, const SignOutSyncServices& services, std::function<void()> signOut);
     void startSync();
     void onQueueIdle();
     void showLeftUnsent();
     void cancelSync();
 
+    SignOutSyncServices services_;
     std::function<void()> signOut_;
     Stage stage_ = Stage::syncing;
     bool manualStarted_ = false;

@@ -127,6 +127,12 @@ ImportBroadcaster& importBroadcaster()
     return *broadcaster;
 }
 
+// What a sign-out sends the unsent rows with first: the sync queue, the unsent rows and the run's reports.
+SignOutSyncServices signOutSyncServices()
+{
+    return {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance()};
+}
+
 HomeServices homeServices(const CompositionServices& services)
 {
     HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
@@ -134,6 +140,7 @@ HomeServices homeServices(const CompositionServices& services)
     home.makeUpdateCheck = [](QObject* parent) {
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
+    home.signOutSync.emplace(signOutSyncServices());
     home.watchImports = [](QObject* frame) {
         ImportListRefresh::attach(frame, importBroadcaster(), &signedInDatabase, [](const QString& table) {
             AutoSyncService::instance().triggerSyncAfterImport(table);
@@ -198,7 +205,8 @@ SettingsServices settingsServices(const CompositionServices& services)
             PostgresService::instance(),
             PrinterService::instance(),
             tableSettings(),
-            services.locale ? *services.locale : LocaleService::instance()};
+            services.locale ? *services.locale : LocaleService::instance(),
+            signOutSyncServices()};
 }
 
 // The rows the sync parked in the signed-in file: a failed read is logged
@@ -464,7 +472,8 @@ void Composition::bindSync()
     (void)SyncTriggers::bind(&AutoSyncService::instance());
     try {
         const SyncOrder order = syncOrder(modules_);
-        AutoSyncService::instance().setExecutorMaker([order] { return makeSyncExecutor(order); });
+        AutoSyncService::instance().setExecutorMaker(
+            [order](AutoSyncService& scheduler) { return makeSyncExecutor(order, scheduler); });
     } catch (const SyncOrderError& error) {
         syncOrderError_ = QString::fromUtf8(error.what());
         AppLogger::e(QStringLiteral("The synced tables have no order"), error);

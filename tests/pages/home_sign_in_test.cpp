@@ -17,6 +17,9 @@
 #include "app/pages/sign_out_sync_dialog.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/layout/split_view_service.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/pages/session_on_cluster_test.h"
 #include "tests/support/feature_switches.h"
@@ -75,8 +78,12 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     orvo::SplitViewService::instance().resetForTesting();
     AuthProvider auth;
     orvo::SidebarSettingsService sidebar(orvo::SidebarStyle::drawer);
-    POSHomePage::registerRoutes({&auth, &sidebar, nullptr, &orvo::LocaleService::instance(), &readFlags,
-                                 QStringLiteral("1.0.19")});
+    orvo::HomeServices frame{&auth, &sidebar, nullptr, &orvo::LocaleService::instance(), &readFlags,
+                             QStringLiteral("1.0.19")};
+    frame.signOutSync.emplace(orvo::SignOutSyncServices{orvo::AutoSyncService::instance(),
+                                                        orvo::SyncStatusService::instance(),
+                                                        orvo::SyncProgressService::instance()});
+    POSHomePage::registerRoutes(frame);
     std::optional<bool> fileOpenWhileClosing;
 
     AuthWrapper wrapper(&auth);

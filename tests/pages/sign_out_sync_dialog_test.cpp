@@ -9,6 +9,7 @@
 #include "app/pages/sign_out_sync_dialog.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_backlog.h"
+#include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_status_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/pages/page_test_theme.h"
@@ -95,7 +96,9 @@ protected:
     }
     void start()
     {
-        SignOutSyncDialog::run(&window, [this] { ++signedOut; });
+        SignOutSyncDialog::run(&window,
+                               {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance()},
+                               [this] { ++signedOut; });
     }
 
     TempPreferences preferences;

@@ -36,7 +36,7 @@ inline const SyncOrder& programSyncOrder()
 // The sync worker the composition hands the program, over that order.
 inline std::shared_ptr<SyncRequestExecutor> programSyncExecutor()
 {
-    return makeSyncExecutor(programSyncOrder());
+    return makeSyncExecutor(programSyncOrder(), AutoSyncService::instance());
 }
 
 // Never destroyed at exit: the registries it fills may be gone by then.

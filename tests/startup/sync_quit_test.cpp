@@ -31,7 +31,7 @@ std::shared_ptr<SyncWorker> expensesWorker(const QString& devicePath)
                   }));
     SyncWorker::Options options;
     options.versionCheck = [] {};
-    return std::make_shared<SyncWorker>(std::move(registry), options);
+    return std::make_shared<SyncWorker>(AutoSyncService::instance(), std::move(registry), options);
 }
 
 void useWorker(AutoSyncService& sync, std::shared_ptr<SyncWorker> worker)

@@ -35,7 +35,7 @@ TEST(SyncedTablesComposition, EveryTableIsDeclaredOnceAndHasItsStep)
     }
     EXPECT_EQ(joined(twice), "");
     // The program's registry has a step for each, and none nobody declared.
-    const auto registry = makeSyncServiceRegistry(programSyncOrder());
+    const auto registry = makeSyncServiceRegistry(programSyncOrder(), AutoSyncService::instance());
     EXPECT_EQ(joined(registry->keys()), joined(keys));
     EXPECT_EQ(joined(programSyncOrder().keys()), joined(keys));
 }

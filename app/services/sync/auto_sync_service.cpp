@@ -1,6 +1,7 @@
 #include "app/services/sync/auto_sync_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_clash_desk.h"
 #include "app/services/sync/sync_clock.h"
@@ -53,20 +54,50 @@ AutoSyncService& AutoSyncService::instance()
     return service;
 }
 
-AutoSyncService::AutoSyncService()
+SyncSchedule::SyncSchedule(SyncClock& clock)
+    : debounceTimer(clock.makeTimer()), periodicTimer(clock.makeTimer()), writeTimer(clock.makeTimer())
 {
-    if (QCoreApplication::instance()) moveToThread(QCoreApplication::instance()->thread());
-    useClock(SyncClock::system());
 }
 
-void AutoSyncService::useClock(SyncClock& clock)
+SyncSchedule::~SyncSchedule()
 {
-    if (debounceTimer_) debounceTimer_->stop();
-    if (periodicTimer_) periodicTimer_->stop();
-    if (writeTimer_) writeTimer_->stop();
-    debounceTimer_ = clock.makeTimer();
-    periodicTimer_ = clock.makeTimer();
-    writeTimer_ = clock.makeTimer();
+    QObject::disconnect(waitConnection);
+    debounceTimer->stop();
+    periodicTimer->stop();
+    writeTimer->stop();
+}
+
+AutoSyncService::AutoSyncService() : clock_(&SyncClock::system())
+{
+    if (QCoreApplication::instance()) moveToThread(QCoreApplication::instance()->thread());
+    noOnes_ = makeSchedule();
+    // What was asked while nobody was signed in is no one's: the new user's session starts empty.
+    UserSession::addBeginListener([this] { noOnes_ = makeSchedule(); });
+}
+
+AutoSyncService::Schedule AutoSyncService::makeSchedule() const
+{
+    return std::make_shared<SyncSchedule>(*clock_);
+}
+
+AutoSyncService::Schedule AutoSyncService::schedule() const
+{
+    const std::shared_ptr<UserSession> session = UserSession::current();
+    if (!session) return noOnes_;
+    if (Schedule own = session->part<SyncSchedule>()) return own;
+    Schedule own = makeSchedule();
+    session->setPart(own);
+    return own;
+}
+
+const std::vector<SyncRequest>& AutoSyncService::queuedRequests() const
+{
+    return schedule()->queue;  // kept by the session, or by noOnes_
+}
+
+bool AutoSyncService::isProcessingQueue() const
+{
+    return schedule()->processing;
 }
 
 void AutoSyncService::initialize()
@@ -80,7 +111,7 @@ void AutoSyncService::initialize()
                 AppLogger::e(QStringLiteral("No sync executor bound: the composition was not built"));
                 return;
             }
-            setExecutor(executorMaker_());
+            setExecutor(executorMaker_(*this));
             connect(&ConnectivityService::instance(), &ConnectivityService::connectedChanged, this,
                     [this](bool connected) { connectivityChanged(connected); });
         },
@@ -90,12 +121,12 @@ void AutoSyncService::initialize()
 
 bool AutoSyncService::isPeriodicTimerActive() const
 {
-    return periodicTimer_->isActive();
+    return schedule()->periodicTimer->isActive();
 }
 
 bool AutoSyncService::isDebouncePending() const
 {
-    return debounceTimer_->isActive();
+    return schedule()->debounceTimer->isActive();
 }
 
 bool AutoSyncService::isSyncRunning() const
@@ -105,128 +136,135 @@ bool AutoSyncService::isSyncRunning() const
 
 void AutoSyncService::startPeriodicSyncIfEnabled()
 {
-    if (!periodicSyncEnabled_) return;
-    startPeriodicSync();
+    if (!schedule()->periodicSyncEnabled) return;
+    startPeriodicSync(*schedule());
     AppLogger::i(QStringLiteral("Periodic sync started after authentication"));
 }
 
 void AutoSyncService::startAfterSignIn(bool serverAnswered)
 {
-    if (!periodicSyncEnabled_) return;
+    if (!schedule()->periodicSyncEnabled) return;
     startPeriodicSyncIfEnabled();
     if (!serverAnswered) return;  // the connection coming back queues it then
-    if (isTypeQueued(Type::periodic)) return;
-    queueSync({Type::periodic, SyncPriority::high, QStringLiteral("Sync after sign-in"), std::nullopt});
+    const Schedule own = schedule();
+    if (isTypeQueued(*own, Type::periodic)) return;
+    queueSync(*own, {Type::periodic, SyncPriority::high, QStringLiteral("Sync after sign-in"), std::nullopt});
 }
 
 void AutoSyncService::stopPeriodicSyncTimer()
 {
-    stopPeriodicSync();
+    stopPeriodicSync(*schedule());
     AppLogger::i(QStringLiteral("Periodic sync timer stopped (user logged out)"));
 }
 
 void AutoSyncService::setPeriodicSyncEnabled(bool enabled)
 {
-    periodicSyncEnabled_ = enabled;
+    const Schedule own = schedule();
+    own->periodicSyncEnabled = enabled;
     if (enabled)
-        startPeriodicSync();
+        startPeriodicSync(*own);
     else
-        stopPeriodicSync();
+        stopPeriodicSync(*own);
     AppLogger::i(QStringLiteral("Periodic sync ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
 void AutoSyncService::setAutoSyncEnabled(bool enabled)
 {
-    autoSyncEnabled_ = enabled;
+    schedule()->autoSyncEnabled = enabled;
     AppLogger::i(QStringLiteral("Auto-sync ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
 void AutoSyncService::stopAllTimers()
 {
-    periodicTimer_->stop();
-    debounceTimer_->stop();
-    writeTimer_->stop();
+    const Schedule own = schedule();
+    own->periodicTimer->stop();
+    own->debounceTimer->stop();
+    own->writeTimer->stop();
     if (executor_) executor_->stop();
 }
 
-void AutoSyncService::startPeriodicSync()
+void AutoSyncService::startPeriodicSync(SyncSchedule& schedule)
 {
-    stopPeriodicSync();
+    stopPeriodicSync(schedule);
     AppLogger::i(QStringLiteral("Starting periodic sync timer (1 minutes interval)"));
-    periodicTimer_->start(periodicMs_, true, [this] { onPeriodicTick(); });
+    // The timer is the schedule's: it goes with its session.
+    schedule.periodicTimer->start(periodicMs_, true, [this] { onPeriodicTick(); });
 }
 
-void AutoSyncService::stopPeriodicSync()
+void AutoSyncService::stopPeriodicSync(SyncSchedule& schedule)
 {
-    periodicTimer_->stop();
+    schedule.periodicTimer->stop();
     AppLogger::i(QStringLiteral("Periodic sync timer stopped"));
 }
 
 void AutoSyncService::onPeriodicTick()
 {
-    if (!periodicSyncEnabled_) return;
+    if (!schedule()->periodicSyncEnabled) return;
     AppLogger::i(QStringLiteral("Periodic sync timer triggered"));
-    queuePeriodic();
+    queuePeriodic(*schedule());
 }
 
 void AutoSyncService::connectivityChanged(bool connected)
 {
     // The periodic timer runs exactly while someone is signed in with periodic sync on.
     // A write made offline goes now, whatever the periodic switch.
-    if (connected && writeWaiting_ && !processing_ && autoSyncEnabled_) {
-        queueWriteSync();
+    const Schedule own = schedule();
+    if (connected && own->writeWaiting && !own->processing && own->autoSyncEnabled) {
+        queueWriteSync(*own);
         return;
     }
-    if (!connected || !periodicSyncEnabled_ || !periodicTimer_->isActive()) return;
+    if (!connected || !own->periodicSyncEnabled || !own->periodicTimer->isActive()) return;
     AppLogger::i(QStringLiteral("Connection restored - syncing now"));
-    queuePeriodic();
+    queuePeriodic(*own);
 }
 
-void AutoSyncService::queuePeriodic()
+void AutoSyncService::queuePeriodic(SyncSchedule& schedule)
 {
     if (isSyncRunning()) {
         AppLogger::d(QStringLiteral("Periodic sync skipped: sync already running"));
         return;
     }
-    if (isTypeQueued(Type::periodic)) {
+    if (isTypeQueued(schedule, Type::periodic)) {
         AppLogger::d(QStringLiteral("Periodic sync skipped: already queued"));
         return;
     }
-    queueSync({Type::periodic, SyncPriority::normal, QStringLiteral("Periodic sync (1 min)"), std::nullopt});
+    queueSync(schedule, {Type::periodic, SyncPriority::normal, QStringLiteral("Periodic sync (1 min)"), std::nullopt});
 }
 
-void AutoSyncService::queueSync(SyncRequest request)
+void AutoSyncService::queueSync(SyncSchedule& schedule, SyncRequest request)
 {
     AppLogger::i(QStringLiteral("Queueing sync request: %1 (Priority: _SyncPriority.%2)")
                      .arg(request.description, syncPriorityName(request.priority)));
-    queue_.push_back(std::move(request));
-    if (!processing_) processQueue();
+    schedule.queue.push_back(std::move(request));
+    if (!schedule.processing) processQueue(schedule);
 }
 
 void AutoSyncService::setExecutor(std::shared_ptr<SyncRequestExecutor> executor)
 {
     executor_ = std::move(executor);
-    if (executor_ && !processing_) processQueue();
+    const Schedule own = schedule();
+    if (executor_ && !own->processing) processQueue(*own);
 }
 
-void AutoSyncService::setExecutorMaker(std::function<std::shared_ptr<SyncRequestExecutor>()> maker)
+void AutoSyncService::setExecutorMaker(ExecutorMaker maker)
 {
     executorMaker_ = std::move(maker);
 }
 
-void AutoSyncService::processQueue()
+void AutoSyncService::processQueue(SyncSchedule& schedule)
 {
-    if (processing_ || queue_.empty() || !executor_) return;
-    processing_ = true;
-    AppLogger::i(QStringLiteral("Starting to process sync queue (%1 requests)").arg(queue_.size()));
-    runNext();
+    if (schedule.processing || schedule.queue.empty() || !executor_) return;
+    schedule.processing = true;
+    AppLogger::i(QStringLiteral("Starting to process sync queue (%1 requests)").arg(schedule.queue.size()));
+    runNext(schedule);
 }
 
-std::size_t AutoSyncService::highestPriorityIndex() const
+std::size_t AutoSyncService::highestPriorityIndex(const SyncSchedule& schedule)
 {
-    const auto first = [this](const std::function<bool(const SyncRequest&)>& match) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < queue_.size(); ++i)
-            if (match(queue_[i])) return i;
+    const std::vector<SyncRequest>& queue = schedule.queue;
+    const auto first = [&queue](const std::function<bool(const SyncRequest&)>& match) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < queue.size(); ++i)
+            if (match(queue[i])) return i;
         return std::nullopt;
     };
     if (auto i = first([](const SyncRequest& r) { return r.type == Type::manual; })) return *i;
@@ -235,60 +273,66 @@ std::size_t AutoSyncService::highestPriorityIndex() const
     return 0;
 }
 
-void AutoSyncService::runNext()
+void AutoSyncService::runNext(SyncSchedule& schedule)
 {
-    if (queue_.empty() && writeWaiting_ && executor_ && autoSyncEnabled_) {
-        queueWriteSync();  // processing_ is still set: this run takes it
-        if (queue_.empty()) return;
+    std::vector<SyncRequest>& queue = schedule.queue;
+    if (queue.empty() && schedule.writeWaiting && executor_ && schedule.autoSyncEnabled) {
+        queueWriteSync(schedule);  // processing is still set: this run takes it
+        if (queue.empty()) return;
     }
-    if (queue_.empty() || !executor_) {
-        processing_ = false;
+    if (queue.empty() || !executor_) {
+        schedule.processing = false;
         AppLogger::i(QStringLiteral("Finished processing sync queue"));
         emit queueIdle();
         return;
     }
-    const std::size_t index = highestPriorityIndex();
-    const SyncRequest request = queue_[index];
-    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(index));
+    const std::size_t index = highestPriorityIndex(schedule);
+    const SyncRequest request = queue[index];
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(index));
     AppLogger::i(QStringLiteral("Processing sync request: ") + request.description);
     if (!isSyncRunning()) {
-        dispatch(request);
+        dispatch(schedule, request);
         return;
     }
-    // A full sync started elsewhere: this request waits for its end.
+    // A full sync started elsewhere: this request waits for its end (while its session lasts).
     AppLogger::i(QStringLiteral("Sync already running, waiting for completion..."));
-    QObject::disconnect(waitConnection_);
-    waitConnection_ = connect(&SyncProgressService::instance(), &SyncProgressService::syncingChanged, this,
-                              [this, request](bool running) {
-                                  if (running || isSyncRunning()) return;
-                                  QObject::disconnect(waitConnection_);
-                                  dispatch(request);
-                              });
+    QObject::disconnect(schedule.waitConnection);
+    SyncSchedule* waiting = &schedule;
+    schedule.waitConnection = connect(&SyncProgressService::instance(), &SyncProgressService::syncingChanged, waiting,
+                                      [this, waiting, request](bool running) {
+                                          if (running || isSyncRunning()) return;
+                                          QObject::disconnect(waiting->waitConnection);
+                                          dispatch(*waiting, request);
+                                      });
 }
 
-void AutoSyncService::dispatch(const SyncRequest& request)
+void AutoSyncService::dispatch(SyncSchedule& schedule, const SyncRequest& request)
 {
     const std::shared_ptr<SyncRequestExecutor> executor = executor_;
     QPointer<AutoSyncService> self(this);
+    QPointer<SyncSchedule> asking(&schedule);
     const int epoch = epoch_;
-    inFlight_ = true;
-    executor->execute(request, [self, request, epoch](SyncRequestExecutor::Outcome outcome, const QString& error) {
-        // An answer of an executor that was replaced since is not this queue's.
-        if (self && self->epoch_ == epoch) self->finished(request, outcome, error);
+    schedule.inFlight = true;
+    executor->execute(request, [self, asking, request, epoch](SyncRequestExecutor::Outcome outcome,
+                                                              const QString& error) {
+        // An answer of an executor that was replaced since is not this queue's,
+        // nor one of a session that has ended.
+        if (self && asking && self->epoch_ == epoch) self->finished(*asking, request, outcome, error);
     });
 }
 
-void AutoSyncService::finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error)
+void AutoSyncService::finished(SyncSchedule& schedule, const SyncRequest& request,
+                               SyncRequestExecutor::Outcome outcome, const QString& error)
 {
     using Outcome = SyncRequestExecutor::Outcome;
-    inFlight_ = false;
+    schedule.inFlight = false;
     if (outcome == Outcome::failed) {
         AppLogger::e(QStringLiteral("Error processing sync request: %1: %2").arg(request.description, error));
         if (request.type != Type::manual) {
             const int count = request.retryCount.value_or(0) + 1;
             if (count < kMaxAttempts) {
-                queue_.push_back({request.type, SyncPriority::low, request.description + QStringLiteral(" (retry)"),
-                                  count});
+                schedule.queue.push_back({request.type, SyncPriority::low,
+                                          request.description + QStringLiteral(" (retry)"), count});
                 AppLogger::i(QStringLiteral("Re-queued failed request for retry (attempt %1)").arg(count));
             } else {
                 AppLogger::w(QStringLiteral("Max retry attempts reached for: ") + request.description);
@@ -297,43 +341,44 @@ void AutoSyncService::finished(const SyncRequest& request, SyncRequestExecutor::
     } else if (outcome == Outcome::ended) {
         AppLogger::i(QStringLiteral("Sync request ended before its chain finished: ") + request.description);
     }
-    runNext();
+    runNext(schedule);
 }
 
 void AutoSyncService::cancelAll()
 {
-    debounceTimer_->stop();
-    writeTimer_->stop();
-    writeWaiting_ = false;
-    if (!queue_.empty()) AppLogger::i(QStringLiteral("Dropping %1 waiting sync requests").arg(queue_.size()));
-    queue_.clear();
-    QObject::disconnect(waitConnection_);
-    if (inFlight_ && executor_) {
+    const Schedule own = schedule();
+    own->debounceTimer->stop();
+    own->writeTimer->stop();
+    own->writeWaiting = false;
+    if (!own->queue.empty()) AppLogger::i(QStringLiteral("Dropping %1 waiting sync requests").arg(own->queue.size()));
+    own->queue.clear();
+    QObject::disconnect(own->waitConnection);
+    if (own->inFlight && executor_) {
         AppLogger::i(QStringLiteral("Cancelling the running sync request"));
         executor_->cancelCurrent();
-    } else if (processing_) {
-        processing_ = false;
+    } else if (own->processing) {
+        own->processing = false;
         emit queueIdle();
     }
 }
 
-bool AutoSyncService::isTypeQueued(SyncRequestType type) const
+bool AutoSyncService::isTypeQueued(const SyncSchedule& schedule, SyncRequestType type)
 {
-    for (const SyncRequest& request : queue_)
+    for (const SyncRequest& request : schedule.queue)
         if (request.type == type) return true;
     return false;
 }
 
 bool AutoSyncService::isSyncTypeQueued(const QString& typeName) const
 {
-    for (const SyncRequest& request : queue_)
+    for (const SyncRequest& request : schedule()->queue)
         if (syncRequestTypeName(request.type) == typeName) return true;
     return false;
 }
 
 bool AutoSyncService::isAutoSyncQueued() const
 {
-    for (const SyncRequest& request : queue_) {
+    for (const SyncRequest& request : schedule()->queue) {
         switch (request.type) {
         case Type::productChange:
         case Type::contactChange:
@@ -350,12 +395,13 @@ bool AutoSyncService::isAutoSyncQueued() const
 
 QVariantMap AutoSyncService::getStatus() const
 {
+    const Schedule own = schedule();
     return {
-        {QStringLiteral("autoSyncEnabled"), autoSyncEnabled_},
-        {QStringLiteral("periodicSyncEnabled"), periodicSyncEnabled_},
+        {QStringLiteral("autoSyncEnabled"), own->autoSyncEnabled},
+        {QStringLiteral("periodicSyncEnabled"), own->periodicSyncEnabled},
         {QStringLiteral("periodicSyncInterval"), kPeriodicIntervalMs / 60000},
-        {QStringLiteral("queueLength"), static_cast<int>(queue_.size())},
-        {QStringLiteral("isProcessingQueue"), processing_},
+        {QStringLiteral("queueLength"), static_cast<int>(own->queue.size())},
+        {QStringLiteral("isProcessingQueue"), own->processing},
         {QStringLiteral("isSyncRunning"), isSyncRunning()},
         {QStringLiteral("hasProductChangeSync"), isSyncTypeQueued(QStringLiteral("productChange"))},
         {QStringLiteral("hasContactChangeSync"), isSyncTypeQueued(QStringLiteral("contactChange"))},
@@ -402,10 +448,10 @@ SyncClashResolver AutoSyncService::clashResolver(const QString& kind, const QStr
     QPointer<AutoSyncService> self(this);
     return [self, kind, noContextWarning](const QVariantMap& info) -> std::optional<QVariantMap> {
         SyncClashDesk::Asked asked = SyncClashDesk::instance().ask(kind, info);
-        if (asked.showQuestion) {
-            // The singleton outlives every run; the question waits on the UI thread, the worker goes on.
+        if (asked.showQuestion && self) {
+            // The question waits on the UI thread, the worker goes on.
             QMetaObject::invokeMethod(
-                &AutoSyncService::instance(),
+                self.data(),
                 [self, key = asked.key, kind, info, noContextWarning] {
                     if (self) self->showClash(key, kind, info, noContextWarning);
                 },
@@ -424,7 +470,12 @@ void AutoSyncService::showClash(const QString& key, const QString& kind, const Q
         return;
     }
     QPointer<AutoSyncService> self(this);
-    dialogs_.open(kind, info, [self, key, kind](std::optional<QVariantMap> choice) {
+    const std::shared_ptr<UserSession> session = UserSession::current();
+    const std::weak_ptr<UserSession> askedIn = session;
+    dialogs_.open(kind, info, [self, key, kind, askedIn, had = session != nullptr](std::optional<QVariantMap> choice) {
+        // Answered after its user signed out: their choice is not the next user's.
+        const std::shared_ptr<UserSession> now = UserSession::current();
+        if (had ? (!now || now != askedIn.lock()) : now != nullptr) return;
         const bool chosen = choice.has_value();
         SyncClashDesk::instance().choose(key, std::move(choice));
         if (!self || !chosen) return;
@@ -437,19 +488,12 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     if (executor_) executor_->stop();
     executor_.reset();
     ++epoch_;
-    periodicTimer_->stop();
-    debounceTimer_->stop();
-    writeTimer_->stop();
-    writeWaiting_ = false;
-    useClock(clock ? *clock : SyncClock::system());
+    clock_ = clock ? clock : &SyncClock::system();
     debounceMs_ = debounceMs;
     periodicMs_ = periodicMs;
-    QObject::disconnect(waitConnection_);
-    queue_.clear();
-    processing_ = false;
-    inFlight_ = false;
-    autoSyncEnabled_ = true;
-    periodicSyncEnabled_ = true;
+    // Fresh schedules on the clock: no one's, and the session's made at its next use.
+    noOnes_ = makeSchedule();
+    if (const std::shared_ptr<UserSession> session = UserSession::current()) session->removePart<SyncSchedule>();
     featureGate_ = nullptr;
     featureRefresher_ = nullptr;
     dialogs_ = {};

@@ -1,11 +1,18 @@
-// The process-wide sync orchestrator: the run a committed write asks for
-// (debounced), the engine's follow-ups with their shared 2-second debounce,
-// the periodic 60-second request while a user is signed in, the manual
-// request, the sync after an import, and the priority queue whose processor
-// hands one request at a time to the executor (the sync worker), retrying a
-// failed one at low priority, three attempts in all. Lives on the UI thread;
-// writes and follow-ups may be reported from any thread and hop to it. One
-// instance for the process.
+// The sync orchestrator: the run a committed write asks for (debounced), the
+// engine's follow-ups with their shared 2-second debounce, the periodic
+// 60-second request while a user is signed in, the manual request, the sync
+// after an import, and the priority queue whose processor hands one request at
+// a time to the executor (the sync worker), retrying a failed one at low
+// priority, three attempts in all. Lives on the UI thread; writes and
+// follow-ups may be reported from any thread and hop to it.
+//
+// What is one per process stays here: the executor (one worker thread) and
+// the composition's bindings (module gate, switch refresher, clash dialogs).
+// The queue, its timers and the sync settings page's two switches are the
+// signed-in user's: a `SyncSchedule` part of their session, made at first
+// use within it and destroyed at its end, so no request, timer or pending
+// write of one user runs for the next. While nobody is signed in a schedule
+// of no one's holds them; a session's beginning drops it.
 #pragma once
 
 #include "app/core/sync_triggers.h"
@@ -72,11 +79,37 @@ struct SyncClashDialogs {
 class SyncOrder;
 class SyncServiceRegistry;
 
-// The table sync services this build has, under their keys, with `order`.
-[[nodiscard]] std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order);
+// One session's queue of sync requests and its timers (debounce, periodic,
+// write), kept as a part of the session. UI thread; only AutoSyncService
+// reads and changes it.
+class SyncSchedule : public QObject {
+    Q_OBJECT
+public:
+    explicit SyncSchedule(SyncClock& clock);
+    ~SyncSchedule() override;
+
+    std::vector<SyncRequest> queue;
+    std::unique_ptr<SyncTimer> debounceTimer;
+    std::unique_ptr<SyncTimer> periodicTimer;
+    std::unique_ptr<SyncTimer> writeTimer;
+    bool writeWaiting = false;  // a write asked for a run while one went on
+    bool processing = false;
+    bool inFlight = false;  // a request is with the executor
+    // The sync settings page's two switches, as this user set them in this session.
+    bool autoSyncEnabled = true;
+    bool periodicSyncEnabled = true;
+    QMetaObject::Connection waitConnection;
+};
+
+class AutoSyncService;
+
+// The table sync services this build has, under their keys, with `order`;
+// the school's publication asks `scheduler` for its follow-ups.
+[[nodiscard]] std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order,
+                                                                           AutoSyncService& scheduler);
 // The executor of the program: the sync worker over the registry of the table
-// sync services this build has, running their tables in `order`.
-[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order);
+// sync services this build has, running their tables in `order`, for `scheduler`.
+[[nodiscard]] std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order, AutoSyncService& scheduler);
 
 class AutoSyncService : public QObject, public SyncTriggers {
     Q_OBJECT
@@ -132,19 +165,21 @@ public:
     // before its next batch; `queueIdle` follows once nothing runs.
     void cancelAll();
 
-    [[nodiscard]] const std::vector<SyncRequest>& queuedRequests() const { return queue_; }
+    [[nodiscard]] const std::vector<SyncRequest>& queuedRequests() const;
     [[nodiscard]] bool isSyncTypeQueued(const QString& typeName) const;
     [[nodiscard]] bool isAutoSyncQueued() const;
     [[nodiscard]] QVariantMap getStatus() const;
     [[nodiscard]] bool isPeriodicTimerActive() const;
     [[nodiscard]] bool isDebouncePending() const;
-    [[nodiscard]] bool isProcessingQueue() const { return processing_; }
+    [[nodiscard]] bool isProcessingQueue() const;
 
     // Who runs the requests; until one is attached requests only wait in the queue.
     void setExecutor(std::shared_ptr<SyncRequestExecutor> executor);
-    // How initialize() makes the executor: the composition hands it the
-    // program's order of synced tables. Empty: initialize makes none.
-    void setExecutorMaker(std::function<std::shared_ptr<SyncRequestExecutor>()> maker);
+    // How initialize() makes the executor, handed this service: the
+    // composition hands it the program's order of synced tables. Empty:
+    // initialize makes none.
+    using ExecutorMaker = std::function<std::shared_ptr<SyncRequestExecutor>(AutoSyncService&)>;
+    void setExecutorMaker(ExecutorMaker maker);
     // The clash resolvers, called from the sync worker, which they never
     // hold: a clash answered already is answered (once); any other sets its
     // row aside for the run and has the dialog shown on the UI thread. A
@@ -173,49 +208,45 @@ signals:
 
 private:
     struct Trigger;
+    using Schedule = std::shared_ptr<SyncSchedule>;
 
     AutoSyncService();
 
+    // The signed-in session's schedule (made now at its first use), else no one's.
+    [[nodiscard]] Schedule schedule() const;
+    [[nodiscard]] Schedule makeSchedule() const;
     void arm(const Trigger& trigger);
     void fire(const Trigger& trigger);
     [[nodiscard]] bool asksForSync(const QSet<QString>& tables) const;
     [[nodiscard]] static std::optional<Trigger> followUp(SyncRequestType type);
-    void queueSync(SyncRequest request);
-    void processQueue();
-    void runNext();
-    void dispatch(const SyncRequest& request);
-    void finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error);
-    [[nodiscard]] std::size_t highestPriorityIndex() const;
+    void queueSync(SyncSchedule& schedule, SyncRequest request);
+    void processQueue(SyncSchedule& schedule);
+    void runNext(SyncSchedule& schedule);
+    void dispatch(SyncSchedule& schedule, const SyncRequest& request);
+    void finished(SyncSchedule& schedule, const SyncRequest& request, SyncRequestExecutor::Outcome outcome,
+                  const QString& error);
+    [[nodiscard]] static std::size_t highestPriorityIndex(const SyncSchedule& schedule);
     void onPeriodicTick();
     void fireWriteSync();
-    void queueWriteSync();
-    void queuePeriodic();
-    void startPeriodicSync();
-    void stopPeriodicSync();
-    void useClock(SyncClock& clock);
-    [[nodiscard]] bool isTypeQueued(SyncRequestType type) const;
+    void queueWriteSync(SyncSchedule& schedule);
+    void queuePeriodic(SyncSchedule& schedule);
+    void startPeriodicSync(SyncSchedule& schedule);
+    void stopPeriodicSync(SyncSchedule& schedule);
+    [[nodiscard]] static bool isTypeQueued(const SyncSchedule& schedule, SyncRequestType type);
     [[nodiscard]] bool isSyncRunning() const;
     [[nodiscard]] SyncClashResolver clashResolver(const QString& kind, const QString& noContextWarning);
     void showClash(const QString& key, const QString& kind, const QVariantMap& info, const QString& noContextWarning);
 
-    std::vector<SyncRequest> queue_;
-    std::unique_ptr<SyncTimer> debounceTimer_;
-    std::unique_ptr<SyncTimer> periodicTimer_;
-    std::unique_ptr<SyncTimer> writeTimer_;
-    bool writeWaiting_ = false;  // a write asked for a run while one went on
+    SyncClock* clock_;
+    Schedule noOnes_;  // while nobody is signed in
     int debounceMs_ = kDebounceMs;
     int periodicMs_ = kPeriodicIntervalMs;
-    bool autoSyncEnabled_ = true;
-    bool periodicSyncEnabled_ = true;
-    bool processing_ = false;
-    bool inFlight_ = false;  // a request is with the executor
     int epoch_ = 0;
     std::function<bool(const QString&)> featureGate_;
     std::function<void()> featureRefresher_;
     std::shared_ptr<SyncRequestExecutor> executor_;
-    std::function<std::shared_ptr<SyncRequestExecutor>()> executorMaker_;
+    ExecutorMaker executorMaker_;
     SyncClashDialogs dialogs_;
-    QMetaObject::Connection waitConnection_;
 };
 
 }  // namespace orvo

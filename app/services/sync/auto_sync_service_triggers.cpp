@@ -4,6 +4,7 @@
 #include "app/services/sync/auto_sync_service.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_backlog.h"
@@ -41,6 +42,24 @@ bool touchesSyncedTable(const QSet<QString>& tables)
     return false;
 }
 
+// `ask` on `context`'s thread, unless the session current now (a run's, a
+// worker's) has ended by then: what it asked for is not the next user's.
+void askInThisSession(QObject* context, std::function<void()> ask)
+{
+    const std::shared_ptr<UserSession> session = UserSession::current();
+    QMetaObject::invokeMethod(
+        context,
+        [ask = std::move(ask), askedIn = std::weak_ptr<UserSession>(session), had = session != nullptr] {
+            const std::shared_ptr<UserSession> now = UserSession::current();
+            if (had ? (!now || now != askedIn.lock()) : now != nullptr) {
+                AppLogger::d(QStringLiteral("A sync asked for in a session that has ended is dropped"));
+                return;
+            }
+            ask();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void AutoSyncService::writeCommitted(const QString& file, const QSet<QString>& tables)
@@ -72,50 +91,52 @@ bool AutoSyncService::asksForSync(const QSet<QString>& tables) const
 void AutoSyncService::requestSyncOfWrite()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { requestSyncOfWrite(); }, Qt::QueuedConnection);
+        askInThisSession(this, [this] { requestSyncOfWrite(); });
         return;
     }
-    if (!autoSyncEnabled_) return;
-    writeTimer_->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
+    if (!schedule()->autoSyncEnabled) return;
+    schedule()->writeTimer->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
 }
 
 bool AutoSyncService::isWriteSyncPending() const
 {
-    return writeTimer_->isActive() || writeWaiting_;
+    const Schedule own = schedule();
+    return own->writeTimer->isActive() || own->writeWaiting;
 }
 
 void AutoSyncService::fireWriteSync()
 {
-    if (!autoSyncEnabled_ || isTypeQueued(Type::periodic)) return;  // a full sync that has not started yet takes it
+    const Schedule own = schedule();
+    if (!own->autoSyncEnabled || isTypeQueued(*own, Type::periodic)) return;  // a full sync that has not started yet takes it
     const ConnectivityService& connectivity = ConnectivityService::instance();
     if (connectivity.hasAnswered() && !connectivity.isPostgresConnected()) {
         // Offline: the server's return runs the sync (connectivityChanged), not a run bound to fail now.
         AppLogger::d(QStringLiteral("Local change auto-sync waits: offline, sent when the server is back"));
-        writeWaiting_ = true;
+        own->writeWaiting = true;
         return;
     }
-    if (processing_) {
-        writeWaiting_ = true;
+    if (own->processing) {
+        own->writeWaiting = true;
         return;
     }
-    queueWriteSync();  // behind a full sync started elsewhere, the queue waits for its end
+    queueWriteSync(*own);  // behind a full sync started elsewhere, the queue waits for its end
 }
 
-void AutoSyncService::queueWriteSync()
+void AutoSyncService::queueWriteSync(SyncSchedule& schedule)
 {
-    writeWaiting_ = false;
+    schedule.writeWaiting = false;
     AppLogger::i(QStringLiteral("Local change detected, syncing now"));
-    queueSync({Type::periodic, SyncPriority::high, QStringLiteral("Local change auto-sync"), std::nullopt});
+    queueSync(schedule, {Type::periodic, SyncPriority::high, QStringLiteral("Local change auto-sync"), std::nullopt});
 }
 
 void AutoSyncService::arm(const Trigger& trigger)
 {
     // Sync writes on workers trigger too; the queue and its timers belong to the UI thread.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, trigger] { arm(trigger); }, Qt::QueuedConnection);
+        askInThisSession(this, [this, trigger] { arm(trigger); });
         return;
     }
-    if (!autoSyncEnabled_) {
+    if (!schedule()->autoSyncEnabled) {
         AppLogger::d(QStringLiteral("Auto-sync disabled, skipping %1 sync trigger").arg(text(trigger.skipNoun)));
         return;
     }
@@ -125,7 +146,7 @@ void AutoSyncService::arm(const Trigger& trigger)
         return;
     }
     // One debounce for every kind: a newer trigger replaces a pending one.
-    debounceTimer_->start(debounceMs_, false, [this, trigger] { fire(trigger); });
+    schedule()->debounceTimer->start(debounceMs_, false, [this, trigger] { fire(trigger); });
 }
 
 void AutoSyncService::fire(const Trigger& trigger)
@@ -140,31 +161,33 @@ void AutoSyncService::fire(const Trigger& trigger)
         AppLogger::d(skipped + QStringLiteral("sync already running"));
         return;
     }
-    if (isTypeQueued(trigger.type)) {
+    const Schedule own = schedule();
+    if (isTypeQueued(*own, trigger.type)) {
         AppLogger::d(skipped + QStringLiteral("already queued"));
         return;
     }
-    queueSync({trigger.type, SyncPriority::high, text(trigger.description), std::nullopt});
+    queueSync(*own, {trigger.type, SyncPriority::high, text(trigger.description), std::nullopt});
 }
 
 bool AutoSyncService::triggerManualSync()
 {
-    if (processing_ || isSyncRunning()) {
+    const Schedule own = schedule();
+    if (own->processing || isSyncRunning()) {
         AppLogger::w(QStringLiteral("Manual sync rejected: sync already in progress"));
         return false;
     }
-    if (isTypeQueued(Type::manual)) {
+    if (isTypeQueued(*own, Type::manual)) {
         AppLogger::w(QStringLiteral("Manual sync rejected: manual sync already queued"));
         return false;
     }
     AppLogger::i(QStringLiteral("Manual sync triggered from UI"));
-    queueSync({Type::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+    queueSync(*own, {Type::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
     return true;
 }
 
 void AutoSyncService::triggerSyncAfterImport(const QString& table)
 {
-    if (!autoSyncEnabled_) {
+    if (!schedule()->autoSyncEnabled) {
         AppLogger::d(QStringLiteral("Auto-sync disabled, skipping the sync after the import of ") + table);
         return;
     }
@@ -172,11 +195,12 @@ void AutoSyncService::triggerSyncAfterImport(const QString& table)
     const bool contacts = table == QLatin1String("contacts");
     const Type type = products ? Type::productChange : contacts ? Type::contactChange : Type::periodic;
     AppLogger::i(QStringLiteral("Import of %1 finished - syncing now").arg(table));
-    if (!isTypeQueued(type))
-        queueSync({type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
+    const Schedule own = schedule();
+    if (!isTypeQueued(*own, type))
+        queueSync(*own, {type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
     // Imported stock waits as moves under adjustment documents, which go up with the invoices.
-    if (products && !isTypeQueued(Type::invoiceChange))
-        queueSync({Type::invoiceChange, SyncPriority::high, QStringLiteral("Sync of the imported stock moves"),
+    if (products && !isTypeQueued(*own, Type::invoiceChange))
+        queueSync(*own, {Type::invoiceChange, SyncPriority::high, QStringLiteral("Sync of the imported stock moves"),
                    std::nullopt});
 }
 

@@ -7,13 +7,12 @@
 
 namespace orvo {
 
-std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order)
+std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& order, AutoSyncService& scheduler)
 {
     auto registry = std::make_unique<SyncServiceRegistry>(order);
     addTableSyncSteps(*registry);
     addPeopleSyncSteps(*registry);
-    registry->add(QStringLiteral("supabase_nursery"), nurseryPublishStep([](const QString& type, qint64) {
-                      auto& sync = AutoSyncService::instance();
+    registry->add(QStringLiteral("supabase_nursery"), nurseryPublishStep([&sync = scheduler](const QString& type, qint64) {
                       if (type == QLatin1String("task")) sync.requestFollowUp(SyncRequestType::taskChange);
                       else if (type == QLatin1String("student")) sync.requestFollowUp(SyncRequestType::studentChange);
                       else if (type == QLatin1String("student_note"))
@@ -24,9 +23,9 @@ std::unique_ptr<SyncServiceRegistry> makeSyncServiceRegistry(const SyncOrder& or
     return registry;
 }
 
-std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order)
+std::shared_ptr<SyncRequestExecutor> makeSyncExecutor(const SyncOrder& order, AutoSyncService& scheduler)
 {
-    return std::make_shared<SyncWorker>(makeSyncServiceRegistry(order));
+    return std::make_shared<SyncWorker>(scheduler, makeSyncServiceRegistry(order, scheduler));
 }
 
 }  // namespace orvo

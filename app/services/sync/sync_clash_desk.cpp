@@ -1,6 +1,7 @@
 #include "app/services/sync/sync_clash_desk.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_refusals.h"
 
@@ -30,6 +31,11 @@ SyncClashDesk& SyncClashDesk::instance()
 {
     static SyncClashDesk desk;
     return desk;
+}
+
+SyncClashDesk::SyncClashDesk()
+{
+    UserSession::addBeginListener([this] { clear(); });
 }
 
 QString SyncClashDesk::keyOf(const QString& kind, const QVariantMap& info)

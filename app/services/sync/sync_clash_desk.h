@@ -4,7 +4,9 @@
 // user already made for that clash (once), or sets the row aside, named in
 // the run's refusals, and says whether the question is new so it is shown.
 // The other rows and tables go on; the next run applies the choice.
-// Process-wide; any thread.
+// The questions and choices are the signed-in user's: a session's beginning
+// clears them, so one user's answer is never applied to the next user's rows.
+// One for the process; any thread.
 #pragma once
 
 #include <QString>
@@ -37,7 +39,7 @@ public:
     [[nodiscard]] static QString keyOf(const QString& kind, const QVariantMap& info);
 
 private:
-    SyncClashDesk() = default;
+    SyncClashDesk();
 };
 
 }  // namespace orvo

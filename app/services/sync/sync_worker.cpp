@@ -53,7 +53,7 @@ public:
     }
     bool isFeatureEnabled(const QString& featureId) override
     {
-        auto& sync = AutoSyncService::instance();
+        AutoSyncService& sync = worker_.scheduler_;
         // The switches in memory are the signed-in user's: asked on the UI
         // thread with the session, so another user's never gate this run.
         // By value: a run told to stop gives up waiting, and this object may be gone when it runs.
@@ -72,9 +72,9 @@ public:
     }
     void triggerSupabaseNurserySync() override
     {
-        AutoSyncService::instance().requestFollowUp(SyncRequestType::supabaseNurserySync);
+        worker_.scheduler_.requestFollowUp(SyncRequestType::supabaseNurserySync);
     }
-    SyncClashResolver productClashResolver() override { return AutoSyncService::instance().productClashResolver(); }
+    SyncClashResolver productClashResolver() override { return worker_.scheduler_.productClashResolver(); }
 
 private:
     static void requireSameAccount(const std::weak_ptr<UserSession>& session, bool hadSession,
@@ -93,8 +93,8 @@ private:
     std::optional<QString> database_;
 };
 
-SyncWorker::SyncWorker(std::unique_ptr<SyncServiceRegistry> registry, Options options)
-    : registry_(std::move(registry)), options_(std::move(options)), workerContext_(std::make_unique<QObject>())
+SyncWorker::SyncWorker(AutoSyncService& scheduler, std::unique_ptr<SyncServiceRegistry> registry, Options options)
+    : scheduler_(scheduler), registry_(std::move(registry)), options_(std::move(options)), workerContext_(std::make_unique<QObject>())
 {
     if (QCoreApplication::instance()) uiContext_.moveToThread(QCoreApplication::instance()->thread());
     thread_.setObjectName(QStringLiteral("sync worker"));

@@ -34,7 +34,8 @@ public:
     // How long quitting waits for the running batch before it cancels the remote statement.
     static constexpr int kCancelGraceMs = 2000;
 
-    explicit SyncWorker(std::unique_ptr<SyncServiceRegistry> registry, Options options = {});
+    // `scheduler` is the queue it runs for: its module gate, its follow-ups and clash questions.
+    SyncWorker(AutoSyncService& scheduler, std::unique_ptr<SyncServiceRegistry> registry, Options options = {});
     ~SyncWorker() override;
 
     void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) override;
@@ -51,6 +52,7 @@ private:
     void setActiveRun(SyncRun* run);
     void cancelActiveRun();
 
+    AutoSyncService& scheduler_;
     std::unique_ptr<SyncServiceRegistry> registry_;
     Options options_;
     QThread thread_;

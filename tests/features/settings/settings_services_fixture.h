@@ -9,6 +9,9 @@
 #include "app/l10n/locale_service.h"
 #include "app/services/printing/printer_service.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
 
 namespace orvo::test {
 
@@ -21,7 +24,8 @@ inline SettingsServices settingsServices()
             PostgresService::instance(),
             PrinterService::instance(),
             tables,
-            LocaleService::instance()};
+            LocaleService::instance(),
+            {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance()}};
 }
 
 }  // namespace orvo::test

@@ -86,6 +86,33 @@ std::unique_ptr<SyncServiceRegistry> stubRegistry(const std::shared_ptr<Recorder
     return registry;
 }
 
+// The worker as the queue sees it, counting what it was handed and what it
+// answered: a run of a session that ended answers no queue, so a test waits
+// for the worker itself.
+class CountedExecutor : public SyncRequestExecutor {
+public:
+    explicit CountedExecutor(std::shared_ptr<SyncRequestExecutor> worker) : worker_(std::move(worker)) {}
+    void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) override
+    {
+        ++counts_->handed;
+        worker_->execute(request, [counts = counts_, done](Outcome outcome, const QString& error) {
+            ++counts->answered;
+            done(outcome, error);
+        });
+    }
+    void stop() override { worker_->stop(); }
+    void cancelCurrent() override { worker_->cancelCurrent(); }
+    [[nodiscard]] bool idle() const { return counts_->answered == counts_->handed; }
+
+private:
+    struct Counts {
+        int handed = 0;
+        int answered = 0;  // on the UI thread, as the answers come
+    };
+    std::shared_ptr<SyncRequestExecutor> worker_;
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+};
+
 class SyncChainTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,17 +139,22 @@ protected:
     void start(const QSet<QString>& features, SyncWorker::Options options = {})
     {
         service.setFeatureGate([features](const QString& id) { return features.contains(id); });
-        service.setExecutor(std::make_shared<SyncWorker>(stubRegistry(recorder), std::move(options)));
+        executor = std::make_shared<CountedExecutor>(std::make_shared<SyncWorker>(service, stubRegistry(recorder), std::move(options)));
+        service.setExecutor(executor);
     }
     void waitDrained()
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !service.isProcessingQueue() && service.queuedRequests().empty(); }, 20000));
+            [this] {
+                return !service.isProcessingQueue() && service.queuedRequests().empty() && (!executor || executor->idle());
+            },
+            20000));
     }
 
     QObject context;
     test::FakeSyncClock clock;
     AutoSyncService& service = AutoSyncService::instance();
+    std::shared_ptr<CountedExecutor> executor;
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     QStringList events;
     std::vector<SyncProgress> progress;
@@ -408,7 +440,7 @@ TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne
         entered.set_value();
         released.wait();
     };
-    auto worker = std::make_shared<SyncWorker>(stubRegistry(recorder));
+    auto worker = std::make_shared<SyncWorker>(service, stubRegistry(recorder));
     service.setFeatureGate([](const QString&) { return false; });
     service.setExecutor(worker);
     service.requestFollowUp(SyncRequestType::recurringPricesChange);

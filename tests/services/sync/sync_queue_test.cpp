@@ -1,11 +1,14 @@
 // The request queue on a hand-driven clock: the shared debounce, the
 // selection order, retries and the manual request, with an executor that
 // records what it is handed and answers when the test says.
+#include "app/core/user_session.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_clash_desk.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -187,6 +190,20 @@ TEST_F(SyncQueueTest, TriggersFromAnotherThreadReachTheQueue)
     clock.advance(AutoSyncService::kDebounceMs);
     ASSERT_EQ(service.queuedRequests().size(), 1u);
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::contactChange);
+
+    // Asked by a run of alice's, reaching this thread once bob signed in: not bob's.
+    service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
+    (void)orvo::UserSession::begin(QStringLiteral("alice"));
+    std::thread run([this] {
+        service.requestFollowUp(SyncRequestType::contactChange);
+        service.requestSyncOfWrite();
+    });
+    run.join();
+    (void)orvo::UserSession::begin(QStringLiteral("bob"));
+    QCoreApplication::sendPostedEvents(&service);
+    EXPECT_FALSE(service.isDebouncePending());
+    EXPECT_FALSE(service.isWriteSyncPending());
+    orvo::UserSession::end();
 }
 
 TEST_F(SyncQueueTest, AReturningConnectionSyncsNowOnlyWhileSignedIn)
@@ -334,6 +351,101 @@ TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
     service.requestSyncOfWrite();
     clock.advance(AutoSyncService::kWriteDebounceMs);
     EXPECT_EQ(executor->handed.size(), 3u);
+}
+
+// The queue and its timers are the signed-in user's: what one user's session
+// asked for, armed or was running never runs for the next user, and what was
+// asked while nobody was signed in goes with the next sign-in.
+TEST_F(SyncQueueTest, ASessionsQueueAndTimersEndWithIt)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    int idles = 0;
+    QObject context;
+    QObject::connect(&service, &AutoSyncService::queueIdle, &context, [&idles] { ++idles; });
+
+    const auto alice = orvo::UserSession::begin(QStringLiteral("alice"));
+    service.startAfterSignIn(true);
+    ASSERT_EQ(executor->handed.size(), 1u) << "the first sync after sign-in";
+    EXPECT_TRUE(alice->part<orvo::SyncSchedule>()) << "the session holds its schedule";
+    service.requestFollowUp(SyncRequestType::invoiceChange);
+    clock.advance(AutoSyncService::kDebounceMs);
+    service.requestFollowUp(SyncRequestType::productChange);
+    service.requestSyncOfWrite();
+    EXPECT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_TRUE(service.isPeriodicTimerActive());
+    EXPECT_TRUE(service.isDebouncePending());
+    EXPECT_TRUE(service.isWriteSyncPending());
+    service.setAutoSyncEnabled(false);  // alice's own choice, for her session
+    service.setPeriodicSyncEnabled(false);
+
+    const auto bob = orvo::UserSession::begin(QStringLiteral("bob"));
+    EXPECT_FALSE(alice->part<orvo::SyncSchedule>()) << "ended with alice's session";
+    EXPECT_TRUE(service.getStatus().value(QStringLiteral("autoSyncEnabled")).toBool()) << "not bob's choice";
+    EXPECT_TRUE(service.getStatus().value(QStringLiteral("periodicSyncEnabled")).toBool());
+    EXPECT_TRUE(service.queuedRequests().empty());
+    EXPECT_FALSE(service.isProcessingQueue());
+    EXPECT_FALSE(service.isPeriodicTimerActive());
+    EXPECT_FALSE(service.isDebouncePending());
+    EXPECT_FALSE(service.isWriteSyncPending());
+    executor->answer(Outcome::failed);  // alice's run answers late: not retried for bob
+    clock.advance(10 * AutoSyncService::kPeriodicIntervalMs);
+    EXPECT_EQ(executor->handed.size(), 1u) << "nothing of alice's ran for bob";
+    EXPECT_TRUE(service.queuedRequests().empty());
+    EXPECT_EQ(idles, 0);
+
+    // Bob's own requests run, and his queue empties as before.
+    ASSERT_TRUE(service.triggerManualSync());
+    ASSERT_EQ(executor->handed.size(), 2u);
+    executor->answer(Outcome::succeeded);
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(idles, 1);
+
+    orvo::UserSession::end();
+    service.setExecutor(nullptr);  // so the request waits
+    service.requestFollowUp(SyncRequestType::contactChange);
+    clock.advance(AutoSyncService::kDebounceMs);
+    EXPECT_EQ(service.queuedRequests().size(), 1u) << "asked while nobody is signed in";
+    (void)orvo::UserSession::begin(QStringLiteral("carol"));
+    EXPECT_TRUE(service.queuedRequests().empty()) << "no one's requests are not carol's";
+    orvo::UserSession::end();
+}
+
+// A clash's question and the user's answer are the signed-in user's: the next
+// user is asked again, and an answer given after its user left is dropped.
+TEST_F(SyncQueueTest, AClashAnsweredForOneUserIsNotAppliedForTheNext)
+{
+    orvo::SyncClashDesk& desk = orvo::SyncClashDesk::instance();
+    const QVariantMap info{{QStringLiteral("localContact"), QVariantMap{{QStringLiteral("id"), QStringLiteral("c1")},
+                                                                         {QStringLiteral("name"), QStringLiteral("Ann")}}},
+                           {QStringLiteral("conflictType"), QStringLiteral("phone")},
+                           {QStringLiteral("remoteName"), QStringLiteral("Ann B")}};
+    const QVariantMap keepMine{{QStringLiteral("action"), QStringLiteral("keepLocal")}};
+    const QString key = orvo::SyncClashDesk::keyOf(QStringLiteral("contact"), info);
+
+    (void)orvo::UserSession::begin(QStringLiteral("alice"));
+    ASSERT_TRUE(desk.ask(QStringLiteral("contact"), info).showQuestion);
+    desk.choose(key, keepMine);
+    (void)orvo::UserSession::begin(QStringLiteral("bob"));
+    const auto asked = desk.ask(QStringLiteral("contact"), info);
+    EXPECT_FALSE(asked.choice) << "alice's answer";
+    EXPECT_TRUE(asked.showQuestion) << "bob is asked himself";
+
+    // A question shown to bob, answered once carol signed in, answers nobody.
+    std::vector<orvo::SyncClashDialogs::Done> open;
+    service.setClashDialogs({[] { return true; },
+                             [&open](const QString&, const QVariantMap&, orvo::SyncClashDialogs::Done done) {
+                                 open.push_back(std::move(done));
+                             }});
+    desk.clear();
+    (void)service.contactClashResolver()(info);
+    ASSERT_TRUE(QTest::qWaitFor([&open] { return !open.empty(); }, 10000));
+    (void)orvo::UserSession::begin(QStringLiteral("carol"));
+    open.front()(keepMine);
+    EXPECT_FALSE(desk.ask(QStringLiteral("contact"), info).choice);
+    EXPECT_FALSE(service.isDebouncePending()) << "no follow-up sync for carol";
+    orvo::UserSession::end();
+    desk.clear();
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ void AccountSettingsPage::handleLogout()
     auto* barrier = new ModalBarrier(window(), box, QSize(400, 180), [self](const QVariant& result) {
         if (!self || !result.toBool() || !self->options_.auth) return;
         // Once confirmed, unsent rows go up before the session ends.
-        SignOutSyncDialog::run(self->window(), [self] {
+        SignOutSyncDialog::run(self->window(), self->services_.signOutSync, [self] {
             if (self && self->options_.auth) self->options_.auth->logout();
         });
     });
