@@ -13,7 +13,7 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/pages/page_registry.h"

@@ -14,7 +14,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHeaderView>

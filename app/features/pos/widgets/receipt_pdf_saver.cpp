@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/receipt_pdf_saver.h"
 
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/features/pos/widgets/saved_pdf_notice.h"
 
 #include <QWidget>

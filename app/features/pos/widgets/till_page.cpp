@@ -19,7 +19,7 @@
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/features/pos/widgets/till_keys_help.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
