@@ -10,6 +10,7 @@
 #include "app/data/data_service/document_reader.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/inventory/option_picker.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
@@ -109,6 +110,15 @@ void fetchScannedProduct(const QString& barcode, std::function<void(bool)> done)
     watcher->setFuture(ScannedProductFetch::fetchOnWorker(AppDatabase::getInstance().connection().path(), barcode));
 }
 
+// The product attributes' picker, over the signed-in file and the switch as it is at each sale.
+bool pickOptions(QWidget* context, const Product& product, OptionPickDone done)
+{
+    static const InventoryPorts inventory{
+        []() -> AppDatabase& { return AppDatabase::getInstance(); },
+        [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); }};
+    return openOptionPicker(inventory, context, product, std::move(done));
+}
+
 QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
 {
     TablesManagementOptions options;
@@ -166,6 +176,7 @@ TillPagePorts TillComposition::ports()
     ports.openReturn = &openReturn;
     ports.makeTablesView = &makeTablesView;
     ports.fetchScannedProduct = &fetchScannedProduct;
+    ports.pickOptions = &pickOptions;
     return ports;
 }
 

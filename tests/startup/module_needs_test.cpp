@@ -5,7 +5,7 @@
 #include "app/features/contacts/contacts_module.h"
 #include "app/features/expenses/expenses_module.h"
 #include "app/features/expenses/services/expense_service.h"
-#include "app/features/inventory/inventory_registration.h"
+#include "app/features/inventory/inventory_module.h"
 #include "app/features/kitchen_display/kitchen_display_module.h"
 #include "app/features/nursery/nursery_module.h"
 #include "app/features/warehouse/warehouse_module.h"
@@ -72,11 +72,9 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
         {"transfer orders", routes::transferOrders,
          [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
-        // The inventory's pages alone: its module also installs the till's option picker.
         {"new product", routes::addProduct,
          [noFeatures](const auto& file) {
-             registerInventoryPages(InventoryPorts{file, noFeatures});
-             return std::vector<Route>{routes::productDetails, routes::addProduct};
+             return registeredByModule(InventoryModule(InventoryModule::Needs{file, noFeatures}));
          },
          {pageKeys::inventory, pageKeys::productDetails}},
         {"new expense", routes::addExpense,

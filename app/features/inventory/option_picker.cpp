@@ -1,17 +1,14 @@
-#include "app/features/inventory/option_picker_registration.h"
+#include "app/features/inventory/option_picker.h"
 
 #include "app/core/app_logger.h"
 #include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
-#include "app/features/pos/widgets/option_picker.h"
 
 namespace orvo {
 
-namespace {
-
-bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPicker::Done done)
+bool openOptionPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPickDone done)
 {
     if (!ports.featureOn(switches::productAttributes.name())) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
@@ -38,15 +35,6 @@ bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& pr
             done(std::move(pick));
         });
     return true;
-}
-
-}  // namespace
-
-void registerOptionPicker(const InventoryPorts& ports)
-{
-    OptionPicker::install([ports](QWidget* context, const Product& product, OptionPicker::Done done) {
-        return openPicker(ports, context, product, std::move(done));
-    });
 }
 
 }  // namespace orvo

@@ -1,7 +1,6 @@
-// How the till asks which options of a product to add. The feature that keeps
-// attribute groups installs the picker at start-up (it may not be included
-// from here); until then, and for products without options, products are
-// added as they are. UI thread.
+// What the cashier picks of a product's options, and how the till asks for
+// it: the feature that keeps attribute groups answers through the till's port
+// (TillPagePorts::pickOptions), bound in the composition root. A plain value.
 #pragma once
 
 #include "app/features/pos/models/selected_attribute_option.h"
@@ -20,16 +19,10 @@ struct OptionPick {
     int quantity = 1;
 };
 
-class OptionPicker {
-public:
-    // Answers once: the pick, or none when the cashier cancelled.
-    using Done = std::function<void(std::optional<OptionPick>)>;
-    // Opens the picker for `product` over `context`; false when the product has
-    // no options to pick (nothing opened, `done` never runs).
-    using Open = std::function<bool(QWidget* context, const Product& product, Done done)>;
-
-    static void install(Open open);
-    [[nodiscard]] static bool open(QWidget* context, const Product& product, Done done);
-};
+// Answers once: the pick, or none when the cashier cancelled.
+using OptionPickDone = std::function<void(std::optional<OptionPick>)>;
+// Opens the picker for `product` over `context`; false when the product has
+// no options to pick (nothing opened, `done` never runs).
+using OpenOptionPicker = std::function<bool(QWidget* context, const Product& product, OptionPickDone done)>;
 
 }  // namespace orvo
