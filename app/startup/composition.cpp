@@ -301,7 +301,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(
-        RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance()}));
+        RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance(), tablesTillPorts()}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{&signedInDatabase, [] { return PostgresService::instance().isMainUser(); }, &showProgramNotice}));
     list.push_back(std::make_unique<ZibboModule>(ZibboModule::Needs{[] { ZibboService::instance().initialize(); }}));
