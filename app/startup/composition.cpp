@@ -51,6 +51,7 @@
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/table_export_module.h"
+#include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/features/warehouse/warehouse_module.h"
 #include "app/features/zibbo/zibbo_module.h"
 #include "app/l10n/locale_service.h"
@@ -211,6 +212,16 @@ void forgetTillCustomer(const QString& contactId)
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
+// The warehouse stock page exports through the table export's flow, a child of the page.
+std::function<void()> makeStockExport(QWidget* page, bool arabic, std::function<void(bool)> exportingChanged)
+{
+    QPointer<WarehouseStockExportFlow> flow = new WarehouseStockExportFlow(page, arabic);
+    flow->exportingChanged = std::move(exportingChanged);
+    return [flow] {
+        if (flow) flow->start();
+    };
+}
+
 // What a registration added to the registry.
 QStringList added(const QStringList& before, const QStringList& after)
 {
@@ -298,7 +309,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
+    list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase, &makeStockExport}));
     list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(
         RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance(), tablesTillPorts()}));

@@ -52,6 +52,12 @@ struct ModuleRouteCase {
     std::vector<PageKey> keys;
 };
 
+// The warehouse stock page's export: none is started here.
+std::function<void()> noStockExport(QWidget*, bool, std::function<void(bool)>)
+{
+    return [] {};
+}
+
 std::vector<Route> registeredByModule(const FeatureModule& module)
 {
     module.registerPages();
@@ -64,13 +70,13 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
     const auto noFeatures = [](const QString&) { return false; };
     const std::vector<ModuleRouteCase> cases{
         {"warehouse stock", routes::warehouseStock,
-         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
+         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file, &noStockExport})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
         {"warehouse management", routes::warehouseManagement,
-         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
+         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file, &noStockExport})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
         {"transfer orders", routes::transferOrders,
-         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
+         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file, &noStockExport})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
         {"new product", routes::addProduct,
          [noFeatures](const auto& file) {
