@@ -37,6 +37,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/purchases_module.h"
 #include "app/features/recurring/recurring_module.h"
@@ -212,6 +213,9 @@ void forgetTillCustomer(const QString& contactId)
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
+// The POS settings list the till's cash sessions.
+QWidget* makePosSessionsView(AppDatabase& db, QWidget* parent) { return new PosSessionsView(db, parent); }
+
 // The warehouse stock page exports through the table export's flow, a child of the page.
 std::function<void()> makeStockExport(QWidget* page, bool arabic, std::function<void(bool)> exportingChanged)
 {
@@ -348,7 +352,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
          services.locale ? *services.locale : LocaleService::instance()}}));
     list.push_back(std::make_unique<SettingsModule>(
         SettingsModule::Needs{services.auth, services.theme, services.sidebar, settingsServices(services),
-                              &openTableOrderInTill}));
+                              &openTableOrderInTill, &makePosSessionsView}));
     return list;
 }
 

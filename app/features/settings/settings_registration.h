@@ -9,8 +9,11 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace orvo {
 
+class AppDatabase;
 class AuthProvider;
 class SidebarSettingsService;
 class ThemeManager;
@@ -24,6 +27,8 @@ struct SettingsHubServices {
     SettingsServices pages;
     // "Add items" on a table's order in the floors and tables view: the till takes the order.
     std::function<void(const QString& tableId, const Invoice& invoice)> openTableOrderInTill;
+    // The POS settings' sessions tab: the till's history of cash sessions over the file.
+    Required<QWidget*(AppDatabase& db, QWidget* parent)> makePosSessionsView;
 };
 
 void registerSettingsHub(SettingsHubServices services);
