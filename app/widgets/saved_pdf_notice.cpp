@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/saved_pdf_notice.h"
+#include "app/widgets/saved_pdf_notice.h"
 
 #include "app/core/app_logger.h"
 #include "app/widgets/till_text.h"
