@@ -37,6 +37,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/purchases_module.h"
@@ -213,6 +214,18 @@ void forgetTillCustomer(const QString& contactId)
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
+// A student's parent is linked through the till's customer picker, over the page's file.
+void pickParentContact(QWidget* parent, AppDatabase& db, std::vector<Contact> contacts, std::optional<Contact> selected,
+                       std::function<void(const Contact&)> chosen)
+{
+    auto* dialog = new CustomerSelectionDialog(std::move(contacts), std::move(selected), db, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)] {
+        if (dialog->outcome() == CustomerSelectionDialog::Outcome::chosen && dialog->contact()) chosen(*dialog->contact());
+    });
+    dialog->open();
+}
+
 // The POS settings list the till's cash sessions.
 QWidget* makePosSessionsView(AppDatabase& db, QWidget* parent) { return new PosSessionsView(db, parent); }
 
@@ -306,7 +319,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     FeatureModules list;
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
-        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn}));
+        [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &pickParentContact}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));

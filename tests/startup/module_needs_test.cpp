@@ -58,6 +58,11 @@ std::function<void()> noStockExport(QWidget*, bool, std::function<void(bool)>)
     return [] {};
 }
 
+// A student's parent contact: none is picked here.
+void noParentContact(QWidget*, AppDatabase&, std::vector<Contact>, std::optional<Contact>, std::function<void(const Contact&)>)
+{
+}
+
 std::vector<Route> registeredByModule(const FeatureModule& module)
 {
     module.registerPages();
@@ -100,7 +105,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
-                                                                  [](const QString&) { return false; }}));
+                                                                  [](const QString&) { return false; },
+                                                                  &noParentContact}));
          },
          {pageKeys::students, pageKeys::attendance}},
         {"new event", routes::createEvent,
@@ -108,7 +114,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
              return registeredByModule(NurseryModule(NurseryModule::Needs{test::UnavailableChatRoad::make(), file,
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
-                                                                  [](const QString&) { return false; }}));
+                                                                  [](const QString&) { return false; },
+                                                                  &noParentContact}));
          },
          {pageKeys::students, pageKeys::attendance}},
     };

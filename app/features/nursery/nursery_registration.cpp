@@ -34,9 +34,11 @@ void registerNurseryPages(const NurseryPorts& ports)
     PageRegistry::registerPage(routes::studentAttendance, [database](const routes::StudentAttendanceArgs& arguments) {
         return StudentAttendanceDialog::routePage(database(), arguments);
     });
-    PageRegistry::registerPage(routes::studentDetails, [database](const routes::StudentDetailsArgs& arguments) {
-        return StudentDetailsPage::routePage(database(), arguments);
-    });
+    const auto pickParentContact = ports.pickParentContact;
+    PageRegistry::registerPage(routes::studentDetails,
+                               [database, pickParentContact](const routes::StudentDetailsArgs& arguments) {
+                                   return StudentDetailsPage::routePage(database(), arguments, pickParentContact.function());
+                               });
     PageRegistry::registerPage(routes::studentForm, [database](const routes::StudentFormArgs& arguments) {
         return StudentContactForm::routePage(database(), arguments);
     });
@@ -48,6 +50,7 @@ void registerNurseryPages(const NurseryPorts& ports)
         StudentsPageOptions options{.chatRoad = ports.chatRoad};
         options.isMainUser = ports.isMainUser.function();
         options.users = ports.businessUsers.function();
+        options.pickParentContact = ports.pickParentContact.function();
         return new StudentsPage(ports.database(), std::move(options));
     }});
 }

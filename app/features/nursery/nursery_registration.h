@@ -3,6 +3,7 @@
 // navigator with the saved event's id.
 #pragma once
 
+#include "app/features/nursery/pages/parent_contact_pick.h"
 #include "app/utils/required.h"
 
 #include <QList>
@@ -25,6 +26,8 @@ struct NurseryPorts {
     Required<QList<QVariantMap>()> businessUsers;
     // Whether a module is switched on (the subjects an event can add).
     Required<bool(const QString&)> featureOn;
+    // "Link Contact" on a student's parent tab: the till's customer picker.
+    Required<ParentContactPickSignature> pickParentContact;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/nursery/pages/parent_contact_pick.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/data/tables/school_tables.h"
 #include "app/data/tables/contacts_tables.h"
@@ -47,6 +48,8 @@ struct StudentDetailsOptions {
     std::function<void()> onClose;
     bool isEmbedded = false;
     int initialTabIndex = 0;
+    // "Link Contact" on the parent tab; a page test may leave it out (nothing to link).
+    ParentContactPick pickParentContact;
 };
 
 class StudentDetailsPage : public QWidget, public UnsavedChangesPage {
@@ -60,7 +63,8 @@ public:
     ~StudentDetailsPage() override;
 
     // The page for the route "/student_details" ("studentId", "isEmbedded", "initialTabIndex").
-    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::StudentDetailsArgs& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const routes::StudentDetailsArgs& arguments,
+                                            ParentContactPick pickParentContact);
 
     [[nodiscard]] const db::Student& currentStudent() const { return current_; }
     [[nodiscard]] int currentIndex() const { return index_; }
