@@ -190,7 +190,7 @@ void keystrokes(benchmark::State& state, RecurringProductsPage::Tab tab, const Q
 {
     auto& file = pageFile();
     RecurringProductsPage page(
-        *file.db, [](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }, [] {});
+        *file.db, [](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }, StockAdjust(), [] {});
     page.resize(1280, 800);
     page.show();
     if (!QTest::qWaitFor([&page] { return !page.isLoading(); }, 60'000)) {

@@ -55,6 +55,7 @@
 #include "app/features/table_export/table_export_module.h"
 #include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/features/warehouse/warehouse_module.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/zibbo/zibbo_module.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
@@ -226,6 +227,17 @@ void pickParentContact(QWidget* parent, AppDatabase& db, std::vector<Contact> co
     dialog->open();
 }
 
+// A product's stock is corrected through the warehouse's adjustment dialog, over the page's file.
+void adjustProductStock(QWidget* page, AppDatabase& db, const QString& productId, const QString& productName,
+                        const QString& warehouseId, std::function<void(bool)> done)
+{
+    auto* dialog = new StockAdjustmentDialog(db, productId, productName, warehouseId, page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [done = std::move(done)](int result) { done(result == QDialog::Accepted); });
+    dialog->open();
+}
+
 // The POS settings list the till's cash sessions.
 QWidget* makePosSessionsView(AppDatabase& db, QWidget* parent) { return new PosSessionsView(db, parent); }
 
@@ -321,13 +333,15 @@ FeatureModules Composition::modules(const CompositionServices& services)
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
         [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &pickParentContact}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
+    list.push_back(
+        std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn, &adjustProductStock}));
     list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase, &makeStockExport}));
-    list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
+    list.push_back(
+        std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn, &adjustProductStock}));
     list.push_back(std::make_unique<RestaurantModule>(
         RestaurantModule::Needs{&signedInDatabase, RestaurantTableSettingsService::instance(), tablesTillPorts()}));
     list.push_back(std::make_unique<HrModule>(

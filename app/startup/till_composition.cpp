@@ -113,10 +113,8 @@ void fetchScannedProduct(const QString& barcode, std::function<void(bool)> done)
 // The product attributes' picker, over the signed-in file and the switch as it is at each sale.
 bool pickOptions(QWidget* context, const Product& product, OptionPickDone done)
 {
-    static const InventoryPorts inventory{
-        []() -> AppDatabase& { return AppDatabase::getInstance(); },
-        [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); }};
-    return openOptionPicker(inventory, context, product, std::move(done));
+    const auto featureOn = [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); };
+    return openOptionPicker(AppDatabase::getInstance(), featureOn, context, product, std::move(done));
 }
 
 QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)

@@ -58,6 +58,12 @@ std::function<void()> noStockExport(QWidget*, bool, std::function<void(bool)>)
     return [] {};
 }
 
+// A product's stock adjustment: none is saved here.
+void noStockAdjust(QWidget*, AppDatabase&, const QString&, const QString&, const QString&, std::function<void(bool)> done)
+{
+    done(false);
+}
+
 // A student's parent contact: none is picked here.
 void noParentContact(QWidget*, AppDatabase&, std::vector<Contact>, std::optional<Contact>, std::function<void(const Contact&)>)
 {
@@ -85,7 +91,7 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
         {"new product", routes::addProduct,
          [noFeatures](const auto& file) {
-             return registeredByModule(InventoryModule(InventoryModule::Needs{file, noFeatures}));
+             return registeredByModule(InventoryModule(InventoryModule::Needs{file, noFeatures, &noStockAdjust}));
          },
          {pageKeys::inventory, pageKeys::productDetails}},
         {"new expense", routes::addExpense,

@@ -1,6 +1,7 @@
 // Registers the inventory module's pages with the main window at start-up.
 #pragma once
 
+#include "app/pages/stock_adjust.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -17,6 +18,8 @@ struct InventoryPorts {
     // is on now; read as a page is made or comes back to the front, and at each
     // sale that asks for options.
     Required<bool(const QString& featureId)> featureOn;
+    // "Adjust" in a product's stock dialog: the warehouse's stock adjustment.
+    Required<StockAdjustSignature> adjustStock;
 };
 
 void registerInventoryPages(const InventoryPorts& ports);

@@ -8,12 +8,13 @@
 
 namespace orvo {
 
-bool openOptionPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPickDone done)
+bool openOptionPicker(AppDatabase& db, const std::function<bool(const QString& featureId)>& featureOn,
+                      QWidget* context, const Product& product, OptionPickDone done)
 {
-    if (!ports.featureOn(switches::productAttributes.name())) return false;
+    if (!featureOn(switches::productAttributes.name())) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
     try {
-        groups = ProductAttributeService(ports.database())
+        groups = ProductAttributeService(db)
                      .getAttributeGroupsForProduct(product.id, product.categoryName);
     } catch (const std::exception& error) {
         // The sale goes on without options rather than not at all.

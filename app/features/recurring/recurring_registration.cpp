@@ -15,7 +15,7 @@ QWidget* makeRecurringPage(const RecurringPorts& ports, HomeController& home)
 {
     // After a subscription or renewal the main window reads its due dot again.
     QPointer<HomeController> owner(&home);
-    return new RecurringProductsPage(ports.database(), ports.featureOn.function(), [owner] {
+    return new RecurringProductsPage(ports.database(), ports.featureOn.function(), ports.adjustStock.function(), [owner] {
         if (owner) owner->refreshFeatureStates();
     });
 }

@@ -3,6 +3,7 @@
 // behind the dot on its entry is bound by the composition root.
 #pragma once
 
+#include "app/pages/stock_adjust.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct RecurringPorts {
     // Whether a module switch is on now (the product page's "packaging" and
     // "product_attributes").
     Required<bool(const QString& featureId)> featureOn;
+    // "Adjust" in a product's stock dialog: the warehouse's stock adjustment.
+    Required<StockAdjustSignature> adjustStock;
 };
 
 void registerRecurringFeature(const RecurringPorts& ports);

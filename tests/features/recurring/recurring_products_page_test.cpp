@@ -55,7 +55,7 @@ protected:
 
     void open()
     {
-        page = new RecurringProductsPage(*db, [](const QString&) { return false; }, [this] { ++dataChanged; });
+        page = new RecurringProductsPage(*db, [](const QString&) { return false; }, StockAdjust(), [this] { ++dataChanged; });
         page->setNurseryProbe([this] { return nursery; });
         page->resize(1100, 720);
         page->show();

@@ -33,7 +33,10 @@ protected:
         SubscriptionAlertService::clearCache();
         AppDatabase::reinitializeForUser(QStringLiteral("rana"));
         const auto signedInFile = []() -> AppDatabase& { return AppDatabase::getInstance(); };
-        registerRecurringFeature(RecurringPorts{signedInFile, [](const QString&) { return false; }});
+        // The product page's stock adjustment: none is saved here.
+        const auto noStockAdjust = [](QWidget*, AppDatabase&, const QString&, const QString&, const QString&,
+                                      std::function<void(bool)> done) { done(false); };
+        registerRecurringFeature(RecurringPorts{signedInFile, [](const QString&) { return false; }, noStockAdjust});
         PageRegistry::setDueSubscriptionsProbe(
             [signedInFile] { return SubscriptionAlertService::hasDueSubscriptions(signedInFile); });
     }

@@ -9,6 +9,7 @@
 #include "app/features/inventory/widgets/product_details_prompts.h"
 #include "app/features/inventory/widgets/product_details_state.h"
 #include "app/features/warehouse/services/warehouse_stock_info.h"
+#include "app/pages/stock_adjust.h"
 #include "app/pages/unsaved_changes_page.h"
 
 #include <QWidget>
@@ -53,6 +54,8 @@ struct ProductDetailsOptions {
     std::function<void(const std::optional<Product>&)> onClose;
     bool packagingEnabled = false;
     bool attributesEnabled = false;
+    // "Adjust" in the stock dialog; left out, the dialog offers no adjustment.
+    StockAdjust adjustStock;
 };
 
 class ProductDetailsPage : public QWidget, public UnsavedChangesPage {

@@ -61,8 +61,9 @@ QString emptyHtml(char16_t icon, const QString& title, const QString& detail)
 }  // namespace
 
 RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn,
-                                             std::function<void()> onDataChanged, QWidget* parent)
-    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), onDataChanged_(std::move(onDataChanged))
+                                             StockAdjust adjustStock, std::function<void()> onDataChanged, QWidget* parent)
+    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), adjustStock_(std::move(adjustStock)),
+      onDataChanged_(std::move(onDataChanged))
 {
     setObjectName(QStringLiteral("recurringProductsPage"));
     images_ = new ProductImageCache(

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/features/recurring/services/recurring_page_data.h"
+#include "app/pages/stock_adjust.h"
 
 #include <QPointer>
 #include <QSet>
@@ -41,9 +42,10 @@ class RecurringProductsPage : public QWidget {
 public:
     enum Tab { kSubscriptionsTab = 0, kProductsTab = 1 };
 
-    // `featureOn` answers whether a module switch is on now (the product page's).
-    RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::function<void()> onDataChanged,
-                          QWidget* parent = nullptr);
+    // `featureOn` answers whether a module switch is on now, and `adjustStock`
+    // is "Adjust" in the stock dialog (none: no adjustment offered): the product page's.
+    RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, StockAdjust adjustStock,
+                          std::function<void()> onDataChanged, QWidget* parent = nullptr);
     ~RecurringProductsPage() override;
 
     // Starts a load; `then` runs after its lists are set (dropped when a newer load started).
@@ -119,6 +121,7 @@ private:
 
     AppDatabase& db_;
     std::function<bool(const QString& featureId)> featureOn_;
+    StockAdjust adjustStock_;
     std::function<void()> onDataChanged_;
     RecurringPageData data_;
     QHash<QString, std::vector<RecurringPrice>> plans_;

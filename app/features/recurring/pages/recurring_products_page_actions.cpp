@@ -225,6 +225,7 @@ void RecurringProductsPage::openProduct(int row)
         if (saved) self->refreshPricesOnly();
     };
     ProductDetailsPage::readFeatureSwitches(options, featureOn_);
+    options.adjustStock = adjustStock_;
     showProductPage(new ProductDetailsPage(db_, std::move(options)));
 }
 
@@ -256,6 +257,7 @@ void RecurringProductsPage::addNewService()
         reload();
     };
     ProductDetailsPage::readFeatureSwitches(options, featureOn_);
+    options.adjustStock = adjustStock_;
     showProductPage(new ProductDetailsPage(db_, std::move(options)));
 }
 
