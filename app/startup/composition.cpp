@@ -38,6 +38,8 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/purchases_module.h"
 #include "app/features/recurring/recurring_module.h"
@@ -53,7 +55,9 @@
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/table_export_module.h"
+#include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/features/warehouse/warehouse_module.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/zibbo/zibbo_module.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
@@ -249,6 +253,42 @@ ZibboService& assistantService()
     return *service;
 }
 
+// A student's parent is linked through the till's customer picker, over the page's file.
+void pickParentContact(QWidget* parent, AppDatabase& db, std::vector<Contact> contacts, std::optional<Contact> selected,
+                       std::function<void(const Contact&)> chosen)
+{
+    auto* dialog = new CustomerSelectionDialog(std::move(contacts), std::move(selected), db, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)] {
+        if (dialog->outcome() == CustomerSelectionDialog::Outcome::chosen && dialog->contact()) chosen(*dialog->contact());
+    });
+    dialog->open();
+}
+
+// A product's stock is corrected through the warehouse's adjustment dialog, over the page's file.
+void adjustProductStock(QWidget* page, AppDatabase& db, const QString& productId, const QString& productName,
+                        const QString& warehouseId, std::function<void(bool)> done)
+{
+    auto* dialog = new StockAdjustmentDialog(db, productId, productName, warehouseId, page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [done = std::move(done)](int result) { done(result == QDialog::Accepted); });
+    dialog->open();
+}
+
+// The POS settings list the till's cash sessions.
+QWidget* makePosSessionsView(AppDatabase& db, QWidget* parent) { return new PosSessionsView(db, parent); }
+
+// The warehouse stock page exports through the table export's flow, a child of the page.
+std::function<void()> makeStockExport(QWidget* page, bool arabic, std::function<void(bool)> exportingChanged)
+{
+    QPointer<WarehouseStockExportFlow> flow = new WarehouseStockExportFlow(page, arabic);
+    flow->exportingChanged = std::move(exportingChanged);
+    return [flow] {
+        if (flow) flow->start();
+    };
+}
+
 // What a registration added to the registry.
 QStringList added(const QStringList& before, const QStringList& after)
 {
@@ -342,10 +382,11 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
         [] { return PostgresService::instance().getUsersInSameDatabase(); }, &isFeatureOn, &makeDocumentDetailsPage,
-        &makeContactDetailsScreen}));
+        &makeContactDetailsScreen, &pickParentContact}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{
         &signedInDatabase, [](AppDatabase& db, ProductDetailsOptions options) {
+            options.adjustStock = &adjustProductStock;
             return makeProductDetailsPage(db, std::move(options), &isFeatureOn);
         }}));
     list.push_back(std::make_unique<PosModule>(
@@ -353,10 +394,11 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(
         std::make_unique<EcommerceModule>(EcommerceModule::Needs{&signedInDatabase, PostgresService::instance()}));
     list.push_back(std::make_unique<PackagingModule>(PackagingModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
+    list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase, &makeStockExport}));
+    list.push_back(
+        std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn, &adjustProductStock}));
     list.push_back(std::make_unique<RestaurantModule>(
-        RestaurantModule::Needs{&signedInDatabase, tableSettings()}));
+        RestaurantModule::Needs{&signedInDatabase, tableSettings(), tablesTillPorts()}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice,
                         {&makeContactDetailsScreen, &newContactScreen}}));
@@ -396,7 +438,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
          services.locale ? *services.locale : LocaleService::instance()}}));
     list.push_back(std::make_unique<SettingsModule>(
         SettingsModule::Needs{services.auth, services.theme, services.sidebar, settingsServices(services),
-                              &openTableOrderInTill, &makeEmbeddedTablesView}));
+                              &openTableOrderInTill, &makeEmbeddedTablesView, &makePosSessionsView}));
     return list;
 }
 

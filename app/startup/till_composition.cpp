@@ -10,10 +10,11 @@
 #include "app/data/data_service/document_reader.h"
 #include "app/features/documents/services/stored_document_prints.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/inventory/option_picker.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/pages/page_registry.h"
@@ -109,6 +110,13 @@ void fetchScannedProduct(const QString& barcode, std::function<void(bool)> done)
     watcher->setFuture(ScannedProductFetch::fetchOnWorker(AppDatabase::getInstance().connection().path(), barcode));
 }
 
+// The product attributes' picker, over the signed-in file and the switch as it is at each sale.
+bool pickOptions(QWidget* context, const Product& product, OptionPickDone done)
+{
+    const auto featureOn = [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); };
+    return openOptionPicker(AppDatabase::getInstance(), featureOn, context, product, std::move(done));
+}
+
 QWidget* makeTablesView(const RestaurantTableSettingsService& tables, const TillTablesViewInputs& inputs,
                         QWidget* parent)
 {
@@ -168,6 +176,7 @@ TillPagePorts TillComposition::ports(const RestaurantTableSettingsService& table
         return makeTablesView(tables, inputs, parent);
     };
     ports.fetchScannedProduct = &fetchScannedProduct;
+    ports.pickOptions = &pickOptions;
     return ports;
 }
 

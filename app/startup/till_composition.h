@@ -2,7 +2,8 @@
 // from the feature switches, the restaurant settings and the POS settings of
 // the signed-in user's file; product details through the registry's route;
 // returns through the documents' return dialogs; the restaurant's tables
-// view. Part of the composition root. UI thread.
+// view; the product attributes' option picker. Part of the composition root.
+// UI thread.
 #pragma once
 
 #include "app/features/pos/widgets/till_page_ports.h"

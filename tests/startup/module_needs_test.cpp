@@ -6,7 +6,7 @@
 #include "app/features/documents/documents_registration.h"
 #include "app/features/expenses/expenses_module.h"
 #include "app/features/expenses/services/expense_service.h"
-#include "app/features/inventory/inventory_registration.h"
+#include "app/features/inventory/inventory_module.h"
 #include "app/features/kitchen_display/kitchen_display_module.h"
 #include "app/features/nursery/nursery_module.h"
 #include "app/features/warehouse/warehouse_module.h"
@@ -53,6 +53,23 @@ struct ModuleRouteCase {
     std::vector<PageKey> keys;
 };
 
+// The warehouse stock page's export: none is started here.
+std::function<void()> noStockExport(QWidget*, bool, std::function<void(bool)>)
+{
+    return [] {};
+}
+
+// A product's stock adjustment: none is saved here.
+void noStockAdjust(QWidget*, AppDatabase&, const QString&, const QString&, const QString&, std::function<void(bool)> done)
+{
+    done(false);
+}
+
+// A student's parent contact: none is picked here.
+void noParentContact(QWidget*, AppDatabase&, std::vector<Contact>, std::optional<Contact>, std::function<void(const Contact&)>)
+{
+}
+
 std::vector<Route> registeredByModule(const FeatureModule& module)
 {
     module.registerPages();
@@ -65,19 +82,17 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
     const auto noFeatures = [](const QString&) { return false; };
     const std::vector<ModuleRouteCase> cases{
         {"warehouse stock", routes::warehouseStock,
-         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
+         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file, &noStockExport})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
         {"warehouse management", routes::warehouseManagement,
-         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
+         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file, &noStockExport})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
         {"transfer orders", routes::transferOrders,
-         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file})); },
+         [](const auto& file) { return registeredByModule(WarehouseModule(WarehouseModule::Needs{file, &noStockExport})); },
          {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders}},
-        // The inventory's pages alone: its module also installs the till's option picker.
         {"new product", routes::addProduct,
          [noFeatures](const auto& file) {
-             registerInventoryPages(InventoryPorts{file, noFeatures});
-             return std::vector<Route>{routes::productDetails, routes::addProduct};
+             return registeredByModule(InventoryModule(InventoryModule::Needs{file, noFeatures, &noStockAdjust}));
          },
          {pageKeys::inventory, pageKeys::productDetails}},
         {"new expense", routes::addExpense,
@@ -99,7 +114,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
                                                                   [](const QString&) { return false; },
-                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen}));
+                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen,
+                                                                  &noParentContact}));
          },
          {pageKeys::students, pageKeys::attendance}},
         {"new event", routes::createEvent,
@@ -108,7 +124,8 @@ TEST_F(ModuleNeedsTest, EachRouteOpensOnTheFileItsModuleIsHanded)
                                                                   [] { return false; },
                                                                   [] { return QList<QVariantMap>{}; },
                                                                   [](const QString&) { return false; },
-                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen}));
+                                                                  &makeDocumentDetailsPage, &makeContactDetailsScreen,
+                                                                  &noParentContact}));
          },
          {pageKeys::students, pageKeys::attendance}},
     };

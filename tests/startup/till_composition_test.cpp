@@ -24,6 +24,8 @@
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
+#include "app/features/pos/widgets/table_dialogs.h"
+#include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/pages/till_tables_link.h"
@@ -41,6 +43,7 @@
 #include "app/services/startup/injection_container.h"
 #include "app/startup/composition.h"
 #include "app/startup/till_composition.h"
+#include "app/startup/till_table_order.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/info_tile.h"
@@ -51,6 +54,7 @@
 #include "tests/startup/composed_till.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/try_wait.h"
 #include "tests/support/temp_preferences.h"
 #include "tests/support/try_wait.h"
 
@@ -553,6 +557,31 @@ TEST_F(TillCompositionTest, ATablesViewOrderOpensTheDocumentsDetailsOfItsOrder)
     EXPECT_EQ(details->currentInvoice().id, std::optional<qint64>(41));
     static_cast<QWidget*>(details)->close();
     test::settleCompositionLoads();
+}
+
+// The tables page's ports to the till, as the program binds them: the till
+// the main window makes offers "Manage" in its table picker, which shows the
+// tables page, and the tables page counts the till's open tabs per table,
+// then the stored ones once the till is gone.
+TEST_F(TillCompositionTest, TheTillsTablePickerManagesTheTablesAndTheTablesPageCountsItsTabs)
+{
+    setSwitch("tables_management", true);
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    TablePickerDialog* picker = till->tables().showPicker();
+    ASSERT_TRUE(picker);
+    auto* manage = picker->findChild<QPushButton*>(QStringLiteral("tablePickerManageFloors"));
+    ASSERT_TRUE(manage) << "the tables page is registered: the picker offers it";
+    manage->click();
+    ORVO_TRY_COMPARE(home.currentPage(), QStringLiteral("tables"));
+
+    const TablesTillPorts ports = tablesTillPorts();
+    till->tabs().editActive([](CartSession& tab) { tab.selectedTableId = QStringLiteral("t1"); });
+    till->addToCart(tea(*till));
+    EXPECT_EQ(ports.tabCounts().value(QStringLiteral("t1")), 1) << "the till's open tab";
+    holder.reset();
+    test::settleCompositionLoads();
+    EXPECT_EQ(ports.tabCounts().value(QStringLiteral("t1")), 1) << "the tab the till stored";
 }
 
 TEST_F(TillCompositionTest, AnAddItemsEditOfATablesOrderKeepsTheTableAndStoredTabsCountOnTheTablesPage)

@@ -1,10 +1,9 @@
-// Products: the list, the details page, the form and the option picker; the
-// product attributes switch.
+// Products: the list, the details page and the form; the product attributes
+// switch. Its option picker is the till's, bound in the root.
 #pragma once
 
 #include "app/features/core/feature_module.h"
 #include "app/features/inventory/inventory_registration.h"
-#include "app/features/inventory/option_picker_registration.h"
 #include "app/features/inventory/product_attributes_feature.h"
 
 namespace orvo {
@@ -33,7 +32,6 @@ public:
     void registerPages() const override
     {
         registerInventoryPages(needs_);
-        registerOptionPicker(needs_);
     }
 
 private:

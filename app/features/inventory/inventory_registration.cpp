@@ -24,7 +24,7 @@ namespace {
 // "product_details" without a product is the same page.
 QWidget* makeInventoryPage(const InventoryPorts& ports)
 {
-    return new InventoryPage(ports.database(), ports.featureOn.function());
+    return new InventoryPage(ports.database(), ports.featureOn.function(), ports.adjustStock.function());
 }
 
 // A product page pushed as a full page leaves through the navigator holding it.
@@ -45,6 +45,7 @@ QWidget* makeProductPage(const InventoryPorts& ports, ProductDetailsOptions opti
     auto holder = std::make_shared<QPointer<QWidget>>();
     closeWithNavigator(options, holder);
     ProductDetailsPage::readFeatureSwitches(options, ports.featureOn.function());
+    options.adjustStock = ports.adjustStock.function();
     auto* page = new ProductDetailsPage(ports.database(), std::move(options));
     *holder = page;
     return page;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/features/inventory/services/product_details_options.h"
+#include "app/pages/stock_adjust.h"
 #include "app/utils/required.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct InventoryPorts {
     // is on now; read as a page is made or comes back to the front, and at each
     // sale that asks for options.
     Required<bool(const QString& featureId)> featureOn;
+    // "Adjust" in a product's stock dialog: the warehouse's stock adjustment.
+    Required<StockAdjustSignature> adjustStock;
 };
 
 void registerInventoryPages(const InventoryPorts& ports);

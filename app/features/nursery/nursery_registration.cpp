@@ -35,9 +35,11 @@ void registerNurseryPages(const NurseryPorts& ports)
         return StudentAttendanceDialog::routePage(database(), arguments);
     });
     const auto contactDetails = ports.contactDetails;
+    const auto pickParentContact = ports.pickParentContact;
     PageRegistry::registerPage(routes::studentDetails,
-                               [database, contactDetails](const routes::StudentDetailsArgs& arguments) {
-                                   return StudentDetailsPage::routePage(database(), contactDetails, arguments);
+                               [database, contactDetails, pickParentContact](const routes::StudentDetailsArgs& arguments) {
+                                   return StudentDetailsPage::routePage(database(), contactDetails, arguments,
+                                                                        pickParentContact.function());
                                });
     PageRegistry::registerPage(routes::studentForm, [database](const routes::StudentFormArgs& arguments) {
         return StudentContactForm::routePage(database(), arguments);
@@ -52,6 +54,7 @@ void registerNurseryPages(const NurseryPorts& ports)
                                     .makeDocumentDetails = ports.documentDetails};
         options.isMainUser = ports.isMainUser.function();
         options.users = ports.businessUsers.function();
+        options.pickParentContact = ports.pickParentContact.function();
         return new StudentsPage(ports.database(), std::move(options));
     }});
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/features/shared_contacts/widgets/contact_screens.h"
+#include "app/features/nursery/pages/parent_contact_pick.h"
 #include "app/utils/required.h"
 #include "app/widgets/document_list/document_details_options.h"
 
@@ -31,6 +32,8 @@ struct NurseryPorts {
     Required<MakeDocumentDetails> documentDetails;
     // A parent's contact details page ("View Customer Profile" on a student's page).
     Required<ContactDetailsScreen> contactDetails;
+    // "Link Contact" on a student's parent tab: the till's customer picker.
+    Required<ParentContactPickSignature> pickParentContact;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

@@ -39,6 +39,7 @@ public:
         if (!needs_.till.openReturn) unbound << QStringLiteral("the till's returns");
         if (!needs_.till.makeTablesView) unbound << QStringLiteral("the till's tables view");
         if (!needs_.till.fetchScannedProduct) unbound << QStringLiteral("the till's fetch of a scanned product");
+        if (!needs_.till.pickOptions) unbound << QStringLiteral("the till's option picker");
         return unbound;
     }
 

@@ -1,6 +1,7 @@
-// The restaurant: its tables page, which also wraps the till's "pos" page (so
-// it is registered after the till), and the switches of the restaurant, its
-// tables, the kitchen display and the preparation printer.
+// The restaurant: its tables page, whose ports to the till also give the
+// till's "pos" page its "Manage" link (so it is registered after the till),
+// and the switches of the restaurant, its tables, the kitchen display and the
+// preparation printer.
 #pragma once
 
 #include "app/features/core/feature_module.h"

@@ -24,7 +24,9 @@ void registerSettingsHub(SettingsHubServices services)
         return new CompanySettingsPage(services.pages, context);
     });
     SettingsMainPage::registerCategoryPage(Items::kPos, [services](const SettingsPageContext& context) {
-        return new PosSettingsPage(services.pages, context);
+        PosSettingsPage::Options options;
+        options.makeSessionsView = services.makePosSessionsView.function();
+        return new PosSettingsPage(services.pages, context, std::move(options));
     });
     SettingsMainPage::registerCategoryPage(Items::kInventory, [services](const SettingsPageContext& context) {
         return new InventorySettingsPage(services.pages, context);

@@ -11,8 +11,11 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace orvo {
 
+class AppDatabase;
 class AuthProvider;
 class SidebarSettingsService;
 class ThemeManager;
@@ -28,6 +31,8 @@ struct SettingsHubServices {
     std::function<void(const QString& tableId, const Invoice& invoice)> openTableOrderInTill;
     // The floors and tables view (the restaurant's) the Restaurant category shows.
     Required<MakeEmbeddedTablesView> makeTablesView;
+    // The POS settings' sessions tab: the till's history of cash sessions over the file.
+    Required<QWidget*(AppDatabase& db, QWidget* parent)> makePosSessionsView;
 };
 
 void registerSettingsHub(SettingsHubServices services);

@@ -32,12 +32,23 @@ void loadProductsInto(AppDatabase& db, WarehouseStockPage* page)
     watcher->setFuture(DataService::loadProductsOnWorker(db.connection().path()));
 }
 
-QWidget* makeStockPage(AppDatabase& db)
+QWidget* makeStockPage(AppDatabase& db, const WarehousePorts& ports)
 {
     auto* page = new WarehouseStockPage(db, {});
     loadProductsInto(db, page);
     // Products made or imported while the page lives join it.
     QObject::connect(page, &WarehouseStockPage::productsChanged, page, [&db, page] { loadProductsInto(db, page); });
+    // The export is made at the first one and kept with the page.
+    QObject::connect(page, &WarehouseStockPage::exportRequested, page,
+                     [page, make = ports.stockExport, start = std::function<void()>()](bool arabic) mutable {
+                         if (!start) {
+                             QPointer<WarehouseStockPage> guard(page);
+                             start = make(page, arabic, [guard](bool running) {
+                                 if (guard) guard->setExporting(running);
+                             });
+                         }
+                         start();
+                     });
     return page;
 }
 
@@ -46,13 +57,14 @@ QWidget* makeStockPage(AppDatabase& db)
 void registerWarehousePages(const WarehousePorts& ports)
 {
     const auto database = ports.database;
-    PageRegistry::registerLogicalPage(pageKeys::warehouseStock,
-                                      LogicalPage{[database](HomeController&) { return makeStockPage(database()); }});
+    PageRegistry::registerLogicalPage(pageKeys::warehouseStock, LogicalPage{[database, ports](HomeController&) {
+                                          return makeStockPage(database(), ports);
+                                      }});
     PageRegistry::registerLogicalPage(pageKeys::warehouseManagement, LogicalPage{[database](HomeController&) {
                                           return new WarehouseManagementPage(database());
                                       }});
     PageRegistry::registerPage(routes::warehouseStock,
-                               [database](const QVariantMap&) { return makeStockPage(database()); });
+                               [database, ports](const QVariantMap&) { return makeStockPage(database(), ports); });
     PageRegistry::registerPage(routes::warehouseManagement,
                                [database](const QVariantMap&) { return new WarehouseManagementPage(database()); });
 }

@@ -2,6 +2,10 @@
 
 #include "app/utils/required.h"
 
+#include <functional>
+
+class QWidget;
+
 namespace orvo {
 
 class AppDatabase;
@@ -10,6 +14,11 @@ class AppDatabase;
 struct WarehousePorts {
     // The signed-in user's file, open by the time a page is made.
     Required<AppDatabase&()> database;
+    // The stock page's export (the table export's), made over `page` at its
+    // first export: the answered function starts one, and `exportingChanged`
+    // follows it (true while it writes).
+    Required<std::function<void()>(QWidget* page, bool arabic, std::function<void(bool running)> exportingChanged)>
+        stockExport;
 };
 
 // The logical pages "warehouse_stock" and "warehouse_management" and the same

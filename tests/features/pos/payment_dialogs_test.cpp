@@ -3,7 +3,7 @@
 // the amount field keeps, when a payment may be added and what the caller gets).
 #include "app/data/app_database.h"
 #include "app/widgets/partial_payment_dialog.h"
-#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/widgets/payment_method_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"

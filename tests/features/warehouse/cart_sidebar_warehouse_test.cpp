@@ -4,7 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/warehouse/services/warehouse_service.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"

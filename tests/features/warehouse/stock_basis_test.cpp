@@ -16,7 +16,7 @@
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 
 #include <QSignalSpy>
 

@@ -15,7 +15,7 @@
 #include "app/features/warehouse/widgets/transfer_order_details_dialog.h"
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
 #include "app/features/warehouse/widgets/transfer_status_style.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "app/theme/readable_tone.h"

@@ -14,13 +14,17 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/features/warehouse/warehouse_registration.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -496,6 +500,51 @@ TEST_F(WarehouseStockPageTest, TheCardButtonsOpenTheirDialogsForTheirProductAndA
     settle(*page);
     EXPECT_EQ(stock().getWarehouseStock(nut.id, QStringLiteral("shop")), 4);
     EXPECT_EQ(nutShown(), 5);
+}
+
+// "Export to Excel" on the registered page: the export is made once, at the
+// first request, each request starts it, and the entry is greyed while it runs.
+TEST_F(WarehouseStockPageTest, TheExportIsTheOwnersMadeOnceAndGreysItsEntryWhileItRuns)
+{
+    int made = 0, started = 0;
+    QWidget* madeOver = nullptr;
+    std::function<void(bool)> exporting;
+    registerWarehousePages(WarehousePorts{[this]() -> AppDatabase& { return *db; },
+                                          [&](QWidget* page, bool arabic, std::function<void(bool)> changed) {
+                                              ++made;
+                                              madeOver = page;
+                                              EXPECT_FALSE(arabic);
+                                              exporting = std::move(changed);
+                                              return std::function<void()>([&] { ++started; });
+                                          }});
+    std::unique_ptr<QWidget> page(PageRegistry::create(routes::warehouseStock));
+    PageRegistry::unregisterPage(routes::warehouseStock);
+    PageRegistry::unregisterPage(routes::warehouseManagement);
+    PageRegistry::unregisterLogicalPage(pageKeys::warehouseStock);
+    PageRegistry::unregisterLogicalPage(pageKeys::warehouseManagement);
+    ASSERT_TRUE(page);
+    // The menus are filled as they open.
+    const auto exportEntry = [&]() -> QAction* {
+        for (QMenu* menu : page->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Export to Excel")) return action;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(exportEntry());
+    exportEntry()->trigger();
+    exportEntry()->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(madeOver, page.get());
+    EXPECT_EQ(started, 2);
+    ASSERT_TRUE(exporting);
+    exporting(true);
+    EXPECT_FALSE(exportEntry()->isEnabled());
+    exportEntry()->trigger();
+    EXPECT_EQ(started, 2) << "no second export while one runs";
+    exporting(false);
+    EXPECT_TRUE(exportEntry()->isEnabled());
 }
 
 }  // namespace

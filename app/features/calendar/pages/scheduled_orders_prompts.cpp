@@ -3,7 +3,7 @@
 
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
-#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/widgets/payment_method_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/typed_sections.h"

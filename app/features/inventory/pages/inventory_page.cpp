@@ -77,9 +77,9 @@ QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, con
 
 }  // namespace
 
-InventoryPage::InventoryPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::unique_ptr<InventoryPrompts> prompts,
-                             QWidget* parent)
-    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), prompts_(std::move(prompts)),
+InventoryPage::InventoryPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, StockAdjust adjustStock,
+                             std::unique_ptr<InventoryPrompts> prompts, QWidget* parent)
+    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), adjustStock_(std::move(adjustStock)), prompts_(std::move(prompts)),
       images_(new ProductImageCache([&db](const QString& id) { return DataService(db).catalogue().loadProductImage(id); },
                                     this))
 {
@@ -360,6 +360,7 @@ void InventoryPage::openProductDetails(const Product& product, std::optional<int
         if (self) self->closeDetails(saved);
     };
     ProductDetailsPage::readFeatureSwitches(options, featureOn_);
+    options.adjustStock = adjustStock_;
     details_ = new ProductDetailsPage(db_, std::move(options));
     layers_->addWidget(details_);
     layers_->setCurrentWidget(details_);

@@ -11,6 +11,7 @@
 
 #include "app/models/product.h"
 #include "app/pages/routes.h"
+#include "app/pages/stock_adjust.h"
 #include "app/pages/unsaved_changes_page.h"
 
 #include <QWidget>
@@ -40,9 +41,10 @@ class ProductImageCache;
 class InventoryPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
-    // `featureOn` answers whether a module switch ("warehouse", "product_attributes") is on now.
-    InventoryPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::unique_ptr<InventoryPrompts> prompts = {},
-                  QWidget* parent = nullptr);
+    // `featureOn` answers whether a module switch ("warehouse", "product_attributes") is on now;
+    // `adjustStock` is the product details' "Adjust" (none: no adjustment offered).
+    InventoryPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, StockAdjust adjustStock,
+                  std::unique_ptr<InventoryPrompts> prompts = {}, QWidget* parent = nullptr);
     ~InventoryPage() override;
 
     // "products", "categories" or "productAttributes".
@@ -82,6 +84,7 @@ private:
 
     AppDatabase& db_;
     std::function<bool(const QString& featureId)> featureOn_;
+    StockAdjust adjustStock_;
     std::unique_ptr<InventoryPrompts> prompts_;
     ProductImageCache* images_;
     // Shared with the products view: 20,000 products are not copied on each showing.

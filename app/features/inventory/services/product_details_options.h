@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/models/product.h"
+#include "app/pages/stock_adjust.h"
 
 #include <QStringList>
 
@@ -29,6 +30,8 @@ struct ProductDetailsOptions {
     std::function<void(const std::optional<Product>&)> onClose;
     bool packagingEnabled = false;
     bool attributesEnabled = false;
+    // "Adjust" in the stock dialog; left out, the dialog offers no adjustment.
+    StockAdjust adjustStock;
 };
 
 // Makes the product page over `db`, with the module switches it shows read now.

@@ -9,7 +9,7 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_settings_dialog.h"
-#include "app/features/pos/widgets/product_label_saver.h"
+#include "app/features/inventory/widgets/product_label_saver.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 

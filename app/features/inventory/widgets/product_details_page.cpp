@@ -11,7 +11,6 @@
 #include "app/features/inventory/widgets/product_packaging_tab.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/packaging/services/packaging_service.h"
-#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
@@ -442,19 +441,19 @@ void ProductDetailsPage::showWarehouseStockDialog()
         return;
     }
     QPointer<ProductDetailsPage> self(this);
-    ProductDetailsDialogs::showWarehouseStock(
-        this, warehouseStockBreakdown_, isLoadingWarehouseStock_, [self](const QString& warehouseId) {
+    std::function<void(const QString&)> adjust;
+    if (options_.adjustStock) {
+        adjust = [self](const QString& warehouseId) {
             if (!self) return;
             const Product& product = self->state_.currentProduct_;
             const QString target = self->state_.packageRelation_ ? self->state_.packageRelation_->baseProductId : product.id;
-            auto* dialog = new StockAdjustmentDialog(self->db_, target, product.name, warehouseId, self);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
             // Only a saved adjustment changes the figures; the stock dialog stays closed.
-            QObject::connect(dialog, &QDialog::finished, self, [self](int result) {
-                if (self && result == QDialog::Accepted) self->loadWarehouseStockBreakdown();
+            self->options_.adjustStock(self, self->db_, target, product.name, warehouseId, [self](bool saved) {
+                if (self && saved) self->loadWarehouseStockBreakdown();
             });
-            dialog->open();
-        });
+        };
+    }
+    ProductDetailsDialogs::showWarehouseStock(this, warehouseStockBreakdown_, isLoadingWarehouseStock_, std::move(adjust));
 }
 
 }  // namespace orvo

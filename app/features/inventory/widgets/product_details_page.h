@@ -10,6 +10,7 @@
 #include "app/features/inventory/widgets/product_details_prompts.h"
 #include "app/features/inventory/widgets/product_details_state.h"
 #include "app/features/warehouse/services/warehouse_stock_info.h"
+#include "app/pages/stock_adjust.h"
 #include "app/pages/unsaved_changes_page.h"
 
 #include <QWidget>

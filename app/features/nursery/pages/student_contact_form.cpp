@@ -9,7 +9,6 @@
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/features/nursery/widgets/student_photo.h"
-#include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"

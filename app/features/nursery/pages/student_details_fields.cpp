@@ -7,7 +7,6 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
-#include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
@@ -375,6 +374,7 @@ void StudentDetailsPage::viewLinkedContact()
 
 void StudentDetailsPage::pickParentContact()
 {
+    if (!options_.pickParentContact) return;
     std::vector<Contact> contacts;
     try {
         for (const auto& row : db_.contacts().select()) contacts.push_back(convert::contact(row));
@@ -385,17 +385,12 @@ void StudentDetailsPage::pickParentContact()
     for (const auto& c : contacts)
         if (linkedContact_ && c.id == linkedContact_->id) selected = c;
     QPointer<StudentDetailsPage> self(this);
-    auto* dialog = new CustomerSelectionDialog(std::move(contacts), selected, db_, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [self, dialog] {
-        if (!self || dialog->outcome() != CustomerSelectionDialog::Outcome::chosen || !dialog->contact()) return;
-        const auto id = dialog->contact()->id;
-        if (!id) return;
-        self->linkedContact_ = self->db_.contacts().selectOne(QStringLiteral("WHERE id = ?"), {*id});
+    options_.pickParentContact(this, db_, std::move(contacts), selected, [self](const Contact& chosen) {
+        if (!self || !chosen.id) return;
+        self->linkedContact_ = self->db_.contacts().selectOne(QStringLiteral("WHERE id = ?"), {*chosen.id});
         self->values_.parentContactId = self->linkedContact_ ? std::optional<QString>(self->linkedContact_->id) : std::nullopt;
         self->refresh();
     });
-    dialog->open();
 }
 
 }  // namespace orvo

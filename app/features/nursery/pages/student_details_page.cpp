@@ -106,7 +106,7 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
 StudentDetailsPage::~StudentDetailsPage() { KeyHandlerChain::application().remove(this); }
 
 QWidget* StudentDetailsPage::routePage(AppDatabase& db, const Required<ContactDetailsScreen>& contactDetails,
-                                       const routes::StudentDetailsArgs& arguments)
+                                       const routes::StudentDetailsArgs& arguments, ParentContactPick pickParentContact)
 {
     const auto row = db.students().selectOne(QStringLiteral("WHERE id = ?"), {arguments.studentId});
     if (!row) return nullptr;
@@ -114,6 +114,7 @@ QWidget* StudentDetailsPage::routePage(AppDatabase& db, const Required<ContactDe
     options.student = *row;
     options.isEmbedded = arguments.isEmbedded;
     options.initialTabIndex = arguments.initialTabIndex;
+    options.pickParentContact = std::move(pickParentContact);
     return new StudentDetailsPage(db, std::move(options));
 }
 

@@ -7,6 +7,7 @@
 // result never lands on the next student. UI thread; owned by its opener.
 #pragma once
 
+#include "app/features/nursery/pages/parent_contact_pick.h"
 #include "app/features/nursery/widgets/student_details_values.h"
 #include "app/features/shared_contacts/widgets/contact_screens.h"
 #include "app/data/tables/school_tables.h"
@@ -52,6 +53,8 @@ struct StudentDetailsOptions {
     // The parent's contact details page, laid over this one ("View Customer
     // Profile"); required.
     Required<ContactDetailsScreen> contactDetails;
+    // "Link Contact" on the parent tab; a page test may leave it out (nothing to link).
+    ParentContactPick pickParentContact;
 };
 
 class StudentDetailsPage : public QWidget, public UnsavedChangesPage {
@@ -66,7 +69,8 @@ public:
 
     // The page for the route "/student_details" ("studentId", "isEmbedded", "initialTabIndex").
     [[nodiscard]] static QWidget* routePage(AppDatabase& db, const Required<ContactDetailsScreen>& contactDetails,
-                                            const routes::StudentDetailsArgs& arguments);
+                                            const routes::StudentDetailsArgs& arguments,
+                                            ParentContactPick pickParentContact);
 
     [[nodiscard]] const db::Student& currentStudent() const { return current_; }
     [[nodiscard]] int currentIndex() const { return index_; }

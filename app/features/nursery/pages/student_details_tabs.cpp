@@ -9,7 +9,6 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
 #include "app/features/nursery/widgets/student_status_sheet.h"
-#include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/data/tables/school_tables.h"
+#include "app/features/nursery/pages/parent_contact_pick.h"
 #include "app/features/nursery/services/student_balance_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/widgets/group_form_sheet.h"
@@ -75,6 +76,8 @@ struct StudentsPageOptions {
     std::function<void(QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done)> studentForm;
     // The note editor and the other contact-screen questions; the real dialogs unless set.
     std::shared_ptr<ContactPrompts> prompts;
+    // "Link Contact" on a student's full details; a page test may leave it out.
+    ParentContactPick pickParentContact;
 };
 
 class StudentsPage : public QWidget {

@@ -213,6 +213,7 @@ void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
         self->loadStudents();
         self->loadGroups();
     };
+    o.pickParentContact = options_.pickParentContact;
     auto* page = new StudentDetailsPage(db_, std::move(o), nullptr, views_);
     fullDetails_ = page;
     views_->addWidget(page);

@@ -12,6 +12,7 @@
 #include "app/features/pos/services/receipt.h"
 #include "app/models/product.h"
 #include "app/services/printing/pdf_document.h"
+#include "app/services/printing/saved_file.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -49,10 +50,7 @@ public:
     // The same roll page as a picture, `pixelsPerPoint` pixels a point.
     [[nodiscard]] static QImage renderRollImage(const Receipt& receipt, const QDateTime& now, double pixelsPerPoint);
 
-    struct SavedFile {
-        QString path;
-        QString fileName;
-    };
+    using SavedFile = ::orvo::SavedFile;
     // Nothing (nullopt) for a receipt without lines; else the medium receipt
     // saved as "receipt_order_<orderId>_<ms>.pdf" in `folder` (the documents
     // folder when empty). Throws std::runtime_error when it cannot be written.

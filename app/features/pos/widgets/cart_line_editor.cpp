@@ -3,7 +3,7 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/numpad.h"
-#include "app/features/pos/widgets/till_icons.h"
+#include "app/widgets/till_icons.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 

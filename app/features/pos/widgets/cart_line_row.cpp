@@ -1,8 +1,8 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
 

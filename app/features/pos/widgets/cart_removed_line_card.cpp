@@ -2,7 +2,7 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
 #include "app/features/pos/widgets/cart_line_row_parts.h"
-#include "app/features/pos/widgets/till_icons.h"
+#include "app/widgets/till_icons.h"
 #include "app/widgets/material_icons.h"
 
 #include <QPainter>

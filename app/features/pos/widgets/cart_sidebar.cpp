@@ -1,5 +1,5 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
 #include "app/features/pos/widgets/cart_line_note_dialog.h"

@@ -1,8 +1,8 @@
 #include "app/features/pos/widgets/cart_sidebar_order_button.h"
 
-#include "app/features/pos/widgets/till_icons.h"
+#include "app/widgets/till_icons.h"
 #include "app/features/pos/widgets/till_keys_help.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QKeyEvent>

@@ -8,7 +8,7 @@
 #include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/session_summary_printing.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "base/sqlite/connection.h"

@@ -1,9 +1,9 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 
-#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"

@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/cash_session_overlay.h"
 
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/material_icons.h"

@@ -1,8 +1,8 @@
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 
-#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/widgets/till_dialog_parts.h"
 #include "app/widgets/partial_payment_dialog.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/models/invoice.h"
 #include "app/services/money/currency_service.h"
 

@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/delivery_date_time_picker.h"
 
 #include "app/widgets/open_dialog.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/widgets/till_dialog_parts.h"
 #include "app/widgets/typed_sections.h"
 
 #include <QBoxLayout>

@@ -1,11 +1,11 @@
 #include "app/features/pos/widgets/order_discount_dialog.h"
 
 #include "app/widgets/open_dialog.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/widgets/till_dialog_parts.h"
 
 #include "app/data/data_service/document_data_service.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_colors.h"

@@ -2,10 +2,10 @@
 
 #include "app/data/app_database.h"
 #include "app/features/pos/services/cash_session_rows.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/widgets/till_dialog_parts.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"

@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/product_card.h"
 
 #include "app/features/pos/widgets/product_grid_model.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/models/product.h"
 #include "app/services/money/pos_display_settings.h"

@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/receipt_preview.h"
 
 #include "app/features/pos/services/receipt_layout.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/services/printing/document_painter.h"
 #include "app/widgets/material_icons.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/pos/services/receipt_service.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_dialog_parts.h"
+#include "app/widgets/till_text.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -1,8 +1,8 @@
 #include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
 
 #include "app/widgets/open_dialog.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_dialog_parts.h"
+#include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/features/pos/widgets/scheduled_order_card.h"
 
 #include "app/features/calendar/services/scheduled_order_totals.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"

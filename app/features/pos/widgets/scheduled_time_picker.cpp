@@ -2,9 +2,9 @@
 
 #include "app/features/pos/services/twelve_hour_clock.h"
 #include "app/widgets/open_dialog.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
+#include "app/widgets/till_dialog_parts.h"
 
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/typed_sections.h"
 

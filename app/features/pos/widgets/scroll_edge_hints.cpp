@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 
-#include "app/features/pos/widgets/till_icons.h"
+#include "app/widgets/till_icons.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/services/cash_session_rows.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

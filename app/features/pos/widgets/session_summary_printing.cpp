@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/pos/services/pos_session_summary_pdf.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"

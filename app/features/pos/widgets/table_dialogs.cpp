@@ -1,9 +1,9 @@
 #include "app/features/pos/widgets/table_dialogs.h"
 
 #include "app/features/pos/services/table_assignments.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
-#include "app/features/pos/widgets/till_icons.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_dialog_parts.h"
+#include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"

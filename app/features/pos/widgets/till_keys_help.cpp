@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/till_keys_help.h"
 
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

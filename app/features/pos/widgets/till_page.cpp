@@ -12,14 +12,13 @@
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/widgets/key_handler_chain.h"
-#include "app/features/pos/widgets/option_picker.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_card.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/features/pos/widgets/till_keys_help.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -517,12 +516,13 @@ void TillPage::addToCart(const Product& product)
 {
     // A product with options asks for them first; a cancel adds nothing.
     QPointer<TillPage> page(this);
-    const bool picking = OptionPicker::open(this, product, [page, product](std::optional<OptionPick> pick) {
+    auto picked = [page, product](std::optional<OptionPick> pick) {
         if (!page || !pick) return;
         page->changeCart([&] {
             page->editor_->addProduct(product, page->catalogue_.products(), pick->options, qBound(1, pick->quantity, 99999));
         });
-    });
+    };
+    const bool picking = ports_.pickOptions && ports_.pickOptions(this, product, std::move(picked));
     if (!picking) changeCart([&] { editor_->addProduct(product, catalogue_.products()); });
 }
 

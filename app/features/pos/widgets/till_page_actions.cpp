@@ -15,7 +15,7 @@
 #include "app/widgets/open_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/table_selector.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/models/invoice.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/enhanced_snack_bar.h"

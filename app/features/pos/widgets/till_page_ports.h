@@ -7,6 +7,7 @@
 // UI thread.
 #pragma once
 
+#include "app/features/pos/models/option_pick.h"
 #include "app/models/product.h"
 
 #include <QHash>
@@ -61,6 +62,9 @@ struct TillPagePorts {
     // has not pulled it yet): asks the business's server for the product and
     // stores it here; `done(true)` on the UI thread once it is stored.
     std::function<void(const QString& barcode, std::function<void(bool stored)> done)> fetchScannedProduct;
+    // Asks which options of a product to add (the product attributes); empty,
+    // or false for a product without options, adds products as they are.
+    OpenOptionPicker pickOptions;
 };
 
 }  // namespace orvo

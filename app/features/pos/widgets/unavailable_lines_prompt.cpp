@@ -1,6 +1,6 @@
 #include "app/features/pos/widgets/unavailable_lines_prompt.h"
 
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,7 +1,6 @@
-// What ties the tables screen to the till: the open cart tabs per table (the
-// badges on the full page), the picker's "Manage" opening the tables page,
-// and "Add items" from the full page loading the order into a tab of the
-// till. UI thread.
+// The open cart tabs per table, the badges on the tables page: counted from
+// the till's tabs or from those it stored. The root ties the page to the till
+// with them (app/startup/till_table_order.cpp). UI thread.
 #pragma once
 
 #include "app/features/pos/services/cart_tabs.h"
@@ -9,14 +8,11 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace orvo {
 
 class AppDatabase;
-struct Invoice;
-class TillPage;
 
 class TillTablesLink {
 public:
@@ -25,12 +21,6 @@ public:
     // The same from the tabs the till stored when it closed (no till is made
     // while the main window shows another page); empty when they cannot be read.
     [[nodiscard]] static QHash<QString, int> storedTabCounts(AppDatabase& db);
-    // The picker's "Manage" runs `openTables`.
-    static void attach(TillPage& till, std::function<void()> openTables);
-    // A tab of its own (the active one only when it holds nothing), bound to
-    // the table, with the document's lines to edit. Waits for the till's
-    // catalogue when it is still loading.
-    static void openOrder(TillPage& till, const QString& tableId, const Invoice& invoice);
 };
 
 }  // namespace orvo

@@ -13,8 +13,8 @@
 #include "app/features/pos/services/stored_receipt.h"
 #include "app/widgets/print_dialogs/label_size_dialog.h"
 #include "app/widgets/print_dialogs/print_options_dialog.h"
-#include "app/features/pos/widgets/receipt_pdf_saver.h"
-#include "app/features/pos/widgets/saved_pdf_notice.h"
+#include "app/features/sales_orders/widgets/receipt_pdf_saver.h"
+#include "app/widgets/saved_pdf_notice.h"
 #include "app/services/printing/delivery_label.h"
 #include "app/services/printing/sales_order_print_service.h"
 

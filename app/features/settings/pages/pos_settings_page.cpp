@@ -4,7 +4,6 @@
 
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
-#include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/settings/pages/preparation_printers_page.h"
 #include "app/features/settings/widgets/currency_field_with_presets.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
@@ -203,8 +202,9 @@ void PosSettingsPage::selectTab(int index)
 
 QWidget* PosSettingsPage::buildSessionsContent()
 {
+    if (!options_.makeSessionsView) return new QLabel(body_);
     try {
-        return new PosSessionsView(options_.database(), body_);
+        return options_.makeSessionsView(options_.database(), body_);
     } catch (const std::exception&) {
         return new QLabel(body_);  // no open file: nothing to list
     }

@@ -38,6 +38,9 @@ public:
         std::function<AppDatabase&()> database;  // the services' file by default
         // Opens the preparation printers; by default pushed on the root navigator.
         std::function<void(QWidget* from)> openPreparationPrinters;
+        // The sessions tab's history of cash sessions (the till's, handed in
+        // by the settings hub); a page test may leave it out: an empty tab.
+        std::function<QWidget*(AppDatabase& db, QWidget* parent)> makeSessionsView;
     };
 
     PosSettingsPage(SettingsServices services, const SettingsPageContext& context, Options options = {},

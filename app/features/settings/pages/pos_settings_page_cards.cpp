@@ -11,7 +11,7 @@
 #include "app/features/settings/widgets/settings_page_layout.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"

@@ -8,7 +8,7 @@
 #include "app/features/warehouse/pages/warehouse_page_parts.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
-#include "app/features/warehouse/widgets/warehouse_choice.h"
+#include "app/widgets/warehouse_choice.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"

@@ -6,7 +6,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/table_export/widgets/warehouse_stock_export_flow.h"
 #include "app/features/warehouse/models/warehouse_stock_index.h"
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
@@ -386,17 +385,13 @@ WarehouseStockPage::Body WarehouseStockPage::body() const
 
 void WarehouseStockPage::exportStock()
 {
-    if (exporting_) return;
-    if (!exportFlow_) {
-        exportFlow_ = new WarehouseStockExportFlow(this, arabic());
-        QPointer<WarehouseStockPage> self(this);
-        exportFlow_->exportingChanged = [self](bool running) {
-            if (!self) return;
-            self->exporting_ = running;
-            self->refreshLook();
-        };
-    }
-    exportFlow_->start();
+    if (!exporting_) emit exportRequested(arabic());
+}
+
+void WarehouseStockPage::setExporting(bool running)
+{
+    exporting_ = running;
+    refreshLook();
 }
 
 }  // namespace orvo

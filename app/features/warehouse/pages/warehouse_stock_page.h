@@ -39,7 +39,6 @@ class ProductImageCache;
 class StockAdjustmentsHistoryPage;
 class WarehouseFilterChips;
 class WarehouseStockCardDelegate;
-class WarehouseStockExportFlow;
 class WarehouseStockIndexSource;
 class WarehouseStockListModel;
 class WarehouseStockListView;
@@ -72,6 +71,8 @@ public:
     void closeStockAdjustmentsHistory();
     void openAdjustment(int productIndex);
     void setAdjustmentPrompt(AdjustmentPrompt prompt) { adjustmentPrompt_ = std::move(prompt); }
+    // The owner's export runs: the menu entry is greyed meanwhile.
+    void setExporting(bool running);
 
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] bool isLoadingMore() const { return loadingMore_; }
@@ -95,6 +96,8 @@ signals:
     void moreLoaded();
     // A committed write touched the products: the owner hands over the new list.
     void productsChanged();
+    // "Export" in the actions menu, while no export runs: the owner exports the stock.
+    void exportRequested(bool arabic);
 
 private:
     struct Load;
@@ -133,7 +136,6 @@ private:
     WarehouseStockListModel* list_ = nullptr;
     WarehouseStockMatrixModel* matrix_ = nullptr;
     WarehouseStockCardDelegate* delegate_ = nullptr;
-    WarehouseStockExportFlow* exportFlow_ = nullptr;
 
     QStackedWidget* outer_ = nullptr;
     QWidget* header_ = nullptr;

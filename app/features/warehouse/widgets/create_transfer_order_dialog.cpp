@@ -7,7 +7,7 @@
 #include "app/features/warehouse/widgets/transfer_dialog_parts.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/features/warehouse/widgets/worker_read.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

@@ -4,7 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

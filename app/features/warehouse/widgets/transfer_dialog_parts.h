@@ -4,7 +4,7 @@
 // owned by the given parent.
 #pragma once
 
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 
 #include <optional>
 

@@ -8,7 +8,7 @@
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
-#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/widgets/payment_method_dialog.h"
 #include "app/data/app_database.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"

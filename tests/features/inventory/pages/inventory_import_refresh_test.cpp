@@ -80,7 +80,7 @@ protected:
 TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStock)
 {
     // Every module switch off: the products tab alone.
-    page_ = std::make_unique<InventoryPage>(AppDatabase::getInstance(), [](const QString&) { return false; });
+    page_ = std::make_unique<InventoryPage>(AppDatabase::getInstance(), [](const QString&) { return false; }, StockAdjust());
     page_->resize(1000, 700);
     page_->show();
     InventoryPage* page = page_.get();
@@ -151,7 +151,7 @@ TEST_F(InventoryImportRefreshTest, APulledPictureShowsOnTheOpenInventoryAndTill)
     };
     (void)db.products().insert(db::ProductsCompanion::insert(QStringLiteral("p-tea"), QStringLiteral("Tea"), 2, 1));
     db.connection().execute("UPDATE products SET image = ? WHERE id = 'p-tea'", {picture(Qt::red)});
-    page_ = std::make_unique<InventoryPage>(db, [](const QString&) { return false; });
+    page_ = std::make_unique<InventoryPage>(db, [](const QString&) { return false; }, StockAdjust());
     page_->resize(1000, 700);
     page_->show();
     till_ = std::make_unique<TillPage>(db);
@@ -202,7 +202,7 @@ TEST_F(InventoryImportRefreshTest, APulledProductKeepsTheFocusOnTheOpenPagesCont
                 return std::any_of(products.begin(), products.end(), [&](const Product& p) { return p.name == name; });
             };
         } else {
-            auto* page = new InventoryPage(AppDatabase::getInstance(), [](const QString&) { return false; });
+            auto* page = new InventoryPage(AppDatabase::getInstance(), [](const QString&) { return false; }, StockAdjust());
             screen.reset(page);
             loaded = [page] { return !page->isLoadingProducts() && page->content(); };
             lists = [page](const QString& name) {

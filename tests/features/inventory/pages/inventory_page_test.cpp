@@ -104,7 +104,7 @@ protected:
     InventoryPage& open()
     {
         // Every module switch off: the products tab alone.
-        page = std::make_unique<InventoryPage>(*db, [](const QString&) { return false; },
+        page = std::make_unique<InventoryPage>(*db, [](const QString&) { return false; }, StockAdjust(),
                                                std::make_unique<InventoryPrompts>(prompts));
         page->resize(1000, 700);
         page->show();

@@ -16,6 +16,8 @@
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
+#include "app/data/tables/stock_tables.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/services/sync/sync_conflict_store.h"
@@ -154,6 +156,57 @@ TEST_F(ProductPageTest, PackagesOfAStoredProductAreCreatedAndDeletedAtOnce)
     page->findChild<ProductPackagingTab*>()->deletePackage(page->state().packages_.front().id);
     EXPECT_TRUE(page->state().packages_.empty());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_packages WHERE deleted_at IS NOT NULL"), 1);
+}
+
+// "Adjust Stock" in the stock dialog hands the product and the warehouse to
+// the page's port, and the stock is read again only after a saved
+// adjustment; a page without the port offers none.
+TEST_F(ProductPageTest, TheStockDialogAdjustsThroughItsPortAndReadsTheStockAgainAfterASave)
+{
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    db->warehouses().insert(db::WarehousesCompanion::insert(QStringLiteral("w-front"), QStringLiteral("Front"),
+                                                            QStringLiteral("FRONT")));
+    WarehouseStockService(*db).updateDisplayStockQuantity(cola, QStringLiteral("w-front"), 4);
+    QStringList asked;
+    std::function<void(bool)> answer;
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    options.adjustStock = [&](QWidget*, AppDatabase& file, const QString& productId, const QString& name,
+                              const QString& warehouseId, std::function<void(bool)> done) {
+        EXPECT_EQ(&file, &*db);
+        asked << productId << name << warehouseId;
+        answer = std::move(done);
+    };
+    auto page = open(options);
+    ORVO_TRY_VERIFY(!page->warehouseStock().empty());
+    const QString warehouse = QStringLiteral("w-front");
+    ASSERT_EQ(page->warehouseStock().front().warehouseId, warehouse);
+    const auto adjustButton = [&](ProductDetailsPage& shown) -> QToolButton* {
+        shown.showWarehouseStockDialog();
+        auto* dialog = shown.findChild<QDialog*>(QStringLiteral("warehouse_stock_dialog"));
+        if (!dialog) return nullptr;
+        auto* button = dialog->findChild<QToolButton*>(QStringLiteral("adjustStock"));
+        if (!button) dialog->close();
+        return button;
+    };
+    QToolButton* adjust = adjustButton(*page);
+    ASSERT_TRUE(adjust);
+    adjust->click();
+    EXPECT_EQ(asked, (QStringList{cola, QStringLiteral("Cola"), warehouse}));
+    ASSERT_TRUE(answer);
+
+    WarehouseStockService(*db).updateDisplayStockQuantity(cola, warehouse, 11);
+    answer(false);
+    QCoreApplication::processEvents();
+    EXPECT_NE(page->warehouseStock().front().displayStockQuantity, 11) << "nothing saved: nothing read again";
+    answer(true);
+    ORVO_TRY_COMPARE(page->warehouseStock().front().displayStockQuantity, 11);
+
+    ProductDetailsOptions without;
+    without.product = options.product;
+    auto plain = open(without);
+    ORVO_TRY_VERIFY(!plain->warehouseStock().empty());
+    EXPECT_EQ(adjustButton(*plain), nullptr);
 }
 
 TEST_F(ProductPageTest, PreviousAndNextAskBeforeDroppingEdits)

@@ -81,6 +81,7 @@ protected:
         o.initialTabIndex = tab;
         o.onClose = [this] { ++closed; };
         o.onStudentUpdated = [this](const db::Student& s) { updated.push_back(s); };
+        o.pickParentContact = pickParentContact;
         page = std::make_unique<StudentDetailsPage>(*db, std::move(o), prompts);
         page->resize(width, 760);
         page->show();
@@ -116,6 +117,7 @@ protected:
     db::Student reread(qint64 id) const { return *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id}); }
 
     std::shared_ptr<ScriptedContactPrompts> prompts;
+    ParentContactPick pickParentContact;
     std::unique_ptr<StudentDetailsPage> page;
     int closed = 0;
     std::vector<db::Student> updated;
@@ -553,6 +555,40 @@ TEST_F(StudentDetailsPageTest, StatusSheetTicksTheWorkingStatusAndAPickEntersEdi
     p.cancelEditing();
     EXPECT_EQ(p.values().status, QStringLiteral("active"));
     EXPECT_EQ(reread(s.id).status, QStringLiteral("active"));
+}
+
+// "Primary Parent/Guardian" while editing asks the page's picker (the till's
+// customer picker in the program) among the file's contacts, and links the
+// one chosen.
+TEST_F(StudentDetailsPageTest, TheParentContactIsPickedThroughThePagesPickerAndLinked)
+{
+    Contact mary;
+    mary.name = QStringLiteral("Mary Smith");
+    const QString maryId = ContactDataService(*db).addContact(mary);
+    AppDatabase* pickedOn = nullptr;
+    std::vector<Contact> offered;
+    std::optional<Contact> current;
+    std::function<void(const Contact&)> choose;
+    pickParentContact = [&](QWidget*, AppDatabase& file, std::vector<Contact> contacts, std::optional<Contact> selected,
+                            std::function<void(const Contact&)> chosen) {
+        pickedOn = &file;
+        offered = std::move(contacts);
+        current = std::move(selected);
+        choose = std::move(chosen);
+    };
+    auto& p = open(enrol(QStringLiteral("Ben")), std::nullopt, std::nullopt, StudentDetailsPage::parentTab);
+    ASSERT_NE(field<QPushButton>(QStringLiteral("parentContact")), nullptr);
+    field<QPushButton>(QStringLiteral("parentContact"))->click();  // into editing
+    ASSERT_TRUE(p.isEditing());
+    field<QPushButton>(QStringLiteral("parentContact"))->click();
+    ASSERT_TRUE(choose) << "the page's picker was asked";
+    EXPECT_EQ(pickedOn, &*db);
+    EXPECT_FALSE(current) << "no contact linked yet";
+    const auto found = std::find_if(offered.begin(), offered.end(), [&](const Contact& c) { return c.id == maryId; });
+    ASSERT_NE(found, offered.end()) << "the file's contacts are offered";
+    choose(*found);
+    EXPECT_EQ(p.values().parentContactId, maryId);
+    EXPECT_EQ(field<QPushButton>(QStringLiteral("parentContact"))->text(), QStringLiteral("Mary Smith"));
 }
 
 TEST_F(StudentDetailsPageTest, ViewContactShowsTheLinkedContactsFilledDetails)

@@ -1,6 +1,6 @@
 #include "app/features/pos/services/product_label.h"
 #include "app/features/pos/services/receipt_service.h"
-#include "app/features/pos/widgets/product_label_saver.h"
+#include "app/features/inventory/widgets/product_label_saver.h"
 #include "app/services/printing/file_opener.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"

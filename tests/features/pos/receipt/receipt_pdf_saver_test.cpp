@@ -1,5 +1,5 @@
-#include "app/features/pos/widgets/receipt_pdf_saver.h"
-#include "app/features/pos/widgets/saved_pdf_notice.h"
+#include "app/features/sales_orders/widgets/receipt_pdf_saver.h"
+#include "app/widgets/saved_pdf_notice.h"
 #include "app/services/printing/file_opener.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"

@@ -13,7 +13,7 @@
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
-#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/widgets/payment_method_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/scheduled_order_cancel_dialog.h"
 #include "app/features/pos/widgets/scheduled_order_card.h"

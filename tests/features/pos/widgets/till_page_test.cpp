@@ -8,7 +8,6 @@
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
-#include "app/features/pos/widgets/option_picker.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
@@ -445,21 +444,20 @@ TEST_F(TillPageTest, TheCustomerPickerOpensWithTheSearchFocused)
 
 TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
 {
-    orvo::TillPage page(*db);
-    page.resize(1200, 760);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
-    const orvo::Product first = page.catalogue().products().at(0);
-    const orvo::Product second = page.catalogue().products().at(1);
-    orvo::OptionPicker::Done answer;
-    orvo::OptionPicker::install([&](QWidget*, const orvo::Product& product, orvo::OptionPicker::Done done) {
+    orvo::Product first;
+    orvo::OptionPickDone answer;
+    orvo::TillPagePorts ports;
+    ports.pickOptions = [&](QWidget*, const orvo::Product& product, orvo::OptionPickDone done) {
         if (product.id != first.id) return false;  // no options: added at once
         answer = std::move(done);
         return true;
-    });
-    struct Uninstall {
-        ~Uninstall() { orvo::OptionPicker::install({}); }
-    } uninstall;
+    };
+    orvo::TillPage page(*db, ports);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    first = page.catalogue().products().at(0);
+    const orvo::Product second = page.catalogue().products().at(1);
 
     page.addToCart(first);
     EXPECT_TRUE(page.tabs().activeCart().empty()) << "nothing until the options are picked";

@@ -1,7 +1,7 @@
-#include "app/features/pos/widgets/saved_pdf_notice.h"
+#include "app/widgets/saved_pdf_notice.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/l10n/bidi_text.h"
 #include "app/services/printing/file_opener.h"
 #include "app/widgets/enhanced_snack_bar.h"

@@ -1,22 +1,20 @@
-#include "app/features/inventory/option_picker_registration.h"
+#include "app/features/inventory/option_picker.h"
 
 #include "app/core/app_logger.h"
 #include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
-#include "app/features/pos/widgets/option_picker.h"
 
 namespace orvo {
 
-namespace {
-
-bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPicker::Done done)
+bool openOptionPicker(AppDatabase& db, const std::function<bool(const QString& featureId)>& featureOn,
+                      QWidget* context, const Product& product, OptionPickDone done)
 {
-    if (!ports.featureOn(switches::productAttributes.name())) return false;
+    if (!featureOn(switches::productAttributes.name())) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
     try {
-        groups = ProductAttributeService(ports.database())
+        groups = ProductAttributeService(db)
                      .getAttributeGroupsForProduct(product.id, product.categoryName);
     } catch (const std::exception& error) {
         // The sale goes on without options rather than not at all.
@@ -38,15 +36,6 @@ bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& pr
             done(std::move(pick));
         });
     return true;
-}
-
-}  // namespace
-
-void registerOptionPicker(const InventoryPorts& ports)
-{
-    OptionPicker::install([ports](QWidget* context, const Product& product, OptionPicker::Done done) {
-        return openPicker(ports, context, product, std::move(done));
-    });
 }
 
 }  // namespace orvo

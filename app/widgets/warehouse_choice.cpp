@@ -1,7 +1,8 @@
-#include "app/features/warehouse/widgets/warehouse_choice.h"
+#include "app/widgets/warehouse_choice.h"
 
 #include "app/core/app_logger.h"
-#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/data/app_database.h"
+#include "app/data/queries/warehouse_queries.h"
 
 #include <QLayout>
 #include <QWidget>
@@ -13,7 +14,7 @@ namespace orvo {
 std::vector<db::Warehouse> readActiveWarehouses(AppDatabase& db)
 {
     try {
-        return WarehouseService(db).getActiveWarehouses();
+        return WarehouseQueries(db).getActiveWarehouses();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading warehouses"), error);
         return {};

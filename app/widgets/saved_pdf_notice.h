@@ -5,7 +5,7 @@
 // `page` still exists. UI thread.
 #pragma once
 
-#include "app/features/pos/services/receipt_service.h"
+#include "app/services/printing/saved_file.h"
 
 #include <QFuture>
 #include <QString>
@@ -22,8 +22,8 @@ public:
     // `saidBefore` is the text before the path, as "Receipt saved as PDF: ".
     static void announce(QWidget* page, const QString& saidBefore, const QString& path);
 
-    using Saved = std::optional<ReceiptService::SavedFile>;
-    using Announce = std::function<void(QWidget* page, const ReceiptService::SavedFile& file)>;
+    using Saved = std::optional<SavedFile>;
+    using Announce = std::function<void(QWidget* page, const SavedFile& file)>;
     // Writes the file on a worker with `write`, which throws or answers nullopt
     // when it could not. Back on the UI thread a failure is logged and, while
     // `page` exists, shown as `failedBefore` and the error; a written file goes

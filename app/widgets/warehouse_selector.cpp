@@ -1,6 +1,6 @@
-#include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/warehouse_selector.h"
 
-#include "app/features/warehouse/widgets/warehouse_choice.h"
+#include "app/widgets/warehouse_choice.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"

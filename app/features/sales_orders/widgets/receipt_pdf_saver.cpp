@@ -1,7 +1,7 @@
-#include "app/features/pos/widgets/receipt_pdf_saver.h"
+#include "app/features/sales_orders/widgets/receipt_pdf_saver.h"
 
-#include "app/features/pos/widgets/till_text.h"
-#include "app/features/pos/widgets/saved_pdf_notice.h"
+#include "app/widgets/till_text.h"
+#include "app/widgets/saved_pdf_notice.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/widgets/payment_method_dialog.h"
 
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/widgets/open_dialog.h"
-#include "app/features/pos/widgets/till_dialog_parts.h"
-#include "app/features/pos/widgets/till_icons.h"
+#include "app/widgets/till_dialog_parts.h"
+#include "app/widgets/till_icons.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"

@@ -3,7 +3,7 @@
 // Return on its own: a dialog that wants a default button says so itself.
 #pragma once
 
-#include "app/features/pos/widgets/till_text.h"
+#include "app/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
