@@ -60,6 +60,7 @@ public:
 
     [[nodiscard]] bool ready() const { return error_.isEmpty() && !address_.isEmpty(); }
     [[nodiscard]] const QString& error() const { return error_; }
+    [[nodiscard]] const QString& lastReadError() const { return lastError_; }
 
     // `base` with this session bus, and Qt's bridge switched on.
     [[nodiscard]] QProcessEnvironment environmentFor(QProcessEnvironment base) const
@@ -84,7 +85,13 @@ public:
     // a line each: "depth role<TAB>name<TAB>states<TAB>text<TAB>description".
     [[nodiscard]] QString states(const std::function<void()>& meanwhile = {}) const
     {
-        return read(QStringLiteral("states"), meanwhile, 60000).value_or(QString());
+        return readStates(meanwhile).value_or(QString());
+    }
+    // The same, or nothing when the bus did not answer (a look can fail on a
+    // loaded machine: that is not a window showing nothing).
+    [[nodiscard]] std::optional<QString> readStates(const std::function<void()>& meanwhile = {}) const
+    {
+        return read(QStringLiteral("states"), meanwhile, 60000);
     }
 
     // Every showing object of orvo, a line each (for what a failure shows).
@@ -138,14 +145,22 @@ private:
         reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVO_ATSPI_READER), what, QStringLiteral("orvo")});
         QDeadlineTimer deadline(guardMs);
         while (!reader.waitForFinished(50)) {
-            if (reader.state() == QProcess::NotRunning || deadline.hasExpired()) return std::nullopt;
+            if (reader.state() == QProcess::NotRunning || deadline.hasExpired()) {
+                lastError_ = deadline.hasExpired() ? QStringLiteral("no answer in time") : reader.errorString();
+                return std::nullopt;
+            }
             if (meanwhile) meanwhile();
         }
-        if (reader.exitCode() != 0) return std::nullopt;
+        if (reader.exitCode() != 0) {
+            lastError_ = QStringLiteral("exit %1: ").arg(reader.exitCode()) + QString::fromUtf8(reader.readAllStandardError()).right(600);
+            return std::nullopt;
+        }
+        lastError_.clear();
         return QString::fromUtf8(reader.readAllStandardOutput());
     }
 
     QTemporaryDir runtime_;
+    mutable QString lastError_;
     QProcess daemon_;
     QProcess launcher_;
     QString address_;

@@ -1,9 +1,11 @@
 // Leave on the real `orvo`, two users of one business on two computers: two
 // installations (each its own home and file) against one account database,
-// two processes side by side on one virtual X display, driven by keys alone
-// and read back through an accessibility bus of each. Maya asks for three
-// days over today through Request Leave (opened on her) and her card offers
-// her no decision; Hala, her manager, signs in on the other window, finds the
+// two processes each on a virtual X display of its own (on one shared
+// display the program not being driven took the focus back and with it the
+// keys meant for the other), driven by keys alone and read back through an
+// accessibility bus of each. Maya asks for three days over today through
+// Request Leave (opened on her) and her card offers her no decision; Hala,
+// her manager, signs in on the other computer, finds the
 // request after her sign-in's sync and approves it; Maya's Sync Now brings
 // the decision: a desktop notice tells her (read by a notification service on
 // her bus), her dashboard counts one on leave, and her details page, opened
@@ -23,6 +25,7 @@
 #include "tests/startup/x_display.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,6 +36,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,8 +104,9 @@ ShellWords shellWords(const char* code)
             orvo::AppLocalizations::of().sync().syncNow()};
 }
 
-// One user's computer: the installation, its accessibility bus, the program.
+// One user's computer: its screen, the installation, its accessibility bus, the program.
 struct Desk {
+    XDisplay x;
     OrvoInstallation installation;
     AccessibilityBus bus;
     std::unique_ptr<OrvoRun> run;
@@ -115,7 +120,7 @@ protected:
         if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
             GTEST_SKIP() << "at-spi2-core is not installed";
         ASSERT_TRUE(cluster_.ready());
-        ASSERT_FALSE(x_.name().isEmpty()) << x_.error().toStdString();
+        for (Desk* desk : {&maya_, &hala_}) ASSERT_FALSE(desk->x.name().isEmpty()) << desk->x.error().toStdString();
         ASSERT_TRUE(maya_.bus.ready() && hala_.bus.ready()) << maya_.bus.error().toStdString() << hala_.bus.error().toStdString();
         ASSERT_NO_FATAL_FAILURE(seedBusiness());
         ASSERT_NO_FATAL_FAILURE(startNotices());
@@ -182,10 +187,10 @@ protected:
         if (title == QLatin1String("orvo")) search << QStringLiteral("--pid") << QString::number(desk.run->processId());
         search << QStringLiteral("--name") << QLatin1Char('^') + XDisplay::literalPattern(title) + QLatin1Char('$');
         return waitOnBoth([&] {
-            const auto found = x_.xdotool(search, 5000);
+            const auto found = desk.x.xdotool(search, 5000);
             const QString window = found ? found->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
             return !window.isEmpty() &&
-                   x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000).has_value();
+                   desk.x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000).has_value();
         }, 30000);
     }
     // Starts the program of `desk` and signs `name` in by keys; false with the console on failure.
@@ -193,17 +198,17 @@ protected:
     {
         phase(QStringLiteral("start for ") + name);
         desk.run = std::make_unique<OrvoRun>(desk.installation, QStringList{},
-                                             desk.bus.environmentFor(x_.environmentFor(desk.installation.environment())));
+                                             desk.bus.environmentFor(desk.x.environmentFor(desk.installation.environment())));
         if (!waitOnBoth([&] { return desk.run->waitForLine(kLoginShown, kProgress, 0); }, 120000))
             return ::testing::AssertionFailure() << "no login page: " << desk.run->output().right(4000).toStdString();
         // The keys wait until the name field has the focus: before that they are lost.
-        // Focused again while the field has not the focus: the other program
-        // can take the focus back as it lays out what its sync brought.
+        // Focused again while the field has not the focus: with no window
+        // manager, a window shown has the keys only once it is focused.
         if (!waitOnBoth([&] {
                 return focus(desk, QStringLiteral("orvo")) && focusedControl(desk).startsWith(QLatin1String("text: "));
             }))
-            return ::testing::AssertionFailure() << "no field focused on the login page:\n" << desk.bus.states().toStdString();
-        if (!orvo::test::typeSignIn(x_, name, password(name))) return ::testing::AssertionFailure() << "no keys typed";
+            return ::testing::AssertionFailure() << "no field focused on the login page:\n" << shows(desk).toStdString();
+        if (!orvo::test::typeSignIn(desk.x, name, password(name))) return ::testing::AssertionFailure() << "no keys typed";
         phase(QStringLiteral("signing in ") + name);
         if (!waitOnBoth([&] { return desk.run->output().contains(kHomeShown); }, 120000))
             return ::testing::AssertionFailure() << "no home: " << desk.run->output().right(4000).toStdString();
@@ -214,7 +219,7 @@ protected:
     {
         QString found;
         waitOnBoth([&] {
-            for (const QString& line : desk.bus.states().split(QLatin1Char('\n')))
+            for (const QString& line : shows(desk).split(QLatin1Char('\n')))
                 if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return line.contains(part); })) {
                     found = line;
                     return true;
@@ -233,12 +238,27 @@ protected:
     {
         return waitOnBoth([&] { return desk.run->output().count(kSynced) >= count; }, guardMs);
     }
-    // The focused control on the bus of `desk` as "role: name". A calendar's
-    // current day reads as focused wherever the focus is: its cells are passed over.
-    QString focusedControl(Desk& desk)
+    // What the bus of `desk` shows, a line an object; both consoles are read
+    // while the reader waits on the programs, since a program stopped on a
+    // full console pipe answers the bus nothing. Nothing when the bus did not
+    // answer (a look can fail on a loaded machine).
+    std::optional<QString> look(Desk& desk)
     {
+        return desk.bus.readStates([this] {
+            for (Desk* d : {&maya_, &hala_})
+                if (d->run) d->run->pump(0);
+        });
+    }
+    QString shows(Desk& desk) { return look(desk).value_or(QString()); }
+    // The focused control on the bus of `desk` as "role: name", empty when
+    // none; nothing when the bus did not answer. A calendar's current day
+    // reads as focused wherever the focus is: its cells are passed over.
+    std::optional<QString> readFocus(Desk& desk)
+    {
+        const std::optional<QString> shown = look(desk);
+        if (!shown) return std::nullopt;
         QString found;
-        for (const QString& line : desk.bus.states().split(QLatin1Char('\n'))) {
+        for (const QString& line : shown->split(QLatin1Char('\n'))) {
             const QStringList parts = line.split(QLatin1Char('\t'));
             const QString role = parts.value(0).section(QLatin1Char(' '), 1);
             if (parts.value(2).contains(QLatin1String("focused")) && role != QLatin1String("table cell") &&
@@ -247,6 +267,22 @@ protected:
         }
         return found;
     }
+    QString focusedControl(Desk& desk) { return readFocus(desk).value_or(QString()); }
+    // Presses `k` on `desk`; where the focus went once a look shows another
+    // control than `before` (or the same for 5 s: the key did not move it).
+    // A look the bus did not answer is no answer: the focus is read again,
+    // so the next key is never pressed blind. Nothing when no look answered.
+    std::optional<QString> stepOnce(Desk& desk, const QString& k, const QString& before)
+    {
+        if (!key(desk, k)) return std::nullopt;
+        std::optional<QString> at;
+        const QDeadlineTimer moved(5000);
+        waitOnBoth([&] {
+            if (const auto now = readFocus(desk)) at = now;
+            return at && (*at != before || moved.hasExpired());
+        }, 180000);
+        return at;
+    }
     // Presses `step` (Tab, Shift+Tab) on `desk` until a control whose name starts with `name` has the focus.
     bool stepTo(Desk& desk, const QString& name, const QString& step, int limit = 30)
     {
@@ -254,9 +290,12 @@ protected:
         phase(step + QStringLiteral(" to ") + name);
         QString at = focusedControl(desk);
         for (int i = 0; i < limit; ++i) {
-            if (!key(step)) return false;
-            const QString before = at;
-            waitOnBoth([&] { return (at = focusedControl(desk)) != before; }, 5000);
+            const auto now = stepOnce(desk, step, at);
+            if (!now) {
+                seen_ << QStringLiteral("(no answer from the bus: ") + desk.bus.lastReadError() + QLatin1Char(')');
+                return false;
+            }
+            at = *now;
             seen_ << at;
             if (at.section(QStringLiteral(": "), 1).startsWith(name)) return true;
         }
@@ -268,8 +307,8 @@ protected:
     {
         // The list reads by its label: the type chosen shows on the card sent.
         ASSERT_TRUE(waitOnBoth([&] { return focusedControl(maya_) == QStringLiteral("combo box: ") + u8(words.leaveType); }))
-            << maya_.bus.states().toStdString();
-        ASSERT_TRUE(key(QStringLiteral("Down")));
+            << shows(maya_).toStdString();
+        ASSERT_TRUE(key(maya_, QStringLiteral("Down")));
         // Three days of this month: from today on, or up to today at the month's end.
         const QDate today = QDate::currentDate();
         const bool back = today.day() > today.daysInMonth() - 2;
@@ -277,21 +316,21 @@ protected:
         last_ = first_.addDays(2);
         // Tab goes through a day's parts (the weekday first) before it leaves the field.
         ASSERT_TRUE(stepTo(maya_, u8(back ? words.firstDay : words.lastDay), QStringLiteral("Tab"), 8)) << trail();
-        for (int i = 0; i < words.dayPart; ++i) ASSERT_TRUE(key(QStringLiteral("Tab")));
+        for (int i = 0; i < words.dayPart; ++i) ASSERT_TRUE(key(maya_, QStringLiteral("Tab")));
         // A day a key, each awaited: the count the dialog shows follows.
         for (int count : {2, 3}) {
             const QString shown = u8(words.daysRequested) + QString::number(count) + QStringLiteral(".0") + u8(words.days);
-            ASSERT_TRUE(key(back ? QStringLiteral("Down") : QStringLiteral("Up")));
+            ASSERT_TRUE(key(maya_, back ? QStringLiteral("Down") : QStringLiteral("Up")));
             ASSERT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + shown + QLatin1Char('\t')}).isEmpty())
-                << shown.toStdString() << "\n" << maya_.bus.states().toStdString();
+                << shown.toStdString() << "\n" << shows(maya_).toStdString();
         }
         ASSERT_TRUE(stepTo(maya_, u8(words.submit), QStringLiteral("Tab"), 12)) << trail();
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(key(maya_, QStringLiteral("space")));
         ASSERT_TRUE(waitOnBoth([&] { return !desk(maya_).contains(QStringLiteral("\n1 dialog\t")); })) << desk(maya_).toStdString();
         ASSERT_TRUE(focus(maya_, QStringLiteral("orvo")));
     }
     // Everything the bus of `desk` shows, a line each, after a line break.
-    static QString desk(Desk& d) { return QLatin1Char('\n') + d.bus.states(); }
+    QString desk(Desk& d) { return QLatin1Char('\n') + shows(d); }
     static QString figureIn(const Language& words, const QString& figure)
     {
         return orvo::figureInLine(figure, QLatin1String(words.code) != QLatin1String("en"));
@@ -300,23 +339,23 @@ protected:
     void syncNow(Desk& desk, const ShellWords& shell)
     {
         ASSERT_TRUE(stepTo(desk, shell.settings, QStringLiteral("Tab"), 60)) << trail();
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("\t") + shell.syncCategory + QLatin1Char('\t')}).isEmpty())
             << desk.bus.tree().toStdString();
         ASSERT_TRUE(stepTo(desk, shell.syncCategory, QStringLiteral("Tab"), 40)) << trail();
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
         // The button is disabled, out of the Tab order, while a run goes on
         // (a periodic one, or the one after her request): once it reads
         // "Sync now" again it is there, unless the next run began meanwhile.
         bool reached = false;
         for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
             ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.syncNow + QLatin1Char('\t')}, 180000).isEmpty())
-                << desk.bus.states().toStdString();
+                << shows(desk).toStdString();
             reached = stepTo(desk, shell.syncNow, QStringLiteral("Tab"), 40);
         }
         ASSERT_TRUE(reached) << trail() << desk.bus.tree().toStdString();
         const qsizetype runs = desk.run->output().count(kSynced);
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
         ASSERT_TRUE(waitForSyncs(desk, runs + 1)) << desk.run->output().right(4000).toStdString();
     }
     // The notice of the approval, as the desktop's notification service got
@@ -333,7 +372,7 @@ protected:
             << "told: " << toldSoFar().join(QLatin1Char('|')).toStdString() << "\nnot: " << told.toStdString() << "\n"
             << maya_.run->lines().filter(QRegularExpression(QStringLiteral("Told|otification"))).join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(stepTo(maya_, shell.people, QStringLiteral("Tab"), 40)) << trail();
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(key(maya_, QStringLiteral("space")));
         // The people page opens on its dashboard; a card's figure is the label after its title.
         EXPECT_TRUE(waitOnBoth([&] {
             const QString shown = desk(maya_);
@@ -343,20 +382,13 @@ protected:
         // Her balance counts the days: the dashboard's recent employees (Tab to
         // the list, Down to her row) open her details on Return.
         const auto inList = [&] { return focusedControl(maya_).startsWith(QStringLiteral("list item: ")); };
-        for (int i = 0; i < 40 && !inList(); ++i) {
-            const QString before = focusedControl(maya_);
-            ASSERT_TRUE(key(QStringLiteral("Tab")));
-            waitOnBoth([&] { return focusedControl(maya_) != before; }, 5000);
-        }
+        for (int i = 0; i < 40 && !inList(); ++i) ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Tab"), focusedControl(maya_)));
         ASSERT_TRUE(inList()) << focusedControl(maya_).toStdString();
         const QString her = QStringLiteral("list item: Maya Haddad");
-        for (int i = 0; i < 5 && !focusedControl(maya_).startsWith(her); ++i) {
-            const QString before = focusedControl(maya_);
-            ASSERT_TRUE(key(QStringLiteral("Down")));
-            waitOnBoth([&] { return focusedControl(maya_) != before; }, 5000);
-        }
+        for (int i = 0; i < 5 && !focusedControl(maya_).startsWith(her); ++i)
+            ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Down"), focusedControl(maya_)));
         ASSERT_TRUE(focusedControl(maya_).startsWith(her)) << focusedControl(maya_).toStdString();
-        ASSERT_TRUE(key(QStringLiteral("Return")));
+        ASSERT_TRUE(key(maya_, QStringLiteral("Return")));
         const QString left = figureIn(words, QStringLiteral("18.0")) + u8(words.daysRemaining);
         EXPECT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + left}).isEmpty()) << desk(maya_).toStdString();
     }
@@ -379,24 +411,23 @@ protected:
     {
         std::cerr << "[" << clock_.elapsed() << " ms] " << what.toStdString() << std::endl;
     }
-    bool key(const QString& k) { return orvo::test::pressKey(x_, k); }
+    static bool key(Desk& desk, const QString& k) { return orvo::test::pressKey(desk.x, k); }
     // People from the rail, then Leave from the Time card's list (its second entry).
     void openLeavePage(Desk& desk, const Language& words, const ShellWords& shell)
     {
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.people + QLatin1Char('\t')}, 120000).isEmpty())
             << desk.bus.tree().toStdString();
         ASSERT_TRUE(tabTo(desk, shell.people)) << trail() << desk.run->output().right(3000).toStdString();
-        ASSERT_TRUE(key(QStringLiteral("space")));
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
         ASSERT_TRUE(tabTo(desk, u8(words.timeCategory), 20)) << trail() << desk.run->output().right(3000).toStdString();
-        ASSERT_TRUE(key(QStringLiteral("space")) && key(QStringLiteral("Down")) && key(QStringLiteral("Down")) &&
-                    key(QStringLiteral("Return")));
+        ASSERT_TRUE(key(desk, QStringLiteral("space")) && key(desk, QStringLiteral("Down")) && key(desk, QStringLiteral("Down")) &&
+                    key(desk, QStringLiteral("Return")));
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + u8(words.requestLeave) + QLatin1Char('\t')}).isEmpty())
             << desk.bus.tree().toStdString();
     }
     std::string trail() const { return seen_.join(QLatin1Char('\n')).toStdString(); }
 
     orvo::test::RemoteTestEnv cluster_;
-    XDisplay x_;
     Desk maya_;
     Desk hala_;
     QString db_;
@@ -418,16 +449,16 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
     phase(QStringLiteral("synced"));
     ASSERT_NO_FATAL_FAILURE(openLeavePage(maya_, words, shell));
     ASSERT_TRUE(stepTo(maya_, u8(words.requestLeave), QStringLiteral("shift+Tab"))) << trail() << maya_.bus.tree().toStdString();
-    ASSERT_TRUE(key(QStringLiteral("space")));
+    ASSERT_TRUE(key(maya_, QStringLiteral("space")));
     ASSERT_NO_FATAL_FAILURE(fileLeave(words));
 
     // Her card waits on another's decision and offers her none.
     const QString card = waitFor(maya_, {QStringLiteral("list item\t"), QStringLiteral("Maya Haddad"), QStringLiteral("Annual Leave"),
                                          u8(words.othersDecide)});
-    EXPECT_FALSE(card.isEmpty()) << maya_.bus.states().toStdString();
+    EXPECT_FALSE(card.isEmpty()) << shows(maya_).toStdString();
     for (const char* decision : {words.approve, words.reject})
         EXPECT_TRUE(waitFor(maya_, {QStringLiteral("push button\t") + u8(decision) + QLatin1Char('\t')}, 100).isEmpty())
-            << decision << " offered to Maya:\n" << maya_.bus.states().toStdString();
+            << decision << " offered to Maya:\n" << shows(maya_).toStdString();
     const std::string status = "SELECT string_agg(status, ',') FROM hr.leave_requests";
     ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QLatin1String("pending"); }, 120000))
         << "the save's sync never sent the request: " << remote(status).toStdString();
@@ -437,15 +468,15 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
     ASSERT_TRUE(waitForSyncs(hala_, 1)) << hala_.run->output().right(4000).toStdString();
     ASSERT_NO_FATAL_FAILURE(openLeavePage(hala_, words, shell));
     EXPECT_FALSE(waitFor(hala_, {QStringLiteral("list item\t"), QStringLiteral("Maya Haddad"), u8(words.forYouToDecide)}).isEmpty())
-        << hala_.bus.states().toStdString();
+        << shows(hala_).toStdString();
     // Her card is a few stops back from the card list she came by.
     ASSERT_TRUE(stepTo(hala_, u8(words.requestFrom).arg(QStringLiteral("Maya Haddad")), QStringLiteral("shift+Tab"), 12))
         << trail();
     // Enter offers the decision, Approve first.
-    const int windows = x_.visibleWindows(QStringLiteral("orvo"));
-    ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitOnBoth([&] { return x_.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
-    ASSERT_TRUE(key(QStringLiteral("Return")));
+    const int windows = hala_.x.visibleWindows(QStringLiteral("orvo"));
+    ASSERT_TRUE(key(hala_, QStringLiteral("Return")));
+    ASSERT_TRUE(waitOnBoth([&] { return hala_.x.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
+    ASSERT_TRUE(key(hala_, QStringLiteral("Return")));
     ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QLatin1String("approved"); }, 120000))
         << "the approval never reached the server: " << remote(status).toStdString();
     EXPECT_EQ(remote("SELECT approver_id::text FROM hr.leave_requests"), kHalaId);
