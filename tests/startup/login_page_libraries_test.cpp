@@ -2,8 +2,8 @@
 // the ffmpeg libraries and Qt Multimedia come with the media module, the first
 // time a voice note or a video is played, recorded or read or the camera opens;
 // libcups and Qt Print Support with the printing module, at the first print;
-// the barcode libraries, the zip library and Qt WebSockets with theirs, at the
-// first barcode, workbook or realtime socket; nor GIO.
+// the barcode libraries, the zip library, Qt WebSockets and QtKeychain with
+// theirs, at the first barcode, workbook, realtime socket or secret; nor GIO.
 #include "tests/services/remote/unreachable_port.h"
 #include "tests/startup/orvo_process.h"
 
@@ -61,6 +61,8 @@ TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
                                QStringLiteral("libbz2."), QStringLiteral("orvo_zip.so"),
                                // Qt WebSockets with its module, at the first realtime socket.
                                QStringLiteral("libQt6WebSockets."), QStringLiteral("orvo_websocket.so"),
+                               // QtKeychain with its module, at the first secret kept or read.
+                               QStringLiteral("libqt6keychain."), QStringLiteral("orvo_keychain.so"),
                                // The network monitor reads the kernel's routing messages: no GIO for Qt's.
                                QStringLiteral("libgio-2.0."), QStringLiteral("libqglib.")};
     for (const QString& name : mapped) {
