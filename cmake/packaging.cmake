@@ -14,7 +14,7 @@ set(ORVO_SETTINGS_FOLDER /etc/orvo CACHE STRING "Where an installed program read
 set(orvo_packaging_dir ${CMAKE_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS orvo orvo_xls_reader RUNTIME DESTINATION ${ORVO_INSTALL_DIR})
-install(TARGETS app orvo_printing_module orvo_media orvo_link_preview_module
+install(TARGETS app orvo_printing_module orvo_barcode_module orvo_zip_module orvo_websocket_module orvo_keychain_module orvo_media orvo_link_preview_module
   LIBRARY DESTINATION ${ORVO_INSTALL_DIR}/data)
 
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/settings-folder "${ORVO_SETTINGS_FOLDER}\n")

@@ -165,8 +165,11 @@ QString AppLogger::chooseLogFolder(const QStringList& candidates)
 
 void AppLogger::rotateLogFiles(const QString& folder, int keep)
 {
-    // Exactly ".log": Qt matches name filters without regard to case otherwise.
-    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::CaseSensitive);
+    // Exactly ".log". Picked by hand, not by a name filter: Qt matches those
+    // with a regular expression, and this runs before the first frame, where
+    // it alone loaded and compiled the expression library (0.4 MB).
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    files.removeIf([](const QFileInfo& file) { return !file.fileName().endsWith(QLatin1String(".log")); });
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
     for (qsizetype i = keep; i < files.size(); ++i) QFile::remove(files[i].absoluteFilePath());

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace orvo {
 
@@ -18,10 +17,35 @@ void ButtonToneFilter::install(QApplication& app)
         if (auto* button = qobject_cast<QPushButton*>(widget)) clearFill(button);
 }
 
+namespace {
+
+bool isSheetSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// "color" as a property of its own (at the start, or after a space, ';' or
+// '{'), then ':' after any spaces. Scanned by hand: the filter sees every
+// button the login window polishes, and an expression would bring the
+// expression library into the first frame.
+bool namesTextColour(const QString& sheet)
+{
+    const QLatin1String name("color");
+    for (qsizetype at = sheet.indexOf(name); at >= 0; at = sheet.indexOf(name, at + 1)) {
+        const QChar before = at > 0 ? sheet.at(at - 1) : QChar(u';');
+        if (!isSheetSpace(before) && before != u';' && before != u'{') continue;
+        qsizetype next = at + name.size();
+        while (next < sheet.size() && isSheetSpace(sheet.at(next))) ++next;
+        if (next < sheet.size() && sheet.at(next) == u':') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ButtonToneFilter::namesColourWithoutFill(const QString& sheet)
 {
-    static const QRegularExpression textColour(QStringLiteral("(^|[\\s;{])color\\s*:"));
-    return !sheet.contains(QLatin1String("background")) && textColour.match(sheet).hasMatch();
+    return !sheet.contains(QLatin1String("background")) && namesTextColour(sheet);
 }
 
 void ButtonToneFilter::clearFill(QPushButton* button)

@@ -16,7 +16,9 @@ RealtimeClient::RealtimeClient(BackendSession& session, QObject* parent)
 }
 
 RealtimeClient::RealtimeClient(BackendConfig config, QByteArray accessToken, QObject* parent)
-    : QObject(parent), config_(std::move(config)), token_(std::move(accessToken))
+    : QObject(parent), config_(std::move(config)), token_(std::move(accessToken)),
+      // A refused connection may end without `disconnected`; the socket says it is unconnected either way.
+      socket_({[this] { onConnected(); }, [this](const QString& text) { onText(text); }, [this] { onClosed(); }})
 {
     setUp();
 }
@@ -34,19 +36,12 @@ void RealtimeClient::setUp()
     reconnect_.setSingleShot(true);
     connect(&heartbeat_, &QTimer::timeout, this, &RealtimeClient::beat);
     connect(&reconnect_, &QTimer::timeout, this, &RealtimeClient::ensureConnected);
-    connect(&socket_, &QWebSocket::connected, this, &RealtimeClient::onConnected);
-    connect(&socket_, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
-    // A refused connection may end without `disconnected`; the state says it either way.
-    connect(&socket_, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::UnconnectedState) onClosed();
-    });
 }
 
 RealtimeClient::~RealtimeClient()
 {
     wanted_ = false;
-    socket_.disconnect(this);
-    socket_.abort();
+    // The link tells nothing more as it goes (its destructor aborts it).
 }
 
 RealtimeChannel* RealtimeClient::channel(const QString& name)
@@ -92,7 +87,7 @@ QByteArray RealtimeClient::accessToken() const
 void RealtimeClient::ensureConnected()
 {
     wanted_ = true;
-    if (socket_.state() != QAbstractSocket::UnconnectedState) return;
+    if (!socket_.isUnconnected()) return;
     QUrl url = config_.url;
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(url.path() + QStringLiteral("/realtime/v1/websocket"));

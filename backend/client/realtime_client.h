@@ -9,13 +9,13 @@
 #pragma once
 
 #include "backend/client/backend_config.h"
+#include "backend/client/web_socket_link.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <vector>
 
@@ -78,7 +78,7 @@ private:
 
     BackendConfig config_;
     QByteArray token_;
-    QWebSocket socket_;
+    WebSocketLink socket_;
     QTimer heartbeat_;
     QTimer reconnect_;
     QList<QPointer<RealtimeChannel>> channels_;

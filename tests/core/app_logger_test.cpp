@@ -1,6 +1,7 @@
 #include "app/core/app_logger.h"
 #include "tests/support/temp_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -171,6 +172,30 @@ TEST_F(AppLoggerTest, SecondStartInTheSameSecondAppends)
     if (AppLogger::currentLogFile() != first) GTEST_SKIP() << "the second crossed into the next second";
     EXPECT_TRUE(readAll(first).contains(QStringLiteral("run one")));
     EXPECT_EQ(readAll(first).count(QStringLiteral("Logger initialized")), 2);
+}
+
+// Only the oldest files ending exactly in ".log" go; others are left alone whatever their age.
+TEST_F(AppLoggerTest, RotationKeepsTheNewestLogFilesAndTouchesNoOther)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto write = [this, &now](const QString& name, int ageMinutes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        ASSERT_TRUE(file.flush()) << "a write still buffered would stamp the file again as it closes";
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-60 * ageMinutes), QFileDevice::FileModificationTime));
+    };
+    write(QStringLiteral("a.log"), 1);
+    write(QStringLiteral("b.log"), 2);
+    write(QStringLiteral("c.log"), 3);
+    write(QStringLiteral("old.LOG"), 50);
+    write(QStringLiteral("old.log.txt"), 60);
+    write(QStringLiteral("notes"), 70);
+    AppLogger::rotateLogFiles(dir.path(), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, QStringList({QStringLiteral("a.log"), QStringLiteral("b.log"), QStringLiteral("notes"),
+                                 QStringLiteral("old.LOG"), QStringLiteral("old.log.txt")}));
 }
 
 }  // namespace

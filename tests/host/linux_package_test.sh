@@ -25,7 +25,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "orvo_${version}_amd64.deb" ] || fail "file name $(basename "$deb") against version $version"
 
 lib="$root/fs/usr/lib/orvo"
-for f in orvo orvo-xls-reader data/app.so data/orvo_printing.so data/orvo_media.so data/orvo_link_preview.so; do
+for f in orvo orvo-xls-reader data/app.so data/orvo_printing.so data/orvo_media.so data/orvo_link_preview.so \
+  data/orvo_barcodes.so data/orvo_zip.so data/orvo_websocket.so data/orvo_keychain.so; do
   [ -f "$lib/$f" ] || fail "missing usr/lib/orvo/$f"
 done
 [ "$(readlink "$root/fs/usr/bin/orvo")" = "../lib/orvo/orvo" ] || fail "usr/bin/orvo does not point at the program"

@@ -1,7 +1,9 @@
 // The real program at its login page holds none of the media stack: libmpv,
 // the ffmpeg libraries and Qt Multimedia come with the media module, the first
 // time a voice note or a video is played, recorded or read or the camera opens;
-// libcups and Qt Print Support with the printing module, at the first print.
+// libcups and Qt Print Support with the printing module, at the first print;
+// the barcode libraries, the zip library, Qt WebSockets and QtKeychain with
+// theirs, at the first barcode, workbook, realtime socket or secret; nor GIO.
 #include "tests/services/remote/unreachable_port.h"
 #include "tests/startup/orvo_process.h"
 
@@ -50,7 +52,19 @@ TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
                                QStringLiteral("orvo_printing.so"),
                                // libcurl and gumbo with the link preview module, at the first fetch.
                                QStringLiteral("libcurl."), QStringLiteral("libgumbo."),
-                               QStringLiteral("orvo_link_preview.so")};
+                               QStringLiteral("orvo_link_preview.so"),
+                               // libzint and libqrencode with the barcode module, at the first barcode drawn.
+                               QStringLiteral("libzint."), QStringLiteral("libqrencode."),
+                               QStringLiteral("orvo_barcodes.so"),
+                               // QuaZip, Qt 5 Compat and bzip2 with the zip module, at the first workbook.
+                               QStringLiteral("libquazip1-qt6."), QStringLiteral("libQt6Core5Compat."),
+                               QStringLiteral("libbz2."), QStringLiteral("orvo_zip.so"),
+                               // Qt WebSockets with its module, at the first realtime socket.
+                               QStringLiteral("libQt6WebSockets."), QStringLiteral("orvo_websocket.so"),
+                               // QtKeychain with its module, at the first secret kept or read.
+                               QStringLiteral("libqt6keychain."), QStringLiteral("orvo_keychain.so"),
+                               // The network monitor reads the kernel's routing messages: no GIO for Qt's.
+                               QStringLiteral("libgio-2.0."), QStringLiteral("libqglib.")};
     for (const QString& name : mapped) {
         for (const QString& prefix : media) EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
     }

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
 #include "app/services/connectivity/session_clock.h"
+#include "app/services/connectivity/network_route_monitor.h"
 #include "app/services/credentials/keychain_secure_store.h"
 #include "app/core/env_config.h"
 #include "app/services/remote/pg_connection_settings.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFuture>
-#include <QNetworkInformation>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -109,15 +109,14 @@ void ConnectivityService::startMonitoring()
 {
     if (monitoring_) return;
     monitoring_ = true;
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    auto* monitor = new NetworkRouteMonitor(this);
+    if (!monitor->start()) {
+        delete monitor;
         AppLogger::i(QStringLiteral("No network monitor available - the server is probed on its own"));
         return;
     }
-    QNetworkInformation* monitor = QNetworkInformation::instance();
     // The monitor reports changes only; an unchanged report is not repeated.
-    connect(monitor, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
-        handleNetworkChange(r != QNetworkInformation::Reachability::Disconnected);
-    });
+    connect(monitor, &NetworkRouteMonitor::usableChanged, this, &ConnectivityService::handleNetworkChange);
 }
 
 void ConnectivityService::handleNetworkChange(bool usable)

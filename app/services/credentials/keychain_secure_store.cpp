@@ -1,6 +1,7 @@
 #include "app/services/credentials/keychain_secure_store.h"
 
 #include "app/core/app_logger.h"
+#include "base/module_loader/module_loader.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,8 +12,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qt6keychain/keychain.h>
-
 #include <memory>
 
 namespace orvo {
@@ -22,9 +21,22 @@ namespace {
 const QString kSecretsName = QStringLiteral("org.freedesktop.secrets");
 const QString kSecretsPath = QStringLiteral("/org/freedesktop/secrets");
 
-QString describe(QKeychain::Job& job)
+using credentials::KeychainOperation;
+using credentials::KeychainOutcome;
+
+constexpr modules::ModuleSpec kKeychainModule{"orvo_keychain.so", "keychain module", ORVO_KEYCHAIN_MODULE_ENTRY,
+                                              credentials::kKeychainModuleAbi};
+
+struct LoadedKeychainModule {
+    const credentials::KeychainModuleApi* api = nullptr;  // null: not loaded, `error` says why
+    QString error;
+};
+
+const LoadedKeychainModule& keychainModule()
 {
-    return QStringLiteral("%1 (%2)").arg(job.errorString()).arg(static_cast<int>(job.error()));
+    return modules::loadModuleOnce<LoadedKeychainModule>(kKeychainModule, [](const QString& error) {
+        if (!error.isEmpty()) AppLogger::e(QStringLiteral("Keychain module not loaded"), error);
+    });
 }
 
 }  // namespace
@@ -65,12 +77,11 @@ void KeychainSecureStore::probe(std::function<void(bool)> done)
 void KeychainSecureStore::readSecret(const QString& key, BackendCallback done)
 {
     QPointer<KeychainSecureStore> self(this);
-    runJob(new QKeychain::ReadPasswordJob(service_), key,
-           [](QKeychain::Job& job) {
-               if (job.error() == QKeychain::NoError)
-                   return SecretResult::success(static_cast<QKeychain::ReadPasswordJob&>(job).textData());
-               if (job.error() == QKeychain::EntryNotFound) return SecretResult::notFound();
-               return SecretResult::failure(describe(job));
+    runJob(KeychainOperation::read, key, {},
+           [](const KeychainOutcome& outcome) {
+               if (outcome.kind == KeychainOutcome::Kind::done) return SecretResult::success(outcome.text);
+               if (outcome.kind == KeychainOutcome::Kind::notFound) return SecretResult::notFound();
+               return SecretResult::failure(outcome.description);
            },
            [self, key, done = std::move(done)](SecretResult result) {
                if (result.status != SecretStatus::notFound || !self) return done(std::move(result));
@@ -107,34 +118,30 @@ void KeychainSecureStore::checkNotLocked(const QString& key, BackendCallback don
 
 void KeychainSecureStore::writeSecret(const QString& key, const QString& secret, BackendCallback done)
 {
-    auto* job = new QKeychain::WritePasswordJob(service_);
-    job->setTextData(secret);
-    runJob(job, key,
-           [](QKeychain::Job& job) {
-               return job.error() == QKeychain::NoError ? SecretResult::success()
-                                                        : SecretResult::failure(describe(job));
+    runJob(KeychainOperation::write, key, secret,
+           [](const KeychainOutcome& outcome) {
+               return outcome.kind == KeychainOutcome::Kind::done ? SecretResult::success()
+                                                                  : SecretResult::failure(outcome.description);
            },
            std::move(done));
 }
 
 void KeychainSecureStore::removeSecret(const QString& key, BackendCallback done)
 {
-    runJob(new QKeychain::DeletePasswordJob(service_), key,
-           [](QKeychain::Job& job) {
-               const bool gone = job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
-               return gone ? SecretResult::success() : SecretResult::failure(describe(job));
+    runJob(KeychainOperation::remove, key, {},
+           [](const KeychainOutcome& outcome) {
+               return outcome.kind != KeychainOutcome::Kind::failed ? SecretResult::success()
+                                                                    : SecretResult::failure(outcome.description);
            },
            std::move(done));
 }
 
 // The job deletes itself once it has finished; a job the service never answers
 // stays alive (the library holds a pointer to it) and the caller hears of the
-// time-out instead.
-void KeychainSecureStore::runJob(QKeychain::Job* job, const QString& key, Interpret interpret, BackendCallback done)
+// time-out instead. Without the keychain module every job fails, on the next turn.
+void KeychainSecureStore::runJob(KeychainOperation operation, const QString& key, const QString& secret,
+                                 Interpret interpret, BackendCallback done)
 {
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
     auto pending = std::make_shared<BackendCallback>(std::move(done));
     auto finish = [pending](SecretResult result) {
         if (!*pending) return;
@@ -142,12 +149,19 @@ void KeychainSecureStore::runJob(QKeychain::Job* job, const QString& key, Interp
         *pending = nullptr;
         callback(std::move(result));
     };
-    connect(job, &QKeychain::Job::finished, this,
-            [finish, interpret = std::move(interpret)](QKeychain::Job* finished) { finish(interpret(*finished)); });
+    const LoadedKeychainModule& module = keychainModule();
+    if (!module.api) {
+        const QString why = QStringLiteral("The credential store is not available: ") + module.error;
+        QTimer::singleShot(0, this, [finish, why] { finish(SecretResult::failure(why)); });
+        return;
+    }
     QTimer::singleShot(kOperationTimeoutMs, this, [finish] {
         finish(SecretResult::failure(QStringLiteral("The secret service did not answer in time")));
     });
-    job->start();
+    module.api->run(operation, service_, key, secret, this,
+                    [finish, interpret = std::move(interpret)](const KeychainOutcome& outcome) {
+                        finish(interpret(outcome));
+                    });
 }
 
 }  // namespace orvo

@@ -1,15 +1,12 @@
-// The product's secure store: QtKeychain over the freedesktop Secret Service
-// on the D-Bus session bus. QtKeychain's plain-text fallback stays off, so a
+// The product's secure store: QtKeychain (in the keychain module, loaded by the
+// first job) over the freedesktop Secret Service on the D-Bus session bus. QtKeychain's plain-text fallback stays off, so a
 // missing service means nothing is stored, never a secret in a settings file.
 // Lives on the UI thread: the jobs and the probe are asynchronous D-Bus calls
 // answered through its event loop, so nothing here blocks.
 #pragma once
 
+#include "app/services/credentials/keychain_module_api.h"
 #include "app/services/credentials/secure_store.h"
-
-namespace QKeychain {
-class Job;
-}
 
 namespace orvo {
 
@@ -34,9 +31,10 @@ protected:
     void removeSecret(const QString& key, BackendCallback done) override;
 
 private:
-    using Interpret = std::function<SecretResult(QKeychain::Job&)>;
+    using Interpret = std::function<SecretResult(const credentials::KeychainOutcome&)>;
 
-    void runJob(QKeychain::Job* job, const QString& key, Interpret interpret, BackendCallback done);
+    void runJob(credentials::KeychainOperation operation, const QString& key, const QString& secret,
+                Interpret interpret, BackendCallback done);
     // A "not found" answered again as a failure when a locked entry matches.
     void checkNotLocked(const QString& key, BackendCallback done);
 

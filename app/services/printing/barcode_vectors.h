@@ -1,5 +1,8 @@
 // Code 128 (libzint) and QR (libqrencode) symbols as filled rectangles, so a
-// document draws them as vectors at any size. Any thread.
+// document draws them as vectors at any size. The two libraries live in the
+// barcode module (barcode_module_api.h), loaded by the first barcode drawn;
+// without it each call throws BarcodeError "Barcodes are not available: <why>".
+// Any thread.
 #pragma once
 
 #include <QRectF>

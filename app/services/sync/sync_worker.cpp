@@ -99,7 +99,6 @@ SyncWorker::SyncWorker(AutoSyncService& scheduler, std::unique_ptr<SyncServiceRe
     if (QCoreApplication::instance()) uiContext_.moveToThread(QCoreApplication::instance()->thread());
     thread_.setObjectName(QStringLiteral("sync worker"));
     workerContext_->moveToThread(&thread_);
-    thread_.start();
 }
 
 SyncWorker::~SyncWorker()
@@ -116,6 +115,7 @@ void SyncWorker::execute(const SyncRequest& request, std::function<void(Outcome,
     QMetaObject::invokeMethod(
         workerContext_.get(), [this, request, ticket = ++handed_, done] { run(request, ticket, done); },
         Qt::QueuedConnection);
+    std::call_once(started_, [this] { thread_.start(); });
 }
 
 void SyncWorker::run(const SyncRequest& request, int ticket,

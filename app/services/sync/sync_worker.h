@@ -56,6 +56,8 @@ private:
     std::unique_ptr<SyncServiceRegistry> registry_;
     Options options_;
     QThread thread_;
+    // The thread starts with the first request: a start that signs nobody in runs none.
+    std::once_flag started_;
     std::unique_ptr<QObject> workerContext_;
     QObject uiContext_;
     std::atomic<bool> stopping_{false};

@@ -1,8 +1,6 @@
 #include "app/features/table_export/spreadsheet/xlsx_reader.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
+#include "app/features/table_export/spreadsheet/zip_archive.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -79,8 +77,8 @@ QString resolveTarget(const QString& base, const QString& target)
 
 struct XlsxReader::Impl {
     SpreadsheetLimits limits;
-    QuaZip zip;
-    std::unique_ptr<QuaZipFile> file;
+    spreadsheet::ZipArchive zip;
+    std::unique_ptr<QIODevice> file;
     QString entry;
     qint64 inflated = 0;
     QXmlStreamReader xml;
@@ -95,17 +93,16 @@ struct XlsxReader::Impl {
 
     SpreadsheetTextBudget budget;
 
-    explicit Impl(const QString& path, SpreadsheetLimits l) : limits(l), zip(path), budget(limits) {}
+    explicit Impl(SpreadsheetLimits l) : limits(l), budget(limits) {}
 
     void openEntry(const QString& name)
     {
         file.reset();
-        if (!zip.setCurrentFile(name)) refuse(QStringLiteral("The workbook has no %1").arg(name));
-        QuaZipFileInfo64 info;
-        if (zip.getCurrentFileInfo(&info) && (info.flags & 0x1))
-            refuse(QStringLiteral("The workbook is password-protected"));
-        file = std::make_unique<QuaZipFile>(&zip);
-        if (!file->open(QIODevice::ReadOnly)) refuse(QStringLiteral("The workbook's %1 cannot be read").arg(name));
+        bool encrypted = false;
+        if (!zip.selectEntry(name, &encrypted)) refuse(QStringLiteral("The workbook has no %1").arg(name));
+        if (encrypted) refuse(QStringLiteral("The workbook is password-protected"));
+        file = zip.openEntry();
+        if (!file) refuse(QStringLiteral("The workbook's %1 cannot be read").arg(name));
         entry = name;
         inflated = 0;
         pendingBytes = 0;
@@ -292,7 +289,7 @@ struct XlsxReader::Impl {
     }
 };
 
-XlsxReader::XlsxReader(const QString& path, SpreadsheetLimits limits) : impl_(std::make_unique<Impl>(path, limits))
+XlsxReader::XlsxReader(const QString& path, SpreadsheetLimits limits) : impl_(std::make_unique<Impl>(limits))
 {
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly)) refuse(QStringLiteral("The file cannot be opened"));
@@ -301,10 +298,13 @@ XlsxReader::XlsxReader(const QString& path, SpreadsheetLimits limits) : impl_(st
     if (raw.peek(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         refuse(QStringLiteral("The workbook is password-protected or an older .xls file; save it as .xlsx"));
     raw.close();
-    if (!impl_->zip.open(QuaZip::mdUnzip))
+    if (!impl_->zip.open(path, spreadsheet::ZipArchive::Mode::read)) {
+        if (!impl_->zip.moduleLoaded()) refuse(impl_->zip.error());
         refuse(QStringLiteral("The file is not an .xlsx workbook (not a zip archive, or cut short)"));
+    }
     const auto [sheet, strings] = impl_->parts(impl_->firstSheetId());
-    if (!strings.isEmpty() && impl_->zip.setCurrentFile(strings)) impl_->readSharedStrings(strings);
+    bool encrypted = false;
+    if (!strings.isEmpty() && impl_->zip.selectEntry(strings, &encrypted)) impl_->readSharedStrings(strings);
     impl_->openEntry(sheet);
 }
 

@@ -1,14 +1,11 @@
 #include "app/features/table_export/spreadsheet/xlsx_workbook.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include "app/features/table_export/spreadsheet/zip_archive.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <stdexcept>
-#include <zlib.h>
 
 namespace orvo {
 
@@ -95,8 +92,8 @@ QByteArray escapedAttribute(const QString& text)
 
 struct XlsxWorkbook::Impl {
     QString tempPath;
-    QuaZip zip;
-    QuaZipFile entry{&zip};
+    spreadsheet::ZipArchive zip;
+    std::unique_ptr<QIODevice> entry;
     QStringList sheets;
     QList<QByteArray> columnNames;  // "A", "B" ... made once
     std::vector<bool> numberColumns;
@@ -107,19 +104,19 @@ struct XlsxWorkbook::Impl {
 
     void startEntry(const QString& name)
     {
-        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, Z_BEST_SPEED))
+        entry = zip.addEntry(name);
+        if (!entry)
             throw std::runtime_error("Cannot write the workbook part " + name.toStdString());
     }
     void flush()
     {
-        if (entry.write(buffer) != buffer.size()) throw std::runtime_error("Cannot write the workbook");
+        if (entry->write(buffer) != buffer.size()) throw std::runtime_error("Cannot write the workbook");
         buffer.resize(0);  // keeps the memory for the next rows
     }
     void endEntry()
     {
         flush();
-        entry.close();
-        if (entry.getZipError() != ZIP_OK) throw std::runtime_error("Cannot write the workbook");
+        if (!zip.finishEntry(std::move(entry))) throw std::runtime_error("Cannot write the workbook");
     }
     void writeEntry(const QString& name, const QByteArray& xml)
     {
@@ -140,10 +137,9 @@ struct XlsxWorkbook::Impl {
 XlsxWorkbook::XlsxWorkbook(QString path) : impl_(std::make_unique<Impl>()), path_(std::move(path))
 {
     impl_->tempPath = path_ + QStringLiteral(".part");
-    impl_->zip.setZipName(impl_->tempPath);
-    impl_->zip.setZip64Enabled(true);
-    if (!impl_->zip.open(QuaZip::mdCreate)) {
+    if (!impl_->zip.open(impl_->tempPath, spreadsheet::ZipArchive::Mode::write)) {
         QFile::remove(impl_->tempPath);
+        if (!impl_->zip.moduleLoaded()) throw std::runtime_error(impl_->zip.error().toStdString());
         throw std::runtime_error("Cannot write " + path_.toStdString());
     }
     impl_->open = true;
@@ -153,7 +149,7 @@ XlsxWorkbook::~XlsxWorkbook()
 {
     if (!impl_->open) return;
     // Never closed: keep nothing half-made.
-    if (impl_->entry.isOpen()) impl_->entry.close();
+    impl_->entry.reset();
     impl_->zip.close();
     QFile::remove(impl_->tempPath);
 }
@@ -236,9 +232,9 @@ void XlsxWorkbook::close()
     if (impl_->sheets.isEmpty()) throw std::runtime_error("A workbook needs at least one sheet: " + path_.toStdString());
     impl_->endSheet();
     impl_->writeParts();
-    impl_->zip.close();
+    const bool finished = impl_->zip.close();
     impl_->open = false;
-    if (impl_->zip.getZipError() != ZIP_OK || QFile(impl_->tempPath).size() == 0) {
+    if (!finished || QFile(impl_->tempPath).size() == 0) {
         QFile::remove(impl_->tempPath);
         throw std::runtime_error("Cannot write " + path_.toStdString());
     }
