@@ -441,17 +441,34 @@ TransferQueue::TransferQueue(Options options) : thread_(std::make_unique<QThread
     thread_->setObjectName(QStringLiteral("orvo-transfers"));
     worker_->moveToThread(thread_.get());
     QObject::connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
-    thread_->start();
 }
 
 TransferQueue::~TransferQueue()
 {
+    if (!wasStarted_) {
+        // Never started: no task was ever added, and nothing runs on the thread.
+        delete worker_;
+        return;
+    }
     QMetaObject::invokeMethod(worker_, [w = worker_] { w->abandonAll(); }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
 }
 
-QThread* TransferQueue::thread() const { return thread_.get(); }
+TransferQueue::Worker* TransferQueue::started() const
+{
+    std::call_once(startOnce_, [this] {
+        thread_->start();
+        wasStarted_ = true;
+    });
+    return worker_;
+}
+
+QThread* TransferQueue::thread() const
+{
+    (void)started();
+    return thread_.get();
+}
 
 void TransferQueue::registerCallbacks(const QString& group, StatusCallback onStatus, ProgressCallback onProgress)
 {
@@ -465,9 +482,9 @@ void TransferQueue::setTokenSource(TokenSource source)
     worker_->tokenSource_ = std::move(source);
 }
 
-bool TransferQueue::enqueue(const TransferTask& task) { return worker_->add(task, nullptr); }
+bool TransferQueue::enqueue(const TransferTask& task) { return started()->add(task, nullptr); }
 
-bool TransferQueue::cancelTaskWithId(const QString& taskId) { return worker_->cancel(taskId); }
+bool TransferQueue::cancelTaskWithId(const QString& taskId) { return started()->cancel(taskId); }
 
 QList<TransferTask> TransferQueue::allTasks(const QString& group) const
 {
@@ -482,7 +499,7 @@ bool TransferQueue::isLive(const QString& taskId) const { return worker_->find(t
 
 bool TransferQueue::pause(const QString& taskId)
 {
-    auto job = worker_->find(taskId);
+    auto job = started()->find(taskId);
     if (!job || job->task.kind != TaskKind::download || !job->task.allowPause) return false;
     QMetaObject::invokeMethod(worker_, [w = worker_, job] { w->pauseJob(job); }, Qt::QueuedConnection);
     return true;
@@ -490,7 +507,7 @@ bool TransferQueue::pause(const QString& taskId)
 
 bool TransferQueue::resume(const QString& taskId)
 {
-    auto job = worker_->find(taskId);
+    auto job = started()->find(taskId);
     if (!job) return false;
     QMetaObject::invokeMethod(worker_, [w = worker_, job] {
         if (job->state != JobState::paused) return;
@@ -505,7 +522,7 @@ QFuture<TaskStatusUpdate> TransferQueue::run(const TransferTask& task)
     auto promise = std::make_shared<QPromise<TaskStatusUpdate>>();
     promise->start();
     QFuture<TaskStatusUpdate> future = promise->future();
-    if (!worker_->add(task, promise)) {
+    if (!started()->add(task, promise)) {
         promise->addResult(TaskStatusUpdate{task, TaskStatus::notFound, 0, QStringLiteral("Refused"), {}});
         promise->finish();
     }

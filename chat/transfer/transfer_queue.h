@@ -17,9 +17,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QThread;
 
@@ -112,8 +114,14 @@ public:
 
 private:
     class Worker;
+    // The thread starts with the first task or control asked of it: a program
+    // that never transfers anything runs no thread for it.
+    Worker* started() const;
+
     std::unique_ptr<QThread> thread_;
     Worker* worker_;  // lives on thread_
+    mutable std::once_flag startOnce_;
+    mutable std::atomic<bool> wasStarted_{false};
 };
 
 }  // namespace orvo::chat

@@ -96,6 +96,20 @@ protected:
     std::unique_ptr<TransferQueue> queue;
 };
 
+// The thread starts with the first task asked of the queue: one nothing was
+// asked of ends without waiting on a thread that never ran, and a queue's
+// first task is still answered.
+TEST(TransferQueueThread, AnIdleQueueEndsAtOnceAndTheFirstTaskStartsIt)
+{
+    { TransferQueue idle; }
+    TransferQueue queue;
+    EXPECT_FALSE(queue.cancelTaskWithId(QStringLiteral("none")));
+    TransferTask refused;
+    refused.taskId = QStringLiteral("ftp");
+    refused.url = QUrl(QStringLiteral("ftp://example.invalid/file"));
+    EXPECT_EQ(queue.run(refused).result().status, TaskStatus::notFound);
+}
+
 TEST_F(TransferQueueStandinTest, UploadsAFileWithBoundedProgressOnItsThread)
 {
     const QByteArray bytes = transferBytes(3 * 1024 * 1024);
