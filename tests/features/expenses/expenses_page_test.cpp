@@ -351,6 +351,31 @@ TEST_F(ExpensesPageTest, TheDeleteConfirmationReadsAndOnlyDeleteGoesOn)
     }
 }
 
+// A read that lands while the question is open (a sync's change, as a modal
+// dialog lets the loop run) replaces the rows the card's expense came from:
+// what is deleted or restored is still the one asked about.
+TEST_F(ExpensesPageTest, AReadLandingWhileTheQuestionIsOpenLeavesTheAskedExpense)
+{
+    store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
+    std::vector<QString> asked;
+    const auto readMeanwhile = [&](QWidget*, const Expense& e) {
+        asked.push_back(e.title);
+        store(QStringLiteral("Lunch ") + QString::number(asked.size()), 8, base.addDays(1), QStringLiteral("food"));
+        reloadAndWait();
+        return true;
+    };
+    open({.confirmDelete = readMeanwhile, .confirmRestore = readMeanwhile});
+    page->deleteExpense(listed(QStringLiteral("Taxi")));
+    waitLoaded();
+    EXPECT_EQ(cardTitles(), std::vector<QString>{QStringLiteral("Lunch 1")});
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Expense \"Taxi\" has been deleted"));
+    EnhancedSnackBar::current()->dismiss();
+    page->restoreExpense(listed(QStringLiteral("Taxi")));
+    waitLoaded();
+    EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("Taxi"), QStringLiteral("Taxi")}));
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Expense \"Taxi\" has been restored"));
+}
+
 TEST_F(ExpensesPageTest, RestoringFromTheDeletedViewStaysThereAndFailuresAreNamed)
 {
     const QString id = store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));

@@ -70,9 +70,11 @@ public:
     void clearGrouping();
     void toggleReports();
     void addExpense();
-    void editExpense(const Expense& expense);
-    void deleteExpense(const Expense& expense);
-    void restoreExpense(const Expense& expense);
+    // Each takes its own copy: the page's lists can be replaced (a read a sync
+    // brought) while its question or dialog is open.
+    void editExpense(Expense expense);
+    void deleteExpense(Expense expense);
+    void restoreExpense(Expense expense);
 
 signals:
     void loaded();

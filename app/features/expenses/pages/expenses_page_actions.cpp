@@ -182,7 +182,7 @@ void ExpensesPage::addExpense()
     editExpense(Expense{});
 }
 
-void ExpensesPage::editExpense(const Expense& expense)
+void ExpensesPage::editExpense(Expense expense)
 {
     const bool adding = expense.id.isEmpty();
     const QDateTime start = adding ? selectedDate_ : expense.dateTime;
@@ -198,7 +198,7 @@ void ExpensesPage::editExpense(const Expense& expense)
     if (alive && saved) loadExpenses();
 }
 
-void ExpensesPage::deleteExpense(const Expense& expense)
+void ExpensesPage::deleteExpense(Expense expense)
 {
     QPointer<ExpensesPage> alive(this);
     const bool yes = prompts_.confirmDelete
@@ -242,7 +242,7 @@ void ExpensesPage::deleteExpense(const Expense& expense)
                 });
 }
 
-void ExpensesPage::restoreExpense(const Expense& expense)
+void ExpensesPage::restoreExpense(Expense expense)
 {
     QPointer<ExpensesPage> alive(this);
     const bool yes = prompts_.confirmRestore
