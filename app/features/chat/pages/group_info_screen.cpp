@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace orvo {
@@ -266,18 +267,22 @@ void GroupInfoScreen::leave()
 void GroupInfoScreen::afterChange(QFuture<void> change, const QString& logText, const QString& noticeText,
                                   const std::function<void(GroupInfoScreen&)>& done)
 {
-    QPointer<GroupInfoScreen> self(this);
-    chat::onFutureReply(std::move(change), QCoreApplication::instance(),
-                        [self, logText, noticeText, done](QFuture<void> finished) {
-                            try {
-                                finished.waitForFinished();
-                            } catch (const std::exception& error) {
-                                chat::Logger::error(logText + errorText(error));
-                                if (self) self->showNotice(noticeText + errorText(error));
-                                return;
-                            }
-                            if (self) done(*self);
-                        });
+    // A failure is logged where the change ends, whether the screen is still
+    // open or not; the screen hears the outcome only while it lives.
+    QFuture<std::optional<QString>> outcome =
+        change.then([] { return std::optional<QString>(); }).onFailed([logText](const std::exception& error) {
+            chat::Logger::error(logText + errorText(error));
+            return std::optional<QString>(errorText(error));
+        });
+    chat::onFutureReply(std::move(outcome), this, [this, noticeText, done](QFuture<std::optional<QString>> finished) {
+        // A cancelled change brings no outcome: it is taken as done, as before.
+        const std::optional<QString> error = finished.resultCount() > 0 ? finished.result() : std::nullopt;
+        if (error) {
+            showNotice(noticeText + *error);
+            return;
+        }
+        done(*this);
+    });
 }
 
 }  // namespace orvo

@@ -1,12 +1,12 @@
 #include "app/features/inventory/widgets/product_dialog_parts.h"
 
 #include "app/features/inventory/widgets/product_text.h"
-#include "app/l10n/locale_service.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +44,10 @@ QHBoxLayout* makeAnswerRow(QDialog* dialog, const char* cancelName, const QStrin
 void prepareAttributeDialog(QDialog* dialog, const char* objectName, const QString& title, int width, int height)
 {
     dialog->setObjectName(QString::fromLatin1(objectName));
-    dialog->setLayoutDirection(LocaleService::instance().layoutDirection());
+    // A window does not take its direction from its parent by itself: the
+    // page it opens over speaks the program's language.
+    dialog->setLayoutDirection(dialog->parentWidget() ? dialog->parentWidget()->layoutDirection()
+                                                      : QGuiApplication::layoutDirection());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setWindowTitle(title);

@@ -9,10 +9,10 @@
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -118,7 +118,7 @@ void InventorySettingsPage::toggle(const QString& featureId, const char* english
         finish(features.disableFeature(featureId));
         return;
     }
-    features.enableFeature(featureId, services_.account.dbname()).then(QCoreApplication::instance(), finish);
+    whileAlive(this, features.enableFeature(featureId, services_.account.dbname())).then(finish);
 }
 
 }  // namespace orvo
