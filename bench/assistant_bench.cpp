@@ -9,6 +9,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
+#include "base/workers/worker_pool.h"
 #include "bench/bare_sqlite.h"
 #include "tests/support/signed_in_assistant.h"
 
@@ -198,7 +199,7 @@ void BM_UiThreadStartOfQuery(benchmark::State& state)
     for (auto _ : state) {
         (void)service.search(QString::fromUtf8(typed[i++ % 6]));
         state.PauseTiming();
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

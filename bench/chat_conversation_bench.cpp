@@ -22,6 +22,7 @@
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 
 #include "base/sqlite/transaction.h"
+#include "base/workers/worker_pool.h"
 #include "bench/ui_event_timer.h"
 #include "chat/database/chat_database.h"
 #include "chat/state/chat_view_state.h"
@@ -496,7 +497,7 @@ int main(int argc, char** argv)
     // As the program does at start-up (the chat route's registration).
     orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     MessageBubbleLayout::warmUp();
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     // Its UI-thread part, a font a turn, as in the idle turns after start-up.
     while (!MessageBubbleLayout::isWarm()) {
         bench::UiTurnTimer turn;

@@ -11,6 +11,7 @@
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 
 #include "base/sqlite/transaction.h"
+#include "base/workers/worker_pool.h"
 #include "bench/ui_turn_timer.h"
 #include "chat/database/chat_database.h"
 #include "chat/state/chat_view_state.h"
@@ -280,7 +281,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     MessageBubbleLayout::warmUp();
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

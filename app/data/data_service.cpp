@@ -1,4 +1,5 @@
 #include "app/data/data_service.h"
+#include "base/workers/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -6,7 +7,7 @@ namespace orvo {
 
 QFuture<std::vector<Product>> DataService::loadProductsOnWorker(const QString& databasePath)
 {
-    return QtConcurrent::run([databasePath] {
+    return QtConcurrent::run(orvo::workerPool(), [databasePath] {
         const auto db = AppDatabase::open(databasePath);
         auto products = ProductDataService(*db).loadProducts();
         db->connection().close();
@@ -16,7 +17,7 @@ QFuture<std::vector<Product>> DataService::loadProductsOnWorker(const QString& d
 
 QFuture<std::vector<Contact>> DataService::loadContactsOnWorker(const QString& databasePath)
 {
-    return QtConcurrent::run([databasePath] {
+    return QtConcurrent::run(orvo::workerPool(), [databasePath] {
         const auto db = AppDatabase::open(databasePath);
         auto contacts = ContactDataService(*db).loadContacts();
         db->connection().close();

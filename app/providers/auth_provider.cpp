@@ -10,6 +10,7 @@
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -145,7 +146,7 @@ void AuthProvider::checkStoredSessionOnline(const StoredSession& session)
     report("Checking user exists...", 9.6);
     AppLogger::i(s("Validating user exists..."));
     const QString name = session.username;
-    whileAlive(this, QtConcurrent::run([name] { return ConnectivityService::lookupUser(name); }))
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [name] { return ConnectivityService::lookupUser(name); }))
         .then([this, session](ConnectivityService::UserLookup lookup) {
             if (lookup == ConnectivityService::UserLookup::unreachable) {
                 // The server went away after it accepted the stored sign-in:
@@ -170,7 +171,7 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
     AppLogger::i(s("Validating user database exists..."));
     const QString dbName = session.dbName;
     const QString name = session.username;
-    whileAlive(this, QtConcurrent::run([dbName, name] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [dbName, name] {
         DatabaseOutcome outcome;
         PostgresService& postgres = PostgresService::instance();
         outcome.found = postgres.checkDatabaseExists(dbName);

@@ -100,7 +100,7 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
             if (!guarded || guard) onStatus(text);
         });
     }
-    whileAlive(this, QtConcurrent::run([username, password, relay] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [username, password, relay] {
         LoginOutcome outcome;
         try {
             outcome.auth = PostgresService::instance().authenticateUserWithDetails(
@@ -246,7 +246,7 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
     // the page that asked, by the start-up progress. The page shows its own progress.
     setChangingPassword(true);
     const QString user = *name;
-    whileAlive(this, QtConcurrent::run([user, currentPassword, newPassword] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [user, currentPassword, newPassword] {
         return PostgresService::instance().changePassword(user, currentPassword, newPassword);
     })).then([this, user, currentPassword, newPassword, deliver](const ChangePasswordResult& result) {
         if (!result.success) {
@@ -270,3 +270,4 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
 }  // namespace orvo
 
 #include "auth_provider_sign_in.moc"
+#include "base/workers/worker_pool.h"

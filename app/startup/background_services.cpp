@@ -11,6 +11,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_status_service.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -54,7 +55,7 @@ void BackgroundServices::verifyDatabase()
         initializeConnectivity();
         return;
     }
-    whileAlive(this, QtConcurrent::run([path] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [path] {
         try {
             const std::unique_ptr<AppDatabase> database = AppDatabase::open(path);
             database->ensureProductsTableSchema();
@@ -130,7 +131,7 @@ void BackgroundServices::checkAppVersion()
     }
     AppLogger::i(QStringLiteral("Checking app version after service initialization..."));
     // The check talks to the remote server: never on the UI thread.
-    whileAlive(this, QtConcurrent::run([] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [] {
         try {
             PostgresService::instance().syncAppVersion();
             return QString();

@@ -89,6 +89,7 @@
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/focus_ring.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/badge_service.h"
 #include "chat/state/chat_navigation_service.h"
@@ -335,7 +336,7 @@ void tellRowsWaitingOnThisComputer()
                           arabic ? QString::fromUtf8("بيانات مستخدمين آخرين لم تُرسل") : QStringLiteral("Other users' rows not sent"),
                           RowsWaitingOnDevice::noticeText(waiting, arabic));
     });
-    watcher->setFuture(QtConcurrent::run([folder, user] { return RowsWaitingOnDevice::find(folder, user); }));
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [folder, user] { return RowsWaitingOnDevice::find(folder, user); }));
 }
 
 // Contacts name users of the hosted backend: the program's directory reads

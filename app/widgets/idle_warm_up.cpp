@@ -1,6 +1,7 @@
 #include "app/widgets/idle_warm_up.h"
 
 #include "app/core/user_session.h"
+#include "base/workers/worker_pool.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ std::shared_ptr<std::atomic<bool>> imagePluginsLoaded()
 {
     static const auto loaded = [] {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        QThreadPool::globalInstance()->start([done] {
+        orvo::workerPool()->start([done] {
             (void)QImageReader::supportedImageFormats();
             done->store(true);
         });

@@ -5,6 +5,7 @@
 #include "app/l10n/bidi_text.h"
 #include "app/services/printing/file_opener.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ QFuture<SavedPdfNotice::Saved> SavedPdfNotice::saveOnWorker(QWidget* page, std::
                                                             const QString& failedBefore, Announce announce)
 {
     QPointer<QWidget> guard(page);
-    return QtConcurrent::run([write = std::move(write)]() -> SaveOutcome {
+    return QtConcurrent::run(orvo::workerPool(), [write = std::move(write)]() -> SaveOutcome {
                try {
                    return {write(), QString()};
                } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_query.h"
+#include "base/workers/worker_pool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,7 +97,7 @@ void RestClient::dispatch(const RestRequest& request, bool mayRefresh, QObject* 
         if (body.size() < kWorkerDecodeBytes)
             return settle(request, mayRefresh, guard, done, token, RestResponse::decode(status, body, request.shape));
         // A large answer is parsed on a worker so the UI thread keeps painting.
-        QtConcurrent::run([status, body, shape = request.shape] { return RestResponse::decode(status, body, shape); })
+        QtConcurrent::run(orvo::workerPool(), [status, body, shape = request.shape] { return RestResponse::decode(status, body, shape); })
             .then(this, [this, request, mayRefresh, guard, done, token](const RestResponse& response) {
                 if (guard) settle(request, mayRefresh, guard, done, token, response);
             });

@@ -1,5 +1,6 @@
 #include "chat/avatars/avatar_cache_service.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/link_preview/page_fetcher.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/status_continuation.h"
@@ -245,7 +246,7 @@ void AvatarCacheService::startDownload(const std::shared_ptr<Download>& download
     settings.userAgent = "Orvo avatar";
     settings.cancelled = cancelled_;
     const QString path = download->path;
-    whenDone(QtConcurrent::run([url, limits, own, storage, settings, path]() mutable {
+    whenDone(QtConcurrent::run(orvo::workerPool(), [url, limits, own, storage, settings, path]() mutable {
                  settings.policy = own ? ownStoragePolicy(storage, limits.policy) : limits.policy;
                  return fetchAndStore(url, limits, settings, path);
              }),

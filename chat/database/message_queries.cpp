@@ -1,5 +1,6 @@
 #include "chat/database/message_queries.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/database/chat_time_text.h"
 #include "chat/database/tables/chats_tables.h"
 
@@ -53,7 +54,7 @@ MessageList offUiThread(std::vector<Message>* rows)
     return MessageList(rows, [](const std::vector<Message>* list) {
         const QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread()) {
-            QThreadPool::globalInstance()->start([list] { delete list; });
+            orvo::workerPool()->start([list] { delete list; });
         } else {
             delete list;
         }
@@ -220,7 +221,7 @@ ChatWatch MessageQueries::watchMessageChangesForChat(const QString& chatId, QObj
                 return std::shared_ptr<MessageChanges>(changes.release(), [](const MessageChanges* done) {
                     const QCoreApplication* app = QCoreApplication::instance();
                     if (app && QThread::currentThread() == app->thread() && done->rows.size() > 64)
-                        QThreadPool::globalInstance()->start([done] { delete done; });
+                        orvo::workerPool()->start([done] { delete done; });
                     else
                         delete done;
                 });

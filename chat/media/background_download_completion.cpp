@@ -3,6 +3,7 @@
 // its content checked, then given its final name; the row, the backend and
 // the temporary file after that. A second completion of one message is
 // harmless, and a failure never leaves or overwrites a file at the final path.
+#include "base/workers/worker_pool.h"
 #include "chat/media/background_download_manager.h"
 
 #include "chat/database/chat_database.h"
@@ -192,7 +193,7 @@ void BackgroundDownloadManager::placeStaged(const TransferTask& task, const Mess
 {
     const QString documents = parts_.documentsFolder;
     const QString finalPath = QDir(QDir(documents).filePath(target.folder)).filePath(target.fileName);
-    QtConcurrent::run(placeInFolder, documents, message.type, message.id, staged, finalPath)
+    QtConcurrent::run(orvo::workerPool(), placeInFolder, documents, message.type, message.id, staged, finalPath)
         .then(this, [this, task, message, done](const PlacedMedia& outcome) {
             if (!outcome.error.isEmpty()) return failCompletion(message.id, outcome.error, FailureKind::processing, done);
             storeCompleted(task, message, outcome, done);

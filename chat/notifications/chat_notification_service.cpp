@@ -1,5 +1,6 @@
 #include "chat/notifications/chat_notification_service.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/database/chat_queries.h"
 #include "chat/notifications/desktop_notifier.h"
 #include "chat/notifications/notification_wording.h"
@@ -206,7 +207,7 @@ void ChatNotificationService::showGroupedNotifications(const QList<IncomingNotif
 {
     // Recording syncs the preferences file: on the pool, so the receive path
     // goes on meanwhile; the desktop shows them from this object's thread.
-    whenDone(QtConcurrent::run([notifications] { return recordPage(notifications); }), this,
+    whenDone(QtConcurrent::run(orvo::workerPool(), [notifications] { return recordPage(notifications); }), this,
              [this](QFuture<QList<Grouped>> recorded) {
                  for (const Grouped& grouped : recorded.result()) display(grouped);
              });

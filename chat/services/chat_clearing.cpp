@@ -1,5 +1,6 @@
 #include "chat/services/chat_clearing.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_time_text.h"
 #include "chat/services/clear_chat_tombstone.h"
@@ -45,7 +46,7 @@ QStringList ChatClearing::filesOf(const QString& mediaPath, const QString& thumb
 
 QFuture<ChatClearResult> ChatClearing::clearChat(const QString& conversationId)
 {
-    return QtConcurrent::run([clearing = *this, conversationId]() mutable { return clearing.clearNow(conversationId); });
+    return QtConcurrent::run(orvo::workerPool(), [clearing = *this, conversationId]() mutable { return clearing.clearNow(conversationId); });
 }
 
 QFuture<ChatClearing::Page> ChatClearing::readPage(const QString& conversationId, qint64 after)

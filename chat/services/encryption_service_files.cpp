@@ -1,5 +1,6 @@
 // Media files of EncryptionService: the key is worked out here, on the caller's
 // thread; reading, cipher work and writing run on a pool thread, streamed.
+#include "base/workers/worker_pool.h"
 #include "chat/crypto/crypto_error.h"
 #include "chat/services/encryption_service.h"
 #include "chat/utils/logger.h"
@@ -69,7 +70,7 @@ std::optional<QByteArray> decodeIv(const QString& iv) { return CryptoPrimitives:
 
 void EncryptionService::runWorker(std::function<QVariantMap()> work, std::function<void(const QVariantMap&)> done)
 {
-    QtConcurrent::run(std::move(work)).then(this, [done](const QVariantMap& answer) { done(answer); });
+    QtConcurrent::run(orvo::workerPool(), std::move(work)).then(this, [done](const QVariantMap& answer) { done(answer); });
 }
 
 void EncryptionService::encryptFileToFile(const QString& conversationId, const QString& senderId, const QString& input,

@@ -2,6 +2,7 @@
 
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
+#include "base/workers/worker_pool.h"
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
@@ -117,7 +118,7 @@ void IncomingMessageBridge::decryptMany(const QList<IncomingDecryption>& request
         // The answer goes from the worker straight to the caller's thread (`done`
         // posts it there): a way back through this, the UI's, thread would wait
         // behind whatever it is doing.
-        (void)QtConcurrent::run([keys = pass->keys, requests, keyOf, done] {
+        (void)QtConcurrent::run(orvo::workerPool(), [keys = pass->keys, requests, keyOf, done] {
             QList<CryptoOutcome<QString>> outcomes;
             for (const IncomingDecryption& r : requests) {
                 const std::optional<SecureBytes> key = keys.value(keyOf(r));

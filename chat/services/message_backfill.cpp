@@ -1,5 +1,6 @@
 #include "chat/services/message_backfill.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/conversation_kinds.h"
@@ -420,7 +421,7 @@ void MessageBackfill::saveCursor(const RunPtr& run)
     // where this run began: its stored rows are then acknowledged again.
     const QString unackedKey = unacknowledgedFromKey(parts_.userId);
     const QString from = run->unacknowledged ? (run->cursor.id ? run->cursor.stored() : run->cursor.time) : QString();
-    (void)QtConcurrent::run([key, cursor, set, unackedKey, from] {
+    (void)QtConcurrent::run(orvo::workerPool(), [key, cursor, set, unackedKey, from] {
         QMutexLocker guard(&MessageSequence::preferencesLock());
         QSettings preferences;
         preferences.setValue(key, cursor);

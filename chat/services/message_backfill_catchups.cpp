@@ -1,5 +1,6 @@
 // The catch-ups that follow a page of the backfill: edits and statuses of
 // rows already here, then the run's end.
+#include "base/workers/worker_pool.h"
 #include "chat/services/message_backfill.h"
 
 #include "chat/database/chat_database.h"
@@ -221,7 +222,7 @@ void MessageBackfill::afterAnswer(const RunPtr& run)
         if (!self) return;
         if (run->unacknowledged) --self->unansweredPages_;
         if ((!run->unacknowledged && !run->fromUnacknowledged) || self->unansweredPages_ > 0) return;
-        (void)QtConcurrent::run([unackedKey] {
+        (void)QtConcurrent::run(orvo::workerPool(), [unackedKey] {
             QMutexLocker guard(&MessageSequence::preferencesLock());
             QSettings().remove(unackedKey);
         });

@@ -4,6 +4,7 @@
 // again by id and go through the receive path one by one. A row stored is
 // forgotten; one that failed six more times is stored as a message this
 // device cannot show, so the conversation says so instead of missing it.
+#include "base/workers/worker_pool.h"
 #include "chat/services/message_backfill.h"
 
 #include "chat/database/chat_database.h"
@@ -63,7 +64,7 @@ QFuture<void> MessageBackfill::retrySkippedRows(bool force)
     // Read on the pool: a run ends while its cursor's write holds the
     // preferences file, and the run's answer waited for that write here.
     const QString key = skippedRowsKey(parts_.userId);
-    whenDone(QtConcurrent::run([key] { return skippedPreference(key); }), this, [this, promise, now](QFuture<QJsonObject> read) {
+    whenDone(QtConcurrent::run(orvo::workerPool(), [key] { return skippedPreference(key); }), this, [this, promise, now](QFuture<QJsonObject> read) {
         QJsonObject skipped;
         try {
             skipped = read.result();

@@ -1,5 +1,6 @@
 #include "chat/voice/mpv_audio_player.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/media_module/media_module.h"
 #include "chat/utils/logger.h"
 #include "chat/voice/mpv_locked_down.h"
@@ -75,7 +76,7 @@ MpvAudioPlayer::~MpvAudioPlayer()
     api_->setWakeupCallback(mpv_, nullptr, nullptr);
     // Closing the audio output can take a while: not on the UI thread.
     mpv_handle* mpv = mpv_;
-    QThreadPool::globalInstance()->start([destroy = api_->terminateDestroy, mpv] { destroy(mpv); });
+    orvo::workerPool()->start([destroy = api_->terminateDestroy, mpv] { destroy(mpv); });
 }
 
 void MpvAudioPlayer::wakeup(void* self)

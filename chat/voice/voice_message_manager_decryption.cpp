@@ -1,5 +1,6 @@
 // The fallback decryption of a voice note left encrypted on receipt. File
 // reads and writes run on pool threads; the key look-ups in the decryptor.
+#include "base/workers/worker_pool.h"
 #include "chat/voice/voice_message_manager.h"
 
 #include "chat/crypto/crypto_primitives.h"
@@ -43,7 +44,7 @@ void VoiceMessageManager::decryptVoiceFile(const QString& path, const QString& i
         dlog(QStringLiteral("Encrypted file does not exist: ") + path);
         return done(std::nullopt, {});
     }
-    QtConcurrent::run([path] { return readAll(path); })
+    QtConcurrent::run(orvo::workerPool(), [path] { return readAll(path); })
         .then(this, [this, path, id, done](const std::optional<QByteArray>& bytes) {
             if (!bytes) {
                 dlog(QStringLiteral("Error decrypting voice file %1: cannot read %2").arg(id, path));
@@ -110,7 +111,7 @@ void VoiceMessageManager::writeDecrypted(const QString& path, const QString& id,
     QString name = encrypted.fileName();
     name.replace(QLatin1String(".enc"), QLatin1String(".m4a"));
     const QString target = encrypted.dir().filePath(QStringLiteral("decrypted_") + name);
-    QtConcurrent::run([target, plain] { return writeAll(target, plain); })
+    QtConcurrent::run(orvo::workerPool(), [target, plain] { return writeAll(target, plain); })
         .then(this, [target, id, done, size = plain.size()](const QString& error) {
             if (!error.isEmpty()) {
                 dlog(QStringLiteral("Error decrypting voice file %1: %2").arg(id, error));

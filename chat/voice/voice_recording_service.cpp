@@ -1,5 +1,6 @@
 #include "chat/voice/voice_recording_service.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/media_module/media_module.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/status_clock.h"
@@ -234,7 +235,7 @@ void VoiceRecordingService::encodeAndAnswer(const QString& wav, const std::funct
     const QString m4a = VoiceNoteEncoder::m4aPathFor(wav);
     QElapsedTimer took;
     took.start();
-    whenDone(QtConcurrent::run([wav, m4a] { return VoiceNoteEncoder::encode(wav, m4a); }), this,
+    whenDone(QtConcurrent::run(orvo::workerPool(), [wav, m4a] { return VoiceNoteEncoder::encode(wav, m4a); }), this,
              [this, wav, m4a, answer, took](QFuture<std::optional<QString>> done) {
                  std::optional<QString> failure;
                  try {

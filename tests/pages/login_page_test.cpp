@@ -3,6 +3,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/core/env_config.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "base/workers/worker_pool.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
 #include "tests/support/readability.h"
@@ -59,7 +60,7 @@ TEST(LoginPage, VersionCornerAndReachabilityBanner)
 {
     auto& connectivity = orvo::ConnectivityService::instance();
     // Answers to the pages of earlier tests come in first, not during this one.
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     connectivity.resetForTesting();
@@ -146,7 +147,7 @@ TEST(LoginPage, TheFirstFrameIsTheSettledLayout)
     // The server's first answer comes before the window shows, as it does
     // at a start: the banner it fills was hidden when the page was built.
     auto& connectivity = orvo::ConnectivityService::instance();
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     connectivity.resetForTesting();
     connectivity.setProbe([] { return orvo::ConnectivityService::ProbeResult{false, {}, false}; });
@@ -167,7 +168,7 @@ TEST(LoginPage, TheFirstFrameIsTheSettledLayout)
         EXPECT_EQ(text(firstPaints.at.value(widget)), text(widget->geometry())) << name << ": first painted, then settled";
         EXPECT_GE(widget->height(), widget->sizeHint().height()) << name;
     }
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     connectivity.resetForTesting();
 }

@@ -12,6 +12,7 @@
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
 #include "app/core/preferences.h"
+#include "base/workers/worker_pool.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -77,7 +78,7 @@ protected:
     {
         release.open();
         delete window;
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         ConnectivityService::instance().resetForTesting();
         LocaleService::instance().resetForTesting();
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -185,7 +186,7 @@ TEST_F(PosAppTest, TheFirstFrameShowsThePageTheStartCheckEndsOn)
         orvo::test::grabToPng(window, stored ? QStringLiteral("root_login") : QStringLiteral("root_login_checked"));
         delete window;
         window = nullptr;
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/services/sync/sync_order.h"
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -67,10 +68,10 @@ inline void dropComposition()
 inline void settleCompositionLoads()
 {
     for (int round = 0; round < 20; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0) return;
+        if (orvo::workerPool()->activeThreadCount() == 0) return;
     }
 }
 

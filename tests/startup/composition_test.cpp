@@ -42,6 +42,7 @@
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "base/workers/worker_pool.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/feature_switches.h"
 #include "tests/support/temp_env.h"
@@ -465,7 +466,7 @@ public:
     HeldPool()
     {
         test::settleCompositionLoads();
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = orvo::workerPool();
         // Bounded: a page that waits for a load on the UI thread (a few still do)
         // would otherwise never finish being made.
         for (int i = 0; i < pool->maxThreadCount(); ++i)
@@ -481,7 +482,7 @@ public:
     {
         if (released_) return;
         released_ = true;
-        gate_.release(QThreadPool::globalInstance()->maxThreadCount());
+        gate_.release(orvo::workerPool()->maxThreadCount());
     }
 
 private:

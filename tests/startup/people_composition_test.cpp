@@ -18,6 +18,7 @@
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         QCoreApplication::sendPostedEvents();
         AppDatabase::closeDatabase();
         AppLogger::resetForTesting();

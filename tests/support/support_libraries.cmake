@@ -14,7 +14,7 @@ add_library(orvo_test_support STATIC
   ${ORVO_TESTS_DIR}/support/pg_env.cpp ${ORVO_TESTS_DIR}/support/pg_env.h
   ${ORVO_TESTS_DIR}/support/screenshot.cpp ${ORVO_TESTS_DIR}/support/screenshot.h
   ${ORVO_TESTS_DIR}/support/temp_env.cpp ${ORVO_TESTS_DIR}/support/temp_env.h)
-target_link_libraries(orvo_test_support PUBLIC GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+target_link_libraries(orvo_test_support PUBLIC GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test orvo_workers)
 # Its own object, so that a program with a main of its own (a benchmark) does not pull it in.
 set_source_files_properties(${ORVO_TESTS_DIR}/support/test_main.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_compile_definitions(orvo_test_support PRIVATE ORVO_PG_ENV_FILE="${ORVO_PG_ENV_FILE}")

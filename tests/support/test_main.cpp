@@ -1,3 +1,4 @@
+#include "base/workers/worker_pool.h"
 // gtest main for every test executable: a QApplication exists for all tests
 // (offscreen unless the environment names another platform).
 #include <QApplication>
@@ -78,11 +79,13 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Workers still running a test's remote call finish before the process
+    // Workers still running a test's remote call (the program's pool, or the
+    // global one a test ran its own work on) finish before the process
     // ends, so nothing they hold is cut off by the exit handlers. Answers they
     // queued for the application object run while it still exists: dropped
     // with it, a chained continuation would run against a destroyed context.
     for (int round = 0; round < 3; ++round) {
+        orvo::workerPool()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -18,6 +18,7 @@
 #include "app/services/backend/chat_startup.h"
 #include "backend/client/backend_session.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/avatars/avatar_cache_service.h"
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
@@ -247,7 +248,7 @@ public:
         } catch (const std::exception&) {
             // No media folders yet: the video goes without its still.
         }
-        return QtConcurrent::run([messageId, path, documents] {
+        return QtConcurrent::run(orvo::workerPool(), [messageId, path, documents] {
             VideoSendDetails details;
             QString error;
             if (const std::optional<chat::VideoDimensions> size = chat::VideoProbe::dimensions(path, &error))

@@ -2,6 +2,7 @@
 
 #include "backend/client/rest_client.h"
 #include "backend/client/rest_query.h"
+#include "base/workers/worker_pool.h"
 #include "chat/avatars/avatar_cache_service.h"
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
@@ -116,7 +117,7 @@ QFuture<std::optional<QString>> SessionChatInfo::groupPicture(const QString& cha
 QFuture<chat::ChatClearResult> SessionChatInfo::clearChat(const QString& chatId)
 {
     // The session (and its chat file) stays until the clear is through.
-    return QtConcurrent::run([session = session_, chatId] { return chat::ChatClearing(session->database()).clearNow(chatId); });
+    return QtConcurrent::run(orvo::workerPool(), [session = session_, chatId] { return chat::ChatClearing(session->database()).clearNow(chatId); });
 }
 
 QFuture<void> SessionChatInfo::submitReport(const chat::ReportRequest& request)

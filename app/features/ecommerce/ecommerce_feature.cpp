@@ -4,6 +4,7 @@
 #include "app/core/switch_ids.h"
 #include "app/features/core/feature_row_store.h"
 #include "app/services/remote/postgres_service.h"
+#include "base/workers/worker_pool.h"
 
 #include <QtConcurrent>
 
@@ -36,7 +37,7 @@ QFuture<void> EcommerceFeature::enable(const std::optional<QString>& databaseNam
     const std::optional<QString> user = currentUser();
     QFuture<void> remote = finished();
     if (databaseName && !databaseName->isEmpty()) {
-        remote = QtConcurrent::run([account = &account_, name = *databaseName] { applyPostgresSchema(*account, name); });
+        remote = QtConcurrent::run(orvo::workerPool(), [account = &account_, name = *databaseName] { applyPostgresSchema(*account, name); });
     }
     return remote.then(context(), [this, user](QFuture<void> done) {
         try {

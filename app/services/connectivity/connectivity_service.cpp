@@ -9,6 +9,7 @@
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -134,7 +135,7 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     // The caller's context guards `done`: a page that went away is not called.
     QPointer<QObject> guard = context;
     const bool guarded = context != nullptr;
-    whileAlive(this, QtConcurrent::run(probe_)).then([this, guard, guarded, done = std::move(done)](ProbeResult result) {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), probe_)).then([this, guard, guarded, done = std::move(done)](ProbeResult result) {
         certificateRefused_ = result.certificateRefused;
         if (result.reachable) {
             setConnected(true);
@@ -291,7 +292,7 @@ void ConnectivityService::validateStoredCredentials(QObject* context, std::funct
         }
         AppLogger::i(QStringLiteral("Validating credentials against PostgreSQL..."));
         const QString password = *secret.value;
-        whileAlive(this, QtConcurrent::run([username, password] {
+        whileAlive(this, QtConcurrent::run(orvo::workerPool(), [username, password] {
             // A start only re-checks the password; the schema work belongs to a sign-in.
             return PostgresService::instance().authenticateUserWithDetails(
                 username, password, {}, PostgresService::AccountSetup::credentialsOnly);

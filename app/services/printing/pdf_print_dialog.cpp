@@ -1,6 +1,7 @@
 #include "app/services/printing/pdf_print_dialog.h"
 
 #include "app/services/printing/printing_bridge.h"
+#include "base/workers/worker_pool.h"
 
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -67,7 +68,7 @@ QFuture<bool> PdfPrintDialog::print(const QByteArray& pdf, const QString& jobNam
         return QtFuture::makeExceptionalFuture<bool>(PrintFailure(QString::fromUtf8(error.what())));
     }
     if (!choice) return QtFuture::makeReadyFuture(false);
-    return QtConcurrent::run([choice = *choice, pdf, jobName] {
+    return QtConcurrent::run(orvo::workerPool(), [choice = *choice, pdf, jobName] {
         try {
             sendTo(choice, pdf, jobName);
             return true;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,7 +17,7 @@ PrinterService& PrinterService::instance()
 
 QFuture<std::vector<SystemPrinter>> PrinterService::getAvailablePrinters()
 {
-    return QtConcurrent::run([] {
+    return QtConcurrent::run(orvo::workerPool(), [] {
                try {
                    return std::optional(PrintingBridge::listPrinters());
                } catch (const std::exception& error) {

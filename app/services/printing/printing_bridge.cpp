@@ -1,4 +1,5 @@
 #include "app/services/printing/printing_bridge.h"
+#include "base/workers/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -6,7 +7,7 @@ namespace orvo {
 
 QFuture<std::vector<SystemPrinter>> PrintingBridge::listAsync()
 {
-    return QtConcurrent::run([] {
+    return QtConcurrent::run(orvo::workerPool(), [] {
         try {
             return listPrinters();
         } catch (const std::exception& error) {
@@ -18,7 +19,7 @@ QFuture<std::vector<SystemPrinter>> PrintingBridge::listAsync()
 QFuture<void> PrintingBridge::printAsync(const QString& url, const QByteArray& pdf, const QString& jobName,
                                          const PrintJobOptions& options)
 {
-    return QtConcurrent::run([=] {
+    return QtConcurrent::run(orvo::workerPool(), [=] {
         try {
             printPdf(url, pdf, jobName, options);
         } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "app/services/printing/pdf_document.h"
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printing_bridge.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,7 +142,7 @@ QFuture<QByteArray> SalesOrderPrintService::buildSalesOrderPdf(const SalesOrderP
         return failedFuture<QByteArray>(error);
     }
     const bool showTaxes = TaxService::showTaxes();
-    return QtConcurrent::run([request, path, showTaxes] {
+    return QtConcurrent::run(orvo::workerPool(), [request, path, showTaxes] {
         try {
             return renderSalesOrder(readDocument(request, path, showTaxes, now()));
         } catch (const std::exception& error) {
@@ -181,7 +182,7 @@ QFuture<SavedDocument> SalesOrderPrintService::saveSalesOrderAsPdf(const SalesOr
 QFuture<bool> SalesOrderPrintService::printDeliveryLabel(const DeliveryLabelRequest& request)
 {
     const QSizeF page = DeliveryLabelLayout::pageSize(request.labelSize);
-    return QtConcurrent::run([request] {
+    return QtConcurrent::run(orvo::workerPool(), [request] {
                try {
                    return DeliveryLabelLayout::render(request);
                } catch (const std::exception& error) {
@@ -205,7 +206,7 @@ QFuture<SavedDocument> SalesOrderPrintService::saveDeliveryLabelAsPdf(const Deli
 {
     const QString dir = documentsPath(documentsFolder) + QStringLiteral("/Orvo");
     const QDateTime at = now();
-    return QtConcurrent::run([request, dir, at] {
+    return QtConcurrent::run(orvo::workerPool(), [request, dir, at] {
         try {
             if (!QDir().mkpath(dir)) throw std::runtime_error("The folder cannot be created: " + dir.toStdString());
             SavedDocument saved;

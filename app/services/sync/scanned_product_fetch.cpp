@@ -5,6 +5,7 @@
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_values.h"
+#include "base/workers/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,7 +42,7 @@ bool ScannedProductFetch::fetch(const QString& databasePath, const QString& barc
 
 QFuture<bool> ScannedProductFetch::fetchOnWorker(const QString& databasePath, const QString& barcode)
 {
-    return QtConcurrent::run([databasePath, barcode] { return fetch(databasePath, barcode); });
+    return QtConcurrent::run(orvo::workerPool(), [databasePath, barcode] { return fetch(databasePath, barcode); });
 }
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/l10n/app_localizations.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/assistant/assistant_fixture.h"
 #include "tests/support/signed_in_assistant.h"
 
@@ -208,7 +209,7 @@ TEST_F(AssistantArabicAnswersTest, TheServiceAnswersInTheProgramsLanguage)
     };
     EXPECT_EQ(headingOf("ar"), "الحساب");
     EXPECT_EQ(headingOf("en"), "Calculation");
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     service.resetForTesting();
 }

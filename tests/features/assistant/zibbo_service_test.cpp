@@ -3,6 +3,7 @@
 // where picked answers lead.
 #include "app/features/assistant/services/zibbo_service.h"
 
+#include "base/workers/worker_pool.h"
 #include "tests/features/assistant/assistant_fixture.h"
 #include "tests/support/signed_in_assistant.h"
 
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         QCoreApplication::processEvents();
         service().resetForTesting();
         AssistantFixture::TearDown();
@@ -66,7 +67,7 @@ TEST_F(ZibboServiceTest, OnlyTheNewestQuerysAnswerIsDelivered)
     const int newer = service().search("2+3");
     EXPECT_GT(newer, older);
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered.count() >= 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     ASSERT_EQ(answered.count(), 1);
     EXPECT_EQ(answered.at(0).at(0).toInt(), newer);

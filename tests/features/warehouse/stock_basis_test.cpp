@@ -2,6 +2,7 @@
 // product service, an import, a pull, or a file from before warehouse rows.
 // Every screen that shows the figure and every movement must agree, or the
 // till sells from one number while the stock page shows another.
+#include "base/workers/worker_pool.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 
 #include "app/data/data_service/product_data_service.h"
@@ -193,7 +194,7 @@ TEST_F(StockBasisTest, EveryScreenShowsTheSameFigureAndEveryMovementStartsFromIt
     page->resize(1000, 700);
     page->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->chips() && !page->chips()->isLoading(); }, 5000));
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && !page->listModel()->isSearching(); }, 5000));
 
     for (const Made& m : made) {

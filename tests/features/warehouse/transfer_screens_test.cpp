@@ -1,5 +1,6 @@
 // The transfers page, the details, create, quick transfer and partial receive
 // dialogs, offscreen on a real file.
+#include "base/workers/worker_pool.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -336,7 +337,7 @@ TEST_F(TransferScreensTest, QuickTransferShowsTheSourceFigureAndCompletes)
     dialog.handleSourceWarehouseChanged(QStringLiteral("shop"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.availableStock() == -3; }, 5000));
     EXPECT_EQ(dialog.stockColor(), QColor(0xF4, 0x43, 0x36));
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog.availableStock(), -3) << "a late figure of another source is dropped";
 

@@ -3,6 +3,7 @@
 // warehouse management page and the adjustment, create and quick transfer
 // dialogs, the transfers page and its receive and details dialogs read whole
 // (contrast, nothing cut).
+#include "base/workers/worker_pool.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -61,7 +62,7 @@ TEST_F(WarehouseReadability, PagesShowATurningRingWhileTheyLoad)
         EXPECT_TRUE(ring->isVisible());
         EXPECT_TRUE(ring->findChild<BusySpinner*>());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }, 10000));
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         QCoreApplication::processEvents();
     }
 }
@@ -127,7 +128,7 @@ TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
                     return true;
                 };
                 EXPECT_TRUE(QTest::qWaitFor(loaded, 10000)) << name;
-                QThreadPool::globalInstance()->waitForDone();
+                orvo::workerPool()->waitForDone();
                 QCoreApplication::processEvents();
                 const QString shot = QStringLiteral("%1_read_%2_%3").arg(QLatin1String(name), QLatin1String(look.name),
                                                                            QLatin1String(language));

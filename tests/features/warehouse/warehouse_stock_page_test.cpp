@@ -1,6 +1,7 @@
 // The warehouse stock page offscreen on a real file: what it counts, pages,
 // groups and values, the matrix, the warehouse choice, and loads that end out
 // of order.
+#include "base/workers/worker_pool.h"
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
 #include "app/data/data_service/product_data_service.h"
 #include "tests/support/screenshot.h"
@@ -48,7 +49,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return page.chips() && !page.chips()->isLoading(); }, 5000));
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading() && !page.listModel()->isSearching(); }, 5000));
     }
     // Types a search and waits for its matches (looked for on a worker).
@@ -272,7 +273,7 @@ TEST_F(WarehouseStockPageTest, OnlyTheNewestSearchShows)
     EXPECT_TRUE(page->listModel()->isSearching());
     EXPECT_EQ(page->badgeText(), QStringLiteral("1")) << "nothing is matched on the UI thread";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->listModel()->isSearching(); }, 5000));
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.count(), 1) << "the older keystrokes' matches are dropped";
     EXPECT_EQ(page->badgeText(), QStringLiteral("2")) << "widened again, not narrowed from teapot";

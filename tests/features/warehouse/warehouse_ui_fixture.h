@@ -2,6 +2,7 @@
 // warehouse screens, which run offscreen against it.
 #pragma once
 
+#include "base/workers/worker_pool.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 
@@ -26,7 +27,7 @@ protected:
     void TearDown() override
     {
         // Workers still reading the file finish before it goes.
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
         DataServiceFixture::TearDown();
     }

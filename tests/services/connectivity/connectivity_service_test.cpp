@@ -2,6 +2,7 @@
 #include "app/core/preferences.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/remote/password_hasher.h"
+#include "base/workers/worker_pool.h"
 #include "tests/services/credentials/file_secure_store.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
@@ -187,7 +188,7 @@ TEST_F(ConnectivityServiceTest, AnswerIsDroppedWhenItsContextIsGone)
     release.set_value();
     // Once the held probe is done its answer is queued on this thread, so the
     // answer to a later request comes after it.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    ASSERT_TRUE(orvo::workerPool()->waitForDone(30000));
     EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.shouldSkipLogin(c, done); }), StoredSignIn::unverified);
     EXPECT_FALSE(called);
 }

@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "base/sqlite/transaction.h"
+#include "base/workers/worker_pool.h"
 
 #include <QException>
 #include <QFuture>
@@ -126,7 +127,7 @@ std::vector<SearchResult> SearchEngine::search(const QString& query, const Searc
     if (context.openReader) {
         for (std::size_t i = 0; i < asked.size(); ++i) {
             if (!asked[i]->readsBeside()) continue;
-            beside[i] = QtConcurrent::run([adapter = asked[i], query, context] {
+            beside[i] = QtConcurrent::run(orvo::workerPool(), [adapter = asked[i], query, context] {
                 const std::shared_ptr<AppDatabase> db = context.openReader();
                 sql::Transaction read(db->connection(), sql::Transaction::Mode::deferred);
                 SearchContext own = context;

@@ -17,6 +17,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
@@ -96,7 +97,7 @@ QFuture<ZibboResponse> ZibboService::process(const QString& text)
     } catch (...) {
         return QtFuture::makeExceptionalFuture<ZibboResponse>(std::current_exception());
     }
-    return QtConcurrent::run([engine = engine_, db, context, text]() mutable {
+    return QtConcurrent::run(orvo::workerPool(), [engine = engine_, db, context, text]() mutable {
         // One read transaction: every adapter and answer sees the same state
         // of the file. (Reading documents beside the rest on a second
         // connection measured slower: its pages are read cold a second time.)

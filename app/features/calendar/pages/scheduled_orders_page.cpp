@@ -15,6 +15,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/workers/worker_pool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,7 +194,7 @@ void ScheduledOrdersPage::reload()
     loading_ = true;
     refreshChrome();
     const QString path = db_.connection().path();
-    QFuture<std::vector<OrderEvent>> future = QtConcurrent::run([path] {
+    QFuture<std::vector<OrderEvent>> future = QtConcurrent::run(orvo::workerPool(), [path] {
         // Its own connection: the UI thread's stays free meanwhile.
         std::unique_ptr<AppDatabase> worker = AppDatabase::open(path);
         std::vector<OrderEvent> orders = CalendarService(*worker).getAllOrderEvents();

@@ -8,6 +8,7 @@
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_service.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -74,7 +75,7 @@ CalendarPageController::LoadResult readRows(const LoadRequest& request)
 {
     // The orders are read on a second connection while this one reads the tasks.
     QFuture<PendingOrders> orders;
-    if (request.selection.readsOrders()) orders = QtConcurrent::run(readPendingOrders, request.path);
+    if (request.selection.readsOrders()) orders = QtConcurrent::run(orvo::workerPool(), readPendingOrders, request.path);
     const auto db = AppDatabase::open(request.path);
     CalendarPageController::LoadResult result;
     result.tag = request.tag;
@@ -129,7 +130,7 @@ void releaseOffThread(CalendarPageData&& data, std::shared_ptr<CalendarTaskStora
 {
     // The task owns the only reference, so the rows are freed there and nowhere else.
     auto held = std::make_shared<CalendarPageData>(std::move(data));
-    QThreadPool::globalInstance()->start([held = std::move(held), storage = std::move(storage)]() mutable {
+    orvo::workerPool()->start([held = std::move(held), storage = std::move(storage)]() mutable {
         held->allTasks.clear();
         storage->put(std::move(held->allTasks));
         held.reset();
@@ -226,7 +227,7 @@ int CalendarPageController::load()
         emit changed();
         emit loaded(tag);
     });
-    watcher->setFuture(QtConcurrent::run([request = std::move(request)] { return readCalendar(request); }));
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [request = std::move(request)] { return readCalendar(request); }));
     return lastTag_;
 }
 
@@ -312,7 +313,7 @@ void CalendarPageController::loadGroupOffer(QObject* context, std::function<void
         watcher->deleteLater();
         done(watcher->future().result());
     });
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(),
         [path = db_.connection().path(), nursery = nurseryEnabled_, userId, check = mainUserCheck_] {
             return calendar_group_offer::read(path, nursery, userId, check);
         }));

@@ -1,6 +1,7 @@
 #include "app/features/chat/pages/media_bubble_actions.h"
 #include "app/features/chat/models/chat_texts.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/utils/logger.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/message_text.h"
@@ -40,7 +41,7 @@ void onWorker(QObject* context, std::function<T()> work, Done done)
         watcher->deleteLater();
         if (guard) done(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), std::move(work)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/models/chat_texts.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/utils/logger.h"
 #include "app/features/chat/pages/message_action_services.h"
 #include "app/features/chat/widgets/media_bubble_files.h"
@@ -516,7 +517,7 @@ void MediaViewer::saveCurrent()
         }
     });
     const QString source = item.mediaPath;
-    watcher->setFuture(QtConcurrent::run([source, folder, name, time] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [source, folder, name, time] {
         if (source.startsWith(QLatin1String("http"))) return MediaSaveResult{{}, QStringLiteral("not downloaded")};
         return MediaBubbleFiles::saveCopy(source, folder, name, time);
     }));

@@ -7,6 +7,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
 #include "host/platform/private_files.h"
@@ -115,7 +116,7 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
     if (parent && parent->window()) resize(parent->window()->size());
     else resize(800, 640);
 
-    chat::onFutureReply(QtConcurrent::run(&loadForView, imagePath_), this, [this](QFuture<LoadedPicture> done) {
+    chat::onFutureReply(QtConcurrent::run(orvo::workerPool(), &loadForView, imagePath_), this, [this](QFuture<LoadedPicture> done) {
         try {
             const LoadedPicture picture = done.result();
             // A picture that cannot be read keeps the indicator and "Done" off.
@@ -225,7 +226,7 @@ void PictureEditor::save()
     const QString folder = platform::privateCacheFolder(QStringLiteral("edited_pictures"));
     platform::removeFilesOlderThan(folder, 24 * 3600);
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    chat::onFutureReply(QtConcurrent::run([source, crop, folder, ms] { return cropAndWrite(source, crop, folder, ms); }),
+    chat::onFutureReply(QtConcurrent::run(orvo::workerPool(), [source, crop, folder, ms] { return cropAndWrite(source, crop, folder, ms); }),
                         this, [this](QFuture<PictureEditorOutput> done) {
                             PictureEditorOutput out;
                             try {

@@ -4,6 +4,7 @@
 
 #include "app/features/chat/widgets/media_bubble_files.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/workers/worker_pool.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -260,7 +261,7 @@ void VideoPlayerPage::saveToLocal()
         }
     });
     const QString source = path_;
-    watcher->setFuture(QtConcurrent::run([source, folder, name] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [source, folder, name] {
         if (folder.isEmpty()) return MediaSaveResult{{}, QStringLiteral("Downloads directory not found")};
         MediaSaveResult r = MediaBubbleFiles::saveCopy(source, folder, name, std::nullopt);
         if (r.error == QLatin1String("Source file not found")) r.error = QStringLiteral("Video file not found");

@@ -3,6 +3,7 @@
 #include "app/features/chat/models/avatar_image_decoder.h"
 #include "app/features/chat/models/sender_colors.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/state/future_reply.h"
 
 #include <QPainter>
@@ -70,7 +71,7 @@ void ChatAvatar::decode(const QString& path, bool afterRefetch)
 {
     const int generation = generation_;
     const double radius = radius_ * devicePixelRatioF();
-    chat::onFutureReply(QtConcurrent::run([path, radius] { return AvatarImageDecoder::decode(path, radius); }), this,
+    chat::onFutureReply(QtConcurrent::run(orvo::workerPool(), [path, radius] { return AvatarImageDecoder::decode(path, radius); }), this,
         [this, generation, afterRefetch](QFuture<QImage> done) {
             ChatAvatar* self = this;
             if (generation != generation_) return;

@@ -5,6 +5,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include "base/workers/worker_pool.h"
 #include "chat/state/future_reply.h"
 
 #include <QAbstractListModel>
@@ -266,7 +267,7 @@ void EmojiPanel::onSearchChanged(const QString& text)
     if (!displayable_)
         displayable_ = std::make_shared<const std::vector<bool>>(EmojiCatalog::displayable(grid_->font()));
     QFuture<std::vector<int>> found =
-        QtConcurrent::run([query, shown = displayable_] { return EmojiCatalog::search(query, *shown); });
+        QtConcurrent::run(orvo::workerPool(), [query, shown = displayable_] { return EmojiCatalog::search(query, *shown); });
     chat::onFutureReply(found, this, [this, query](QFuture<std::vector<int>> done) {
         // A newer query is typed: its own search answers.
         if (search_->text().trimmed() != query) return;

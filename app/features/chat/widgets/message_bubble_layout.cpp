@@ -13,6 +13,7 @@
 #include "app/features/chat/models/sender_colors.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/idle_warm_up.h"
+#include "base/workers/worker_pool.h"
 #include "chat/link_preview/link_finder.h"
 
 #include <QFontMetricsF>
@@ -202,7 +203,7 @@ void MessageBubbleLayout::warmUp()
 {
     const auto warmOnWorker = [] {
         static QFuture<void> worker;
-        worker = QtConcurrent::run([] {
+        worker = QtConcurrent::run(orvo::workerPool(), [] {
             (void)QDateTime::currentDateTime().offsetFromUtc();
             for (const double pixels : {textPixels, emojiPixels})
                 layOutAndDraw(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));

@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -172,7 +173,7 @@ void OriginalInvoiceSearchDialog::startLoading()
         }
         showLoaded(std::move(candidates));
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path] {
         const auto db = AppDatabase::open(path);
         ReturnCandidates candidates = ReturnSearchService::loadCandidates(*db);
         db->connection().close();

@@ -7,6 +7,7 @@
 #include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "base/workers/worker_pool.h"
 
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -105,7 +106,7 @@ QFuture<ExpenseLists> ExpenseService::loadLists()
     } catch (...) {
         return QtFuture::makeExceptionalFuture<ExpenseLists>(std::current_exception());
     }
-    return QtConcurrent::run([db, money] {
+    return QtConcurrent::run(orvo::workerPool(), [db, money] {
         ExpenseDao dao(*db);
         ExpenseLists lists{convertAll(dao.getAllExpenses(), money), convertAll(dao.getDeletedExpenses(), money)};
         return lists;

@@ -8,6 +8,7 @@
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/theme/readable_tone.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -72,7 +73,7 @@ void EmployeeListDelegate::decodeLater(const QString& key, const QByteArray& pho
         self->avatars_.insert(key, pixmap, qMax(1, int(qint64(pixmap->width()) * pixmap->height() * 4 / 1024)));
         emit self->avatarReady();
     });
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(),
         [photo, initials, dpr] { return EmployeeAvatar::renderImage(photo, initials, avatarSize, dpr); }));
 }
 

@@ -8,6 +8,7 @@
 #include "app/features/hr/services/hr_service_context.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
+#include "base/workers/worker_pool.h"
 
 #include <QLabel>
 #include <QFutureWatcher>
@@ -178,7 +179,7 @@ void HrRecordPage::startLoad(int generation)
         applyLoad(generation, watcher->future().takeResult());
     });
     // The worker holds copies of what it calls, so the page may go meanwhile.
-    watcher->setFuture(QtConcurrent::run([family = family_]() -> Entries {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [family = family_]() -> Entries {
         try {
             std::unique_ptr<AppDatabase> db;
             if (!family.databasePath.isEmpty()) db = AppDatabase::open(family.databasePath);

@@ -7,6 +7,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/hr_service_context.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -30,7 +31,7 @@ void runHrRead(QObject* owner, const HrServiceContext& context, Read read, Land 
         land(watcher->future().takeResult());
     });
     // The worker holds copies of what it uses, so the page may go meanwhile.
-    watcher->setFuture(QtConcurrent::run([context, path = context.databasePath(), read = std::move(read)]() -> Answer {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [context, path = context.databasePath(), read = std::move(read)]() -> Answer {
         try {
             auto db = AppDatabase::open(path);
             Answer answer(read(context.withDatabase(*db)));

@@ -15,6 +15,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "base/workers/worker_pool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,7 +52,7 @@ public:
     static std::shared_ptr<ChipNamesJob> start(InventoryContent::ProductList products, const InventoryFilter& filter)
     {
         auto job = std::make_shared<ChipNamesJob>(std::move(products), filter);
-        QThreadPool::globalInstance()->start([job] { job->work(); });
+        orvo::workerPool()->start([job] { job->work(); });
         return job;
     }
     [[nodiscard]] std::optional<QString> drilledInto() const { return filter_.selectedParentCategory; }
@@ -340,7 +341,7 @@ void InventoryContent::reloadServicePlans()
             AppLogger::e(QStringLiteral("Inventory: Error loading price plans"), error);
         }
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path] {
         const auto db = AppDatabase::open(path);
         auto plans = InventoryStockService(*db).loadServicePlans();
         db->connection().close();
@@ -370,7 +371,7 @@ void InventoryContent::reloadWarehouseStock()
         }
         emit stockLoaded();
     });
-    watcher->setFuture(QtConcurrent::run([path, chosen] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path, chosen] {
         const auto db = AppDatabase::open(path);
         auto stock = InventoryStockService(*db).loadStockMap(chosen);
         db->connection().close();
@@ -418,7 +419,7 @@ void InventoryContent::loadDeletedProductsOnWorker()
         }
         if (filter_.showArchived) refresh();
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path] {
         const auto db = AppDatabase::open(path);
         auto deleted = DataService(*db).products().loadDeletedProducts();
         db->connection().close();

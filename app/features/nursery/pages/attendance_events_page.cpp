@@ -18,6 +18,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "base/workers/worker_pool.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,7 +133,7 @@ void AttendanceEventsPage::markRecentAbsences(const std::function<std::unique_pt
 {
     // The bounded job that fills in past absences (the history dialog only reads):
     // the last month of every event, on a worker with its own connection.
-    (void)QtConcurrent::run([open] {
+    (void)QtConcurrent::run(orvo::workerPool(), [open] {
         try {
             const std::unique_ptr<AppDatabase> db = open();
             (void)GenericAttendanceService(*db).markRecentPastAbsences(kAbsenceLookbackDays);

@@ -9,6 +9,7 @@
 
 #include <type_traits>
 #include <utility>
+#include "base/workers/worker_pool.h"
 
 namespace orvo {
 
@@ -23,7 +24,7 @@ void runStudentsJob(QObject* owner, Job job, Done done)
         done(watcher->future().takeResult());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(job)));
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), std::move(job)));
 }
 
 }  // namespace orvo

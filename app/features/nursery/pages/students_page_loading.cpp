@@ -13,6 +13,7 @@
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/program_language.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/workers/worker_pool.h"
 
 #include <QListView>
 #include <QScrollBar>
@@ -43,7 +44,7 @@ void releaseStudentsOffThread(std::vector<db::Student>&& students)
     if (students.empty()) return;
     // The task holds the only reference, so the rows are freed there.
     auto held = std::make_shared<std::vector<db::Student>>(std::move(students));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    orvo::workerPool()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace

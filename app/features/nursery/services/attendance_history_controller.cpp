@@ -7,6 +7,7 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/utils/while_alive.h"
 #include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -72,7 +73,7 @@ void AttendanceHistoryController::loadOnWorker(const QString& failure, Fill fill
     ++inFlight_;
     QPointer<AttendanceHistoryController> self(this);
     WorkerDatabase open = workerDatabase_;
-    whileAlive(this, QtConcurrent::run([open, fill, failure] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [open, fill, failure] {
         auto result = std::make_shared<Result>();
         try {
             const std::unique_ptr<AppDatabase> db = open();

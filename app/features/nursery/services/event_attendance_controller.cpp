@@ -9,6 +9,7 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "base/sqlite/connection.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QPointer>
 #include <QSet>
@@ -95,7 +96,7 @@ void EventAttendanceController::load()
     const QDate shown = selected_;
     WorkerDatabase open = workerDatabase_;
     DayReader read = dayReader_;
-    whileAlive(this, QtConcurrent::run([open, read, event, shown] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [open, read, event, shown] {
         auto result = std::make_shared<std::pair<EventAttendanceDay, QString>>();
         try {
             const std::unique_ptr<AppDatabase> db = open();

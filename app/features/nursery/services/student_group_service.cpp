@@ -7,6 +7,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/school_queries.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,7 +24,7 @@ struct UsersLookup {
 
 QFuture<UsersLookup> lookUpUsers(const BusinessUsersSource& source)
 {
-    return QtConcurrent::run([source] {
+    return QtConcurrent::run(orvo::workerPool(), [source] {
         UsersLookup out;
         try {
             out.users = source();

@@ -8,6 +8,7 @@
 #include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ void GroupAdminSelectionDialog::loadUsers()
     refreshButtons();
     QPointer<GroupAdminSelectionDialog> self(this);
     // The look-up blocks on the network: a worker, answering back here.
-    whileAlive(this, QtConcurrent::run([source = users_]() -> std::pair<QList<QVariantMap>, std::optional<QString>> {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [source = users_]() -> std::pair<QList<QVariantMap>, std::optional<QString>> {
         try {
             return {source(), std::nullopt};
         } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "app/services/printing/pdf_document.h"
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printing_bridge.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -187,7 +188,7 @@ QFuture<void> PreparationTicketService::printPdf(const QByteArray& pdf, const QS
     if (pdf.isEmpty()) return QtFuture::makeReadyFuture();
     const QString job = name + QStringLiteral(".pdf");
     if (!url || url->isEmpty()) return printThroughDialog(pdf, job);
-    return QtConcurrent::run([pdf, job, url = *url] {
+    return QtConcurrent::run(orvo::workerPool(), [pdf, job, url = *url] {
                DirectPrint result;
                try {
                    bool listed = false;

@@ -8,6 +8,7 @@
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printer_service.h"
 #include "app/services/printing/printing_bridge.h"
+#include "base/workers/worker_pool.h"
 #include "host/platform/private_files.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ QFuture<bool> ReceiptService::printOnPrinter(Receipt receipt, bool askWhenNoPrin
             return QtFuture::makeExceptionalFuture<bool>(PrintFailure(QStringLiteral("No private folder for the preview")));
         platform::removeFilesOlderThan(folder, 24 * 3600);
         const QString path = platform::unguessableName(folder, jobName.chopped(4), QStringLiteral("pdf"));
-        return QtConcurrent::run([receipt, at, path] {
+        return QtConcurrent::run(orvo::workerPool(), [receipt, at, path] {
                    try {
                        writeReceiptFile(path, renderPdf(receipt, at));
                    } catch (const std::exception& error) {
@@ -150,7 +151,7 @@ QFuture<bool> ReceiptService::printOnPrinter(Receipt receipt, bool askWhenNoPrin
     };
     // Rendered once, on the worker; with no printer listed the same roll page
     // goes to the print dialog, which may still be cancelled.
-    QtConcurrent::run([receipt, at, jobName, chosen, askWhenNoPrinter]() -> std::optional<std::pair<QByteArray, QSizeF>> {
+    QtConcurrent::run(orvo::workerPool(), [receipt, at, jobName, chosen, askWhenNoPrinter]() -> std::optional<std::pair<QByteArray, QSizeF>> {
         try {
             const std::optional<SystemPrinter> printer = PrintingBridge::choose(PrintingBridge::listPrinters(), chosen);
             const QSizeF page = rollPageSize(receipt, at);

@@ -28,6 +28,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/sender_guard.h"
 #include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -323,7 +324,7 @@ void TillPage::reloadWarehouseStockOnWorker()
         if (std::exchange(stockAgain_, false)) reloadWarehouseStockOnWorker();
     });
     const QString path = db_.connection().path();
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path] {
         const auto db = AppDatabase::open(path);
         TillCatalogue::WarehouseStock stock = TillCatalogue::loadPosWarehouseStock(*db);
         db->connection().close();

@@ -14,6 +14,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/product_image_cache.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QMessageBox>
@@ -141,7 +142,7 @@ void RecurringProductsPage::showSubscribeDialog()
             AppLogger::e(QStringLiteral("Error loading contacts"), error);
         }
     });
-    watcher->setFuture(QtConcurrent::run([path = db_.connection().path()] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path = db_.connection().path()] {
         const auto db = AppDatabase::open(path);
         auto contacts = DataService(*db).contacts().loadContacts();
         db->connection().close();

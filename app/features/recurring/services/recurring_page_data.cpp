@@ -6,6 +6,7 @@
 #include "app/data/tables/school_tables.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/features/recurring/services/subscription_service.h"
+#include "base/workers/worker_pool.h"
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -141,7 +142,7 @@ RecurringPageData RecurringPageLoader::load(AppDatabase& db)
 
 QFuture<RecurringPageData> RecurringPageLoader::loadOnWorker(const QString& databasePath)
 {
-    return QtConcurrent::run([databasePath] {
+    return QtConcurrent::run(orvo::workerPool(), [databasePath] {
         const auto db = AppDatabase::open(databasePath);
         RecurringPageData data = load(*db);
         db->connection().close();

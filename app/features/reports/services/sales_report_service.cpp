@@ -6,6 +6,7 @@
 #include "app/features/reports/services/report_document_reader.h"
 #include "app/features/reports/services/report_grouping.h"
 #include "app/features/reports/services/sales_figures.h"
+#include "base/workers/worker_pool.h"
 
 #include <QElapsedTimer>
 #include <QTime>
@@ -37,7 +38,7 @@ QFuture<ReportOutcome<T>> runOnWorker(const QString& failureMessage, Work work)
     } catch (const std::exception& error) {
         return QtFuture::makeReadyFuture(failed<T>(failureMessage, QString::fromUtf8(error.what())));
     }
-    return QtConcurrent::run([db, failureMessage, work]() mutable {
+    return QtConcurrent::run(orvo::workerPool(), [db, failureMessage, work]() mutable {
         ReportOutcome<T> outcome;
         try {
             outcome.value = work(*db);
@@ -108,7 +109,7 @@ std::vector<ReportDocument> selectSalesDocuments(AppDatabase& db, const SalesRep
         // The file's counts for the diagnostic block walk every document: read
         // on a connection of their own beside the report's read, they no
         // longer add that walk to the report's wait.
-        QFuture<StoredDocumentCounts> stored = QtConcurrent::run([path = db.connection().path()] {
+        QFuture<StoredDocumentCounts> stored = QtConcurrent::run(orvo::workerPool(), [path = db.connection().path()] {
             const auto own = AppDatabase::open(path);
             auto counts = ReportDocumentReader(*own).storedCounts();
             own->connection().close();  // on the thread that used it
@@ -243,7 +244,7 @@ QFuture<ReportOutcome<std::vector<NestedBreakdownItem>>> SalesReportService::get
     if (!documents) return getNestedBreakdown(filters, primary, primaryValue, secondary, parentFilters);
     std::vector<ParentFilter> path = parentFilters;
     path.push_back(ParentFilter{primary, primaryValue});
-    return QtConcurrent::run([documents = std::move(documents), filters, path = std::move(path), secondary] {
+    return QtConcurrent::run(orvo::workerPool(), [documents = std::move(documents), filters, path = std::move(path), secondary] {
         ReportOutcome<std::vector<NestedBreakdownItem>> outcome;
         try {
             outcome.value = ReportGrouping::nestedBreakdown(*documents, filters, path, secondary);

@@ -16,6 +16,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
+#include "base/workers/worker_pool.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -237,7 +238,7 @@ void CompanySettingsPage::pickLogo()
         QByteArray bytes;
         QString error;
     };
-    whileAlive(this, QtConcurrent::run([path = *path, english = english_] {
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), [path = *path, english = english_] {
         Outcome outcome;
         try {
             outcome.bytes = reduceLogo(path, english);

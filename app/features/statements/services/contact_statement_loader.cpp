@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/sales_orders/services/subscription_student_names.h"
+#include "base/workers/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,7 +31,7 @@ QFuture<T> onWorker(const QString& databasePath, Read read)
     } catch (const std::exception& error) {
         return QtFuture::makeExceptionalFuture<T>(std::make_exception_ptr(std::runtime_error(error.what())));
     }
-    return QtConcurrent::run([path, read] {
+    return QtConcurrent::run(orvo::workerPool(), [path, read] {
         const auto db = AppDatabase::open(path);
         T result = read(*db);
         db->connection().close();

@@ -5,6 +5,7 @@
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/print_fonts.h"
 #include "app/services/printing/printing_bridge.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ QDateTime StatementService::now()
 QFuture<QByteArray> StatementService::buildStatementPdf(StatementRequest request)
 {
     if (!request.now.isValid()) request.now = now();
-    return QtConcurrent::run([request = std::move(request)] {
+    return QtConcurrent::run(orvo::workerPool(), [request = std::move(request)] {
         try {
             return StatementDocument::render(request);
         } catch (const PrintFailure&) {

@@ -15,6 +15,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 #include "app/widgets/toggle_switch.h"
+#include "base/workers/worker_pool.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -316,7 +317,7 @@ void SyncSettingsPage::loadDatabaseUsers()
         loadingUsers_ = false;
         renderUsers();
     });
-    watcher->setFuture(QtConcurrent::run([load = options_.loadUsers]() -> UsersAnswer {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [load = options_.loadUsers]() -> UsersAnswer {
         try {
             return {load(), std::nullopt};
         } catch (const std::exception& error) {

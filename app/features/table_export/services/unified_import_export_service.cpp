@@ -13,6 +13,7 @@
 #include "app/features/table_export/spreadsheet/csv_writer.h"
 #include "app/features/table_export/spreadsheet/local_times.h"
 #include "app/services/printing/file_opener.h"
+#include "base/workers/worker_pool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -293,7 +294,7 @@ void UnifiedImportExportService::exportProductsStockWithFieldsAsync(FileFormat f
     QPointer<QObject> guard(context);
     const std::optional<QString> user = AppDatabase::currentUsername();
     const QString path = user ? AppDatabase::pathFor(user) : QString();
-    (void)QtConcurrent::run([path, format, keys, guard, done = std::move(done)] {
+    (void)QtConcurrent::run(orvo::workerPool(), [path, format, keys, guard, done = std::move(done)] {
         std::optional<ExportRun> run;
         QString error;
         try {
@@ -338,7 +339,7 @@ void UnifiedImportExportService::exportAllTablesAsync(FileFormat format, QObject
             }, Qt::QueuedConnection);
         };
     }
-    (void)QtConcurrent::run([path, format, guard, done = std::move(done), relay = std::move(relay)] {
+    (void)QtConcurrent::run(orvo::workerPool(), [path, format, guard, done = std::move(done), relay = std::move(relay)] {
         std::optional<ExportRun> run;
         QString error;
         try {

@@ -9,6 +9,7 @@
 #include "app/services/money/currency_service.h"
 #include "base/sqlite/connection.h"
 #include "app/utils/while_alive.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -128,7 +129,7 @@ void TableImportFlow::nextFile()
 void TableImportFlow::readHeaders(const QString& path, ImportKind kind)
 {
     const FileFormat format = format_;
-    (void)whileAlive(this, QtConcurrent::run([path, format] {
+    (void)whileAlive(this, QtConcurrent::run(orvo::workerPool(), [path, format] {
         HeadersRead read;
         try {
             read.headers = TableImportJob::readHeaders(path, format);
@@ -212,7 +213,7 @@ void TableImportFlow::runImport(ImportFileRequest request)
     };
     const QString databasePath = options_.databasePath;
     const std::shared_ptr<std::atomic_bool> cancel = cancel_;
-    (void)QtConcurrent::run([self, request, relay, databasePath, cancel] {
+    (void)QtConcurrent::run(orvo::workerPool(), [self, request, relay, databasePath, cancel] {
         std::optional<ImportReport> report;
         QString error;
         bool cancelled = false;

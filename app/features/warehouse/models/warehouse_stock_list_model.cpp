@@ -1,6 +1,7 @@
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 
 #include "app/l10n/program_language.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QLocale>
@@ -56,7 +57,7 @@ void WarehouseStockListModel::setPrepared(Prepared prepared, int pages)
     if (prepared.query != query_) startSearch();
     // The last hold on a replaced list frees 20,000 products: not on this thread.
     if (old && old != index_ && old.use_count() == 1) {
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+        orvo::workerPool()->start([old = std::move(old)]() mutable { old.reset(); });
     }
 }
 
@@ -86,7 +87,7 @@ void WarehouseStockListModel::startSearch()
     });
     // Typing on only narrows: look again only at what matched before.
     const bool narrowing = !shownQuery_.isEmpty() && query_.startsWith(shownQuery_);
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(),
         [index = index_, query = query_, from = narrowing ? filtered_ : std::vector<int>(), narrowing] {
             return narrowing ? index->narrow(from, query) : index->filter(query);
         }));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/data/app_database.h"
+#include "base/workers/worker_pool.h"
 
 #include <QFutureWatcher>
 #include <QString>
@@ -23,7 +24,7 @@ void readOnWorker(QObject* owner, const QString& path, Work work, Done done)
         watcher->deleteLater();
         done(watcher->future());
     });
-    watcher->setFuture(QtConcurrent::run([path, work = std::move(work)] {
+    watcher->setFuture(QtConcurrent::run(orvo::workerPool(), [path, work = std::move(work)] {
         const auto db = AppDatabase::open(path);
         auto result = work(*db);
         db->connection().close();

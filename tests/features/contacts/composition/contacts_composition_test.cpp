@@ -53,6 +53,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
+#include "base/workers/worker_pool.h"
 #include "chat/services/chat_session.h"
 #include "tests/backend/standin_process.h"
 #include "tests/chat/support/chat_peer_process.h"
@@ -156,7 +157,7 @@ ContactsWorld& world()
 
 void settleContactLoads()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

@@ -12,6 +12,7 @@
 #include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "app/l10n/app_localizations.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/english_left.h"
 #include "tests/support/screenshot.h"
@@ -156,7 +157,7 @@ TEST_F(EmployeeDetails, ATabShowsItsNewestRead)
     page.reloadTab(EmployeeDetailsPage::jobHistoryTab);
     EXPECT_TRUE(landed(page, EmployeeDetailsPage::jobHistoryTab));
     EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(landedTabs.count(EmployeeDetailsPage::jobHistoryTab), 1);
     EXPECT_TRUE(page.texts(EmployeeDetailsPage::jobHistoryTab).contains("Baker"));

@@ -6,6 +6,7 @@
 #include "app/features/hr/widgets/stat_card_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/l10n/app_localizations.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -113,7 +114,7 @@ TEST_F(EmployeeListPages, OnlyTheNewestReadIsShown)
     EXPECT_FALSE(page.isLoading());
     EXPECT_EQ(names(page.model()), (QStringList{"Rami Aziz", "Alia Haddad"}));
     // The earlier reads finish too, but nothing more lands.
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(landed, 1);
     EXPECT_EQ(names(page.model()), (QStringList{"Rami Aziz", "Alia Haddad"}));
@@ -125,7 +126,7 @@ TEST_F(EmployeeListPages, APageClosedBeforeItsRowsLandIsLeftAlone)
     auto page = std::make_unique<EmployeesPage>(context());
     page->loadEmployees();
     page.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
 }
 

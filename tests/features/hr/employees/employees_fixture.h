@@ -6,6 +6,7 @@
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/people_core_tables.h"
 #include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 
 #include <QThreadPool>
@@ -17,7 +18,7 @@ public:
     // Pages read on workers over the file; none may outlive the test's folder.
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         HrServiceFixture::TearDown();
     }
     void addContact(const QString& id, const QString& name, bool customer = false, bool vendor = false,

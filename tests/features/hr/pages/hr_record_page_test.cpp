@@ -5,6 +5,7 @@
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/l10n/app_localizations.h"
+#include "base/workers/worker_pool.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -200,7 +201,7 @@ TEST_F(RecordFrame, APageClosedWhileItsLoadRunsDropsTheAnswer)
     QPointer<HrRecordPage> watched(page.get());
     page.reset();
     open.set_value();
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(loads.load(), before + 1);
     EXPECT_FALSE(watched);

@@ -12,6 +12,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/accessible_names.h"
 #include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -50,7 +51,7 @@ public:
     // sign-in: it ends before the fixture does.
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone(30000);
+        orvo::workerPool()->waitForDone(30000);
         HrServiceFixture::TearDown();
     }
     void addRequest(const QString& id, const D& start, const D& end, const QString& status, double days = 1,

@@ -11,6 +11,7 @@
 #include "app/features/table_export/widgets/table_import_flow.h"
 #include "app/widgets/product_image_cache.h"
 #include "base/sqlite/connection.h"
+#include "base/workers/worker_pool.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/program_imports.h"
@@ -66,7 +67,7 @@ protected:
         if (QWidget* report = shownInventoryImportDialog("importReportDialog")) report->close();
         till_.reset();
         page_.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        orvo::workerPool()->waitForDone();
         AppDatabase::closeDatabase();
     }
 

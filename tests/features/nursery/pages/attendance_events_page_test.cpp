@@ -17,6 +17,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
@@ -331,7 +332,7 @@ TEST_F(AttendanceEventsPageTest, TheLatestLoadStartedWinsOverALaterAnswer)
     release.set_value();
     QTest::qWait(0);
     ORVO_TRY_VERIFY_WITH_TIMEOUT(calls == 3, 5000);
-    QThreadPool::globalInstance()->waitForDone(5000);
+    orvo::workerPool()->waitForDone(5000);
     QCoreApplication::processEvents();
     EXPECT_EQ(p->events().size(), 2u);
     (void)swim;

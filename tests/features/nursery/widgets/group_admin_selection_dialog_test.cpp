@@ -3,6 +3,7 @@
 // failed Assign, and an answer that arrives after it closed.
 #include "app/features/nursery/widgets/group_admin_selection_dialog.h"
 #include "app/services/remote/postgres_service.h"
+#include "base/workers/worker_pool.h"
 #include "tests/features/nursery/school_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -125,7 +126,7 @@ TEST_F(GroupAdminSelectionDialogTest, AnAnswerAfterClosingChangesNothing)
     dialog.show();
     dialog.reject();
     release.release();
-    QThreadPool::globalInstance()->waitForDone();
+    orvo::workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.isLoading());
     EXPECT_FALSE(dialog.findChild<QRadioButton*>("user_7"));
