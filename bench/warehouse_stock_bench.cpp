@@ -21,10 +21,12 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 using namespace orvo;
@@ -84,15 +86,66 @@ StockBenchFile& stockFile()
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-// Turns the event loop until the page's load landed; `slowest` keeps the longest turn.
+// Times the UI thread's work in each turn of the loop: the events it
+// delivers, nested deliveries inside them counted once.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        deliveredMs_ += msSince(timer);
+        return handled;
+    }
+
+    // What the deliveries since the last call took.
+    static double takeDeliveredMs() { return std::exchange(deliveredMs_, 0.0); }
+
+private:
+    static inline int depth_ = 0;
+    static inline double deliveredMs_ = 0;
+};
+
+// Turns the event loop as the program's own loop does, asleep until an event
+// comes, until `done()`; `slowest` keeps the longest turn's work, `afterTurn`
+// (a repaint) included. A loop that polls without sleeping races the page's
+// workers for the processors: on two cores it timed the scheduler handing a
+// core back, not the page.
+template <typename Done, typename AfterTurn>
+void turnUntil(Done done, double* slowest, AfterTurn afterTurn)
+{
+    QTimer wake;  // a state no event announces is still looked at
+    wake.start(20);
+    TimedApplication::takeDeliveredMs();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QElapsedTimer after;
+        after.start();
+        afterTurn();
+        const double turn = TimedApplication::takeDeliveredMs() + msSince(after);
+        if (slowest) *slowest = std::max(*slowest, turn);
+    }
+}
+
+template <typename Done>
+void turnUntil(Done done, double* slowest)
+{
+    turnUntil(done, slowest, [] {});
+}
+
+// Until the page's load landed.
 void waitLoaded(WarehouseStockPage& page, double* slowest = nullptr)
 {
-    do {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents();
-        if (slowest) *slowest = std::max(*slowest, msSince(turn));
-    } while (page.isLoading() || !page.chips() || page.chips()->isLoading());
+    turnUntil([&] { return !page.isLoading() && page.chips() && !page.chips()->isLoading(); }, slowest);
 }
 
 std::unique_ptr<WarehouseStockPage> shownPage(double* slowest = nullptr)
@@ -199,13 +252,8 @@ void BM_StockKeystroke(benchmark::State& state)
         page->setSearchText(queries[i++ % 10]);
         page->listView()->viewport()->repaint();
         double slowest = msSince(timer);
-        while (page->listModel()->isSearching()) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            page->listView()->viewport()->repaint();
-            slowest = std::max(slowest, msSince(turn));
-        }
+        turnUntil([&] { return !page->listModel()->isSearching(); }, &slowest,
+                  [&] { page->listView()->viewport()->repaint(); });
         frames.push_back(slowest);
         waits.push_back(msSince(timer));
     }
@@ -233,12 +281,7 @@ void BM_StockMatrixPage(benchmark::State& state)
         timer.start();
         page->loadMoreProducts();
         slowest = msSince(timer);
-        while (page->isLoadingMore()) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            slowest = std::max(slowest, msSince(turn));
-        }
+        turnUntil([&] { return !page->isLoadingMore(); }, &slowest);
         timer.restart();
         page->matrixView()->viewport()->repaint();
         frames.push_back(std::max(slowest, msSince(timer)));
@@ -279,7 +322,7 @@ BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     orvo::test::applyTheme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
