@@ -9,7 +9,8 @@
                                 says
   atspi_reader.py watch APP TEXT DEPTH
                                 prints "ready" after its first look, then
-                                looks again until a showing object no deeper
+                                looks again (and at each object the program
+                                shows) until a showing object no deeper
                                 than DEPTH has TEXT in its name or text, and
                                 prints its line as states does: for what
                                 shows only a moment (a notice)
@@ -22,7 +23,7 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def application(name):
@@ -75,22 +76,48 @@ def described(node, depth, states):
 
 
 def watch(name, text, deepest):
-    first = True
-    while True:
-        found = []
+    # A walk of the whole tree asks the program for every object, one call
+    # each: on a loaded machine one walk can outlast a notice of a few
+    # seconds. So the objects the program announces as shown (or added) are
+    # looked at as they come, and the tree is walked again between them.
+    found = []
+
+    def visit(node, depth, states):
+        if text in (node.get_name() or "") or text in text_of(node):
+            found.append(line_of(node, depth, states))
+            return True
+        return False
+
+    def look(node, deepest_here):
         try:
-            app = application(name)
-            if app is not None:
-                walk(app, 0, lambda n, d, s: (text in (n.get_name() or "") or text in text_of(n)) and
-                     found.append(line_of(n, d, s)) is None, deepest)
+            walk(node, 0, visit, deepest_here)
         except Exception:  # noqa: BLE001 - a window that closed under the walk: look again
-            found = []
+            pass
         if found:
             print(found[0], flush=True)
-            return 0
-        if first:
-            print("ready", flush=True)
-            first = False
+            Atspi.event_quit()
+
+    def announced(event):
+        if not found and event.source is not None:
+            look(event.source, 2)
+
+    listener = Atspi.EventListener.new(announced)
+    listener.register("object:state-changed:showing")
+    listener.register("object:children-changed:add")
+
+    def whole():
+        if not found:
+            app = application(name)
+            if app is not None:
+                look(app, deepest)
+        return not found
+
+    if not whole():
+        return 0
+    print("ready", flush=True)
+    GLib.timeout_add(100, whole)
+    Atspi.event_main()
+    return 0
 
 
 def main(argv):
