@@ -14,6 +14,11 @@ namespace {
 constexpr char kClosed[] = "installWaitClosed";
 }  // namespace
 
+QDialog* InstallWait::dialog() const
+{
+    return dialog_;
+}
+
 void InstallWait::open(QWidget* view, const QString& objectName, const QString& text,
                        std::function<bool()> installing)
 {

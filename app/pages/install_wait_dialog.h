@@ -36,7 +36,7 @@ public:
                          [this, view](const QString&, const QString& message) { leftToUser(view, message); });
     }
 
-    [[nodiscard]] QDialog* dialog() const { return dialog_; }
+    [[nodiscard]] QDialog* dialog() const;
 
 private:
     // Replaces any open dialog.

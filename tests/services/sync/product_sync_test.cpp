@@ -3,6 +3,7 @@
 // barcode and name clashes against the server's unique indexes, recurring
 // price keys, expenses, the restaurant run and held-back table orders.
 #include "app/services/sync/declared_table_sync_services.h"
+#include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "tests/services/sync/catalogue_test_support.h"

@@ -3,6 +3,7 @@
 // without the user leaving the page.
 #include "app/data/app_database.h"
 #include "app/data/queries/warehouse_queries.h"
+#include "app/data/tables/catalogue_tables.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/pos/widgets/till_page.h"

@@ -7,6 +7,7 @@
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/features/pos/widgets/cart_line_row.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/cart_sidebar_order_button.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
