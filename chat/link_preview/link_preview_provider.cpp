@@ -72,8 +72,11 @@ LinkPreviewProvider::Entry& LinkPreviewProvider::start(const QString& link)
     it = links_.insert(link, Entry{});
     it->preview.url = link;
     ++pageFetches_;
+    // A read already ended when its continuation is attached runs it at once,
+    // inside the caller's ask: its answer then would come before the ask's own
+    // and its signals inside it. It waits for the next turn instead.
     reader_->readPage(link).then(this, [this, link](const std::optional<PageMetadata>& metadata) {
-        onPage(link, metadata);
+        QMetaObject::invokeMethod(this, [this, link, metadata] { onPage(link, metadata); }, Qt::QueuedConnection);
     });
     return *it;
 }
@@ -109,8 +112,9 @@ void LinkPreviewProvider::onPage(const QString& link, const std::optional<PageMe
 void LinkPreviewProvider::loadPicture(const QString& link, Entry& entry)
 {
     entry.pictureLoading = true;
+    // As a page's read: never answered inside the ask that started it.
     reader_->readPicture(entry.preview.metadata.imageUrl, pictureSize_).then(this, [this, link](const QImage& picture) {
-        onPicture(link, picture);
+        QMetaObject::invokeMethod(this, [this, link, picture] { onPicture(link, picture); }, Qt::QueuedConnection);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "chat/link_preview/link_preview_provider.h"
 
 #include "chat/link_preview/link_finder.h"
+#include "chat/link_preview/link_page_reader.h"
 #include "tests/chat/link_preview/link_fixture.h"
 #include "tests/chat/link_preview/test_pictures.h"
 #include "tests/support/try_wait.h"
@@ -286,6 +287,36 @@ TEST_F(LinkPreviewProviderTest, ASlowPageGivesNoCardAfterEightSecondsAndIsNotFet
     EXPECT_GE(clock.elapsed(), 7'900);
     EXPECT_FALSE(resolved(cards, QStringLiteral("2"), url));
     EXPECT_EQ(fixture.admitted.requests("/slow"), 1);
+}
+
+// A page read already ended when the provider asks for it (a small page on a
+// busy machine) is still answered on the next turn: the ask shows no card and
+// tells nobody inside itself, then the message waiting for it is told.
+class EndedReads : public LinkPageReader {
+public:
+    using LinkPageReader::LinkPageReader;
+    QFuture<std::optional<PageMetadata>> readPage(const QString&) override
+    {
+        PageMetadata page;
+        page.title = QStringLiteral("Ready");
+        return QtFuture::makeReadyFuture(std::optional<PageMetadata>(page));
+    }
+};
+
+TEST_F(LinkPreviewProviderTest, AReadEndedBeforeTheAskIsAnsweredOnTheNextTurn)
+{
+    LinkPreviewProvider cards(std::make_shared<EndedReads>(fixture.settings()));
+    QSignalSpy ready(&cards, &LinkPreviewProvider::previewReady);
+    QSignalSpy resolvedLinks(&cards, &LinkPreviewProvider::linkResolved);
+    const QString url = fixture.admitted.url("/ready");
+    EXPECT_FALSE(cards.previewFor(QStringLiteral("m1"), url));
+    EXPECT_EQ(resolvedLinks.count(), 0) << "answered inside the ask";
+    EXPECT_EQ(ready.count(), 0);
+    ORVO_TRY_COMPARE(ready.count(), 1);
+    EXPECT_EQ(ready.at(0).at(0).toString(), QStringLiteral("m1"));
+    const std::optional<LinkPreview> card = cards.previewFor(QStringLiteral("m1"), url);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->metadata.title, QStringLiteral("Ready"));
 }
 
 }  // namespace
