@@ -35,10 +35,11 @@ using namespace orvo;
 
 namespace {
 
-long long serverSales(const test::SyncAccount& account)
+// On one connection held for the run: a connection per look would add its
+// set-up to every look and hold the UI thread while the sale's run is due.
+long long serverSales(pqxx::connection& server)
 {
-    auto server = account.connect();
-    pqxx::read_transaction tx(*server);
+    pqxx::read_transaction tx(server);
     return tx.exec1("SELECT count(*) FROM public.invoices")[0].as<long long>();
 }
 
@@ -71,13 +72,14 @@ void BM_SaleToServerRow(benchmark::State& state)
     if (!bench::waitUntil([&] { return syncIdle(sync); }, 120000, 5))
         return state.SkipWithError("the first sync never ended");
 
+    const std::unique_ptr<pqxx::connection> server = account.connect();
     DraftCartService drafts(db.connection().path());
     CartTabs tabs(drafts);
     OrderCompletionService completion(db, tabs, nullptr);
     std::vector<double> seconds;
     int number = 0;
     for (auto _ : state) {
-        const long long before = serverSales(account);
+        const long long before = serverSales(*server);
         const CartTab tab = tabs.createNewSession();
         tab->cart.push_back(CartItem::make(tea, 1));
         tab->orderType = OrderType::posOrder;
@@ -88,7 +90,7 @@ void BM_SaleToServerRow(benchmark::State& state)
             return state.SkipWithError("the sale was not stored");
         QElapsedTimer clock;
         clock.start();
-        if (!bench::waitUntil([&] { return serverSales(account) == before + 1; }, 120000, 5))
+        if (!bench::waitUntil([&] { return serverSales(*server) == before + 1; }, 120000, 5))
             return state.SkipWithError("the sale never reached the server");
         const double taken = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(taken);

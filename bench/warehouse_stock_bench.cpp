@@ -13,6 +13,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
+#include "bench/ui_event_timer.h"
 #include "tests/pages/page_test_theme.h"
 
 #include <QApplication>
@@ -86,35 +87,6 @@ StockBenchFile& stockFile()
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-// Times the UI thread's work in each turn of the loop: the events it
-// delivers, nested deliveries inside them counted once.
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (depth_++ > 0) {
-            const bool handled = QApplication::notify(receiver, event);
-            --depth_;
-            return handled;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QApplication::notify(receiver, event);
-        --depth_;
-        deliveredMs_ += msSince(timer);
-        return handled;
-    }
-
-    // What the deliveries since the last call took.
-    static double takeDeliveredMs() { return std::exchange(deliveredMs_, 0.0); }
-
-private:
-    static inline int depth_ = 0;
-    static inline double deliveredMs_ = 0;
-};
-
 // Turns the event loop as the program's own loop does, asleep until an event
 // comes, until `done()`; `slowest` keeps the longest turn's work, `afterTurn`
 // (a repaint) included. A loop that polls without sleeping races the page's
@@ -123,17 +95,21 @@ private:
 template <typename Done, typename AfterTurn>
 void turnUntil(Done done, double* slowest, AfterTurn afterTurn)
 {
+    // The UI thread's top-level deliveries of each turn, nested ones within them.
+    auto* app = static_cast<bench::EventTimingApplication*>(QCoreApplication::instance());
+    double delivered = 0;
+    app->onEvent = [&delivered](QEvent::Type, const char*, const bench::Span& span) { delivered += span.wallMs; };
     QTimer wake;  // a state no event announces is still looked at
     wake.start(20);
-    TimedApplication::takeDeliveredMs();
     while (!done()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QElapsedTimer after;
         after.start();
         afterTurn();
-        const double turn = TimedApplication::takeDeliveredMs() + msSince(after);
+        const double turn = std::exchange(delivered, 0.0) + msSince(after);
         if (slowest) *slowest = std::max(*slowest, turn);
     }
+    app->onEvent = nullptr;
 }
 
 template <typename Done>
@@ -322,7 +298,7 @@ BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApplication app(argc, argv);
+    bench::EventTimingApplication app(argc, argv);
     orvo::test::applyTheme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
