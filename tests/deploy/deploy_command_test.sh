@@ -42,6 +42,8 @@ printf 'old\n' >"$work/env"
 chmod 644 "$work/env"
 "$command" setup till_one "$work/env" >/dev/null
 check "the env file is the users' group's alone" "640 $ORVO_ENV_GROUP" "$(stat -c '%a %G' "$work/env")"
+check "a business is refused whole while the schema tool is missing" "1 0" \
+  "$(ORVO_ACCOUNT_SCHEMA=$work/no-such-tool "$command" add-business early 2>&1 | grep -c 'nothing was changed') $(q -d postgres -c "SELECT count(*) FROM pg_database WHERE datname = 'real_early_db'")"
 "$command" add-business acme >/dev/null
 echo 'alice-password-1' | "$command" add-user acme alice >/dev/null
 "$command" add-user acme bob </dev/null >"$work/bob"
