@@ -20,36 +20,37 @@ export PGPASSWORD=$(value ORVO_TEST_PG_PASSWORD) PGSSLMODE=verify-full PGSSLROOT
 export ORVO_MAIN_DB=orvo_main ORVO_PUBLIC_PORT=$PGPORT ORVO_SSLROOTCERT=$PGSSLROOTCERT
 export ORVO_ENV_GROUP=$(id -gn)
 admin_pw=$PGPASSWORD
-command=$src/deploy/orvo-server
 failures=0
 check() {  # label, expected, actual
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected [$2], got [$3]" >&2; failures=$((failures + 1)); fi
 }
 q() { psql -X -tA -v ON_ERROR_STOP=1 "$@"; }
 
-# Every command line of the machine, read over and over while the set-up
-# runs: no secret it makes may appear on one (any local user reads them).
+# Every program the set-up starts writes down its command line first (what
+# any local user reads in /proc/PID/cmdline while it runs): no secret the
+# set-up makes may be on one. The shell's own printf and echo start nothing.
 seen=$work/command-lines
-watch_command_lines() {  # until its flag file goes (with $work at the latest)
-  while [ -e "$work/watching" ]; do cat /proc/[0-9]*/cmdline 2>/dev/null; done | tr '\0' '\n' | awk '!kept[$0]++' >"$seen"
-}
-touch "$work/watching"
-watch_command_lines &
-watcher=$!
+mkdir -p "$work/recorders"
+for program in psql python3 mktemp chmod chgrp chown mv cat getent groupadd id find sort sed mkdir dirname; do
+  real=$(command -v "$program") || continue
+  printf '#!/bin/sh\nprintf "%%s\\n" "%s $*" >>"%s"\nexec "%s" "$@"\n' "$program" "$seen" "$real" >"$work/recorders/$program"
+  chmod 755 "$work/recorders/$program"
+done
+orvo_server() { PATH="$work/recorders:$PATH" "$src/deploy/orvo-server" "$@"; }
 
 # An env file left readable by everyone is made private to the users' group.
 printf 'old\n' >"$work/env"
 chmod 644 "$work/env"
-"$command" setup till_one "$work/env" >/dev/null
+orvo_server setup till_one "$work/env" >/dev/null
 check "the env file is the users' group's alone" "640 $ORVO_ENV_GROUP" "$(stat -c '%a %G' "$work/env")"
 check "a business is refused whole while the schema tool is missing" "1 0" \
-  "$(ORVO_ACCOUNT_SCHEMA=$work/no-such-tool "$command" add-business early 2>&1 | grep -c 'nothing was changed') $(q -d postgres -c "SELECT count(*) FROM pg_database WHERE datname = 'real_early_db'")"
-"$command" add-business acme >/dev/null
-echo 'alice-password-1' | "$command" add-user acme alice >/dev/null
-"$command" add-user acme bob </dev/null >"$work/bob"
+  "$(ORVO_ACCOUNT_SCHEMA=$work/no-such-tool orvo_server add-business early 2>&1 | grep -c 'nothing was changed') $(q -d postgres -c "SELECT count(*) FROM pg_database WHERE datname = 'real_early_db'")"
+orvo_server add-business acme >/dev/null
+echo 'alice-password-1' | orvo_server add-user acme alice >/dev/null
+orvo_server add-user acme bob </dev/null >"$work/bob"
 check "a user without a given password is told the one made" 1 "$(grep -c '^user bob of acme: password ' "$work/bob")"
 check "a second user of one name is refused" 1 \
-  "$(echo 'x-password-2' | "$command" add-user acme bob 2>&1 >/dev/null | grep -c 'user bob exists')"
+  "$(echo 'x-password-2' | orvo_server add-user acme bob 2>&1 >/dev/null | grep -c 'user bob exists')"
 
 env_value() { sed -n "s/^$1=//p" "$work/env"; }
 check "the env file names the main database" orvo_main "$(env_value DB_NAME)"
@@ -93,8 +94,8 @@ check "each user holds fewer sessions than his business" "3 3" \
 q -d orvo_main -c "ALTER FUNCTION orvo_sign_in(TEXT, TEXT) SET search_path = pg_catalog, public" >/dev/null
 q -d real_acme_db -c "ALTER FUNCTION public.orvo_pooler_lookup(TEXT) SET search_path = pg_catalog" >/dev/null
 # Run again, the upgrade changes nothing that works.
-"$command" upgrade >/dev/null
-"$command" upgrade >/dev/null
+orvo_server upgrade >/dev/null
+orvo_server upgrade >/dev/null
 unsafe_definers() {
   q -d "$1" -c "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.prosecdef
     AND n.nspname NOT LIKE 'pg\_%' AND NOT EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c ~ '^search_path=.*pg_temp\$')"
@@ -110,7 +111,7 @@ mkdir -p "$work/tls"
 cp "$(value ORVO_TEST_PG_DATA)/tls/server.crt" "$(value ORVO_TEST_PG_DATA)/tls/server.key" "$work/tls/"
 cp "$PGSSLROOTCERT" "$work/tls/server-root.crt"
 pooler_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-ORVO_PUBLIC_PORT=$pooler_port ORVO_POOLER_TLS_DIR=$work/tls "$command" pooler-config "$work/pooler" >/dev/null
+ORVO_PUBLIC_PORT=$pooler_port ORVO_POOLER_TLS_DIR=$work/tls orvo_server pooler-config "$work/pooler" >/dev/null
 check "the pooler pools transactions" 1 "$(grep -c '^pool_mode = transaction$' "$work/pooler/pgbouncer.ini")"
 check "the pooler's files are readable by the pooler only" "640 600" "$(stat -c %a "$work/pooler/pgbouncer.ini" "$work/pooler/userlist.txt" | tr '\n' ' ' | sed 's/ $//')"
 if [ "$(id -u)" -eq 0 ]; then
@@ -123,7 +124,7 @@ check "a server connection keeps nothing of one user for the next" "2" \
   "$(grep -c '^server_reset_query = DISCARD ALL$\|^server_reset_query_always = 1$' "$work/pooler/pgbouncer.ini")"
 # Run again over files an earlier set-up left open to everyone.
 chmod 644 "$work/pooler/pgbouncer.ini" "$work/pooler/userlist.txt"
-ORVO_PUBLIC_PORT=$pooler_port ORVO_POOLER_TLS_DIR=$work/tls "$command" pooler-config "$work/pooler" >/dev/null
+ORVO_PUBLIC_PORT=$pooler_port ORVO_POOLER_TLS_DIR=$work/tls orvo_server pooler-config "$work/pooler" >/dev/null
 check "files made 0644 before are private again" "640 600" "$(stat -c %a "$work/pooler/pgbouncer.ini" "$work/pooler/userlist.txt" | tr '\n' ' ' | sed 's/ $//')"
 check "the look-up role holds a session per database and pooler" 3 \
   "$(q -d postgres -c "SELECT rolconnlimit FROM pg_roles WHERE rolname = 'orvo_pooler'")"
@@ -163,7 +164,7 @@ check "a wrong password is refused by the pooler" 1 \
 # Behind the pooler every installation has the pooler's address: another
 # installation's many failures (past the address's free ones) hold back its
 # own sign-ins only.
-"$command" add-installation till_two "$work/env_two" >/dev/null
+orvo_server add-installation till_two "$work/env_two" >/dev/null
 guesses=()
 for i in $(seq 1 55); do
   guesses+=(-c "SELECT 1 FROM orvo_sign_in_params('real_guess_$i')")
@@ -220,7 +221,7 @@ print(base64.b64encode(hashlib.pbkdf2_hmac("sha256", sys.argv[4].encode(), base6
   echo "$form $(PGUSER=$u PGPASSWORD=$p q -d orvo_main -c "SELECT count(*) FROM orvo_sign_in('$2', '$proof')")"
 }
 for i in $(seq 1 20); do
-  "$command" add-installation "guesser_$i" "$work/guesser_$i" >/dev/null
+  orvo_server add-installation "guesser_$i" "$work/guesser_$i" >/dev/null
   for _ in 1 2 3 4 5; do attempt "$work/guesser_$i" real_alice wrong-password >/dev/null; done
 done
 check "her own typo after 100 failures elsewhere is answered" "pbkdf2_sha256 0" "$(attempt "$work/env" real_alice alice-pasword-1)"
@@ -238,7 +239,7 @@ check "one source's new names are logged at most 60 a minute" "t" \
 # The budget: a business database without a limit counts each user's in
 # full, and the server's slots run out; one with a limit shares it.
 room=$(q -d postgres -c "SELECT current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - 10")
-"$command" add-business wide >/dev/null
+orvo_server add-business wide >/dev/null
 q -d postgres -c "ALTER DATABASE real_wide_db CONNECTION LIMIT -1" >/dev/null
 users=$(( room / 3 + 1 ))
 q -d orvo_main -c "INSERT INTO users (username, db_name, password_hash)
@@ -250,9 +251,7 @@ q -d orvo_main -c "INSERT INTO users (username, db_name, password_hash)
 check "as many users share a limited database" "$users" \
   "$(q -d orvo_main -c "SELECT count(*) FROM user_roles WHERE username LIKE 'real_wide_%'")"
 
-rm -f "$work/watching"
-wait $watcher || true
-check "the watch read the set-up's command lines" t "$(grep -q '^psql$\|/psql$' "$seen" && echo t || echo f)"
+check "the set-up's command lines were read" t "$(grep -q '^psql ' "$seen" && echo t || echo f)"
 secrets=$work/secrets
 {
   sed -n 's/^DB_PASSWORD=//p' "$work"/env "$work"/env_two "$work"/guesser_*
