@@ -207,6 +207,19 @@ check "a colleague edits the row she held" "UPDATE 1" \
        psql -X -d real_acme_db -c "UPDATE contacts SET name = 'Omar' WHERE id = '0f6f3c1e-6d1a-4c5e-9a43-3c2b1a000002'" 2>&1 | tail -n 1)"
 kill "${idle[@]}" "$holder" 2>/dev/null || true
 
+# Eight devices of the business at once, each in a transaction that lasts a
+# while: they wait their turn in the business's pool of 4 instead of being
+# refused for the database's limit.
+busy=()
+for i in 1 2 3 4 5 6 7 8; do
+  if [ $((i % 2)) -eq 0 ]; then who=$role; pw=$password; else who=$bob_role; pw=$bob_password; fi
+  ( PGHOST=127.0.0.1 PGPORT=$pooler_port PGUSER=$who PGPASSWORD=$pw PGSSLMODE=require \
+      psql -X -tA -d real_acme_db -c "SELECT count(*) >= 0 FROM (SELECT pg_sleep(0.5)) s" >"$work/device_$i" 2>&1 ) &
+  busy+=($!)
+done
+wait "${busy[@]}" || true
+check "eight devices at once all get their turn" "t t t t t t t t" "$(cat "$work"/device_? | tr '\n' ' ' | sed 's/ $//')"
+
 # A typo of her own, after others failed with her name from 20 other
 # sources, waits no longer than a typo alone: not at all.
 attempt() {  # env file, name, password: the form answered, then whether signed in
