@@ -4,7 +4,7 @@
 -- before a reader's backfill cursor was never fetched by that reader.
 -- The service role (the deployment's own jobs) and sessions without request
 -- claims (an administrator's restore) keep the times they write.
--- clock_timestamp, not now: rows of one request keep the order they came in.
+-- The request's time (now): rows of one request share it, and their ids order them.
 -- Idempotent.
 CREATE OR REPLACE FUNCTION public.stamp_message_time() RETURNS trigger
 LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
@@ -13,7 +13,7 @@ BEGIN
     RETURN NEW;
   END IF;
   IF TG_OP = 'INSERT' THEN
-    NEW.created_at := clock_timestamp();
+    NEW.created_at := now();
   ELSIF NEW.created_at IS DISTINCT FROM OLD.created_at THEN
     RAISE EXCEPTION 'a message''s created_at is set by the server and cannot change' USING ERRCODE = '42501';
   END IF;
