@@ -141,6 +141,13 @@ ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::comp
                                                          payLater ? PaymentStatus::unpaid : PaymentStatus::paid,
                                                          options);
     db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {done.orderNumber, done.invoiceId});
+    if (order.sendToKitchen) {
+        // The kitchen's ticket goes on as the document's, where the kitchen had got with it.
+        const auto status = db_.connection().queryValue(
+            "SELECT json_extract(details, '$.kitchenStatus') FROM order_events WHERE id = ? AND json_valid(details)", {id});
+        const QString preparation = status && !status->isNull() ? status->text() : QStringLiteral("new");
+        db_.connection().execute("UPDATE invoices SET preparation_status = ? WHERE id = ?", {preparation, done.invoiceId});
+    }
     if (OrderStockUpdateService::refreshesStock(done.type, false)) {
         const std::optional<QString> vendor = done.type == OrderType::purchaseOrder ? customer.id : std::nullopt;
         done.stock = OrderStockUpdateService(db_).updateInventoryFromOrder(lines, done.type, vendor);
