@@ -4,10 +4,17 @@
 // A completes it from its Scheduled panel; after a restart A still shows it
 // completed, the server holds it completed under the document's number, B
 // shows it completed, and completing it on B is refused naming that number:
-// one document of that number on the server.
+// one document of that number on the server. Two counts of one product on
+// the two tills, neither having seen the other's: both tills and the server
+// end at the count that reached the server last, never at their sum, and the
+// other count is a record on the Stock page.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/product_data_service.h"
+#include "app/data/queries/warehouse_queries.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/pos/widgets/scheduled_order_card.h"
 #include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
@@ -16,6 +23,8 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/models/business_rule_error.h"
 #include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
 #include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/composition.h"
@@ -52,7 +61,9 @@ protected:
         ASSERT_TRUE(account.env().ready());
         auto server = account.connect();
         pqxx::work tx(*server);
-        tx.exec0("TRUNCATE public.order_events, public.invoices, public.invoice_lines CASCADE");
+        tx.exec0("TRUNCATE public.order_events, public.invoices, public.invoice_lines, public.stock_counts CASCADE");
+        tx.exec0("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN TRUNCATE public.sync_conflicts; "
+                 "END IF; END $$");
         tx.commit();
         localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
         preferences = std::make_unique<test::TempPreferences>();
@@ -235,6 +246,68 @@ TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSol
     }
     EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
               QStringLiteral("1"));
+}
+
+TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStockPage)
+{
+    QString tea;
+    const auto shelf = [&] {
+        return WarehouseStockService(AppDatabase::getInstance()).getProductsWithAggregateStock().value(tea, -1);
+    };
+    const auto count = [&](qint64 total) {
+        AppDatabase& db = AppDatabase::getInstance();
+        (void)WarehouseStockService(db).adjustStockToCount(tea, WarehouseQueries(db).getDefaultWarehouse().id, total,
+                                                           QStringLiteral("Stocktake"));
+    };
+    const auto serverStock = [&] {
+        return remote("SELECT stock_qty::text FROM public.products WHERE id = '" + tea.toStdString() + "'");
+    };
+    // Till A makes the product with an opening stock of 8; till B has it.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    {
+        Product p;
+        p.name = QStringLiteral("Tea");
+        p.price = 2;
+        p.stockQuantity = 8;
+        p.displayStockQuantity = 8;
+        tea = ProductDataService(AppDatabase::getInstance()).addProduct(p);
+    }
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("8"); })) << serverStock().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return shelf() == 8; }));
+
+    // B counts 27 and A, which has not seen it, 30; A's count goes up first, then B's.
+    count(27);
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    count(30);
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("30"); })) << serverStock().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.stock_counts") == QLatin1String("2"); }));
+    const auto last = remote("SELECT counted::text FROM public.stock_counts ORDER BY mark DESC LIMIT 1");
+    ASSERT_EQ(last, QStringLiteral("27")) << "B's count reached the server last";
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == last && shelf() == 27; }))
+        << "the server holds " << serverStock().toStdString() << ", till B " << shelf();
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    ASSERT_TRUE(syncUntil([&] { return shelf() == 27; })) << "till A reads " << shelf();
+
+    // A's Stock page names its count that was replaced, in words.
+    home = std::make_unique<HomeController>(&Composition::readHomeFeatureFlags);
+    const auto factory = PageRegistry::logicalPage(pageKeys::warehouseStock.name());
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> page(factory->factory(*home));
+    auto* stock = qobject_cast<WarehouseStockPage*>(page.get());
+    ASSERT_TRUE(stock);
+    stock->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stock->countNoticeText().isEmpty(); }, 30000));
+    QString notice = stock->countNoticeText();
+    notice.remove(QChar(0x2068));
+    notice.remove(QChar(0x2069));
+    const QString other = last == QLatin1String("27") ? QStringLiteral("30") : QStringLiteral("27");
+    EXPECT_TRUE(notice.contains(QStringLiteral("Tea: ") + last + QStringLiteral(" counted on"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("the count of ") + other)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Both counted from 8"))) << notice.toStdString();
+    page.reset();
+    test::settleCompositionLoads();
 }
 
 }  // namespace
