@@ -328,6 +328,8 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
         const QString refundReceipt = job(2);
         EXPECT_TRUE(refundReceipt.contains(refundNumber)) << refundNumber.toStdString() << "\n" << refundReceipt.toStdString();
         EXPECT_TRUE(refundReceipt.contains(QStringLiteral("4.40"))) << refundReceipt.toStdString();
+        EXPECT_TRUE(refundReceipt.contains(QStringLiteral("Original sale #") + cashNumber))
+            << "the refund slip names the sale it gives back\n" << refundReceipt.toStdString();
         const auto stored = DataService(db()).documentReader().loadInvoiceWithPayments(refund);
         ASSERT_TRUE(stored);
         InvoiceDetailsPage details(db(), {.invoice = *stored});
@@ -335,6 +337,7 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
         const QString again = job(3);
         EXPECT_TRUE(again.contains(refundNumber)) << refundNumber.toStdString() << "\n" << again.toStdString();
         EXPECT_TRUE(again.contains(QStringLiteral("4.40"))) << again.toStdString();
+        EXPECT_TRUE(again.contains(QStringLiteral("Original sale #") + cashNumber)) << again.toStdString();
     }
 
     // A quotation, edited and completed: rewritten, and Sales is shown.
