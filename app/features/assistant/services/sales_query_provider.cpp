@@ -163,7 +163,7 @@ QueryResult pendingOrders(const SearchContext& context)
         ++count;
         if (items.size() < 5) {
             items.push_back({invoice.customerName + assistant::pick(context.arabic, " - Order #", " - طلب #") +
-                                 QString::number(invoice.id),
+                                 invoice.number(),
                              CurrencyService::formatCurrency(invoice.currency, invoice.total),
                              QStringLiteral("invoice")});
         }
