@@ -48,6 +48,17 @@ QString cardDetail(const LeaveRequest& request, const QString& type, const HrPag
            figureInLine(QString::number(request.daysRequested, 'f', 1), true) + QStringLiteral(" يوم)");
 }
 
+// Who decides a request the user may not: her managers by name, else the
+// users with people-management rights, so a card never waits on nobody.
+QString decidedByText(const LeaveDecisionRights& rights, const QString& requesterId, const HrPageWords& w)
+{
+    const QStringList managers = rights.decidersOf(requesterId);
+    if (managers.isEmpty())
+        return w("Decided by the main user (people-management rights)",
+                 "يبت فيه المستخدم الرئيسي (صلاحيات إدارة الموظفين)");
+    return w("Decided by %1 (manager)", "يبت فيه %1 (المدير)").arg(managers.join(w(" or ", " أو ")));
+}
+
 LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool withPending, const HrPageWords& w)
 {
     LeaveService leave(context);
@@ -79,7 +90,8 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         const bool own = rights.signedInEmployee() == request.employeeId;
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
                                  cardDetail(request, type->second, w),
-                                 decides || own ? request.reason.value_or(QString()) : QString(), decides});
+                                 decides || own ? request.reason.value_or(QString()) : QString(), decides,
+                                 decides ? QString() : decidedByText(rights, request.employeeId, w)});
     }
     return board;
 }
