@@ -2,6 +2,7 @@
 #include "app/features/nursery/widgets/school_icons.h"
 
 #include "app/theme/app_theme.h"
+#include "app/utils/clock_time.h"
 #include "app/utils/search_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/typed_sections.h"
@@ -36,7 +37,12 @@ protected:
         QChar c = text.size() == 1 ? latinDigit(text.front()) : QChar();
         if (c.isNull() && text.size() == 1 && (text.front() == u':' || text.front() == u'.')) c = u':';
         auto* line = box_->findChild<QLineEdit*>();
-        const bool whole = line && line->hasSelectedText() && line->selectedText() == line->text();
+        // A time typed from the hours on (the box tabbed into, or its hours
+        // clicked) is a whole time: "8" is 08:00, not eight o'clock and the
+        // minutes that were there. Typed into the minutes, it is the minutes.
+        const bool whole = line && line->hasSelectedText() &&
+                           (line->selectedText() == line->text() ||
+                            (line->selectionStart() == 0 && box_->currentSection() == QDateTimeEdit::HourSection));
         if (c.isNull() || (typed_.isEmpty() && !whole)) {
             typed_.clear();
             return QObject::eventFilter(watched, event);
@@ -61,6 +67,8 @@ private:
 std::optional<QTime> TimeField::typedTime(const QString& typed)
 {
     if (typed.isEmpty() || typed.count(u':') > 1) return std::nullopt;
+    // A whole time reads as everywhere else; what follows reads a time still being typed.
+    if (const auto whole = ClockTime::read(typed)) return whole;
     const auto time = [](const QString& h, const QString& m) -> std::optional<QTime> {
         bool hOk = true, mOk = true;
         const int hour = h.toInt(&hOk);

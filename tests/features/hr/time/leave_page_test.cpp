@@ -208,7 +208,7 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
         signedIn = QString::fromLatin1(who) + QStringLiteral("@school.test");
         auto page = openPage();
         ASSERT_EQ(page->cardTexts().size(), 1u) << who;
-        EXPECT_TRUE(page->cardTexts()[0].contains("Waiting for a manager's decision")) << who;
+        EXPECT_TRUE(page->cardTexts()[0].contains("Decided by Fboss Saleh (manager)")) << who;
         EXPECT_EQ(page->cardTexts()[0].contains("clinic visit"), QLatin1String(who) == QLatin1String("e1")) << who;
         EXPECT_FALSE(page->cardTexts()[0].contains("Approve")) << who;
         auto* list = page->pendingList();
@@ -227,6 +227,21 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
     EXPECT_EQ(row->status, "approved");
     EXPECT_EQ(row->approverId, QStringLiteral("boss"));
+
+    // The director's own request, with nobody above her: a colleague is told
+    // who decides it, and the director holding the people-management rights
+    // decides it herself.
+    addRequest("director", D::fromLocal(2026, 3, 24), D::fromLocal(2026, 3, 24), "pending", 1, QStringLiteral("boss"));
+    signedIn = QStringLiteral("mate@school.test");
+    page = openPage();
+    ASSERT_EQ(page->cardTexts().size(), 1u);
+    EXPECT_TRUE(page->cardTexts()[0].contains("Decided by the main user (people-management rights)"));
+    signedIn = QStringLiteral("boss@school.test");
+    mainUser = true;
+    page = openPage();
+    ASSERT_EQ(page->cardTexts().size(), 1u);
+    ASSERT_TRUE(page->approve(0));
+    EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'director'"))->status, "approved");
 }
 
 // By keyboard: the list is a Tab stop that lands on the first card, read
@@ -258,7 +273,7 @@ TEST_F(LeavePage, ByKeyboardEnterOffersTheDecisionOnlyToOneWhoMayDecide)
         EXPECT_EQ(list->currentIndex().row(), 0);
         const QString read = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
         EXPECT_TRUE(read.contains(QLatin1String("Fe1 Haddad")) && read.contains(QLatin1String("Pending"))) << read.toStdString();
-        EXPECT_EQ(read.contains(QLatin1String("Waiting for a manager's decision")), !c.offered) << read.toStdString();
+        EXPECT_EQ(read.contains(QLatin1String("Decided by Fboss Saleh (manager)")), !c.offered) << read.toStdString();
         QStringList offered;
         QTimer::singleShot(0, page.get(), [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -297,7 +312,7 @@ TEST_F(LeavePage, AssistiveToolsReadEachCardWholeAndPressItsChoices)
         QStringList buttons;
         const char* status;  // after the tools press the last button
     };
-    for (const Case& c : {Case{"e1", "Waiting for a manager's decision", {}, "pending"},
+    for (const Case& c : {Case{"e1", "Decided by Fboss Saleh (manager)", {}, "pending"},
                           Case{"boss", "For you to decide", {"Reject", "Approve"}, "approved"}}) {
         SCOPED_TRACE(c.who);
         signedIn = QString::fromLatin1(c.who) + QStringLiteral("@school.test");
