@@ -1,8 +1,10 @@
 // One task worked on from two devices of one account, on the test cluster
 // through the real sync engine: a task moved on both devices stays one task
 // at the later move; a task postponed on one device while an assignee is
-// added on the other is one task with the new time and every assignee.
+// added on the other is one task with the new time and every assignee; the
+// record of the move that lost reads in the task's own words.
 #include "app/data/queries/planning_queries.h"
+#include "app/features/calendar/services/task_conflict_words.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -118,6 +120,19 @@ TEST_F(TaskTwoDevicesTest, EditsOfOneTaskOnTwoDevicesMergeIntoOneTask)
                 shown << tasks[0].dateTime;
                 EXPECT_EQ(int(tasks[0].assignedContacts.size()), c.expectedAssignees);
                 EXPECT_TRUE(tasks[0].isPostponed);
+                // The record reads as the task's field and times, not as a column and seconds.
+                std::vector<SyncConflict> moves;
+                for (const auto& r : TaskConflictWords::unseenFor(db, tasks[0].id))
+                    if (r.column == QLatin1String("task_date_time")) moves.push_back(r);
+                const QStringList lines = TaskConflictWords::lines(moves, false);
+                for (std::size_t i = 0; i < moves.size(); ++i) {
+                    EXPECT_TRUE(lines[int(i)].startsWith(QStringLiteral("Date and time was changed on two devices: ")))
+                        << lines[int(i)].toStdString();
+                    EXPECT_FALSE(lines[int(i)].contains(moves[i].keptValue)) << lines[int(i)].toStdString();
+                    EXPECT_TRUE(lines[int(i)].contains(QLocale(QLocale::English).toString(atA, QStringLiteral("MMM d, h:mm AP"))))
+                        << lines[int(i)].toStdString();
+                }
+                if (d == &b) EXPECT_EQ(int(moves.size()), c.dateConflicts);
             });
         }
         ASSERT_EQ(shown.size(), 2);
