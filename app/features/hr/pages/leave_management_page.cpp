@@ -181,6 +181,14 @@ QWidget* LeaveManagementPage::buildCalendarPane()
     connect(next_, &QPushButton::clicked, this, &LeaveManagementPage::showNextMonth);
     // A day picked from a neighbouring month moves to that month, and its
     // leave is read: the dots always belong to the month shown.
+    connect(calendar_, &LeaveCalendar::monthStepRequested, this, [this](int step) {
+        if (step < 0) showPreviousMonth();
+        else showNextMonth();
+    });
+    // The grid turned its page itself (its keys): the title and the leave follow.
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        if (QDate(year, month, 1) != firstOfMonth(focused_)) setFocusedDay(QDate(year, month, 1), true);
+    });
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& day) {
         setFocusedDay(day, firstOfMonth(day) != firstOfMonth(focused_));
     });

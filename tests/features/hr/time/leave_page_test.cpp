@@ -25,10 +25,13 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTableView>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,52 @@ TEST_F(LeavePage, TheMonthMarksEveryDayOfApprovedLeave)
         waitLoaded(*february);
         EXPECT_EQ(marked(*february, year, 3), std::set<QDate>{QDate(year, 3, 1)}) << year;
     }
+}
+
+// The wheel over the grid turns one month a notch, the title and the leave
+// marks with it; a half notch waits for the other half. Over Request Leave's
+// date, the wheel changes nothing until the date is clicked into.
+TEST_F(LeavePage, TheWheelTurnsTheMonthWithItsTitleAndNoDateNobodyChose)
+{
+    addRequest("april", D::fromLocal(2026, 4, 7), D::fromLocal(2026, 4, 7), "approved");
+    auto page = openPage();
+    QWidget* grid = page->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))->viewport();
+    const auto turn = [&](int angle) {
+        QWheelEvent wheel(QPointF(grid->width() / 2, grid->height() / 2), grid->mapToGlobal(grid->rect().center()),
+                          QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        waitLoaded(*page);
+    };
+    struct Step {
+        int angle;
+        const char* title;
+    };
+    for (const Step& step : {Step{-120, "April 2026"}, Step{-60, "April 2026"}, Step{-60, "May 2026"},
+                             Step{240, "March 2026"}, Step{120, "February 2026"}}) {
+        turn(step.angle);
+        EXPECT_EQ(page->monthTitle(), step.title) << step.angle;
+        EXPECT_EQ(QDate(page->calendar()->yearShown(), page->calendar()->monthShown(), 1).toString("MMMM yyyy"),
+                  QString::fromLatin1(step.title))
+            << "the grid shows the titled month";
+    }
+    turn(-120);
+    turn(-120);
+    EXPECT_EQ(marked(*page, 2026, 4), std::set<QDate>{QDate(2026, 4, 7)});
+
+    LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
+    dialog.show();
+    QDateEdit* start = dialog.startField();
+    const QDate before = start->date();
+    start->setFocus();  // as a form gives its field the focus: nobody chose it
+    QWheelEvent away(QPointF(5, 5), start->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(start, &away);
+    EXPECT_EQ(start->date(), before);
+    QTest::mouseClick(start->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(5, start->height() / 2));
+    QWheelEvent chosen(QPointF(5, 5), start->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(start, &chosen);
+    EXPECT_NE(start->date(), before) << "clicked into, the wheel is the user's";
 }
 
 // The grid shows the weeks that hold days of its month and no blank week
