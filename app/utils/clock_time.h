@@ -15,6 +15,12 @@ namespace orvo {
 class ClockTime {
 public:
     [[nodiscard]] static std::optional<QTime> read(const QString& typed);
+    // What a time typed so far means while typing goes on ("8:3" shows
+    // 08:30, "080" 08:00); a whole time reads as `read` does; none when the
+    // text can no longer become a time.
+    [[nodiscard]] static std::optional<QTime> readTyping(const QString& typed);
+    // Whether nothing more can be added to `typed` (four digits, or two after the separator).
+    [[nodiscard]] static bool isComplete(const QString& typed);
     // What a form says when `read` gave none, in English and Arabic.
     static const char* const kUnreadable;
     static const char* const kUnreadableArabic;

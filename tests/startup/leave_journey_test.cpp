@@ -78,11 +78,11 @@ struct Language {
 
 const Language kEnglish{"en", "Time", "Leave", "Request Leave", "Submit Request", "Leave Type *", "First Day *",
                         "Last Day *", "Days requested: ", " days", 2, "Leave request from %1", "Approve", "Reject",
-                        "For you to decide", "Waiting for a manager's decision", "Your leave was approved", " days)",
+                        "For you to decide", "Decided by Hala Head (manager)", "Your leave was approved", " days)",
                         "On Leave", " days remaining"};
 const Language kArabic{"ar", "الوقت", "الإجازات", "طلب إجازة", "إرسال الطلب", "نوع الإجازة *", "اليوم الأول *",
                        "اليوم الأخير *", "الأيام المطلوبة: ", " يوم", 1, "طلب إجازة من %1", "موافقة", "رفض",
-                       "بانتظار قرارك", "بانتظار قرار المدير", "تمت الموافقة على إجازتك", " يوم)", "في إجازة",
+                       "بانتظار قرارك", "يبت فيه Hala Head (المدير)", "تمت الموافقة على إجازتك", " يوم)", "في إجازة",
                        " يوم متبقٍ"};
 
 QString u8(const char* text)
