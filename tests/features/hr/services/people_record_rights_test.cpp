@@ -8,6 +8,7 @@
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/pay_record_service.h"
+#include "app/features/hr/services/payroll_export_service.h"
 #include "app/features/hr/services/people_record_rights.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 
@@ -41,6 +42,11 @@ public:
                 "status, reason, is_pushed) VALUES (?, ?, 't', ?, ?, 1, 'pending', 'a private reason', 1)",
                 {QString::fromLatin1(id), QString::fromLatin1(id), sql::DateTime::fromLocal(2026, 7, 1),
                  sql::DateTime::fromLocal(2026, 7, 1)});
+            db->connection().execute(
+                "INSERT INTO payroll_exports (id, employee_id, pay_period_start, pay_period_end, vendor_name, "
+                "export_format, status) VALUES (?, ?, ?, ?, 'Vendor', 'csv', 'pending')",
+                {QString::fromLatin1(id), QString::fromLatin1(id), sql::DateTime::fromLocal(2026, 5, 1),
+                 sql::DateTime::fromLocal(2026, 5, 31)});
             db->connection().execute(
                 "INSERT INTO payslips (id, employee_id, pay_period_start, pay_period_end, pay_date, gross_pay, "
                 "net_pay, total_taxes) VALUES (?, ?, ?, ?, ?, 900, 800, 100)",
@@ -206,6 +212,9 @@ TEST_F(PeopleRecordRightsTest, LeaveReasonsAndPayAreReadByTheirOwnerHerManagerAn
         bool listed = false;
         for (const auto& p : PayslipService(ctx).getActiveEmployeesPayslips()) listed |= p.employeeId == c.owner;
         EXPECT_EQ(listed, c.seen) << label;
+        bool exported = false;
+        for (const auto& e : PayrollExportService(ctx).getAllExports()) exported |= e.employeeId == c.owner;
+        EXPECT_EQ(exported, c.seen) << label;
     }
 }
 
