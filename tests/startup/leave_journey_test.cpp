@@ -543,16 +543,13 @@ protected:
             desk->installation.storePreference(QStringLiteral("app_locale"), QStringLiteral("en"));
         }
     }
-    // People from the rail, then Employees from the Core card's list (its second entry), then one's record.
+    // People from the rail, then one's record from the dashboard's list of employees.
     void openRecord(Desk& desk, const ShellWords& shell, const QString& name)
     {
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.people + QLatin1Char('\t')}, 120000).isEmpty())
             << desk.bus.tree().toStdString();
         ASSERT_TRUE(tabTo(desk, shell.people)) << trail();
         ASSERT_TRUE(key(desk, QStringLiteral("space")));
-        ASSERT_TRUE(tabTo(desk, QStringLiteral("Core"), 20)) << trail();
-        ASSERT_TRUE(key(desk, QStringLiteral("space")) && key(desk, QStringLiteral("Down")) && key(desk, QStringLiteral("Down")) &&
-                    key(desk, QStringLiteral("Return")));
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("list item\t"), name}).isEmpty()) << desk.bus.tree().toStdString();
         openFromList(desk, name);
     }
@@ -582,6 +579,8 @@ protected:
         EXPECT_TRUE(waitOnBoth([&] { return shows(desk).count(who) >= 2; })) << desk.bus.tree().toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("Escape")));
         ASSERT_TRUE(waitOnBoth([&] { return !this->desk(desk).contains(QStringLiteral("\n1 dialog\t")); }));
+        // With no window manager the main window has the keys again only once focused.
+        ASSERT_TRUE(focus(desk, QStringLiteral("orvo")));
     }
     // A row of the server's employees: what a refused edit must leave as it was.
     QString stored(const QString& id) const
@@ -608,8 +607,7 @@ TEST_P(PeopleRightsJourney, ATeacherChangesNoColleaguesRecordAndTheDirectorsOwnL
     ASSERT_NO_FATAL_FAILURE(openRecord(omar, shell, QStringLiteral("Maya Haddad")));
     ASSERT_NO_FATAL_FAILURE(expectProfileRefused(omar));
     // The director's record, from the list again (the shell's way back).
-    ASSERT_TRUE(tabTo(omar, QStringLiteral("Back to Employees"), 40) || stepTo(omar, QStringLiteral("Back to Employees"), QStringLiteral("shift+Tab"), 40))
-        << trail();
+    ASSERT_TRUE(stepTo(omar, QStringLiteral("Back to"), QStringLiteral("shift+Tab"), 40)) << trail();
     ASSERT_TRUE(key(omar, QStringLiteral("space")));
     ASSERT_FALSE(waitFor(omar, {QStringLiteral("list item\t"), QStringLiteral("Dina Demo")}).isEmpty());
     ASSERT_NO_FATAL_FAILURE(openFromList(omar, QStringLiteral("Dina Demo")));
@@ -623,11 +621,14 @@ TEST_P(PeopleRightsJourney, ATeacherChangesNoColleaguesRecordAndTheDirectorsOwnL
     ASSERT_NO_FATAL_FAILURE(openLeavePage(dina, words, shell));
     ASSERT_TRUE(stepTo(dina, u8(words.requestLeave), QStringLiteral("shift+Tab"))) << trail();
     ASSERT_TRUE(key(dina, QStringLiteral("space")));
+    // Holding the rights she may file for anyone: the form opens on its Employee box, set to her.
+    ASSERT_FALSE(waitFor(dina, {QStringLiteral("combo box\tDina Demo\tfocused")}).isEmpty()) << shows(dina).toStdString();
+    ASSERT_TRUE(stepTo(dina, u8(words.leaveType), QStringLiteral("Tab"), 4)) << trail();
     ASSERT_NO_FATAL_FAILURE(fileLeave(words));
     const std::string status = "SELECT string_agg(status || '/' || coalesce(approver_id::text, ''), ',') FROM hr.leave_requests";
     ASSERT_FALSE(waitFor(dina, {QStringLiteral("list item\t"), QStringLiteral("Dina Demo"), u8(words.forYouToDecide)}).isEmpty())
         << shows(dina).toStdString();
-    ASSERT_TRUE(stepTo(dina, u8(words.requestFrom).arg(QStringLiteral("Dina Demo")), QStringLiteral("shift+Tab"), 12)) << trail();
+    ASSERT_TRUE(stepTo(dina, u8(words.requestFrom).arg(QStringLiteral("Dina Demo")), QStringLiteral("Tab"), 40)) << trail();
     const int windows = dina.x.visibleWindows(QStringLiteral("orvo"));
     ASSERT_TRUE(key(dina, QStringLiteral("Return")));
     ASSERT_TRUE(waitOnBoth([&] { return dina.x.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
