@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/hr/services/employee_service.h"
 #include "base/sqlite/connection.h"
 
 namespace orvo {
@@ -33,20 +34,15 @@ QStringList LeaveDecisionRights::decidersOf(const QString& requesterId) const
 {
     QStringList names;
     try {
+        const EmployeeService employees(context_);
         for (const auto& row : context_.database().connection().query(
-                 "SELECT e.first_name, e.last_name, e.preferred_name FROM employee_managers m "
-                 "JOIN employees e ON e.id = m.manager_id AND e.deleted_at IS NULL "
-                 "WHERE m.employee_id = ? AND m.manager_id <> m.employee_id AND m.deleted_at IS NULL "
-                 "AND m.effective_date <= ? AND (m.end_date IS NULL OR m.end_date > ?) "
+                 "SELECT m.manager_id FROM employee_managers m JOIN employees e ON e.id = m.manager_id "
+                 "AND e.deleted_at IS NULL WHERE m.employee_id = ? AND m.manager_id <> m.employee_id "
+                 "AND m.deleted_at IS NULL AND m.effective_date <= ? AND (m.end_date IS NULL OR m.end_date > ?) "
                  "ORDER BY m.is_primary DESC, m.effective_date DESC",
-                 {requesterId, context_.now(), context_.now()})) {
-            const QString preferred = row.value(QStringLiteral("preferred_name")).isNull()
-                                          ? QString()
-                                          : row.value(QStringLiteral("preferred_name")).text();
-            const QString first = preferred.isEmpty() ? row.value(QStringLiteral("first_name")).text() : preferred;
-            const QString name = first + QLatin1Char(' ') + row.value(QStringLiteral("last_name")).text();
-            if (!names.contains(name)) names << name;
-        }
+                 {requesterId, context_.now(), context_.now()}))
+            if (const auto manager = employees.getEmployeeById(row.value(QStringLiteral("manager_id")).text()))
+                if (!names.contains(manager->fullName())) names << manager->fullName();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error reading the managers of an employee"), HrServiceContext::safeErrorText(error));
     }
