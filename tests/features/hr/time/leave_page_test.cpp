@@ -449,6 +449,20 @@ TEST_F(LeavePage, TheTabInEachLanguage)
 
 // Request Leave writes its days and refuses leave over days already taken
 // in the form's own language, the dates of the leave it meets included.
+// Before the first sync (no people here) the form says why its Employee box is empty.
+TEST_F(LeavePage, AnEmptyEmployeeBoxSaysWhy)
+{
+    for (const bool withPeople : {false, true}) {
+        SCOPED_TRACE(withPeople ? "people here" : "no people yet");
+        if (withPeople) addEmployee(QStringLiteral("e9"), QStringLiteral("Later"));
+        else db->connection().execute("DELETE FROM employees");
+        LeaveRequestDialog dialog(context(), std::nullopt);
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("leaveNoEmployee"));
+        EXPECT_EQ(note != nullptr, !withPeople);
+        if (note) EXPECT_TRUE(note->text().contains("arrive with the first sync")) << note->text().toStdString();
+    }
+}
+
 TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });
