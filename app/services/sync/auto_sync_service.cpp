@@ -55,7 +55,8 @@ AutoSyncService& AutoSyncService::instance()
 }
 
 SyncSchedule::SyncSchedule(SyncClock& clock)
-    : debounceTimer(clock.makeTimer()), periodicTimer(clock.makeTimer()), writeTimer(clock.makeTimer())
+    : debounceTimer(clock.makeTimer()), periodicTimer(clock.makeTimer()), writeTimer(clock.makeTimer()),
+      writeDeadline(clock.makeTimer())
 {
 }
 
@@ -65,6 +66,7 @@ SyncSchedule::~SyncSchedule()
     debounceTimer->stop();
     periodicTimer->stop();
     writeTimer->stop();
+    writeDeadline->stop();
 }
 
 AutoSyncService::AutoSyncService() : clock_(&SyncClock::system())
@@ -180,6 +182,7 @@ void AutoSyncService::stopAllTimers()
     own->periodicTimer->stop();
     own->debounceTimer->stop();
     own->writeTimer->stop();
+    own->writeDeadline->stop();
     if (executor_) executor_->stop();
 }
 
@@ -349,6 +352,7 @@ void AutoSyncService::cancelAll()
     const Schedule own = schedule();
     own->debounceTimer->stop();
     own->writeTimer->stop();
+    own->writeDeadline->stop();
     own->writeWaiting = false;
     if (!own->queue.empty()) AppLogger::i(QStringLiteral("Dropping %1 waiting sync requests").arg(own->queue.size()));
     own->queue.clear();

@@ -92,6 +92,8 @@ public:
     std::unique_ptr<SyncTimer> debounceTimer;
     std::unique_ptr<SyncTimer> periodicTimer;
     std::unique_ptr<SyncTimer> writeTimer;
+    // The longest a burst of writes waits: started by its first write, not restarted by the next.
+    std::unique_ptr<SyncTimer> writeDeadline;
     bool writeWaiting = false;  // a write asked for a run while one went on
     bool processing = false;
     bool inFlight = false;  // a request is with the executor
@@ -156,9 +158,12 @@ public:
     void triggerSyncAfterImport(const QString& table);
     // A committed local write touched a synced table (the data layer's
     // announcement of it): the full sync runs within seconds, debounced, so a
-    // sale goes up now rather than at the next periodic run. One asked while
-    // a run goes on runs after it, since that run may have sent the table already.
+    // sale goes up now rather than at the next periodic run. Writes that keep
+    // coming closer than the debounce still run once the first of them has
+    // waited kWriteLongestWaitMs. One asked while a run goes on runs after it,
+    // since that run may have sent the table already.
     static constexpr int kWriteDebounceMs = 1500;
+    static constexpr int kWriteLongestWaitMs = 5000;
     void requestSyncOfWrite();
     [[nodiscard]] bool isWriteSyncPending() const;
     // Sign-out: the waiting requests are dropped and the running one ends

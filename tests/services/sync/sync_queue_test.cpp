@@ -353,6 +353,65 @@ TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
     EXPECT_EQ(executor->handed.size(), 3u);
 }
 
+// Writes that keep coming closer together than the debounce (a till ringing
+// up sale after sale) still go up: the first of a burst waits at most the
+// longest wait, the debounce restarting at every write or not.
+TEST_F(SyncQueueTest, WritesThatNeverPauseStillGoUpWithinTheLongestWait)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    constexpr int kGap = AutoSyncService::kWriteDebounceMs - 500;  // never quiet long enough
+    static_assert(AutoSyncService::kWriteLongestWaitMs > AutoSyncService::kWriteDebounceMs);
+    const auto writeFor = [&](long long ms) {
+        for (long long at = 0; at < ms; at += kGap) {
+            service.requestSyncOfWrite();
+            clock.advance(kGap);
+        }
+    };
+    const long long start = clock.now();
+    service.requestSyncOfWrite();
+    while (executor->handed.empty() && clock.now() - start < 4 * AutoSyncService::kWriteLongestWaitMs) {
+        clock.advance(kGap);
+        service.requestSyncOfWrite();
+    }
+    ASSERT_EQ(executor->handed.size(), 1u) << "the writes waited for a quiet moment";
+    EXPECT_LE(clock.now() - start, AutoSyncService::kWriteLongestWaitMs + kGap);
+    EXPECT_EQ(executor->handed[0].description, QStringLiteral("Local change auto-sync"));
+
+    // While that run goes on the writes keep coming: one run follows it, at once.
+    writeFor(3 * AutoSyncService::kWriteLongestWaitMs);
+    EXPECT_EQ(executor->handed.size(), 1u) << "one run at a time";
+    executor->answer(Outcome::succeeded);
+    ASSERT_EQ(executor->handed.size(), 2u);
+    executor->answer(Outcome::succeeded);
+    EXPECT_TRUE(drained());
+
+    // The last write's debounce, still running, may bring one more run.
+    clock.advance(AutoSyncService::kWriteLongestWaitMs);
+    while (!executor->pending.empty()) executor->answer(Outcome::succeeded);
+    ASSERT_TRUE(drained());
+    const std::size_t before = executor->handed.size();
+
+    // A burst ended by a pause runs after the debounce, not the longest wait,
+    // and its longest wait goes with it; the next burst has one of its own.
+    service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs - 1);
+    EXPECT_EQ(executor->handed.size(), before);
+    clock.advance(1);
+    ASSERT_EQ(executor->handed.size(), before + 1);
+    executor->answer(Outcome::succeeded);
+    clock.advance(AutoSyncService::kWriteLongestWaitMs);
+    EXPECT_EQ(executor->handed.size(), before + 1) << "the burst's longest wait went with its run";
+    const long long next = clock.now();
+    while (executor->handed.size() == before + 1 && clock.now() - next < 4 * AutoSyncService::kWriteLongestWaitMs) {
+        service.requestSyncOfWrite();
+        clock.advance(kGap);
+    }
+    ASSERT_EQ(executor->handed.size(), before + 2);
+    EXPECT_LE(clock.now() - next, AutoSyncService::kWriteLongestWaitMs + kGap);
+    executor->answer(Outcome::succeeded);
+}
+
 // The queue and its timers are the signed-in user's: what one user's session
 // asked for, armed or was running never runs for the next user, and what was
 // asked while nobody was signed in goes with the next sign-in.
