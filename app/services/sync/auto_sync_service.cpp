@@ -56,7 +56,7 @@ AutoSyncService& AutoSyncService::instance()
 
 SyncSchedule::SyncSchedule(SyncClock& clock)
     : debounceTimer(clock.makeTimer()), periodicTimer(clock.makeTimer()), writeTimer(clock.makeTimer()),
-      writeDeadline(clock.makeTimer())
+      writeDeadline(clock.makeTimer()), changeTimer(clock.makeTimer())
 {
 }
 
@@ -67,6 +67,7 @@ SyncSchedule::~SyncSchedule()
     periodicTimer->stop();
     writeTimer->stop();
     writeDeadline->stop();
+    changeTimer->stop();
 }
 
 AutoSyncService::AutoSyncService() : clock_(&SyncClock::system())
@@ -180,6 +181,7 @@ void AutoSyncService::stopAllTimers()
 {
     const Schedule own = schedule();
     own->periodicTimer->stop();
+    own->changeTimer->stop();
     own->debounceTimer->stop();
     own->writeTimer->stop();
     own->writeDeadline->stop();
@@ -192,11 +194,13 @@ void AutoSyncService::startPeriodicSync(SyncSchedule& schedule)
     AppLogger::i(QStringLiteral("Starting periodic sync timer (1 minutes interval)"));
     // The timer is the schedule's: it goes with its session.
     schedule.periodicTimer->start(periodicMs_, true, [this] { onPeriodicTick(); });
+    startChangeCheck(schedule);
 }
 
 void AutoSyncService::stopPeriodicSync(SyncSchedule& schedule)
 {
     schedule.periodicTimer->stop();
+    schedule.changeTimer->stop();
     AppLogger::i(QStringLiteral("Periodic sync timer stopped"));
 }
 
@@ -329,6 +333,7 @@ void AutoSyncService::finished(SyncSchedule& schedule, const SyncRequest& reques
 {
     using Outcome = SyncRequestExecutor::Outcome;
     schedule.inFlight = false;
+    schedule.markAfterRun = true;
     if (outcome == Outcome::failed) {
         AppLogger::e(QStringLiteral("Error processing sync request: %1: %2").arg(request.description, error));
         if (request.type != Type::manual) {
@@ -500,6 +505,7 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     if (const std::shared_ptr<UserSession> session = UserSession::current()) session->removePart<SyncSchedule>();
     featureGate_ = nullptr;
     featureRefresher_ = nullptr;
+    changeCheck_ = nullptr;
     dialogs_ = {};
     SyncClashDesk::instance().clear();
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -410,6 +411,63 @@ TEST_F(SyncQueueTest, WritesThatNeverPauseStillGoUpWithinTheLongestWait)
     ASSERT_EQ(executor->handed.size(), before + 2);
     EXPECT_LE(clock.now() - next, AutoSyncService::kWriteLongestWaitMs + kGap);
     executor->answer(Outcome::succeeded);
+}
+
+// Between periodic runs a look at the server's change mark every few seconds
+// pulls at once when another device wrote; the look after a run of this
+// device's own takes the mark its pushes moved, and nothing is looked at
+// while a run goes on or without the periodic switch.
+TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSecondsAndOwnRunsDoNot)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    std::optional<qint64> mark = 100;
+    int looks = 0;
+    service.setChangeCheck([&](const AutoSyncService::ChangeMarkAnswer& answer) {
+        ++looks;
+        answer(mark);
+    });
+    service.setPeriodicSyncEnabled(true);
+    ASSERT_TRUE(service.isChangeCheckActive());
+    const auto pulls = [&] {
+        return std::count_if(executor->handed.begin(), executor->handed.end(),
+                             [](const SyncRequest& r) { return r.description == QLatin1String("Server change sync"); });
+    };
+    clock.advance(2 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(looks, 2);
+    EXPECT_TRUE(executor->handed.empty()) << "the first look only takes the mark";
+
+    mark = 101;  // another device's sale reached the server
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    ASSERT_EQ(pulls(), 1);
+    EXPECT_EQ(executor->handed.back().type, SyncRequestType::periodic);
+    clock.advance(3 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(looks, 3) << "no look while the run goes on";
+    mark = 105;  // what the run itself sent up
+    executor->answer(Outcome::succeeded);
+    clock.advance(2 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(pulls(), 1) << "a device's own pushes ask for no pull";
+    mark = 106;
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    ASSERT_EQ(pulls(), 2);
+    executor->answer(Outcome::succeeded);
+
+    // A server that does not answer asks for nothing; its return is a change only if the mark moved.
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    mark.reset();
+    clock.advance(3 * AutoSyncService::kChangeCheckMs);
+    mark = 106;
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(pulls(), 2);
+    EXPECT_TRUE(drained());
+
+    service.setPeriodicSyncEnabled(false);
+    EXPECT_FALSE(service.isChangeCheckActive());
+    const int before = looks;
+    mark = 200;
+    clock.advance(5 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(looks, before);
+    EXPECT_EQ(pulls(), 2);
 }
 
 // The queue and its timers are the signed-in user's: what one user's session

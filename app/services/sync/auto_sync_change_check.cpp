@@ -1,0 +1,82 @@
+#include "app/services/sync/auto_sync_change_check.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/sync/sync_connection.h"
+
+#include <pqxx/connection>
+#include <pqxx/transaction>
+
+namespace orvo {
+
+namespace {
+
+// A look that hangs is ended by the server: the next one opens afresh.
+constexpr const char* kStatementTimeout = "SET LOCAL statement_timeout = 10000";
+constexpr const char* kMarkQuery =
+    "SELECT tup_inserted + tup_updated + tup_deleted FROM pg_stat_database WHERE datname = current_database()";
+
+}  // namespace
+
+ServerChangeCheck::ServerChangeCheck() : worker_(std::make_unique<QObject>())
+{
+    thread_.setObjectName(QStringLiteral("ServerChangeCheck"));
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+ServerChangeCheck::~ServerChangeCheck()
+{
+    thread_.quit();
+    thread_.wait();
+    worker_.reset();
+}
+
+qint64 ServerChangeCheck::readMark(pqxx::connection& connection)
+{
+    pqxx::work tx(connection);
+    tx.exec0(kStatementTimeout);
+    const pqxx::row row = tx.exec1(kMarkQuery);
+    tx.commit();
+    return row[0].is_null() ? 0 : row[0].as<qint64>();
+}
+
+void ServerChangeCheck::ask(AutoSyncService::ChangeMarkAnswer answer)
+{
+    const std::optional<QString> database = SyncConnection::signedInDatabase();
+    if (!database) {
+        QMetaObject::invokeMethod(&ui_, [answer] { answer(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        worker_.get(),
+        [this, answer, database = *database] {
+            const std::optional<qint64> mark = look(database);
+            QMetaObject::invokeMethod(&ui_, [answer, mark] { answer(mark); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<qint64> ServerChangeCheck::look(const QString& database)
+{
+    try {
+        if (!connection_ || connectedTo_ != database) {
+            connection_.reset();
+            connection_ = std::make_shared<pqxx::connection>(SyncConnection::connectionString(database));
+            connectedTo_ = database;
+        }
+        return readMark(*connection_);
+    } catch (const std::exception& error) {
+        // Offline or refused: the periodic run tells the user; the next look connects again.
+        QString text = QString::fromUtf8(error.what());
+        try {
+            text = SyncConnection::settings(database).redact(text);
+        } catch (const std::exception&) {
+            text = QStringLiteral("the connection settings cannot be read");
+        }
+        AppLogger::d(QStringLiteral("Server change check failed: ") + text);
+        connection_.reset();
+        return std::nullopt;
+    }
+}
+
+}  // namespace orvo

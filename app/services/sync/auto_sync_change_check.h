@@ -1,0 +1,48 @@
+// The server's change mark AutoSyncService looks at between periodic runs:
+// the business database's count of rows written (inserted, updated or
+// deleted, by any device; the statistics every PostgreSQL server keeps per
+// database, readable by every role, and caught up within about a second of
+// the writer's commit). One short transaction on a connection of its own,
+// held between looks and opened again after a failure; no session state, so
+// a pooler in transaction mode carries it. Answers on the UI thread; its own
+// thread for the server. Made and destroyed on the UI thread (the composition root).
+#pragma once
+
+#include "app/services/sync/auto_sync_service.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+#include <pqxx/connection>
+
+namespace orvo {
+
+class ServerChangeCheck {
+public:
+    ServerChangeCheck();
+    ~ServerChangeCheck();
+    ServerChangeCheck(const ServerChangeCheck&) = delete;
+    ServerChangeCheck& operator=(const ServerChangeCheck&) = delete;
+
+    // The signed-in account's mark; `answer` runs later on the UI thread,
+    // with none when nobody is signed in or the server did not answer.
+    void ask(AutoSyncService::ChangeMarkAnswer answer);
+
+    // The mark as `connection` reads it now. Throws what the server throws.
+    [[nodiscard]] static qint64 readMark(pqxx::connection& connection);
+
+private:
+    [[nodiscard]] std::optional<qint64> look(const QString& database);
+
+    QThread thread_;
+    std::unique_ptr<QObject> worker_;  // lives on thread_
+    QObject ui_;
+    // Used on thread_ only.
+    std::shared_ptr<pqxx::connection> connection_;
+    QString connectedTo_;
+};
+
+}  // namespace orvo
