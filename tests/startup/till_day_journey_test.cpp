@@ -138,6 +138,8 @@ protected:
     static QPoint closeSessionEntry() { return {136, 231}; }
     static QPoint returnEntry() { return {385, 297}; }
     static QPoint quotationEntry() { return {365, 262}; }
+    // Where the cart ends and the grid begins (the cart takes 30 % of the till beside the rail).
+    static int cartEdge() { return 420; }
     // The customer field of that row, and the order button under the cart.
     static QPoint customerField() { return {217, 120}; }
     static QPoint orderButton() { return {300, 683}; }
@@ -171,7 +173,7 @@ protected:
         for (int i = 0; i < count; ++i)
             if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
         std::optional<QPoint> button;
-        if (!orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window())).has_value(); }))
+        if (!orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window(), cartEdge())).has_value(); }))
             return QStringLiteral("no order button lit up");
         // The scans are in once the cart's figures stop changing.
         if (settled(run).isNull()) return QStringLiteral("the cart never settled");

@@ -98,7 +98,7 @@ public:
     std::unique_ptr<SyncTimer> changeTimer;
     std::optional<qint64> serverMark;
     bool lookingAtServer = false;  // a look is out
-    bool markAfterRun = false;     // a run of ours ended: the next look only takes the mark
+    int looksAfterRun = 0;         // a run of ours ended: this many looks only take the mark
     bool writeWaiting = false;  // a write asked for a run while one went on
     bool processing = false;
     bool inFlight = false;  // a request is with the executor
@@ -176,9 +176,13 @@ public:
     // look at the server's change mark (a figure that moves with every write
     // of the business; one short query, no session state, so a pooler in
     // transaction mode carries it) queues a pull when the mark moved. The
-    // look after a run of this device's own only takes the mark (its own
-    // pushes moved it); one that could not reach the server answers none.
+    // looks within a few seconds of a run of this device's own only take the
+    // mark: the run's own writes moved it, and the server counts them up to
+    // about a second after the run's connection went idle (a look in between
+    // took that for another device's write, and each run brought the next).
+    // A look that could not reach the server answers none.
     static constexpr int kChangeCheckMs = 3000;
+    static constexpr int kLooksTakingOwnRun = 2;
     using ChangeMarkAnswer = std::function<void(std::optional<qint64> mark)>;
     // Asks for the mark off the UI thread; `answer` runs on the UI thread.
     using ChangeCheck = std::function<void(ChangeMarkAnswer answer)>;

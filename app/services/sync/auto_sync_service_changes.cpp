@@ -43,10 +43,10 @@ void AutoSyncService::lookAtServer()
         if (!schedule) return;
         schedule->lookingAtServer = false;
         if (!mark) return;  // the server did not answer: the periodic run still comes
-        const bool known = schedule->serverMark.has_value() && !schedule->markAfterRun;
+        const bool known = schedule->serverMark.has_value() && schedule->looksAfterRun == 0;
         const bool moved = known && *schedule->serverMark != *mark;
         schedule->serverMark = mark;
-        schedule->markAfterRun = false;
+        if (schedule->looksAfterRun > 0) --schedule->looksAfterRun;
         if (!moved || schedule != this->schedule() || !schedule->periodicSyncEnabled) return;
         AppLogger::i(QStringLiteral("The server changed since the last look, pulling now"));
         if (isSyncRunning() || isTypeQueued(*schedule, SyncRequestType::periodic)) return;

@@ -445,9 +445,13 @@ TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSecondsAndOwnRunsDoNot)
     EXPECT_EQ(looks, 3) << "no look while the run goes on";
     mark = 105;  // what the run itself sent up
     executor->answer(Outcome::succeeded);
-    clock.advance(2 * AutoSyncService::kChangeCheckMs);
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    mark = 107;  // the server counting the run's last writes a moment late
+    clock.advance(AutoSyncService::kChangeCheckMs);
     EXPECT_EQ(pulls(), 1) << "a device's own pushes ask for no pull";
-    mark = 106;
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(pulls(), 1);
+    mark = 108;
     clock.advance(AutoSyncService::kChangeCheckMs);
     ASSERT_EQ(pulls(), 2);
     executor->answer(Outcome::succeeded);
@@ -456,7 +460,7 @@ TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSecondsAndOwnRunsDoNot)
     clock.advance(AutoSyncService::kChangeCheckMs);
     mark.reset();
     clock.advance(3 * AutoSyncService::kChangeCheckMs);
-    mark = 106;
+    mark = 108;
     clock.advance(AutoSyncService::kChangeCheckMs);
     EXPECT_EQ(pulls(), 2);
     EXPECT_TRUE(drained());
