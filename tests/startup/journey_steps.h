@@ -31,6 +31,21 @@ inline bool pressKey(const XDisplay& x, const QString& key)
     return x.xdotool({QStringLiteral("key"), key}).has_value();
 }
 
+// A scanner's burst of digits: the code and its Enter from one xdotool, a few
+// milliseconds apart. An Enter from a second xdotool came over 100 ms after
+// the code on two busy cores (a process started between them), and the till
+// rightly took the code for a person's typing: no scan, nothing in the cart.
+inline bool scanCode(const XDisplay& x, const QString& code)
+{
+    // One `key` with every key of the code (digits: their key names are the
+    // digits) and Return; `type` reads every argument after it as text, and
+    // types a newline as Linefeed, which is no Enter.
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("5")};
+    for (const QChar c : code) keys << QString(c);
+    keys << QStringLiteral("Return");
+    return x.xdotool(keys).has_value();
+}
+
 // On the focused login page: the user name, Return, the password, Return.
 inline bool typeSignIn(const XDisplay& x, const QString& user, const QString& password)
 {

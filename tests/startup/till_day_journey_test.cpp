@@ -171,7 +171,7 @@ protected:
         if (empty.isNull()) return QStringLiteral("the till never settled");
         const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
         for (int i = 0; i < count; ++i)
-            if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+            if (!orvo::test::scanCode(x_, kBarcode)) return QStringLiteral("scan failed");
         std::optional<QPoint> button;
         if (!orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window(), cartEdge())).has_value(); }))
             return QStringLiteral("no order button lit up");
@@ -192,7 +192,7 @@ protected:
         const QImage before = settled(run);
         if (before.isNull()) return QStringLiteral("the till never settled");
         const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
-        if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+        if (!orvo::test::scanCode(x_, kBarcode)) return QStringLiteral("scan failed");
         if (!orvo::test::waitOnProgram(run, [&] { const QImage now = window(); return !now.isNull() && now != before; }))
             return QStringLiteral("the scan changed nothing");
         if (settled(run).isNull()) return QStringLiteral("the cart never settled");
@@ -385,7 +385,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         << "the typed name took no customer";
     ASSERT_TRUE(focus(QStringLiteral("Unreferenced Return")));
     ASSERT_TRUE(type(QStringLiteral("Lost receipt")) && key(QStringLiteral("Tab")));
-    ASSERT_TRUE(type(kBarcode, 5) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::scanCode(x_, kBarcode));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_unreferenced"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {

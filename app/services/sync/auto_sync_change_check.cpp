@@ -12,8 +12,15 @@ namespace {
 
 // A look that hangs is ended by the server: the next one opens afresh.
 constexpr const char* kStatementTimeout = "SET LOCAL statement_timeout = 10000";
-constexpr const char* kMarkQuery =
-    "SELECT tup_inserted + tup_updated + tup_deleted FROM pg_stat_database WHERE datname = current_database()";
+// The tables that carry change marks now (a table gets them at its first
+// sync), each read as the newest mark on it: one step down its mark index.
+// The names come from the server's catalog, quoted by the server.
+constexpr const char* kMarkedTables =
+    "SELECT string_agg(format('SELECT max(sync_xid) AS m FROM %I.%I', n.nspname, c.relname), ' UNION ALL ') "
+    "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE a.attname = 'sync_xid' AND NOT a.attisdropped AND c.relkind IN ('r', 'p') "
+    "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' "
+    "AND has_table_privilege(c.oid, 'SELECT')";
 
 }  // namespace
 
@@ -35,9 +42,14 @@ qint64 ServerChangeCheck::readMark(pqxx::connection& connection)
 {
     pqxx::work tx(connection);
     tx.exec0(kStatementTimeout);
-    const pqxx::row row = tx.exec1(kMarkQuery);
+    const pqxx::row tables = tx.exec1(kMarkedTables);
+    qint64 mark = 0;
+    if (!tables[0].is_null()) {
+        const pqxx::row newest = tx.exec1("SELECT coalesce(max(m), 0) FROM (" + tables[0].as<std::string>() + ") marks");
+        mark = newest[0].as<qint64>();
+    }
     tx.commit();
-    return row[0].is_null() ? 0 : row[0].as<qint64>();
+    return mark;
 }
 
 void ServerChangeCheck::ask(AutoSyncService::ChangeMarkAnswer answer)

@@ -1,8 +1,11 @@
 // The server's change mark AutoSyncService looks at between periodic runs:
-// the business database's count of rows written (inserted, updated or
-// deleted, by any device; the statistics every PostgreSQL server keeps per
-// database, readable by every role, and caught up within about a second of
-// the writer's commit). One short transaction on a connection of its own,
+// the newest change mark (the writing transaction's id every synced row
+// carries) over the tables that have them, seen as soon as the writer
+// commits. (The server's per-database write counts were looked at first:
+// they reach other sessions up to ten seconds after a write.) A write whose
+// transaction began before a newer one that committed first leaves the
+// newest mark as it was: the periodic run brings it. One short transaction
+// on a connection of its own,
 // held between looks and opened again after a failure; no session state, so
 // a pooler in transaction mode carries it. Answers on the UI thread; its own
 // thread for the server. Made and destroyed on the UI thread (the composition root).

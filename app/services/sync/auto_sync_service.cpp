@@ -333,7 +333,6 @@ void AutoSyncService::finished(SyncSchedule& schedule, const SyncRequest& reques
 {
     using Outcome = SyncRequestExecutor::Outcome;
     schedule.inFlight = false;
-    schedule.looksAfterRun = kLooksTakingOwnRun;
     if (outcome == Outcome::failed) {
         AppLogger::e(QStringLiteral("Error processing sync request: %1: %2").arg(request.description, error));
         if (request.type != Type::manual) {

@@ -98,7 +98,6 @@ public:
     std::unique_ptr<SyncTimer> changeTimer;
     std::optional<qint64> serverMark;
     bool lookingAtServer = false;  // a look is out
-    int looksAfterRun = 0;         // a run of ours ended: this many looks only take the mark
     bool writeWaiting = false;  // a write asked for a run while one went on
     bool processing = false;
     bool inFlight = false;  // a request is with the executor
@@ -175,14 +174,12 @@ public:
     // periodic minute: while the periodic timer runs, every kChangeCheckMs a
     // look at the server's change mark (a figure that moves with every write
     // of the business; one short query, no session state, so a pooler in
-    // transaction mode carries it) queues a pull when the mark moved. The
-    // looks within a few seconds of a run of this device's own only take the
-    // mark: the run's own writes moved it, and the server counts them up to
-    // about a second after the run's connection went idle (a look in between
-    // took that for another device's write, and each run brought the next).
+    // transaction mode carries it) queues a pull when the mark moved. A run
+    // of this device's own that pushed rows moves it too, and one more pull
+    // follows: it pushes nothing, so the mark rests (taking the marks a run
+    // left as its own would miss another device's write made meanwhile).
     // A look that could not reach the server answers none.
     static constexpr int kChangeCheckMs = 3000;
-    static constexpr int kLooksTakingOwnRun = 2;
     using ChangeMarkAnswer = std::function<void(std::optional<qint64> mark)>;
     // Asks for the mark off the UI thread; `answer` runs on the UI thread.
     using ChangeCheck = std::function<void(ChangeMarkAnswer answer)>;

@@ -23,17 +23,19 @@ void AutoSyncService::startChangeCheck(SyncSchedule& schedule)
 {
     schedule.changeTimer->stop();
     if (!changeCheck_) return;
-    // The first look takes the mark the periodic run starts from.
+    // The first look, at once, takes the mark the sign-in's run starts from:
+    // one taken after that run would hide what came between its pull and the look.
     schedule.serverMark.reset();
     schedule.lookingAtServer = false;  // a look out with a check bound before goes unanswered
     schedule.changeTimer->start(kChangeCheckMs, true, [this] { lookAtServer(); });
+    lookAtServer();
 }
 
 void AutoSyncService::lookAtServer()
 {
     const Schedule own = schedule();
     if (!changeCheck_ || !own->periodicSyncEnabled || own->lookingAtServer) return;
-    // A run going on or waiting pulls anyway; the look after it takes the mark it left.
+    // A run going on or waiting pulls anyway; the looks after it compare with the mark before it.
     if (own->processing || !own->queue.empty()) return;
     own->lookingAtServer = true;
     std::weak_ptr<SyncSchedule> asked = own;
@@ -43,10 +45,8 @@ void AutoSyncService::lookAtServer()
         if (!schedule) return;
         schedule->lookingAtServer = false;
         if (!mark) return;  // the server did not answer: the periodic run still comes
-        const bool known = schedule->serverMark.has_value() && schedule->looksAfterRun == 0;
-        const bool moved = known && *schedule->serverMark != *mark;
+        const bool moved = schedule->serverMark.has_value() && *schedule->serverMark != *mark;
         schedule->serverMark = mark;
-        if (schedule->looksAfterRun > 0) --schedule->looksAfterRun;
         if (!moved || schedule != this->schedule() || !schedule->periodicSyncEnabled) return;
         AppLogger::i(QStringLiteral("The server changed since the last look, pulling now"));
         if (isSyncRunning() || isTypeQueued(*schedule, SyncRequestType::periodic)) return;

@@ -1,9 +1,10 @@
 // The server change mark the auto-sync looks at between periodic runs, over
 // the test cluster: a look through the signed-in account's settings on a
 // connection of its own, answered on the UI thread; a row another device
-// writes moves it; signed out, there is nothing to look at.
+// writes moves it at once; signed out, there is nothing to look at.
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/auto_sync_change_check.h"
+#include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QTest>
@@ -28,6 +29,11 @@ std::optional<qint64> look(ServerChangeCheck& check)
 TEST(ServerChangeCheckTest, AnotherDevicesWriteMovesTheMark)
 {
     orvo::test::SyncAccount account;
+    {
+        // As the table's first sync leaves it: with its change marks.
+        auto first = account.connect();
+        orvo::SyncConnection::ensureChangeMarks(*first, QStringLiteral("public.expenses"));
+    }
     ServerChangeCheck check;
     const std::optional<qint64> before = look(check);
     ASSERT_TRUE(before.has_value()) << "the signed-in account's server answered nothing";
@@ -38,12 +44,10 @@ TEST(ServerChangeCheckTest, AnotherDevicesWriteMovesTheMark)
         tx.exec0("INSERT INTO public.expenses (title, amount, category, date_time) VALUES ('Flour', 12.5, 'Supplies', now())");
         tx.commit();
     }
-    // The server counts a commit within about a second of the writer going idle.
-    std::optional<qint64> after;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        after = look(check);
-        return after && *after != *before;
-    }, 60000)) << "the mark stayed at " << *before;
+    // Seen as soon as the writer committed.
+    const std::optional<qint64> after = look(check);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GT(*after, *before);
 
     orvo::PostgresService::instance().logout();
     EXPECT_FALSE(look(check).has_value()) << "signed out";

@@ -414,10 +414,10 @@ TEST_F(SyncQueueTest, WritesThatNeverPauseStillGoUpWithinTheLongestWait)
 }
 
 // Between periodic runs a look at the server's change mark every few seconds
-// pulls at once when another device wrote; the look after a run of this
-// device's own takes the mark its pushes moved, and nothing is looked at
-// while a run goes on or without the periodic switch.
-TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSecondsAndOwnRunsDoNot)
+// pulls at once when another device wrote. A run that pushed rows moves the
+// mark too and one more pull follows, which pushes nothing and rests; nothing
+// is looked at while a run goes on or without the periodic switch.
+TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSeconds)
 {
     auto executor = std::make_shared<HeldExecutor>();
     service.setExecutor(executor);
@@ -429,12 +429,13 @@ TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSecondsAndOwnRunsDoNot)
     });
     service.setPeriodicSyncEnabled(true);
     ASSERT_TRUE(service.isChangeCheckActive());
+    EXPECT_EQ(looks, 1) << "the first look comes at once, before any run the start brings";
     const auto pulls = [&] {
         return std::count_if(executor->handed.begin(), executor->handed.end(),
                              [](const SyncRequest& r) { return r.description == QLatin1String("Server change sync"); });
     };
     clock.advance(2 * AutoSyncService::kChangeCheckMs);
-    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(looks, 3);
     EXPECT_TRUE(executor->handed.empty()) << "the first look only takes the mark";
 
     mark = 101;  // another device's sale reached the server
@@ -442,25 +443,19 @@ TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSecondsAndOwnRunsDoNot)
     ASSERT_EQ(pulls(), 1);
     EXPECT_EQ(executor->handed.back().type, SyncRequestType::periodic);
     clock.advance(3 * AutoSyncService::kChangeCheckMs);
-    EXPECT_EQ(looks, 3) << "no look while the run goes on";
-    mark = 105;  // what the run itself sent up
+    EXPECT_EQ(looks, 4) << "no look while the run goes on";
+    mark = 105;  // what the run itself pushed, and another device meanwhile
     executor->answer(Outcome::succeeded);
     clock.advance(AutoSyncService::kChangeCheckMs);
-    mark = 107;  // the server counting the run's last writes a moment late
-    clock.advance(AutoSyncService::kChangeCheckMs);
-    EXPECT_EQ(pulls(), 1) << "a device's own pushes ask for no pull";
-    clock.advance(AutoSyncService::kChangeCheckMs);
-    EXPECT_EQ(pulls(), 1);
-    mark = 108;
-    clock.advance(AutoSyncService::kChangeCheckMs);
-    ASSERT_EQ(pulls(), 2);
-    executor->answer(Outcome::succeeded);
+    ASSERT_EQ(pulls(), 2) << "a mark moved during a run is pulled again";
+    executor->answer(Outcome::succeeded);  // it pushed nothing: the mark rests
+    clock.advance(3 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(pulls(), 2);
 
     // A server that does not answer asks for nothing; its return is a change only if the mark moved.
-    clock.advance(AutoSyncService::kChangeCheckMs);
     mark.reset();
     clock.advance(3 * AutoSyncService::kChangeCheckMs);
-    mark = 108;
+    mark = 105;
     clock.advance(AutoSyncService::kChangeCheckMs);
     EXPECT_EQ(pulls(), 2);
     EXPECT_TRUE(drained());
