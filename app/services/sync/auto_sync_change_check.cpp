@@ -71,14 +71,13 @@ void ServerChangeCheck::ask(AutoSyncService::ChangeMarkAnswer answer)
 std::optional<qint64> ServerChangeCheck::look(const QString& database)
 {
     try {
-        if (!connection_ || connectedTo_ != database) {
-            connection_.reset();
-            connection_ = std::make_shared<pqxx::connection>(SyncConnection::connectionString(database));
-            connectedTo_ = database;
-        }
-        return readMark(*connection_);
+        // Opened for the look and closed after it: a business's devices share
+        // a few server connections, and one held by every device's look took
+        // the one a scanned product's fetch needed.
+        pqxx::connection connection(SyncConnection::connectionString(database));
+        return readMark(connection);
     } catch (const std::exception& error) {
-        // Offline or refused: the periodic run tells the user; the next look connects again.
+        // Offline or refused (the connections all taken): the periodic run tells the user; the next look tries again.
         QString text = QString::fromUtf8(error.what());
         try {
             text = SyncConnection::settings(database).redact(text);
@@ -86,7 +85,6 @@ std::optional<qint64> ServerChangeCheck::look(const QString& database)
             text = QStringLiteral("the connection settings cannot be read");
         }
         AppLogger::d(QStringLiteral("Server change check failed: ") + text);
-        connection_.reset();
         return std::nullopt;
     }
 }

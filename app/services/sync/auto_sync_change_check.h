@@ -5,10 +5,10 @@
 // they reach other sessions up to ten seconds after a write.) A write whose
 // transaction began before a newer one that committed first leaves the
 // newest mark as it was: the periodic run brings it. One short transaction
-// on a connection of its own,
-// held between looks and opened again after a failure; no session state, so
-// a pooler in transaction mode carries it. Answers on the UI thread; its own
-// thread for the server. Made and destroyed on the UI thread (the composition root).
+// on a connection opened for the look and closed after it (a business's
+// devices share a few server connections); no session state, so a pooler in
+// transaction mode carries it. Answers on the UI thread; its own thread for
+// the server. Made and destroyed on the UI thread (the composition root).
 #pragma once
 
 #include "app/services/sync/auto_sync_service.h"
@@ -43,9 +43,6 @@ private:
     QThread thread_;
     std::unique_ptr<QObject> worker_;  // lives on thread_
     QObject ui_;
-    // Used on thread_ only.
-    std::shared_ptr<pqxx::connection> connection_;
-    QString connectedTo_;
 };
 
 }  // namespace orvo

@@ -1,6 +1,6 @@
 // The server change mark the auto-sync looks at between periodic runs, over
 // the test cluster: a look through the signed-in account's settings on a
-// connection of its own, answered on the UI thread; a row another device
+// connection opened for it, answered on the UI thread; a row another device
 // writes moves it at once; signed out, there is nothing to look at.
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/auto_sync_change_check.h"
