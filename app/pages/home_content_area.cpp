@@ -41,7 +41,6 @@ HomeContentArea::HomeContentArea(HomeController* home, QWidget* parent) : QWidge
     layout->setSpacing(0);
     header_ = buildHeader();
     layout->addWidget(header_);
-    layout->addWidget(new SyncRowsBar(&SyncProgressService::instance(), this));
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("homeBody"));
     bodyLayout_ = new QVBoxLayout(body);
@@ -86,7 +85,14 @@ QWidget* HomeContentArea::buildHeader()
     TextLook::apply(title_, 14, QFont::DemiBold, theme.scheme.onSurface);
     headerLayout_->addWidget(title_);
     headerLayout_->addSpacing(16);
-    headerLayout_->addStretch(1);
+    // The sync's rows line has a place of its own in the header, kept while
+    // it is hidden: its coming and going never moves the page under the pointer.
+    auto* rows = new SyncRowsBar(&SyncProgressService::instance(), header);
+    QSizePolicy kept = rows->sizePolicy();
+    kept.setHorizontalPolicy(QSizePolicy::Expanding);
+    kept.setRetainSizeWhenHidden(true);
+    rows->setSizePolicy(kept);
+    headerLayout_->addWidget(rows, 1);
 
     const QColor iconColor = theme.scheme.onSurface;
     splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);

@@ -1,7 +1,8 @@
-// A thin bar under the home header while a full sync brings rows from the
-// server: which table, n of m, and a progress bar. A new device fills up
-// behind it while the till and the pages stay usable. Hidden between runs
-// and before the first table report. UI thread; a child of the home frame.
+// A line in the home header while a full sync brings rows from the server:
+// which table, n of m, and a progress bar. A new device fills up behind it
+// while the till and the pages stay usable. Hidden between runs and before
+// the first table report; the header keeps its place, so the page below never
+// moves. UI thread; a child of the home frame's header.
 #pragma once
 
 #include "app/services/sync/sync_progress_service.h"

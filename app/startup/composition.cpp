@@ -69,6 +69,7 @@
 #include "app/services/printing/printing_module.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/startup/injection_container.h"
+#include "app/services/sync/auto_sync_change_check.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/core_synced_tables.h"
 #include "app/services/sync/sync_order.h"
@@ -523,6 +524,9 @@ void Composition::bindSync()
         const SyncOrder order = syncOrder(modules_);
         AutoSyncService::instance().setExecutorMaker(
             [order](AutoSyncService& scheduler) { return makeSyncExecutor(order, scheduler); });
+        changeCheck_ = std::make_unique<ServerChangeCheck>();
+        AutoSyncService::instance().setChangeCheck(
+            [check = changeCheck_.get()](AutoSyncService::ChangeMarkAnswer answer) { check->ask(std::move(answer)); });
     } catch (const SyncOrderError& error) {
         syncOrderError_ = QString::fromUtf8(error.what());
         AppLogger::e(QStringLiteral("The synced tables have no order"), error);
@@ -540,6 +544,7 @@ Composition::~Composition()
     AutoSyncService::instance().setFeatureGate({});
     AutoSyncService::instance().setFeatureRefresher({});
     AutoSyncService::instance().setExecutorMaker({});
+    AutoSyncService::instance().setChangeCheck({});
     if (SyncTriggers::bound() == &AutoSyncService::instance()) (void)SyncTriggers::bind(nullptr);
 }
 

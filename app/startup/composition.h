@@ -16,6 +16,8 @@
 
 namespace orvo {
 
+class ServerChangeCheck;
+
 class AuthProvider;
 class FeatureModule;
 class LocaleService;
@@ -114,6 +116,8 @@ private:
     QStringList keys_;
     // Why the synced tables have no order; empty when they have one.
     QString syncOrderError_;
+    // The look at the server between periodic runs, bound to AutoSyncService while this lives.
+    std::unique_ptr<ServerChangeCheck> changeCheck_;
 };
 
 }  // namespace orvo

@@ -1,8 +1,11 @@
 // The bar under the home header while a full sync brings rows: it follows
 // the progress service's table reports (table as users name it, n of m, in
 // both languages), shows nothing before a report or for a table with nothing
-// to bring, and goes when the run ends.
+// to bring, and goes when the run ends; in the home frame it comes and goes
+// without moving the page under the pointer.
 #include "app/l10n/app_localizations.h"
+#include "app/pages/home_content_area.h"
+#include "app/pages/home_controller.h"
 #include "app/pages/sync_rows_bar.h"
 #include "tests/support/screenshot.h"
 
@@ -60,6 +63,38 @@ TEST(SyncRowsBarTest, ShowsEachTablesRowsOfTheTotalWhileTheRunLastsInBothLanguag
         EXPECT_FALSE(bar->isVisibleTo(&frame)) << "the run ended";
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The line has its place in the header: the page below starts at the same
+// height whether it shows or not (a click aimed before it came still lands).
+TEST(SyncRowsBarTest, ItsComingAndGoingNeverMovesThePage)
+{
+    SyncProgressService& progress = SyncProgressService::instance();
+    HomeController home([] { return HomeFeatureFlags{}; });
+    HomeContentArea area(&home);
+    area.resize(1024, 600);
+    area.show();
+    QCoreApplication::processEvents();
+    auto* bar = area.findChild<SyncRowsBar*>();
+    auto* body = area.findChild<QWidget*>(QStringLiteral("homeBody"));
+    ASSERT_TRUE(bar && body);
+    const QRect before = body->geometry();
+    const QRect header = area.headerBar()->geometry();
+
+    emit progress.syncingChanged(true);
+    progress.updateTableRows({QStringLiteral("products"), 1200, 20000});
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(body->geometry(), before) << "the line pushed the page";
+    EXPECT_EQ(area.headerBar()->geometry(), header);
+    EXPECT_TRUE(area.headerBar()->rect().contains(bar->geometry())) << "the line lies in the header";
+    EXPECT_GT(bar->label()->width(), 0);
+    grabToPng(&area, QStringLiteral("sync_rows_bar_in_home"));
+
+    emit progress.syncingChanged(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(body->geometry(), before);
 }
 
 }  // namespace

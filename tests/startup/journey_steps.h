@@ -31,6 +31,21 @@ inline bool pressKey(const XDisplay& x, const QString& key)
     return x.xdotool({QStringLiteral("key"), key}).has_value();
 }
 
+// A scanner's burst of digits: the code and its Enter from one xdotool, a few
+// milliseconds apart. An Enter from a second xdotool came over 100 ms after
+// the code on two busy cores (a process started between them), and the till
+// rightly took the code for a person's typing: no scan, nothing in the cart.
+inline bool scanCode(const XDisplay& x, const QString& code)
+{
+    // One `key` with every key of the code (digits: their key names are the
+    // digits) and Return; `type` reads every argument after it as text, and
+    // types a newline as Linefeed, which is no Enter.
+    QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("5")};
+    for (const QChar c : code) keys << QString(c);
+    keys << QStringLiteral("Return");
+    return x.xdotool(keys).has_value();
+}
+
 // On the focused login page: the user name, Return, the password, Return.
 inline bool typeSignIn(const XDisplay& x, const QString& user, const QString& password)
 {
@@ -107,25 +122,29 @@ inline QString signedInBusinessFile(const OrvoInstallation& installation)
 // The till's order button once a scan filled the cart: the lowest wide band
 // of the window that changed (the button has no fill while the cart is
 // empty). Window coordinates of its place-order part, right of the
-// quick-order square.
-inline std::optional<QPoint> cartOrderButton(const QImage& before, const QImage& after)
+// quick-order square. `right`, when given, ends the search at the cart's
+// edge: a notice coming or going in the window's corner meanwhile (shown a
+// moment after the picture before was taken, on a loaded machine) widened
+// the band into the grid and the click missed the button.
+inline std::optional<QPoint> cartOrderButton(const QImage& before, const QImage& after, int right = -1)
 {
     const int left = 60;  // right of the side navigation
+    const int end = right < 0 ? after.width() : std::min(right, after.width());
     int bottom = -1;
     int top = -1;
-    int bandLeft = after.width();
+    int bandLeft = end;
     int bandRight = 0;
     for (int y = after.height() - 1; y >= 0; --y) {
         int changed = 0;
         int first = -1;
         int last = -1;
-        for (int x = left; x < after.width(); ++x) {
+        for (int x = left; x < end; ++x) {
             if (before.pixel(x, y) == after.pixel(x, y)) continue;
             ++changed;
             if (first < 0) first = x;
             last = x;
         }
-        const bool wide = changed > (after.width() - left) / 8;
+        const bool wide = changed > (end - left) / 8;
         if (wide && bottom < 0) bottom = y;
         if (wide) {
             top = y;
@@ -135,7 +154,7 @@ inline std::optional<QPoint> cartOrderButton(const QImage& before, const QImage&
             break;
         } else if (bottom >= 0) {
             bottom = top = -1;
-            bandLeft = after.width();
+            bandLeft = end;
             bandRight = 0;
         }
     }

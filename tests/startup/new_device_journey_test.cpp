@@ -160,14 +160,14 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     // A scanner types fast and ends with Enter; the cart's order button
     // comes alive. How long the bus took to show it is printed, not judged.
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
-    ASSERT_TRUE(orvo::test::typeKeys(x_, kBarcode, 5) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::scanCode(x_, kBarcode));
     QElapsedTimer answered;
     answered.start();
     ASSERT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tPlace order\t")}).isEmpty())
         << "the scan put nothing in the cart\n" << bus.states().toStdString() << run.output().right(4000).toStdString();
     std::printf("the scan reached the cart as seen on the bus within %lld ms\n", static_cast<long long>(answered.elapsed()));
     // The product this device does not hold yet is asked of the server and sold too.
-    ASSERT_TRUE(orvo::test::typeKeys(x_, kLateBarcode, 5) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::scanCode(x_, kLateBarcode));
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Scanned product fetched from the server"), kHomeShown))
         << run.output().right(4000).toStdString();
     ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {

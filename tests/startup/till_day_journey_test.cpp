@@ -138,6 +138,8 @@ protected:
     static QPoint closeSessionEntry() { return {136, 231}; }
     static QPoint returnEntry() { return {385, 297}; }
     static QPoint quotationEntry() { return {365, 262}; }
+    // Where the cart ends and the grid begins (the cart takes 30 % of the till beside the rail).
+    static int cartEdge() { return 420; }
     // The customer field of that row, and the order button under the cart.
     static QPoint customerField() { return {217, 120}; }
     static QPoint orderButton() { return {300, 683}; }
@@ -169,9 +171,9 @@ protected:
         if (empty.isNull()) return QStringLiteral("the till never settled");
         const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
         for (int i = 0; i < count; ++i)
-            if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+            if (!orvo::test::scanCode(x_, kBarcode)) return QStringLiteral("scan failed");
         std::optional<QPoint> button;
-        if (!orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window())).has_value(); }))
+        if (!orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window(), cartEdge())).has_value(); }))
             return QStringLiteral("no order button lit up");
         // The scans are in once the cart's figures stop changing.
         if (settled(run).isNull()) return QStringLiteral("the cart never settled");
@@ -190,7 +192,7 @@ protected:
         const QImage before = settled(run);
         if (before.isNull()) return QStringLiteral("the till never settled");
         const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
-        if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+        if (!orvo::test::scanCode(x_, kBarcode)) return QStringLiteral("scan failed");
         if (!orvo::test::waitOnProgram(run, [&] { const QImage now = window(); return !now.isNull() && now != before; }))
             return QStringLiteral("the scan changed nothing");
         if (settled(run).isNull()) return QStringLiteral("the cart never settled");
@@ -383,7 +385,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         << "the typed name took no customer";
     ASSERT_TRUE(focus(QStringLiteral("Unreferenced Return")));
     ASSERT_TRUE(type(QStringLiteral("Lost receipt")) && key(QStringLiteral("Tab")));
-    ASSERT_TRUE(type(kBarcode, 5) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::scanCode(x_, kBarcode));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_unreferenced"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {

@@ -55,7 +55,8 @@ AutoSyncService& AutoSyncService::instance()
 }
 
 SyncSchedule::SyncSchedule(SyncClock& clock)
-    : debounceTimer(clock.makeTimer()), periodicTimer(clock.makeTimer()), writeTimer(clock.makeTimer())
+    : debounceTimer(clock.makeTimer()), periodicTimer(clock.makeTimer()), writeTimer(clock.makeTimer()),
+      writeDeadline(clock.makeTimer()), changeTimer(clock.makeTimer())
 {
 }
 
@@ -65,6 +66,8 @@ SyncSchedule::~SyncSchedule()
     debounceTimer->stop();
     periodicTimer->stop();
     writeTimer->stop();
+    writeDeadline->stop();
+    changeTimer->stop();
 }
 
 AutoSyncService::AutoSyncService() : clock_(&SyncClock::system())
@@ -178,8 +181,10 @@ void AutoSyncService::stopAllTimers()
 {
     const Schedule own = schedule();
     own->periodicTimer->stop();
+    own->changeTimer->stop();
     own->debounceTimer->stop();
     own->writeTimer->stop();
+    own->writeDeadline->stop();
     if (executor_) executor_->stop();
 }
 
@@ -189,11 +194,13 @@ void AutoSyncService::startPeriodicSync(SyncSchedule& schedule)
     AppLogger::i(QStringLiteral("Starting periodic sync timer (1 minutes interval)"));
     // The timer is the schedule's: it goes with its session.
     schedule.periodicTimer->start(periodicMs_, true, [this] { onPeriodicTick(); });
+    startChangeCheck(schedule);
 }
 
 void AutoSyncService::stopPeriodicSync(SyncSchedule& schedule)
 {
     schedule.periodicTimer->stop();
+    schedule.changeTimer->stop();
     AppLogger::i(QStringLiteral("Periodic sync timer stopped"));
 }
 
@@ -349,6 +356,7 @@ void AutoSyncService::cancelAll()
     const Schedule own = schedule();
     own->debounceTimer->stop();
     own->writeTimer->stop();
+    own->writeDeadline->stop();
     own->writeWaiting = false;
     if (!own->queue.empty()) AppLogger::i(QStringLiteral("Dropping %1 waiting sync requests").arg(own->queue.size()));
     own->queue.clear();
@@ -496,6 +504,7 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     if (const std::shared_ptr<UserSession> session = UserSession::current()) session->removePart<SyncSchedule>();
     featureGate_ = nullptr;
     featureRefresher_ = nullptr;
+    changeCheck_ = nullptr;
     dialogs_ = {};
     SyncClashDesk::instance().clear();
 }

@@ -92,6 +92,12 @@ public:
     std::unique_ptr<SyncTimer> debounceTimer;
     std::unique_ptr<SyncTimer> periodicTimer;
     std::unique_ptr<SyncTimer> writeTimer;
+    // The longest a burst of writes waits: started by its first write, not restarted by the next.
+    std::unique_ptr<SyncTimer> writeDeadline;
+    // The look at the server's change mark every few seconds, and what it saw.
+    std::unique_ptr<SyncTimer> changeTimer;
+    std::optional<qint64> serverMark;
+    bool lookingAtServer = false;  // a look is out
     bool writeWaiting = false;  // a write asked for a run while one went on
     bool processing = false;
     bool inFlight = false;  // a request is with the executor
@@ -156,11 +162,30 @@ public:
     void triggerSyncAfterImport(const QString& table);
     // A committed local write touched a synced table (the data layer's
     // announcement of it): the full sync runs within seconds, debounced, so a
-    // sale goes up now rather than at the next periodic run. One asked while
-    // a run goes on runs after it, since that run may have sent the table already.
+    // sale goes up now rather than at the next periodic run. Writes that keep
+    // coming closer than the debounce still run once the first of them has
+    // waited kWriteLongestWaitMs. One asked while a run goes on runs after it,
+    // since that run may have sent the table already.
     static constexpr int kWriteDebounceMs = 1500;
+    static constexpr int kWriteLongestWaitMs = 5000;
     void requestSyncOfWrite();
     [[nodiscard]] bool isWriteSyncPending() const;
+    // Another device's write reaches this one within seconds, not at the
+    // periodic minute: while the periodic timer runs, every kChangeCheckMs a
+    // look at the server's change mark (a figure that moves with every write
+    // of the business; one short query, no session state, so a pooler in
+    // transaction mode carries it) queues a pull when the mark moved. A run
+    // of this device's own that pushed rows moves it too, and one more pull
+    // follows: it pushes nothing, so the mark rests (taking the marks a run
+    // left as its own would miss another device's write made meanwhile).
+    // A look that could not reach the server answers none.
+    static constexpr int kChangeCheckMs = 3000;
+    using ChangeMarkAnswer = std::function<void(std::optional<qint64> mark)>;
+    // Asks for the mark off the UI thread; `answer` runs on the UI thread.
+    using ChangeCheck = std::function<void(ChangeMarkAnswer answer)>;
+    void setChangeCheck(ChangeCheck check);
+    [[nodiscard]] bool isChangeCheckActive() const;
+
     // Sign-out: the waiting requests are dropped and the running one ends
     // before its next batch; `queueIdle` follows once nothing runs.
     void cancelAll();
@@ -227,6 +252,8 @@ private:
                   const QString& error);
     [[nodiscard]] static std::size_t highestPriorityIndex(const SyncSchedule& schedule);
     void onPeriodicTick();
+    void lookAtServer();
+    void startChangeCheck(SyncSchedule& schedule);
     void fireWriteSync();
     void queueWriteSync(SyncSchedule& schedule);
     void queuePeriodic(SyncSchedule& schedule);
@@ -246,6 +273,7 @@ private:
     std::function<void()> featureRefresher_;
     std::shared_ptr<SyncRequestExecutor> executor_;
     ExecutorMaker executorMaker_;
+    ChangeCheck changeCheck_;
     SyncClashDialogs dialogs_;
 };
 

@@ -94,8 +94,11 @@ void AutoSyncService::requestSyncOfWrite()
         askInThisSession(this, [this] { requestSyncOfWrite(); });
         return;
     }
-    if (!schedule()->autoSyncEnabled) return;
-    schedule()->writeTimer->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
+    const Schedule own = schedule();
+    if (!own->autoSyncEnabled) return;
+    own->writeTimer->start(kWriteDebounceMs, false, [this] { fireWriteSync(); });
+    // The first write of a burst sets how long the burst may wait in all.
+    if (!own->writeDeadline->isActive()) own->writeDeadline->start(kWriteLongestWaitMs, false, [this] { fireWriteSync(); });
 }
 
 bool AutoSyncService::isWriteSyncPending() const
@@ -107,6 +110,9 @@ bool AutoSyncService::isWriteSyncPending() const
 void AutoSyncService::fireWriteSync()
 {
     const Schedule own = schedule();
+    // Whichever of the two came first answers for the burst.
+    own->writeTimer->stop();
+    own->writeDeadline->stop();
     if (!own->autoSyncEnabled || isTypeQueued(*own, Type::periodic)) return;  // a full sync that has not started yet takes it
     const ConnectivityService& connectivity = ConnectivityService::instance();
     if (connectivity.hasAnswered() && !connectivity.isPostgresConnected()) {

@@ -432,7 +432,12 @@ TEST_F(ChatInfoScreensTest, ARereadKeepsTheReadersPlace)
         bar->setValue(bar->maximum() - 20);
         const int place = bar->value();
         c.reread(screen);
-        // Once the new content is laid out, the bar is where the reader left it.
+        // Whatever comes first after the re-read, a layout pass or the turn
+        // that shows new widgets (a loaded machine took the layout first and
+        // the reader was thrown to the top), the bar stays where the reader left it.
+        // A pass reaches the scroll area through the holder and the viewport.
+        for (int hop = 0; hop < 4; ++hop) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(bar->value(), place) << "after a layout pass";
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(bar->value(), place);

@@ -163,11 +163,20 @@ TEST_F(SalesReportPageTest, TheChipAgesAndRefreshAndFilterChangesKeepTheTabs)
         return l ? l->text() : QString();
     };
     EXPECT_EQ(chip(), QStringLiteral("Cached data (0s)"));
+    // The chip's refresh button stays put while the age beside it grows.
+    auto* again = named<QToolButton>(page, QStringLiteral("cachedDataRefresh")).value(0);
+    ASSERT_NE(again, nullptr);
+    const auto place = [page, again] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return QRect(again->mapTo(page, QPoint(0, 0)), again->size());
+    };
+    const QRect at = place();
     const QDateTime loadedAt = now;
     for (const auto& [secs, text] : std::vector<std::pair<int, const char*>>{
-             {1, "Cached data (1s)"}, {60, "Cached data (1m)"}, {3600, "Cached data (1h)"}}) {
+             {1, "Cached data (1s)"}, {10, "Cached data (10s)"}, {60, "Cached data (1m)"}, {3600, "Cached data (1h)"}}) {
         now = loadedAt.addSecs(secs);
         EXPECT_TRUE(QTest::qWaitFor([&] { return chip() == QLatin1String(text); }, 3000)) << text;
+        EXPECT_EQ(place(), at) << text;
     }
     page->refresh();
     EXPECT_TRUE(shows(page, QStringLiteral("Refreshing...")));

@@ -9,10 +9,12 @@
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/widgets/accessible_names.h"
 #include "tests/features/sync_screens/sync_screens_test_support.h"
 #include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -55,7 +57,10 @@ protected:
 
 TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
 {
+    // What assistive tools read follows the caption, not the one it showed with.
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     auto& b = open();
+    const auto reads = [&b] { return AccessibleNames::readName(b.button()).toStdString(); };
     EXPECT_EQ(b.button()->label(), QStringLiteral("Sync now"));
     EXPECT_TRUE(b.button()->isEnabled());
     EXPECT_TRUE(b.indicator()->isHidden()) << "no sync, no report";
@@ -64,6 +69,7 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
     QTest::mouseClick(b.button(), Qt::LeftButton);
     EXPECT_EQ(AutoSyncService::instance().getStatus().value(QStringLiteral("queueLength")).toInt(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Auto-sync running…"); }, 3000));
+    EXPECT_EQ(reads(), "Auto-sync running…");
     EXPECT_FALSE(b.button()->isEnabled());
     EXPECT_TRUE(b.button()->isBusy());
     QTest::mouseClick(b.button(), Qt::LeftButton);
@@ -88,6 +94,7 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Syncing…"); }, 5000))
         << "a running full sync wins over the queue";
+    EXPECT_EQ(reads(), "Syncing…");
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->percentLabel()->text() == QLatin1String("33%"); }, 5000));
     EXPECT_FALSE(b.indicator()->isHidden());
     EXPECT_EQ(b.indicator()->headerLabel()->text(), QStringLiteral("Pulling from remote..."));
@@ -110,10 +117,17 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
     worker.join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Auto-sync running…"); }, 5000))
         << "the manual request still waits in the queue";
+    EXPECT_EQ(reads(), "Auto-sync running…");
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->isHidden(); }, 5000))
         << "the last report is complete and no sync runs";
     EXPECT_TRUE(b.resultLine()->text().endsWith(QStringLiteral(" — Sync completed: everything was sent")))
         << b.resultLine()->text().toStdString();
+
+    // The queue emptied: the button is there to press again, and reads so.
+    AutoSyncService::instance().resetForTesting();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Sync now"); }, 5000));
+    EXPECT_EQ(reads(), "Sync now");
+    EXPECT_TRUE(b.button()->isEnabled());
 }
 
 TEST_F(SyncButtonTest, ThePanelShowsTheReport)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -351,6 +352,121 @@ TEST_F(SyncQueueTest, AWriteIsSentWithinSecondsAndOneDuringARunFollowsIt)
     service.requestSyncOfWrite();
     clock.advance(AutoSyncService::kWriteDebounceMs);
     EXPECT_EQ(executor->handed.size(), 3u);
+}
+
+// Writes that keep coming closer together than the debounce (a till ringing
+// up sale after sale) still go up: the first of a burst waits at most the
+// longest wait, the debounce restarting at every write or not.
+TEST_F(SyncQueueTest, WritesThatNeverPauseStillGoUpWithinTheLongestWait)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    constexpr int kGap = AutoSyncService::kWriteDebounceMs - 500;  // never quiet long enough
+    static_assert(AutoSyncService::kWriteLongestWaitMs > AutoSyncService::kWriteDebounceMs);
+    const auto writeFor = [&](long long ms) {
+        for (long long at = 0; at < ms; at += kGap) {
+            service.requestSyncOfWrite();
+            clock.advance(kGap);
+        }
+    };
+    const long long start = clock.now();
+    service.requestSyncOfWrite();
+    while (executor->handed.empty() && clock.now() - start < 4 * AutoSyncService::kWriteLongestWaitMs) {
+        clock.advance(kGap);
+        service.requestSyncOfWrite();
+    }
+    ASSERT_EQ(executor->handed.size(), 1u) << "the writes waited for a quiet moment";
+    EXPECT_LE(clock.now() - start, AutoSyncService::kWriteLongestWaitMs + kGap);
+    EXPECT_EQ(executor->handed[0].description, QStringLiteral("Local change auto-sync"));
+
+    // While that run goes on the writes keep coming: one run follows it, at once.
+    writeFor(3 * AutoSyncService::kWriteLongestWaitMs);
+    EXPECT_EQ(executor->handed.size(), 1u) << "one run at a time";
+    executor->answer(Outcome::succeeded);
+    ASSERT_EQ(executor->handed.size(), 2u);
+    executor->answer(Outcome::succeeded);
+    EXPECT_TRUE(drained());
+
+    // The last write's debounce, still running, may bring one more run.
+    clock.advance(AutoSyncService::kWriteLongestWaitMs);
+    while (!executor->pending.empty()) executor->answer(Outcome::succeeded);
+    ASSERT_TRUE(drained());
+    const std::size_t before = executor->handed.size();
+
+    // A burst ended by a pause runs after the debounce, not the longest wait,
+    // and its longest wait goes with it; the next burst has one of its own.
+    service.requestSyncOfWrite();
+    clock.advance(AutoSyncService::kWriteDebounceMs - 1);
+    EXPECT_EQ(executor->handed.size(), before);
+    clock.advance(1);
+    ASSERT_EQ(executor->handed.size(), before + 1);
+    executor->answer(Outcome::succeeded);
+    clock.advance(AutoSyncService::kWriteLongestWaitMs);
+    EXPECT_EQ(executor->handed.size(), before + 1) << "the burst's longest wait went with its run";
+    const long long next = clock.now();
+    while (executor->handed.size() == before + 1 && clock.now() - next < 4 * AutoSyncService::kWriteLongestWaitMs) {
+        service.requestSyncOfWrite();
+        clock.advance(kGap);
+    }
+    ASSERT_EQ(executor->handed.size(), before + 2);
+    EXPECT_LE(clock.now() - next, AutoSyncService::kWriteLongestWaitMs + kGap);
+    executor->answer(Outcome::succeeded);
+}
+
+// Between periodic runs a look at the server's change mark every few seconds
+// pulls at once when another device wrote. A run that pushed rows moves the
+// mark too and one more pull follows, which pushes nothing and rests; nothing
+// is looked at while a run goes on or without the periodic switch.
+TEST_F(SyncQueueTest, AMovedServerMarkPullsWithinSeconds)
+{
+    auto executor = std::make_shared<HeldExecutor>();
+    service.setExecutor(executor);
+    std::optional<qint64> mark = 100;
+    int looks = 0;
+    service.setChangeCheck([&](const AutoSyncService::ChangeMarkAnswer& answer) {
+        ++looks;
+        answer(mark);
+    });
+    service.setPeriodicSyncEnabled(true);
+    ASSERT_TRUE(service.isChangeCheckActive());
+    EXPECT_EQ(looks, 1) << "the first look comes at once, before any run the start brings";
+    const auto pulls = [&] {
+        return std::count_if(executor->handed.begin(), executor->handed.end(),
+                             [](const SyncRequest& r) { return r.description == QLatin1String("Server change sync"); });
+    };
+    clock.advance(2 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(looks, 3);
+    EXPECT_TRUE(executor->handed.empty()) << "the first look only takes the mark";
+
+    mark = 101;  // another device's sale reached the server
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    ASSERT_EQ(pulls(), 1);
+    EXPECT_EQ(executor->handed.back().type, SyncRequestType::periodic);
+    clock.advance(3 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(looks, 4) << "no look while the run goes on";
+    mark = 105;  // what the run itself pushed, and another device meanwhile
+    executor->answer(Outcome::succeeded);
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    ASSERT_EQ(pulls(), 2) << "a mark moved during a run is pulled again";
+    executor->answer(Outcome::succeeded);  // it pushed nothing: the mark rests
+    clock.advance(3 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(pulls(), 2);
+
+    // A server that does not answer asks for nothing; its return is a change only if the mark moved.
+    mark.reset();
+    clock.advance(3 * AutoSyncService::kChangeCheckMs);
+    mark = 105;
+    clock.advance(AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(pulls(), 2);
+    EXPECT_TRUE(drained());
+
+    service.setPeriodicSyncEnabled(false);
+    EXPECT_FALSE(service.isChangeCheckActive());
+    const int before = looks;
+    mark = 200;
+    clock.advance(5 * AutoSyncService::kChangeCheckMs);
+    EXPECT_EQ(looks, before);
+    EXPECT_EQ(pulls(), 2);
 }
 
 // The queue and its timers are the signed-in user's: what one user's session

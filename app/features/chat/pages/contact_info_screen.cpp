@@ -98,6 +98,7 @@ void ContactInfoScreen::render(const std::optional<chat::User>& user)
         column->addWidget(block);
     }
     column->addStretch();
+    placeContent();
 }
 
 QWidget* ContactInfoScreen::buildHeader(const std::optional<chat::User>& user, QWidget* parent)

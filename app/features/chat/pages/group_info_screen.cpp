@@ -113,6 +113,7 @@ void GroupInfoScreen::render()
     connect(leaveTile, &QPushButton::clicked, this, &GroupInfoScreen::leave);
     column->addWidget(leaveTile);
     column->addStretch();
+    placeContent();
 }
 
 QWidget* GroupInfoScreen::buildHeader(QWidget* parent)

@@ -91,16 +91,28 @@ QVBoxLayout* InfoPageFrame::freshContent()
         (new QHBoxLayout(holder_))->setContentsMargins(16, 16, 16, 16);
         scroll_->setWidget(holder_);
     }
-    delete content_;
+    // Built unplaced and hidden: a widget added to a shown layout shows only
+    // on a later turn of the event loop, and a layout pass before that turn
+    // found the page short and scrolled the reader to its top.
+    if (content_ != shown_) delete content_;
     content_ = new QWidget(holder_);
+    content_->hide();
     content_->setObjectName(QStringLiteral("infoContent"));
     content_->setMaximumWidth(maxWidth_);
-    holder_->layout()->addWidget(content_);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     body_->setCurrentWidget(scroll_);
     return column;
+}
+
+void InfoPageFrame::placeContent()
+{
+    if (!content_ || content_ == shown_) return;
+    delete shown_;
+    holder_->layout()->addWidget(content_);
+    content_->show();
+    shown_ = content_;
 }
 
 QWidget* InfoPageFrame::section(const QString& title, QWidget* parent)

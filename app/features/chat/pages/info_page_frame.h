@@ -54,8 +54,12 @@ signals:
 protected:
     void showLoading();
     void showMessage(const QString& text);
-    // An empty column, the one before it gone.
+    // An empty column to build the next content in; the one shown stays
+    // until placeContent puts the new one in its place, whole.
     [[nodiscard]] QVBoxLayout* freshContent();
+    // The content built since freshContent replaces the one shown, in one
+    // step: no layout pass sees a page without it (the reader keeps their place).
+    void placeContent();
     [[nodiscard]] bool confirm(const ConfirmText& text, const QString& action);
     void showNotice(const QString& text);
     // Re-reads with `refresh` every `milliseconds` while the page shows.
@@ -71,7 +75,8 @@ private:
     QLabel* message_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* holder_ = nullptr;  // the scroll area's widget, kept across re-reads
-    QWidget* content_ = nullptr;
+    QWidget* content_ = nullptr;  // the one being built or shown
+    QWidget* shown_ = nullptr;    // the one in the holder's layout
     BottomNotice* notice_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     int maxWidth_;

@@ -113,6 +113,7 @@ void MessageInfoScreen::render(const chat::Message& message)
     }
     if (QWidget* reactions = buildReactions(message, parent)) column->addWidget(reactions);
     column->addStretch();
+    placeContent();
     const auto known = [](const std::optional<sql::DateTime>& time) { return time ? QStringLiteral("yes") : QStringLiteral("no"); };
     const QString receipts = QStringLiteral("delivered %1, read %2").arg(known(message.deliveredAt), known(message.readAt));
     if (receipts != loggedReceipts_) {

@@ -47,6 +47,7 @@ void StarredMessagesScreen::render(const std::vector<chat::Message>& rows)
         hint->setWordWrap(true);
         column->addWidget(hint);
         column->addStretch();
+        placeContent();
         emit shown();
         return;
     }
@@ -58,6 +59,7 @@ void StarredMessagesScreen::render(const std::vector<chat::Message>& rows)
         shown_ << m.id;
     }
     column->addStretch();
+    placeContent();
     emit shown();
 }
 

@@ -137,11 +137,10 @@ void TillPage::scheduleCatalogueApply()
 
 void TillPage::applyCatalogueChanges()
 {
-    // Until the first load is in, that load reads everything anyway.
-    if (!loaded_) {
-        productsChanged_ = stockChanged_ = contactsChanged_ = false;
-        return;
-    }
+    // Until the first load's read is in; what was written meanwhile (a first
+    // sync's products, stored while the load read an empty file) is read once
+    // that read is in, not left until the drafts are back or the run ends.
+    if (!catalogueRead_) return;
     lastCatalogueApply_.start();
     // A customer pulled or imported is offered by the next customer choice.
     if (std::exchange(contactsChanged_, false)) reloadContacts();
@@ -245,7 +244,9 @@ void TillPage::loadCatalogue()
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading contacts"), error);
         }
+        catalogueRead_ = true;
         reloadWarehouseStock();
+        if (productsChanged_ || stockChanged_ || contactsChanged_) scheduleCatalogueApply();
         QPointer<TillPage> self(this);
         whileAlive(this, tabs_->restoreDrafts(catalogue_.products(), contacts_))
             .then([self](const CartTabs::RestoreResult& restored) {

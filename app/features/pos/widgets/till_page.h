@@ -177,6 +177,7 @@ private:
     bool searchVisible_ = false;
     bool narrowChips_ = false;
     bool loaded_ = false;
+    bool catalogueRead_ = false;  // the first load's products and customers are in
     std::unique_ptr<sql::ChangeSubscription> catalogueChanges_;
     QTimer* catalogueBatch_ = nullptr;
     QElapsedTimer lastCatalogueApply_;

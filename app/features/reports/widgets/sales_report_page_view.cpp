@@ -164,13 +164,16 @@ QWidget* SalesReportPage::buildHeader()
     auto* chip = new QHBoxLayout;
     chip->setSpacing(6);
     chip->addWidget(ReportUi::icon(MaterialIcons::info, blue, 16));
-    chipText_ = ReportUi::text(QString(), 12, 500, blue);
-    chipText_->setObjectName(QStringLiteral("cachedDataChip"));
-    chip->addWidget(chipText_);
+    // The refresh button before the age, which grows every second: after it,
+    // the button moved under a pointer resting on it.
     chipRefresh_ = iconButton(0xe5d5, QString(), blue);
+    chipRefresh_->setObjectName(QStringLiteral("cachedDataRefresh"));
     chipRefresh_->setIconSize(QSize(16, 16));
     connect(chipRefresh_, &QToolButton::clicked, this, &SalesReportPage::refresh);
     chip->addWidget(chipRefresh_);
+    chipText_ = ReportUi::text(QString(), 12, 500, blue);
+    chipText_->setObjectName(QStringLiteral("cachedDataChip"));
+    chip->addWidget(chipText_);
     chip_ = ReportUi::pill(chip, blue);
     row->addWidget(chip_);
     row->addStretch(1);

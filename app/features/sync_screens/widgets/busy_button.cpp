@@ -3,6 +3,7 @@
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -43,6 +44,9 @@ void BusyButton::setLabel(const QString& label)
     if (text_->text() == label) return;
     text_->setText(label);
     updateGeometry();
+    // Assistive tools read the caption: the name derived at its showing
+    // would otherwise keep "Syncing…" after the run has ended.
+    AccessibleNames::refresh(this);
 }
 
 QString BusyButton::label() const { return text_->text(); }

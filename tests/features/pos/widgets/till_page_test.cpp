@@ -205,6 +205,32 @@ TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
     }
 }
 
+// A first sync stores the catalogue while the till's first load is still
+// coming in (its drafts not back yet): what was stored after the load's read
+// reaches the grid then, not when the run ends.
+TEST_F(TillPageTest, ProductsStoredWhileTheFirstLoadComesInReachTheGrid)
+{
+    orvo::TillPage page(*db);
+    orvo::ProductGridModel* model = page.content()->grid()->model();
+    bool stored = false;
+    QObject context;
+    // Right when the first read shows, before the rest of the load is in.
+    QObject::connect(model, &QAbstractItemModel::modelReset, &context, [&] {
+        if (stored || model->productCount() != 300) return;
+        stored = true;
+        EXPECT_FALSE(page.isLoaded());
+        auto row = orvo::db::ProductsCompanion::insert(QStringLiteral("p-late"), QStringLiteral("Late Item"), 2.5, 1);
+        row.categoryName = QStringLiteral("Drinks");
+        db->products().insert(row);
+    });
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->productCount() == 301; }, 10000)) << model->productCount();
+    EXPECT_TRUE(page.catalogue().productById(QStringLiteral("p-late")).has_value());
+}
+
 TEST_F(TillPageTest, ChoosingAScheduledTimeRefreshesTheTillWithoutUsingFreedCallbacks)
 {
     // The till answers the chosen time by handing the sidebar and its order

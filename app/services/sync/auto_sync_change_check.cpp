@@ -1,0 +1,92 @@
+#include "app/services/sync/auto_sync_change_check.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/sync/sync_connection.h"
+
+#include <pqxx/connection>
+#include <pqxx/transaction>
+
+namespace orvo {
+
+namespace {
+
+// A look that hangs is ended by the server: the next one opens afresh.
+constexpr const char* kStatementTimeout = "SET LOCAL statement_timeout = 10000";
+// The tables that carry change marks now (a table gets them at its first
+// sync), each read as the newest mark on it: one step down its mark index.
+// The names come from the server's catalog, quoted by the server.
+constexpr const char* kMarkedTables =
+    "SELECT string_agg(format('SELECT max(sync_xid) AS m FROM %I.%I', n.nspname, c.relname), ' UNION ALL ') "
+    "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE a.attname = 'sync_xid' AND NOT a.attisdropped AND c.relkind IN ('r', 'p') "
+    "AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' "
+    "AND has_table_privilege(c.oid, 'SELECT')";
+
+}  // namespace
+
+ServerChangeCheck::ServerChangeCheck() : worker_(std::make_unique<QObject>())
+{
+    thread_.setObjectName(QStringLiteral("ServerChangeCheck"));
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+ServerChangeCheck::~ServerChangeCheck()
+{
+    thread_.quit();
+    thread_.wait();
+    worker_.reset();
+}
+
+qint64 ServerChangeCheck::readMark(pqxx::connection& connection)
+{
+    pqxx::work tx(connection);
+    tx.exec0(kStatementTimeout);
+    const pqxx::row tables = tx.exec1(kMarkedTables);
+    qint64 mark = 0;
+    if (!tables[0].is_null()) {
+        const pqxx::row newest = tx.exec1("SELECT coalesce(max(m), 0) FROM (" + tables[0].as<std::string>() + ") marks");
+        mark = newest[0].as<qint64>();
+    }
+    tx.commit();
+    return mark;
+}
+
+void ServerChangeCheck::ask(AutoSyncService::ChangeMarkAnswer answer)
+{
+    const std::optional<QString> database = SyncConnection::signedInDatabase();
+    if (!database) {
+        QMetaObject::invokeMethod(&ui_, [answer] { answer(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        worker_.get(),
+        [this, answer, database = *database] {
+            const std::optional<qint64> mark = look(database);
+            QMetaObject::invokeMethod(&ui_, [answer, mark] { answer(mark); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<qint64> ServerChangeCheck::look(const QString& database)
+{
+    try {
+        // Opened for the look and closed after it: a business's devices share
+        // a few server connections, and one held by every device's look took
+        // the one a scanned product's fetch needed.
+        pqxx::connection connection(SyncConnection::connectionString(database));
+        return readMark(connection);
+    } catch (const std::exception& error) {
+        // Offline or refused (the connections all taken): the periodic run tells the user; the next look tries again.
+        QString text = QString::fromUtf8(error.what());
+        try {
+            text = SyncConnection::settings(database).redact(text);
+        } catch (const std::exception&) {
+            text = QStringLiteral("the connection settings cannot be read");
+        }
+        AppLogger::d(QStringLiteral("Server change check failed: ") + text);
+        return std::nullopt;
+    }
+}
+
+}  // namespace orvo

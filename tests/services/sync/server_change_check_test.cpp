@@ -1,0 +1,56 @@
+// The server change mark the auto-sync looks at between periodic runs, over
+// the test cluster: a look through the signed-in account's settings on a
+// connection opened for it, answered on the UI thread; a row another device
+// writes moves it at once; signed out, there is nothing to look at.
+#include "app/services/remote/postgres_service.h"
+#include "app/services/sync/auto_sync_change_check.h"
+#include "app/services/sync/sync_connection.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <pqxx/transaction>
+
+namespace {
+
+using orvo::ServerChangeCheck;
+
+// The mark one look answers; a look that never answers fails the test.
+std::optional<qint64> look(ServerChangeCheck& check)
+{
+    std::optional<std::optional<qint64>> answered;
+    check.ask([&answered](std::optional<qint64> mark) { answered = mark; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 60000)) << "the look never answered";
+    return answered.value_or(std::nullopt);
+}
+
+TEST(ServerChangeCheckTest, AnotherDevicesWriteMovesTheMark)
+{
+    orvo::test::SyncAccount account;
+    {
+        // As the table's first sync leaves it: with its change marks.
+        auto first = account.connect();
+        orvo::SyncConnection::ensureChangeMarks(*first, QStringLiteral("public.expenses"));
+    }
+    ServerChangeCheck check;
+    const std::optional<qint64> before = look(check);
+    ASSERT_TRUE(before.has_value()) << "the signed-in account's server answered nothing";
+
+    {
+        auto other = account.connect();
+        pqxx::work tx(*other);
+        tx.exec0("INSERT INTO public.expenses (title, amount, category, date_time) VALUES ('Flour', 12.5, 'Supplies', now())");
+        tx.commit();
+    }
+    // Seen as soon as the writer committed.
+    const std::optional<qint64> after = look(check);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GT(*after, *before);
+
+    orvo::PostgresService::instance().logout();
+    EXPECT_FALSE(look(check).has_value()) << "signed out";
+}
+
+}  // namespace
