@@ -4,6 +4,7 @@
 #include "app/services/remote/connection_limit.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_values.h"
 
@@ -133,6 +134,8 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         PgConnectionSettings::endTableLockHolders(*connection);
         ConnectionLimit::noteLimitsOf(*connection, false);
         noteServerClock(*connection);
+        // Before any table of the run: cursors and marks of another history are never used.
+        if (run && run->database() && run->takeHistoryCheck()) ServerHistory::check(*run->database(), *connection);
         if (run) {
             run->trackRemoteConnection(connection);
             if (!run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);

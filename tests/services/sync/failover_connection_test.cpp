@@ -2,22 +2,11 @@
 // program keeps the one that takes writes, tells a read-only server as such,
 // and gives up a server that accepts and never answers within seconds. A
 // private cluster with a real streaming replica of its own.
-#include "app/core/env_config.h"
-#include "app/services/remote/password_hasher.h"
 #include "app/services/remote/pg_connection_settings.h"
-#include "app/services/remote/postgres_service.h"
-#include "app/services/sync/sync_connection.h"
-#include "tests/services/remote/remote_test_env.h"
-#include "tests/services/sync/sync_test_env.h"
-#include "tests/support/private_cluster.h"
+#include "tests/services/sync/failover_fixture.h"
 #include "tests/support/replica_cluster.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QUuid>
-
-#include <gtest/gtest.h>
-#include <pqxx/nontransaction>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,14 +14,6 @@
 
 namespace orvo::test {
 namespace {
-
-const QString kUser = QStringLiteral("failover");
-const QString kPassword = QStringLiteral("pw-failover");
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // A port on loopback whose connections the kernel accepts and nobody answers:
 // a primary hung, or a machine gone whose address a router still answers for.
@@ -60,56 +41,7 @@ private:
     int port_ = 0;
 };
 
-class FailoverConnectionTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(primary_.started());
-        previous_ = EnvConfig::current();
-        // Each test's cluster is new: what the last one's tables had is not here.
-        SyncConnection::resetChangeMarkCacheForTesting();
-        pqxx::connection admin(primary_.connectionString(QStringLiteral("postgres")));
-        pqxx::nontransaction(admin).exec0("CREATE DATABASE orvo_main");
-        pqxx::connection main(primary_.connectionString(QStringLiteral("orvo_main")));
-        pqxx::nontransaction tx(main);
-        tx.exec0("CREATE TABLE users (id SERIAL PRIMARY KEY, username TEXT NOT NULL UNIQUE, db_name TEXT, "
-                 "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
-        tx.exec_params0("INSERT INTO users (username, password_hash, db_name) VALUES ($1, $2, 'failover_db')",
-                        ("real_" + kUser).toStdString(), PasswordHasher::sha256Hex(kPassword).toStdString());
-        installMainAccess(tx);
-    }
-
-    void TearDown() override
-    {
-        PostgresService::instance().logout();
-        EnvConfig::setCurrent(previous_);
-    }
-
-    // The deployment's file with these hosts and ports.
-    void useHosts(const QString& hosts, const QString& ports) const
-    {
-        EnvConfig::setCurrent(EnvConfig::fromText(
-            QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=orvo_main\nDB_USERNAME=%3\nDB_PASSWORD=%4\n"
-                           "DB_SSLROOTCERT=%5\n")
-                .arg(hosts, ports, primary_.value(QStringLiteral("ORVO_TEST_PG_USER")),
-                     primary_.value(QStringLiteral("ORVO_TEST_PG_PASSWORD")),
-                     primary_.value(QStringLiteral("ORVO_TEST_PG_SSLROOTCERT")))));
-    }
-
-    [[nodiscard]] QString primaryPort() const { return primary_.value(QStringLiteral("ORVO_TEST_PG_PORT")); }
-
-    [[nodiscard]] long long expensesOnPrimary(const QString& id) const
-    {
-        pqxx::connection account(primary_.connectionString(QStringLiteral("failover_db")));
-        return pqxx::nontransaction(account)
-            .exec_params1("SELECT count(*) FROM public.expenses WHERE id = $1", id.toStdString())[0]
-            .as<long long>();
-    }
-
-    PrivateCluster primary_;
-    EnvConfig previous_;
-    QTemporaryDir files_;
-};
+using FailoverConnectionTest = FailoverFixture;
 
 TEST_F(FailoverConnectionTest, AReplicaNamedFirstLeavesSignInAndSyncToThePrimary)
 {
