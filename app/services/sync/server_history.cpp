@@ -2,9 +2,12 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/services/remote/remote_schema.h"
 #include "app/services/sync/pull_cursor.h"
 #include "base/sqlite/transaction.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
@@ -16,18 +19,6 @@
 namespace orvo {
 
 namespace {
-
-// The epoch row: renewed by the device that finds data lost under an
-// unchanged identity, so the others learn of it at their next connection.
-const char* const kHistoryTableSql = R"SQL(
-CREATE TABLE IF NOT EXISTS public.sync_history (
-  id INT PRIMARY KEY DEFAULT 1 CHECK (id = 1),
-  epoch TEXT NOT NULL,
-  changed_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  -- The history whose id sequences a device already moved on.
-  ids_moved_on TEXT
-);
-INSERT INTO public.sync_history (id, epoch) VALUES (1, gen_random_uuid()::text) ON CONFLICT (id) DO NOTHING;)SQL";
 
 // Server key types whose values a local id can be read as.
 const QSet<QString> kHistoryKeyTypes = {QStringLiteral("uuid"), QStringLiteral("text"), QStringLiteral("integer"),
@@ -96,35 +87,26 @@ QString historyKeyText(const sql::SqlValue& value)
     return {};
 }
 
-// Every id sequence of the account moved on, once per history (the first
-// device to meet it does it, under the epoch row's lock): past the largest id
-// held here and by kIdGap, so no id the lost history handed out (to this
-// device or to one not connected yet) is handed out again.
-long long moveHistorySequences(sql::Connection& local, pqxx::connection& remote, const std::vector<HistoryHeldTable>& held,
-                        const std::map<QString, ServerKeyedTable>& tables, const QString& history)
+// Every id sequence of the account moved on, once per history, by the
+// owner's function (whichever device meets the history first): past the
+// largest id held here and by a million, so no id the lost history handed
+// out, to this device or to one not connected yet, is handed out again.
+long long moveHistorySequences(sql::Connection& local, pqxx::connection& remote,
+                               const std::vector<HistoryHeldTable>& held, const QString& history)
 {
-    std::map<QString, qint64> heldTop;
+    QJsonObject floors;
     for (const HistoryHeldTable& t : held) {
         if (t.localKey != QLatin1String("remote_id")) continue;
         const auto top = local.queryValue(
             QStringLiteral("SELECT max(CAST(remote_id AS INTEGER)) FROM %1").arg(historyQuoted(t.name)).toStdString());
-        if (top && top->type() == sql::SqlValue::Type::integer) heldTop[t.name] = top->integer();
+        if (top && top->type() == sql::SqlValue::Type::integer) floors.insert(t.name, double(top->integer()));
     }
     pqxx::work tx(remote);
-    const auto row = tx.exec1("SELECT ids_moved_on FROM public.sync_history WHERE id = 1 FOR UPDATE");
-    if (!row[0].is_null() && QString::fromUtf8(row[0].c_str()) == history) return 0;
-    long long moved = 0;
-    for (const auto& [name, table] : tables) {
-        if (table.sequence.isEmpty()) continue;
-        const qint64 floor = heldTop.count(name) ? heldTop.at(name) : 0;
-        const auto r = tx.exec_params1("SELECT setval(s, greatest(coalesce(pg_sequence_last_value(s), 0), $2) + $3) "
-                                       "FROM (SELECT $1::regclass AS s) q",
-                                       table.sequence.toStdString(), floor, ServerHistory::kIdGap);
-        AppLogger::i(QStringLiteral("Server ids of %1 now start after %2").arg(name, QString::fromUtf8(r[0].c_str())));
-        ++moved;
-    }
-    tx.exec_params0("UPDATE public.sync_history SET ids_moved_on = $1 WHERE id = 1", history.toStdString());
+    const auto moved = tx.exec_params1("SELECT public.orvo_history_move_ids($1, $2::jsonb)", history.toStdString(),
+                                       QJsonDocument(floors).toJson(QJsonDocument::Compact).toStdString())[0]
+                           .as<long long>();
     tx.commit();
+    if (moved > 0) AppLogger::i(QStringLiteral("Server ids of %1 tables moved on for the new history").arg(moved));
     return moved;
 }
 
@@ -196,46 +178,38 @@ std::optional<QString> recordedHistory(sql::Connection& local)
     return value->text();
 }
 
-void recordHistory(sql::Connection& local, const ServerHistory::Identity& identity)
+void recordHistory(sql::Connection& local, const QString& identity)
 {
     local.execute("INSERT INTO sync_states (entity, last_pulled_at, last_pushed_at) VALUES (?, ?, NULL) "
                   "ON CONFLICT (entity) DO UPDATE SET last_pulled_at = excluded.last_pulled_at",
-                  {ServerHistory::kEntity, identity.toText()});
+                  {ServerHistory::kEntity, identity});
 }
 
 }  // namespace
 
-QString ServerHistory::Identity::toText() const
+std::optional<QString> ServerHistory::read(pqxx::connection& remote)
 {
-    return QStringLiteral("%1/%2/%3/%4/%5").arg(system).arg(timeline).arg(database).arg(historyTable).arg(epoch);
-}
-
-ServerHistory::Identity ServerHistory::read(pqxx::connection& remote)
-{
-    bool missing = false;
+    bool present = false;
     {
         pqxx::nontransaction tx(remote);
-        missing = tx.exec1("SELECT to_regclass('public.sync_history') IS NULL")[0].as<bool>();
+        present = tx.exec1("SELECT to_regprocedure('public.orvo_history_move_ids(text,jsonb)') IS NOT NULL")[0].as<bool>();
     }
-    if (missing) {
-        pqxx::work make(remote);
-        make.exec("SELECT pg_advisory_xact_lock(hashtext('sync_history'))");
-        make.exec0(kHistoryTableSql);
-        make.commit();
+    if (!present) {
+        // An account schema of an earlier release: its owner's session makes it now.
+        try {
+            pqxx::work make(remote);
+            make.exec("SELECT pg_advisory_xact_lock(hashtext('sync_history'))");
+            make.exec0(RemoteSchema::script(RemoteSchema::part("31_server_history.sql")).toStdString());
+            make.commit();
+        } catch (const pqxx::sql_error& error) {
+            AppLogger::w(QStringLiteral("The server keeps no history record yet (its administrator's upgrade makes it): "
+                                        "a failover or a restore would not be noticed: ") +
+                         QString::fromUtf8(error.what()));
+            return std::nullopt;
+        }
     }
     pqxx::nontransaction tx(remote);
-    const auto r = tx.exec1(
-        "SELECT (SELECT system_identifier::text FROM pg_control_system()), "
-        "('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::bigint, "
-        "(SELECT oid::bigint FROM pg_database WHERE datname = current_database()), "
-        "'public.sync_history'::regclass::oid::bigint, (SELECT epoch FROM public.sync_history WHERE id = 1)");
-    Identity identity;
-    identity.system = QString::fromUtf8(r[0].c_str());
-    identity.timeline = r[1].as<qint64>();
-    identity.database = r[2].as<qint64>();
-    identity.historyTable = r[3].as<qint64>();
-    identity.epoch = r[4].is_null() ? QString() : QString::fromUtf8(r[4].c_str());
-    return identity;
+    return QString::fromUtf8(tx.exec1("SELECT public.orvo_history()")[0].c_str());
 }
 
 qint64 ServerHistory::counter(pqxx::connection& remote)
@@ -247,13 +221,15 @@ qint64 ServerHistory::counter(pqxx::connection& remote)
 std::optional<ServerHistory::Reconciled> ServerHistory::check(AppDatabase& db, pqxx::connection& remote)
 {
     auto& local = db.connection();
-    Identity identity = read(remote);
+    const auto read = ServerHistory::read(remote);
+    if (!read) return std::nullopt;
+    QString identity = *read;
     const auto before = recordedHistory(local);
     const qint64 furthest = furthestHistoryCursor(local);
     const qint64 now = counter(remote);
     QString why;
-    if (before && *before != identity.toText())
-        why = QStringLiteral("the server's history changed (%1, was %2)").arg(identity.toText(), *before);
+    if (before && *before != identity)
+        why = QStringLiteral("the server's history changed (%1, was %2)").arg(identity, *before);
     else if (furthest > now)
         why = QStringLiteral("the server's transaction counter (%1) is behind this device's cursors (%2)").arg(now).arg(furthest);
     if (why.isEmpty()) {
@@ -265,18 +241,17 @@ std::optional<ServerHistory::Reconciled> ServerHistory::check(AppDatabase& db, p
     done.why = why;
     // Under an unchanged identity only this device saw the loss: a new epoch
     // makes every other device re-check at its next connection.
-    if (before && *before == identity.toText()) {
+    if (before && *before == identity) {
         pqxx::work tx(remote);
-        tx.exec0("UPDATE public.sync_history SET epoch = gen_random_uuid()::text, changed_at = now() WHERE id = 1");
+        identity = QString::fromUtf8(tx.exec1("SELECT public.orvo_history_renew()")[0].c_str());
         tx.commit();
-        identity = read(remote);
     }
     const auto remoteList = serverKeyedTables(remote);
     const auto tables = heldTablesOf(local, remoteList);
     QStringList names;
     for (const HistoryHeldTable& t : tables) names << t.name;
     AppLogger::i(QStringLiteral("Re-checking what this device holds as sent in: ") + names.join(QStringLiteral(", ")));
-    done.sequences = moveHistorySequences(local, remote, tables, remoteList, identity.toText());
+    done.sequences = moveHistorySequences(local, remote, tables, identity);
     for (const HistoryHeldTable& t : tables) {
         const long long resent = resendLostRows(local, remote, t);
         if (resent == 0) continue;

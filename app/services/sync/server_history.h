@@ -5,7 +5,8 @@
 // transaction ids) may lie past the new server's counter. The history is the
 // cluster's system identifier and timeline, the database's own object ids
 // (a dump restored makes them anew) and an epoch row the server keeps
-// (public.sync_history), which a device renews when it finds data lost
+// (public.sync_history, app/services/remote/sql/31_server_history.sql),
+// which a device renews when it finds data lost
 // under an unchanged identity, so every other device re-checks too. Checked
 // at a run's first connection, on the run's worker thread; stateless.
 #pragma once
@@ -31,17 +32,6 @@ public:
     // stretch of history (a replica's lag, the days since a backup) hands out.
     static constexpr qint64 kIdGap = 1000000;
 
-    struct Identity {
-        QString system;       // pg_control_system().system_identifier
-        qint64 timeline = 0;  // of the WAL being written now
-        qint64 database = 0;  // the database's oid
-        qint64 historyTable = 0;  // public.sync_history's oid
-        QString epoch;
-
-        [[nodiscard]] QString toText() const;
-        bool operator==(const Identity& other) const = default;
-    };
-
     // What a change of history made this device do.
     struct Reconciled {
         QString why;             // in the log's words
@@ -51,8 +41,10 @@ public:
         QStringList tables;      // where rows were sent again
     };
 
-    // The server's identity; installs the epoch row where it is missing.
-    [[nodiscard]] static Identity read(pqxx::connection& remote);
+    // The server's history ("<system id>/<timeline>/<database oid>/<history
+    // table oid>/<epoch>", public.orvo_history()); where the account's schema
+    // lacks it, made when this session may (its owner), else nullopt.
+    [[nodiscard]] static std::optional<QString> read(pqxx::connection& remote);
     // The server's transaction counter (the next id it hands out).
     [[nodiscard]] static qint64 counter(pqxx::connection& remote);
 
