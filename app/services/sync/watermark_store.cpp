@@ -41,9 +41,17 @@ std::optional<db::SyncState> WatermarkStore::read() const
 {
     // A watermark is read only once the run knows which server history it
     // talks to: its first connection checks, and forgets those of another one.
+    // A run that cannot reach the server (or has none: the hosted backend's
+    // steps) reads what is stored; its own connection checks, if it gets one.
     if (SyncRun* run = SyncRun::current();
-        run && run->database() == &db_ && !run->historyChecked() && SyncConnection::signedInDatabase())
-        (void)SyncConnection::open();
+        run && run->database() == &db_ && !run->historyChecked() && SyncConnection::signedInDatabase()) {
+        try {
+            (void)SyncConnection::open();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+    }
     return SettingsQueries(db_).getSyncState(entity_);
 }
 

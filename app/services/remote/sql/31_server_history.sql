@@ -11,6 +11,7 @@ CREATE TABLE IF NOT EXISTS public.sync_history (
   ids_moved_on TEXT
 );
 INSERT INTO public.sync_history (id, epoch) VALUES (1, gen_random_uuid()::text) ON CONFLICT (id) DO NOTHING;
+--@ row_security sync_history
 
 -- The history as devices record it.
 CREATE OR REPLACE FUNCTION public.orvo_history() RETURNS TEXT
