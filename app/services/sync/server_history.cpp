@@ -270,19 +270,22 @@ std::optional<ServerHistory::Reconciled> ServerHistory::check(AppDatabase& db, p
     local.execute("DELETE FROM sync_row_marks");
     local.execute("UPDATE sync_changes SET base_mark = NULL, base_xmin = NULL");
     recordHistory(local, identity);
-    local.execute("UPDATE sync_states SET last_pushed_at = ? WHERE entity = ?", {noticeText(done), kEntity});
+    local.execute("UPDATE sync_states SET last_pushed_at = ? WHERE entity = ?",
+                  {QStringLiteral("notice:%1:%2").arg(done.sales).arg(done.others), kEntity});
     forget.commit();
     AppLogger::w(noticeText(done));
     return done;
 }
 
-std::optional<QString> ServerHistory::takeNotice(AppDatabase& db)
+std::optional<ServerHistory::Notice> ServerHistory::takeNotice(AppDatabase& db)
 {
     auto& local = db.connection();
     const auto value = local.queryValue("SELECT last_pushed_at FROM sync_states WHERE entity = ?", {kEntity});
-    if (!value || value->type() != sql::SqlValue::Type::text || value->text().isEmpty()) return std::nullopt;
+    if (!value || value->type() != sql::SqlValue::Type::text) return std::nullopt;
+    const QStringList parts = value->text().split(QLatin1Char(':'));
     local.execute("UPDATE sync_states SET last_pushed_at = NULL WHERE entity = ?", {kEntity});
-    return value->text();
+    if (parts.size() != 3 || parts[0] != QLatin1String("notice")) return std::nullopt;
+    return Notice{parts[1].toLongLong(), parts[2].toLongLong()};
 }
 
 QString ServerHistory::noticeText(const Reconciled& reconciled)

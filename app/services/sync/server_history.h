@@ -57,9 +57,15 @@ public:
     // unless its cursors lie past the server's counter. Nothing when unchanged.
     static std::optional<Reconciled> check(AppDatabase& db, pqxx::connection& remote);
 
-    // What the user is told, once: kept in the file by check() until taken.
+    // What the log says of it.
     [[nodiscard]] static QString noticeText(const Reconciled& reconciled);
-    [[nodiscard]] static std::optional<QString> takeNotice(AppDatabase& db);
+    // What the user is told, once: kept in the file by check() until taken.
+    struct Notice {
+        long long sales = 0;   // sent again
+        long long others = 0;  // other rows sent again
+        bool operator==(const Notice&) const = default;
+    };
+    [[nodiscard]] static std::optional<Notice> takeNotice(AppDatabase& db);
 };
 
 }  // namespace orvo

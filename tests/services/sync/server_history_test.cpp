@@ -103,11 +103,11 @@ protected:
         return notes;
     }
 
-    [[nodiscard]] static QString noticeOf(const Device& d)
+    [[nodiscard]] static std::optional<ServerHistory::Notice> noticeOf(const Device& d)
     {
-        QString text;
-        d.run([&](AppDatabase& db) { text = ServerHistory::takeNotice(db).value_or(QString()); });
-        return text;
+        std::optional<ServerHistory::Notice> notice;
+        d.run([&](AppDatabase& db) { notice = ServerHistory::takeNotice(db); });
+        return notice;
     }
 
     // A set as sorted text, for readable failures.
@@ -196,11 +196,10 @@ TEST_F(ServerHistoryTest, ALaggingReplicaPromotedLosesNoSaleDoublesNoneAndHandsN
                                "invoices ORDER BY remote_id)"),
                   QString::fromUtf8(ids[0][0].c_str()));
     }
-    // Each till is told once, in words, what it sent again.
-    const QString toldA = noticeOf(a);
-    EXPECT_TRUE(toldA.contains(QStringLiteral("no longer had 20 sales and 1 other changes"))) << toldA.toStdString();
-    EXPECT_TRUE(noticeOf(b).contains(QStringLiteral("no longer had 20 sales"))) << "b was not told";
-    EXPECT_EQ(noticeOf(a), QString());
+    // Each till is told once what it sent again (its own 20 sales; a's expense too).
+    EXPECT_EQ(noticeOf(a), (ServerHistory::Notice{20, 1}));
+    EXPECT_EQ(noticeOf(b), (ServerHistory::Notice{20, 0}));
+    EXPECT_EQ(noticeOf(a), std::nullopt);
 }
 
 TEST_F(ServerHistoryTest, ADatabaseRestoredFromItsDumpGetsEverySaleBackOnceAndTillsReceiveAgain)
@@ -258,7 +257,9 @@ TEST_F(ServerHistoryTest, ADatabaseRestoredFromItsDumpGetsEverySaleBackOnceAndTi
     EXPECT_EQ(shown(salesOn(a, &distinctA)), shown(all));
     EXPECT_EQ(shown(salesOn(b, &distinctB)), shown(all));
     EXPECT_TRUE(distinctA && distinctB) << "two sales of one till share a server id";
-    EXPECT_FALSE(noticeOf(a).isEmpty());
+    // b came first and sent the 20 again, a's 10 it had pulled among them; a found them back.
+    EXPECT_EQ(noticeOf(b), (ServerHistory::Notice{20, 0}));
+    EXPECT_EQ(noticeOf(a), (ServerHistory::Notice{0, 0}));
 }
 
 }  // namespace

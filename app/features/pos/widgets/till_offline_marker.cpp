@@ -106,7 +106,20 @@ void TillOfflineMarker::setOffline(bool offline)
 void TillOfflineMarker::tellRestoredServer()
 {
     try {
-        if (const auto notice = ServerHistory::takeNotice(db_)) EnhancedSnackBar::showInfo(this, *notice);
+        const auto notice = ServerHistory::takeNotice(db_);
+        if (!notice) return;
+        QString text = inProgramLanguage("The server was restored or replaced by its replica.",
+                                         "استُعيد الخادم أو حلّت نسخته المتماثلة محله.");
+        if (notice->sales == 0 && notice->others == 0)
+            text += inProgramLanguage(" It had everything this till sent.", " كان لديه كل ما أرسلته نقطة البيع هذه.");
+        else
+            text += inProgramLanguage(" It no longer had %1 sales and %2 other changes of this till: they were sent "
+                                      "again, with their own numbers.",
+                                      " لم يعد لديه %1 مبيعات و%2 تغييرات أخرى من نقطة البيع هذه: أُرسلت مجددًا "
+                                      "بأرقامها نفسها.")
+                        .arg(notice->sales)
+                        .arg(notice->others);
+        EnhancedSnackBar::showInfo(this, text);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Could not read what the sync sent again"), error);
     }

@@ -83,7 +83,7 @@ TEST_F(TillOfflineMarkerTest, OfflineItSaysSinceWhenAndWhatWaitsOnlineItIsGone)
 TEST_F(TillOfflineMarkerTest, WhatASyncSentAgainAfterARestoreIsToldOnce)
 {
     db->connection().execute("INSERT INTO sync_states (entity, last_pulled_at, last_pushed_at) VALUES (?, 'h', ?)",
-                             {ServerHistory::kEntity, QStringLiteral("The server was restored.")});
+                             {ServerHistory::kEntity, QStringLiteral("notice:20:1")});
     TillOfflineMarker marker(*db);
     SyncCompletionService::instance().notifySyncCompleted(SyncCompletionEvent{QStringLiteral("invoices")});
     // Taken by the marker (and shown), so nothing is left to tell again.
