@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/l10n/program_language.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_backlog.h"
@@ -10,15 +10,21 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
 namespace orvo {
 
 namespace {
+
+// In the till's language, as the rest of its page.
+QString markerText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("ar") ? arabic : english);
+}
 
 struct Waiting {
     int sales = 0;
@@ -82,16 +88,22 @@ void TillOfflineMarker::refresh()
     setOffline(connectivity.hasAnswered() && !connectivity.isPostgresConnected());
     if (!offlineSince_) return;
     const Waiting w = waitingIn(db_);
-    const QString since = QLocale().toString(offlineSince_->time(), QLocale::ShortFormat);
-    QString text = inProgramLanguage("Offline since %1", "بدون اتصال منذ %1").arg(since);
+    const QString since = offlineSince_->time().toString(QStringLiteral("HH:mm"));
+    QString text = markerText("Offline since %1", "بدون اتصال منذ %1").arg(since);
     if (w.sales == 0 && w.changes == 0)
-        text += inProgramLanguage(" · nothing waits for the server", " · لا شيء بانتظار الخادم");
+        text += markerText(" · nothing waits for the server", " · لا شيء بانتظار الخادم");
     else
-        text += inProgramLanguage(" · %1 sales and %2 changes wait for the server",
+        text += markerText(" · %1 sales and %2 changes wait for the server",
                                   " · %1 مبيعات و%2 تغييرات بانتظار الخادم")
                     .arg(w.sales)
                     .arg(w.changes);
     label_->setText(text);
+}
+
+void TillOfflineMarker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) refresh();
 }
 
 void TillOfflineMarker::setOffline(bool offline)
@@ -108,12 +120,12 @@ void TillOfflineMarker::tellRestoredServer()
     try {
         const auto notice = ServerHistory::takeNotice(db_);
         if (!notice) return;
-        QString text = inProgramLanguage("The server was restored or replaced by its replica.",
+        QString text = markerText("The server was restored or replaced by its replica.",
                                          "استُعيد الخادم أو حلّت نسخته المتماثلة محله.");
         if (notice->sales == 0 && notice->others == 0)
-            text += inProgramLanguage(" It had everything this till sent.", " كان لديه كل ما أرسلته نقطة البيع هذه.");
+            text += markerText(" It had everything this till sent.", " كان لديه كل ما أرسلته نقطة البيع هذه.");
         else
-            text += inProgramLanguage(" It no longer had %1 sales and %2 other changes of this till: they were sent "
+            text += markerText(" It no longer had %1 sales and %2 other changes of this till: they were sent "
                                       "again, with their own numbers.",
                                       " لم يعد لديه %1 مبيعات و%2 تغييرات أخرى من نقطة البيع هذه: أُرسلت مجددًا "
                                       "بأرقامها نفسها.")

@@ -31,6 +31,9 @@ public:
     // Reads the connection state and the counts again.
     void refresh();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setOffline(bool offline);
     void tellRestoredServer();

@@ -2,14 +2,17 @@
 // server answers; offline, it says since when and how many sales and other
 // changes wait; the restored server's notice is told once.
 #include "app/features/pos/widgets/till_offline_marker.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/widgets/language_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -73,7 +76,21 @@ TEST_F(TillOfflineMarkerTest, OfflineItSaysSinceWhenAndWhatWaitsOnlineItIsGone)
                                                .arg(sales + 2)
                                                .arg(changes + 1)
                                                .toStdString());
-    grabToPng(&marker, QStringLiteral("till_offline_marker"));
+    marker.adjustSize();
+    grabToPng(&marker, QStringLiteral("till_offline_marker_en"));
+
+    // In Arabic, at once, with the same figures.
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    announceLanguageChange();
+    EXPECT_TRUE(marker.text().startsWith(QString::fromUtf8("بدون اتصال منذ "))) << marker.text().toStdString();
+    EXPECT_TRUE(marker.text().contains(QString::fromUtf8("%1 مبيعات و%2 تغييرات بانتظار الخادم").arg(sales + 2).arg(changes + 1)))
+        << marker.text().toStdString();
+    marker.adjustSize();
+    grabToPng(&marker, QStringLiteral("till_offline_marker_ar"));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    announceLanguageChange();
 
     connectivity.reportServerAnswered();
     EXPECT_FALSE(marker.isVisible());
