@@ -134,8 +134,12 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         PgConnectionSettings::endTableLockHolders(*connection);
         ConnectionLimit::noteLimitsOf(*connection, false);
         noteServerClock(*connection);
-        // Before any table of the run: cursors and marks of another history are never used.
-        if (run && run->database() && run->takeHistoryCheck()) ServerHistory::check(*run->database(), *connection);
+        // Before any table of the run: cursors and marks of another history are
+        // never used. A check that fails is made again by the next connection.
+        if (run && run->database() && !run->historyChecked()) {
+            ServerHistory::check(*run->database(), *connection);
+            run->markHistoryChecked();
+        }
         if (run) {
             run->trackRemoteConnection(connection);
             if (!run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);

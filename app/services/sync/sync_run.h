@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include <pqxx/connection>
@@ -66,10 +65,10 @@ public:
     // statement one of them is waiting on. Tracking is on the run's thread;
     // cancelRemoteStatements may be called from any thread while the run lives.
     void trackRemoteConnection(const std::shared_ptr<pqxx::connection>& connection);
-    // True the first time only: the run's first connection checks which
-    // server history the file's cursors belong to, before any table.
-    [[nodiscard]] bool takeHistoryCheck() { return !std::exchange(historyChecked_, true); }
+    // Whether the run's connection checked which server history the file's
+    // cursors belong to (before any table); marked once the check went through.
     [[nodiscard]] bool historyChecked() const { return historyChecked_; }
+    void markHistoryChecked() { historyChecked_ = true; }
 
     // Asks the server to cancel whatever each open connection is running;
     // answers how many cancel requests were sent.
