@@ -54,6 +54,8 @@ Waiting waitingIn(AppDatabase& db)
 TillOfflineMarker::TillOfflineMarker(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
 {
     setObjectName(QStringLiteral("tillOfflineMarker"));
+    // A plain widget paints its style sheet's background only when told to.
+    setAttribute(Qt::WA_StyledBackground, true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
     label_ = new QLabel(this);
