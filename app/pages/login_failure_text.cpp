@@ -20,6 +20,8 @@ constexpr KnownAnswer kWholeAnswers[] = {
     {"Password incorrect", "كلمة المرور غير صحيحة"},
     {"Authentication failed. Please try again.", "فشلت المصادقة. يرجى المحاولة مرة أخرى."},
     {"The server's certificate could not be verified", "تعذر التحقق من شهادة الخادم"},
+    {"The server is read-only: no server named in DB_HOST accepts changes (a replica, or a primary not promoted yet)",
+     "الخادم للقراءة فقط: لا يقبل أي خادم مذكور في DB_HOST التغييرات (نسخة متماثلة، أو خادم رئيسي لم تتم ترقيته بعد)"},
     {"User database is missing and could not be recreated. Please contact support.",
      "قاعدة بيانات المستخدم مفقودة وتعذرت إعادة إنشائها. يرجى التواصل مع الدعم."},
     {"Too many failed sign-in attempts. Try again in %1 seconds.",

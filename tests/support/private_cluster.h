@@ -25,6 +25,8 @@ public:
     // A line of the cluster's env file (ORVO_TEST_PG_PORT, ..._USER, ...).
     [[nodiscard]] QString value(const QString& key) const;
     [[nodiscard]] std::string connectionString(const QString& database) const;
+    // The folder of its env file (a replica is made from it).
+    [[nodiscard]] QString statePath() const { return state_.path(); }
 
 private:
     bool script(const QString& command);

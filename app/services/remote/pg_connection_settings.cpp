@@ -71,15 +71,32 @@ std::string quoted(const QString& value)
 // libpq reads an empty host, or one naming a folder ("/...") or an abstract
 // socket ("@..."), as a local socket, where it ignores sslmode: the password
 // would go to whoever made that socket, unverified. Every host of a list counts.
-QString checkedHost(const QString& value)
+QStringList checkedHosts(const QString& value)
 {
-    const QString host = value.trimmed();
-    for (const QString& one : host.split(QLatin1Char(','))) {
+    QStringList hosts;
+    for (const QString& one : value.split(QLatin1Char(','))) {
         const QString h = one.trimmed();
         if (h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@')))
             throw TlsSettingsError("DB_HOST must name a server reached over TCP; a local socket is not verified by TLS");
+        hosts << h;
     }
-    return host;
+    return hosts;
+}
+
+// One port for every host, or one for each, in the same order (as libpq pairs them).
+QList<int> checkedPorts(const QString& value, qsizetype hosts)
+{
+    QList<int> ports;
+    for (const QString& one : value.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int port = one.trimmed().toInt(&ok, 10);
+        if (!ok || port <= 0 || port > 65535) throw RemoteSettingsError("DB_PORT is not a port number");
+        ports << port;
+    }
+    if (ports.size() == 1) return QList<int>(hosts, ports.first());
+    if (ports.size() != hosts)
+        throw RemoteSettingsError("DB_PORT must name one port, or one for each host of DB_HOST in the same order");
+    return ports;
 }
 
 // Without DB_SSLROOTCERT a hosted server is verified against the system's
@@ -98,10 +115,8 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
         throw RemoteSettingsError("the environment file is not loaded");
     PgConnectionSettings s;
     s.secrets_ = secretsOf(config);
-    s.host_ = checkedHost(required(config, QStringLiteral("DB_HOST")));
-    bool ok = false;
-    s.port_ = required(config, QStringLiteral("DB_PORT")).trimmed().toInt(&ok, 10);
-    if (!ok || s.port_ <= 0 || s.port_ > 65535) throw RemoteSettingsError("DB_PORT is not a port number");
+    s.hosts_ = checkedHosts(required(config, QStringLiteral("DB_HOST")));
+    s.ports_ = checkedPorts(required(config, QStringLiteral("DB_PORT")), s.hosts_.size());
     s.database_ = database.isEmpty() ? required(config, QStringLiteral("DB_NAME")) : database;
     s.user_ = required(config, QStringLiteral("DB_USERNAME"));
     s.password_ = required(config, QStringLiteral("DB_PASSWORD"));
@@ -139,6 +154,21 @@ bool PgConnectionSettings::isCertificateRefusal(const QString& error)
     return false;
 }
 
+bool PgConnectionSettings::isReadOnlyRefusal(const QString& error)
+{
+    // libpq's answer when target_session_attrs finds no writable host, and the
+    // server's own for a write reaching a standby or a read-only session.
+    static const QStringList kMarks = {
+        QStringLiteral("session is read-only"),
+        QStringLiteral("server is in hot standby mode"),
+        QStringLiteral("read-only transaction"),
+        QStringLiteral("recovery is in progress"),
+    };
+    for (const QString& mark : kMarks)
+        if (error.contains(mark, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 void PgConnectionSettings::setCredentials(const QString& user, const QString& password)
 {
     user_ = user;
@@ -146,14 +176,32 @@ void PgConnectionSettings::setCredentials(const QString& user, const QString& pa
     if (password.size() >= kMinRedactedLength) secrets_ << password;
 }
 
-std::string PgConnectionSettings::connectionString() const
+std::string PgConnectionSettings::connectionString(int hostIndex) const
 {
     // Only parameters every pooler passes on: the session's settings follow
     // as statements once connected (sessionStatements).
-    std::string text = "host=" + quoted(host_) + " port=" + std::to_string(port_) + " dbname=" + quoted(database_) +
+    QStringList hosts = hosts_;
+    QStringList ports;
+    for (const int port : ports_) ports << QString::number(port);
+    if (hostIndex >= 0 && hostIndex < hosts.size()) {
+        hosts = QStringList{hosts_.at(hostIndex)};
+        ports = QStringList{ports.at(hostIndex)};
+    }
+    std::string text = "host=" + quoted(hosts.join(QLatin1Char(','))) + " port=" +
+                       ports.join(QLatin1Char(',')).toStdString() + " dbname=" + quoted(database_) +
                        " user=" + quoted(user_) + " password=" + quoted(password_) + " sslmode=" + quoted(sslMode_);
     if (!sslRootCert_.isEmpty()) text += " sslrootcert=" + quoted(sslRootCert_);
+    // Per host: libpq moves on to the next one named when it runs out.
     text += " connect_timeout=" + std::to_string(connectTimeoutSeconds_);
+    // Of a primary and its replicas, only the one that takes writes: a standby
+    // answering first would fail every write as a wrong password or a bad row.
+    // "primary" rather than "read-write": a role's or database's read-only
+    // default is no refusal here, since the session sets it off (applySession).
+    text += " target_session_attrs='primary'";
+    text += " keepalives=1 keepalives_idle=" + std::to_string(kKeepaliveIdleSeconds) +
+            " keepalives_interval=" + std::to_string(kKeepaliveIntervalSeconds) +
+            " keepalives_count=" + std::to_string(kKeepaliveCount) +
+            " tcp_user_timeout=" + std::to_string(kTcpUserTimeoutMs);
     text += " client_encoding='UTF8' gssencmode='disable' application_name='orvo'";
     return text;
 }
@@ -273,17 +321,41 @@ void PgConnectionSettings::endTableLockHolders(pqxx::connection& connection)
              "PERFORM orvo_warden.end_lock_holders(); END IF; END $$");
 }
 
+std::unique_ptr<pqxx::connection> PgConnectionSettings::connectWritable() const
+{
+    if (hosts_.size() <= 1) return std::make_unique<pqxx::connection>(connectionString());
+    std::string failures;
+    bool readOnly = true;
+    for (int i = 0; i < hosts_.size(); ++i) {
+        try {
+            return std::make_unique<pqxx::connection>(connectionString(i));
+        } catch (const pqxx::broken_connection& error) {
+            const QString text = QString::fromUtf8(error.what()).trimmed();
+            readOnly = readOnly && isReadOnlyRefusal(text);
+            failures += (failures.empty() ? "" : "; ") + text.toStdString();
+        }
+    }
+    // Each host's own reason; "read-only" only when every one said so.
+    if (readOnly) throw pqxx::broken_connection(failures);
+    QString mixed = QString::fromStdString(failures);
+    mixed.replace(QStringLiteral("session is read-only"), QStringLiteral("a standby"));
+    mixed.replace(QStringLiteral("server is in hot standby mode"), QStringLiteral("a standby"));
+    throw pqxx::broken_connection(mixed.toStdString());
+}
+
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
 {
     releaseCryptoStateWhenThreadFinishes();
     try {
         // Made before connecting: nothing keeps the new session waiting.
         const std::string check = sessionCheck();
-        auto connection = std::make_unique<pqxx::connection>(connectionString());
+        auto connection = connectWritable();
         applySession(*connection, check);
         return connection;
     } catch (const pqxx::broken_connection& error) {
-        throw pqxx::broken_connection(redact(QString::fromUtf8(error.what())).toStdString());
+        const QString text = redact(QString::fromUtf8(error.what()));
+        if (isReadOnlyRefusal(text)) throw ReadOnlyServerError((kReadOnlyMessage + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')')).toStdString());
+        throw pqxx::broken_connection(text.toStdString());
     }
 }
 

@@ -1,14 +1,18 @@
 // How one remote connection is opened: read from the environment file at
 // every connection (never cached), TCP with TLS, connect and statement
 // time-outs, UTF-8, time zone UTC and every other session setting the
-// program relies on, set once connected. The server is verified with its name
+// program relies on, set once connected. DB_HOST may list a primary and its
+// replicas (DB_PORT one port for all, or one each): libpq tries them in turn
+// and keeps the first that takes writes, each given up after a few seconds. The server is verified with its name
 // (verify-full); a weaker mode is refused. Also removes secrets from error texts
 // before they reach a log line. Value type; safe from any thread.
 #pragma once
 
 #include "app/core/env_config.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/except>
 
 namespace orvo {
 
@@ -33,9 +38,28 @@ public:
     using RemoteSettingsError::RemoteSettingsError;
 };
 
+// Every host named answered read-only (a standby, or a read-only default): a
+// settings or server fault, told as it stands rather than as a wrong password.
+// Still a connection that could not be had, for whoever retries those.
+class ReadOnlyServerError : public pqxx::broken_connection {
+public:
+    using pqxx::broken_connection::broken_connection;
+};
+
 class PgConnectionSettings {
 public:
-    static constexpr int kConnectTimeoutSeconds = 15;
+    // Per host of DB_HOST: a server that accepts and never answers (a hung
+    // primary) is given up this soon, and the next host, or the next run, tried.
+    static constexpr int kConnectTimeoutSeconds = 5;
+    // A connection that goes silent once open: idle 10 s, then 3 probes 5 s
+    // apart; data left unacknowledged gives up after 30 s.
+    static constexpr int kKeepaliveIdleSeconds = 10;
+    static constexpr int kKeepaliveIntervalSeconds = 5;
+    static constexpr int kKeepaliveCount = 3;
+    static constexpr int kTcpUserTimeoutMs = 30000;
+    // What users are told when no host named takes writes.
+    static inline const QString kReadOnlyMessage = QStringLiteral(
+        "The server is read-only: no server named in DB_HOST accepts changes (a replica, or a primary not promoted yet)");
     static constexpr int kStatementTimeoutMs = 300000;
     // A transaction left open this long is a fault of ours: the server ends it.
     static constexpr int kIdleInTransactionTimeoutMs = 300000;
@@ -54,17 +78,29 @@ public:
     // Whether a connection error says the server's certificate was refused
     // (rather than the server being unreachable).
     [[nodiscard]] static bool isCertificateRefusal(const QString& error);
+    // Whether a connection or statement error says the server takes no writes
+    // (every host a standby, or a read-only transaction reached through a pooler).
+    [[nodiscard]] static bool isReadOnlyRefusal(const QString& error);
 
-    [[nodiscard]] std::string connectionString() const;
-    // Opens the connection; throws pqxx::broken_connection with a redacted message.
+    // Every host of DB_HOST, or (`hostIndex`) only that one with its port.
+    [[nodiscard]] std::string connectionString(int hostIndex = -1) const;
+    // Connects to the first host of the list, in order, that is a primary; a
+    // host that refuses (a standby, or one that does not have the database
+    // yet) passes the turn on, which libpq itself would not do past a
+    // server's refusal. No session statements yet. Throws
+    // pqxx::broken_connection naming each host's failure, unredacted.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> connectWritable() const;
+    // Opens the connection; throws pqxx::broken_connection with a redacted
+    // message, ReadOnlyServerError when only read-only servers answered.
     [[nodiscard]] std::unique_ptr<pqxx::connection> open() const;
 
     // `text` with every secret of the environment file masked.
     [[nodiscard]] QString redact(const QString& text) const;
     [[nodiscard]] static QString redact(const EnvConfig& config, const QString& text);
 
-    [[nodiscard]] const QString& host() const { return host_; }
-    [[nodiscard]] int port() const { return port_; }
+    // The hosts of DB_HOST in order, and their ports (one each).
+    [[nodiscard]] const QStringList& hosts() const { return hosts_; }
+    [[nodiscard]] const QList<int>& ports() const { return ports_; }
     [[nodiscard]] const QString& database() const { return database_; }
     [[nodiscard]] const QString& sslMode() const { return sslMode_; }
     [[nodiscard]] const QString& sslRootCert() const { return sslRootCert_; }
@@ -119,8 +155,8 @@ public:
     static void endTableLockHolders(pqxx::connection& connection);
 
 private:
-    QString host_;
-    int port_ = 0;
+    QStringList hosts_;
+    QList<int> ports_;
     QString database_;
     QString user_;
     QString password_;

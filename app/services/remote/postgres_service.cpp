@@ -334,6 +334,9 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
         const QString reason = redactedError(error);
         AppLogger::e(s("Authentication failed"), reason);
         if (PgConnectionSettings::isCertificateRefusal(reason)) return AuthResult::failure(kCertificateRefused);
+        // Only a standby answered (a replica named first, a primary not promoted yet): not a wrong password.
+        if (PgConnectionSettings::isReadOnlyRefusal(reason))
+            return AuthResult::failure(PgConnectionSettings::kReadOnlyMessage);
         // A session limit reached is not a wrong password: the user is told the limit.
         if (const auto limit = ConnectionLimit::reached(reason, ConnectionLimit::kInstallationSessions))
             return AuthResult::failure(ConnectionLimit::englishMessage(*limit));

@@ -116,6 +116,7 @@ const std::vector<RemoteSchema::Part>& RemoteSchema::parts()
          s("Error creating calendar and task tables"), false},
         {"26_stock_totals_and_counts.sql", {}, {}, s("Error creating stock totals and counts"), false},
         {"30_change_marks.sql", {}, {}, s("Error creating the sync's change marks"), false},
+        {"31_server_history.sql", {}, {}, s("Error creating the server's history record"), false},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include "app/services/remote/connection_limit.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_values.h"
 
@@ -97,17 +98,13 @@ PgConnectionSettings SyncConnection::settings(const QString& database)
 {
     // The account's own role, as every account connection uses.
     PgConnectionSettings settings = PostgresService::instance().accountSettings(database);
-    settings.setConnectTimeoutSeconds(kConnectTimeoutSeconds);
     settings.setStatementTimeoutMs(kStatementTimeoutMs);
     return settings;
 }
 
 std::string SyncConnection::connectionString(const QString& database)
 {
-    return settings(database).connectionString() + " keepalives=1 keepalives_idle=" +
-           std::to_string(kKeepaliveIdleSeconds) + " keepalives_interval=" +
-           std::to_string(kKeepaliveIntervalSeconds) + " keepalives_count=" + std::to_string(kKeepaliveCount) +
-           " tcp_user_timeout=" + std::to_string(kTcpUserTimeoutMs);
+    return settings(database).connectionString();
 }
 
 std::shared_ptr<pqxx::connection> SyncConnection::open()
@@ -124,7 +121,7 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
     try {
         ++opened;
         const std::string check = settings.sessionCheck();
-        auto connection = std::make_shared<pqxx::connection>(connectionString(*database));
+        std::shared_ptr<pqxx::connection> connection = settings.connectWritable();
         settings.applySession(*connection, check);
         // A cut connection stays cut, so the run ends and the next one starts
         // clean: libpqxx 6 would reconnect at the next transaction, silently,
@@ -137,6 +134,12 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         PgConnectionSettings::endTableLockHolders(*connection);
         ConnectionLimit::noteLimitsOf(*connection, false);
         noteServerClock(*connection);
+        // Before any table of the run: cursors and marks of another history are
+        // never used. A check that fails is made again by the next connection.
+        if (run && run->database() && !run->historyChecked()) {
+            ServerHistory::check(*run->database(), *connection);
+            run->markHistoryChecked();
+        }
         if (run) {
             run->trackRemoteConnection(connection);
             if (!run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);
@@ -146,6 +149,9 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         QString text = settings.redact(QString::fromUtf8(error.what()));
         if (const auto limit = ConnectionLimit::reached(text, ConnectionLimit::kUserSessions))
             text = ConnectionLimit::englishMessage(*limit) + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')');
+        if (PgConnectionSettings::isReadOnlyRefusal(text))
+            throw ReadOnlyServerError((PgConnectionSettings::kReadOnlyMessage + QStringLiteral(" (") + text.trimmed() +
+                                       QLatin1Char(')')).toStdString());
         throw pqxx::broken_connection(text.toStdString());
     }
 }

@@ -1,7 +1,8 @@
 // The remote side of every sync run: the signed-in check, the connection to
-// the signed-in account's database (the deployment settings, TLS, long
-// connect and statement time-outs, TCP keepalives so a dead or silent peer
-// fails the run within about a minute) and the server change marks the pull
+// the signed-in account's database (the deployment settings: TLS, the
+// writable server of DB_HOST's list, a connect time-out of seconds per host and
+// TCP keepalives so a dead or silent peer fails the run within about a minute;
+// a long statement time-out) and the server change marks the pull
 // cursor reads. Blocking; sync workers only. Stateless apart from the
 // process-wide record of tables whose marks are known to be installed.
 #pragma once
@@ -20,18 +21,13 @@ namespace orvo {
 
 class SyncConnection {
 public:
-    static constexpr int kConnectTimeoutSeconds = 300;
     static constexpr int kStatementTimeoutMs = 1800 * 1000;
-    // Idle 10 s, then 3 probes 5 s apart; unacknowledged data gives up after 30 s.
-    static constexpr int kKeepaliveIdleSeconds = 10;
-    static constexpr int kKeepaliveIntervalSeconds = 5;
-    static constexpr int kKeepaliveCount = 3;
-    static constexpr int kTcpUserTimeoutMs = 30000;
 
     // The signed-in account's database; nullopt when nobody is signed in.
     [[nodiscard]] static std::optional<QString> signedInDatabase();
     // Throws "No user database available" when signed out, RemoteSettingsError
-    // for a missing setting, pqxx::broken_connection when the server is unreachable.
+    // for a missing setting, pqxx::broken_connection when the server is
+    // unreachable (ReadOnlyServerError when only read-only servers answered).
     // Inside a sync run the run's one connection is handed out (opened at its
     // first use), so a run opens one connection, not one per table and step.
     [[nodiscard]] static std::shared_ptr<pqxx::connection> open();

@@ -65,6 +65,11 @@ public:
     // statement one of them is waiting on. Tracking is on the run's thread;
     // cancelRemoteStatements may be called from any thread while the run lives.
     void trackRemoteConnection(const std::shared_ptr<pqxx::connection>& connection);
+    // Whether the run's connection checked which server history the file's
+    // cursors belong to (before any table); marked once the check went through.
+    [[nodiscard]] bool historyChecked() const { return historyChecked_; }
+    void markHistoryChecked() { historyChecked_ = true; }
+
     // Asks the server to cancel whatever each open connection is running;
     // answers how many cancel requests were sent.
     int cancelRemoteStatements();
@@ -78,6 +83,7 @@ private:
     std::function<void()> stepEnded_;
     SyncRun* previous_;
     bool yieldedBefore_ = false;  // the local connection's own setting, given back at the end
+    bool historyChecked_ = false;
     std::mutex trackedMutex_;
     std::vector<std::weak_ptr<pqxx::connection>> tracked_;
 };

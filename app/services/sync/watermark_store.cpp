@@ -4,6 +4,8 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_values.h"
 
 #include <QThread>
@@ -37,6 +39,19 @@ WatermarkStore::WatermarkStore(AppDatabase& db, QString entity) : db_(db), entit
 
 std::optional<db::SyncState> WatermarkStore::read() const
 {
+    // A watermark is read only once the run knows which server history it
+    // talks to: its first connection checks, and forgets those of another one.
+    // A run that cannot reach the server (or has none: the hosted backend's
+    // steps) reads what is stored; its own connection checks, if it gets one.
+    if (SyncRun* run = SyncRun::current();
+        run && run->database() == &db_ && !run->historyChecked() && SyncConnection::signedInDatabase()) {
+        try {
+            (void)SyncConnection::open();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+    }
     return SettingsQueries(db_).getSyncState(entity_);
 }
 

@@ -25,6 +25,7 @@ public:
 
     WatermarkStore(AppDatabase& db, QString entity);
 
+    // In a run that has not connected yet, connects first (the server history check).
     [[nodiscard]] std::optional<db::SyncState> read() const;
     // The parsed watermark; nullopt without a row, without a value, or for a
     // text that does not parse ("Error parsing <kind> watermark: ..." logged).

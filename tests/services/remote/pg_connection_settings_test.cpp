@@ -23,7 +23,8 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     const auto settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(kBase));
     const std::string text = settings.connectionString();
     for (const char* part : {"host='db.example'", "port=5432", "dbname='main'", "sslmode='verify-full'",
-                             "connect_timeout=15", "client_encoding='UTF8'"})
+                             "connect_timeout=5", "target_session_attrs='primary'", "keepalives=1",
+                             "client_encoding='UTF8'"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << settings.redact(QString::fromStdString(text)).toStdString();
     // A pooler refuses the `options` startup parameter: the session's settings are statements.
     EXPECT_EQ(text.find("options"), std::string::npos) << text;
@@ -37,6 +38,56 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
         QStringLiteral("real_user_a_db"));
     EXPECT_EQ(account.database(), QStringLiteral("real_user_a_db"));
     EXPECT_NE(account.connectionString().find("sslmode='verify-full' sslrootcert='/etc/ca.pem'"), std::string::npos);
+}
+
+// DB_HOST may list a primary and its replicas; DB_PORT names one port for all
+// of them or one each, paired in order as libpq pairs them.
+TEST(PgConnectionSettings, HostListsAndTheirPorts)
+{
+    struct Case {
+        const char* host;
+        const char* port;
+        const char* expected;  // in the connection string; empty: refused
+    };
+    const Case cases[] = {
+        {"db.example", "5432", "host='db.example' port=5432 "},
+        {"primary.example, replica.example", "5432", "host='primary.example,replica.example' port=5432,5432 "},
+        {"primary.example,replica.example", "5432, 6432", "host='primary.example,replica.example' port=5432,6432 "},
+        {"primary.example,replica.example", "5432,6432,7432", ""},
+        {"db.example", "5432,6432", ""},
+        {"primary.example,replica.example", "5432,", ""},
+        {"primary.example,", "5432", ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=main\nDB_USERNAME=app\nDB_PASSWORD=pw1\n")
+                                 .arg(QString::fromLatin1(c.host), QString::fromLatin1(c.port));
+        try {
+            const auto settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(text));
+            EXPECT_NE(settings.connectionString().find(c.expected), std::string::npos)
+                << c.host << " / " << c.port << ": " << settings.connectionString();
+            EXPECT_STRNE(c.expected, "") << c.host << " / " << c.port << " was accepted";
+            EXPECT_NE(settings.connectionString().find("target_session_attrs='primary'"), std::string::npos);
+        } catch (const RemoteSettingsError& error) {
+            EXPECT_STREQ(c.expected, "") << c.host << " / " << c.port << " refused: " << error.what();
+        }
+    }
+}
+
+// What libpq and the server say when no host takes writes is told as such.
+TEST(PgConnectionSettings, ReadOnlyAnswersAreRecognised)
+{
+    const struct {
+        const char* error;
+        bool readOnly;
+    } cases[] = {
+        {"connection to server at \"localhost\" (127.0.0.1), port 5433 failed: session is read-only", true},
+        {"connection to server at \"localhost\" (::1), port 5433 failed: server is in hot standby mode", true},
+        {"ERROR:  cannot execute INSERT in a read-only transaction", true},
+        {"password authentication failed for user \"app\"", false},
+        {"connection to server at \"localhost\" (127.0.0.1), port 5433 failed: timeout expired", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PgConnectionSettings::isReadOnlyRefusal(QString::fromLatin1(c.error)), c.readOnly) << c.error;
 }
 
 // Only verify-full is taken: a mode that leaves the server's name unchecked

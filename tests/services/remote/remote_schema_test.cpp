@@ -24,7 +24,8 @@ const QStringList kTables = {
     "product_attribute_assignments", "product_attribute_groups", "product_attribute_options", "product_packages",
     "product_vendors", "products", "recurring_prices", "restaurant_tables", "schema_features", "sections", "settings",
     "student_attendance", "student_groups", "student_notes", "students", "subscriptions", "table_orders",
-    "stock_counts", "task_contacts", "tasks", "transfer_order_lines", "transfer_orders", "warehouse_stock", "warehouses"};
+    "stock_counts", "sync_history", "task_contacts", "tasks", "transfer_order_lines", "transfer_orders", "warehouse_stock",
+    "warehouses"};
 
 const QStringList kUpdatedAtTables = {
     "products", "contacts", "groups", "product_vendors", "recurring_prices", "product_packages", "schema_features",

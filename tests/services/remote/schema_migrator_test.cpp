@@ -170,7 +170,7 @@ TEST_F(SchemaMigratorTest, DatabaseWithoutARecordIsCompletedAndRecordedAtTheCurr
     SchemaMigrator().bringUpToDate(*account);
     EXPECT_EQ(versions(), QStringLiteral("85"));
     EXPECT_EQ(queryNumber(*account, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public' "
-                                    "AND table_type = 'BASE TABLE'"), 39);
+                                    "AND table_type = 'BASE TABLE'"), 40);
 
     // At the current version the creation runs again and repairs what is missing.
     execute(*account, "DROP VIEW public.product_stock_summary; DROP POLICY settings_update_own ON public.settings; "

@@ -9,6 +9,7 @@
 #include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/widgets/till_offline_marker.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/widgets/key_handler_chain.h"
@@ -351,6 +352,7 @@ void TillPage::buildTabBar()
     newTab->setFocusPolicy(Qt::NoFocus);
     connect(newTab, &QToolButton::clicked, this, [this] { tabs_->createNewSession(); });
     row->addWidget(newTab);
+    row->addWidget(new TillOfflineMarker(db_, tabBar_));
     row->addStretch(1);
 
     searchButton_ = new QToolButton(tabBar_);
