@@ -2,10 +2,13 @@
 // the program by keyboard (Tab, Shift+Tab, arrows, a shortcut), a ring of
 // the theme's focus colour is drawn over the edge of the control that has
 // the focus; a mouse press hides it again. The ring is a frame named
-// "focusRing", styled by the program's style sheet and transparent to the
-// mouse, laid over the control inside its parent so it scrolls and clips as
-// the control does; it never changes a layout. Text fields draw their own
-// focused border and get no ring. Installed once on the application; UI thread.
+// "focusRing", transparent to the mouse, laid around the control (a pixel
+// outside its edge) inside its parent so it scrolls and clips as the control
+// does; it never changes a layout. Its colour is the theme's focus colour,
+// or a shade of it, black or white, whichever stands out 3:1 from what it
+// covers and what lies beside it. A control Tab reaches is scrolled into
+// view. Text fields draw their own focused border and get no ring.
+// Installed once on the application; UI thread.
 #pragma once
 
 #include <QObject>
@@ -25,6 +28,8 @@ public:
     [[nodiscard]] static QFrame* shown();
     // Whether `widget` gets the ring when it takes the focus by keyboard.
     [[nodiscard]] static bool ringsWidget(const QWidget* widget);
+    // `widget` paints its own focus mark (3:1 against what it covers), so it gets no ring.
+    static void setDrawsOwnFocus(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

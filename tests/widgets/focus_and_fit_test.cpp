@@ -22,8 +22,8 @@ namespace {
 using orvo::DialogScreenFit;
 using orvo::FocusRing;
 
-// Tab shows the ring over the control that took the focus, in its parent
-// and the control's own rectangle (nothing moves); a text field draws its
+// Tab shows the ring around the control that took the focus, in its parent,
+// a pixel off the control's edge (nothing moves); a text field draws its
 // own border and gets none; a mouse press or a focus set by the program
 // shows none.
 TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
@@ -46,13 +46,14 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
     QFrame* ring = FocusRing::shown();
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->parentWidget(), first->parentWidget());
-    EXPECT_EQ(ring->geometry(), first->geometry());
+    const auto around = [](const QWidget* control) { return control->geometry().adjusted(-3, -3, 3, 3); };
+    EXPECT_EQ(ring->geometry(), around(first));
     EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QRect before = second->geometry();
     QTest::keyClick(first, Qt::Key_Tab);
     ASSERT_TRUE(second->hasFocus());
     ASSERT_TRUE(FocusRing::shown());
-    EXPECT_EQ(FocusRing::shown()->geometry(), second->geometry());
+    EXPECT_EQ(FocusRing::shown()->geometry(), around(second));
     EXPECT_EQ(second->geometry(), before);
     QTest::keyClick(second, Qt::Key_Tab);
     EXPECT_TRUE(field->hasFocus());
