@@ -40,6 +40,8 @@ QPointer<AccessibleNames> installedNames;
 
 // The name this class gave, kept so a name the code set is told apart.
 constexpr char kDerived[] = "orvoDerivedAccessibleName";
+// The role a widget was given (AccessibleNames::setRole).
+constexpr char kRole[] = "orvoAccessibleRole";
 
 bool isNamedField(const QWidget* widget)
 {
@@ -199,6 +201,7 @@ public:
     QAccessible::Role role() const override
     {
         const QWidget* w = widget();
+        if (const QVariant given = w->property(kRole); given.isValid()) return QAccessible::Role(given.toInt());
         if (w->property(kSwitchOn).isValid()) return QAccessible::CheckBox;
         const bool namedStop = (w->focusPolicy() & Qt::TabFocus) && !w->accessibleName().isEmpty();
         return AccessibleNames::isClickable(w) || namedStop ? QAccessible::Button : QAccessibleWidget::role();
@@ -456,6 +459,11 @@ void tellState(QWidget* widget, const char* property, bool value, void (*mark)(Q
 void AccessibleNames::setSwitchState(QWidget* widget, bool on)
 {
     tellState(widget, kSwitchOn, on, [](QAccessible::State& s) { s.checked = true; });
+}
+
+void AccessibleNames::setRole(QWidget* widget, QAccessible::Role role)
+{
+    widget->setProperty(kRole, int(role));
 }
 
 void AccessibleNames::setChosen(QWidget* widget, bool chosen)

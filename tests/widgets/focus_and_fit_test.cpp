@@ -1,6 +1,7 @@
 // The program-wide keyboard focus ring and the fit of dialogs to a small
 // screen, on plain widgets offscreen.
 #include "app/widgets/dialog_screen_fit.h"
+#include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 namespace {
 
 using orvo::DialogScreenFit;
+using orvo::FocusReturn;
 using orvo::FocusRing;
 
 // Tab shows the ring around the control that took the focus, in its parent,
@@ -63,6 +65,58 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
     ASSERT_TRUE(FocusRing::shown());
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_FALSE(FocusRing::shown());
+}
+
+// A dialog that closes gives the keys back to the control they left, its
+// window active again; one that opens the next dialog as it closes leaves
+// the keys to that one until it closes too; a control deleted meanwhile is
+// skipped without harm.
+TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
+{
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    FocusReturn::install(app);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("First"), &window);
+    auto* second = new QPushButton(QStringLiteral("Second"), &window);
+    auto* third = new QPushButton(QStringLiteral("Third"), &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{first, second, third}) column->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto openDialog = [&window](QWidget* parent) {
+        auto* dialog = new QDialog(parent ? parent : &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        (new QVBoxLayout(dialog))->addWidget(new QLineEdit(dialog));
+        dialog->open();
+        QApplication::setActiveWindow(dialog);
+        return dialog;
+    };
+
+    second->setFocus(Qt::TabFocusReason);
+    QDialog* dialog = openDialog(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; }));
+    dialog->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->hasFocus() && QApplication::activeWindow() == &window; }))
+        << "after one dialog";
+
+    // Checkout, then payment: the keys go to the payment, then come back.
+    third->setFocus(Qt::TabFocusReason);
+    QDialog* checkout = openDialog(nullptr);
+    QPointer<QDialog> payment;
+    QObject::connect(checkout, &QDialog::accepted, &window, [&] { payment = openDialog(nullptr); });
+    checkout->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return payment && QApplication::activeWindow() == payment.data(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(third->hasFocus()) << "the payment dialog keeps the keys while it is open";
+    payment->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "after the payment";
+
+    first->setFocus(Qt::TabFocusReason);
+    QDialog* last = openDialog(nullptr);
+    delete first;
+    last->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "its control deleted";
 }
 
 QDialog* dialogOfRows(int rows, bool withOwnScroll)

@@ -1,4 +1,6 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
+
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -97,6 +99,8 @@ void CartSidebar::buildList(QVBoxLayout* column)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listBox_ = new QWidget(scroll_);
     listBox_->setObjectName(QStringLiteral("cartLinesBox"));
+    AccessibleNames::setRole(listBox_, QAccessible::List);
+    listBox_->setAccessibleName(tillText("Cart lines", "أسطر السلة"));
     listLayout_ = new QVBoxLayout(listBox_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(3);
