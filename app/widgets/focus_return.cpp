@@ -31,7 +31,16 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if (isDialogWindow(watched)) noteOpened(static_cast<QWidget*>(watched));
+        if (isDialogWindow(watched)) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            noteOpened(dialog);
+            // Its keys from the first: with no window manager nothing else gives them.
+            if (!dialog->testAttribute(Qt::WA_ShowWithoutActivating))
+                QTimer::singleShot(0, dialog, [dialog] {
+                    if (dialog->isVisible() && QApplication::activeWindow() != dialog && !QApplication::activePopupWidget())
+                        dialog->activateWindow();
+                });
+        }
         break;
     case QEvent::Hide:
         if (isDialogWindow(watched)) giveBack(static_cast<QWidget*>(watched));

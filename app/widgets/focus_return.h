@@ -1,9 +1,10 @@
-// Gives the keys back to the control they left when a dialog closes: the
-// control focused as a dialog (or message box) shows is noted, and once the
-// dialog is gone and no other dialog has the keys, its window is activated
-// by the program itself (on a display without a window manager nothing else
-// would, and the keys would fall to the root window) and the control takes
-// the focus again; one gone or hidden since leaves the window's own choice.
+// Gives a dialog the keys as it shows and gives them back to the control
+// they left when it closes. The control focused as a dialog (or message
+// box) shows is noted; once the dialog is gone and no other dialog has the
+// keys, its window is activated by the program itself (on a display without
+// a window manager nothing else would: the keys fell to the root window)
+// and the control takes the focus again; one gone or hidden since leaves
+// the window's own choice.
 // Installed once on the application; UI thread.
 #pragma once
 

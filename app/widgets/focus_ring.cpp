@@ -3,18 +3,17 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QTextEdit>
+#include <QPen>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -28,25 +27,24 @@ constexpr char kOwnFocus[] = "orvoDrawsOwnFocus";
 
 bool drawsOwnFocus(const QWidget* widget)
 {
-    if (widget->property(kOwnFocus).toBool()) return true;
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) return true;
-    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)) return true;
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
-    return false;
+    return widget->property(kOwnFocus).toBool();
 }
 
 // Room between a control and its ring, and the ring's stroke.
 constexpr int kGap = 1;
 constexpr int kStroke = 2;
 
-// What lies under the ring's stroke and on each side of it, as painted now
-// (the ring hidden): the middle of each side of `ring` in `parent`.
+// What lies under the ring's stroke and on each side of it, as the window
+// paints it now (the ring hidden; a parent that paints no background shows
+// what is behind it): the middle of each side of `ring` in `parent`.
 QList<QColor> colorsUnder(QWidget* parent, const QRect& ring)
 {
-    const QRect room = ring.adjusted(-1, -1, 1, 1) & parent->rect();
-    const QImage image = parent->grab(room).toImage();
+    QWidget* window = parent->window();
+    const QRect inWindow = QRect(parent->mapTo(window, ring.topLeft()), ring.size());
+    const QRect room = inWindow.adjusted(-1, -1, 1, 1) & window->rect();
+    const QImage image = window->grab(room).toImage();
     const qreal scale = image.devicePixelRatio();
-    const QRect r = ring.translated(-room.topLeft());
+    const QRect r = inWindow.translated(-room.topLeft());
     const QRect inImage(QPoint(0, 0), image.deviceIndependentSize().toSize());
     QList<QColor> colors;
     const auto take = [&](QPoint p) {
@@ -84,7 +82,7 @@ QColor ringColor(const QList<QColor>& around)
     candidates << QColor(Qt::black) << QColor(Qt::white);
     QColor best = focus;
     for (const QColor& c : candidates) {
-        if (worstContrast(c, around) >= 3.2) return c;
+        if (worstContrast(c, around) >= 3.4) return c;
         if (worstContrast(c, around) > worstContrast(best, around)) best = c;
     }
     return best;
@@ -99,6 +97,14 @@ void scrollIntoView(QWidget* widget)
         if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
             area->ensureWidgetVisible(widget, margin, margin);
     }
+}
+
+// A multi-line field lets Tab move on (a tab typed in a note or an address
+// is never meant; a field that kept Tab trapped the keyboard).
+void passTabOn(QObject* object)
+{
+    if (auto* text = qobject_cast<QPlainTextEdit*>(object)) text->setTabChangesFocus(true);
+    else if (auto* rich = qobject_cast<QTextEdit*>(object)) rich->setTabChangesFocus(true);
 }
 
 bool movesFocus(int key)
@@ -139,9 +145,20 @@ void FocusRing::setDrawsOwnFocus(QWidget* widget)
     widget->setProperty(kOwnFocus, true);
 }
 
+void FocusRing::paintCurrentItem(QPainter& painter, const QRect& item, const QList<QColor>& under)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ringColor(under), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(item).adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
+    painter.restore();
+}
+
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Polish: passTabOn(watched); break;
     case QEvent::KeyPress:
         if (movesFocus(static_cast<QKeyEvent*>(event)->key())) byKeyboard_ = true;
         break;

@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
@@ -184,9 +185,9 @@ inline constexpr int kRegionDepth = 6;
     return worst;
 }
 
-// The part of `widget` its window shows: inside every parent, and not under
-// another widget.
-[[nodiscard]] inline bool outOfView(const QWidget* widget)
+// Why `widget` is out of its window's view, empty when it is in view: cut
+// by a parent where there was room to show it whole, or under another widget.
+[[nodiscard]] inline QString outOfView(const QWidget* widget)
 {
     const QWidget* window = widget->window();
     const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -194,17 +195,16 @@ inline constexpr int kRegionDepth = 6;
     for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
         clip &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
     const QRect shown = whole & clip;
-    if (shown.isEmpty()) return true;
-    // Cut where there was room to show it whole.
+    if (shown.isEmpty()) return QStringLiteral("outside its parents");
     if ((shown.height() < whole.height() && clip.height() >= whole.height()) ||
         (shown.width() < whole.width() && clip.width() >= whole.width()))
-        return true;
+        return QStringLiteral("cut by its parents");
     const QRect inner = shown.adjusted(2, 2, -2, -2);
     for (const QPoint p : {shown.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
         const QWidget* at = window->childAt(p);
-        if (at && at != widget && !widget->isAncestorOf(at)) return true;
+        if (at && at != widget && !widget->isAncestorOf(at)) return QStringLiteral("under ") + widgetName(at);
     }
-    return false;
+    return {};
 }
 
 // Whether Tab from `from` to `to` goes against reading order: back up a
@@ -286,7 +286,8 @@ inline constexpr int kRegionDepth = 6;
         if (now != from || !from) return now;
         // The only stop: Tab comes back to it.
         if (stopAfter(from, window) == from || !stopAfter(from, window)) return now;
-        if (!qobject_cast<QAbstractItemView*>(from)) break;
+        // A view walks its cells and a date field its parts before Tab leaves them.
+        if (!qobject_cast<QAbstractItemView*>(from) && !qobject_cast<QDateTimeEdit*>(from)) break;
     }
     findings << QStringLiteral("trap: Tab stays in %1").arg(widgetName(from));
     QWidget* next = stopAfter(from, window);
@@ -318,8 +319,8 @@ inline constexpr int kRegionDepth = 6;
         if (previous && againstReading(previous, stop, window))
             findings << QStringLiteral("order: Tab goes from %1 back to %2").arg(widgetName(previous), widgetName(stop));
         previous = stop;
-        if (outOfView(stop)) {
-            findings << QStringLiteral("hidden: %1 is out of view when Tab reaches it").arg(widgetName(stop));
+        if (const QString why = outOfView(stop); !why.isEmpty()) {
+            findings << QStringLiteral("hidden: %1 is out of view when Tab reaches it (%2)").arg(widgetName(stop), why);
             continue;
         }
         const QRect control(stop->mapTo(window, QPoint(0, 0)), stop->size());

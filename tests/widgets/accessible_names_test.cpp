@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,14 +143,26 @@ int buttonColumn(QWidget& parent)
     return 5 + 5 * 45;
 }
 
-QPlainTextEdit* notesBox(QWidget& parent, bool passesTab)
+QPlainTextEdit* notesBox(QWidget& parent)
 {
     auto* box = new QPlainTextEdit(&parent);
     box->setPlaceholderText(QStringLiteral("Notes"));
-    box->setTabChangesFocus(passesTab);
     box->setFixedHeight(60);
     return box;
 }
+
+// A button that takes Tab as a key of its own, as an address field once did.
+class TabKeeper : public QPushButton {
+public:
+    explicit TabKeeper(QWidget* parent) : QPushButton(QStringLiteral("Address"), parent) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) return true;
+        return QPushButton::event(event);
+    }
+};
 
 struct CheckCase {
     const char* what;
@@ -259,20 +272,22 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              c.addWidget(holder);
          },
          {}},
-        {"a text field whose frame does not change with the focus",
+        {"a text field drawing its own focus whose frame does not change",
          [](QWidget& w, QVBoxLayout& c) {
              auto* field = new QLineEdit(&w);
              field->setPlaceholderText(QStringLiteral("Barcode"));
              field->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: 1px solid #9e9e9e; padding: 4px; }"));
+             orvo::FocusRing::setDrawsOwnFocus(field);
              c.addWidget(field);
          },
          {QStringLiteral("no ring")}},
-        {"a text field whose frame darkens with the focus",
+        {"a text field drawing its own focus, its frame darkened",
          [](QWidget& w, QVBoxLayout& c) {
              auto* field = new QLineEdit(&w);
              field->setPlaceholderText(QStringLiteral("Barcode"));
              field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; padding: 4px; }"
                                                  " QLineEdit:focus { border: 2px solid #0d3c8c; padding: 3px; }"));
+             orvo::FocusRing::setDrawsOwnFocus(field);
              c.addWidget(field);
          },
          {}},
@@ -325,15 +340,15 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              c.addWidget(area);
          },
          {}},
-        {"a text box that keeps Tab",
+        {"a control that keeps Tab for itself",
          [](QWidget& w, QVBoxLayout& c) {
-             c.addWidget(notesBox(w, false));
+             c.addWidget(new TabKeeper(&w));
              c.addWidget(new QPushButton(QStringLiteral("Save"), &w));
          },
          {QStringLiteral("trap")}},
-        {"a text box that passes Tab on",
+        {"a text box, which passes Tab on in this program",
          [](QWidget& w, QVBoxLayout& c) {
-             c.addWidget(notesBox(w, true));
+             c.addWidget(notesBox(w));
              c.addWidget(new QPushButton(QStringLiteral("Save"), &w));
          },
          {}},

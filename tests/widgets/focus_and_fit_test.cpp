@@ -25,9 +25,8 @@ using orvo::FocusReturn;
 using orvo::FocusRing;
 
 // Tab shows the ring around the control that took the focus, in its parent,
-// a pixel off the control's edge (nothing moves); a text field draws its
-// own border and gets none; a mouse press or a focus set by the program
-// shows none.
+// a pixel off the control's edge (nothing moves), a text field's too; a
+// mouse press or a focus set by the program shows none.
 TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
 {
     FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
@@ -59,7 +58,8 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
     EXPECT_EQ(second->geometry(), before);
     QTest::keyClick(second, Qt::Key_Tab);
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_FALSE(FocusRing::shown()) << "a text field shows its own focus";
+    ASSERT_TRUE(FocusRing::shown()) << "a text field without a frame of its own shows the focus too";
+    EXPECT_EQ(FocusRing::shown()->geometry(), around(field));
 
     QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_TRUE(FocusRing::shown());

@@ -3,7 +3,7 @@
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/theme/app_theme.h"
-#include "app/theme/readable_tone.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/item_view_accessible.h"
 
 #include <QKeyEvent>
@@ -254,13 +254,8 @@ void ProductGridView::focusOutEvent(QFocusEvent* event)
 void ProductGridView::paintMark(QPainter& painter, int row) const
 {
     const ThemeData& theme = AppTheme::current();
-    const QColor ring = readableTone(theme.scheme.primary, theme.pageBackground, 3.2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ring, 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(tileInViewport(row)).adjusted(-2.5, -2.5, 2.5, 2.5), 12, 12);
-    painter.restore();
+    FocusRing::paintCurrentItem(painter, tileInViewport(row).adjusted(-4, -4, 4, 4),
+                                {theme.pageBackground, theme.cardColor});
 }
 
 bool ProductGridView::overEditButton(int row, const QPoint& point) const
