@@ -38,7 +38,7 @@ public:
     static void setDrawsOwnFocus(QWidget* widget);
     // The keyboard's current item in a painted view: a ring 3 pixels wide
     // just inside `item`, in the ring's colour for what lies under it (the
-    // item's fill and the page around it).
+    // item's fill, the page around it, any accent drawn at its edge).
     static void paintCurrentItem(QPainter& painter, const QRect& item, const QList<QColor>& under);
 
 protected:

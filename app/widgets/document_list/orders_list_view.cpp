@@ -74,7 +74,7 @@ void OrdersListView::paintEvent(QPaintEvent* event)
     if (hasFocus() && currentIndex().isValid() && visualRect(currentIndex()).intersects(event->rect())) {
         QPainter mark(viewport());
         const ThemeData& theme = AppTheme::current();
-        FocusRing::paintCurrentItem(mark, visualRect(currentIndex()), {theme.cardColor, theme.pageBackground});
+        FocusRing::paintCurrentItem(mark, visualRect(currentIndex()), {theme.cardColor, theme.pageBackground, theme.scheme.primary});
     }
     const int header = pinnedHeaderRow();
     if (header < 0 || !delegate_) return;

@@ -160,7 +160,7 @@ void InventoryListView::paintEvent(QPaintEvent* event)
     if (!current.intersects(event->rect())) return;
     QPainter painter(viewport());
     const ThemeData& theme = AppTheme::current();
-    FocusRing::paintCurrentItem(painter, current, {theme.cardColor, theme.pageBackground});
+    FocusRing::paintCurrentItem(painter, current, {theme.cardColor, theme.pageBackground, theme.scheme.primary});
 }
 
 void InventoryListView::setMode(InventoryViewMode mode)

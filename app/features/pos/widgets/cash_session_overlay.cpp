@@ -90,7 +90,8 @@ void CashSessionOverlay::buildCard()
     start_ = new QPushButton(MaterialIcons::icon(till_icon::playArrow, theme.scheme.onPrimary, 20), QString(), card_);
     start_->setObjectName(QStringLiteral("overlayStartSession"));
     start_->setMinimumHeight(44);
-    start_->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, the one stop while the cover shows; it takes no click's focus.
+    start_->setFocusPolicy(Qt::TabFocus);
     connect(start_, &QPushButton::clicked, this, [this] {
         if (onStartSession_) onStartSession_();
     });
@@ -137,8 +138,33 @@ void CashSessionOverlay::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     raise();
+    coverSiblings(true);
     fade_->stop();
     fade_->start();
+}
+
+void CashSessionOverlay::hideEvent(QHideEvent* event)
+{
+    coverSiblings(false);
+    QWidget::hideEvent(event);
+}
+
+// What the cover hides is out of the keyboard's reach too: Tab went on
+// through the till's controls beneath it.
+void CashSessionOverlay::coverSiblings(bool cover)
+{
+    if (!cover) {
+        for (const QPointer<QWidget>& w : std::as_const(covered_))
+            if (w) w->setEnabled(true);
+        covered_.clear();
+        return;
+    }
+    if (!parentWidget()) return;
+    for (QWidget* sibling : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling == this || sibling->isWindow() || !sibling->isEnabled()) continue;
+        sibling->setEnabled(false);
+        covered_ << sibling;
+    }
 }
 
 void CashSessionOverlay::resizeEvent(QResizeEvent* event)

@@ -255,7 +255,7 @@ void ProductGridView::paintMark(QPainter& painter, int row) const
 {
     const ThemeData& theme = AppTheme::current();
     FocusRing::paintCurrentItem(painter, tileInViewport(row).adjusted(-4, -4, 4, 4),
-                                {theme.pageBackground, theme.cardColor});
+                                {theme.pageBackground, theme.cardColor, theme.scheme.primary});
 }
 
 bool ProductGridView::overEditButton(int row, const QPoint& point) const
