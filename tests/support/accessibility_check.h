@@ -330,10 +330,13 @@ inline constexpr int kRegionDepth = 6;
         QCoreApplication::processEvents();
         const QImage unfocused = onScreen(window, area);
         if (!stop) break;
+        // A stop that moves as the focus leaves it (a field whose list opens
+        // below it) cannot be judged by the same pixels.
+        const bool stayed = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()) == control;
         stop->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         if (const double contrast = focusContrast(focused, unfocused, control.translated(-area.topLeft()));
-            contrast < 3.0)
+            stayed && contrast < 3.0)
             findings << QStringLiteral("no ring: %1's focus stands out %2:1 on screen (3:1 needed)")
                             .arg(widgetName(stop))
                             .arg(contrast, 0, 'f', 1);

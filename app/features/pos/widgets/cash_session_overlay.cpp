@@ -12,6 +12,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -149,22 +151,42 @@ void CashSessionOverlay::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-// What the cover hides is out of the keyboard's reach too: Tab went on
-// through the till's controls beneath it.
+// What the cover hides is out of the keyboard's reach too (Tab went on
+// through the till's controls beneath it): while it shows, Tab and
+// Shift+Tab pass the stops beneath it by.
 void CashSessionOverlay::coverSiblings(bool cover)
 {
-    if (!cover) {
-        for (const QPointer<QWidget>& w : std::as_const(covered_))
-            if (w) w->setEnabled(true);
-        covered_.clear();
-        return;
-    }
-    if (!parentWidget()) return;
-    for (QWidget* sibling : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (sibling == this || sibling->isWindow() || !sibling->isEnabled()) continue;
-        sibling->setEnabled(false);
-        covered_ << sibling;
-    }
+    if (cover) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+}
+
+bool CashSessionOverlay::covers(const QWidget* widget) const
+{
+    return widget && parentWidget() && parentWidget()->isAncestorOf(widget) && !isAncestorOf(widget);
+}
+
+bool CashSessionOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible() || watched != QApplication::focusWidget()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool backtab = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
+    auto* from = static_cast<QWidget*>(watched);
+    if ((!tab && !backtab) || from->window() != window()) return false;
+    const auto stop = [this](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+               w->window() == window();
+    };
+    // The stop Tab would reach; only one beneath the cover is passed by.
+    QWidget* next = from;
+    bool passed = false;
+    do {
+        next = backtab ? next->previousInFocusChain() : next->nextInFocusChain();
+        if (next && stop(next) && covers(next)) passed = true;
+    } while (next && next != from && (!stop(next) || covers(next)));
+    if (!passed || !next || next == from) return false;
+    next->setFocus(backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 void CashSessionOverlay::resizeEvent(QResizeEvent* event)

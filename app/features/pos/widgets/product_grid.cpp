@@ -5,6 +5,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/item_view_accessible.h"
+#include "app/widgets/till_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,6 +36,7 @@ ProductGridView::ProductGridView(ProductCardDelegate* delegate, QWidget* parent)
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tillText("Products", "المنتجات"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
     setSelectionMode(NoSelection);
