@@ -3,6 +3,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
@@ -181,7 +182,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        if (watched == target_) place();
+        // The control, or a widget between it and the ring's host, moved.
+        if (target_ && ring_ && watched->isWidgetType() && watched != ring_ &&
+            (watched == target_ || (static_cast<QWidget*>(watched)->isAncestorOf(target_) &&
+                                    ring_->parentWidget()->isAncestorOf(static_cast<QWidget*>(watched)))))
+            place();
         break;
     case QEvent::Hide:
     case QEvent::Destroy:
@@ -198,10 +203,33 @@ void FocusRing::follow(QWidget* target)
     place();
 }
 
+namespace {
+
+// The widget the ring lies in: the control's parent, else the nearest
+// ancestor with room for the whole ring (a button filling its row), never
+// past a scroll area's viewport (the ring scrolls as the control does).
+// `area` comes back in that widget's coordinates.
+QWidget* ringHost(const QWidget* target, QRect& area)
+{
+    QWidget* host = target->parentWidget();
+    while (!host->rect().contains(area) && !host->isWindow() && host->parentWidget()) {
+        const auto* scroll = qobject_cast<const QAbstractScrollArea*>(host->parentWidget());
+        if (scroll && scroll->viewport() == host) break;
+        area.translate(host->pos());
+        host = host->parentWidget();
+    }
+    area &= host->rect();
+    return host;
+}
+
+}  // namespace
+
 void FocusRing::place()
 {
     if (!target_ || !target_->isVisible()) return hide();
-    QWidget* parent = target_->parentWidget();
+    const int out = kGap + kStroke;
+    QRect area = target_->geometry().adjusted(-out, -out, out, out);
+    QWidget* parent = ringHost(target_, area);
     if (!ring_) {
         ring_ = new QFrame(parent);
         ring_->setObjectName(QStringLiteral("focusRing"));
@@ -210,12 +238,10 @@ void FocusRing::place()
     } else if (ring_->parentWidget() != parent) {
         ring_->setParent(parent);
     }
-    // Around the control with a pixel of room, inside its parent (over the
-    // control's own edge where the parent fits it exactly). Its own sheet, so
-    // no page's sheet restyles it, in a colour read against what it covers.
+    // Around the control with a pixel of room (over the control's own edge
+    // where even its ancestors fit it exactly). Its own sheet, so no page's
+    // sheet restyles it, in a colour read against what it covers.
     ring_->hide();
-    const int out = kGap + kStroke;
-    const QRect area = target_->geometry().adjusted(-out, -out, out, out) & parent->rect();
     const QColor color = ringColor(colorsUnder(parent, area));
     ring_->setStyleSheet(QStringLiteral("QFrame#focusRing { background: transparent; border: %2px solid %1;"
                                         " border-radius: 6px; }")

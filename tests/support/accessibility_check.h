@@ -261,13 +261,13 @@ inline constexpr int kRegionDepth = 6;
     return {};
 }
 
-// The stop after `from` in the Tab chain of `window` (what Tab would reach
-// had `from` let it go).
+// The stop after `from` in the Tab chain of `window` that a person sees
+// (what Tab would reach had `from` let it go; none under a cover).
 [[nodiscard]] inline QWidget* stopAfter(QWidget* from, QWidget* window)
 {
     for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
         if (window->isAncestorOf(w) && shownIn(w, window) && !w->focusProxy() &&
-            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && outOfView(w).isEmpty())
             return w;
     return nullptr;
 }
@@ -336,10 +336,17 @@ inline constexpr int kRegionDepth = 6;
         stop->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         if (const double contrast = focusContrast(focused, unfocused, control.translated(-area.topLeft()));
-            stayed && contrast < 3.0)
+            stayed && contrast < 3.0) {
+            // Both grabs kept where a person can look at them.
+            if (const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS"); !folder.isEmpty()) {
+                const QString base = QStringLiteral("%1/no_ring_%2_%3").arg(folder, stop->objectName()).arg(findings.size());
+                focused.save(base + QStringLiteral("_focused.png"));
+                unfocused.save(base + QStringLiteral("_unfocused.png"));
+            }
             findings << QStringLiteral("no ring: %1's focus stands out %2:1 on screen (3:1 needed)")
                             .arg(widgetName(stop))
                             .arg(contrast, 0, 'f', 1);
+        }
         if (!stop || !stop->hasFocus()) break;
     }
     return findings;

@@ -167,7 +167,9 @@ bool CashSessionOverlay::covers(const QWidget* widget) const
 
 bool CashSessionOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !isVisible() || watched != QApplication::focusWidget()) return false;
+    // The key goes to the focused control, or to the window while none has the focus.
+    const bool toFocus = watched == QApplication::focusWidget() || (!QApplication::focusWidget() && watched == window());
+    if (event->type() != QEvent::KeyPress || !isVisible() || !toFocus) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     const bool backtab = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
@@ -184,8 +186,9 @@ bool CashSessionOverlay::eventFilter(QObject* watched, QEvent* event)
         next = backtab ? next->previousInFocusChain() : next->nextInFocusChain();
         if (next && stop(next) && covers(next)) passed = true;
     } while (next && next != from && (!stop(next) || covers(next)));
-    if (!passed || !next || next == from) return false;
-    next->setFocus(backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    if (!passed || !next) return false;
+    // The cover's own button may be the only stop left: the keys stay there.
+    if (next != from) next->setFocus(backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     return true;
 }
 
