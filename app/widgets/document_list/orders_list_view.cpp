@@ -5,6 +5,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/focus_ring.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -112,7 +113,11 @@ void OrdersListView::keyPressEvent(QKeyEvent* event)
 void OrdersListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, 0));
+    // The keys start on the first card in sight; a click chooses its own.
+    if (event->reason() != Qt::MouseFocusReason && !currentIndex().isValid() && model() && model()->rowCount() > 0) {
+        const QModelIndex seen = indexAt(QPoint(4, 4));
+        setCurrentIndex(seen.isValid() ? seen : model()->index(0, 0));
+    }
 }
 
 void OrdersListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

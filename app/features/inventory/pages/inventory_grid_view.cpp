@@ -10,6 +10,7 @@
 
 #include <QHelpEvent>
 #include <QMenu>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,7 +142,11 @@ void InventoryListView::keyPressEvent(QKeyEvent* event)
 void InventoryListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, 0));
+    // The keys start on the first product in sight; a click chooses its own.
+    if (event->reason() != Qt::MouseFocusReason && !currentIndex().isValid() && model() && model()->rowCount() > 0) {
+        const QModelIndex seen = indexAt(QPoint(4, 4));
+        setCurrentIndex(seen.isValid() ? seen : model()->index(0, 0));
+    }
 }
 
 void InventoryListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -7,6 +7,7 @@
 #include "app/widgets/item_view_accessible.h"
 #include "app/widgets/till_text.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -238,7 +239,11 @@ void ProductGridView::currentChanged(const QModelIndex& current, const QModelInd
 void ProductGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractItemView::focusInEvent(event);
-    if (!currentIndex().isValid() && isTile(0)) setCurrentIndex(model()->index(0, 0));
+    // The keys start on the first tile in sight; a tap chooses its own.
+    if (event->reason() != Qt::MouseFocusReason && !currentIndex().isValid() && isTile(0)) {
+        const QModelIndex seen = indexAt(QPoint(4, 4));
+        setCurrentIndex(isTile(seen.row()) ? seen : model()->index(0, 0));
+    }
     if (currentIndex().isValid()) {
         viewport()->update(markedArea(currentIndex().row()));
         ItemViewAccessible::announceCurrent(this);
