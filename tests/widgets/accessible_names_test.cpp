@@ -8,6 +8,7 @@
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/language_change.h"
 #include "tests/support/accessibility_check.h"
+#include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -353,10 +354,14 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
          },
          {}},
     };
+    int shot = 0;
     for (const CheckCase& c : cases) {
         fresh();
         c.build(window(), *column_);
         show();
+        // With the focus on its first stop by Tab: what the ring looks like on each case.
+        QTest::keyClick(&window(), Qt::Key_Tab);
+        orvo::test::grabToPng(&window(), QStringLiteral("accessibility_case_%1").arg(shot++));
         EXPECT_EQ(kinds(), c.kinds) << c.what << "\n"
                                     << accessibilityFindings(&window()).join(QLatin1Char('\n')).toStdString();
     }
