@@ -78,6 +78,10 @@ void FocusReturn::giveBack(QWidget* dialog)
 {
     const Left left = left_.take(dialog);
     if (!left.window) return;
+    // A dialog left open while the person went on working elsewhere hands nothing back.
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != dialog && focus && focus->window() != dialog) return;
     // After the dialog's own closing work: it may open the next dialog,
     // which then gives the keys back when it closes.
     QTimer::singleShot(0, left.window, [this, left] {

@@ -69,8 +69,8 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
 
 // A dialog that closes gives the keys back to the control they left, its
 // window active again; one that opens the next dialog as it closes leaves
-// the keys to that one until it closes too; a control deleted meanwhile is
-// skipped without harm.
+// the keys to that one until it closes too; one left open while the keys
+// went elsewhere takes nothing back; a control deleted meanwhile is skipped.
 TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
 {
     auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -111,6 +111,19 @@ TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
     EXPECT_FALSE(third->hasFocus()) << "the payment dialog keeps the keys while it is open";
     payment->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "after the payment";
+
+    // A dialog left open while the keys went back to the window takes nothing from them as it closes.
+    auto* aside = new QDialog(&window);
+    aside->setAttribute(Qt::WA_DeleteOnClose);
+    (new QVBoxLayout(aside))->addWidget(new QLineEdit(aside));
+    aside->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == aside; })) << "a dialog takes the keys as it shows";
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    first->setFocus(Qt::MouseFocusReason);
+    aside->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first->hasFocus()) << "the keys were taken back to the control the dialog once left";
 
     first->setFocus(Qt::TabFocusReason);
     QDialog* last = openDialog(nullptr);
