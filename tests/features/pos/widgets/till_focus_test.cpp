@@ -4,8 +4,6 @@
 // till reads its catalogue again, the cart's lines take the fresh product and
 // the chips are made anew, and the keys are still on the same control: the
 // same tile, the same line, the same chip, the same button.
-#include "app/data/queries/settings_queries.h"
-#include "app/data/tables/settings_tables.h"
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/features/pos/widgets/cart_line_row.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
@@ -36,10 +34,6 @@ protected:
     {
         DataServiceFixture::SetUp();
         orvo::test::applyTheme();
-        orvo::db::SettingsCompanion settings;  // sold outside a cash session: no cover over the till
-        settings.id = 1;
-        settings.requirePosSessionBeforeSelling = false;
-        orvo::SettingsQueries(*db).upsertSettings(settings);
         for (const char* name : {"Tea", "Coffee", "Milk"}) {
             auto row = orvo::db::ProductsCompanion::insert(QStringLiteral("p-%1").arg(QLatin1String(name)),
                                                            QString::fromLatin1(name), 2.5, 1);

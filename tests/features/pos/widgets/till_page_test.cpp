@@ -209,10 +209,6 @@ TEST_F(TillPageTest, ChoosingAScheduledTimeRefreshesTheTillWithoutUsingFreedCall
 {
     // The till answers the chosen time by handing the sidebar and its order
     // actions fresh inputs while the callback that asked still runs.
-    orvo::db::SettingsCompanion settings;  // sold outside a cash session: no cover over the till
-    settings.id = 1;
-    settings.requirePosSessionBeforeSelling = false;
-    orvo::SettingsQueries(*db).upsertSettings(settings);
     orvo::TillPage page(*db);
     page.resize(1200, 760);
     page.show();
