@@ -89,6 +89,7 @@
 #include "app/widgets/button_tone_filter.h"
 #include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
 
 #include "base/workers/worker_pool.h"
@@ -477,6 +478,7 @@ void Composition::build(const CompositionServices& services)
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
         FocusRing::install(*app);
+        FocusReturn::install(*app);
         AccessibleNames::install(*app);
         DialogScreenFit::install(*app);
     }

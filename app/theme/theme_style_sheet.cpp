@@ -1,6 +1,11 @@
 #include "app/theme/theme_style_sheet.h"
 
+#include "app/theme/readable_tone.h"
+
+#include <QList>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -70,6 +75,26 @@ QString appBar(const ThemeData& t)
         .arg(a.iconSize);
 }
 
+// A focused field's frame: the theme's focused border, shaded until it
+// stands out 3:1 from the frame it replaces, the field and the page, so the
+// change is seen whatever the theme.
+QColor fieldFocusBorder(const ThemeData& t)
+{
+    const auto& i = t.components.input;
+    const QList<QColor> around{i.border, i.fill, t.scheme.background, t.cardColor};
+    const auto worst = [&around](const QColor& color) {
+        double least = 21;
+        for (const QColor& c : around) least = std::min(least, toneContrast(color, c));
+        return least;
+    };
+    const bool light = toneLuminance(t.scheme.background) > 0.4;
+    QColor border = i.focusedBorder;
+    border.setAlpha(255);
+    for (int step = 0; step < 24 && worst(border) < 3.05; ++step)
+        border = light ? border.darker(112) : border.lighter(112);
+    return border;
+}
+
 QString inputs(const ThemeData& t)
 {
     const auto& i = t.components.input;
@@ -99,7 +124,7 @@ QString inputs(const ThemeData& t)
         .arg(fields, c(i.fill), c(t.text.bodyLarge.color), c(i.border))
         .arg(i.radius)
         .arg(i.padding)
-        .arg(c(selection), focused, c(i.focusedBorder))
+        .arg(c(selection), focused, c(fieldFocusBorder(t)))
         .arg(i.padding - 1)
         .arg(c(i.disabledBorder), c(t.colors.textDisabled), c(i.errorBorder))
         .arg(i.labelSize)
@@ -219,8 +244,9 @@ QString stepButtons(const ThemeData& t)
         .arg(tone);
 }
 
-// The ring the keyboard focus draws over a control (FocusRing): the
-// theme's focus colour, two pixels inside the control's edge.
+// The ring the keyboard focus draws around a control (FocusRing): the
+// theme's focus colour, a pixel outside the control's edge. FocusRing gives
+// the shown ring its own shade where this one would not stand out.
 QString focusRing(const ThemeData& t)
 {
     return QStringLiteral("QFrame#focusRing { background: transparent; border: 2px solid %1; border-radius: 6px; }\n")

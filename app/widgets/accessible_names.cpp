@@ -40,6 +40,8 @@ QPointer<AccessibleNames> installedNames;
 
 // The name this class gave, kept so a name the code set is told apart.
 constexpr char kDerived[] = "orvoDerivedAccessibleName";
+// The role a widget was given (AccessibleNames::setRole).
+constexpr char kRole[] = "orvoAccessibleRole";
 
 bool isNamedField(const QWidget* widget)
 {
@@ -199,6 +201,7 @@ public:
     QAccessible::Role role() const override
     {
         const QWidget* w = widget();
+        if (const QVariant given = w->property(kRole); given.isValid()) return QAccessible::Role(given.toInt());
         if (w->property(kSwitchOn).isValid()) return QAccessible::CheckBox;
         const bool namedStop = (w->focusPolicy() & Qt::TabFocus) && !w->accessibleName().isEmpty();
         return AccessibleNames::isClickable(w) || namedStop ? QAccessible::Button : QAccessibleWidget::role();
@@ -337,12 +340,57 @@ private:
     mutable QHash<int, QAccessible::Id> parts_;
 };
 
+// A choice list read by what it asks (its name, its linked label), its
+// choice as its value. Qt reads a list's name as its value on this
+// platform, so "Retail" told nothing of the question "Type".
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+        if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+        if (!combo()->accessibleName().isEmpty()) return combo()->accessibleName();
+        if (const QLabel* label = linkedLabel(combo())) return plainName(label->text());
+        return {};
+    }
+    int childCount() const override { return combo()->isEditable() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && combo()->isEditable() ? QAccessible::queryAccessibleInterface(combo()->lineEdit()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return combo()->isEditable() && child && child->object() == combo()->lineEdit() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == showMenuAction() || name == pressAction()) combo()->showPopup();
+    }
+
+private:
+    [[nodiscard]] QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
 // Answers for a class of the program's own whose nearest Qt class is QWidget
 // or QFrame (Qt reads every other one itself), and for those two; and for a
 // view of its own painting (Qt reads only its own list, table and tree), or
 // one of Qt's views whose rows paint controls of their own.
 QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
 {
+    if (key == QLatin1String("QComboBox") && qobject_cast<QComboBox*>(object))
+        return new ComboAccessible(static_cast<QComboBox*>(object));
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
     const QMetaObject* meta = object->metaObject();
     while (meta && !QByteArray(meta->className()).startsWith('Q')) meta = meta->superClass();
@@ -411,6 +459,11 @@ void tellState(QWidget* widget, const char* property, bool value, void (*mark)(Q
 void AccessibleNames::setSwitchState(QWidget* widget, bool on)
 {
     tellState(widget, kSwitchOn, on, [](QAccessible::State& s) { s.checked = true; });
+}
+
+void AccessibleNames::setRole(QWidget* widget, QAccessible::Role role)
+{
+    widget->setProperty(kRole, int(role));
 }
 
 void AccessibleNames::setChosen(QWidget* widget, bool chosen)

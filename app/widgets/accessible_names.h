@@ -12,6 +12,7 @@
 // application; UI thread.
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPointF>
 
@@ -41,6 +42,9 @@ public:
     // reports "selected" while it is the chosen one. Tools hear each change.
     static void setSwitchState(QWidget* widget, bool on);
     static void setChosen(QWidget* widget, bool chosen);
+    // A widget of the program's own read in the role it plays for a person:
+    // a box of painted rows as a list, each row as a list item.
+    static void setRole(QWidget* widget, QAccessible::Role role);
     // Presses `widget` as a click in its middle does.
     static void click(QWidget* widget);
     // The name assistive tools read for `widget` (empty when it has none).

@@ -215,9 +215,12 @@ void InfoTile::refresh()
                                             " font-size: 15px;")
                                  .arg(css(tinted ? withAlpha(theme.scheme.primary, 0.06) : colors.surfaceContainer),
                                       css(text)));
-    field_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 6px 2px;"
-                                         " font-size: 15px; color: %1; }")
-                              .arg(css(theme.text.bodyLarge.color)));
+    // The editor's frame shows the focus (3:1 against the tile's ground, hovered or not).
+    field_->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid transparent; border-radius: 6px;"
+                                         " background: transparent; padding: 4px 2px; font-size: 15px; color: %1; }"
+                                         " QLineEdit:focus { border-color: %2; }")
+                              .arg(css(theme.text.bodyLarge.color),
+                                   css(readableTone(theme.scheme.primary, colors.surfaceContainer, 3.2))));
     body_->setCurrentWidget(editing_ ? static_cast<QWidget*>(field_) : valueBox_);
     setCursor(isEditable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // A tile that starts editing is reached by Tab (pressed by Enter or Space: AccessibleNames).

@@ -165,6 +165,18 @@ QAbstractItemView* ItemViewAccessible::view() const
     return static_cast<QAbstractItemView*>(widget());
 }
 
+void ItemViewAccessible::announceCurrent(QAbstractItemView* view)
+{
+    if (!QAccessible::isActive() || !view->currentIndex().isValid()) return;
+    auto* list = dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(view));
+    if (!list) return;
+    const qsizetype at = list->shownRows().indexOf(view->currentIndex().row());
+    if (at < 0) return;
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild(int(at));
+    QAccessible::updateAccessibility(&event);
+}
+
 QList<int> ItemViewAccessible::shownRows() const
 {
     QList<int> shown;

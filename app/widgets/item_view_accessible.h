@@ -26,6 +26,9 @@ public:
     [[nodiscard]] int childCount() const override;
     [[nodiscard]] QAccessibleInterface* child(int index) const override;
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
+    // Tells the tools the keys are now on `view`'s current row (Qt says so
+    // only for the views it knows); nothing while the row is off screen.
+    static void announceCurrent(QAbstractItemView* view);
 
 private:
     [[nodiscard]] QAbstractItemView* view() const;

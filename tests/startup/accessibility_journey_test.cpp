@@ -33,6 +33,7 @@ using orvo::test::unnamed;
 using orvo::test::waitForObject;
 
 const QString kLoginShown = QStringLiteral("Login page shown");
+const QString kCompleted = QStringLiteral("Order completed: ");
 const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kHomeShown = QStringLiteral("Showing main window");
 
@@ -185,7 +186,7 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
         << "the till's tile\n" << bus.states().toStdString();
     ASSERT_TRUE(orvo::test::typeKeys(x, barcode, 5) && press(QStringLiteral("Return")));
     // The cart's line and its + and - read on the bus.
-    for (const QString& part : {QStringLiteral("\tKeyboard Tea, quantity 1\t"), QStringLiteral("push button\tAdd one Keyboard Tea\t"),
+    for (const QString& part : {QStringLiteral("\tKeyboard Tea, quantity 1, price $"), QStringLiteral("push button\tAdd one Keyboard Tea\t"),
                                 QStringLiteral("push button\tRemove one Keyboard Tea\t")})
         EXPECT_FALSE(waitForObject(run, bus, {part}).isEmpty()) << part.toStdString() << "\n" << bus.states().toStdString();
     ASSERT_TRUE(reach(QStringLiteral("Place order"), 60)) << trail();
@@ -250,6 +251,138 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
         EXPECT_FALSE(unnamed(seen[i])) << "unnamed stop " << seen[i].toStdString() << " after "
                                                              << seen.value(i - 1).toStdString() << ", before "
                                                              << seen.value(i + 1).toStdString();
+}
+
+// Tab until the bus reports a focused `role` whose name starts with one of
+// `names` (at most `limit` stops); the stops passed are kept in `seen`.
+std::optional<std::pair<QString, QString>> tabToRole(OrvoRun& run, const XDisplay& x, const AccessibilityBus& bus,
+                                                     const QString& role, const QStringList& names, QStringList& seen,
+                                                     int limit = 40)
+{
+    std::optional<std::pair<QString, QString>> at = bus.focused([&run] { run.pump(0); });
+    for (int i = 0; i < limit; ++i) {
+        if (!orvo::test::pressKey(x, QStringLiteral("Tab"))) return std::nullopt;
+        at = nextFocused(run, bus, at);
+        if (!at) return std::nullopt;
+        seen << at->first + QStringLiteral(": ") + at->second;
+        if (at->first == role && std::any_of(names.begin(), names.end(), [&](const QString& n) { return at->second.startsWith(n); }))
+            return at;
+    }
+    return std::nullopt;
+}
+
+// A shop of two teas, sold without a cash session, its till the home page.
+void seedTwoTeas(pqxx::connection& server)
+{
+    const std::string warehouse = "00000000-0000-4000-8000-0000000000bb";
+    pqxx::work tx(server);
+    tx.exec0("SET LOCAL session_replication_role = replica");
+    tx.exec0("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('pos', true, now())");
+    tx.exec0("INSERT INTO public.warehouses (id, name, code, is_default) VALUES ('" + warehouse + "', 'Main', 'MAIN', true)");
+    tx.exec0("INSERT INTO public.settings (company_name, default_warehouse_id, require_pos_session_before_selling) "
+             "VALUES ('Key Shop', '" + warehouse + "', false)");
+    tx.exec0("INSERT INTO public.products (id, name, barcode, price, cost, category, stock_qty) VALUES "
+             "('00000000-0000-4000-8000-0000000000c1', 'Alpha Tea', '7700000000011', 4, 2, 'Tea', 20), "
+             "('00000000-0000-4000-8000-0000000000c2', 'Beta Tea', '7700000000028', 3, 1, 'Tea', 20)");
+    tx.exec0("INSERT INTO public.warehouse_stock (warehouse_id, product_id, stock_quantity) "
+             "SELECT '" + warehouse + "', id, 20 FROM public.products");
+    tx.commit();
+}
+
+// A cashier at a till on a bare X display (no window manager): two products
+// chosen from the tiles by the arrows and Return and sold, the checkout and
+// payment taking the keys as they show; once the payment closes the keys
+// are back on the tiles (the program activated its own window), the next
+// cart's quantity is typed; then an order opened from Sales and a product
+// from Inventory by Return. Everything read through the accessibility bus.
+TEST(AccessibilityJourney, SellsFromTheTilesAndOpensAnOrderAndAProductByKeysWithNoWindowManager)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+        GTEST_SKIP() << "at-spi2-core is not installed";
+    orvo::test::RemoteTestEnv cluster;
+    ASSERT_TRUE(cluster.ready());
+    const QString accountDb = cluster.newDatabaseName(QStringLiteral("keys"));
+    const auto account = cluster.provisionAccount(accountDb);
+    cluster.maintainAsOwner(accountDb, account);
+    cluster.addUser(QStringLiteral("real_keyshop"), orvo::PasswordHasher::hash(QStringLiteral("key-shop-1")), accountDb);
+    seedTwoTeas(*cluster.connect(accountDb));
+
+    XDisplay x;
+    ASSERT_FALSE(x.name().isEmpty()) << x.error().toStdString();
+    AccessibilityBus bus;
+    ASSERT_TRUE(bus.ready()) << bus.error().toStdString();
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), cluster.envTextAs(cluster.newLoginRole()).toUtf8());
+    OrvoRun run(installation, {}, bus.environmentFor(x.environmentFor(installation.environment())));
+    ASSERT_TRUE(run.waitForLine(kLoginShown, kProgress)) << run.output().toStdString();
+    // The only window given the keys by hand: the first one, on a display nothing manages.
+    ASSERT_TRUE(orvo::test::focusWindow(x, QStringLiteral("orvo")));
+    ASSERT_TRUE(orvo::test::typeSignIn(x, QStringLiteral("keyshop"), QStringLiteral("key-shop-1")));
+    ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
+    const QString file = orvo::test::signedInBusinessFile(installation);
+    ASSERT_FALSE(file.isEmpty());
+    const auto press = [&](const QString& key) { return orvo::test::pressKey(x, key); };
+    QStringList seen;
+    const auto trail = [&] { return seen.join(QLatin1Char('\n')).toStdString(); };
+    const QStringList teas{QStringLiteral("Alpha Tea"), QStringLiteral("Beta Tea")};
+
+    // The tiles: Tab reaches the grid on a tile, Return adds it, Right moves on.
+    ASSERT_FALSE(waitForObject(run, bus, {QStringLiteral("list item\tBeta Tea")}, 120000).isEmpty()) << bus.states().toStdString();
+    auto at = tabToRole(run, x, bus, QStringLiteral("list item"), teas, seen, 60);
+    if (!at) orvo::test::keepScreen(x, QStringLiteral("accessibility_journey_tiles"));
+    ASSERT_TRUE(at.has_value()) << trail();
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(press(QStringLiteral("Right")));
+    at = nextFocused(run, bus, at);
+    ASSERT_TRUE(at.has_value() && at->first == QStringLiteral("list item")) << "Right left the tiles";
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    for (const QString& tea : teas)
+        EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("list item\t") + tea + QStringLiteral(", quantity 1, price $")}).isEmpty())
+            << tea.toStdString() << " is not in the cart\n" << bus.states().toStdString();
+
+    // F12: the checkout takes the keys by itself; Return completes; Return pays.
+    ASSERT_TRUE(press(QStringLiteral("F12")));
+    at = nextFocused(run, bus, at);
+    ASSERT_TRUE(at.has_value()) << "the checkout took no keys";
+    EXPECT_EQ(at->second, QStringLiteral("Complete"));
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    at = nextFocused(run, bus, at);
+    ASSERT_TRUE(at.has_value()) << "the payment took no keys";
+    EXPECT_EQ(at->second, QStringLiteral("Amount received"));
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
+    // The payment gone: the keys are on the tiles again, with nothing done by hand.
+    at = nextFocused(run, bus, at);
+    ASSERT_TRUE(at.has_value()) << "no control has the keys after the payment";
+    EXPECT_EQ(at->first, QStringLiteral("list item")) << at->second.toStdString();
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(press(QStringLiteral("q")) && orvo::test::typeKeys(x, QStringLiteral("3")) && press(QStringLiteral("Escape")));
+    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("list item\t"), QStringLiteral(", quantity 3, price $")}).isEmpty())
+        << "the quantity typed after the payment did not reach the cart\n" << bus.states().toStdString();
+
+    // Sales: the order just sold, opened by Return.
+    ASSERT_TRUE(tabTo(run, x, bus, QStringLiteral("Sales"), seen, 120)) << trail();
+    ASSERT_TRUE(press(QStringLiteral("space")));
+    at = tabToRole(run, x, bus, QStringLiteral("list item"), {QString()}, seen, 60);
+    if (!at) orvo::test::keepScreen(x, QStringLiteral("accessibility_journey_sales"));
+    ASSERT_TRUE(at.has_value()) << trail();
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tReturn / Refund\t")}).isEmpty())
+        << "Return opened no order\n" << bus.states().toStdString();
+    // The stops so far are named; the order's details page has a check of its own.
+    for (const QString& stop : seen) EXPECT_FALSE(unnamed(stop)) << "unnamed stop: " << stop.toStdString();
+    seen.clear();
+
+    // Inventory: a product, opened by Return.
+    ASSERT_TRUE(tabTo(run, x, bus, QStringLiteral("Inventory"), seen, 120)) << trail();
+    ASSERT_TRUE(press(QStringLiteral("space")));
+    at = tabToRole(run, x, bus, QStringLiteral("list item"), teas, seen, 60);
+    if (!at) orvo::test::keepScreen(x, QStringLiteral("accessibility_journey_inventory"));
+    ASSERT_TRUE(at.has_value()) << trail();
+    const QString opened = at->second.section(QLatin1Char(','), 0, 0);
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tProduct Name ")}).isEmpty())
+        << "Return opened no product (" << opened.toStdString() << ")\n" << bus.states().toStdString();
 }
 
 }  // namespace

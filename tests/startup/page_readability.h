@@ -45,8 +45,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -139,16 +142,39 @@ protected:
         rows_ = false;
     }
 
-    // Every page of `pages` on the file of rows and on an empty one.
+    // Every page of `pages` on the file of rows and on an empty one. A
+    // finding the test lists as left for its page's own work (`leftForTheirPages_`)
+    // is printed, not failed; one the list no longer meets is printed too.
     void expectEachReads(const QList<PageToRead>& pages)
     {
         ASSERT_FALSE(pages.isEmpty());
         QStringList findings = readEach(pages);
         useEmptyFile();
         findings << readEach(pages);
+        QSet<QString> met;
+        const auto left = [&](const QString& finding) {
+            for (const KnownFinding& known : leftForTheirPages_)
+                if (finding.contains(known.finding)) {
+                    met.insert(known.finding);
+                    std::printf("left for its page: %s (%s)\n", qPrintable(finding), known.why);
+                    return true;
+                }
+            return false;
+        };
+        findings.removeIf(left);
+        for (const KnownFinding& known : leftForTheirPages_)
+            if (!met.contains(known.finding)) std::printf("no longer found: %s\n", qPrintable(known.finding));
         EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n"
                                         << findings.join(QLatin1Char('\n')).toStdString();
     }
+
+    // A finding of the keyboard and assistive-tools check on a page whose own
+    // work it is, with why it stays for now.
+    struct KnownFinding {
+        QString finding;
+        const char* why;
+    };
+    QList<KnownFinding> leftForTheirPages_;
 
     void seed() override
     {

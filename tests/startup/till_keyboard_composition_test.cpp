@@ -16,7 +16,10 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
+#include "app/features/pos/widgets/cart_line_row.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/numpad.h"
+#include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/settings/pages/pos_settings_page_state.h"
@@ -41,6 +44,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -57,6 +61,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvo {
@@ -251,6 +256,113 @@ TEST_F(TillKeyboardCompositionTest, AWholeSaleByKeyboardAlonePrintsItsReceiptAnd
     const QString receipt = jobNaming(text("SELECT order_number FROM invoices"));
     EXPECT_TRUE(receipt.contains(QStringLiteral("$11.88"))) << receipt.toStdString();
     EXPECT_TRUE(till->tabs().activeCart().empty());
+}
+
+// Products chosen from the tiles by keys: Tab reaches the grid on its first
+// tile, the arrows move the marked tile (mirrored in Arabic) and Return or
+// Space add it; the number pad's keys and the cart's lines read as named
+// buttons and list items; after the payment of that sale the keys are back
+// on the grid with no window activated by hand, and the next cart's
+// quantity is typed; the search's Return adds its first match.
+TEST_F(TillKeyboardCompositionTest, TilesAreChosenByKeysAndTheKeysComeBackAfterThePayment)
+{
+    auto mint = db::ProductsCompanion::insert(QStringLiteral("product-mint"), QStringLiteral("Mint Tea"), 3, 1.0);
+    mint.stockQty = 50;
+    mint.displayStockQty = 50;
+    (void)db().products().insert(mint);
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    auto* grid = till->findChild<ProductGridView*>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model() && grid->model()->rowCount() >= 2; }, 10000));
+    const auto tileName = [&](int row) { return grid->model()->index(row, 0).data(Qt::DisplayRole).toString(); };
+    const auto lineOf = [&](const QString& name) -> const CartItem* {
+        for (const auto& line : till->tabs().activeCart())
+            if (line->product.name == name) return line.get();
+        return nullptr;
+    };
+    for (int step = 0; step < 80 && !grid->hasFocus(); ++step) press(Qt::Key_Tab);
+    ASSERT_TRUE(grid->hasFocus()) << "Tab never reaches the tiles";
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    const struct {
+        Qt::LayoutDirection direction;
+        Qt::Key next, back;
+    } directions[]{{Qt::LeftToRight, Qt::Key_Right, Qt::Key_Left}, {Qt::RightToLeft, Qt::Key_Left, Qt::Key_Right}};
+    for (const auto& d : directions) {
+        grid->setLayoutDirection(d.direction);
+        QTest::keyClick(grid, d.next);
+        EXPECT_EQ(grid->currentIndex().row(), 1) << "direction " << d.direction;
+        QTest::keyClick(grid, d.back);
+        EXPECT_EQ(grid->currentIndex().row(), 0) << "direction " << d.direction;
+    }
+    grid->setLayoutDirection(Qt::LeftToRight);
+    press(Qt::Key_Return);
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    press(Qt::Key_Home);
+    press(Qt::Key_Return);
+    ASSERT_EQ(till->tabs().activeCart().size(), 2u);
+    ASSERT_TRUE(lineOf(tileName(0)) && lineOf(tileName(1)));
+    EXPECT_EQ(lineOf(tileName(0))->quantity, 2);
+    EXPECT_EQ(lineOf(tileName(1))->quantity, 1);
+
+    // The lines as list items, the number pad's keys as buttons, each named.
+    const QList<CartLineRow*> rows = till->findChildren<CartLineRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    for (CartLineRow* row : rows) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->role(), QAccessible::ListItem);
+        const QString name = face->text(QAccessible::Name);
+        EXPECT_TRUE(name.contains(QStringLiteral("quantity")) && name.contains(QStringLiteral("price $")) &&
+                    name.contains(QStringLiteral("total $")))
+            << name.toStdString();
+    }
+    const CartLineRow* saffron = *std::find_if(rows.begin(), rows.end(), [](CartLineRow* row) {
+        return row->accessibleName().startsWith(QStringLiteral("Saffron Tea"));
+    });
+    const int saffronCount = lineOf(QStringLiteral("Saffron Tea"))->quantity;
+    EXPECT_TRUE(saffron->accessibleName().contains(
+        QStringLiteral("quantity %1, price $4.00, total $%2.00").arg(saffronCount).arg(4 * saffronCount)))
+        << saffron->accessibleName().toStdString();
+    press(Qt::Key_Q);
+    Numpad* pad = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pad = till->findChild<Numpad*>()) && pad->isVisible(); }, 5000));
+    QAccessibleInterface* padFace = QAccessible::queryAccessibleInterface(pad);
+    ASSERT_TRUE(padFace);
+    QStringList keys;
+    for (int i = 0; i < padFace->childCount(); ++i) {
+        EXPECT_EQ(padFace->child(i)->role(), QAccessible::Button);
+        keys << padFace->child(i)->text(QAccessible::Name);
+    }
+    for (const char* key : {"1", "0", "Backspace", "Quantity", "Price", "Discount", "Decimal point", "Change sign"})
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key << " in " << keys.join(QLatin1Char(',')).toStdString();
+    press(Qt::Key_Escape);
+
+    // The sale paid by keys; the keys return to the grid by the program alone.
+    press(Qt::Key_F12);
+    ASSERT_TRUE(waitFor<CheckoutDialog>(*till));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor<CheckoutPaymentDialog>(*till));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text("SELECT order_number FROM invoices").isEmpty(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus() && QApplication::activeWindow() == holder.get(); }, 5000))
+        << "the keys are on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(till->tabs().activeCart().size(), 1u);
+    press(Qt::Key_Q);
+    type(QStringLiteral("3"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(till->tabs().activeCart().front()->quantity, 3);
+
+    // Ctrl+F, a few letters, Return: the first match joins the cart.
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("Mint"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 1; }, 5000));
+    const int before = lineOf(QStringLiteral("Mint Tea")) ? lineOf(QStringLiteral("Mint Tea"))->quantity : 0;
+    press(Qt::Key_Return);
+    ASSERT_TRUE(lineOf(QStringLiteral("Mint Tea")));
+    EXPECT_EQ(lineOf(QStringLiteral("Mint Tea"))->quantity, before + 1);
 }
 
 // Digits typed into each popup list of the new-customer form (its choice

@@ -4,10 +4,12 @@
 // chain: a control with no name, a view whose rows are not exposed, a
 // clickable widget that reads as no control or lies outside the tree, a Tab
 // stop that reads as decoration, a Tab stop with no visible ring (3:1
-// against what is around it), and a Tab step against reading order (rows
-// top to bottom, each row in the language's direction). Each finding starts
-// with its kind ("unnamed", "not exposed", "wrong role", "no ring",
-// "order") and names the widget. Header only; UI thread.
+// on screen against the pixels under and beside it), a Tab stop out of view,
+// a stop that keeps Tab, a list named by its value, and a Tab step against
+// reading order (rows top to bottom, each row in the language's direction).
+// Focus moves by pressing Tab. Each finding starts with its kind
+// ("unnamed", "not exposed", "wrong role", "no ring", "order", "hidden",
+// "trap", "named by value") and names the widget. Header only; UI thread.
 #pragma once
 
 #include "app/widgets/accessible_names.h"
@@ -17,19 +19,30 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFrame>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvo::test {
 
-inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringLiteral("not exposed"),
+inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"),  QStringLiteral("not exposed"),
                                              QStringLiteral("wrong role"), QStringLiteral("no ring"),
-                                             QStringLiteral("order")};
+                                             QStringLiteral("order"),      QStringLiteral("hidden"),
+                                             QStringLiteral("trap"),       QStringLiteral("named by value")};
+
+// Groups deeper than this under the widget holding both stops are regions
+// of their own (the rail and the page), not groups read in turn.
+inline constexpr int kRegionDepth = 6;
 
 // The widget's class and name, and for one without a name the nearest named widget around it.
 [[nodiscard]] inline QString widgetName(const QWidget* widget)
@@ -95,6 +108,10 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
         } else if (control && !qobject_cast<QTabBar*>(w) && AccessibleNames::readName(w).isEmpty()) {
             findings << QStringLiteral("unnamed: %1").arg(widgetName(w));
         }
+        // A list read by what it holds says nothing of what it asks.
+        if (const auto* combo = qobject_cast<QComboBox*>(w); combo && control && !combo->currentText().isEmpty() &&
+                                                              AccessibleNames::readName(w) == combo->currentText().trimmed())
+            findings << QStringLiteral("named by value: %1 is read as '%2'").arg(widgetName(w), combo->currentText());
         // A viewport's rows are read through its view.
         const bool clickable = w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor &&
                                !qobject_cast<QAbstractScrollArea*>(w->parentWidget());
@@ -107,32 +124,87 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     return findings;
 }
 
-// The ring's contrast with what lies just outside it (else just inside it).
-[[nodiscard]] inline double ringContrast(const QFrame& ring)
+// What a person sees of `area` (window coordinates) of `window` now: the
+// screen's pixels, painted afresh (the window's own rendering where the
+// platform grabs no screen).
+[[nodiscard]] inline QImage onScreen(QWidget* window, const QRect& area)
 {
-    QWidget* parent = ring.parentWidget();
-    const QRect around = ring.geometry().adjusted(-3, -3, 3, 3) & parent->rect();
-    const QImage image = parent->grab(around).toImage();
-    const QPoint origin = around.topLeft();
-    const QRect r = ring.geometry().translated(-origin);
+    window->repaint(area);
+    QPixmap shot;
+    if (QScreen* screen = window->screen())
+        shot = screen->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height());
+    if (shot.isNull()) shot = window->grab(area);
+    QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.size() != area.size()) image = image.scaled(area.size());
+    return image;
+}
+
+// How the focus shows on a control at `control` in two grabs of the same
+// area, with the focus (`focused`) and without it: across the middle of each
+// side, the pixels the focus changed must form a stroke at least two pixels
+// thick that stands out 3:1 from what it was drawn over and from the pixels
+// beside it on both sides. The weakest side's figure (1 where a side shows
+// no change).
+[[nodiscard]] inline double focusContrast(const QImage& focused, const QImage& unfocused, const QRect& control)
+{
+    const auto changed = [&](QPoint p) {
+        const QColor a = focused.pixelColor(p), b = unfocused.pixelColor(p);
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24;
+    };
+    const auto contrast = [&](QPoint p, QPoint q) { return contrastRatio(focused.pixel(p), focused.pixel(q)); };
+    const auto under = [&](QPoint p) { return contrastRatio(focused.pixel(p), unfocused.pixel(p)); };
+    // Each side's scan, from outside the control inwards.
+    const QPoint c = control.center();
+    const QList<std::pair<QPoint, QPoint>> sides{{{c.x(), control.top() - 6}, {0, 1}},
+                                                 {{c.x(), control.bottom() + 6}, {0, -1}},
+                                                 {{control.left() - 6, c.y()}, {1, 0}},
+                                                 {{control.right() + 6, c.y()}, {-1, 0}}};
     double worst = 21;
-    bool seen = false;
-    // The middle of each side: the ring's stroke, and a pixel beyond it.
-    const QList<std::pair<QPoint, QPoint>> sides{{{r.center().x(), r.top() + 1}, {r.center().x(), r.top() - 2}},
-                                                 {{r.center().x(), r.bottom() - 1}, {r.center().x(), r.bottom() + 2}},
-                                                 {{r.left() + 1, r.center().y()}, {r.left() - 2, r.center().y()}},
-                                                 {{r.right() - 1, r.center().y()}, {r.right() + 2, r.center().y()}}};
-    const qreal scale = image.devicePixelRatio();
-    const auto at = [&](QPoint p) { return image.pixel(QPoint(int(p.x() * scale), int(p.y() * scale))); };
-    const auto inImage = [&](QPoint p) { return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()).contains(p); };
-    for (const auto& [stroke, beyond] : sides) {
-        if (!inImage(stroke) || !inImage(beyond)) continue;
-        worst = std::min(worst, contrastRatio(at(stroke), at(beyond)));
-        seen = true;
+    for (const auto& [start, step] : sides) {
+        QList<QPoint> line;
+        for (int i = 0; i <= 12; ++i)
+            if (const QPoint p = start + step * i; focused.rect().contains(p)) line << p;
+        double best = 1;
+        for (qsizetype i = 0; i < line.size();) {
+            if (!changed(line[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            double figure = 21;
+            while (end < line.size() && changed(line[end])) figure = std::min(figure, under(line[end++]));
+            if (end - i >= 2) {
+                if (i > 0) figure = std::min(figure, contrast(line[i], line[i - 1]));
+                if (end < line.size()) figure = std::min(figure, contrast(line[end - 1], line[end]));
+                best = std::max(best, figure);
+            }
+            i = end;
+        }
+        worst = std::min(worst, best);
     }
-    if (!seen && inImage(QPoint(r.center().x(), r.top() + 5)))
-        worst = contrastRatio(at(QPoint(r.center().x(), r.top() + 1)), at(QPoint(r.center().x(), r.top() + 5)));
     return worst;
+}
+
+// Why `widget` is out of its window's view, empty when it is in view: cut
+// by a parent where there was room to show it whole, or under another widget.
+[[nodiscard]] inline QString outOfView(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QRect clip = window->rect();
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        clip &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    const QRect shown = whole & clip;
+    if (shown.isEmpty()) return QStringLiteral("outside its parents");
+    if ((shown.height() < whole.height() && clip.height() >= whole.height()) ||
+        (shown.width() < whole.width() && clip.width() >= whole.width()))
+        return QStringLiteral("cut by its parents");
+    const QRect inner = shown.adjusted(2, 2, -2, -2);
+    for (const QPoint p : {shown.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        const QWidget* at = window->childAt(p);
+        if (at && at != widget && !widget->isAncestorOf(at)) return QStringLiteral("under ") + widgetName(at);
+    }
+    return {};
 }
 
 // Whether Tab from `from` to `to` goes against reading order: back up a
@@ -150,7 +222,7 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     };
     const QWidget* common = from->parentWidget();
     while (common && !common->isAncestorOf(to)) common = common->parentWidget();
-    if (!common || depth(from) - depth(common) > 3 || depth(to) - depth(common) > 3) return false;
+    if (!common || depth(from) - depth(common) > kRegionDepth || depth(to) - depth(common) > kRegionDepth) return false;
     const auto branch = [common](const QWidget* w) {
         while (w->parentWidget() != common) w = w->parentWidget();
         return w;
@@ -189,37 +261,93 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"), QStringL
     return {};
 }
 
-// Each Tab stop in turn: its role, its ring and the step to the next.
+// The stop after `from` in the Tab chain of `window` that a person sees
+// (what Tab would reach had `from` let it go; none under a cover).
+[[nodiscard]] inline QWidget* stopAfter(QWidget* from, QWidget* window)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && shownIn(w, window) && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && outOfView(w).isEmpty())
+            return w;
+    return nullptr;
+}
+
+// Tab pressed from the focus (the window itself at first); the stop it
+// reaches, after closing a list it opened. A view that walks its cells by
+// Tab is left at its last cell; a stop that keeps Tab is left by the chain.
+[[nodiscard]] inline QWidget* pressTab(QWidget* window, QStringList& findings)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (from && !window->isAncestorOf(from)) from = nullptr;
+    for (int press = 0; press < 64; ++press) {
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QWidget* now = QApplication::focusWidget();
+        if (now != from || !from) return now;
+        // The only stop: Tab comes back to it.
+        if (stopAfter(from, window) == from || !stopAfter(from, window)) return now;
+        // A view walks its cells and a date field its parts before Tab leaves them.
+        if (!qobject_cast<QAbstractItemView*>(from) && !qobject_cast<QDateTimeEdit*>(from)) break;
+    }
+    findings << QStringLiteral("trap: Tab stays in %1").arg(widgetName(from));
+    QWidget* next = stopAfter(from, window);
+    if (next) next->setFocus(Qt::TabFocusReason);
+    return next;
+}
+
+// Each Tab stop in turn, reached by pressing Tab as a person does: its role,
+// that it is in view, the step to it, and its ring as the screen shows it
+// (against the same pixels with the focus elsewhere).
 [[nodiscard]] inline QStringList tabChain(QWidget* window)
 {
     QStringList findings;
     window->activateWindow();
     static_cast<void>(QTest::qWaitForWindowActive(window, 2000));
-    // Guarded: a stop that takes the focus may remove others.
-    QList<QPointer<QWidget>> stops;
-    for (QWidget* stop : tabStops(window)) stops << stop;
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    QCoreApplication::processEvents();
+    QList<QWidget*> seen;
     QPointer<QWidget> previous;
-    for (const QPointer<QWidget>& stop : stops) {
-        if (!stop || !shownIn(stop, window)) continue;
+    const qsizetype limit = tabStops(window).size() + 2;
+    for (qsizetype step = 0; step < limit; ++step) {
+        QPointer<QWidget> stop = pressTab(window, findings);
+        QCoreApplication::processEvents();
+        if (!stop || !window->isAncestorOf(stop) || seen.contains(stop)) break;
+        seen << stop;
         if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
             face && isDecorationRole(face->role()) && !scrollsAlone(stop))
             findings << QStringLiteral("wrong role: Tab stop %1 reads as decoration%2").arg(widgetName(stop), heldStop(stop));
         if (previous && againstReading(previous, stop, window))
             findings << QStringLiteral("order: Tab goes from %1 back to %2").arg(widgetName(previous), widgetName(stop));
         previous = stop;
-        // Taken afresh, as Tab gives it, even where the window gave it first.
-        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (const QString why = outOfView(stop); !why.isEmpty()) {
+            findings << QStringLiteral("hidden: %1 is out of view when Tab reaches it (%2)").arg(widgetName(stop), why);
+            continue;
+        }
+        const QRect control(stop->mapTo(window, QPoint(0, 0)), stop->size());
+        const QRect area = control.adjusted(-8, -8, 8, 8) & window->rect();
+        const QImage focused = onScreen(window, area);
+        stop->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage unfocused = onScreen(window, area);
+        if (!stop) break;
+        // A stop that moves as the focus leaves it (a field whose list opens
+        // below it) cannot be judged by the same pixels.
+        const bool stayed = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()) == control;
         stop->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        if (!stop || !stop->hasFocus() || !FocusRing::ringsWidget(stop)) continue;
-        QFrame* ring = FocusRing::shown();
-        if (!ring || ring->geometry() != stop->geometry() || ring->parentWidget() != stop->parentWidget())
-            findings << QStringLiteral("no ring: %1 shows no ring when Tab reaches it").arg(widgetName(stop));
-        else if (const double contrast = ringContrast(*ring); contrast < 3.0)
-            findings << QStringLiteral("no ring: %1's ring stands out %2:1 (3:1 needed)")
+        if (const double contrast = focusContrast(focused, unfocused, control.translated(-area.topLeft()));
+            stayed && contrast < 3.0) {
+            // Both grabs kept where a person can look at them.
+            if (const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS"); !folder.isEmpty()) {
+                const QString base = QStringLiteral("%1/no_ring_%2_%3").arg(folder, stop->objectName()).arg(findings.size());
+                focused.save(base + QStringLiteral("_focused.png"));
+                unfocused.save(base + QStringLiteral("_unfocused.png"));
+            }
+            findings << QStringLiteral("no ring: %1's focus stands out %2:1 on screen (3:1 needed)")
                             .arg(widgetName(stop))
                             .arg(contrast, 0, 'f', 1);
+        }
+        if (!stop || !stop->hasFocus()) break;
     }
     return findings;
 }

@@ -2,15 +2,21 @@
 // check that reads them and walks the Tab chain, on small windows offscreen:
 // each case is a fault the check must name, or its mended form it must pass.
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/accessible_parts.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/language_change.h"
 #include "tests/support/accessibility_check.h"
+#include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,12 +50,12 @@ protected:
         fresh();
     }
 
-    // A new empty window, white, with a ring of a dark blue.
+    // A new empty window, white, styled as the program styles its screens.
     void fresh()
     {
         owned_ = std::make_unique<QWidget>();
-        owned_->setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"
-                                             " QFrame#focusRing { background: transparent; border: 2px solid #1a56c4; }"));
+        owned_->setStyleSheet(orvo::ThemeStyleSheet::build(orvo::AppTheme::current()) +
+                              QStringLiteral("QWidget { background: #ffffff; }"));
         column_ = new QVBoxLayout(owned_.get());
     }
 
@@ -91,6 +97,72 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent*) override { ++clicks; }
+};
+
+// A button filled with the theme's focus colour, as Save and Sign In are.
+QPushButton* filledButton(QWidget& parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Save"), &parent);
+    const QColor focus = orvo::AppTheme::current().scheme.primary;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none; padding: 10px; }"
+                                         " QPushButton:focus { border: 1px solid %2; }")
+                              .arg(focus.name(), focus.lighter(108).name()));
+    return button;
+}
+
+// A button four widgets down from the window's column.
+QPushButton* nestedButton(QWidget& window, QVBoxLayout& column, const QString& text)
+{
+    QWidget* holder = &window;
+    QWidget* top = nullptr;
+    for (int level = 0; level < 3; ++level) {
+        auto* group = new QWidget(holder);
+        if (holder != &window) (new QVBoxLayout(holder))->addWidget(group);
+        if (!top) top = group;
+        holder = group;
+    }
+    auto* button = new QPushButton(text, holder);
+    (new QVBoxLayout(holder))->addWidget(button);
+    column.addWidget(top);
+    return button;
+}
+
+QComboBox* typeList(QWidget& parent)
+{
+    auto* list = new QComboBox(&parent);
+    list->addItems({QStringLiteral("Retail"), QStringLiteral("Wholesale")});
+    return list;
+}
+
+// Five buttons placed down `parent`, 45 pixels apart; the height they take.
+int buttonColumn(QWidget& parent)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QPushButton(QStringLiteral("Option %1").arg(i + 1), &parent);
+        button->setGeometry(10, 5 + i * 45, 200, 34);
+    }
+    return 5 + 5 * 45;
+}
+
+QPlainTextEdit* notesBox(QWidget& parent)
+{
+    auto* box = new QPlainTextEdit(&parent);
+    box->setPlaceholderText(QStringLiteral("Notes"));
+    box->setFixedHeight(60);
+    return box;
+}
+
+// A button that takes Tab as a key of its own, as an address field once did.
+class TabKeeper : public QPushButton {
+public:
+    explicit TabKeeper(QWidget* parent) : QPushButton(QStringLiteral("Address"), parent) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) return true;
+        return QPushButton::event(event);
+    }
 };
 
 struct CheckCase {
@@ -181,34 +253,155 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              c.addWidget(header);
          },
          {}},
+        // The faults the check once passed, each beside its mended form.
+        {"a button filled with the focus colour, its focus a line of that colour",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* button = filledButton(w);
+             orvo::FocusRing::setDrawsOwnFocus(button);
+             c.addWidget(button);
+         },
+         {QStringLiteral("no ring")}},
+        {"a button filled with the focus colour, ringed",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(filledButton(w)); },
+         {}},
+        {"a filled button that fills its parent, ringed over its own edge",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* holder = new QWidget(&w);
+             auto* inside = new QVBoxLayout(holder);
+             inside->setContentsMargins(0, 0, 0, 0);
+             inside->addWidget(filledButton(*holder));
+             c.addWidget(holder);
+         },
+         {}},
+        {"a text field drawing its own focus whose frame does not change",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* field = new QLineEdit(&w);
+             field->setPlaceholderText(QStringLiteral("Barcode"));
+             field->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: 1px solid #9e9e9e; padding: 4px; }"));
+             orvo::FocusRing::setDrawsOwnFocus(field);
+             c.addWidget(field);
+         },
+         {QStringLiteral("no ring")}},
+        {"a text field drawing its own focus, its frame darkened",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* field = new QLineEdit(&w);
+             field->setPlaceholderText(QStringLiteral("Barcode"));
+             field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9e9e9e; padding: 4px; }"
+                                                 " QLineEdit:focus { border: 2px solid #0d3c8c; padding: 3px; }"));
+             orvo::FocusRing::setDrawsOwnFocus(field);
+             c.addWidget(field);
+         },
+         {}},
+        {"Tab back up across groups nested four deep",
+         [](QWidget& w, QVBoxLayout& c) {
+             QPushButton* upper = nestedButton(w, c, QStringLiteral("Upper"));
+             QPushButton* lower = nestedButton(w, c, QStringLiteral("Lower"));
+             QPushButton* bottom = nestedButton(w, c, QStringLiteral("Bottom"));
+             QWidget::setTabOrder(lower, upper);
+             QWidget::setTabOrder(upper, bottom);
+         },
+         {QStringLiteral("order")}},
+        {"groups nested four deep, Tab going down",
+         [](QWidget& w, QVBoxLayout& c) {
+             nestedButton(w, c, QStringLiteral("Upper"));
+             nestedButton(w, c, QStringLiteral("Lower"));
+         },
+         {}},
+        {"a list named by the value it shows",
+         [](QWidget& w, QVBoxLayout& c) {
+             QComboBox* list = typeList(w);
+             list->setAccessibleName(list->currentText());
+             c.addWidget(list);
+         },
+         {QStringLiteral("named by value")}},
+        {"a list with no label",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(typeList(w)); },
+         {QStringLiteral("unnamed")}},
+        {"a list under its label",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(new QLabel(QStringLiteral("Type"), &w));
+             c.addWidget(typeList(w));
+         },
+         {}},
+        {"a stop cut off by a frame that does not scroll",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* frame = new QFrame(&w);
+             frame->setFixedHeight(90);
+             buttonColumn(*frame);
+             c.addWidget(frame);
+         },
+         {QStringLiteral("hidden")}},
+        {"the same stops in a scroll area, scrolled to as Tab reaches them",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* area = new QScrollArea(&w);
+             area->setFixedHeight(90);
+             auto* inner = new QWidget;
+             inner->setFixedSize(300, buttonColumn(*inner));
+             area->setWidget(inner);
+             c.addWidget(area);
+         },
+         {}},
+        {"a control that keeps Tab for itself",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(new TabKeeper(&w));
+             c.addWidget(new QPushButton(QStringLiteral("Save"), &w));
+         },
+         {QStringLiteral("trap")}},
+        {"a text box, which passes Tab on in this program",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(notesBox(w));
+             c.addWidget(new QPushButton(QStringLiteral("Save"), &w));
+         },
+         {}},
     };
+    int shot = 0;
     for (const CheckCase& c : cases) {
         fresh();
         c.build(window(), *column_);
         show();
+        // With the focus on its first stop by Tab: what the ring looks like on each case.
+        QTest::keyClick(&window(), Qt::Key_Tab);
+        orvo::test::grabToPng(&window(), QStringLiteral("accessibility_case_%1").arg(shot++));
         EXPECT_EQ(kinds(), c.kinds) << c.what << "\n"
                                     << accessibilityFindings(&window()).join(QLatin1Char('\n')).toStdString();
     }
 }
 
-// The ring's measure: a stroke that barely differs from what is around it
-// is too faint, a dark one on white is not, whatever a page's sheet says.
-TEST(AccessibilityCheck, MeasuresTheRingAgainstWhatIsAroundIt)
+// The ring's measure, on two grabs of a 20x20 control on white: the pixels
+// the focus changed must make a stroke two pixels thick standing out 3:1
+// from what it covers and from what lies beside it, on every side.
+TEST(AccessibilityCheck, MeasuresTheFocusAgainstWhatItCoversAndWhatIsBesideIt)
 {
+    const QColor focus(0x1a, 0x56, 0xc4);
     const struct {
-        const char* stroke;
+        const char* what;
+        QColor fill, stroke;
+        int outset, width;  // the stroke's outer edge beyond the control, its thickness
         bool readable;
-    } cases[]{{"#fafafa", false}, {"#9e9e9e", false}, {"#1a56c4", true}, {"#000000", true}};
+    } cases[]{{"a faint ring on white", Qt::white, QColor(0xfa, 0xfa, 0xfa), 3, 2, false},
+              {"a grey ring on white", Qt::white, QColor(0x9e, 0x9e, 0x9e), 3, 2, false},
+              {"a dark ring a pixel off a white control", Qt::white, focus, 3, 2, true},
+              {"a ring of the focus colour around a button filled with it", focus, focus, 3, 2, true},
+              {"a ring of the focus colour over the edge of a button filled with it", focus, focus, 0, 2, false},
+              {"a ring of the focus colour hugging a button filled with it", focus, focus, 2, 2, false},
+              {"a one-pixel black line", Qt::white, Qt::black, 3, 1, false},
+              {"a black ring over the edge of a filled button", focus, Qt::black, 0, 2, true}};
+    const QRect control(10, 10, 20, 20);
     for (const auto& c : cases) {
-        QWidget parent;
-        parent.setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"));
-        parent.resize(200, 100);
-        QFrame ring(&parent);
-        ring.setObjectName(QStringLiteral("focusRing"));
-        ring.setStyleSheet(QStringLiteral("QFrame#focusRing { background: transparent; border: 2px solid %1; }")
-                               .arg(QLatin1String(c.stroke)));
-        ring.setGeometry(40, 30, 100, 40);
-        EXPECT_EQ(orvo::test::ringContrast(ring) >= 3.0, c.readable) << c.stroke << " " << orvo::test::ringContrast(ring);
+        QImage unfocused(40, 40, QImage::Format_RGB32);
+        unfocused.fill(Qt::white);
+        QPainter(&unfocused).fillRect(control, c.fill);
+        QImage focused = unfocused;
+        {
+            QPainter painter(&focused);
+            for (int i = 0; i < c.width; ++i) {
+                const int at = c.outset - i;
+                painter.setPen(c.stroke);
+                painter.drawRect(control.adjusted(-at, -at, at - 1, at - 1));
+            }
+        }
+        const double figure = orvo::test::focusContrast(focused, unfocused, control);
+        EXPECT_EQ(figure >= 3.0, c.readable) << c.what << " " << figure;
     }
 }
 

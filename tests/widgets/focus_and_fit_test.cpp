@@ -1,6 +1,7 @@
 // The program-wide keyboard focus ring and the fit of dialogs to a small
 // screen, on plain widgets offscreen.
 #include "app/widgets/dialog_screen_fit.h"
+#include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
 
 #include <QApplication>
@@ -20,12 +21,12 @@
 namespace {
 
 using orvo::DialogScreenFit;
+using orvo::FocusReturn;
 using orvo::FocusRing;
 
-// Tab shows the ring over the control that took the focus, in its parent
-// and the control's own rectangle (nothing moves); a text field draws its
-// own border and gets none; a mouse press or a focus set by the program
-// shows none.
+// Tab shows the ring around the control that took the focus, in its parent,
+// a pixel off the control's edge (nothing moves), a text field's too; a
+// mouse press or a focus set by the program shows none.
 TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
 {
     FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
@@ -46,22 +47,89 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
     QFrame* ring = FocusRing::shown();
     ASSERT_TRUE(ring);
     EXPECT_EQ(ring->parentWidget(), first->parentWidget());
-    EXPECT_EQ(ring->geometry(), first->geometry());
+    const auto around = [](const QWidget* control) { return control->geometry().adjusted(-3, -3, 3, 3); };
+    EXPECT_EQ(ring->geometry(), around(first));
     EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QRect before = second->geometry();
     QTest::keyClick(first, Qt::Key_Tab);
     ASSERT_TRUE(second->hasFocus());
     ASSERT_TRUE(FocusRing::shown());
-    EXPECT_EQ(FocusRing::shown()->geometry(), second->geometry());
+    EXPECT_EQ(FocusRing::shown()->geometry(), around(second));
     EXPECT_EQ(second->geometry(), before);
     QTest::keyClick(second, Qt::Key_Tab);
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_FALSE(FocusRing::shown()) << "a text field shows its own focus";
+    ASSERT_TRUE(FocusRing::shown()) << "a text field without a frame of its own shows the focus too";
+    EXPECT_EQ(FocusRing::shown()->geometry(), around(field));
 
     QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_TRUE(FocusRing::shown());
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_FALSE(FocusRing::shown());
+}
+
+// A dialog that closes gives the keys back to the control they left, its
+// window active again; one that opens the next dialog as it closes leaves
+// the keys to that one until it closes too; one left open while the keys
+// went elsewhere takes nothing back; a control deleted meanwhile is skipped.
+TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
+{
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    FocusReturn::install(app);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("First"), &window);
+    auto* second = new QPushButton(QStringLiteral("Second"), &window);
+    auto* third = new QPushButton(QStringLiteral("Third"), &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{first, second, third}) column->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto openDialog = [&window](QWidget* parent) {
+        auto* dialog = new QDialog(parent ? parent : &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        (new QVBoxLayout(dialog))->addWidget(new QLineEdit(dialog));
+        dialog->open();
+        QApplication::setActiveWindow(dialog);
+        return dialog;
+    };
+
+    second->setFocus(Qt::TabFocusReason);
+    QDialog* dialog = openDialog(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; }));
+    dialog->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->hasFocus() && QApplication::activeWindow() == &window; }))
+        << "after one dialog";
+
+    // Checkout, then payment: the keys go to the payment, then come back.
+    third->setFocus(Qt::TabFocusReason);
+    QDialog* checkout = openDialog(nullptr);
+    QPointer<QDialog> payment;
+    QObject::connect(checkout, &QDialog::accepted, &window, [&] { payment = openDialog(nullptr); });
+    checkout->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return payment && QApplication::activeWindow() == payment.data(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(third->hasFocus()) << "the payment dialog keeps the keys while it is open";
+    payment->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "after the payment";
+
+    // A dialog left open while the keys went back to the window takes nothing from them as it closes.
+    auto* aside = new QDialog(&window);
+    aside->setAttribute(Qt::WA_DeleteOnClose);
+    (new QVBoxLayout(aside))->addWidget(new QLineEdit(aside));
+    aside->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == aside; })) << "a dialog takes the keys as it shows";
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    first->setFocus(Qt::MouseFocusReason);
+    aside->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first->hasFocus()) << "the keys were taken back to the control the dialog once left";
+
+    first->setFocus(Qt::TabFocusReason);
+    QDialog* last = openDialog(nullptr);
+    delete first;
+    last->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "its control deleted";
 }
 
 QDialog* dialogOfRows(int rows, bool withOwnScroll)

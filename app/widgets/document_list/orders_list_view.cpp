@@ -2,7 +2,11 @@
 
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_delegate.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/focus_ring.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -68,6 +72,11 @@ int OrdersListView::pinnedHeaderRow() const
 void OrdersListView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
+    if (hasFocus() && currentIndex().isValid() && visualRect(currentIndex()).intersects(event->rect())) {
+        QPainter mark(viewport());
+        const ThemeData& theme = AppTheme::current();
+        FocusRing::paintCurrentItem(mark, visualRect(currentIndex()), {theme.cardColor, theme.pageBackground, theme.scheme.primary});
+    }
     const int header = pinnedHeaderRow();
     if (header < 0 || !delegate_) return;
     QPainter painter(viewport());
@@ -77,6 +86,45 @@ void OrdersListView::paintEvent(QPaintEvent* event)
     option.rect = QRect(0, 0, viewport()->width(), OrderCardDelegate::kHeaderHeight);
     painter.fillRect(option.rect, palette().color(QPalette::Window));
     delegate_->paintGroupHeader(&painter, option, model()->index(header, 0));
+}
+
+void OrdersListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool press = (enter || key == Qt::Key_Space) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool hold = key == Qt::Key_Menu || (enter && event->modifiers() == Qt::ShiftModifier);
+    const auto* proxy = qobject_cast<const OrdersProxyModel*>(model());
+    const int row = currentIndex().row();
+    if ((press || hold) && delegate_ && proxy && row >= 0) {
+        event->accept();
+        if (const OrderGroup* group = proxy->invoiceAt(row) ? nullptr : proxy->groupAt(row)) {
+            if (press) emit delegate_->groupHeaderTapped(group->key);
+        } else if (press) {
+            emit delegate_->cardTapped(row);
+        } else {
+            emit delegate_->cardLongPressed(row);
+        }
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void OrdersListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // The keys start on the first card in sight; a click chooses its own.
+    if (event->reason() != Qt::MouseFocusReason && !currentIndex().isValid() && model() && model()->rowCount() > 0) {
+        const QModelIndex seen = indexAt(QPoint(4, 4));
+        setCurrentIndex(seen.isValid() ? seen : model()->index(0, 0));
+    }
+}
+
+void OrdersListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (previous.isValid()) viewport()->update(visualRect(previous));
+    if (current.isValid()) viewport()->update(visualRect(current));
 }
 
 void OrdersListView::resizeEvent(QResizeEvent* event)

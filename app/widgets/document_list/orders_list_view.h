@@ -1,7 +1,9 @@
 // The card list of a document list: an OrdersProxyModel painted by an
 // OrderCardDelegate, pixel scrolling, and in a grouped list the header of
 // the group under the top edge kept pinned there (a tap on it folds the
-// group). UI thread; a child of its page.
+// group). By keys the arrows move a marked current card; Return, Enter or
+// Space tap it (a header folds its group), Shift+Return or the menu key
+// long-press it. UI thread; a child of its page.
 #pragma once
 
 #include <QListView>
@@ -33,6 +35,9 @@ protected:
     // A narrow width can give a card a second row: heights follow the width.
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 signals:
     void loadingMoreChanged(bool loading);

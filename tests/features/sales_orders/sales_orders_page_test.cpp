@@ -1,6 +1,7 @@
 // The sales documents list built offscreen over a real business file:
 // paging, tabs and filters, selection, the actions through its questions,
 // and grabs of what it shows.
+#include "tests/support/accessibility_check.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
@@ -370,6 +371,35 @@ TEST_F(SalesOrdersPageTest, ReasonDialogKeepsOtherWithBlanksOpen)
     dialog.setOtherText(QStringLiteral("  Went elsewhere "));
     dialog.confirm();
     EXPECT_EQ(dialog.reason(), QStringLiteral("Went elsewhere"));
+}
+
+// By keys alone: the list takes the keys on a marked card and Return opens
+// that document's details as a tap does.
+TEST_F(SalesOrdersPageTest, ReturnOpensTheMarkedCard)
+{
+    quotation();
+    page = makePage(load());
+    page->resize(900, 600);
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    OrdersListView* list = page->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->currentIndex().isValid());
+    for (int step = 0; step < 5 && !page->proxy()->invoiceAt(list->currentIndex().row()); ++step)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(page->proxy()->invoiceAt(list->currentIndex().row())) << "no card reached by Down";
+    const QRect card = list->visualRect(list->currentIndex());
+    const QRect item(list->viewport()->mapTo(page.get(), card.topLeft()), card.size());
+    const QRect area = item.adjusted(-8, -8, 8, 8) & page->rect();
+    const QImage marked = orvo::test::onScreen(page.get(), area);
+    list->clearFocus();
+    const QImage plain = orvo::test::onScreen(page.get(), area);
+    EXPECT_GE(orvo::test::focusContrast(marked, plain, item.translated(-area.topLeft())), 3.0) << "no visible mark";
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(page->detailsPage(), nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_NE(page->detailsPage(), nullptr) << "Return opened nothing";
 }
 
 TEST_F(SalesOrdersPageTest, ConfirmButtonOnACardIsHitTested)

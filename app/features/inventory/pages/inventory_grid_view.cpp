@@ -1,5 +1,7 @@
 #include "app/features/inventory/pages/inventory_grid_view.h"
 
+#include "app/widgets/focus_ring.h"
+
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/theme/app_theme.h"
@@ -8,6 +10,8 @@
 
 #include <QHelpEvent>
 #include <QMenu>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -118,6 +122,50 @@ InventoryListView::InventoryListView(InventoryCardDelegate* delegate, QWidget* p
         emit longPressed(pressedRow_);
     });
     setMode(InventoryViewMode::grid);
+}
+
+void InventoryListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool press = (enter || key == Qt::Key_Space) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool hold = key == Qt::Key_Menu || (enter && event->modifiers() == Qt::ShiftModifier);
+    if ((press || hold) && currentIndex().isValid()) {
+        event->accept();
+        if (press) emit tapped(currentIndex().row());
+        else emit longPressed(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void InventoryListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // The keys start on the first product in sight; a click chooses its own.
+    if (event->reason() != Qt::MouseFocusReason && !currentIndex().isValid() && model() && model()->rowCount() > 0) {
+        const QModelIndex seen = indexAt(QPoint(4, 4));
+        setCurrentIndex(seen.isValid() ? seen : model()->index(0, 0));
+    }
+}
+
+void InventoryListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    // The mark is drawn over the card's edge: both cards repaint whole.
+    if (previous.isValid()) viewport()->update(visualRect(previous));
+    if (current.isValid()) viewport()->update(visualRect(current));
+}
+
+void InventoryListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!hasFocus() || !currentIndex().isValid()) return;
+    const QRect current = visualRect(currentIndex());
+    if (!current.intersects(event->rect())) return;
+    QPainter painter(viewport());
+    const ThemeData& theme = AppTheme::current();
+    FocusRing::paintCurrentItem(painter, current, {theme.cardColor, theme.pageBackground, theme.scheme.primary});
 }
 
 void InventoryListView::setMode(InventoryViewMode mode)

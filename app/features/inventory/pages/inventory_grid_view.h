@@ -2,7 +2,9 @@
 // by the card delegate as a grid of square cards or as rows under a column
 // header, with the "Load More (N remaining)" button near the end, the column
 // menu, and the taps, long presses and restore presses handed out as
-// signals. No widget per product. UI thread; owned by the inventory content.
+// signals. By keys the arrows move a marked current product; Return, Enter
+// or Space tap it, Shift+Return or the menu key long-press it. No widget per
+// product. UI thread; owned by the inventory content.
 #pragma once
 
 #include "app/features/inventory/pages/inventory_card_delegate.h"
@@ -42,6 +44,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void updateGrid();

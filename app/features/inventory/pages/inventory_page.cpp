@@ -199,6 +199,13 @@ void InventoryPage::rebuildTabs()
         cardRow_->insertWidget(cardRow_->count() - 1, card);
         cards_.push_back(card);
     }
+    // The cards read in a row before the tab they open: made after it, they
+    // are put back in the Tab chain after the first card.
+    QWidget* before = productsCard_;
+    for (QToolButton* card : cards_) {
+        QWidget::setTabOrder(before, card);
+        before = card;
+    }
     // A new set of tabs starts on the first.
     setCurrentTab(0);
     focus.restore(productsCard_);

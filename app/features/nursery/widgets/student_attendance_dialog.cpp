@@ -234,6 +234,7 @@ void StudentAttendanceDialog::buildFilters(QVBoxLayout* layout)
     row->addLayout(chips_, 1);
     viewMenu_ = new QComboBox(this);
     viewMenu_->setObjectName(QStringLiteral("viewMenu"));
+    viewMenu_->setAccessibleName(inProgramLanguage("View", "العرض"));
     viewMenu_->addItems({inProgramLanguage("Day", "يوم"), inProgramLanguage("Week", "أسبوع"), inProgramLanguage("Month", "شهر"), inProgramLanguage("Year", "سنة")});
     viewMenu_->setCurrentIndex(int(CalendarView::month));
     connect(viewMenu_, &QComboBox::activated, this, [this](int index) { controller_->setView(CalendarView(index)); });

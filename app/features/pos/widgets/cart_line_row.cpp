@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
+#include "app/widgets/accessible_names.h"
+
 #include "app/features/pos/widgets/cart_line_row_parts.h"
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
@@ -59,8 +61,17 @@ void CartLineRow::setLine(CartLine line, CartLineRowLook look, CartLineRowAction
     if (unchanged) return;
     painted_ = *line_;
     drawn_ = {};
-    // Painted: tools read the line by its product and quantity.
-    setAccessibleName(tillText("%1, quantity %2", "%1، الكمية %2").arg(line_->product.name).arg(line_->quantity));
+    // Painted: tools read the line as a list item, by its product, quantity, price and total.
+    const bool purchase = look_.orderType == OrderType::purchaseOrder;
+    const double unit = purchase ? CartSidebarRules::purchaseCost(*line_, look_.money) *
+                                       (1.0 - line_->discountPercent.value_or(0.0) / 100.0)
+                                 : line_->unitPrice(look_.money);
+    const double total = purchase ? unit * line_->quantity : line_->lineTotal(look_.money);
+    AccessibleNames::setRole(this, QAccessible::ListItem);
+    setAccessibleName(tillText("%1, quantity %2, price %3, total %4", "%1، الكمية %2، السعر %3، المجموع %4")
+                          .arg(line_->product.name)
+                          .arg(line_->quantity)
+                          .arg(CurrencyService::formatMainCurrency(unit), CurrencyService::formatMainCurrency(total)));
     if (newProduct) {
         image_ = {};
         if (line_->product.image && !line_->product.image->isEmpty()) image_.loadFromData(*line_->product.image);

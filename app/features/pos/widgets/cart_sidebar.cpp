@@ -1,4 +1,6 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
+
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -97,6 +99,8 @@ void CartSidebar::buildList(QVBoxLayout* column)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listBox_ = new QWidget(scroll_);
     listBox_->setObjectName(QStringLiteral("cartLinesBox"));
+    AccessibleNames::setRole(listBox_, QAccessible::List);
+    listBox_->setAccessibleName(tillText("Cart lines", "أسطر السلة"));
     listLayout_ = new QVBoxLayout(listBox_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(3);
@@ -251,6 +255,7 @@ CartSidebar::FocusSpot CartSidebar::focusSpot(const std::vector<CartLineRow*>& r
         spot.line = row->line();
     } else if (editor_ && (editor_ == focus || editor_->isAncestorOf(focus))) {
         spot.line = expanded_;  // the editor closing hands the keys to its line
+        spot.inEditor = true;
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i] && rows[i]->line() == spot.line) spot.index = static_cast<int>(i);
@@ -265,6 +270,11 @@ void CartSidebar::keepFocus(const FocusSpot& spot)
         return w && w->isVisibleTo(this) && (rowHolding(rows_, w) || (editor_ && (editor_ == w || editor_->isAncestorOf(w))));
     };
     if (stays(spot.widget)) return;
+    // An editor opened from outside the cart (a key on the grid) hands the keys back there.
+    if (QWidget* opener = editorOpener_; spot.inEditor && !editor_ && opener && opener->isVisible() && opener->isEnabled()) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The same line's row, else the row now in its place, else the customer
     // field; on that row the same control of its own where it shows.
     const auto on = [&spot](CartLineRow* row) -> QWidget* {
@@ -305,6 +315,8 @@ void CartSidebar::refreshEditor()
     in.compact = CartLineRow::isCompact(listBox_->width());
     in.cornerRadius = in.compact ? 12 : 16;
     if (!editor_) {
+        QWidget* before = window()->focusWidget();
+        editorOpener_ = before && !listBox_->isAncestorOf(before) && before != window() ? before : nullptr;
         editor_ = new CartLineEditor(expanded_, std::move(in), listBox_);
         editor_->show();
         editor_->setFocus(Qt::OtherFocusReason);

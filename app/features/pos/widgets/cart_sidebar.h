@@ -141,6 +141,7 @@ private:
         QString name;  // the control the keys were on (a row, or a control of its own)
         CartLine line;
         int index = -1;
+        bool inEditor = false;
     };
     [[nodiscard]] FocusSpot focusSpot(const std::vector<CartLineRow*>& rows) const;
     void keepFocus(const FocusSpot& spot);
@@ -174,6 +175,8 @@ private:
     std::vector<CartLineRow*> rows_;
     std::vector<QWidget*> removedCards_;
     CartLineEditor* editor_ = nullptr;
+    // Where the keys were when the editor opened, from outside the cart: they go back there as it closes.
+    QPointer<QWidget> editorOpener_;
     CartTotalsView* totals_ = nullptr;
     CartOrderActions* actions_ = nullptr;
     CartSidebarOrderButton* orderButton_ = nullptr;

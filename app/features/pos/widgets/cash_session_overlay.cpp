@@ -12,6 +12,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -90,7 +92,8 @@ void CashSessionOverlay::buildCard()
     start_ = new QPushButton(MaterialIcons::icon(till_icon::playArrow, theme.scheme.onPrimary, 20), QString(), card_);
     start_->setObjectName(QStringLiteral("overlayStartSession"));
     start_->setMinimumHeight(44);
-    start_->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, the one stop while the cover shows; it takes no click's focus.
+    start_->setFocusPolicy(Qt::TabFocus);
     connect(start_, &QPushButton::clicked, this, [this] {
         if (onStartSession_) onStartSession_();
     });
@@ -137,8 +140,56 @@ void CashSessionOverlay::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     raise();
+    coverSiblings(true);
     fade_->stop();
     fade_->start();
+}
+
+void CashSessionOverlay::hideEvent(QHideEvent* event)
+{
+    coverSiblings(false);
+    QWidget::hideEvent(event);
+}
+
+// What the cover hides is out of the keyboard's reach too (Tab went on
+// through the till's controls beneath it): while it shows, Tab and
+// Shift+Tab pass the stops beneath it by.
+void CashSessionOverlay::coverSiblings(bool cover)
+{
+    if (cover) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+}
+
+bool CashSessionOverlay::covers(const QWidget* widget) const
+{
+    return widget && parentWidget() && parentWidget()->isAncestorOf(widget) && !isAncestorOf(widget);
+}
+
+bool CashSessionOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    // The key goes to the focused control, or to the window while none has the focus.
+    const bool toFocus = watched == QApplication::focusWidget() || (!QApplication::focusWidget() && watched == window());
+    if (event->type() != QEvent::KeyPress || !isVisible() || !toFocus) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool backtab = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
+    auto* from = static_cast<QWidget*>(watched);
+    if ((!tab && !backtab) || from->window() != window()) return false;
+    const auto stop = [this](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+               w->window() == window();
+    };
+    // The stop Tab would reach; only one beneath the cover is passed by.
+    QWidget* next = from;
+    bool passed = false;
+    do {
+        next = backtab ? next->previousInFocusChain() : next->nextInFocusChain();
+        if (next && stop(next) && covers(next)) passed = true;
+    } while (next && next != from && (!stop(next) || covers(next)));
+    if (!passed || !next) return false;
+    // The cover's own button may be the only stop left: the keys stay there.
+    if (next != from) next->setFocus(backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 void CashSessionOverlay::resizeEvent(QResizeEvent* event)

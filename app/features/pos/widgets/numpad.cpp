@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/numpad.h"
 
 #include "app/widgets/till_icons.h"
+#include "app/widgets/till_text.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
@@ -183,20 +184,49 @@ void Numpad::paintEvent(QPaintEvent*)
 
 void Numpad::mousePressEvent(QMouseEvent* event)
 {
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (const QString key = keyAt(row, column); keyRect(key).contains(event->position().toPoint()))
+                return press(key);
+}
+
+void Numpad::press(const QString& key)
+{
+    if (isModeKey(key)) {
+        const NumpadMode mode = modeOfKey(key);
+        if (mode == NumpadMode::discount && discountLocked_) return;
+        emit modeChosen(mode);
+    } else {
+        emit keyPressed(key);
+    }
+}
+
+QList<AccessibleParts::Part> Numpad::accessibleParts() const
+{
+    const auto named = [this](const QString& key) {
+        if (key == QLatin1String("backspace")) return tillText("Backspace", "مسح");
+        if (key == QLatin1String("qty")) return tillText("Quantity", "الكمية");
+        if (key == QLatin1String("price")) return purchase_ ? tillText("Cost", "التكلفة") : tillText("Price", "السعر");
+        if (key == QLatin1String("discount")) return tillText("Discount", "الخصم");
+        if (key == QLatin1String("+/-")) return tillText("Change sign", "تغيير الإشارة");
+        if (key == QLatin1String(".")) return tillText("Decimal point", "الفاصلة العشرية");
+        return key;
+    };
+    QList<Part> parts;
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             const QString key = keyAt(row, column);
-            if (!keyRect(key).contains(event->position().toPoint())) continue;
-            if (isModeKey(key)) {
-                const NumpadMode mode = modeOfKey(key);
-                if (mode == NumpadMode::discount && discountLocked_) return;
-                emit modeChosen(mode);
-            } else {
-                emit keyPressed(key);
-            }
-            return;
+            Part part{named(key), keyRect(key)};
+            if (isModeKey(key)) part.chosen = modeOfKey(key) == mode_;
+            parts << part;
         }
     }
+    return parts;
+}
+
+void Numpad::pressAccessiblePart(int index)
+{
+    if (index >= 0 && index < 16) press(keyAt(index / 4, index % 4));
 }
 
 }  // namespace orvo

@@ -316,6 +316,17 @@ void POSContent::rebuildChips()
         chip->show();
     }
     if (chipFocused && focusTo) focusTo->setFocus(Qt::OtherFocusReason);
+    // New chips join the end of the Tab chain: put back before the grid they filter.
+    QWidget* before = compactMenu_;
+    for (QPushButton* chip : chips_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (!old.contains(chip)) {
+            QWidget::setTabOrder(before, chip);
+            before = chip;
+        }
+    if (tablesButton_ && grid_) {
+        QWidget::setTabOrder(before, tablesButton_);
+        QWidget::setTabOrder(tablesButton_, grid_->view());
+    }
     // Rebuilt from a chip's own click: the old chips go once it has returned.
     for (QPushButton* chip : old) deleteAfterSignal(chip);
     chips_->updateGeometry();

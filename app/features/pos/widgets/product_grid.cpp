@@ -2,7 +2,13 @@
 
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/services/money/pos_display_settings.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/focus_ring.h"
+#include "app/widgets/item_view_accessible.h"
+#include "app/widgets/till_text.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -30,7 +36,8 @@ ProductGridView::ProductGridView(ProductCardDelegate* delegate, QWidget* parent)
     setObjectName(QStringLiteral("productGridView"));
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);  // the grid takes no keys
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tillText("Products", "المنتجات"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
     setSelectionMode(NoSelection);
@@ -160,6 +167,102 @@ void ProductGridView::paintEvent(QPaintEvent* event)
         if (!option.rect.intersects(dirty)) continue;
         delegate_->paint(&painter, option, model()->index(row, 0));
     }
+    if (hasFocus() && isTile(currentIndex().row()) && markedArea(currentIndex().row()).intersects(dirty))
+        paintMark(painter, currentIndex().row());
+}
+
+bool ProductGridView::isTile(int row) const
+{
+    return model() && row >= 0 && row < model()->rowCount() &&
+           !model()->index(row, 0).data(ProductGridModel::SpinnerRole).toBool();
+}
+
+QModelIndex ProductGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    if (!model() || model()->rowCount() == 0) return {};
+    int last = model()->rowCount() - 1;
+    while (last >= 0 && !isTile(last)) --last;
+    if (last < 0) return {};
+    const int columns = std::max(1, tileGeometry().columns);
+    const int lines = std::max(1, static_cast<int>(viewport()->height() / tileGeometry().rowPitch()));
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row < 0) return model()->index(0, 0);
+    // Left and right follow the screen: in Arabic the next tile is to the left.
+    const int forward = isRightToLeft() ? -1 : 1;
+    int to = row;
+    switch (action) {
+    case MoveLeft: to = row - forward; break;
+    case MoveRight: to = row + forward; break;
+    case MoveNext: to = row + 1; break;
+    case MovePrevious: to = row - 1; break;
+    case MoveUp: to = row - columns >= 0 ? row - columns : row; break;
+    case MoveDown: to = row + columns <= last ? row + columns : (row / columns < last / columns ? last : row); break;
+    case MovePageUp: to = std::max(row % columns, row - columns * lines); break;
+    case MovePageDown: to = std::min(last, row + columns * lines); break;
+    case MoveHome: to = 0; break;
+    case MoveEnd: to = last; break;
+    }
+    return model()->index(std::clamp(to, 0, last), 0);
+}
+
+void ProductGridView::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentIndex().row();
+    const bool open = event->key() == Qt::Key_Menu ||
+                      ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       event->modifiers() == Qt::ShiftModifier);
+    const bool add = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((open || add) && isTile(row)) {
+        event->accept();
+        if (open) emit editRequested(row);
+        else emit tapped(row);
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+QRect ProductGridView::markedArea(int row) const
+{
+    return tileInViewport(row).adjusted(-ProductTileGeometry::kGap / 2, -ProductTileGeometry::kGap / 2,
+                                        ProductTileGeometry::kGap / 2, ProductTileGeometry::kGap / 2);
+}
+
+void ProductGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (previous.isValid()) viewport()->update(markedArea(previous.row()));
+    if (current.isValid()) viewport()->update(markedArea(current.row()));
+    if (current.isValid() && hasFocus()) ItemViewAccessible::announceCurrent(this);
+}
+
+void ProductGridView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    // The keys start on the first tile in sight; a tap chooses its own.
+    if (event->reason() != Qt::MouseFocusReason && !currentIndex().isValid() && isTile(0)) {
+        const QModelIndex seen = indexAt(QPoint(4, 4));
+        setCurrentIndex(isTile(seen.row()) ? seen : model()->index(0, 0));
+    }
+    if (currentIndex().isValid()) {
+        viewport()->update(markedArea(currentIndex().row()));
+        ItemViewAccessible::announceCurrent(this);
+    }
+}
+
+void ProductGridView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    if (currentIndex().isValid()) viewport()->update(markedArea(currentIndex().row()));
+}
+
+// The current tile's mark while the grid has the keys: a ring in the gap
+// around the tile, 3:1 against the page and the tile's edge.
+void ProductGridView::paintMark(QPainter& painter, int row) const
+{
+    const ThemeData& theme = AppTheme::current();
+    FocusRing::paintCurrentItem(painter, tileInViewport(row).adjusted(-4, -4, 4, 4),
+                                {theme.pageBackground, theme.cardColor, theme.scheme.primary});
 }
 
 bool ProductGridView::overEditButton(int row, const QPoint& point) const
@@ -255,7 +358,7 @@ ProductGrid::ProductGrid(ProductImageCache* images, QWidget* parent)
         updateLoadMore();
     });
     connect(loadMore_, &QPushButton::clicked, model_, &ProductGridModel::loadMoreIfNeeded);
-    connect(view_, &ProductGridView::tapped, this, &ProductGrid::tap);
+    connect(view_, &ProductGridView::tapped, this, &ProductGrid::choose);
     connect(view_, &ProductGridView::editRequested, this, &ProductGrid::edit);
     if (images) connect(images, &ProductImageCache::imagesArrived, view_->viewport(), qOverload<>(&QWidget::update));
 }
@@ -298,7 +401,7 @@ void ProductGrid::updateLoadMore()
     loadMore_->setVisible(show);
 }
 
-void ProductGrid::tap(int row)
+void ProductGrid::choose(int row)
 {
     const Product* found = model_->productAt(row);
     if (!found) return;

@@ -2,8 +2,10 @@
 // order, built 100 at first and 50 more each time the cashier scrolls to
 // within 200 pixels of the end; each tile marked with the product's quantity
 // in the active cart tab. A tap adds the product (or one more of it), a long
-// press or the tile's edit button opens it. The grid filters nothing and
-// takes no keys. One painted view over a model (no widget per tile).
+// press or the tile's edit button opens it. By keys: a Tab stop whose arrows
+// move a marked current tile (mirrored in Arabic), Home/End and Page Up/Down
+// too; Return, Enter or Space add it, Shift+Return or the menu key opens it.
+// The grid filters nothing. One painted view over a model (no widget per tile).
 // UI thread; owned by the content area.
 #pragma once
 
@@ -49,7 +51,11 @@ signals:
     void nearEndChanged(bool nearEnd);
 
 protected:
-    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     [[nodiscard]] int horizontalOffset() const override { return 0; }
     [[nodiscard]] int verticalOffset() const override;
     [[nodiscard]] bool isIndexHidden(const QModelIndex&) const override { return false; }
@@ -66,6 +72,10 @@ protected:
 
 private:
     void setHover(int row, bool overEdit);
+    // The tile of `row` with the room its keyboard mark takes.
+    [[nodiscard]] QRect markedArea(int row) const;
+    [[nodiscard]] bool isTile(int row) const;
+    void paintMark(QPainter& painter, int row) const;
     [[nodiscard]] bool overEditButton(int row, const QPoint& point) const;
 
     ProductCardDelegate* delegate_;
@@ -87,13 +97,14 @@ public:
     void setProducts(ProductList products);
     void setCart(const CartLines& cart);
     void setActions(ProductAction onAddToCart, ProductAction onIncrementQuantity, ProductAction onEditProduct);
+    // What a tap on the tile of `row` does (the search's Return on its first match).
+    void choose(int row);
 
     [[nodiscard]] ProductGridModel* model() const { return model_; }
     [[nodiscard]] ProductGridView* view() const { return view_; }
     [[nodiscard]] QPushButton* loadMoreButton() const { return loadMore_; }
 
 private:
-    void tap(int row);
     void edit(int row);
     void updateLoadMore();
 

@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/till_page.h"
 
+#include "app/features/pos/widgets/product_grid.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -369,6 +371,10 @@ void TillPage::buildTabBar()
     connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
         catalogue_.setSearchQuery(text);
         refresh();
+    });
+    // Return adds the first product the search shows, as a tap on its tile would.
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        if (content_ && content_->grid() && !searchField_->text().trimmed().isEmpty()) content_->grid()->choose(0);
     });
     closeSearch_ = new QToolButton(tabBar_);
     closeSearch_->setObjectName(QStringLiteral("closeSearchButton"));

@@ -21,6 +21,7 @@
 #include "app/widgets/product_image_cache.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/accessibility_check.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
@@ -895,6 +896,49 @@ TEST_F(InventoryPageTest, TheWarehouseDialogAnswersTheClickedRow)
         EXPECT_EQ(seen.count(QStringLiteral("Orders WH")), 1);
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// By keys alone: the list takes the keys on its first product, marked on
+// screen 3:1 against the same pixels without the keys; the arrows move the
+// mark, Return opens the marked product, Space taps it and Shift+Return
+// long-presses it, in both layouts.
+TEST_F(InventoryPageTest, TheKeysMarkAProductAndReturnOpensIt)
+{
+    addProductRow("Ink", 2);
+    addProductRow("Pen", 1);
+    for (const InventoryViewMode mode : {InventoryViewMode::grid, InventoryViewMode::list}) {
+        SCOPED_TRACE(int(mode));
+        open();
+        content().setViewMode(mode);
+        QApplication::setActiveWindow(page.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        InventoryListView* view = content().grid()->view();
+        view->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(view->currentIndex().row(), 0);
+        const QRect item(view->viewport()->mapTo(page.get(), view->visualRect(view->currentIndex()).topLeft()),
+                         view->visualRect(view->currentIndex()).size());
+        const QRect area = item.adjusted(-8, -8, 8, 8) & page->rect();
+        const QImage marked = orvo::test::onScreen(page.get(), area);
+        view->clearFocus();
+        const QImage plain = orvo::test::onScreen(page.get(), area);
+        EXPECT_GE(orvo::test::focusContrast(marked, plain, item.translated(-area.topLeft())), 3.0) << "no visible mark";
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, mode == InventoryViewMode::grid ? Qt::Key_Right : Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), 1);
+        QSignalSpy taps(view, &InventoryListView::tapped);
+        QSignalSpy holds(view, &InventoryListView::longPressed);
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_EQ(taps.count(), 1);
+        EXPECT_EQ(holds.count(), 1);
+        open();
+        content().setViewMode(mode);
+        view = content().grid()->view();
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Return);
+        auto* details = qobject_cast<ProductDetailsPage*>(page->detailsPage());
+        ASSERT_TRUE(details) << "Return opened nothing";
+    }
 }
 
 // The main window asks the page it shows before leaving it (rail, drawer,

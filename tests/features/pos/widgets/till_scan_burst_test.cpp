@@ -102,9 +102,11 @@ TEST_F(TillScanBurstTest, ABurstIntoTheOpenSearchFieldIsTheFieldsText)
     ASSERT_TRUE(page->isSearchVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page->searchField(); }, 30000));
     scan(burstBarcode(12'345));
-    EXPECT_EQ(page->searchField()->text(), burstBarcode(12'345));
-    EXPECT_TRUE(page->tabs().activeCart().empty()) << "a burst into a text field was taken as a scan";
+    EXPECT_EQ(page->searchField()->text(), burstBarcode(12'345)) << "a burst into a text field was taken as a scan";
     EXPECT_EQ(page->content()->grid()->model()->productCount(), 1) << "the search finds the product by its code";
+    // The burst's Return is the search's own: it adds the one match once.
+    ASSERT_EQ(page->tabs().activeCart().size(), 1u);
+    EXPECT_EQ(page->tabs().activeCart().front()->quantity, 1);
 }
 
 }  // namespace

@@ -89,6 +89,38 @@ protected:
     }
 };
 
+// While the cover shows, Tab and Shift+Tab from its button never land on the
+// till beneath it (the button is the one stop left there); once a session
+// opens, Tab reaches the till again.
+TEST_F(TillSessionsTest, TabPassesTheCoveredTillBy)
+{
+    requireSessions(true);
+    auto page = shownPage();
+    CashSessionController& cash = page->cashSessions();
+    ASSERT_TRUE(cash.overlay()->isVisible());
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QPushButton* start = cash.overlay()->startButton();
+    start->setFocus(Qt::TabFocusReason);
+    const auto covered = [&](const QWidget* w) {
+        return w && page->content()->isAncestorOf(w) && !cash.overlay()->isAncestorOf(w);
+    };
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_FALSE(covered(QApplication::focusWidget()))
+                << "Tab reached " << QApplication::focusWidget()->objectName().toStdString() << " under the cover";
+        }
+    }
+    cash.overlay()->hide();
+    bool reached = false;
+    for (int press = 0; press < 40 && !reached; ++press) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page.get(), Qt::Key_Tab);
+        reached = covered(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(reached) << "the till is out of the keys' reach with no cover";
+}
+
 TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
 {
     requireSessions(true);
