@@ -61,6 +61,7 @@ struct Language {
     const char* requestLeave;
     const char* submit;
     const char* leaveType;
+    const char* employee;
     const char* firstDay;
     const char* lastDay;
     const char* daysRequested;
@@ -77,11 +78,11 @@ struct Language {
     const char* daysRemaining;  // after the figure on her details page
 };
 
-const Language kEnglish{"en", "Time", "Leave", "Request Leave", "Submit Request", "Leave Type *", "First Day *",
+const Language kEnglish{"en", "Time", "Leave", "Request Leave", "Submit Request", "Leave Type *", "Employee *", "First Day *",
                         "Last Day *", "Days requested: ", " days", 2, "Leave request from %1", "Approve", "Reject",
                         "For you to decide", "Decided by Hala Head (manager)", "Your leave was approved", " days)",
                         "On Leave", " days remaining"};
-const Language kArabic{"ar", "الوقت", "الإجازات", "طلب إجازة", "إرسال الطلب", "نوع الإجازة *", "اليوم الأول *",
+const Language kArabic{"ar", "الوقت", "الإجازات", "طلب إجازة", "إرسال الطلب", "نوع الإجازة *", "الموظف *", "اليوم الأول *",
                        "اليوم الأخير *", "الأيام المطلوبة: ", " يوم", 1, "طلب إجازة من %1", "موافقة", "رفض",
                        "بانتظار قرارك", "يبت فيه Hala Head (المدير)", "تمت الموافقة على إجازتك", " يوم)", "في إجازة",
                        " يوم متبقٍ"};
@@ -621,8 +622,10 @@ TEST_P(PeopleRightsJourney, ATeacherChangesNoColleaguesRecordAndTheDirectorsOwnL
     ASSERT_NO_FATAL_FAILURE(openLeavePage(dina, words, shell));
     ASSERT_TRUE(stepTo(dina, u8(words.requestLeave), QStringLiteral("shift+Tab"))) << trail();
     ASSERT_TRUE(key(dina, QStringLiteral("space")));
-    // Holding the rights she may file for anyone: the form opens on its Employee box, set to her.
-    ASSERT_FALSE(waitFor(dina, {QStringLiteral("combo box\tDina Demo\tfocused")}).isEmpty()) << shows(dina).toStdString();
+    // Holding the rights she may file for anyone: the form opens on its Employee box (read by
+    // its label), set to her: the request below is listed under her name.
+    ASSERT_FALSE(waitFor(dina, {QStringLiteral("combo box\t") + u8(words.employee) + QStringLiteral("\tfocused")}).isEmpty())
+        << shows(dina).toStdString();
     ASSERT_TRUE(stepTo(dina, u8(words.leaveType), QStringLiteral("Tab"), 4)) << trail();
     ASSERT_NO_FATAL_FAILURE(fileLeave(words));
     const std::string status = "SELECT string_agg(status || '/' || coalesce(approver_id::text, ''), ',') FROM hr.leave_requests";
