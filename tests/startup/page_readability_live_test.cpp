@@ -31,8 +31,17 @@ protected:
 
     static QStringList read(QWidget& screen, const QString& when)
     {
-        settleCompositionLoads();
+        test::settleCompositionLoads();
+        // Judged at rest, not with a fade caught halfway (an endless spinner aside).
+        static_cast<void>(QTest::qWaitFor([&] {
+            const auto animations = screen.findChildren<QAbstractAnimation*>();
+            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation* a) {
+                return a->state() == QAbstractAnimation::Running && a->loopCount() != -1;
+            });
+        }, 5000));
         QCoreApplication::processEvents();
+        QString shot = when;
+        test::grabToPng(&screen, QStringLiteral("live_") + shot.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_")));
         QStringList findings = test::unreadableTexts(&screen);
         findings << test::unreadablePaintedRows(&screen);
         for (QString& finding : findings) finding.prepend(when + QStringLiteral(": "));
@@ -47,12 +56,14 @@ TEST_F(LiveSwitchRead, ThemeAndLanguageSwitchedOnOpenPagesReachHeaderAndPage)
         ThemeData (*theme)();
         bool arabic;
     };
+    // Built in the dark theme, then every switch the theme menu offers.
     const Step steps[] = {
-        {"dark", &AppTheme::darkTheme, false},
         {"ocean blue", &AppTheme::oceanBlueTheme, false},
+        {"dark", &AppTheme::darkTheme, false},
         {"light", &AppTheme::lightTheme, false},
-        {"dark, Arabic", &AppTheme::darkTheme, true},
         {"ocean blue, Arabic", &AppTheme::oceanBlueTheme, true},
+        {"dark, Arabic", &AppTheme::darkTheme, true},
+        {"light, Arabic", &AppTheme::lightTheme, true},
     };
     HomeController home([] {
         HomeFeatureFlags flags = Composition::readHomeFeatureFlags();
@@ -60,8 +71,8 @@ TEST_F(LiveSwitchRead, ThemeAndLanguageSwitchedOnOpenPagesReachHeaderAndPage)
         return flags;
     });
     QStringList findings;
-    for (const QString key : {QStringLiteral("settings"), QStringLiteral("inventory"), QStringLiteral("sales")}) {
-        ThemeChange::apply(AppTheme::oceanBlueTheme());
+    for (const QString& key : {QStringLiteral("settings"), QStringLiteral("inventory"), QStringLiteral("sales")}) {
+        ThemeChange::apply(AppTheme::darkTheme());
         switchTo(false);
         HomeContentArea area(&home);
         area.resize(1280, 720);
@@ -88,7 +99,7 @@ TEST_F(LiveSwitchRead, PagesBuiltInTheDarkThemeRead)
     ThemeChange::apply(AppTheme::darkTheme());
     QStringList findings;
     HomeController home([] { return Composition::readHomeFeatureFlags(); });
-    for (const QString key : {QStringLiteral("inventory"), QStringLiteral("settings"), QStringLiteral("pos")}) {
+    for (const QString& key : {QStringLiteral("inventory"), QStringLiteral("settings"), QStringLiteral("pos")}) {
         for (const bool arabic : {false, true}) {
             switchTo(arabic);
             HomeContentArea area(&home);
