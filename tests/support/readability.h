@@ -228,9 +228,10 @@ namespace orvo::test {
     return findings;
 }
 
-// Where a one-line label draws its text: its line, placed as the label
-// aligns it, so a frame or a border line the label's box takes in (a
-// header's bottom line) is not read as its text. Other widgets: nothing.
+// Where a one-line label draws its text: the band of its line, as high as
+// the label places it and as wide as the label, so a border line the label's
+// box takes in above or below its text (a header's bottom line) is not read
+// as its text. Other widgets: nothing.
 [[nodiscard]] inline std::optional<QRect> inkArea(const QWidget* widget, const QWidget* window, qreal scale)
 {
     const auto* label = qobject_cast<const QLabel*>(widget);
@@ -239,12 +240,11 @@ namespace orvo::test {
         return std::nullopt;
     const QFontMetrics metrics(widget->font());
     const QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
-    const QSize line(std::min(inside.width(), metrics.horizontalAdvance(shownText(widget)) + 4),
-                     std::min(inside.height(), metrics.height() + 2));
-    Qt::Alignment alignment = label->alignment();
-    if (!(alignment & Qt::AlignHorizontal_Mask)) alignment |= Qt::AlignLeft;
-    if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
-    const QRect at = QStyle::alignedRect(label->layoutDirection(), alignment, line, inside);
+    const QSize line(inside.width(), std::min(inside.height(), metrics.height() + 2));
+    // With no vertical flag a label draws its line at the top.
+    Qt::Alignment alignment = label->alignment() & Qt::AlignVertical_Mask;
+    if (!alignment) alignment = Qt::AlignTop;
+    const QRect at = QStyle::alignedRect(Qt::LeftToRight, alignment | Qt::AlignLeft, line, inside);
     return QRect(widget->mapTo(window, at.topLeft()) * scale, at.size() * scale);
 }
 
