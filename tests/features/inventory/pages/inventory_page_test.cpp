@@ -6,6 +6,7 @@
 #include "app/features/inventory/pages/category_chip.h"
 #include "app/features/inventory/pages/inventory_card_delegate.h"
 #include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/pages/inventory_filter_popup.h"
 #include "app/features/inventory/pages/inventory_grid_view.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/inventory/pages/price_filter_sheet.h"
@@ -1527,6 +1528,70 @@ TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
             EXPECT_EQ(drawn.copy(bar->chipGeometry(i)), own);
         }
     }
+}
+
+// The popup's groups are separated by dividers (no empty titles), the
+// warehouse group only while warehouses are on; the price filter's mark is a
+// small dot in the primary colour, shown only while the filter is on.
+TEST(InventoryFilterPopupTest, GroupsStandBetweenDividersAndThePriceMarkIsASmallDot)
+{
+    applyTheme();
+    const struct {
+        bool warehouses;
+        bool priceFilter;
+        int dividers;
+    } cases[] = {{false, false, 2}, {true, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.warehouses) * 2 + int(c.priceFilter));
+        InventoryFilterPopupInputs inputs;
+        inputs.showWarehouseFilter = c.warehouses;
+        inputs.hasPriceFilter = c.priceFilter;
+        auto* popup = new InventoryFilterPopup(inputs, nullptr);
+        popup->show();
+        QCoreApplication::processEvents();
+        int dividers = 0;
+        for (QFrame* f : popup->findChildren<QFrame*>(QStringLiteral("filterDivider"))) {
+            ++dividers;
+            EXPECT_EQ(f->height(), 1);
+            EXPECT_EQ(f->grab().toImage().pixelColor(f->width() / 2, 0), AppTheme::current().colors.divider);
+        }
+        EXPECT_EQ(dividers, c.dividers);
+        for (QLabel* l : popup->findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().isEmpty() && l->pixmap().isNull() && l->objectName() != QLatin1String("priceFilterDot"))
+                << "an empty title stands for a divider";
+        auto* dot = popup->findChild<QLabel*>(QStringLiteral("priceFilterDot"));
+        EXPECT_EQ(dot != nullptr, c.priceFilter);
+        if (dot) {
+            EXPECT_TRUE(dot->text().isEmpty());
+            EXPECT_LE(dot->height(), 10);
+            EXPECT_EQ(dot->grab().toImage().pixelColor(4, 4), AppTheme::current().scheme.primary);
+        }
+        popup->close();
+    }
+}
+
+// The price sheet rises from the bottom of the window it opens over, its
+// title after a filter-list icon and the whole span in a box of its own.
+TEST(PriceFilterSheetTest, ASheetFromTheBottomWithItsIconAndBoxedRange)
+{
+    applyTheme();
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PriceFilterSheet sheet(10, 60, 10, 60, &window);
+    sheet.show();
+    QCoreApplication::processEvents();
+    const QRect area = window.geometry();
+    EXPECT_EQ(sheet.geometry().bottom(), area.bottom());
+    EXPECT_NEAR(sheet.geometry().center().x(), area.center().x(), 1);
+    auto* icon = sheet.findChild<QLabel*>(QStringLiteral("priceSheetIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    auto* box = sheet.findChild<QFrame*>(QStringLiteral("priceRangeBox"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isAncestorOf(sheet.findChild<QLabel*>(QStringLiteral("priceBounds"))));
+    sheet.reject();
 }
 
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
