@@ -10,6 +10,7 @@
 #include <QStyleOptionFrame>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -104,20 +105,36 @@ QString TextLook::followThemeInSheet(const QString& sheet, const ThemeData& from
     // One declaration at a time: "property: value" up to ";" or "}".
     static const QRegularExpression declaration(QStringLiteral("([A-Za-z-]+)\\s*:\\s*([^;{}]*)"));
     static const QRegularExpression hex(QStringLiteral("#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6})\\b"));
+    // A rule's block is told by how many blocks closed before it. The
+    // on-primary text colour (white in the light themes) is taken as such only
+    // in a block filled with the primary: elsewhere white text stands on a
+    // colour of its own (a status badge) and stays as written.
+    const auto blockAt = [&sheet](qsizetype at) { return sheet.left(at).count(QLatin1Char('}')); };
+    QSet<qsizetype> onPrimaryBlocks;
+    const QRgb primary = from.scheme.primary.rgb();
+    for (auto it = declaration.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(1).toLower().startsWith(QLatin1String("background"))) continue;
+        for (auto h = hex.globalMatch(match.captured(2)); h.hasNext();)
+            if (QColor::fromString(h.next().captured()).rgb() == primary) onPrimaryBlocks.insert(blockAt(match.capturedStart()));
+    }
     QString out;
     qsizetype last = 0;
     for (auto it = declaration.globalMatch(sheet); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString property = match.captured(1).toLower();
         const bool ink = property == QLatin1String("color") || property == QLatin1String("selection-color");
+        const bool onPrimaryFill = onPrimaryBlocks.contains(blockAt(match.capturedStart()));
         QString value = match.captured(2);
         QString mapped;
         qsizetype at = 0;
         for (auto h = hex.globalMatch(value); h.hasNext();) {
             const QRegularExpressionMatch colour = h.next();
             const QColor written = QColor::fromString(colour.captured());
-            const std::optional<QColor> taken =
-                ink ? sameRole(written, kInkRoles, from, to) : sameRole(written, kFillRoles, from, to);
+            std::optional<QColor> taken = ink ? sameRole(written, kInkRoles, from, to) : sameRole(written, kFillRoles, from, to);
+            if (ink && !onPrimaryFill && written.rgb() == from.scheme.onPrimary.rgb() &&
+                sameRole(written, kInkRoles, from, from) == from.scheme.onPrimary)
+                taken.reset();
             mapped += value.mid(at, colour.capturedStart() - at);
             mapped += taken ? (taken->alpha() == 255 ? taken->name() : taken->name(QColor::HexArgb)) : colour.captured();
             at = colour.capturedEnd();

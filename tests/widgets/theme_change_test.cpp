@@ -48,6 +48,8 @@ TEST_F(ThemeChangeTest, AWidgetsOwnSheetTakesTheSameRolesOfTheNewTheme)
         // A tint keeps its alpha.
         {QStringLiteral("background:%1").arg(hexOf(ocean.scheme.primary, 0.1)), light,
          QStringLiteral("background:%1").arg(hexOf(light.scheme.primary, 0.1))},
+        // White text on a colour of its own (a status badge) stays white.
+        {QStringLiteral("QLabel{background:#4caf50;color:#ffffff}"), dark, QStringLiteral("QLabel{background:#4caf50;color:#ffffff}")},
         // No role of the theme: as written.
         {QStringLiteral("color:#123456;background:#abcdef"), dark, QStringLiteral("color:#123456;background:#abcdef")},
     };

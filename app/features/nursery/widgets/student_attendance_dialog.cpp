@@ -117,8 +117,8 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
                                        " border:1px solid rgba(255,255,255,90); border-radius:6px; padding:2px 8px;"
                                        " font-size:16px; font-weight:bold;}"
                                        " #historyHeader QToolButton:hover{background:rgba(255,255,255,80);}"
-                                       // The period in a light chip of its own.
-                                       " #historyHeader QLabel#periodLabel{background:rgba(255,255,255,50);"
+                                       // The period in a light chip of its own, its white text still reading on it.
+                                       " #historyHeader QLabel#periodLabel{background:rgba(255,255,255,32);"
                                        " border-radius:10px; padding:2px 10px;}"
                                        " #historyHeader QLabel#linkedStudentsBadge{background:white; color:%1;"
                                        " border-radius:8px; padding:0 5px; font-size:11px; font-weight:bold;}")
