@@ -71,7 +71,8 @@ TEST_F(LiveSwitchRead, ThemeAndLanguageSwitchedOnOpenPagesReachHeaderAndPage)
         return flags;
     });
     QStringList findings;
-    for (const QString& key : {QStringLiteral("settings"), QStringLiteral("inventory"), QStringLiteral("sales")}) {
+    for (const QString& key : {QStringLiteral("settings"), QStringLiteral("inventory"), QStringLiteral("sales"), QStringLiteral("pos"),
+                               QStringLiteral("attendance")}) {
         ThemeChange::apply(AppTheme::darkTheme());
         switchTo(false);
         HomeContentArea area(&home);
