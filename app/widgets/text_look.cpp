@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace orvo {
@@ -98,6 +99,18 @@ void TextLook::fill(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
     remember(widget, kFillRole, kFillRoles, color);
+}
+
+int TextLook::inkRoleOf(const QColor& color, const ThemeData& theme)
+{
+    for (size_t i = 0; i < std::size(kInkRoles); ++i)
+        if (kInkRoles[i](theme).rgba() == color.rgba()) return int(i);
+    return -1;
+}
+
+QColor TextLook::inkOf(int role, const ThemeData& theme)
+{
+    return role >= 0 && size_t(role) < std::size(kInkRoles) ? kInkRoles[role](theme) : QColor();
 }
 
 QString TextLook::followThemeInSheet(const QString& sheet, const ThemeData& from, const ThemeData& to)

@@ -35,6 +35,10 @@ public:
     // roles given as the same roles of `to` (text colours by the text
     // roles, backgrounds and borders by the fill roles; a colour's alpha
     // kept). Colours that are no role of `from` stay as written.
+    // The text role `color` is in `theme` (the first that has it), and that
+    // role's colour in another theme: for icons drawn in a theme's colour.
+    [[nodiscard]] static int inkRoleOf(const QColor& color, const ThemeData& theme);
+    [[nodiscard]] static QColor inkOf(int role, const ThemeData& theme);
     [[nodiscard]] static QString followThemeInSheet(const QString& sheet, const ThemeData& from, const ThemeData& to);
 };
 

@@ -3,10 +3,12 @@
 // through TextLook, a look it restyles itself) takes the same roles of the
 // new theme, and colours that are no role stay as written.
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 #include "app/widgets/theme_change.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,32 @@ TEST_F(ThemeChangeTest, BuiltWidgetsFollowWhenAThemeIsApplied)
     EXPECT_EQ(fixed->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(line->palette().color(QPalette::Window), dark.colors.divider);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), dark.pageBackground);
+}
+
+// An icon drawn in a theme's text colour is drawn in that role's colour of
+// the theme current when it paints (a built button's icon follows a
+// switch); one in a colour of its own keeps it; disabled, it is dimmed.
+TEST_F(ThemeChangeTest, AnIconInAThemeColourFollowsTheThemeAndOthersKeepTheirs)
+{
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    const QColor fixed(0x12, 0x34, 0x56);
+    const QIcon themed = MaterialIcons::icon(MaterialIcons::close, AppTheme::current().colors.textSecondary, 24);
+    const QIcon own = MaterialIcons::icon(MaterialIcons::close, fixed, 24);
+    EXPECT_FALSE(themed.isNull());
+    // The strongest colour of the glyph: the pixel drawn wholly.
+    const auto ink = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
+        const QImage image = icon.pixmap(QSize(24, 24), 1.0, mode).toImage();
+        QColor best;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255) best = image.pixelColor(x, y);
+        return best;
+    };
+    EXPECT_EQ(ink(themed), AppTheme::current().colors.textSecondary);
+    ThemeChange::apply(AppTheme::darkTheme());
+    EXPECT_EQ(ink(themed), AppTheme::darkTheme().colors.textSecondary);
+    EXPECT_EQ(ink(own), fixed);
+    EXPECT_NE(ink(themed, QIcon::Disabled), AppTheme::darkTheme().colors.textSecondary);
 }
 
 }  // namespace
