@@ -14,6 +14,11 @@
 //                                      installation's env file (the first one
 //                                      of a business makes its schema); prints
 //                                      "signed-in <ms>" or "failed <text>"
+//   capacity_device user ENV_FILE NAME PASSWORD DEVICES SECONDS PERIOD_MS
+//                                      the same devices signed in as a user of
+//                                      a business the administrator's command
+//                                      made, through the installation's env
+//                                      file (the shipped pooler): her rights only
 #include "app/core/env_config.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/base_sync_service.h"
@@ -24,6 +29,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
@@ -118,12 +125,65 @@ int signIn(const QString& envFile)
     return 0;
 }
 
+// Each device's first sync: cursors and change marks in place.
+bool firstSyncs(std::vector<test::Device>& files)
+{
+    try {
+        for (auto& file : files) file.sync();
+        return true;
+    } catch (const std::exception& error) {
+        say(std::string("failed 0 ") + error.what());
+        return false;
+    }
+}
+
+void runDevices(const std::vector<test::Device>& files, std::chrono::seconds seconds, std::chrono::milliseconds period)
+{
+    // All businesses start together: the driver answers once every one is ready.
+    say("ready");
+    std::string go;
+    std::getline(std::cin, go);
+    Pace pace;
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        threads.emplace_back(device, files[i].path(), int(i), start, start + seconds, period, std::ref(pace));
+    for (auto& thread : threads) thread.join();
+    say("connections " + std::to_string(SyncConnection::openedCount()));
+}
+
+int asUser(char** argv)
+{
+    const auto config = EnvConfig::loadFile(QString::fromLocal8Bit(argv[2]));
+    if (!config) return 1;
+    EnvConfig::setCurrent(*config);
+    const AuthResult result =
+        PostgresService::instance().authenticateUserWithDetails(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (!result.success) {
+        say("failed 0 " + result.error.value_or(QString()).toStdString());
+        say("ready");
+        return 1;
+    }
+    QTemporaryDir folder;
+    std::vector<test::Device> files;
+    for (int i = 0; i < std::atoi(argv[5]); ++i)
+        files.emplace_back(QDir(folder.path()).filePath(QStringLiteral("device%1.db").arg(i)));
+    if (!firstSyncs(files)) {
+        say("ready");
+        return 1;
+    }
+    runDevices(files, std::chrono::seconds(std::atoi(argv[6])), std::chrono::milliseconds(std::atoi(argv[7])));
+    PostgresService::instance().logout();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "sign-in") return signIn(QString::fromLocal8Bit(argv[2]));
+    if (argc == 8 && std::string(argv[1]) == "user") return asUser(argv);
     if (argc != 4) {
         std::fputs("usage: capacity_device DEVICES SECONDS PERIOD_MS\n", stderr);
         return 2;
@@ -134,21 +194,9 @@ int main(int argc, char** argv)
     auto account = std::make_unique<test::SyncAccount>();
     if (!account->env().ready()) return 1;
     std::vector<test::Device> files;
-    for (int i = 0; i < devices; ++i) {
-        files.push_back(account->newDevice());
-        files.back().sync();  // the first sync: cursors and change marks in place
-    }
-    // All businesses start together: the driver answers once every one is ready.
-    say("ready");
-    std::string go;
-    std::getline(std::cin, go);
-    Pace pace;
-    const auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int i = 0; i < devices; ++i)
-        threads.emplace_back(device, files[i].path(), i, start, start + seconds, period, std::ref(pace));
-    for (auto& thread : threads) thread.join();
-    say("connections " + std::to_string(SyncConnection::openedCount()));
+    for (int i = 0; i < devices; ++i) files.push_back(account->newDevice());
+    if (!firstSyncs(files)) return 1;
+    runDevices(files, seconds, period);
     account.reset();
     return 0;
 }

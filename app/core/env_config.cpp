@@ -21,6 +21,7 @@ QString unquote(QString value)
 struct CurrentConfig {
     QMutex mutex;
     EnvConfig config;
+    EnvConfig::Unreadable unreadable;
 };
 
 CurrentConfig& currentConfig()
@@ -81,6 +82,20 @@ bool EnvConfig::isSecretKey(const QString& key)
 {
     return key.endsWith(QLatin1String("PASSWORD")) || key.endsWith(QLatin1String("_KEY")) ||
            key.contains(QLatin1String("SECRET"));
+}
+
+EnvConfig::Unreadable EnvConfig::unreadable()
+{
+    auto& c = currentConfig();
+    QMutexLocker lock(&c.mutex);
+    return c.unreadable;
+}
+
+void EnvConfig::setUnreadable(Unreadable file)
+{
+    auto& c = currentConfig();
+    QMutexLocker lock(&c.mutex);
+    c.unreadable = std::move(file);
 }
 
 EnvConfig EnvConfig::current()

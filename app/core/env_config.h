@@ -36,6 +36,15 @@ public:
 
     // The process-wide settings the start-up sequence loaded (empty until then);
     // a copy, so a later setCurrent never changes what a reader holds.
+    // A settings file that is there but could not be read: its path and the
+    // system's reason, for the login page to name (empty when none).
+    struct Unreadable {
+        QString path;
+        QString reason;
+    };
+    [[nodiscard]] static Unreadable unreadable();
+    static void setUnreadable(Unreadable file);
+
     [[nodiscard]] static EnvConfig current();
     static void setCurrent(EnvConfig config);
 

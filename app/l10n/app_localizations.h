@@ -88,6 +88,8 @@ public:
     [[nodiscard]] virtual QString noInternetConnection() const = 0;
     // The server answered but its certificate was refused.
     [[nodiscard]] virtual QString serverCertificateNotVerified() const = 0;
+    // The deployment's settings file is there but this user cannot read it.
+    [[nodiscard]] virtual QString settingsFileUnreadable(const QString& path, const QString& reason) const = 0;
     [[nodiscard]] virtual QString pleaseEnterYourUsername() const = 0;
     [[nodiscard]] virtual QString usernameMinLength() const = 0;
     [[nodiscard]] virtual QString pleaseEnterYourPassword() const = 0;

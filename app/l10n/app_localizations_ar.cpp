@@ -45,6 +45,12 @@ QString AppLocalizationsAr::noInternetConnection() const
 {
     return ar("لا يوجد اتصال بالإنترنت. يرجى التحقق من الشبكة والمحاولة مرة أخرى.");
 }
+QString AppLocalizationsAr::settingsFileUnreadable(const QString& path, const QString& reason) const
+{
+    // The path and the system's reason stay left to right inside the sentence.
+    return ar("تعذّرت قراءة ملف الإعدادات %1 (%2). اطلب من المسؤول أن يسمح لك بقراءته.")
+        .arg(QChar(0x2066) + path + QChar(0x2069), QChar(0x2066) + reason + QChar(0x2069));
+}
 QString AppLocalizationsAr::serverCertificateNotVerified() const
 {
     return ar("تعذّر التحقق من شهادة الخادم");

@@ -38,6 +38,7 @@ public:
     QString signIn() const override;
     QString noInternetConnection() const override;
     QString serverCertificateNotVerified() const override;
+    QString settingsFileUnreadable(const QString& path, const QString& reason) const override;
     QString pleaseEnterYourUsername() const override;
     QString usernameMinLength() const override;
     QString pleaseEnterYourPassword() const override;

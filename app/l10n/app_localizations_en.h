@@ -40,6 +40,11 @@ public:
     {
         return QStringLiteral("No internet connection. Please check your network and try again.");
     }
+    QString settingsFileUnreadable(const QString& path, const QString& reason) const override
+    {
+        return QStringLiteral("Cannot read the settings file %1 (%2). Ask your administrator to let you read it.")
+            .arg(path, reason);
+    }
     QString serverCertificateNotVerified() const override
     {
         return QStringLiteral("The server's certificate could not be verified");

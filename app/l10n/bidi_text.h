@@ -14,4 +14,15 @@ namespace orvo {
     return rightToLeft ? QChar(0x2066) + figure + QChar(0x2069) : figure;
 }
 
+// A stored text of either script (a name, "Annual Leave") inside a sentence
+// of the program's language: isolated in its own direction, so an Arabic
+// sentence keeps its order around a Latin name ("Annual Leave: 2.0" stood
+// far from "يوم مأخوذ"). A right-to-left sentence also starts with a
+// right-to-left mark, so it reads from the right even when a Latin name opens it.
+[[nodiscard]] inline QString textInLine(const QString& text, bool rightToLeft)
+{
+    return rightToLeft ? QChar(0x2068) + text + QChar(0x2069) : text;
+}
+[[nodiscard]] inline QString sentenceStart(bool rightToLeft) { return rightToLeft ? QString(QChar(0x200F)) : QString(); }
+
 }  // namespace orvo

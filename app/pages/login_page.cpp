@@ -3,6 +3,7 @@
 #include "app/l10n/program_language.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/env_config.h"
 #include "app/core/app_version.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
@@ -340,9 +341,11 @@ void LoginPage::showBanner()
                                                  devicePixelRatioF()));
     const AppLocalizations& t = AppLocalizations::of(this);
     // "Connected" is the same word in both languages on this banner.
+    const EnvConfig::Unreadable settings = EnvConfig::unreadable();
     QString text = !offline_ ? QStringLiteral("Connected")
                    : certificateRefused_ ? t.serverCertificateNotVerified()
-                                         : t.noInternetConnection();
+                   : !settings.path.isEmpty() ? t.settingsFileUnreadable(settings.path, settings.reason)
+                                             : t.noInternetConnection();
     bannerText_->setText(text);
     TextLook::apply(bannerText_, 13, QFont::Normal, tone);
     static_cast<RoundedBox*>(banner_)->setColors(ground, frame);

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -229,8 +230,15 @@ void AppMain::loadEnvironment(const QString& dir)
     }
     // No release file is the usual case of a development build; one that is
     // there but gives nothing is worth a warning.
-    if (QFileInfo::exists(releasePath))
-        AppLogger::w(QStringLiteral("Release environment configuration ignored (unreadable or empty): ") + releasePath);
+    if (QFileInfo::exists(releasePath)) {
+        QFile file(releasePath);
+        // A file this user may not read (mode or group) is named on the login
+        // page with the system's reason: "no connection" would send people
+        // looking at the network.
+        if (!file.open(QIODevice::ReadOnly)) EnvConfig::setUnreadable({releasePath, file.errorString()});
+        AppLogger::w(QStringLiteral("Release environment configuration ignored (%1): %2")
+                         .arg(file.isOpen() ? QStringLiteral("empty") : file.errorString(), releasePath));
+    }
     const QString defaultPath = folder.filePath(QStringLiteral(".env"));
     if (auto fallback = EnvConfig::loadFile(defaultPath)) {
         EnvConfig::setCurrent(std::move(*fallback));

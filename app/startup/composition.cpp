@@ -76,6 +76,7 @@
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_status_service.h"
 #include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_conflict_words.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
 #include "app/startup/till_composition.h"
@@ -177,7 +178,12 @@ std::vector<SyncConflict> signedInConflicts()
 {
     if (!AppDatabase::hasInstance()) return {};
     try {
-        return SyncConflictStore(AppDatabase::getInstance().connection()).all(50);
+        // In the words of the people who work on the records, in the program's language.
+        auto& connection = AppDatabase::getInstance().connection();
+        const bool arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
+        std::vector<SyncConflict> records = SyncConflictStore(connection).all(50);
+        for (SyncConflict& c : records) c = SyncConflictWords::inWords(connection, std::move(c), arabic);
+        return records;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Could not read the sync conflict records"), error);
         return {};

@@ -66,7 +66,7 @@ void printRefundReceipt(const QPointer<QWidget>& owner, qint64 returnId)
                                        : tillText("Receipt printed for Return #", "تمت طباعة إيصال المرتجع #");
         // Never a print dialog in the middle of a refund: only where a printer is found.
         ReceiptService::printReceiptWithoutAsking(
-            StoredDocumentPrints::receiptFor(*stored, DataService(db).settings().loadSettings()))
+            StoredDocumentPrints::receiptFor(db, *stored, DataService(db).settings().loadSettings()))
             .then(qApp, [owner, number, printedFor](bool printed) {
                 if (printed) AppLogger::i(QStringLiteral("Refund receipt printed for ") + number);
                 if (printed && owner) EnhancedSnackBar::showInfo(owner->window(), printedFor + number);

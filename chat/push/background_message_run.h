@@ -21,8 +21,15 @@ struct BackgroundMessageRun {
     bool editWake = false;
     QString senderName;
     QString me;
-    // The current entry's local snapshot: id to (edited, edit time).
-    QHash<QString, std::pair<bool, std::optional<sql::DateTime>>> snapshot;
+    // A stored message as an edit from the server is weighed against it.
+    struct Stored {
+        bool edited = false;
+        std::optional<sql::DateTime> editedAt;
+        QString senderId;
+        QString conversationId;
+    };
+    // The current entry's local snapshot, by message id.
+    QHash<QString, Stored> snapshot;
     QSet<QString> seen;
     qsizetype message = 0;
     QList<QVariantMap> results;

@@ -84,7 +84,8 @@ void BackgroundMessageProcessor::takeSnapshot(const RunPtr& run)
 {
     store_.getMessagesForChat(run->entry().id, kSnapshotSize).then(this, [this, run](QFuture<std::vector<Message>> read) {
         try {
-            for (const Message& m : read.result()) run->snapshot.insert(m.id, {m.isEdited, m.editedAt});
+            for (const Message& m : read.result())
+                run->snapshot.insert(m.id, {m.isEdited, m.editedAt, m.senderId, m.conversationId});
         } catch (const std::exception& error) {
             Logger::warning(QStringLiteral("Local snapshot unavailable: ") + QString::fromUtf8(error.what()));
         }
@@ -110,10 +111,18 @@ void BackgroundMessageProcessor::nextMessage(const RunPtr& run)
     }
     const auto stored = run->snapshot.constFind(id);
     if (stored != run->snapshot.cend()) {
+        // An edit is its sender's, of his message where it was written: a row
+        // that names another sender or conversation patches nothing.
+        if (row.value(QStringLiteral("sender_id")).toString() != stored->senderId ||
+            row.value(QStringLiteral("conversation_id")).toString() != stored->conversationId) {
+            Logger::warning(QStringLiteral("BACKGROUND: %1... names another sender or conversation than the stored message; "
+                                           "not patched").arg(id.left(8)));
+            return nextMessage(run);
+        }
         const bool serverEdited = isTrue(row.value(QStringLiteral("is_edited")));
         const std::optional<sql::DateTime> serverTime = instantOf(row.value(QStringLiteral("edited_at")));
-        const bool later = serverTime && (!stored->second || stored->second->toMSecsSinceEpoch() < serverTime->toMSecsSinceEpoch());
-        const bool editUpdate = serverEdited && (run->editWake || !stored->first || later);
+        const bool later = serverTime && (!stored->editedAt || stored->editedAt->toMSecsSinceEpoch() < serverTime->toMSecsSinceEpoch());
+        const bool editUpdate = serverEdited && (run->editWake || !stored->edited || later);
         if (editUpdate) return applyEdit(run, row);
         return nextMessage(run);
     }

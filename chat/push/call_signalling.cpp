@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <iterator>
+
 namespace orvo::chat {
 
 namespace {
@@ -70,8 +72,31 @@ void IncomingCallHandler::onInbox(const CallPtr& call, const QJsonObject& messag
     const QJsonObject signal = payload.isObject() ? payload.toObject() : message;
     if (signal.value(QStringLiteral("callId")).toString() != call->id) return;
     const QString type = signal.value(QStringLiteral("signalType")).toString();
-    if (type == QLatin1String("call:cancel") || type == QLatin1String("call:hangup"))
-        dismissAndComplete(call, QStringLiteral("peer_") + type);
+    if (type == QLatin1String("call:cancel") || type == QLatin1String("call:hangup")) confirmPeerEnd(call, type, 0);
+}
+
+void IncomingCallHandler::confirmPeerEnd(const CallPtr& call, const QString& type, int attempt)
+{
+    // The caller's row may land a moment after his broadcast.
+    static constexpr int kPausesMs[] = {250, 750, 2000};
+    if (!call->waiting) return;
+    const auto check = backend::RestQuery::from(QStringLiteral("call_signals"))
+                           .select(QStringLiteral("id"))
+                           .eq(QStringLiteral("call_id"), call->id)
+                           .eq(QStringLiteral("from_user_id"), call->callerId)
+                           .eq(QStringLiteral("to_user_id"), call->calleeId)
+                           .eq(QStringLiteral("signal_type"), type)
+                           .limit(1);
+    send(QStringLiteral("bg_call_end_check"), check, [this, call, type, attempt](const backend::QueryResult& result) {
+        if (result.success && result.data.isArray() && !result.data.toArray().isEmpty())
+            return dismissAndComplete(call, QStringLiteral("peer_") + type);
+        if (attempt < int(std::size(kPausesMs)) && call->waiting && call->listeners) {
+            QTimer::singleShot(kPausesMs[attempt], call->listeners.get(),
+                               [this, call, type, attempt] { confirmPeerEnd(call, type, attempt + 1); });
+            return;
+        }
+        Logger::warning(kCallPrefix + QStringLiteral("%1 for %2 is not its caller's on the server; the call goes on").arg(type, call->id));
+    });
 }
 
 void IncomingCallHandler::answer(const CallPtr& call, const QString& reason)

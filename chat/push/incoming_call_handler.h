@@ -59,6 +59,9 @@ private:
     void onInbox(const CallPtr& call, const QJsonObject& message);
     void answer(const CallPtr& call, const QString& reason);
     void sendToPeer(const CallPtr& call, const QJsonObject& signal, std::function<void()> sent);
+    // A peer's end of the call, heard on the inbox (whose broadcasts carry no
+    // sender), is taken only once the server holds it as the caller's signal.
+    void confirmPeerEnd(const CallPtr& call, const QString& type, int attempt);
     void dismissAndComplete(const CallPtr& call, const QString& reason);
     void removeInvite(const QString& callId);
     void complete(const CallPtr& call);

@@ -211,7 +211,15 @@ void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
     if (!job->row.isSystem()) return ensureChat(job);
     const QJsonDocument decoded = QJsonDocument::fromJson(job->content.toUtf8());
     if (!decoded.isObject()) return ensureChat(job);
-    const QJsonObject body = decoded.object();
+    QJsonObject body = decoded.object();
+    // The actor is the row's sender as the server knows him, whatever the body
+    // names: one member cannot tell of another's doing.
+    if (body.contains(QStringLiteral("by")) && body.value(QStringLiteral("by")).toString() != job->row.senderId) {
+        Logger::warning(QStringLiteral("⚠️ SYSTEM: %1 names %2 as its actor; shown as its sender %3")
+                            .arg(job->id, body.value(QStringLiteral("by")).toString(), job->row.senderId));
+        body.insert(QStringLiteral("by"), job->row.senderId);
+        job->content = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
     const QString kind = body.value(QStringLiteral("k")).toString();
     const QString conversation = job->row.conversationId;
     const QJsonValue by = body.value(QStringLiteral("by"));

@@ -195,6 +195,8 @@ QFuture<void> MessageTransferState::updateMessageServerTimestamp(const QString& 
         try {
             MessagesCompanion change;
             change.serverTimestamp = std::optional<sql::DateTime>(serverTime);
+            // From now on it sorts by the server's time, as received messages do.
+            change.sequenceNumber = serverTime.toMSecsSinceEpoch();
             (void)writeRow(db, messageId, change);
             Logger::debug(QStringLiteral("Updated message %1 server timestamp (display time preserved): %2")
                               .arg(messageId, serverTime.toString()));

@@ -55,7 +55,7 @@ public:
     // `mediaPath` is always written (none: NULL).
     [[nodiscard]] QFuture<void> updateMessageMediaFields(const QString& messageId, const std::optional<QString>& mediaPath,
                                                          const MediaFields& fields);
-    // The displayed time stays; logs a failure instead of reporting it.
+    // The displayed time stays, the order becomes the server's; logs a failure instead of reporting it.
     [[nodiscard]] QFuture<void> updateMessageServerTimestamp(const QString& messageId, const sql::DateTime& serverTime);
 
     [[nodiscard]] QFuture<std::vector<Message>> getMessagesWithPendingUploads();

@@ -24,7 +24,11 @@ BEGIN
   EXECUTE format('ALTER DATABASE %I OWNER TO orvo_database_owner', current_database());
   EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
   EXECUTE format('GRANT CONNECT, CREATE ON DATABASE %I TO %I', current_database(), account);
-  EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), rows_role);
+  -- TEMPORARY too: a push COPYs its batch into a temporary table dropped at
+  -- commit, then upserts from it (the fastest road the server reads). A
+  -- temporary table is its session's alone, and the pooler discards what a
+  -- session made before a colleague's transaction gets it.
+  EXECUTE format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), rows_role);
   -- What the schema steps make from now on, as the business's role.
   EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I GRANT USAGE ON SCHEMAS TO %I', account, rows_role);
   EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %I',

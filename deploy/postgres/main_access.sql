@@ -299,6 +299,7 @@ CREATE TABLE IF NOT EXISTS sign_in_log (
 );
 CREATE INDEX IF NOT EXISTS sign_in_log_at ON sign_in_log (at);
 CREATE INDEX IF NOT EXISTS sign_in_log_subject ON sign_in_log (username, client_addr, outcome, at);
+CREATE INDEX IF NOT EXISTS sign_in_log_source ON sign_in_log (client_addr, at);
 -- The throttle's clock: the server's, moved by an offset, or held at a fixed
 -- time; only the administrator may write it (tests hold and move it instead
 -- of waiting).
@@ -405,15 +406,29 @@ $$;
 -- One row of sign_in_log. A refusal repeated by the same name and address is
 -- written once a minute at most, and rows older than 30 days go, a few at each
 -- call, so the log stays bounded however fast a caller repeats itself.
+-- Past that, a name and a source each write at most 60 rows a minute: a caller
+-- trying a new name at every call (each an attempt, never a repeat) is
+-- bounded by its source, and one name tried from many sources by its name. A
+-- right sign-in is always written. Names are kept to 200 characters, and
+-- compared as kept, so a longer name repeats like any other.
 CREATE OR REPLACE FUNCTION orvo_sign_in_note(p_username TEXT, p_addr TEXT, p_outcome TEXT, p_now TIMESTAMPTZ) RETURNS VOID
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  kept TEXT := left(p_username, 200);
 BEGIN
   IF p_outcome IN ('waiting', 'locked', 'busy', 'no_attempt') AND EXISTS (
-       SELECT 1 FROM sign_in_log l WHERE l.username = p_username AND l.client_addr = p_addr AND l.outcome = p_outcome
+       SELECT 1 FROM sign_in_log l WHERE l.username = kept AND l.client_addr = p_addr AND l.outcome = p_outcome
           AND l.at > p_now - INTERVAL '1 minute' AND l.at <= p_now) THEN
     RETURN;
   END IF;
-  INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (p_now, left(p_username, 200), p_addr, p_outcome);
+  IF p_outcome <> 'signed_in' AND (
+       (SELECT count(*) FROM (SELECT 1 FROM sign_in_log l WHERE l.client_addr = p_addr
+           AND l.at > p_now - INTERVAL '1 minute' AND l.at <= p_now LIMIT 60) s) >= 60
+    OR (SELECT count(*) FROM (SELECT 1 FROM sign_in_log l WHERE l.username = kept
+           AND l.at > p_now - INTERVAL '1 minute' AND l.at <= p_now LIMIT 60) s) >= 60) THEN
+    RETURN;
+  END IF;
+  INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (p_now, kept, p_addr, p_outcome);
   DELETE FROM sign_in_log WHERE id IN
     (SELECT id FROM sign_in_log WHERE at < p_now - INTERVAL '30 days' LIMIT 100 FOR UPDATE SKIP LOCKED);
 END $$;
@@ -421,23 +436,25 @@ END $$;
 -- Begins one attempt for `p_username` from this client: 'waiting' or 'locked'
 -- (with the seconds left) when it must wait, 'busy' (one second) when
 -- another transaction holds this address's records, else counted.
--- The name-wide figures hold back an address only once it has failed with
--- that name: the owner of the right password, from an address that has not
--- failed, is never held by what others did with her name.
+-- The name-wide figures hold back an address only once it has used its own
+-- free failures with that name: the owner of the right password is never held
+-- by what others did with her name, not even after a typo of her own.
 CREATE OR REPLACE FUNCTION orvo_sign_in_begin(p_username TEXT, OUT outcome TEXT, OUT seconds INTEGER)
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   now_at TIMESTAMPTZ := orvo_sign_in_now();
   addr TEXT := orvo_sign_in_source();
-  pair_subject TEXT := 'pair:' || p_username || '|' || addr;
+  -- Counts keep at most 200 characters of a name, as the log does: no real
+  -- name is longer, and a guesser's long names cost no more room.
+  pair_subject TEXT := 'pair:' || left(p_username, 200) || '|' || addr;
   by_pair RECORD;
   by_addr RECORD;
   by_name RECORD;
 BEGIN
   SELECT * INTO by_pair FROM orvo_sign_in_wait(pair_subject, now_at);
   SELECT * INTO by_addr FROM orvo_sign_in_wait('addr:' || addr, now_at);
-  SELECT * INTO by_name FROM orvo_sign_in_wait('user:' || p_username, now_at);
-  IF by_pair.failures = 0 AND NOT by_pair.locked THEN
+  SELECT * INTO by_name FROM orvo_sign_in_wait('user:' || left(p_username, 200), now_at);
+  IF by_pair.failures < (SELECT free FROM orvo_sign_in_rules(pair_subject)) AND NOT by_pair.locked THEN
     by_name.seconds := 0;
     by_name.locked := false;
   END IF;
@@ -450,7 +467,7 @@ BEGIN
     seconds := 1;
   ELSE
     outcome := 'attempt';
-    PERFORM orvo_sign_in_count('user:' || p_username, now_at);
+    PERFORM orvo_sign_in_count('user:' || left(p_username, 200), now_at);
     -- An attempt is good for ten minutes; older ones were never finished.
     DELETE FROM sign_in_attempts WHERE id IN
       (SELECT id FROM sign_in_attempts WHERE begun_at < clock_timestamp() - INTERVAL '10 minutes'
@@ -531,9 +548,9 @@ BEGIN
     INTO matched;
   PERFORM orvo_sign_in_note(p_username, addr, CASE WHEN matched THEN 'signed_in' ELSE 'failed' END, orvo_sign_in_now());
   IF matched THEN
-    PERFORM orvo_sign_in_clear('pair:' || p_username || '|' || addr);
+    PERFORM orvo_sign_in_clear('pair:' || left(p_username, 200) || '|' || addr);
     PERFORM orvo_sign_in_clear('addr:' || addr);
-    PERFORM orvo_sign_in_clear('user:' || p_username);
+    PERFORM orvo_sign_in_clear('user:' || left(p_username, 200));
   END IF;
   RETURN matched;
 END $$;

@@ -154,14 +154,16 @@ TEST_F(StandinRestTest, AMemberWhoLeftReadsOnlyTheMessagesOfHisTime)
                        QJsonObject{{"conversation_id", group}, {"user_id", c.id}, {"role", "member"}}});
     const QString before = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_EQ(insertMessage(a, before, group).status, 201);
+    // He leaves the moment the server wrote that message.
+    const QString beforeAt = server->send("GET", QStringLiteral("/rest/v1/messages?select=created_at&id=eq.") + before, {},
+                                          server->serviceKey()).json().array().first()[QStringLiteral("created_at")].toString();
     service("PATCH", QStringLiteral("participants?conversation_id=eq.%1&user_id=eq.%2").arg(group, c.id),
-            QJsonObject{{"left_at", QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs)}});
+            QJsonObject{{"left_at", beforeAt}});
     // Written after he left.
     const QString after = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_EQ(server->sendJson("POST", QStringLiteral("/rest/v1/messages"),
                                QJsonDocument(QJsonObject{{"id", after}, {"conversation_id", group}, {"sender_id", a.id},
-                                                         {"content", "later"}, {"message_type", "text"},
-                                                         {"created_at", QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODateWithMs)}}),
+                                                         {"content", "later"}, {"message_type", "text"}}),
                                a.accessToken).status, 201);
     const auto ids = [&](const StandinProcess::User& who) {
         QStringList seen;

@@ -201,6 +201,30 @@ TEST(LoginPage, BannerTellsARefusedCertificateAndNoWeakTlsMode)
     connectivity.resetForTesting();
 }
 
+// A settings file the user may not read is named with the system's reason,
+// not told as a network fault.
+TEST(LoginPage, BannerNamesASettingsFileThatCannotBeRead)
+{
+    auto& connectivity = orvo::ConnectivityService::instance();
+    connectivity.resetForTesting();
+    connectivity.setProbe([] { return orvo::ConnectivityService::ProbeResult{false, QStringLiteral("no host"), false}; });
+    bool probed = false;
+    connectivity.initialize(nullptr, [&probed] { probed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&probed] { return probed; }, 10000));
+    orvo::EnvConfig::setUnreadable({QStringLiteral("/etc/orvo/.env.release"), QStringLiteral("Permission denied")});
+    {
+        LoginWindow w(1280);
+        EXPECT_EQ(w.page->bannerText(), QStringLiteral("Cannot read the settings file /etc/orvo/.env.release "
+                                                       "(Permission denied). Ask your administrator to let you read it."));
+    }
+    orvo::EnvConfig::setUnreadable({});
+    {
+        LoginWindow w(1280);
+        EXPECT_EQ(w.page->bannerText(), QStringLiteral("No internet connection. Please check your network and try again."));
+    }
+    connectivity.resetForTesting();
+}
+
 // The reachability banner's words read on its tint in every state, in the
 // program's look: reachable, unreachable, the server's certificate refused.
 TEST(LoginPage, EveryBannerStateReadsOnItsTint)

@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,11 @@ struct Language {
 
 const Language kEnglish{"en", "Time", "Leave", "Request Leave", "Submit Request", "Leave Type *", "First Day *",
                         "Last Day *", "Days requested: ", " days", 2, "Leave request from %1", "Approve", "Reject",
-                        "For you to decide", "Waiting for a manager's decision", "Your leave was approved", " days)",
+                        "For you to decide", "Decided by Hala Head (manager)", "Your leave was approved", " days)",
                         "On Leave", " days remaining"};
 const Language kArabic{"ar", "الوقت", "الإجازات", "طلب إجازة", "إرسال الطلب", "نوع الإجازة *", "اليوم الأول *",
                        "اليوم الأخير *", "الأيام المطلوبة: ", " يوم", 1, "طلب إجازة من %1", "موافقة", "رفض",
-                       "بانتظار قرارك", "بانتظار قرار المدير", "تمت الموافقة على إجازتك", " يوم)", "في إجازة",
+                       "بانتظار قرارك", "يبت فيه Hala Head (المدير)", "تمت الموافقة على إجازتك", " يوم)", "في إجازة",
                        " يوم متبقٍ"};
 
 QString u8(const char* text)
@@ -491,5 +492,152 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeaveJourney, ::testing::Values(&kEnglish, &
                          [](const ::testing::TestParamInfo<const Language*>& info) {
                              return std::string(info.param == &kEnglish ? "English" : "Arabic");
                          });
+
+// People records on a nursery's two computers: Dina Demo, the director, is
+// the business's main user (the one who holds the people-management rights)
+// on one; Omar, a teacher with no manager line and no rights, on the other.
+// Omar opens his colleague Maya's record and the director's: Edit Profile
+// offers him nothing to change, says who may, refuses his Save and stores
+// nothing on the server, and offers no "Link my sign-in". Dina files her own
+// leave, which nobody above her could decide: her card is hers to decide as
+// the holder of the rights, and she approves it.
+class PeopleRightsJourney : public LeaveJourney {
+protected:
+    void SetUp() override
+    {
+        clock_.start();
+        if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            GTEST_SKIP() << "at-spi2-core is not installed";
+        ASSERT_TRUE(cluster_.ready());
+        for (Desk* desk : {&maya_, &hala_}) ASSERT_FALSE(desk->x.name().isEmpty()) << desk->x.error().toStdString();
+        ASSERT_TRUE(maya_.bus.ready() && hala_.bus.ready());
+        ASSERT_NO_FATAL_FAILURE(seedNursery());
+    }
+    // The account's owner name makes its sign-in the main user ("test_user_<owner>_db").
+    void seedNursery()
+    {
+        director_ = QStringLiteral("dina") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        db_ = QStringLiteral("test_user_") + director_ + QStringLiteral("_db");
+        cluster_.registerDatabase(db_);
+        const auto owner = cluster_.provisionAccount(db_);
+        cluster_.maintainAsOwner(db_, owner);
+        auto admin = cluster_.connect(db_);
+        const std::string dina = (director_ + QStringLiteral("@example.com")).toStdString();
+        orvo::test::execute(*admin,
+            "INSERT INTO hr.employees (id, first_name, last_name, email, phone, employment_status) VALUES "
+            "('" + kDina.toStdString() + "', 'Dina', 'Demo', '" + dina + "', '100', 'active'), "
+            "('" + kMaya.toStdString() + "', 'Maya', 'Haddad', 'maya@example.com', '200', 'active'), "
+            "('55555555-5555-4555-8555-555555555555', 'Omar', 'Nasser', 'omar@example.com', '300', 'active');"
+            "INSERT INTO hr.employee_managers (id, employee_id, manager_id, effective_date) VALUES "
+            "('44444444-4444-4444-8444-444444444444', '" + kMaya.toStdString() + "', '" + kDina.toStdString() +
+            "', now() - interval '1 year');"
+            "INSERT INTO hr.leave_types (id, code, name, max_days_per_year, is_active) VALUES "
+            "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, true);"
+            "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('hr', true, now()) "
+            "ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
+        for (const QString& name : {director_, QStringLiteral("omar")})
+            cluster_.addUser(QStringLiteral("real_") + name, orvo::PasswordHasher::hash(password(name)), db_);
+        const QString env = cluster_.envTextAs(cluster_.newLoginRole()) + QStringLiteral("AUTH_EMAIL_DOMAIN=example.com\n");
+        for (Desk* desk : {&maya_, &hala_}) {
+            desk->installation.writeDataFile(QStringLiteral(".env"), env.toUtf8());
+            desk->installation.storePreference(QStringLiteral("app_locale"), QStringLiteral("en"));
+        }
+    }
+    // People from the rail, then one's record from the dashboard's list of employees.
+    void openRecord(Desk& desk, const ShellWords& shell, const QString& name)
+    {
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\t") + shell.people + QLatin1Char('\t')}, 120000).isEmpty())
+            << desk.bus.tree().toStdString();
+        ASSERT_TRUE(tabTo(desk, shell.people)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("list item\t"), name}).isEmpty()) << desk.bus.tree().toStdString();
+        openFromList(desk, name);
+    }
+    void openFromList(Desk& desk, const QString& name)
+    {
+        const auto inList = [&] { return focusedControl(desk).startsWith(QStringLiteral("list item: ")); };
+        for (int i = 0; i < 40 && !inList(); ++i) ASSERT_TRUE(stepOnce(desk, QStringLiteral("Tab"), focusedControl(desk)));
+        ASSERT_TRUE(inList()) << focusedControl(desk).toStdString();
+        for (int i = 0; i < 6 && !focusedControl(desk).startsWith(QStringLiteral("list item: ") + name); ++i)
+            ASSERT_TRUE(stepOnce(desk, QStringLiteral("Down"), focusedControl(desk)));
+        ASSERT_TRUE(focusedControl(desk).startsWith(QStringLiteral("list item: ") + name)) << focusedControl(desk).toStdString();
+        ASSERT_TRUE(key(desk, QStringLiteral("Return")));
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\tEdit Profile\t")}).isEmpty()) << desk.bus.tree().toStdString();
+    }
+    // Edit Profile on the open record: it says who may change it, offers no
+    // sign-in link, and its Save is refused with those words.
+    void expectProfileRefused(Desk& desk)
+    {
+        ASSERT_TRUE(tabTo(desk, QStringLiteral("Edit Profile"), 40)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        const QString who = QStringLiteral("Only the employee, her manager or a user with people-management rights can change this record");
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("label\t") + who}).isEmpty()) << desk.bus.tree().toStdString();
+        EXPECT_TRUE(waitFor(desk, {QStringLiteral("push button\tLink my sign-in\t")}, 100).isEmpty()) << desk.bus.tree().toStdString();
+        ASSERT_TRUE(tabTo(desk, QStringLiteral("Save"), 20)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        // The refusal is the dialog's own message, in place of a saved profile.
+        EXPECT_TRUE(waitOnBoth([&] { return shows(desk).count(who) >= 2; })) << desk.bus.tree().toStdString();
+        ASSERT_TRUE(key(desk, QStringLiteral("Escape")));
+        ASSERT_TRUE(waitOnBoth([&] { return !this->desk(desk).contains(QStringLiteral("\n1 dialog\t")); }));
+        // With no window manager the main window has the keys again only once focused.
+        ASSERT_TRUE(focus(desk, QStringLiteral("orvo")));
+    }
+    // A row of the server's employees: what a refused edit must leave as it was.
+    QString stored(const QString& id) const
+    {
+        return remote("SELECT first_name || ' ' || last_name || ' ' || coalesce(email, '') || ' ' || coalesce(phone, '') || ' ' || "
+                      "updated_at::text FROM hr.employees WHERE id = '" + id.toStdString() + "'");
+    }
+
+    const QString kDina = QStringLiteral("66666666-6666-4666-8666-666666666666");
+    const QString kMaya = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    QString director_;
+};
+
+TEST_P(PeopleRightsJourney, ATeacherChangesNoColleaguesRecordAndTheDirectorsOwnLeaveIsDecided)
+{
+    const Language& words = *GetParam();
+    const ShellWords shell = shellWords(words.code);
+    Desk& dina = maya_;  // the desk Request Leave is filed on
+    Desk& omar = hala_;
+    const QString mayaBefore = stored(kMaya), dinaBefore = stored(kDina);
+
+    ASSERT_TRUE(signIn(omar, QStringLiteral("omar")));
+    ASSERT_TRUE(waitForSyncs(omar, 1)) << omar.run->output().right(4000).toStdString();
+    ASSERT_NO_FATAL_FAILURE(openRecord(omar, shell, QStringLiteral("Maya Haddad")));
+    ASSERT_NO_FATAL_FAILURE(expectProfileRefused(omar));
+    // The director's record, from the list again (the shell's way back).
+    ASSERT_TRUE(stepTo(omar, QStringLiteral("Back to"), QStringLiteral("shift+Tab"), 40)) << trail();
+    ASSERT_TRUE(key(omar, QStringLiteral("space")));
+    ASSERT_FALSE(waitFor(omar, {QStringLiteral("list item\t"), QStringLiteral("Dina Demo")}).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openFromList(omar, QStringLiteral("Dina Demo")));
+    ASSERT_NO_FATAL_FAILURE(expectProfileRefused(omar));
+    EXPECT_EQ(stored(kMaya), mayaBefore) << "nothing of Maya's changed on the server";
+    EXPECT_EQ(stored(kDina), dinaBefore) << "the director's record, and so its sign-in, unchanged";
+
+    // The director's own leave: nobody above her, hers to decide as the rights' holder.
+    ASSERT_TRUE(signIn(dina, director_));
+    ASSERT_TRUE(waitForSyncs(dina, 1)) << dina.run->output().right(4000).toStdString();
+    ASSERT_NO_FATAL_FAILURE(openLeavePage(dina, words, shell));
+    ASSERT_TRUE(stepTo(dina, u8(words.requestLeave), QStringLiteral("shift+Tab"))) << trail();
+    ASSERT_TRUE(key(dina, QStringLiteral("space")));
+    // Holding the rights she may file for anyone: the form opens on its Employee box, set to her.
+    ASSERT_FALSE(waitFor(dina, {QStringLiteral("combo box\tDina Demo\tfocused")}).isEmpty()) << shows(dina).toStdString();
+    ASSERT_TRUE(stepTo(dina, u8(words.leaveType), QStringLiteral("Tab"), 4)) << trail();
+    ASSERT_NO_FATAL_FAILURE(fileLeave(words));
+    const std::string status = "SELECT string_agg(status || '/' || coalesce(approver_id::text, ''), ',') FROM hr.leave_requests";
+    ASSERT_FALSE(waitFor(dina, {QStringLiteral("list item\t"), QStringLiteral("Dina Demo"), u8(words.forYouToDecide)}).isEmpty())
+        << shows(dina).toStdString();
+    ASSERT_TRUE(stepTo(dina, u8(words.requestFrom).arg(QStringLiteral("Dina Demo")), QStringLiteral("Tab"), 40)) << trail();
+    const int windows = dina.x.visibleWindows(QStringLiteral("orvo"));
+    ASSERT_TRUE(key(dina, QStringLiteral("Return")));
+    ASSERT_TRUE(waitOnBoth([&] { return dina.x.visibleWindows(QStringLiteral("orvo")) > windows; })) << "no decision offered";
+    ASSERT_TRUE(key(dina, QStringLiteral("Return")));
+    ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QStringLiteral("approved/") + kDina; }, 120000))
+        << "the decision never reached the server: " << remote(status).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(English, PeopleRightsJourney, ::testing::Values(&kEnglish),
+                         [](const ::testing::TestParamInfo<const Language*>&) { return std::string("English"); });
 
 }  // namespace

@@ -162,7 +162,10 @@ TEST_F(SaleFiguresCompositionTest, OneSalesNumberOnTheTillTheListTheDetailsTheRe
     // The till's message, once the disk confirmed the sale.
     ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 30000));
     NotificationCard* card = EnhancedSnackBar::current();
-    EXPECT_EQ(card->message(), QStringLiteral("POS Order %1 completed successfully").arg(hash));
+    // No cash session is open here, and the business does not require one: the till says so.
+    EXPECT_EQ(card->message(), QStringLiteral("POS Order %1 completed successfully\nNo cash session is open: this sale is "
+                                              "in no drawer's count. Start a session to count the cash.")
+                                   .arg(hash));
 
     // The sales list's row, then its details page.
     auto* list = openPage<SalesOrdersPage>("sales");

@@ -8,7 +8,7 @@
 // drawer closed. Each printed job carries its document's own number and
 // total, as the sales list and the part payment's title do; the close shows
 // and prints float + cash taken - cash refunded; the day's default report
-// nets the refund.
+// nets the refund. A refund paid from Sales is in the open drawer's close.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -196,6 +196,46 @@ void refundOneTeaInCashOnceAsked(const QString& productId)
     poll->start();
 }
 
+// A refund paid from Sales, where no till names a drawer, is taken from the
+// open drawer of the cashier who pays it: the close expects it.
+TEST_F(TillDayCompositionTest, ARefundPaidFromSalesIsInTheOpenDrawersClose)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    CashSessionController& cash = till->cashSessions();
+    auto* start = cash.showOpenSessionDialog();
+    ASSERT_TRUE(start);
+    start->balanceField()->setText(QStringLiteral("50"));
+    start->accept();
+    ASSERT_TRUE(cash.openSession());
+    const QString session = cash.openSession()->id;
+    till->addToCart(tea(*till));
+    till->addToCart(tea(*till));
+    CheckoutPaymentDialog* payment = checkout(*till, false);
+    ASSERT_TRUE(payment);
+    payment->selectMethod(QStringLiteral("Cash"));
+    ASSERT_TRUE(payment->confirm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM invoices") == 1; }, 30000));
+    const qint64 sale = lastDocument();
+
+    // From the sale's details on Sales: one tea back, in cash.
+    const auto stored = DataService(db()).documentReader().loadInvoiceWithPayments(sale);
+    ASSERT_TRUE(stored);
+    InvoiceDetailsPage details(db(), {.invoice = *stored});
+    refundOneTeaInCashOnceAsked(QString::fromLatin1(kTea));
+    details.openReturnDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesReturn'") == 1; },
+                                30000));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesReturn' AND pos_session_id = ?", {session}), 1)
+        << "the refund is in the drawer it was paid from";
+
+    auto* closing = cash.closeSession();
+    ASSERT_TRUE(closing);
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash refunds")), QStringLiteral("-$4.40"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Expected closing balance")), QStringLiteral("$54.40"));
+    closing->reject();
+}
+
 TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEveryPrintCarriesItsOwnNumber)
 {
     TillPage* till = makeTill();
@@ -288,6 +328,8 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
         const QString refundReceipt = job(2);
         EXPECT_TRUE(refundReceipt.contains(refundNumber)) << refundNumber.toStdString() << "\n" << refundReceipt.toStdString();
         EXPECT_TRUE(refundReceipt.contains(QStringLiteral("4.40"))) << refundReceipt.toStdString();
+        EXPECT_TRUE(refundReceipt.contains(QStringLiteral("Original sale #") + cashNumber))
+            << "the refund slip names the sale it gives back\n" << refundReceipt.toStdString();
         const auto stored = DataService(db()).documentReader().loadInvoiceWithPayments(refund);
         ASSERT_TRUE(stored);
         InvoiceDetailsPage details(db(), {.invoice = *stored});
@@ -295,6 +337,7 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
         const QString again = job(3);
         EXPECT_TRUE(again.contains(refundNumber)) << refundNumber.toStdString() << "\n" << again.toStdString();
         EXPECT_TRUE(again.contains(QStringLiteral("4.40"))) << again.toStdString();
+        EXPECT_TRUE(again.contains(QStringLiteral("Original sale #") + cashNumber)) << again.toStdString();
     }
 
     // A quotation, edited and completed: rewritten, and Sales is shown.

@@ -191,6 +191,25 @@ qint64 StockQueries::unbookedMark() const
     return value ? value->integer() : 0;
 }
 
+void StockQueries::setHeld(const QString& document, bool held)
+{
+    // What the held document moved here is taken off the shelf until it is
+    // decided (the server has not booked it and may never), and put back
+    // when it goes up after all.
+    sql::Transaction tx(c_);
+    const auto moves = c_.query("SELECT warehouse_id, product_id, SUM(quantity) FROM sync_unbooked_stock "
+                                "WHERE document = ? GROUP BY warehouse_id, product_id",
+                                {document});
+    for (const auto& move : moves) {
+        const qint64 quantity = move.valueAt(2).integer();
+        c_.execute("UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, updated_at = ? "
+                   "WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
+                   {held ? -quantity : quantity, sql::DateTime::currentDateTime(), move.valueAt(0).text(),
+                    move.valueAt(1).text()});
+    }
+    tx.commit();
+}
+
 void StockQueries::booked(const QString& document, qint64 upTo)
 {
     c_.execute("DELETE FROM sync_unbooked_stock WHERE document = ? AND id <= ?", {document, sql::SqlValue(upTo)});
@@ -200,7 +219,8 @@ QHash<QString, qint64> StockQueries::unbookedByPair() const
 {
     QHash<QString, qint64> result;
     for (const auto& row : c_.query("SELECT warehouse_id, product_id, SUM(quantity) FROM sync_unbooked_stock "
-                                    "GROUP BY warehouse_id, product_id"))
+                                    "WHERE document NOT IN (SELECT 'invoices:' || row_id FROM sync_holds "
+                                    "WHERE table_name = 'invoices') GROUP BY warehouse_id, product_id"))
         result.insert(row.valueAt(0).text() + QLatin1Char('|') + row.valueAt(1).text(), row.valueAt(2).integer());
     return result;
 }
@@ -208,7 +228,9 @@ QHash<QString, qint64> StockQueries::unbookedByPair() const
 QHash<QString, qint64> StockQueries::unbookedByProduct() const
 {
     QHash<QString, qint64> result;
-    for (const auto& row : c_.query("SELECT product_id, SUM(quantity) FROM sync_unbooked_stock GROUP BY product_id"))
+    for (const auto& row : c_.query("SELECT product_id, SUM(quantity) FROM sync_unbooked_stock WHERE document NOT IN "
+                                    "(SELECT 'invoices:' || row_id FROM sync_holds WHERE table_name = 'invoices') "
+                                    "GROUP BY product_id"))
         result.insert(row.valueAt(0).text(), row.valueAt(1).integer());
     return result;
 }

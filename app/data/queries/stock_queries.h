@@ -41,6 +41,10 @@ public:
     [[nodiscard]] qint64 unbookedMark() const;
     // The document went up with its movements up to `upTo`: the server has them.
     void booked(const QString& document, qint64 upTo);
+    // The document is held back from the server (`held`), or no longer: its
+    // unbooked movements leave the shown figures, or come back to them. The
+    // sums below leave a held document's movements out.
+    void setHeld(const QString& document, bool held);
     // The unbooked movements summed per "warehouse|product", and per product.
     [[nodiscard]] QHash<QString, qint64> unbookedByPair() const;
     [[nodiscard]] QHash<QString, qint64> unbookedByProduct() const;

@@ -1,17 +1,35 @@
 #include "app/data/queries/sync_hold_queries.h"
 
+#include "app/data/queries/stock_queries.h"
+#include "base/sqlite/transaction.h"
+
 namespace orvo {
 
 void SyncHoldQueries::hold(const QString& table, const QString& rowId, const QString& reason, qint64 at)
 {
+    sql::Transaction tx(c_);
+    const bool already = this->reason(table, rowId).has_value();
     c_.execute("INSERT INTO sync_holds (table_name, row_id, reason, held_at) VALUES (?, ?, ?, ?) "
                "ON CONFLICT (table_name, row_id) DO UPDATE SET reason = excluded.reason",
                {table, rowId, reason, sql::SqlValue(at)});
+    if (!already && table == QLatin1String("invoices")) StockQueries(c_).setHeld(StockQueries::unbookedDocument(table, rowId), true);
+    tx.commit();
 }
 
 void SyncHoldQueries::release(const QString& table, const QString& rowId)
 {
+    sql::Transaction tx(c_);
+    const bool held = reason(table, rowId).has_value();
     c_.execute("DELETE FROM sync_holds WHERE table_name = ? AND row_id = ?", {table, rowId});
+    if (held && table == QLatin1String("invoices")) StockQueries(c_).setHeld(StockQueries::unbookedDocument(table, rowId), false);
+    tx.commit();
+}
+
+QStringList SyncHoldQueries::rows(const QString& table) const
+{
+    QStringList out;
+    for (const auto& r : c_.query("SELECT row_id FROM sync_holds WHERE table_name = ?", {table})) out << r.valueAt(0).text();
+    return out;
 }
 
 std::optional<QString> SyncHoldQueries::reason(const QString& table, const QString& rowId) const

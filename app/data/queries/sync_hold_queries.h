@@ -8,6 +8,7 @@
 #include "base/sqlite/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ public:
 
     void hold(const QString& table, const QString& rowId, const QString& reason, qint64 at);
     void release(const QString& table, const QString& rowId);
+    // The ids of the held rows of `table`.
+    [[nodiscard]] QStringList rows(const QString& table) const;
     // Why the row is held, or none.
     [[nodiscard]] std::optional<QString> reason(const QString& table, const QString& rowId) const;
 

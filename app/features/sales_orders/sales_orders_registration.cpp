@@ -1,5 +1,7 @@
 #include "app/features/sales_orders/sales_orders_registration.h"
 
+#include "app/data/queries/sync_hold_queries.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/table_change_follower.h"
@@ -23,7 +25,15 @@ namespace {
 // Everything a sales or contact list shows is read from these: a pulled or
 // imported document, line or customer shows in the open list.
 const QSet<QString> kDocumentTables{QStringLiteral("invoices"), QStringLiteral("invoice_lines"),
-                                    QStringLiteral("contacts"), QStringLiteral("products")};
+                                    QStringLiteral("contacts"), QStringLiteral("products"),
+                                    QStringLiteral("sync_holds")};
+
+QSet<qint64> heldDocuments(AppDatabase& db)
+{
+    QSet<qint64> out;
+    for (const QString& id : SyncHoldQueries(db.connection()).rows(QStringLiteral("invoices"))) out.insert(id.toLongLong());
+    return out;
+}
 
 std::vector<Invoice> loadDocuments(AppDatabase& db)
 {
@@ -34,10 +44,11 @@ std::vector<Invoice> loadDocuments(AppDatabase& db)
 // A read again for an open list: on failure the list keeps what it shows and
 // the user is told; the program goes on.
 template <typename Read>
-void refill(QPointer<SalesOrdersPage> page, const Read& read)
+void refill(QPointer<SalesOrdersPage> page, AppDatabase& db, const Read& read)
 {
     if (!page) return;
     try {
+        page->setHeldDocuments(heldDocuments(db));
         page->setInvoices(read());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error reloading orders"), error);
@@ -60,6 +71,7 @@ QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
     try {
         options.invoices = loadDocuments(db);
         options.studentNames = SubscriptionStudentNames::load(db);
+        options.heldDocuments = heldDocuments(db);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading orders"), error);
         return centredText(QStringLiteral("Error loading orders"), "salesOrdersError");
@@ -67,7 +79,7 @@ QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
     options.isEcommerceEnabled = ports.ecommerceEnabled.function();
     // The owner's part: after each write, reload and hand the list back.
     auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
-    const auto reload = [holder, &db] { refill(*holder, [&db] { return loadDocuments(db); }); };
+    const auto reload = [holder, &db] { refill(*holder, db, [&db] { return loadDocuments(db); }); };
     options.onRefresh = reload;
     auto* page = new SalesOrdersPage(db, std::move(options));
     *holder = page;

@@ -515,12 +515,13 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     }
     if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
+    // No longer held: its moves are back on the shelf before they count as booked.
+    SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     // The server booked the stock of what went up.
     StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
                            ready.unbookedUpTo);
     invoiceGuard().settle(QString::number(id), written.plan, marked);
     LineReceipts(c).settle(written.receipts.plans, unmarkedLines);
-    SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)

@@ -165,7 +165,7 @@ int OrderCardDelegate::titleNeed(const Invoice& invoice, const OrderCardState& s
     int id = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#") + invoice.number());
     // The badges after the number too: a status that finds no room is not drawn at all.
     for (const OrderBadge& badge : shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap,
-                                                                    state.compactBadges, state.linkedNumber),
+                                                                    state.compactBadges, state.linkedNumber, state.syncHeld),
                                          arabicPage())) {
         id += 8 + badgeWidths(font, badge).first;
     }
@@ -244,7 +244,7 @@ OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& in
 std::optional<QRect> OrderCardDelegate::chipRect(const QRect& rect, const Invoice& invoice,
                                                  const OrderCardState& state, Qt::LayoutDirection direction) const
 {
-    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber), arabicPage());
+    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber, state.syncHeld), arabicPage());
     if (badges.empty() || !badges.front().tappable) return std::nullopt;
     const OrderCardLayout l = layoutOf(rect, invoice, state, direction);
     const QFont font = QApplication::font();
@@ -309,7 +309,7 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     if (option.direction == Qt::RightToLeft) badgeLine.setRight(badgeLine.right() - idWidth);
     else badgeLine.setLeft(badgeLine.left() + idWidth);
     paintBadges(painter, option, badgeLine,
-                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber),
+                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges, state.linkedNumber, state.syncHeld),
                       arabicPage(option.widget)));
     paintDetails(painter, option, l.details, invoice, state);
 

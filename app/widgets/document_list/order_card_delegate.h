@@ -30,6 +30,7 @@ struct OrderCardState {
     bool hideItemCount = false;
     bool compact = false;
     bool compactBadges = false;
+    bool syncHeld = false;  // held back from the server (a return over what is left)
 };
 
 // Where the parts of one card lie, for painting and for clicks.

@@ -106,7 +106,7 @@ OrderBadge OrderCardRules::refundBadge(PaymentStatus status, const std::optional
 }
 
 std::vector<OrderBadge> OrderCardRules::lineBadges(const Invoice& invoice, bool salesOrderTapGiven,
-                                                   bool compactBadges, const QString& linkedNumber)
+                                                   bool compactBadges, const QString& linkedNumber, bool held)
 {
     std::vector<OrderBadge> badges;
     const bool quotation = isKind(invoice, OrderType::quotation);
@@ -128,6 +128,11 @@ std::vector<OrderBadge> OrderCardRules::lineBadges(const Invoice& invoice, bool 
         badges.push_back({QStringLiteral("CANCELLED"), order_colors::softRed, icon::cancel});
     } else if (quotation) {
         badges.push_back({QStringLiteral("NEW"), order_colors::infoBlue, icon::fiberNew});
+    } else if (isRefundKind(invoice.orderType) && held) {
+        // Not on the server and maybe never: nothing reads as paid out.
+        OrderBadge badge{QStringLiteral("HELD"), order_colors::softRed, icon::cancel};
+        if (compactBadges) badge.icon = 0;
+        badges.push_back(badge);
     } else if (isRefundKind(invoice.orderType)) {
         badges.push_back(refundBadge(invoice.paymentStatus, invoice.paymentMethod, compactBadges));
     } else {
@@ -210,7 +215,8 @@ QString OrderCardRules::statusWord(const QString& english, bool arabic)
         {"CANCELLED", "ملغي"},    {"NEW", "جديد"},         {"FREE", "مجاني"},     {"PACKED", "معبأ"},
         {"DELIVERED", "تم التوصيل"},                          {"Received", "مستلم"},
         {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"},
-        {"REFUNDED", "مُسترد"},   {"PART REFUNDED", "مُسترد جزئياً"},               {"CREDITED", "مقيّد للحساب"}};
+        {"REFUNDED", "مُسترد"},   {"PART REFUNDED", "مُسترد جزئياً"},               {"CREDITED", "مقيّد للحساب"},
+        {"HELD", "محجوز"}};
     if (!arabic) return english;
     for (const auto& word : words)
         if (english == QLatin1String(word[0])) return QString::fromUtf8(word[1]);

@@ -65,10 +65,11 @@ public:
     [[nodiscard]] static ReceivingState receivingState(const Invoice& invoice);
 
     // The badges after "#<number>", in order; `linkedNumber`: the number of a
-    // confirmed quotation's sales order (its id when unknown).
+    // confirmed quotation's sales order (its id when unknown). A return
+    // `held` back from the server reads HELD, not as refunded.
     [[nodiscard]] static std::vector<OrderBadge> lineBadges(const Invoice& invoice, bool salesOrderTapGiven,
                                                             bool compactBadges = false,
-                                                            const QString& linkedNumber = {});
+                                                            const QString& linkedNumber = {}, bool held = false);
     [[nodiscard]] static OrderBadge paymentBadge(PaymentStatus status, const std::optional<QString>& method,
                                                  bool compactBadges);
     // A return's or credit note's status: "REFUNDED", "PART REFUNDED", "CREDITED".

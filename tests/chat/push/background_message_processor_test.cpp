@@ -201,6 +201,16 @@ TEST_F(PushProcessing, AServerEditIsPatchedAndNotifiedOnlyWhenItIsNewer)
     process({edited}, true);
     EXPECT_EQ(stored(6)->content.value_or(QString()), QStringLiteral("third"));
     EXPECT_EQ(port.shown.size(), 3);
+    // A row of that id naming another sender or conversation patches nothing.
+    for (const char* field : {"sender_id", "conversation_id"}) {
+        SCOPED_TRACE(field);
+        QJsonObject forged = edited;
+        forged.insert(field, QStringLiteral("0b7a6c1e-0000-4000-8000-00000000000f"));
+        forged.insert("content", "forged");
+        process({forged}, true);
+        EXPECT_EQ(stored(6)->content.value_or(QString()), QStringLiteral("third"));
+        EXPECT_EQ(port.shown.size(), 3);
+    }
 
     // A sealed edit is opened by the same decryption; one that never opens is not patched in.
     QJsonObject sealed = edited;

@@ -41,6 +41,7 @@ protected:
                              chat::CallSignalPorts::Reply done) {
             sent << Sent{label, query.toRequest()};
             if (label == QLatin1String("bg_call_block_check")) return done(backend::QueryResult::ok(blockedRows));
+            if (label == QLatin1String("bg_call_end_check")) return done(backend::QueryResult::ok(peerEnds));
             done(backend::QueryResult::ok(QJsonValue()));
         };
         ports.broadcast = [this](const QString& channel, const QJsonObject& payload, QObject*, chat::CallSignalPorts::Sent done) {
@@ -88,6 +89,7 @@ protected:
 
     FakeCallScreen screen;
     QJsonArray blockedRows;
+    QJsonArray peerEnds{QJsonObject{{"id", "signal-1"}}};  // the caller's end as the server holds it
     QList<Sent> sent;
     QStringList broadcasts;
     QString inbox;
@@ -196,6 +198,18 @@ TEST_F(PushCalls, TheCallersHangUpEndsOnlyItsOwnCall)
     deliver({{"event", "signal"}, {"payload", QJsonObject{{"signalType", "call:hangup"}, {"callId", "call-2"}}}});
     EXPECT_FALSE(future.isFinished());
     EXPECT_TRUE(screen.ended.isEmpty());
+    // Heard on the inbox but not the caller's on the server: anyone may broadcast there.
+    const QJsonArray held = std::exchange(peerEnds, QJsonArray{});
+    deliver({{"event", "signal"}, {"payload", QJsonObject{{"signalType", "call:hangup"}, {"callId", kCall}}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("is not its caller's on the server")); }, 15000));
+    EXPECT_FALSE(future.isFinished());
+    EXPECT_TRUE(screen.ended.isEmpty());
+    const QList<Sent> checks = sentTo("bg_call_end_check");
+    ASSERT_FALSE(checks.isEmpty());
+    EXPECT_EQ(checks.front().request.queryValue("from_user_id"), QStringLiteral("eq.") + kPushPeer);
+    EXPECT_EQ(checks.front().request.queryValue("to_user_id"), QStringLiteral("eq.") + kPushMe);
+    EXPECT_EQ(checks.front().request.queryValue("signal_type"), QStringLiteral("eq.call:hangup"));
+    peerEnds = held;
     deliver({{"event", "signal"}, {"payload", QJsonObject{{"signalType", "call:hangup"}, {"callId", kCall}}}});
     wait(future);
     EXPECT_EQ(screen.ended, QStringList{kCall});

@@ -24,6 +24,13 @@ namespace orvo::test {
 namespace {
 
 
+bool logged(const QString& text)
+{
+    for (const QString& line : chat::DiagnosticLogBuffer::lines())
+        if (line.contains(text)) return true;
+    return false;
+}
+
 class PushStandinScreen : public chat::IncomingCallScreen {
 public:
     void showIncomingCall(const chat::IncomingCallRequest& request) override { shown << request.id; }
@@ -129,16 +136,42 @@ TEST_F(PushCallsStandin, ATimeOutReachesTheCallersInboxAndTheCallsRow)
     EXPECT_FALSE(call[0].toObject().value("ended_at").isNull());
 }
 
-TEST_F(PushCallsStandin, TheCallersHangUpEndsTheRinging)
+TEST_F(PushCallsStandin, OnlyTheCallersHangUpEndsTheRinging)
 {
+    chat::DiagnosticLogBuffer::clear();
+    const auto started = server->sendJson("POST", "/rest/v1/calls",
+                                          QJsonDocument(QJsonObject{{"id", callId}, {"callee_id", callee.id}}), caller.accessToken);
+    ASSERT_LT(started.status, 300) << started.body.toStdString();
     auto future = handler->_processIncomingCallInvite(invite());
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }, 15000));
-    std::optional<backend::ChannelStatus> joined;
-    backend::RealtimeChannel* inbox = callerRealtime->channel(QStringLiteral("call:") + callee.id);
-    inbox->subscribe([&](backend::ChannelStatus s, const QString&) { if (!joined) joined = s; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return joined.has_value(); }, 15000));
-    inbox->sendBroadcast("signal", {{"signalType", "call:hangup"}, {"callId", "another-call"}});
-    inbox->sendBroadcast("signal", {{"signalType", "call:hangup"}, {"callId", callId}});
+    const QJsonObject hangUp{{"signalType", "call:hangup"}, {"callId", callId}};
+    const auto row = [&](const StandinProcess::User& from) {
+        return server->sendJson("POST", "/rest/v1/call_signals",
+                                QJsonDocument(QJsonObject{{"call_id", callId}, {"from_user_id", from.id}, {"to_user_id", callee.id},
+                                                          {"signal_type", "call:hangup"}, {"payload", hangUp}}),
+                                from.accessToken);
+    };
+    std::vector<std::unique_ptr<backend::RealtimeClient>> clients;
+    const auto broadcastAs = [&](const StandinProcess::User& from, const QJsonObject& signal) {
+        clients.push_back(std::make_unique<backend::RealtimeClient>(
+            backend::BackendConfig{QUrl(server->url()), server->anonKey()}, from.accessToken));
+        std::optional<backend::ChannelStatus> joined;
+        backend::RealtimeChannel* inbox = clients.back()->channel(QStringLiteral("call:") + callee.id);
+        inbox->subscribe([&](backend::ChannelStatus s, const QString&) { if (!joined) joined = s; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return joined.has_value(); }, 15000));
+        inbox->sendBroadcast("signal", signal);
+    };
+    // A stranger who knows the call's id: the server refuses his row, and his broadcast alone ends nothing.
+    const StandinProcess::User stranger = server->createUser(QStringLiteral("stranger"));
+    EXPECT_EQ(row(stranger).status, 403);
+    broadcastAs(stranger, hangUp);
+    ASSERT_TRUE(QTest::qWaitFor([] { return logged(QStringLiteral("is not its caller's on the server")); }, 20000));
+    EXPECT_FALSE(future.isFinished());
+    EXPECT_TRUE(screen.ended.isEmpty());
+    // The caller sends it both ways, as his client does.
+    ASSERT_EQ(row(caller).status, 201);
+    broadcastAs(caller, {{"signalType", "call:hangup"}, {"callId", "another-call"}});
+    broadcastAs(caller, hangUp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 15000));
     EXPECT_EQ(screen.ended, QStringList{callId});
 }

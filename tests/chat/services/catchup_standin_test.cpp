@@ -145,16 +145,16 @@ TEST_F(CatchupStandin, ALongAbsenceIsCaughtUpInPagesOf200AndTheCursorKeepsItsPla
 {
     const QString conversation = direct();
     offline();
-    QJsonArray rows;
-    QStringList ids;
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(1);
-    for (int i = 0; i < 450; ++i) {
-        QJsonObject row = plainRow(a->id(), conversation, {{"content", QStringLiteral("m%1").arg(i)}});
-        row.insert(QStringLiteral("created_at"), start.addMSecs(i).toString(Qt::ISODateWithMs));
-        rows.append(row);
-        ids << row.value(QStringLiteral("id")).toString();
+    // Three requests of 150: rows of one request share the server's time, so
+    // the pages also cut through rows of one time.
+    for (int request = 0; request < 3; ++request) {
+        QJsonArray rows;
+        for (int i = 0; i < 150; ++i)
+            rows.append(plainRow(a->id(), conversation, {{"content", QStringLiteral("m%1").arg(request * 150 + i)}}));
+        postAs(a->device.user, QStringLiteral("messages"), rows);
     }
-    post(QStringLiteral("messages"), rows);
+    const QStringList ids = serverOrder(conversation);
+    ASSERT_EQ(ids.size(), 450);
     back();
     // The rebuilt channel's run takes the first page; each later run one more.
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) >= 200 && !chat::SyncCoordinator::instance().isSyncing(); }, 60000));
@@ -177,13 +177,16 @@ TEST_F(CatchupStandin, TwoRowsOfOneTimeArriveByIdAfterACompoundCursor)
 {
     const QString conversation = direct();
     offline();
-    const QString time = QDateTime::currentDateTimeUtc().addSecs(2).toString(Qt::ISODateWithMs);
+    // One request: the server gives its three rows one time.
     QStringList ids{receiveId(), receiveId(), receiveId()};
     std::sort(ids.begin(), ids.end());
-    for (const QString& id : ids) send(plainRow(a->id(), conversation, {{"id", id}, {"created_at", time}}));
+    QJsonArray rows;
+    for (const QString& id : ids) rows.append(plainRow(a->id(), conversation, {{"id", id}}));
+    postAs(a->device.user, QStringLiteral("messages"), rows);
     // A cursor on the first row: the two after it, at the same time, still come.
     const QString serverTime = serverCreatedAt(ids[0]);
     ASSERT_FALSE(serverTime.isEmpty());
+    ASSERT_EQ(serverCreatedAt(ids[2]), serverTime);
     QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), serverTime + QLatin1Char('|') + ids[0]);
     back();
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) == 2; }, 60000)) << storedCount(conversation);
@@ -195,8 +198,12 @@ TEST_F(CatchupStandin, NothingBeforeTheFirstRunComesAndABareTimeCursorStartsFive
 {
     const QString conversation = direct();
     offline();
-    // Older than this installation's first run: never fetched.
-    const QString old = send(plainRow(a->id(), conversation, {{"created_at", QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs)}}));
+    // Written before this installation's first run (no cursor, no first run
+    // recorded yet): never fetched.
+    const QString old = sendAs(*a, plainRow(a->id(), conversation));
+    ASSERT_FALSE(serverCreatedAt(old).isEmpty());
+    QSettings().remove(chat::BackfillCursor::preferenceKey(b.id));
+    QSettings().remove(chat::BackfillCursor::firstLoginKey(b.id));
     back();
     ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));
     ASSERT_TRUE(runSync());
@@ -205,9 +212,10 @@ TEST_F(CatchupStandin, NothingBeforeTheFirstRunComesAndABareTimeCursorStartsFive
 
     // An older installation's bare time, 3 s after a row it had not handled yet.
     offline();
-    const QDateTime created = QDateTime::currentDateTimeUtc().addSecs(30);
-    const QString late = send(plainRow(a->id(), conversation, {{"created_at", created.toString(Qt::ISODateWithMs)}}));
-    QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), created.addSecs(3).toString(Qt::ISODateWithMs));
+    const QString late = sendAs(*a, plainRow(a->id(), conversation));
+    const QDateTime created = QDateTime::fromString(serverCreatedAt(late), Qt::ISODateWithMs);
+    ASSERT_TRUE(created.isValid());
+    QSettings().setValue(chat::BackfillCursor::preferenceKey(b.id), created.addSecs(3).toUTC().toString(Qt::ISODateWithMs));
     back();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored(late).has_value(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([] { return !chat::SyncCoordinator::instance().isSyncing(); }, 30000));

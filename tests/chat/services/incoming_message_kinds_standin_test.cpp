@@ -169,6 +169,14 @@ TEST_F(ReceiveKindsStandin, AGroupSentenceNamesAMemberNeverMetHereAlsoOnceThePro
     EXPECT_TRUE(QTest::qWaitFor([&] { return preview() == QStringLiteral("Anna A added Member"); }, 10000)) << preview().toStdString();
     EXPECT_GE(logged(QStringLiteral("Group sentence: profiles not read")), 2);
     network.cut = {};
+
+    // A sentence naming another member as its actor (written past the server's
+    // check, with the service key) is told as its sender's.
+    const QString forged = event({{"k", "group_member_left"}, {"by", dora.id}});
+    ASSERT_TRUE(waitStored(forged));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview() == QStringLiteral("Anna A left the group"); }, 10000)) << preview().toStdString();
+    const QJsonObject kept = QJsonDocument::fromJson(stored(forged)->content.value_or(QString()).toUtf8()).object();
+    EXPECT_EQ(kept.value(QStringLiteral("by")).toString(), a->id());
 }
 
 TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABackfill)

@@ -335,9 +335,13 @@ TEST_F(MediaSenderStandinTest, ResendsKeepTheStoredObjectWithItsIv)
     EXPECT_TRUE(QTest::qWaitFor([&] { return a->local(id)->status == QStringLiteral("sent"); }, 30000));
     again = *a->local(id);
     EXPECT_EQ(again.iv, sent.iv);
-    EXPECT_EQ(again.sequenceNumber, sent.sequenceNumber);
     EXPECT_EQ(object(QStringLiteral("image"), id, a->user.id), bytes);
     const QJsonObject row = rowOf(id);
+    // It sorts by the time the server gave the row it holds now.
+    bool parsed = false;
+    const sql::DateTime serverTime = sql::DateTime::fromIsoString(row.value("created_at").toString(), &parsed);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(again.sequenceNumber, serverTime.toMSecsSinceEpoch());
     EXPECT_EQ(row.value("encryption_metadata").toObject().value("iv").toString(), *sent.iv);
     EXPECT_EQ(openedByB(bytes, *sent.iv), MediaFiles::read(photo));
     EXPECT_EQ(openedTextByB(row.value("encrypted_content").toString(),

@@ -118,6 +118,11 @@ TEST_F(MessageSenderStandinTest, TextGoesOutOnceEncryptedWithItsReplyPreview)
     EXPECT_TRUE(row.value(QStringLiteral("is_encrypted")).toBool());
     EXPECT_EQ(row.value(QStringLiteral("message_type")).toString(), QStringLiteral("text"));
     EXPECT_EQ(opened(row, QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")), text);
+    // Once sent it sorts by the server's time, whatever this device's clock said.
+    bool parsed = false;
+    const sql::DateTime serverTime = sql::DateTime::fromIsoString(row.value(QStringLiteral("created_at")).toString(), &parsed);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(local->sequenceNumber, serverTime.toMSecsSinceEpoch());
     EXPECT_EQ(opened(row, QStringLiteral("encrypted_reply_preview"), QStringLiteral("reply_encryption_metadata")),
               QString(97, QLatin1Char('p')) + QStringLiteral("..."));
 

@@ -114,6 +114,21 @@ protected:
                                              server->serviceKey());
         ASSERT_LT(answer.status, 300) << answer.body.toStdString();
     }
+    // Rows a member posts with his own token, as his client does: the server stamps their time.
+    void postAs(const StandinProcess::User& member, const QString& table, const QJsonArray& rows)
+    {
+        const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/") + table, QJsonDocument(rows), member.accessToken);
+        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
+    }
+    // The ids of a conversation's messages in the server's order.
+    QStringList serverOrder(const QString& conversationId)
+    {
+        QStringList ids;
+        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=id&order=created_at,id&conversation_id=eq.") +
+                                                        conversationId, {}, server->serviceKey()).json().array();
+        for (const QJsonValue& row : rows) ids << row.toObject().value(QStringLiteral("id")).toString();
+        return ids;
+    }
     QString serverStatus(const QString& id)
     {
         const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=status&id=eq.") + id, {},
@@ -302,6 +317,11 @@ protected:
     QString send(const QJsonObject& row)
     {
         post(QStringLiteral("messages"), QJsonArray{row});
+        return row.value(QStringLiteral("id")).toString();
+    }
+    QString sendAs(Sender& from, const QJsonObject& row)
+    {
+        postAs(from.device.user, QStringLiteral("messages"), QJsonArray{row});
         return row.value(QStringLiteral("id")).toString();
     }
     // B's stored row of a message.

@@ -175,10 +175,8 @@ TEST_F(AssistantArabicAnswersTest, SalesListsSpeakArabic)
     ASSERT_EQ(buyers.items.size(), 2u);
     EXPECT_EQ(buyers.items[1].title, "غير معروف");
     const QueryResult products = SalesQueryProvider::answer(Q::topProducts, arabic());
-    EXPECT_EQ(products.title, "المنتجات الأكثر مبيعاً");
-    EXPECT_EQ(products.description, "حسب نشاط المبيعات");
-    ASSERT_EQ(products.items.size(), 1u);
-    EXPECT_EQ(products.items[0].value, "في المخزون: 7");
+    EXPECT_EQ(products.title, "الأكثر مبيعاً هذا الشهر (2025-06-01 إلى 2025-06-18)");
+    EXPECT_EQ(products.description, "لا مبيعات في هذه الأيام");
 }
 
 TEST_F(AssistantArabicAnswersTest, AGoneProductIsSaidInArabic)

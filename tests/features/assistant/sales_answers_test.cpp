@@ -1,6 +1,6 @@
 // Sales questions answered from a real file: sums brought to USD with each
 // document's own code and rate, only live POS and sales orders counted, the
-// ranges, pending orders, top customers and top products by units sold.
+// ranges, pending orders and top customers.
 #include "app/features/assistant/services/sales_query_provider.h"
 #include "tests/features/assistant/assistant_fixture.h"
 
@@ -18,9 +18,11 @@ protected:
         addContact({"maya", "Maya"});
         addContact({"noname", ""});
     }
-    static QueryResult ask(Question question, const QDateTime& now = kNow)
+    static QueryResult ask(Question question, const QDateTime& now = kNow, Qt::DayOfWeek firstDay = Qt::Monday)
     {
-        return SalesQueryProvider::answer(question, context(now));
+        SearchContext c = context(now);
+        c.firstDayOfWeek = firstDay;
+        return SalesQueryProvider::answer(question, c);
     }
 };
 
@@ -44,6 +46,7 @@ TEST_F(SalesAnswersTest, SumsCountOnlyLiveSalesInRangeInDollars)
     EXPECT_EQ(ask(Question::salesThisWeek).description,
               "Net sales this week (2025-06-16 to 2025-06-18), before tax, less refunds, paid only");
     EXPECT_EQ(ask(Question::salesThisWeek).title, "117 USD");
+    EXPECT_EQ(ask(Question::salesThisWeek, kNow, Qt::Sunday).title, "137 USD") << "a week from Sunday has Sunday's 20";
     EXPECT_EQ(ask(Question::salesThisMonth).title, "137 USD");
     EXPECT_EQ(ask(Question::orderCountToday).title, "2");
     EXPECT_EQ(ask(Question::totalOrderCount).title, "5");
@@ -101,36 +104,6 @@ TEST_F(SalesAnswersTest, TopCustomersBySalesInDollars)
     EXPECT_EQ(top.items[1].value, "$35.00");
     EXPECT_EQ(top.items[2].title, "Unknown");
     EXPECT_EQ(top.items[2].entityType, "contact");
-}
-
-TEST_F(SalesAnswersTest, TopProductsByUnitsSoldOnLiveLinesOfLiveSales)
-{
-    addProduct({"tea", "Tea", 5, std::nullopt, std::nullopt, 50, 42});
-    addProduct({"cake", "Cake", 5, std::nullopt, std::nullopt, 9, 9});
-    addProduct({"jam", "Jam", 5, std::nullopt, std::nullopt, 0, 4});
-    addProduct({"old", "Old", 5, std::nullopt, std::nullopt, 0, 0, false});
-    const qint64 sale = addDocument({"maya"});
-    const qint64 order = addDocument({"maya", 10, kNow, "salesOrder"});
-    const qint64 quote = addDocument({"maya", 10, kNow, "quotation"});
-    const qint64 gone = addDocument({"maya", 10, kNow, "posOrder", "paid", "USD", 1, 0, std::nullopt, true});
-    addLine(sale, "cake", 2);
-    addLine(order, "cake", 3);
-    addLine(sale, "jam", 1);
-    addLine(sale, "jam", 40, true);
-    addLine(quote, "jam", 100);
-    addLine(gone, "jam", 100);
-    addLine(sale, "old", 100);
-
-    const QueryResult top = ask(Question::topProducts);
-    EXPECT_EQ(top.title, "Top Products");
-    EXPECT_EQ(top.description, "By sales activity");
-    ASSERT_EQ(top.items.size(), 3u) << "the inactive product is left out";
-    EXPECT_EQ(top.items[0].title, "Cake");
-    EXPECT_EQ(top.items[0].value, "5 sold");
-    EXPECT_EQ(top.items[1].title, "Jam");
-    EXPECT_EQ(top.items[1].value, "1 sold");
-    EXPECT_EQ(top.items[2].title, "Tea");
-    EXPECT_EQ(top.items[2].value, "In stock: 42") << "stock minus shown stock is not a sale";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // How sure the sales questions are of a line, which question answers it, the
-// value format, and the date ranges (weeks from Monday, days ending at 23:59:59).
+// value format, and the date ranges (weeks from the language's first day, days ending at 23:59:59).
 #include "app/features/assistant/services/sales_query_provider.h"
 
 #include "base/sqlite/date_time.h"
@@ -39,6 +39,12 @@ TEST(SalesPhrasesTest, TheHighestPhraseScorePicksTheQuestionEarlierWinningTies)
         {"how many orders today", Question::orderCountToday},
         {"top products and top customers", Question::topCustomers},
         {"best selling", Question::topProducts},
+        {"best seller", Question::topProducts},
+        {"who is our best seller?", Question::topProducts},
+        {"best seller today", Question::topProductsToday},
+        {"top sellers this week", Question::topProductsThisWeek},
+        {"best sellers this month", Question::topProducts},
+        {"الأكثر مبيعاً هذا الأسبوع", Question::topProductsThisWeek},
         {"pending orders", Question::pendingOrders},
         {"monthly revenue", Question::salesThisMonth},
         {"today's sales", Question::salesToday},
@@ -78,9 +84,22 @@ TEST(SalesPhrasesTest, RangesOfTodayThisWeekAndThisMonth)
     EXPECT_FALSE(today.contains(at(2025, 6, 16, 23, 59, 59, 500)));
     EXPECT_FALSE(today.contains(at(2025, 6, 15, 23, 59, 59)));
 
-    EXPECT_FALSE(DateTimeRange::thisWeek(monday).contains(at(2025, 6, 15, 12, 0, 0))) << "last Sunday";
-    const DateTimeRange week = DateTimeRange::thisWeek(QDateTime(QDate(2025, 6, 22), QTime(8, 0)));
-    EXPECT_EQ(week.start, QDateTime(QDate(2025, 6, 16), QTime(0, 0))) << "a Sunday's week began on Monday";
+    EXPECT_FALSE(DateTimeRange::thisWeek(monday, Qt::Monday).contains(at(2025, 6, 15, 12, 0, 0))) << "last Sunday";
+    // The week begins where Reports' does: on the language's first day.
+    const struct {
+        QDate today;
+        Qt::DayOfWeek firstDay;
+        QDate start;
+    } weeks[] = {
+        {QDate(2025, 6, 22), Qt::Monday, QDate(2025, 6, 16)},    // a Sunday's week began on Monday
+        {QDate(2025, 6, 22), Qt::Sunday, QDate(2025, 6, 22)},    // or is that Sunday
+        {QDate(2025, 6, 20), Qt::Saturday, QDate(2025, 6, 14)},  // a Friday's, on the Saturday before
+        {QDate(2025, 6, 18), Qt::Sunday, QDate(2025, 6, 15)},
+    };
+    for (const auto& w : weeks) {
+        const DateTimeRange week = DateTimeRange::thisWeek(QDateTime(w.today, QTime(8, 0)), w.firstDay);
+        EXPECT_EQ(week.start, QDateTime(w.start, QTime(0, 0))) << w.today.toString(Qt::ISODate).toStdString();
+    }
 
     const QDateTime first(QDate(2025, 6, 1), QTime(10, 0));
     EXPECT_EQ(DateTimeRange::thisMonth(first).start, DateTimeRange::today(first).start);

@@ -117,6 +117,16 @@ TEST_F(SearchAdaptersTest, DocumentsByNumberWithTitlesStatusesAndAmountsInTheirC
     EXPECT_EQ(cancelled->title, "salesOrder_CANCELLED #21 - Maya Khoury");
     EXPECT_EQ(cancelled->icon, "receipt");
     EXPECT_EQ(cancelled->preview, "Total: LBP 895000.00") << "fully paid: no paid part";
+
+    // A till's document is named and found by the number it was sold under, as its receipt shows it.
+    db().connection().execute("UPDATE invoices SET order_number = '0EBB-S01-006' WHERE id = 12");
+    for (const char* typed : {"0ebb-s01-006", "S01-006"}) {
+        SCOPED_TRACE(typed);
+        const auto sold = find<InvoiceSearchable>(QString::fromLatin1(typed));
+        ASSERT_FALSE(sold.empty());
+        EXPECT_EQ(sold[0].id, "12") << "opened by its id";
+        EXPECT_EQ(sold[0].title, "POS Order #0EBB-S01-006 - Maya Khoury");
+    }
 }
 
 TEST_F(SearchAdaptersTest, DocumentsOfADeletedCustomerStayThoseOfAMissingOneDoNot)

@@ -114,12 +114,76 @@ TEST_F(AttendanceRecordsTest, CheckInAndOutKeepTheLocalDayAndTheirOwnTimes)
     const auto out = records().checkOut(e, s, QDateTime(wednesday, QTime(23, 0)));
     EXPECT_EQ(out.id, in.id);
     EXPECT_EQ(out.checkOutTime, now);
-    // Marking absent keeps the check-in; checking in again keeps the check-out.
-    EXPECT_EQ(records().markAbsent(e, s, now).status, "absent");
+    // An absence holds no times: the ones it had stay in its notes; a later
+    // check-in is a new arrival.
+    const auto absent = GenericAttendanceService(*db, [this] { return now; }, nullptr, QStringLiteral("omar"))
+                            .markAbsent(e, s, now);
+    EXPECT_EQ(absent.status, "absent");
+    EXPECT_FALSE(absent.checkInTime);
+    EXPECT_FALSE(absent.checkOutTime);
+    EXPECT_EQ(absent.notes, "Marked absent by omar; had checked in at 16:00, out at 17:00");
+    now = now.addSecs(600);
     const auto again = records().checkIn(e, s, now);
     EXPECT_EQ(again.status, "present");
-    EXPECT_EQ(again.checkOutTime, now);
+    EXPECT_EQ(again.checkInTime, now);
+    EXPECT_FALSE(again.checkOutTime);
     EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records"), 1);
+}
+
+// Times typed and corrected at the desk: the first mark says who marked, a
+// correction keeps both times and who corrected, a check-in pressed again
+// never moves the arrival, and times out of order are refused unwritten.
+TEST_F(AttendanceRecordsTest, TypedTimesAreKeptAndCorrectedWithWhoDidIt)
+{
+    const QDate wednesday(2025, 3, 5);
+    const qint64 e = event(wednesday, QTime(8, 0), QTime(18, 0));
+    const qint64 s = linked(e);
+    const QDateTime day = wednesday.startOfDay();
+    const auto as = [&](const char* who) {
+        return GenericAttendanceService(*db, [this] { return now; }, nullptr, QString::fromLatin1(who));
+    };
+    now = QDateTime(wednesday, QTime(8, 20));
+    const auto typed = as("maya").checkInAt(e, s, day, QTime(8, 5));
+    EXPECT_EQ(typed.checkInTime, QDateTime(wednesday, QTime(8, 5)));
+    EXPECT_EQ(typed.checkedInBy, QStringLiteral("maya"));
+    EXPECT_FALSE(typed.notes);
+
+    now = QDateTime(wednesday, QTime(9, 0));
+    EXPECT_EQ(as("omar").checkIn(e, s, day).checkInTime, QDateTime(wednesday, QTime(8, 5))) << "pressed again";
+    const auto corrected = as("omar").checkInAt(e, s, day, QTime(8, 10));
+    EXPECT_EQ(corrected.checkInTime, QDateTime(wednesday, QTime(8, 10)));
+    EXPECT_EQ(corrected.checkedInBy, QStringLiteral("maya")) << "who marked stays";
+    EXPECT_EQ(corrected.notes, "Check-in corrected from 08:05 to 08:10 by omar");
+    EXPECT_EQ(as("omar").checkInAt(e, s, day, QTime(8, 10)).notes, corrected.notes) << "the same time twice is no correction";
+
+    const auto out = as("hala").checkOutAt(e, s, day, QTime(15, 30));
+    EXPECT_EQ(out.checkOutTime, QDateTime(wednesday, QTime(15, 30)));
+    EXPECT_EQ(out.checkedOutBy, QStringLiteral("hala"));
+    EXPECT_EQ(as("omar").checkOut(e, s, day).checkOutTime, out.checkOutTime) << "pressed again";
+    const auto later = as("omar").checkOutAt(e, s, day, QTime(16, 0));
+    EXPECT_EQ(later.checkedOutBy, QStringLiteral("hala"));
+    EXPECT_EQ(later.notes, "Check-in corrected from 08:05 to 08:10 by omar\nCheck-out corrected from 15:30 to 16:00 by omar");
+
+    struct Refused {
+        bool checkIn;
+        QTime at;
+        const char* message;
+    };
+    for (const auto& r : {Refused{false, QTime(8, 0), "The check-out time is before the check-in time"},
+                          Refused{true, QTime(17, 0), "The check-in time is after the check-out time"},
+                          Refused{true, QTime(), "The check-in time cannot be read"},
+                          Refused{false, QTime(), "The check-out time cannot be read"}}) {
+        try {
+            (void)(r.checkIn ? as("omar").checkInAt(e, s, day, r.at) : as("omar").checkOutAt(e, s, day, r.at));
+            ADD_FAILURE() << r.message;
+        } catch (const BusinessRuleError& error) {
+            EXPECT_STREQ(error.what(), r.message);
+        }
+    }
+    const auto kept = *records().getAttendanceForSubjectOnDate(e, s, day);
+    EXPECT_EQ(kept.checkInTime, QDateTime(wednesday, QTime(8, 10)));
+    EXPECT_EQ(kept.checkOutTime, QDateTime(wednesday, QTime(16, 0)));
+    EXPECT_EQ(kept.notes, later.notes);
 }
 
 TEST_F(AttendanceRecordsTest, DaysFollowTheLocalCalendarAcrossClockChanges)

@@ -136,7 +136,12 @@ TEST(OrderCardRulesTest, RefundsReadAsRefundsWithNegativeAmounts)
         EXPECT_EQ(badges[0].detail, QLatin1String(c.detail));
         EXPECT_EQ(OrdersTableRules::statusBadge(invoice).text, QLatin1String(c.tableStatus));
         EXPECT_EQ(OrderCardRules::amountText(invoice), QLatin1String(c.amount));
+        // Held back from the server, a return reads HELD whatever it stored; a sale is never held so.
+        const auto held = OrderCardRules::lineBadges(invoice, false, false, {}, true);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0].text, c.raw == std::string("posOrder") ? QLatin1String(c.badge) : QLatin1String("HELD"));
     }
+    EXPECT_EQ(OrderCardRules::statusWord(QStringLiteral("HELD"), true), QString::fromUtf8("محجوز"));
 }
 
 TEST(OrderCardRulesTest, ConfirmedBadgeChipIsTappableOnlyWithIdAndCallback)

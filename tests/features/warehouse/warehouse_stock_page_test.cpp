@@ -13,6 +13,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/services/stock_count_records.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/warehouse_registration.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -546,6 +548,63 @@ TEST_F(WarehouseStockPageTest, TheExportIsTheOwnersMadeOnceAndGreysItsEntryWhile
     EXPECT_EQ(started, 2) << "no second export while one runs";
     exporting(false);
     EXPECT_TRUE(exportEntry()->isEnabled());
+}
+
+// A count another device's later count replaced is on the Stock page in the
+// words of the people who counted (product, figures, devices), in both
+// languages, until dismissed; a record arriving while the page is open shows.
+TEST_F(WarehouseStockPageTest, ReplacedCountsAreShownUntilDismissed)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product tea = addProduct(QStringLiteral("Tea"));
+    auto page = open({tea});
+    settle(*page);
+    EXPECT_TRUE(page->countNoticeText().isEmpty());
+    db->connection().execute(
+        "INSERT INTO sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value, kept_device, "
+        "lost_device, kept_at, lost_at, recorded_at, seen) VALUES ('c1', 'warehouse_stock', ?, 'stock_quantity', "
+        "'counted 27 (from 8)', 'counted 30 (from 8)', 'Till 2', 'Till 1', ?, ?, ?, 0)",
+        {tea.id, sql::SqlValue(qint64(1798800000000)), sql::SqlValue(qint64(1798799000000)),
+         sql::SqlValue(qint64(1798800000000))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->countNoticeText().isEmpty(); }, 5000));
+    QString shown = page->countNoticeText();
+    shown.remove(QChar(0x2068));
+    shown.remove(QChar(0x2069));
+    for (const char* part : {"Tea", "27 counted on", "Till 2", "count of", "30", "Till 1", "was replaced", "from 8"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << " in " << shown.toStdString();
+    EXPECT_FALSE(shown.contains(tea.id));
+    auto* dismiss = page->findChild<QPushButton*>(QStringLiteral("stock_count_records_dismiss"));
+    ASSERT_NE(dismiss, nullptr);
+    dismiss->click();
+    EXPECT_TRUE(page->countNoticeText().isEmpty());
+    page->refreshCountNotice();
+    EXPECT_TRUE(page->countNoticeText().isEmpty());
+}
+
+TEST(StockCountRecordTest, SentencesInBothLanguages)
+{
+    StockCountRecord r;
+    r.productName = QStringLiteral("Tea");
+    r.counted = 27;
+    r.replaced = 30;
+    r.countedFrom = 8;
+    r.replacedFrom = 8;
+    r.countedBy = QStringLiteral("Till 2");
+    r.replacedBy = QStringLiteral("Till 1");
+    auto plain = [&](QString t) {
+        t.remove(QChar(0x2068));
+        t.remove(QChar(0x2069));
+        return t;
+    };
+    EXPECT_EQ(plain(r.sentence(false)),
+              QStringLiteral("Tea: 27 counted on Till 2 is the stock now; the count of 30 on Till 1 was replaced. "
+                             "Both counted from 8."));
+    const QString arabic = plain(r.sentence(true));
+    for (const char* part : {"Tea", "27", "30", "Till 1", "Till 2"}) EXPECT_TRUE(arabic.contains(QString::fromUtf8(part)));
+    // A value this program did not write is shown as stored.
+    const auto odd = StockCountRecords::readValue(QStringLiteral("kept by hand"));
+    EXPECT_FALSE(odd.counted.has_value());
+    EXPECT_EQ(StockCountRecords::readValue(QStringLiteral("counted -3 (from 4)")).counted, -3);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Scheduled orders between two devices of one account on the test cluster:
 // postponement links crossing as server ids, pulled updates without a
 // customer, deletions both ways, the echo of a pulled order, newer-wins and
-// a lost acknowledgement.
+// a lost acknowledgement, and a completion that holds on both devices.
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/core/user_session.h"
+#include "app/models/business_rule_error.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
@@ -178,6 +183,60 @@ TEST_F(OrderEventSyncTest, PulledOrderEchoLeavesTheServerStamp)
     EXPECT_EQ(remote(stampSql), stamp);
     EXPECT_EQ(localText(b, "SELECT is_pushed FROM order_events WHERE title = 'Echo'"), QStringLiteral("1"));
     EXPECT_EQ(remote("SELECT count(*) FROM public.order_events"), QStringLiteral("1"));
+}
+
+// Completed on A: the flag and the document's number go up as A's change, the
+// next pull takes neither back, B sees the order completed and refuses to
+// complete it again, naming the number; B holds no second document.
+TEST_F(OrderEventSyncTest, ACompletionHoldsOnBothDevicesAndIsNotRepeated)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    UserSession::begin(QStringLiteral("till"));
+    const struct SignedOut {
+        ~SignedOut() { UserSession::end(); }
+    } signedOut;
+    qint64 id = 0;
+    a.run([&](AppDatabase& db) {
+        MoneySettingsLoader::load(db);
+        db.connection().execute("INSERT INTO products (id, name, price, cost, barcode) VALUES ('tea', 'Tea', 3, 1, 'T-1')");
+        Product tea;
+        tea.id = QStringLiteral("tea");
+        tea.name = QStringLiteral("Tea");
+        tea.price = 3;
+        tea.barcode = QStringLiteral("T-1");
+        OrderEvent order;
+        order.title = QStringLiteral("POS Order #1");
+        order.dateTime = QDateTime::currentDateTime().addSecs(3600);
+        order.items = {CartItem::make(tea, 1)};
+        order.orderType = OrderType::posOrder;
+        id = CalendarService(db).addOrderEvent(order).id;
+    });
+    sync(a);
+    sync(b);
+    QString number;
+    a.run([&](AppDatabase& db) {
+        MoneySettingsLoader::load(db);
+        number = ScheduledOrderCompletionService(db).complete(id, QStringLiteral("Cash")).orderNumber;
+    });
+    for (int run = 0; run < 2; ++run) sync(a);  // the second run pulls A's own push back
+    const std::string server = "SELECT is_completed::text || ' ' || order_number FROM public.order_events";
+    EXPECT_EQ(remote(server), QStringLiteral("true ") + number);
+    EXPECT_EQ(localText(a, "SELECT is_completed FROM order_events"), QStringLiteral("1"));
+
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT is_completed || ' ' || order_number FROM order_events"), QStringLiteral("1 ") + number);
+    b.run([&](AppDatabase& db) {
+        MoneySettingsLoader::load(db);
+        const qint64 here = db.connection().queryValue("SELECT id FROM order_events")->integer();
+        try {
+            (void)ScheduledOrderCompletionService(db).complete(here, QStringLiteral("Cash"));
+            ADD_FAILURE() << "completed twice";
+        } catch (const BusinessRuleError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(number)) << error.what();
+        }
+    });
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM invoices"), QStringLiteral("0"));
 }
 
 // A's unpushed edit newer than the server's row is kept and pushed; an older

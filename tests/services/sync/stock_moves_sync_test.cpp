@@ -1,8 +1,8 @@
 // Stock as moves between two devices of one account on the test cluster,
 // through the real stock services and the real sync steps: moves made on both
 // devices are both counted and both devices end on the server's figure; a
-// pull never takes back a move not sent yet; two counts of one pair leave a
-// conflict record; a new product's opening stock and a transfer reach the
+// pull never takes back a move not sent yet; of two counts of one pair the
+// later sets the figure and the other is a conflict record; a new product's opening stock and a transfer reach the
 // server and the other device as moves into warehouses; and a product made in
 // the inventory with an opening stock and sold once at the till reads the
 // same on every screen's reading, on the other device and on the server;
@@ -90,6 +90,7 @@ protected:
                 if (c.table == QLatin1String("warehouse_stock") && c.rowId == product_)
                     out << c.keptValue + QLatin1Char('>') + c.lostValue;
         });
+        out.sort();
         return out.join(QLatin1Char(',')).toStdString();
     }
     void adjust(const Device& d, qint64 change) const
@@ -147,26 +148,53 @@ TEST_F(StockMovesSyncTest, APullNeverTakesBackAMoveNotSentYet)
     EXPECT_EQ(shelf(b), "37/37");
 }
 
-TEST_F(StockMovesSyncTest, TwoCountsOfOnePairAreBothMovesAndLeaveAConflictRecordOnBothDevices)
+// Counts that did not see each other: the later to reach the server sets the
+// figure, moves that are not counts still add up, and each replaced count is a
+// record on every device. Nothing adds counts together.
+TEST_F(StockMovesSyncTest, OfCountsThatDidNotSeeEachOtherTheLaterSetsTheFigure)
 {
+    struct Case {
+        const char* label;
+        qint64 opening;
+        std::vector<qint64> counts;  // one device each, all offline, sent in this order
+        qint64 soldAfter;            // sold on the last counting device after its count
+        std::string figure;
+        std::string records;         // on every device, kept>replaced, sorted
+    };
+    const Case cases[] = {
+        {"two counts", 8, {30, 27}, 0, "27/27", "counted 27 (from 8)>counted 30 (from 8)"},
+        {"a sale after the later count", 30, {28, 27}, 2, "25/25", "counted 27 (from 30)>counted 28 (from 30)"},
+        {"three counts", 8, {30, 27, 25}, 0, "25/25",
+         "counted 25 (from 8)>counted 27 (from 8),counted 25 (from 8)>counted 30 (from 8),"
+         "counted 27 (from 8)>counted 30 (from 8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        account_->remoteExec("UPDATE public.warehouse_stock SET stock_quantity = " + std::to_string(c.opening));
+        std::vector<Device> devices;
+        for (std::size_t i = 0; i < c.counts.size(); ++i) devices.push_back(ready());
+        for (std::size_t i = 0; i < c.counts.size(); ++i) count(devices[i], c.counts[i]);
+        if (c.soldAfter) adjust(devices.back(), -c.soldAfter);
+        for (const Device& d : devices) sync(d);
+        for (const Device& d : devices) sync(d);
+        EXPECT_EQ(server(), c.figure);
+        for (const Device& d : devices) {
+            EXPECT_EQ(shelf(d), c.figure);
+            EXPECT_EQ(conflicts(d), c.records);
+        }
+    }
+    // A count made after the other device's count was seen meets nothing.
+    SetUp();
     const Device a = ready();
     const Device b = ready();
-    count(a, 28);
-    count(b, 27);
-    for (const Device* d : {&a, &b, &a}) sync(*d);
-    // Each count moved the stock by its difference from the figure its device showed.
-    EXPECT_EQ(server(), "25/25");
-    EXPECT_EQ(shelf(a), "25/25");
-    EXPECT_EQ(shelf(b), "25/25");
-    const std::string expected = "counted 27 (from 30)>counted 28 (from 30)";
-    EXPECT_EQ(conflicts(a), expected);
-    EXPECT_EQ(conflicts(b), expected);
-    // A count after the other device's count was seen meets nothing.
     count(a, 20);
     for (const Device* d : {&a, &b}) sync(*d);
-    EXPECT_EQ(server(), "20/20");
-    EXPECT_EQ(shelf(b), "20/20");
-    EXPECT_EQ(conflicts(b), expected);
+    count(b, 18);
+    for (const Device* d : {&b, &a}) sync(*d);
+    EXPECT_EQ(server(), "18/18");
+    EXPECT_EQ(shelf(a), "18/18");
+    EXPECT_EQ(conflicts(a), "");
 }
 
 TEST_F(StockMovesSyncTest, ANewProductsOpeningStockIsAMoveThatReachesTheServerAndTheOtherDevice)

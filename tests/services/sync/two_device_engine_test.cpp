@@ -7,6 +7,7 @@
 #include "app/core/env_config.h"
 #include "app/data/upgrade/false_conflicts.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "app/services/sync/sync_merge_rules.h"
@@ -319,6 +320,18 @@ TEST_F(TwoDeviceDocumentsTest, AOneUnitSaleReturnedOnBothDevicesOfflineIsRefunde
     // Both offline: each till allows the one unit against its own copy.
     (void)addDocument(a_, "salesReturn", 1, 10, saleOnA);
     const qint64 returnOnB = addDocument(b_, "salesReturn", 1, 10, saleOnB);
+    // B's return puts its unit back on B's shelf, as the return dialog does.
+    const auto shelfOfB = [&] {
+        return localText(b_, "SELECT display_stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
+                         {warehouse_, product_});
+    };
+    runStep(b_, "warehouse_stock");
+    b_.run([&](AppDatabase& db) {
+        StockQueries(db.connection())
+            .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(returnOnB)))
+            .addDisplayStock(product_, warehouse_, 1);
+    });
+    ASSERT_EQ(shelfOfB(), QStringLiteral("10"));
     step(a_);
     (void)SyncRefusals::take();
     step(b_);
@@ -337,6 +350,10 @@ TEST_F(TwoDeviceDocumentsTest, AOneUnitSaleReturnedOnBothDevicesOfflineIsRefunde
                         {QString::number(returnOnB)}),
               held[0].reason);
     EXPECT_EQ(localText(a_, "SELECT count(*) FROM sync_holds"), QStringLiteral("0"));
+    // Held, its unit is off B's shelf until decided, and a stock pull does not put it back.
+    EXPECT_EQ(shelfOfB(), QStringLiteral("9"));
+    runStep(b_, "warehouse_stock");
+    EXPECT_EQ(shelfOfB(), serverStock());
     // Once A's return is removed, B's goes up and its hold is lifted.
     localExec(a_, "UPDATE invoices SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE order_type = 'salesReturn'",
               {sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
@@ -344,6 +361,9 @@ TEST_F(TwoDeviceDocumentsTest, AOneUnitSaleReturnedOnBothDevicesOfflineIsRefunde
     step(b_);
     EXPECT_EQ(localText(b_, "SELECT is_pushed FROM invoices WHERE id = ?", {sql::SqlValue(returnOnB)}), QStringLiteral("1"));
     EXPECT_EQ(localText(b_, "SELECT count(*) FROM sync_holds"), QStringLiteral("0"));
+    runStep(b_, "warehouse_stock");
+    EXPECT_EQ(serverStock(), QStringLiteral("10"));
+    EXPECT_EQ(shelfOfB(), serverStock());
 }
 
 TEST_F(TwoDeviceDocumentsTest, AQuotationTheOtherDeviceOnlyPulledIsNoConflictWhenEditedAgain)

@@ -72,7 +72,7 @@ void AssistantReads::eachDocument(const std::function<void(const AssistantDocume
     }
     auto st = db_.connection().prepare(
         "SELECT id, date, total, amount_paid, order_type, payment_status, payment_method, "
-        "historical_main_currency, historical_exchange_rate, deleted_at IS NOT NULL, customer_id "
+        "historical_main_currency, historical_exchange_rate, deleted_at IS NOT NULL, customer_id, order_number "
         // A stock adjustment is the warehouse's own record, not anybody's order.
         "FROM invoices WHERE customer_id IS NOT NULL AND order_type IS NOT 'stockAdjustment' ORDER BY id");
     // One row object, refilled: a search keeps only the few documents it matches.
@@ -93,6 +93,7 @@ void AssistantReads::eachDocument(const std::function<void(const AssistantDocume
         d.deleted = st->columnInt64(9) != 0;
         d.customerId = customer->id;
         d.customerName = customer->name;
+        d.orderNumber = st->isNull(11) ? QString() : st->columnText(11);
         visit(d);
     }
 }
@@ -101,8 +102,8 @@ std::optional<AssistantDocument> AssistantReads::document(qint64 id) const
 {
     auto st = db_.connection().prepare(
         "SELECT i.id, i.date, i.total, i.amount_paid, i.order_type, i.payment_status, i.payment_method, "
-        "i.historical_main_currency, i.historical_exchange_rate, i.deleted_at IS NOT NULL, c.id, c.name "
-        "FROM invoices i JOIN contacts c ON c.id = i.customer_id WHERE i.id = ?");
+        "i.historical_main_currency, i.historical_exchange_rate, i.deleted_at IS NOT NULL, c.id, c.name, "
+        "i.order_number FROM invoices i JOIN contacts c ON c.id = i.customer_id WHERE i.id = ?");
     st->bind(1, id);
     std::optional<AssistantDocument> found;
     if (st->step()) {
@@ -119,6 +120,7 @@ std::optional<AssistantDocument> AssistantReads::document(qint64 id) const
         d.deleted = st->columnInt64(9) != 0;
         d.customerId = st->columnText(10);
         d.customerName = st->columnText(11);
+        d.orderNumber = st->isNull(12) ? QString() : st->columnText(12);
         found = std::move(d);
     }
     st->reset();

@@ -30,6 +30,10 @@ struct AssistantDocument {
     bool deleted = false;
     QString customerId;
     QString customerName;
+    QString orderNumber;  // the number it was sold under; empty for documents made elsewhere
+
+    // The one number the document is shown under, as everywhere else: its number, else its id.
+    [[nodiscard]] QString number() const { return orderNumber.trimmed().isEmpty() ? QString::number(id) : orderNumber; }
 };
 
 struct AssistantProduct {

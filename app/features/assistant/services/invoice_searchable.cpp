@@ -30,7 +30,11 @@ public:
     double score(const AssistantDocument& d)
     {
         double score = 0;
-        if (mayBeInId_) {
+        if (!d.orderNumber.isEmpty()) {
+            // Found by the number it was sold under, as the receipt shows it.
+            const QString number = d.orderNumber.toLower();
+            score = number == q_ ? 1.0 : number.contains(q_) && q_.size() >= 2 ? 0.7 : 0.0;
+        } else if (mayBeInId_) {
             const QString id = QString::number(d.id);
             score = id == q_ ? 1.0 : id.contains(q_) ? 0.7 : 0.0;
         }
@@ -105,7 +109,7 @@ SearchResult invoiceResult(const AssistantDocument& invoice, double score, Docum
     SearchResult result;
     result.id = QString::number(invoice.id);
     result.entityType = QStringLiteral("invoice");
-    result.title = type + QStringLiteral(" #") + result.id + QStringLiteral(" - ") + invoice.customerName;
+    result.title = type + QStringLiteral(" #") + invoice.number() + QStringLiteral(" - ") + invoice.customerName;
     const QString day = arabic ? assistant::shownDay(invoice.date, true) : scorer.dayText(invoice.date);
     result.subtitle =
         QStringList{type, day, assistant::shownWord(InvoiceSearchable::paymentStatusDisplay(invoice.paymentStatus), arabic)}

@@ -5,6 +5,7 @@
 #include "app/features/assistant/services/assistant_reads.h"
 #include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/reports/services/report_document_reader.h"
+#include "app/features/reports/services/report_week.h"
 #include "app/features/reports/services/sales_figures.h"
 #include "app/services/money/currency_service.h"
 
@@ -46,7 +47,10 @@ const std::vector<Pattern>& patterns()
         {{"total orders", "order count", "how many orders"}, Question::totalOrderCount},
         {{"pending orders", "unpaid orders", "orders pending"}, Question::pendingOrders},
         {{"top customers", "best customers", "biggest customers"}, Question::topCustomers},
-        {{"top products", "best selling", "best products", "popular products"}, Question::topProducts},
+        {{"top products", "best selling", "best-selling", "best seller", "best sellers", "bestseller", "bestsellers",
+          "best-seller", "top seller", "top sellers", "top selling", "most sold", "best products", "popular products",
+          "الأكثر مبيعاً", "الأكثر مبيعا", "أفضل المنتجات", "المنتجات الأكثر مبيعاً"},
+         Question::topProducts},
     };
     return table;
 }
@@ -159,7 +163,7 @@ QueryResult pendingOrders(const SearchContext& context)
         ++count;
         if (items.size() < 5) {
             items.push_back({invoice.customerName + assistant::pick(context.arabic, " - Order #", " - طلب #") +
-                                 QString::number(invoice.id),
+                                 invoice.number(),
                              CurrencyService::formatCurrency(invoice.currency, invoice.total),
                              QStringLiteral("invoice")});
         }
@@ -198,43 +202,43 @@ QueryResult topCustomers(const SearchContext& context)
                              assistant::pick(context.arabic, "By total purchases", "حسب إجمالي المشتريات"));
 }
 
-// Units sold per product on live lines of live POS and sales orders.
-QHash<QString, qint64> quantitiesSold(AppDatabase& db)
+// Reports' top products of the range, read and ranked by the reports' own
+// reader and figures: by sales before tax, less refunds, paid documents.
+QueryResult topProducts(const SearchContext& context, const char* english, const char* arabic,
+                        const DateTimeRange& range)
 {
-    auto st = db.connection().prepare(
-        "SELECT l.product_id, SUM(l.quantity) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
-        "WHERE l.product_id IS NOT NULL AND l.deleted_at IS NULL AND i.deleted_at IS NULL "
-        "AND i.order_type IN ('posOrder', 'salesOrder') GROUP BY l.product_id");
-    QHash<QString, qint64> sold;
-    while (st->step()) sold.insert(st->columnText(0), st->columnInt64(1));
-    return sold;
+    SalesReportFilters filters;
+    filters.startDate = range.start;
+    filters.endDate = range.end;
+    filters.includeCancelledOrders = false;
+    filters.includeUnpaidOrders = false;
+    const std::vector<SalesDetail> ranked =
+        SalesFigures::topSellingProducts(ReportDocumentReader(*context.db).salesDocuments(filters, true));
+    std::vector<QueryResultItem> items;
+    for (std::size_t i = 0; i < ranked.size() && items.size() < 5; ++i) {
+        const SalesDetail& p = ranked[i];
+        const QString units = context.arabic ? QStringLiteral("مُباع: ") + QString::number(p.quantitySold)
+                                             : QString::number(p.quantitySold) + QStringLiteral(" sold");
+        items.push_back({p.productName, units + QStringLiteral(" \u00b7 ") + QueryResult::formatValue(p.totalRevenue, QStringLiteral("USD")),
+                         QStringLiteral("product")});
+    }
+    const QString first = range.start.date().toString(Qt::ISODate);
+    const QString last = range.end.date().toString(Qt::ISODate);
+    const QString days = first == last ? first : first + assistant::pick(context.arabic, " to ", " إلى ") + last;
+    const QString heading = assistant::pick(context.arabic, english, arabic) + QStringLiteral(" (") + days + QLatin1Char(')');
+    const QString how = items.empty()
+                            ? assistant::pick(context.arabic, "No sales in these days", "لا مبيعات في هذه الأيام")
+                            : assistant::pick(context.arabic, "By sales before tax, less refunds, paid only, as in Reports",
+                                              "حسب المبيعات قبل الضريبة، بعد المرتجعات، المدفوعة فقط، كما في التقارير");
+    return QueryResult::list(heading, std::move(items), how);
 }
 
-QueryResult topProducts(const SearchContext& context)
+// The period a best-seller question names; none named: this month.
+SalesQueryProvider::Question bestSellersOf(const QString& t)
 {
-    const QHash<QString, qint64> sold = quantitiesSold(*context.db);
-    const std::vector<AssistantProduct> products = AssistantReads(*context.db).products();
-    // The five best sellers among the active products; ties keep the table's order.
-    std::vector<std::pair<const AssistantProduct*, qint64>> ranked;
-    ranked.reserve(products.size());
-    for (const AssistantProduct& product : products) {
-        if (product.isActive) ranked.emplace_back(&product, sold.value(product.id, 0));
-    }
-    const auto top = ranked.begin() + qsizetype(std::min<std::size_t>(5, ranked.size()));
-    std::partial_sort(ranked.begin(), top, ranked.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
-    std::vector<QueryResultItem> items;
-    for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
-        const auto& [product, units] = ranked[i];
-        const QString value = units >= 1 ? (context.arabic ? QStringLiteral("مُباع: ") + QString::number(units)
-                                                           : QString::number(units) + QStringLiteral(" sold"))
-                                         : assistant::pick(context.arabic, "In stock: ", "في المخزون: ") +
-                                               QString::number(product->displayStockQty);
-        items.push_back({product->name, value, QStringLiteral("product")});
-    }
-    return QueryResult::list(assistant::pick(context.arabic, "Top Products", "المنتجات الأكثر مبيعاً"), std::move(items),
-                             assistant::pick(context.arabic, "By sales activity", "حسب نشاط المبيعات"));
+    if (t.contains(QStringLiteral("today")) || t.contains(QStringLiteral("اليوم"))) return Question::topProductsToday;
+    if (t.contains(QStringLiteral("week")) || t.contains(QStringLiteral("الأسبوع"))) return Question::topProductsThisWeek;
+    return Question::topProducts;
 }
 
 }  // namespace
@@ -263,11 +267,11 @@ DateTimeRange DateTimeRange::today(const QDateTime& now)
     return {QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59))};
 }
 
-DateTimeRange DateTimeRange::thisWeek(const QDateTime& now)
+DateTimeRange DateTimeRange::thisWeek(const QDateTime& now, Qt::DayOfWeek firstDay)
 {
     // By calendar days, so a change of clocks within the week moves nothing.
-    const QDate monday = now.date().addDays(1 - now.date().dayOfWeek());
-    return {QDateTime(monday, QTime(0, 0)), QDateTime(now.date(), QTime(23, 59, 59))};
+    const QDate start = ReportWeek::start(now.date(), firstDay);
+    return {QDateTime(start, QTime(0, 0)), QDateTime(now.date(), QTime(23, 59, 59))};
 }
 
 DateTimeRange DateTimeRange::thisMonth(const QDateTime& now)
@@ -326,6 +330,7 @@ std::optional<SalesQueryProvider::Question> SalesQueryProvider::questionFor(cons
             }
         }
     }
+    if (best == Question::topProducts) return bestSellersOf(t);
     return best;
 }
 
@@ -344,7 +349,7 @@ QueryResult SalesQueryProvider::answer(Question question, const SearchContext& c
         return salesAnswer(context, "Net sales today", "صافي المبيعات اليوم", DateTimeRange::today(context.now));
     case Question::salesThisWeek:
         return salesAnswer(context, "Net sales this week", "صافي المبيعات هذا الأسبوع",
-                           DateTimeRange::thisWeek(context.now));
+                           DateTimeRange::thisWeek(context.now, context.firstDayOfWeek));
     case Question::salesThisMonth:
         return salesAnswer(context, "Net sales this month", "صافي المبيعات هذا الشهر",
                            DateTimeRange::thisMonth(context.now));
@@ -357,7 +362,13 @@ QueryResult SalesQueryProvider::answer(Question question, const SearchContext& c
             orderCount(context, std::nullopt));
     case Question::pendingOrders: return pendingOrders(context);
     case Question::topCustomers: return topCustomers(context);
-    case Question::topProducts: return topProducts(context);
+    case Question::topProducts:
+        return topProducts(context, "Best sellers this month", "الأكثر مبيعاً هذا الشهر", DateTimeRange::thisMonth(context.now));
+    case Question::topProductsToday:
+        return topProducts(context, "Best sellers today", "الأكثر مبيعاً اليوم", DateTimeRange::today(context.now));
+    case Question::topProductsThisWeek:
+        return topProducts(context, "Best sellers this week", "الأكثر مبيعاً هذا الأسبوع",
+                           DateTimeRange::thisWeek(context.now, context.firstDayOfWeek));
     }
     return {};
 }

@@ -3,7 +3,7 @@
 // connection. Document amounts are brought to USD with each document's own
 // code and rate before they are added; the sales sums are the reports'
 // revenue (before tax, less refunds, paid documents), over the days the
-// answer names. Stateless; the phrase table is shared.
+// answer names, and the best sellers are Reports' top products of those days. Stateless; the phrase table is shared.
 #pragma once
 
 #include "app/features/assistant/services/search_context.h"
@@ -47,8 +47,8 @@ struct DateTimeRange {
     QDateTime end;
 
     [[nodiscard]] static DateTimeRange today(const QDateTime& now);
-    // From Monday of this week.
-    [[nodiscard]] static DateTimeRange thisWeek(const QDateTime& now);
+    // From the week's first day (the reports' for the language) to the end of today.
+    [[nodiscard]] static DateTimeRange thisWeek(const QDateTime& now, Qt::DayOfWeek firstDay);
     // From the 1st of this month to the end of today.
     [[nodiscard]] static DateTimeRange thisMonth(const QDateTime& now);
     [[nodiscard]] bool contains(const sql::DateTime& when) const;
@@ -74,7 +74,10 @@ public:
         totalOrderCount,
         pendingOrders,
         topCustomers,
-        topProducts
+        // The best sellers as Reports ranks them, of a named period; "this month" when none is named.
+        topProducts,
+        topProductsToday,
+        topProductsThisWeek
     };
 
     [[nodiscard]] double getConfidence(const QString& query) const override;

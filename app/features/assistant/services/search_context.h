@@ -22,6 +22,8 @@ struct SearchContext {
     bool expensesEnabled = false;
     // The answers' words in Arabic (the program's language when the query was typed).
     bool arabic = false;
+    // Where "this week" begins: the reports' rule for the program's language (ReportWeek).
+    Qt::DayOfWeek firstDayOfWeek = Qt::Sunday;
     // Opens another read connection to the same file, so independent reads
     // run beside the query's own on the worker pool; empty: all run on `db`.
     std::function<std::shared_ptr<AppDatabase>()> openReader;

@@ -1,5 +1,7 @@
 #include "app/features/assistant/services/zibbo_service.h"
 
+#include "app/features/reports/services/report_week.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
@@ -84,6 +86,7 @@ SearchContext ZibboService::contextNow() const
     context.nurseryEnabled = ports_.featureOn(switches::nursery.name());
     context.expensesEnabled = ports_.featureOn(switches::expenses.name());
     context.arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
+    context.firstDayOfWeek = ReportWeek::firstDay(AppLocalizations::of().localeName());
     return context;
 }
 

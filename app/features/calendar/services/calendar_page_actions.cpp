@@ -72,10 +72,10 @@ CalendarActionOutcome CalendarPageActions::postpone(const QString& itemId, const
     try {
         const Task task = findTask(itemId);
         const QDateTime target(when.date(), QTime(when.time().hour(), when.time().minute()));
-        const QString newId = TaskService(db_).postponeTask(task.id, target, now);
-        const QString text = arabic_ ? QStringLiteral("تم تأجيل المهمة \"%1\" إلى %2 في %3. رقم المهمة الجديد: %4")
-                                     : QStringLiteral("Task \"%1\" postponed to %2 at %3. New task ID: %4");
-        return {CalendarActionOutcome::Tone::info, text.arg(task.title, dateText(target), timeText(target), newId),
+        (void)TaskService(db_).postponeTask(task.id, target, now);
+        const QString text = arabic_ ? QStringLiteral("تم تأجيل المهمة \"%1\" إلى %2 في %3")
+                                     : QStringLiteral("Task \"%1\" postponed to %2 at %3");
+        return {CalendarActionOutcome::Tone::info, text.arg(task.title, dateText(target), timeText(target)),
                 controller_.load()};
     } catch (const std::exception& error) {
         return failed("Error postponing task: %1", "خطأ في تأجيل المهمة: %1", error);

@@ -22,6 +22,7 @@ const QString kDescription = QStringLiteral("description");
 const QString kCustomer = QStringLiteral("customer");
 const QString kOrderType = QStringLiteral("orderType");
 const QString kWarehouseId = QStringLiteral("warehouseId");
+const QString kKitchen = QStringLiteral("kitchen");
 
 QJsonValue textOrNull(const std::optional<QString>& text)
 {
@@ -90,6 +91,7 @@ QString CalendarService::detailsText(const OrderEvent& event)
     o.insert(kCustomer, customerSnapshot(event.customer));
     if (event.orderType) o.insert(kOrderType, orderTypeName(*event.orderType));
     if (event.warehouseId) o.insert(kWarehouseId, *event.warehouseId);
+    if (event.sendToKitchen) o.insert(kKitchen, true);
     return OrderEventJson::text(o);
 }
 
@@ -130,6 +132,7 @@ OrderEvent CalendarService::convertDbEventToOrderEvent(const db::OrderEvent& row
     if (details) {
         if (details->value(kOrderType).isString()) e.orderType = orderTypeFromName(details->value(kOrderType).toString());
         if (details->value(kWarehouseId).isString()) e.warehouseId = details->value(kWarehouseId).toString();
+        e.sendToKitchen = details->value(kKitchen).toBool(false);
     }
     e.title = row.title;
     if (row.isCancelled) {

@@ -48,6 +48,9 @@ struct OrderEvent {
     std::optional<OrderType> orderType;
     // The warehouse the till's tab had chosen, when it had one.
     std::optional<QString> warehouseId;
+    // Marked for the kitchen at the till: on the kitchen display from its
+    // time (or its completion, if earlier) as one ticket with its document.
+    bool sendToKitchen = false;
 
     [[nodiscard]] bool isPending() const { return !isCompleted && !isCancelled; }
     // The stored type, else the one the title names.

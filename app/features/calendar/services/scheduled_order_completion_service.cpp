@@ -25,20 +25,45 @@ OrderEvent ScheduledOrderCompletionService::pendingOrder(qint64 id) const
 {
     const std::optional<OrderEvent> order = CalendarService(db_).getOrderEvent(id);
     if (!order) throw BusinessRuleError(QStringLiteral("Scheduled order not found: %1").arg(id));
-    if (!order->isPending()) {
-        throw BusinessRuleError(QStringLiteral("This scheduled order was already completed or cancelled"));
+    if (!order->isPending()) throw BusinessRuleError(notPendingMessage(*order));
+    // Completed on another till whose sale arrived before the order did.
+    if (const auto number = documentOf(*order)) {
+        throw BusinessRuleError(QStringLiteral("This scheduled order was already completed as %1").arg(*number));
     }
     return *order;
 }
 
-void ScheduledOrderCompletionService::claimPending(qint64 id, bool completed)
+QString ScheduledOrderCompletionService::notPendingMessage(const OrderEvent& order)
 {
+    const QString number = order.orderNumber && !order.orderNumber->isEmpty() ? *order.orderNumber : order.id;
+    if (order.isCancelled) return QStringLiteral("This scheduled order was already cancelled (%1)").arg(number);
+    return QStringLiteral("This scheduled order was already completed as %1").arg(number);
+}
+
+std::optional<QString> ScheduledOrderCompletionService::documentOf(const OrderEvent& order) const
+{
+    if (!order.orderNumber || order.orderNumber->isEmpty()) return std::nullopt;
+    // The completion's document carries the order's number and its time.
+    const auto found = db_.connection().queryValue(
+        "SELECT order_number FROM invoices WHERE order_number = ? AND scheduled_date = ? AND deleted_at IS NULL "
+        "AND order_type NOT LIKE '%_CANCELLED' LIMIT 1",
+        {*order.orderNumber, sql::DateTime::fromQDateTime(order.dateTime)});
+    if (!found || found->isNull()) return std::nullopt;
+    return found->text();
+}
+
+void ScheduledOrderCompletionService::claimPending(qint64 id, bool completed, const QString& number)
+{
+    // Marked for sync in the same write, so the flag is a change of this
+    // device that goes up (and is not taken back by the next pull).
+    const sql::DateTime now = sql::DateTime::currentDateTime();
     const int changed = db_.connection().execute(
-        completed ? "UPDATE order_events SET is_completed = 1 WHERE id = ? AND is_completed = 0 AND is_cancelled = 0 "
-                    "AND deleted_at IS NULL"
-                  : "UPDATE order_events SET is_cancelled = 1 WHERE id = ? AND is_completed = 0 AND is_cancelled = 0 "
-                    "AND deleted_at IS NULL",
-        {id});
+        completed ? "UPDATE order_events SET is_completed = 1, order_number = ?, updated_at = ?, is_pushed = 0 "
+                    "WHERE id = ? AND is_completed = 0 AND is_cancelled = 0 AND deleted_at IS NULL"
+                  : "UPDATE order_events SET is_cancelled = 1, order_number = coalesce(?, order_number), "
+                    "updated_at = ?, is_pushed = 0 "
+                    "WHERE id = ? AND is_completed = 0 AND is_cancelled = 0 AND deleted_at IS NULL",
+        {number.isEmpty() ? sql::SqlValue() : sql::SqlValue(number), now, id});
     if (changed != 1) throw BusinessRuleError(QStringLiteral("This scheduled order was already completed or cancelled"));
 }
 
@@ -116,11 +141,18 @@ ScheduledOrderCompletionService::Completed ScheduledOrderCompletionService::comp
                                                          payLater ? PaymentStatus::unpaid : PaymentStatus::paid,
                                                          options);
     db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {done.orderNumber, done.invoiceId});
+    if (order.sendToKitchen) {
+        // The kitchen's ticket goes on as the document's, where the kitchen had got with it.
+        const auto status = db_.connection().queryValue(
+            "SELECT json_extract(details, '$.kitchenStatus') FROM order_events WHERE id = ? AND json_valid(details)", {id});
+        const QString preparation = status && !status->isNull() ? status->text() : QStringLiteral("new");
+        db_.connection().execute("UPDATE invoices SET preparation_status = ? WHERE id = ?", {preparation, done.invoiceId});
+    }
     if (OrderStockUpdateService::refreshesStock(done.type, false)) {
         const std::optional<QString> vendor = done.type == OrderType::purchaseOrder ? customer.id : std::nullopt;
         done.stock = OrderStockUpdateService(db_).updateInventoryFromOrder(lines, done.type, vendor);
     }
-    claimPending(id, true);
+    claimPending(id, true, done.orderNumber);
     CalendarService calendar(db_);
     calendar.markOrderAsCompleted(id);
     calendar.updatePaymentStatus(id, payLater ? QStringLiteral("unpaid") : QStringLiteral("paid"));
@@ -150,7 +182,7 @@ std::optional<qint64> ScheduledOrderCompletionService::cancel(qint64 id, const Q
             db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {number, *documentId});
         }
     }
-    claimPending(id, false);
+    claimPending(id, false, {});
     CalendarService(db_).markOrderAsCancelled(id, reason);
     tx.commit();
     return documentId;

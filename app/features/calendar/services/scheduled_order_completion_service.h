@@ -42,7 +42,9 @@ public:
     // unpaid without method, any other method paid in full. Items are
     // invoiced at the price stored with the order. Throws BusinessRuleError
     // "Cannot complete order with no items", or when the order is gone or no
-    // longer pending; nothing is stored then.
+    // longer pending ("... already completed as <number>"); nothing is stored
+    // then. The order takes the document's number, and its completion goes up
+    // with the next sync as this device's change.
     Completed complete(qint64 id, const std::optional<QString>& paymentMethod,
                        const std::optional<QString>& posSessionId = std::nullopt);
 
@@ -57,13 +59,17 @@ public:
 
 private:
     [[nodiscard]] OrderEvent pendingOrder(qint64 id) const;
+    // The refusal of an order no longer pending, naming its document's number.
+    [[nodiscard]] static QString notPendingMessage(const OrderEvent& order);
+    // The number of a stored sale that completed `order` (another till's, pulled before the order was).
+    [[nodiscard]] std::optional<QString> documentOf(const OrderEvent& order) const;
     [[nodiscard]] CartLines linesOf(qint64 id, const MoneySettings& money, OrderType type) const;
     [[nodiscard]] Contact customerOf(const OrderEvent& order);
     [[nodiscard]] QString documentNumber(const OrderEvent& order, qint64 id,
                                          const std::optional<QString>& posSessionId) const;
-    // Marks the row, which must still be pending, and throws when another
-    // writer got there first.
-    void claimPending(qint64 id, bool completed);
+    // Marks the row, which must still be pending, under the document's
+    // `number` (kept when empty), and throws when another writer got there first.
+    void claimPending(qint64 id, bool completed, const QString& number);
 
     AppDatabase& db_;
 };

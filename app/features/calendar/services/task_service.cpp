@@ -405,41 +405,16 @@ QString TaskService::postponeTask(qint64 id, const QDateTime& when, const QDateT
     const QString line = QStringLiteral("[%1] Rescheduled from %2 to %3")
                              .arg(TaskDateFormat::format(now, QStringLiteral("MMM d, h:mm a")),
                                   TaskDateFormat::format(from, pattern), TaskDateFormat::format(when, pattern));
-    PlanningQueries planning(db_);
     db::TasksCompanion c;
     c.description = line + QLatin1Char('\n') + row.description;
     c.taskDateTime = sql::DateTime::fromQDateTime(when);
     c.isCompleted = false;
     c.isCancelled = false;
+    c.isPostponed = !sameDay;
     c.isPushed = false;
     c.isPushedToSupabase = false;
-    QString result;
-    if (sameDay) {
-        c.isPostponed = false;
-        planning.updateTask(id, c);
-        result = QString::number(id);
-    } else {
-        // The copy is the row as stored (attachment texts untouched) under the new start.
-        db::TasksCompanion copy = convertTaskToDbTask(convertDbTaskToTask(row, {}));
-        copy.description = c.description;
-        copy.taskDateTime = c.taskDateTime;
-        copy.isCompleted = false;
-        copy.isCancelled = false;
-        copy.isPostponed = true;
-        copy.originalTaskId = std::optional<QString>(QString::number(id));
-        copy.attachmentNames = row.attachmentNames;
-        copy.attachmentData = row.attachmentData;
-        copy.attachmentTypes = row.attachmentTypes;
-        copy.isPushed = false;
-        copy.isPushedToSupabase = false;
-        copy.updatedAt = sql::DateTime::currentDateTime();
-        const qint64 newId = planning.addTask(copy);
-        QStringList contacts;
-        for (const auto& link : planning.getTaskContacts(id)) contacts << link.contactId;
-        planning.setTaskContacts(newId, contacts);
-        planning.deleteTask(id);
-        result = QString::number(newId);
-    }
+    PlanningQueries(db_).updateTask(id, c);
+    const QString result = QString::number(id);
     transaction.commit();
     return result;
 }

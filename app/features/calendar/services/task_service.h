@@ -55,10 +55,13 @@ public:
     // The weekday series of `base` (keyed by `base.id`); all stored or none.
     std::vector<qint64> createRecurringTasks(const Task& base, const std::optional<QDateTime>& endDate,
                                              std::optional<int> weeks, const std::vector<int>& weekdays);
-    // Moves the task to `when` with a dated history line: within its day in
-    // place (answers its id), to another day as a postponed copy that takes
-    // the contact links, the old row deleted (answers the copy's id). Throws
-    // BusinessRuleError "Task not found: <id>" when no task has the id.
+    // Moves the task to `when` in place with a dated history line, marked
+    // postponed when its day changes; answers its id. The row stays the one
+    // task on every device: its links and assignees stay on it, and a move
+    // or an assignee made on another device meanwhile merges into it (a
+    // postponed copy with the original deleted made two tasks of one moved
+    // on two devices, and lost what the other device added to the original).
+    // Throws BusinessRuleError "Task not found: <id>" when no task has the id.
     QString postponeTask(qint64 id, const QDateTime& when, const QDateTime& now = QDateTime::currentDateTime());
 
     void addContactToTask(qint64 taskId, const QString& contactId);

@@ -7,6 +7,7 @@
 #include "app/features/calendar/widgets/task_panel_handle.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/typed_sections.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -224,6 +225,7 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setCalendarPopup(true);
     startEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy  HH:mm"));
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
+    TypedSections::installTime(startEdit_);  // its hours take a time typed whole ("8:00", "13:00")
     connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
     row->addWidget(startEdit_, 0, Qt::AlignTop);
     auto* side = new QVBoxLayout;

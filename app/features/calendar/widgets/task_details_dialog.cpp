@@ -1,4 +1,6 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
+
+#include "app/features/calendar/services/task_conflict_words.h"
 #include "app/features/calendar/widgets/task_delete_scope_dialog.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/readable_tone.h"
@@ -222,6 +224,16 @@ QWidget* TaskDetailsDialog::buildBody()
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(16, 12, 16, 12);
+    // What two devices changed at once, in the words of this task's fields.
+    const QStringList conflicts = TaskConflictWords::lines(TaskConflictWords::unseenFor(db_, task_.id), programIsArabic());
+    if (!conflicts.isEmpty()) {
+        auto* notice = new QLabel(conflicts.join(QLatin1Char('\n')));
+        notice->setObjectName(QStringLiteral("taskConflicts"));
+        notice->setWordWrap(true);
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        notice->setStyleSheet(QStringLiteral("background:#FEF3C7;color:#78350F;border-radius:8px;padding:10px;"));
+        v->addWidget(notice);
+    }
     v->addWidget(infoRow(0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
     v->addWidget(infoRow(0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
     if (task_.priority)

@@ -70,7 +70,7 @@ void InvoiceDetailsPage::printReceipt()
     };
     const QPointer<InvoiceDetailsPage> self(this);
     try {
-        const Receipt receipt = StoredDocumentPrints::receiptFor(current_, DataService(db_).settings().loadSettings());
+        const Receipt receipt = StoredDocumentPrints::receiptFor(db_, current_, DataService(db_).settings().loadSettings());
         ReceiptService::printReceipt(receipt)
             .then(qApp, [self, id](bool printed) {
                 if (!self) return;

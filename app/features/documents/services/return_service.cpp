@@ -3,6 +3,8 @@
 #include "app/models/document_figures.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
+#include "app/data/queries/pos_session_queries.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
@@ -19,6 +21,18 @@
 namespace orvo {
 
 namespace {
+
+// A refund paid where no till named its drawer (from Sales) is paid from the
+// open drawer of the user who pays it, so that drawer's close counts it.
+std::optional<QString> drawerOf(AppDatabase& db, const std::optional<QString>& given, double paid)
+{
+    if (given && !given->isEmpty()) return given;
+    if (!(paid > 0.0)) return std::nullopt;
+    std::optional<QString> user;
+    if (const auto session = UserSession::current(); session && !session->username().isEmpty()) user = session->username();
+    const auto open = PosSessionQueries(db).getOpenPosSessionForUser(user);
+    return open ? std::optional<QString>(open->id) : std::nullopt;
+}
 
 bool isReturnKind(OrderType type)
 {
@@ -409,7 +423,7 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
                          checkQuantities(db, original, lines, returnType);
     options.warehouseId = original.warehouseId;
     options.originalInvoiceId = original.id;
-    options.posSessionId = posSessionId;
+    options.posSessionId = drawerOf(db, posSessionId, *options.amountPaid);
     options.orderDiscountPercent = original.orderDiscountPercent;
     const QString number = OrderNumbers(db).allocate(returnType, std::nullopt);
     const qint64 id =
@@ -447,8 +461,8 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
     const double total = DocumentFigures::of(lines, std::nullopt, money).total;
     InvoiceOptions options = refundOptions(refund, total, money);
     options.cancellationReason = reason;
-    options.posSessionId = posSessionId;
     sql::Transaction tx(db.connection());
+    options.posSessionId = drawerOf(db, posSessionId, *options.amountPaid);
     const QString number = OrderNumbers(db).allocate(OrderType::creditNote, std::nullopt);
     const qint64 id =
         DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), customer, lines, OrderType::creditNote,

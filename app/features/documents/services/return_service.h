@@ -82,7 +82,9 @@ public:
     // failed read fails the check too.
     static void validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
                                OrderType returnType);
-    // Answers the new document's id; writes nothing when refused.
+    // Answers the new document's id; writes nothing when refused. Money given
+    // back without `posSessionId` (from Sales) is in the open drawer of the
+    // signed-in user, when one is open; the same for a credit note.
     static qint64 createReturn(AppDatabase& db, const Invoice& original, const std::optional<QString>& posSessionId,
                                const std::vector<InvoiceLine>& lines, OrderType returnType,
                                const ReturnRefund& refund = {});

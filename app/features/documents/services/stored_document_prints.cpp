@@ -1,5 +1,8 @@
 #include "app/features/documents/services/stored_document_prints.h"
 
+#include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
+
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/stored_receipt.h"
 #include "app/services/printing/sales_order_print_service.h"
@@ -50,6 +53,18 @@ Receipt StoredDocumentPrints::receiptFor(const Invoice& invoice, const QVariantM
     plainLines(receipt, invoice);
     receipt.scheduledTime.reset();
     receipt.tableName.reset();
+    return receipt;
+}
+
+Receipt StoredDocumentPrints::receiptFor(AppDatabase& db, const Invoice& invoice, const QVariantMap& settings)
+{
+    Receipt receipt = receiptFor(invoice, settings);
+    if (invoice.originalInvoiceId) {
+        const auto number = db.connection().queryValue(
+            "SELECT coalesce(nullif(trim(order_number), ''), CAST(id AS TEXT)) FROM invoices WHERE id = ?",
+            {*invoice.originalInvoiceId});
+        receipt.originalNumber = number && !number->isNull() ? number->text() : QString::number(*invoice.originalInvoiceId);
+    }
     return receipt;
 }
 

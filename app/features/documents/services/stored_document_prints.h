@@ -11,11 +11,14 @@
 
 namespace orvo {
 
+class AppDatabase;
 struct Invoice;
 struct SalesOrderPrintOptions;
 
 struct StoredDocumentPrints {
     [[nodiscard]] static Receipt receiptFor(const Invoice& invoice, const QVariantMap& settings);
+    // The same, and a refund names the sale it gives back by that sale's number.
+    [[nodiscard]] static Receipt receiptFor(AppDatabase& db, const Invoice& invoice, const QVariantMap& settings);
     [[nodiscard]] static SalesOrderPrintRequest salesOrderRequestFor(const Invoice& invoice, const QVariantMap& settings,
                                                                      const SalesOrderPrintOptions& options);
 };

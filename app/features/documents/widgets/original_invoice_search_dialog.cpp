@@ -1,5 +1,7 @@
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 
+#include "app/widgets/till_text.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/documents/widgets/invoice_search_row_delegate.h"
@@ -221,8 +223,8 @@ QStringList OriginalInvoiceSearchDialog::rowTexts(int row) const
     const Invoice& invoice = *filtered_[static_cast<std::size_t>(row)];
     QString badge;
     const InvoiceReturnStatus status = returnStatus(invoice.id.value_or(0));
-    if (status == InvoiceReturnStatus::fullyReturned) badge = QStringLiteral("Returned");
-    if (status == InvoiceReturnStatus::partiallyReturned) badge = QStringLiteral("Partially Returned");
+    if (status == InvoiceReturnStatus::fullyReturned) badge = tillText("Returned", "مُرجع");
+    if (status == InvoiceReturnStatus::partiallyReturned) badge = tillText("Partially Returned", "مُرجع جزئياً");
     return {QStringLiteral("#%1 - %2").arg(invoice.number(), invoice.customer.name), badge,
             orderTypeLabel(invoice.orderType) + QStringLiteral(" \u00B7 ") + formatDate(invoice.date),
             invoice.historicalMainCurrency + QLatin1Char(' ') + ReturnDialogLook::money(invoice.total)};

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/till_text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -30,9 +31,9 @@ QString withoutExceptionPrefix(QString text)
 
 QString typeHelpText(OrderType type)
 {
-    if (type == OrderType::creditNote) return QStringLiteral("Credit note: financial refund only, no stock change.");
-    if (type == OrderType::salesReturn) return QStringLiteral("Sales return: items returned to stock.");
-    return QStringLiteral("Purchase return: items sent back to supplier.");
+    if (type == OrderType::creditNote) return tillText("Credit note: financial refund only, no stock change.", "إشعار دائن: استرداد مالي فقط، دون تغيير في المخزون.");
+    if (type == OrderType::salesReturn) return tillText("Sales return: items returned to stock.", "مرتجع مبيعات: تعود الأصناف إلى المخزون.");
+    return tillText("Purchase return: items sent back to supplier.", "مرتجع مشتريات: تُعاد الأصناف إلى المورد.");
 }
 
 QLabel* boldLabel(const QString& text, int pointSize, QWidget* parent)
@@ -51,7 +52,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
                                        QWidget* parent)
     : QDialog(parent), db_(db), invoice_(std::move(invoice)), posSessionId_(std::move(posSessionId))
 {
-    setWindowTitle(QStringLiteral("Return / Refund"));
+    setWindowTitle(tillText("Return / Refund", "إرجاع / استرداد"));
     allowedTypes_ = ReturnService::getAllowedReturnTypes(invoice_);
     // A stock adjustment allows no kind of return: nothing is preselected and
     // nothing can be created.
@@ -60,7 +61,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     auto* outer = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(ReturnDialogLook::iconLabel(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 24, this));
-    title->addWidget(boldLabel(QStringLiteral("Return / Refund \u2014 Invoice #") + invoice_.number(), 18,
+    title->addWidget(boldLabel(tillText("Return / Refund \u2014 Invoice #", "إرجاع / استرداد \u2014 الفاتورة #") + invoice_.number(), 18,
                                this));
     title->addStretch();
     outer->addLayout(title);
@@ -80,7 +81,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_ = new QPushButton(tillText("Cancel", "إلغاء"), this);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     cancelButton_->setProperty("variant", QStringLiteral("text"));
     createButton_ = new QPushButton(this);
@@ -115,7 +116,7 @@ void ReturnRefundDialog::load()
         returnable_.clear();
         previouslyReturned_.clear();
         chosen_.clear();
-        error_ = QStringLiteral("Failed to load returnable quantities: %1").arg(QString::fromUtf8(e.what()));
+        error_ = tillText("Failed to load returnable quantities: %1", "تعذّر تحميل الكميات القابلة للإرجاع: %1").arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -133,14 +134,14 @@ void ReturnRefundDialog::buildContent()
     errorRow->addWidget(errorLabel_, 1);
     content_->addWidget(errorBox_);
 
-    content_->addWidget(boldLabel(QStringLiteral("Return Type"), 12, nullptr));
+    content_->addWidget(boldLabel(tillText("Return Type", "نوع الإرجاع"), 12, nullptr));
     content_->addWidget(buildTypeSelector());
     typeHelp_ = new QLabel;
     typeHelp_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
     content_->addWidget(typeHelp_);
 
     if (returnable_.isEmpty()) {
-        auto* info = new QLabel(QStringLiteral("All items from this invoice have already been returned."));
+        auto* info = new QLabel(tillText("All items from this invoice have already been returned.", "أُرجعت كل أصناف هذه الفاتورة من قبل."));
         info->setObjectName(QStringLiteral("allReturnedBox"));
         info->setWordWrap(true);
         info->setContentsMargins(12, 12, 12, 12);
@@ -152,7 +153,7 @@ void ReturnRefundDialog::buildContent()
                                          .name()));
         content_->addWidget(info);
     } else {
-        content_->addWidget(boldLabel(QStringLiteral("Select Items to Return"), 12, nullptr));
+        content_->addWidget(boldLabel(tillText("Select Items to Return", "اختر الأصناف المراد إرجاعها"), 12, nullptr));
         cards_.reserve(invoice_.lines.size());
         for (const InvoiceLine& line : invoice_.lines) content_->addWidget(buildLineCard(line));
         footer_->addWidget(buildTotals());
@@ -172,7 +173,7 @@ QWidget* ReturnRefundDialog::buildTypeSelector()
         auto* segment = new QToolButton(row);
         segment->setCheckable(true);
         segment->setChecked(selectedType_ == type);
-        segment->setText(orderTypeLabel(type));
+        segment->setText(tillIsArabic() ? orderTypeLabelArabic(type) : orderTypeLabel(type));
         segment->setIcon(MaterialIcons::icon(ReturnDialogLook::typeIcon(type), QColor::fromRgba(orderTypeColor(type)), 18));
         segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -210,7 +211,7 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
     card.quantity->setAlignment(Qt::AlignCenter);
     card.plus = new QToolButton(card.frame);
     card.plus->setText(QStringLiteral("+"));
-    card.all = new QPushButton(QStringLiteral("All"), card.frame);
+    card.all = new QPushButton(tillText("All", "الكل"), card.frame);
     // Steppers drawn here: the program-wide tool button is a faint icon button.
     const QString stepper = QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 6px;"
                                            " padding: 0; font-weight: bold; }"
@@ -256,9 +257,9 @@ QWidget* ReturnRefundDialog::buildTotals()
         totals_.insert(key, value);
         totals_.insert(key + QStringLiteral("Caption"), name);
     };
-    addRow(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), false);
+    addRow(QStringLiteral("subtotal"), tillText("Subtotal", "المجموع الفرعي"), false);
     if (percent > 0) {
-        addRow(QStringLiteral("discount"), QStringLiteral("Order Discount (%1%)").arg(QString::number(percent, 'f', 1)),
+        addRow(QStringLiteral("discount"), tillText("Order Discount (%1%)", "خصم الطلب (%1%)").arg(QString::number(percent, 'f', 1)),
                false);
         const QString red = QStringLiteral("color: %1;").arg(readableTone(colors.error, colors.surfaceContainer).name());
         totals_.value(QStringLiteral("discount"))->setStyleSheet(red);
@@ -266,15 +267,15 @@ QWidget* ReturnRefundDialog::buildTotals()
     }
     if (!invoice_.historicalTaxIncluded)
         addRow(QStringLiteral("tax"),
-               QStringLiteral("Tax (%1%)").arg(QString::number(invoice_.historicalTaxPercentage, 'f', 1)), false);
+               tillText("Tax (%1%)", "الضريبة (%1%)").arg(QString::number(invoice_.historicalTaxPercentage, 'f', 1)), false);
     auto* divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     grid->addWidget(divider);
-    addRow(QStringLiteral("total"), QStringLiteral("Refund Total"), true);
+    addRow(QStringLiteral("total"), tillText("Refund Total", "إجمالي الاسترداد"), true);
     // Shown only when less than the refund total is paid back in money.
-    addRow(QStringLiteral("givenBack"), QStringLiteral("Paid back (the rest settles what is owed)"), false);
+    addRow(QStringLiteral("givenBack"), tillText("Paid back (the rest settles what is owed)", "المبلغ المردود (الباقي يسدّد المستحق)"), false);
     auto* methodRow = new QHBoxLayout;
-    methodRow->addWidget(new QLabel(QStringLiteral("Refund method"), box));
+    methodRow->addWidget(new QLabel(tillText("Refund method", "طريقة الاسترداد"), box));
     refundMethod_ = ReturnDialogLook::refundMethodBox(db_, box);
     methodRow->addWidget(refundMethod_, 1);
     grid->addLayout(methodRow);
@@ -384,10 +385,10 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     const qint64 returned = previouslyReturned_.value(card.productId, 0);
     card.badge->setVisible(returned >= 1);
     if (returned >= card.lineQuantity) {
-        card.badge->setText(QStringLiteral("Returned"));
+        card.badge->setText(tillText("Returned", "مُرجع"));
         card.badge->setStyleSheet(ReturnDialogLook::badgeSheet(colors.success, colors.successBackground, cardBehind));
     } else {
-        card.badge->setText(QStringLiteral("%1/%2 returned").arg(returned).arg(card.lineQuantity));
+        card.badge->setText(tillText("%1/%2 returned", "أُرجع %1/%2").arg(returned).arg(card.lineQuantity));
         card.badge->setStyleSheet(ReturnDialogLook::badgeSheet(colors.warningDark, colors.warningBackground, cardBehind));
     }
 
@@ -395,10 +396,10 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         if (&cards_[i] == &card) line = &invoice_.lines[i];
     }
-    QString details = QStringLiteral("Price: ") + ReturnDialogLook::money(line ? line->price : 0.0);
+    QString details = tillText("Price: ", "السعر: ") + ReturnDialogLook::money(line ? line->price : 0.0);
     if (line && line->discountPercent > 0)
         details += QStringLiteral("  (-%1%)").arg(QString::number(line->discountPercent, 'f', 1));
-    if (!fullyReturned) details += QStringLiteral("  \u2022  Max: %1").arg(available);
+    if (!fullyReturned) details += tillText("  \u2022  Max: %1", "  \u2022  الحد الأقصى: %1").arg(available);
     card.details->setText(details);
     card.details->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(colors.textSecondary.name()));
 
@@ -450,7 +451,10 @@ void ReturnRefundDialog::refresh()
 
     cancelButton_->setEnabled(!submitting_);
     createButton_->setText(submitting_ ? QStringLiteral("\u2026")
-                                       : QStringLiteral("Create ") + (selectedType_ ? orderTypeLabel(*selectedType_) : QString()));
+                                       : tillText("Create ", "إنشاء ") +
+                                             (selectedType_ ? (tillIsArabic() ? orderTypeLabelArabic(*selectedType_)
+                                                                              : orderTypeLabel(*selectedType_))
+                                                            : QString()));
     createButton_->setEnabled(!submitting_ && hasSelection() && !returnable_.isEmpty() && selectedType_.has_value());
 }
 

@@ -7,7 +7,9 @@
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/requisition_service.h"
 
+#include <QBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
 namespace orvo {
@@ -76,9 +78,41 @@ ApplicationDialog::ApplicationDialog(HrServiceContext context, std::optional<App
     } else {
         requisition_->setCurrentIndex(-1);
         candidate_->setCurrentIndex(-1);
+        addCandidateWay();
     }
     setSave([this] { return saveApplication(); });
     setErrorText([](const std::exception& error) { return HrPageWords().failure(error); });
+}
+
+void ApplicationDialog::addCandidateWay()
+{
+    // Candidates are employee records: someone from outside is added as one first.
+    const HrPageWords w;
+    auto* note = addNote(QStringLiteral("candidateNote"),
+                         w("A candidate is an employee record. To file an application for someone from outside, "
+                           "add them as an employee first (from a contact, or a new person), then choose them here.",
+                           "المرشح سجل موظف. لتقديم طلب لشخص من خارج النشاط، أضفه أولاً كموظف (من جهة اتصال أو "
+                           "شخص جديد)، ثم اختره هنا."));
+    auto* add = new QPushButton(w("Add Employee…", "إضافة موظف…"), this);
+    add->setObjectName(QStringLiteral("addCandidateEmployee"));
+    add->setToolTip(w("Opens Add Employee, then comes back here with the new employee chosen",
+                      "يفتح إضافة موظف، ثم يعود إلى هنا والموظف الجديد مختار"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        addEmployeeFirst_ = true;
+        reject();
+    });
+    // Under the note, on the form's leading side.
+    if (auto* column = qobject_cast<QBoxLayout*>(note->parentWidget() ? note->parentWidget()->layout() : nullptr))
+        column->addWidget(add, 0, Qt::AlignLeading);
+}
+
+void ApplicationDialog::chooseCandidate(const QString& employeeId)
+{
+    // Listed again: the new employee was made after the dialog read the list.
+    std::vector<HrChoice> candidates;
+    for (const Employee& e : EmployeeService(context_).getAllEmployees()) candidates.push_back({e.fullName(), e.id});
+    candidate_->setChoices(candidates);
+    candidate_->select(employeeId);
 }
 
 QString ApplicationDialog::saveApplication()

@@ -1,7 +1,9 @@
 // Files an application, or edits one's stage and notes: the requisition and
 // candidate are fixed once filed (a requisition no longer open is listed
 // first; a candidate no longer listed keeps an entry), cleared notes are
-// stored empty. Closes with true after a save. UI thread; shown modally.
+// stored empty. A new one says that candidates are employee records and
+// offers the way to add someone from outside as one first. Closes with true
+// after a save. UI thread; shown modally.
 #pragma once
 
 #include "app/features/hr/models/recruiting_records.h"
@@ -24,9 +26,15 @@ public:
     [[nodiscard]] HrChoiceField* candidateField() const { return candidate_; }
     [[nodiscard]] HrChoiceField* stageField() const { return stage_; }
     [[nodiscard]] QPlainTextEdit* notesField() const { return notes_; }
+    // A new application's "Add Employee…" closed the dialog to add the
+    // candidate first (as an employee record; the owner opens Add Employee).
+    [[nodiscard]] bool addEmployeeFirstRequested() const { return addEmployeeFirst_; }
+    // The candidate chosen, the list read anew.
+    void chooseCandidate(const QString& employeeId);
 
 private:
     QString saveApplication();
+    void addCandidateWay();
 
     HrServiceContext context_;
     std::optional<Application> application_;
@@ -35,6 +43,7 @@ private:
     HrChoiceField* stage_ = nullptr;
     QLineEdit* resume_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
+    bool addEmployeeFirst_ = false;
 };
 
 }  // namespace orvo

@@ -134,7 +134,8 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
         column->addWidget(year);
     }
     for (const auto& line : read.balance) {
-        QString text = line.leaveTypeName + QStringLiteral(": ") + figure(line.taken) + w(" days taken", " يوم مأخوذ");
+        QString text = sentenceStart(!w.english) + textInLine(line.leaveTypeName, !w.english) + QStringLiteral(": ") +
+                       figure(line.taken) + w(" days taken", " يوم مأخوذ");
         if (const auto left = line.remaining())
             text += w(", ", "، ") + figure(*left) + w(" of ", " من ") + figure(*line.allowance) +
                     w(" days remaining", " يوم متبقٍ");

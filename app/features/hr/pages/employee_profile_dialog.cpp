@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/people_record_rights.h"
 #include "app/features/hr/services/signed_in_employee.h"
 
 #include <QLabel>
@@ -63,9 +64,26 @@ EmployeeProfileDialog::EmployeeProfileDialog(HrServiceContext context, Employee 
     phone_->setText(employee_.phone.value_or(QString()));
     connect(email_, &QLineEdit::textChanged, this, [this] { updateSignInLine(); });
     updateSignInLine();
+    applyRights(link);
     first_->setFocus();
     setSave([this] { return saveProfile(); });
     setErrorText(&HrServiceContext::userErrorText);
+}
+
+void EmployeeProfileDialog::applyRights(QPushButton* link)
+{
+    // The form offers only what the service would store; it still refuses
+    // whatever reaches it from elsewhere.
+    const PeopleRecordRights rights(context_);
+    const bool personal = rights.mayEditPersonal(employee_.id);
+    const bool signIn = rights.mayLinkSignIn();
+    for (QLineEdit* field : {first_, last_, phone_}) field->setReadOnly(!personal);
+    email_->setReadOnly(!signIn);
+    link->setVisible(signIn);
+    QString why;
+    if (!personal) why = HrPageWords().failure(HrRuleError(QString::fromLatin1(PeopleRecordRights::kNotYours)));
+    else if (!signIn) why = HrPageWords().failure(HrRuleError(QString::fromLatin1(PeopleRecordRights::kSignInLink)));
+    if (!why.isEmpty()) addNote(QStringLiteral("profileRights"), why);
 }
 
 void EmployeeProfileDialog::linkMySignIn()

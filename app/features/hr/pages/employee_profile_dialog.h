@@ -1,7 +1,9 @@
 // "Edit Profile" of one employee: names, e-mail and phone, stored on the
 // employee (the contact it was hired from keeps its own). The e-mail links a
 // sign-in to the employee: the dialog says which sign-in the address is, and
-// "Link my sign-in" puts the signed-in user's address in. Closes with true
+// "Link my sign-in" puts the signed-in user's address in. Only what the
+// signed-in user may change is editable, and a note says who may change the
+// rest (PeopleRecordRights). Closes with true
 // after a save. UI thread; shown modally.
 #pragma once
 
@@ -11,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace orvo {
 
@@ -24,6 +27,7 @@ public:
 
 private:
     void updateSignInLine();
+    void applyRights(QPushButton* link);
     QString saveProfile();
 
     HrServiceContext context_;

@@ -24,11 +24,14 @@
 #include "app/features/hr/pages/onboarding_checklist_dialog.h"
 #include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
+#include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QSet>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,7 +215,7 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_career_path"), addDialog<CareerPathDialog>(this, context_));
     setAddDialog(QStringLiteral("add_succession_plan"), addDialog<SuccessionPlanDialog>(this, context_));
     setAddDialog(QStringLiteral("add_job_requisition"), addDialog<JobRequisitionDialog>(this, context_));
-    setAddDialog(QStringLiteral("add_application"), addDialog<ApplicationDialog>(this, context_));
+    setAddDialog(QStringLiteral("add_application"), [this](QWidget* parent) { return runAddApplication(parent); });
     setAddDialog(QStringLiteral("add_interview"), addDialog<InterviewDialog>(this, context_));
     setAddDialog(QStringLiteral("add_offer"), addDialog<OfferDialog>(this, context_));
     setAddDialog(QStringLiteral("add_onboarding_checklist"), addDialog<OnboardingChecklistDialog>(this, context_));
@@ -316,6 +319,33 @@ std::optional<QString> HrMainPage::effectiveFilter() const
 QString HrMainPage::title() const { return title_->text(); }
 
 void HrMainPage::setAddDialog(const QString& actionKey, AddDialog dialog) { dialogs_.insert(actionKey, std::move(dialog)); }
+
+bool HrMainPage::runAddApplication(QWidget* parent)
+{
+    QPointer<HrMainPage> self(this);
+    std::optional<QString> candidate;
+    try {
+        for (;;) {
+            ApplicationDialog dialog(context_(), std::nullopt, parent);
+            if (candidate) dialog.chooseCandidate(*candidate);
+            if (dialog.exec() == QDialog::Accepted) {
+                if (self) showMessage(dialog.successMessage());
+                return true;
+            }
+            const AddDialog addEmployee = dialogs_.value(QStringLiteral("add_employee"));
+            if (!self || !dialog.addEmployeeFirstRequested() || !addEmployee) return false;
+            // The employee the wizard made is the one the list did not hold before.
+            QSet<QString> before;
+            for (const Employee& e : EmployeeService(context_()).getAllEmployees()) before.insert(e.id);
+            if (!addEmployee(parent) || !self) return false;
+            candidate.reset();
+            for (const Employee& e : EmployeeService(context_()).getAllEmployees())
+                if (!before.contains(e.id)) candidate = e.id;
+        }
+    } catch (const NoOpenDatabaseError&) {
+        return false;
+    }
+}
 
 void HrMainPage::changeEvent(QEvent* event)
 {

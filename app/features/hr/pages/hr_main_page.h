@@ -46,6 +46,9 @@ public:
 
     // Installs the dialog of an action key; keys without one say "coming soon".
     void setAddDialog(const QString& actionKey, AddDialog dialog);
+    // Add Application, and Add Employee in between when its "Add Employee…"
+    // asks for a candidate from outside: then back, the new employee chosen.
+    bool runAddApplication(QWidget* parent);
 
     void onItemSelected(int categoryIndex, int tabIndex);
     void onViewEmployee(const Employee& employee);

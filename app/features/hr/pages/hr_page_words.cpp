@@ -3,6 +3,7 @@
 #include "app/features/hr/services/hr_service_context.h"
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/services/people_record_rights.h"
 
 #include <QHash>
 
@@ -105,7 +106,13 @@ QString HrPageWords::failure(const std::exception& error) const
          QStringLiteral("يطلب الإجازة لموظف آخر مديره أو المستخدم الرئيسي للنشاط فقط")},
         {QString::fromLatin1(LeaveDecisionRights::kOwnRequest), QStringLiteral("لا يمكنك البت في طلب إجازتك")},
         {QString::fromLatin1(LeaveDecisionRights::kNoRight),
-         QStringLiteral("يبت في هذا الطلب مدير الموظف أو المستخدم الرئيسي للنشاط فقط")},
+         QStringLiteral("يبت في هذا الطلب مدير الموظف أو مستخدم لديه صلاحيات إدارة الموظفين فقط")},
+        {QString::fromLatin1(PeopleRecordRights::kNotYours),
+         QStringLiteral("يغيّر هذا السجل الموظف نفسه أو مديره أو مستخدم لديه صلاحيات إدارة الموظفين فقط")},
+        {QString::fromLatin1(PeopleRecordRights::kEmploymentOnly),
+         QStringLiteral("يغيّر هذا مدير الموظف أو مستخدم لديه صلاحيات إدارة الموظفين فقط")},
+        {QString::fromLatin1(PeopleRecordRights::kSignInLink),
+         QStringLiteral("يغيّر البريد الإلكتروني للموظف، الذي يربط تسجيل الدخول، مستخدم لديه صلاحيات إدارة الموظفين فقط")},
         {QString::fromLatin1(LeaveService::kManageTypes),
          QStringLiteral("يضيف أنواع الإجازات المستخدم الرئيسي للنشاط فقط")},
         {QStringLiteral("Leave type name is required"), QStringLiteral("اسم نوع الإجازة مطلوب")},

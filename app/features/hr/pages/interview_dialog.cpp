@@ -7,6 +7,7 @@
 #include "app/features/hr/services/interview_service.h"
 
 #include "app/widgets/material_icons.h"
+#include "app/widgets/typed_sections.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -37,6 +38,7 @@ std::optional<QTime> timeDialog(QWidget* parent, QTime initial)
     // Arabic reads a 24-hour clock, as the box shows it.
     edit->setLocale(QLocale(QLocale::English));
     edit->setDisplayFormat(HrPageWords().english ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+    TypedSections::installTime(edit);  // "8:00", "0800", "13:00" typed whole
     column->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

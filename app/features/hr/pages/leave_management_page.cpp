@@ -48,6 +48,17 @@ QString cardDetail(const LeaveRequest& request, const QString& type, const HrPag
            figureInLine(QString::number(request.daysRequested, 'f', 1), true) + QStringLiteral(" يوم)");
 }
 
+// Who decides a request the user may not: her managers by name, else the
+// users with people-management rights, so a card never waits on nobody.
+QString decidedByText(const LeaveDecisionRights& rights, const QString& requesterId, const HrPageWords& w)
+{
+    const QStringList managers = rights.decidersOf(requesterId);
+    if (managers.isEmpty())
+        return w("Decided by the main user (people-management rights)",
+                 "يبت فيه المستخدم الرئيسي (صلاحيات إدارة الموظفين)");
+    return w("Decided by %1 (manager)", "يبت فيه %1 (المدير)").arg(managers.join(w(" or ", " أو ")));
+}
+
 LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool withPending, const HrPageWords& w)
 {
     LeaveService leave(context);
@@ -79,7 +90,8 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         const bool own = rights.signedInEmployee() == request.employeeId;
         pending.cards.push_back({request.id, person->second->fullName(), person->second->initials(),
                                  cardDetail(request, type->second, w),
-                                 decides || own ? request.reason.value_or(QString()) : QString(), decides});
+                                 decides || own ? request.reason.value_or(QString()) : QString(), decides,
+                                 decides ? QString() : decidedByText(rights, request.employeeId, w)});
     }
     return board;
 }
@@ -169,6 +181,14 @@ QWidget* LeaveManagementPage::buildCalendarPane()
     connect(next_, &QPushButton::clicked, this, &LeaveManagementPage::showNextMonth);
     // A day picked from a neighbouring month moves to that month, and its
     // leave is read: the dots always belong to the month shown.
+    connect(calendar_, &LeaveCalendar::monthStepRequested, this, [this](int step) {
+        if (step < 0) showPreviousMonth();
+        else showNextMonth();
+    });
+    // The grid turned its page itself (its keys): the title and the leave follow.
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        if (QDate(year, month, 1) != firstOfMonth(focused_)) setFocusedDay(QDate(year, month, 1), true);
+    });
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& day) {
         setFocusedDay(day, firstOfMonth(day) != firstOfMonth(focused_));
     });

@@ -104,6 +104,15 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     // Opened from one employee's page, the request is that employee's; one
     // who may file only for herself has no choice to make.
     employee_->setEnabled(!employeeId && people.size() > 1);
+    // An empty box says why: before the first sync the people are not here yet,
+    // and a sign-in linked to no employee files for nobody.
+    if (people.empty() && !given)
+        addNote(QStringLiteral("leaveNoEmployee"),
+                tx("No employee to file leave for on this computer yet. The people records arrive with the first "
+                   "sync; if they are here, your sign-in is linked to no employee (Edit Profile on your record, "
+                   "by a user with people-management rights).",
+                   "لا يوجد بعد موظف لتقديم إجازة له على هذا الجهاز. تصل سجلات الموظفين مع أول مزامنة؛ وإن كانت هنا "
+                   "فتسجيل دخولك غير مرتبط بأي موظف (تعديل الملف الشخصي في سجلك، من مستخدم لديه صلاحيات إدارة الموظفين)."));
 
     leaveType_ = addChoice(QStringLiteral("leaveType"), tx("Leave Type *", "نوع الإجازة *"),
                            tx("Select leave type", "اختر نوع الإجازة"),

@@ -32,6 +32,10 @@ struct CardWords {
                 w("Waiting for a manager's decision", "بانتظار قرار المدير"), w("For you to decide", "بانتظار قرارك"),
                 w("Leave request from %1", "طلب إجازة من %1")};
     }
+    [[nodiscard]] QString othersFor(const PendingLeaveCard& card) const
+    {
+        return card.decidedBy.isEmpty() ? othersDecide : card.decidedBy;
+    }
 };
 
 // The card as a reader hears it: whose, what and when, and who decides.
@@ -40,7 +44,7 @@ QString spokenCard(const PendingLeaveCard& card)
     const CardWords words = CardWords::now();
     QStringList parts{words.requestOf.arg(card.employeeName) + QStringLiteral(": ") + card.detail};
     if (!card.reason.isEmpty()) parts << card.reason;
-    parts << words.pending << (card.mayDecide ? words.yoursToDecide : words.othersDecide);
+    parts << words.pending << (card.mayDecide ? words.yoursToDecide : words.othersFor(card));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -174,7 +178,7 @@ public:
         if (!card.mayDecide) {
             painter->setPen(quiet);
             const QRect note(g.card.left() + kCardPad, g.approve.top(), g.card.width() - 2 * kCardPad, g.approve.height());
-            painter->drawText(note, align, words.othersDecide);
+            painter->drawText(note, align | Qt::TextWordWrap, words.othersFor(card));
             painter->restore();
             return;
         }
@@ -335,7 +339,7 @@ std::vector<QStringList> PendingLeaveList::cardTexts() const
         if (!card.reason.isEmpty()) lines << card.reason;
         lines << words.pending;
         if (card.mayDecide) lines << words.reject << words.approve;
-        else lines << words.othersDecide;
+        else lines << words.othersFor(card);
         texts.push_back(lines);
     }
     return texts;

@@ -29,6 +29,9 @@ struct PendingLeaveCard {
     // False: the signed-in user may not decide it; the card shows who
     // decides in place of Reject and Approve.
     bool mayDecide = true;
+    // Who decides, where the user does not ("Decided by Hala Haddad, her
+    // manager"); empty: the general wording.
+    QString decidedBy;
 };
 
 class PendingLeaveList : public QListView, public AccessibleRowParts {

@@ -5,6 +5,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/hr/services/hr_event_service.h"
+#include "app/features/hr/services/people_record_rights.h"
 
 #include <QUuid>
 
@@ -124,11 +125,17 @@ void EmployeeService::insertManagerLink(const QString& employeeId, const QString
 bool EmployeeService::updateProfile(const QString& id, const EmployeeProfileEdit& edit)
 {
     const QString first = edit.firstName.trimmed(), last = edit.lastName.trimmed();
-    if (first.isEmpty()) throw HrRuleError(QStringLiteral("First name is required"));
     const auto kept = [](const std::optional<QString>& text) {
         return text && !text->trimmed().isEmpty() ? std::optional<QString>(text->trimmed()) : std::nullopt;
     };
     const auto email = kept(edit.email), phone = kept(edit.phone);
+    const auto before = getEmployeeById(id);
+    if (!before || before->deletedAt) return false;
+    if (const auto refusal = PeopleRecordRights(context_).profileRefusal(*before, edit)) {
+        AppLogger::i(QStringLiteral("Refused a profile change of employee ") + id);
+        throw HrRuleError(*refusal);
+    }
+    if (first.isEmpty()) throw HrRuleError(QStringLiteral("First name is required"));
     auto& connection = context_.database().connection();
     if (email) {
         const auto signedIn = context_.signedInEmail ? context_.signedInEmail() : std::nullopt;
@@ -212,6 +219,7 @@ QString EmployeeService::createEmployeeJobHistory(const EmployeeJobHistory& give
 {
     try {
         AppLogger::i(QStringLiteral("Creating job history for employee ") + given.employeeId);
+        if (const auto refusal = PeopleRecordRights(context_).recordRefusal(given.employeeId)) throw HrRuleError(*refusal);
         const EmployeeJobHistory record =
             given.id && !given.id->isEmpty() ? given : given.copyWith(newUuid());
         context_.database().employeeJobHistory().insert(record.toCompanion());
@@ -228,6 +236,12 @@ bool EmployeeService::updateEmployeeJobHistory(const EmployeeJobHistory& record)
     try {
         if (!record.id || record.id->isEmpty()) throw HrRuleError(QStringLiteral("Job history ID is required"));
         AppLogger::i(QStringLiteral("Updating job history ") + *record.id);
+        // The stored record's employee decides, not the one the caller hands in.
+        const auto stored = context_.database().employeeJobHistory().selectOne(QStringLiteral("WHERE id = ?"), {*record.id});
+        if (!stored) return false;
+        const PeopleRecordRights rights(context_);
+        for (const QString& owner : {stored->employeeId, record.employeeId})
+            if (const auto refusal = rights.recordRefusal(owner)) throw HrRuleError(*refusal);
         // The remote id belongs to the sync and the creation time to the first
         // write; a record read before a sync run must not undo them.
         auto row = record.toCompanion();

@@ -68,8 +68,12 @@ public:
     // Names, e-mail and phone of a live employee, unpushed, then the sync.
     // The e-mail is what links a sign-in to its employee, so an address of
     // the sign-in domain that another live employee holds is refused
-    // (HrRuleError), as are empty names. False when no live row has the id.
+    // (HrRuleError), as are empty names and a change the signed-in user has
+    // no right to (PeopleRecordRights), which writes nothing. False when no
+    // live row has the id.
     bool updateProfile(const QString& id, const EmployeeProfileEdit& edit);
+    // Job history is the employment part of the record: only the employee's
+    // manager or people-management rights write it (HrRuleError otherwise).
     // Stored under a new id when it has none; returns the id.
     QString createEmployeeJobHistory(const EmployeeJobHistory& record);
     // Writes the record's own columns (the sync's remote id and the creation

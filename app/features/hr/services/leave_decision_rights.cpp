@@ -2,48 +2,51 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/hr/services/signed_in_employee.h"
+#include "app/features/hr/services/employee_service.h"
 #include "base/sqlite/connection.h"
 
 namespace orvo {
 
 const char* const LeaveDecisionRights::kOwnRequest = "You cannot decide your own leave request";
 const char* const LeaveDecisionRights::kNoRight =
-    "Only the employee's manager or the business's main user can decide this leave request";
+    "Only the employee's manager or a user with people-management rights can decide this leave request";
 
-LeaveDecisionRights::LeaveDecisionRights(HrServiceContext context)
-{
-    self_ = SignedInEmployee(context).employeeId();
-    try {
-        mainUser_ = context.isMainUser && context.isMainUser();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error asking whether the user is the main user"),
-                     HrServiceContext::safeErrorText(error));
-    }
-    if (!self_) return;
-    try {
-        for (const auto& row : context.database().connection().query(
-                 "SELECT employee_id FROM employee_managers WHERE manager_id = ? AND deleted_at IS NULL "
-                 "AND effective_date <= ? AND (end_date IS NULL OR end_date > ?)",
-                 {*self_, context.now(), context.now()}))
-            reports_.insert(row.value(QStringLiteral("employee_id")).text());
-    } catch (const std::exception& error) {
-        // No reporting lines read: no right from them, never a wrong one.
-        AppLogger::e(QStringLiteral("Error reading the signed-in employee's reports"),
-                     HrServiceContext::safeErrorText(error));
-    }
-}
+LeaveDecisionRights::LeaveDecisionRights(HrServiceContext context) : context_(context), people_(std::move(context)) {}
 
 std::optional<QString> LeaveDecisionRights::decisionRefusal(const QString& requesterId) const
 {
-    if (self_ && *self_ == requesterId) return QString::fromLatin1(kOwnRequest);
-    if (mainUser_ || reports_.contains(requesterId)) return std::nullopt;
+    if (people_.isSelf(requesterId)) {
+        // The director's own leave: nobody above her, and she alone holds
+        // the rights, so the decision is hers rather than nobody's.
+        if (people_.hasPeopleRights() && decidersOf(requesterId).isEmpty()) return std::nullopt;
+        return QString::fromLatin1(kOwnRequest);
+    }
+    if (people_.hasPeopleRights() || people_.manages(requesterId)) return std::nullopt;
     return QString::fromLatin1(kNoRight);
 }
 
 bool LeaveDecisionRights::mayFileFor(const QString& employeeId) const
 {
-    return (self_ && *self_ == employeeId) || mayDecideFor(employeeId);
+    return people_.isSelf(employeeId) || mayDecideFor(employeeId);
+}
+
+QStringList LeaveDecisionRights::decidersOf(const QString& requesterId) const
+{
+    QStringList names;
+    try {
+        const EmployeeService employees(context_);
+        for (const auto& row : context_.database().connection().query(
+                 "SELECT m.manager_id FROM employee_managers m JOIN employees e ON e.id = m.manager_id "
+                 "AND e.deleted_at IS NULL WHERE m.employee_id = ? AND m.manager_id <> m.employee_id "
+                 "AND m.deleted_at IS NULL AND m.effective_date <= ? AND (m.end_date IS NULL OR m.end_date > ?) "
+                 "ORDER BY m.is_primary DESC, m.effective_date DESC",
+                 {requesterId, context_.now(), context_.now()}))
+            if (const auto manager = employees.getEmployeeById(row.value(QStringLiteral("manager_id")).text()))
+                if (!names.contains(manager->fullName())) names << manager->fullName();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the managers of an employee"), HrServiceContext::safeErrorText(error));
+    }
+    return names;
 }
 
 }  // namespace orvo

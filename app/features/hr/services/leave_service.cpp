@@ -5,6 +5,7 @@
 #include "app/data/tables/people_core_tables.h"
 #include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/leave_decision_rights.h"
+#include "app/features/hr/services/people_record_rights.h"
 #include "base/sqlite/connection.h"
 
 #include <QUuid>
@@ -27,10 +28,14 @@ std::vector<LeaveRequest> LeaveService::getPendingLeaveRequests() const
 
 std::vector<LeaveRequest> LeaveService::getEmployeeLeaveRequests(const QString& employeeId) const
 {
-    return hr_records::read<LeaveRequest>(
+    auto requests = hr_records::read<LeaveRequest>(
         context_.database().leaveRequests(),
         QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY start_date DESC"), {employeeId},
         QStringLiteral("leave requests for employee ") + employeeId);
+    // A reason may be private (an illness): a colleague sees the dates only.
+    if (!requests.empty() && !PeopleRecordRights(context_).maySeePrivate(employeeId))
+        for (auto& request : requests) request.reason.reset();
+    return requests;
 }
 
 std::vector<LeaveType> LeaveService::getAllLeaveTypes() const

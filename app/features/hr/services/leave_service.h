@@ -60,7 +60,8 @@ public:
 
     // "pending" and not deleted, nearest start first.
     [[nodiscard]] std::vector<LeaveRequest> getPendingLeaveRequests() const;
-    // The employee's, not deleted, any status, latest start first.
+    // The employee's, not deleted, any status, latest start first; without
+    // their reasons for a user who may not read them (PeopleRecordRights).
     [[nodiscard]] std::vector<LeaveRequest> getEmployeeLeaveRequests(const QString& employeeId) const;
     // Approved, not deleted, touching the local month of `month`: from its
     // 1st's midnight up to the next month's 1st, that midnight excluded.

@@ -1,6 +1,8 @@
 // Payslips and benefit eligibilities of the employees, read only (both come
 // from the payroll vendor through the sync): one employee's, and the active
-// employees' in one query each, grouped by employee in last-name order.
+// employees' in one query each, grouped by employee in last-name order. Only
+// the records the signed-in user may read (her own, her reports', all with
+// people-management rights: PeopleRecordRights) come back.
 // Reads log a failure and answer empty. Any thread with a context over its
 // own connection.
 #pragma once

@@ -3,17 +3,25 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/services/hr_records.h"
+#include "app/features/hr/services/people_record_rights.h"
 #include "base/sqlite/connection.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace orvo {
 
 std::vector<PayrollExport> PayrollExportService::getAllExports() const
 {
-    return hr_records::read<PayrollExport>(context_.database().payrollExports(),
-                                           QStringLiteral("WHERE deleted_at IS NULL ORDER BY pay_period_start DESC"),
-                                           {}, QStringLiteral("all payroll exports"));
+    auto exports = hr_records::read<PayrollExport>(context_.database().payrollExports(),
+                                                   QStringLiteral("WHERE deleted_at IS NULL ORDER BY pay_period_start DESC"),
+                                                   {}, QStringLiteral("all payroll exports"));
+    // Pay is read by the employee, her manager and people-management rights only.
+    if (exports.empty()) return exports;
+    const PeopleRecordRights rights(context_);
+    std::erase_if(exports, [&rights](const PayrollExport& e) { return !rights.maySeePrivate(e.employeeId); });
+    return exports;
 }
 
 PayrollExport PayrollExportService::createExport(const QString& employeeId, const sql::DateTime& periodStart,

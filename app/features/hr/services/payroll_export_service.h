@@ -1,4 +1,5 @@
-// Payroll exports: the live ones, newest period first; creation as
+// Payroll exports: the live ones the signed-in user may read (her own, her
+// reports', all with people-management rights), newest period first; creation as
 // "pending", the confirmation of an exported one and the soft delete. The
 // export itself happens on the remote side. Reads log a failure and answer
 // empty; writes log it and pass it on, and ask for the people-data sync after

@@ -8,6 +8,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QWheelEvent>
+#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,9 +330,55 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
     return box;
 }
 
+namespace {
+
+// A date that takes the wheel only once the user has clicked or tabbed into
+// it: the focus the form gives its first field on opening is no pointing,
+// and a wheel meant to scroll the form turned the year under the pointer.
+class HrDateField : public HrSizedField<QDateEdit> {
+public:
+    explicit HrDateField(QWidget* parent) : HrSizedField<QDateEdit>(parent)
+    {
+        // A click lands on the inner text, not on the box.
+        if (auto* text = findChild<QLineEdit*>()) text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) chosen_ = true;
+        return HrSizedField<QDateEdit>::eventFilter(watched, event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const Qt::FocusReason why = event->reason();
+        chosen_ = why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
+                  why == Qt::ShortcutFocusReason;
+        HrSizedField<QDateEdit>::focusInEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        chosen_ = true;
+        HrSizedField<QDateEdit>::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!chosen_) {
+            event->ignore();  // to the form, which scrolls
+            return;
+        }
+        HrSizedField<QDateEdit>::wheelEvent(event);
+    }
+
+private:
+    bool chosen_ = false;
+};
+
+}  // namespace
+
 QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
 {
-    auto* edit = new HrSizedField<QDateEdit>(this);
+    auto* edit = new HrDateField(this);
     // A date edit laid out right to left turns its sections around ("2026,
     // 16 June, Tuesday"): it keeps its own order, set before the format, and
     // its text sits on the form's reading side.

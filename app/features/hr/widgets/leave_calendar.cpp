@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -50,7 +51,25 @@ LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(
                                  " selection-color: palette(text); }"));
     view_ = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     connect(this, &QCalendarWidget::currentPageChanged, this, [this] { hideEmptyWeeks(); });
+    if (view_) view_->viewport()->installEventFilter(this);
     hideEmptyWeeks();
+}
+
+bool LeaveCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || !view_ || watched != view_->viewport())
+        return QCalendarWidget::eventFilter(watched, event);
+    // Down or away turns to the next month, as a list scrolls on.
+    wheelAngle_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+    while (wheelAngle_ >= 120) {
+        wheelAngle_ -= 120;
+        emit monthStepRequested(-1);
+    }
+    while (wheelAngle_ <= -120) {
+        wheelAngle_ += 120;
+        emit monthStepRequested(1);
+    }
+    return true;
 }
 
 QDate LeaveCalendar::firstShownDay() const

@@ -25,11 +25,18 @@ public:
     // The weeks the grid shows for its month, each by its Sunday.
     [[nodiscard]] std::vector<QDate> shownWeeks() const;
 
+signals:
+    // The wheel over the grid asks for the month before (-1) or after (+1):
+    // one a notch, so the owner moves its title and its leave with it (the
+    // grid turning its own page left the title on another month).
+    void monthStepRequested(int step);
+
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
     // A change of locale makes the grid start its weeks as that locale does;
     // this one keeps Sunday.
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The grid always has six weeks and begins a month that starts on a
@@ -41,6 +48,7 @@ private:
     QTableView* view_ = nullptr;
     std::set<QDate> leaveDays_;
     QDate today_;
+    int wheelAngle_ = 0;  // what the wheel turned short of a notch
 };
 
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/services/sync/sync_conflict_store.h"
+#include "app/features/warehouse/services/stock_count_records.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -113,6 +114,7 @@ QWidget* ProductDetailsPage::buildConflictNotice()
     connect(dismiss, &QPushButton::clicked, this, [this] {
         try {
             SyncConflictStore(db_.connection()).markRowSeen(QStringLiteral("products"), state_.currentProduct_.id);
+            SyncConflictStore(db_.connection()).markRowSeen(QStringLiteral("warehouse_stock"), state_.currentProduct_.id);
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Could not mark the product's conflict records seen"), error);
         }
@@ -128,14 +130,16 @@ void ProductDetailsPage::refreshConflictNotice()
     if (!conflictNotice_) return;
     const QString id = state_.currentProduct_.id;
     std::vector<SyncConflict> records;
+    std::vector<StockCountRecord> counts;
     if (!id.isEmpty()) {
         try {
             records = SyncConflictStore(db_.connection()).unseenForRow(QStringLiteral("products"), id);
+            counts = StockCountRecords(db_.connection()).forProduct(id, true);
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Could not read the product's conflict records"), error);
         }
     }
-    if (records.empty()) {
+    if (records.empty() && counts.empty()) {
         conflictNotice_->hide();
         return;
     }
@@ -150,6 +154,7 @@ void ProductDetailsPage::refreshConflictNotice()
                      .arg(productFieldLabel(c.column), isolated(c.keptValue), isolated(c.keptDevice), isolated(at),
                           isolated(c.lostValue), isolated(c.lostDevice));
     }
+    for (const StockCountRecord& r : counts) lines << r.sentence(productPageIsArabic());
     conflictText_->setText(lines.join(QLatin1Char('\n')));
     conflictNotice_->show();
 }

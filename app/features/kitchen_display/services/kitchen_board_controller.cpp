@@ -1,5 +1,7 @@
 #include "app/features/kitchen_display/services/kitchen_board_controller.h"
 
+#include <QDateTime>
+
 #include "app/core/app_logger.h"
 #include "app/features/kitchen_display/services/kitchen_orders_service.h"
 #include "app/features/kitchen_display/services/kitchen_texts.h"
@@ -43,7 +45,8 @@ QString describe(const std::vector<KitchenOrder>& orders)
 bool followedTable(const QSet<QString>& tables)
 {
     return tables.contains(QStringLiteral("invoices")) || tables.contains(QStringLiteral("invoice_lines")) ||
-           tables.contains(QStringLiteral("table_orders")) || tables.contains(QStringLiteral("restaurant_tables"));
+           tables.contains(QStringLiteral("table_orders")) || tables.contains(QStringLiteral("restaurant_tables")) ||
+           tables.contains(QStringLiteral("order_events"));
 }
 
 }  // namespace
@@ -57,6 +60,22 @@ KitchenBoardController::KitchenBoardController(ConnectionSource source, QObject*
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &KitchenBoardController::onDiskChange);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &KitchenBoardController::onDiskChange);
     connect(&safetyTimer_, &QTimer::timeout, this, &KitchenBoardController::safetyCheck);
+    // A scheduled order for the kitchen comes due with no write to the file.
+    dueTimer_.setSingleShot(true);
+    connect(&dueTimer_, &QTimer::timeout, this, [this] { request(Pending::silent); });
+}
+
+void KitchenBoardController::scheduleNextDue(const KitchenOrdersService& service)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const std::optional<qint64> due = service.nextScheduledAt(now);
+    if (!due) {
+        dueTimer_.stop();
+        return;
+    }
+    // Looked at again at least every hour: the clock may have been moved meanwhile.
+    const qint64 waitMs = std::clamp<qint64>((*due - now) * 1000 + 200, 0, 3600 * 1000);
+    dueTimer_.start(int(waitMs));
 }
 
 void KitchenBoardController::start(bool followWrites)
@@ -74,6 +93,7 @@ void KitchenBoardController::stop()
     started_ = false;
     pollTimer_.stop();
     safetyTimer_.stop();
+    dueTimer_.stop();
     watchFile(QString());
     subscription_.reset();
     followed_ = nullptr;
@@ -112,6 +132,7 @@ void KitchenBoardController::runLoad(bool full)
     try {
         const KitchenOrdersService service(*connection);
         std::vector<KitchenOrder> orders = service.openOrders(sortAscending_);
+        scheduleNextDue(service);
         // Not only the ids count: a status set on another board or pulled by
         // sync, items added to a table's order, or the order moved to another
         // table show here.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/features/kitchen_display/services/kitchen_order.h"
+#include "app/features/kitchen_display/services/kitchen_orders_service.h"
 #include "base/sqlite/connection.h"
 
 #include <QFileSystemWatcher>
@@ -124,6 +125,7 @@ private:
     [[nodiscard]] sql::Connection* connectOrFail();
     void setState(BoardState state);
     void updateSafetyInterval();
+    void scheduleNextDue(const KitchenOrdersService& service);
 
     ConnectionSource source_;
     bool followWrites_ = false;
@@ -131,6 +133,7 @@ private:
     sql::ChangeSubscription subscription_;
     QTimer pollTimer_;
     QTimer safetyTimer_;
+    QTimer dueTimer_;
     QFileSystemWatcher watcher_;
     QString watchedPath_;  // the database file, once it, its log and its folder are watched
     qint64 lastDataVersion_ = -1;

@@ -7,12 +7,21 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <stdexcept>
 
 namespace orvo {
 
 namespace {
+
+// A pending scheduled order marked for the kitchen, and where the kitchen has got with it.
+constexpr const char* kScheduledForKitchen =
+    "is_completed = 0 AND is_cancelled = 0 AND deleted_at IS NULL AND json_valid(details) "
+    "AND json_extract(details, '$.kitchen') = 1";
+constexpr const char* kScheduledStatus = "coalesce(json_extract(details, '$.kitchenStatus'), 'new')";
 
 QString textOf(const sql::SqlValue& value)
 {
@@ -65,16 +74,30 @@ KitchenOrderLine lineFrom(const sql::ResultRow& row)
 
 std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
 {
-    // Only the direction word is put into the text, and it comes from code.
-    const std::string query = std::string("SELECT id, date, customer_id, total, order_type, preparation_status, notes, order_number "
-                                          "FROM invoices "
-                                          "WHERE preparation_status IS NOT NULL AND preparation_status != 'completed' "
-                                          "AND deleted_at IS NULL "
-                                          "ORDER BY date ") +
-                              (ascending ? "ASC" : "DESC") + " LIMIT " + std::to_string(kMaxOrders);
+    return openOrders(ascending, QDateTime::currentSecsSinceEpoch());
+}
+
+std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending, qint64 nowSecs) const
+{
+    // The documents marked for the kitchen, and the scheduled orders marked
+    // for it whose time has come (by the negated id of their row). Only the
+    // direction word is put into the text, and it comes from code.
+    const std::string query =
+        std::string("SELECT id, date, customer_id, total, order_type, preparation_status, notes, order_number FROM ("
+                    "SELECT id, date, customer_id, total, order_type, preparation_status, notes, order_number "
+                    "FROM invoices "
+                    "WHERE preparation_status IS NOT NULL AND preparation_status != 'completed' "
+                    "AND deleted_at IS NULL "
+                    "UNION ALL "
+                    "SELECT -id, event_date_time, customer_id, total, "
+                    "coalesce(json_extract(details, '$.orderType'), 'posOrder'), ") +
+        kScheduledStatus +
+        ", notes, order_number FROM order_events WHERE " + kScheduledForKitchen +
+        " AND event_date_time <= ? AND " + kScheduledStatus + " != 'completed') ORDER BY date " +
+        (ascending ? "ASC" : "DESC") + " LIMIT " + std::to_string(kMaxOrders);
     try {
         std::vector<KitchenOrder> orders;
-        for (const sql::ResultRow& row : connection_.query(query)) orders.push_back(orderFrom(row));
+        for (const sql::ResultRow& row : connection_.query(query, {nowSecs})) orders.push_back(orderFrom(row));
         return orders;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Kitchen display: loading open orders failed"), error);
@@ -82,13 +105,36 @@ std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
     }
 }
 
+std::optional<qint64> KitchenOrdersService::nextScheduledAt(qint64 nowSecs) const
+{
+    try {
+        const auto next = connection_.queryValue(std::string("SELECT MIN(event_date_time) FROM order_events WHERE ") +
+                                                     kScheduledForKitchen + " AND event_date_time > ?",
+                                                 {nowSecs});
+        if (!next || next->type() != sql::SqlValue::Type::integer) return std::nullopt;
+        return next->integer();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Kitchen display: reading the next scheduled order failed"), error);
+        throw;
+    }
+}
+
 QHash<qint64, QString> KitchenOrdersService::lineStamps(const std::vector<KitchenOrder>& orders) const
 {
-    return stampsOf(orders,
-                    "SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
-                    "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
-                    "GROUP BY invoice_id",
-                    "reading order lines");
+    QHash<qint64, QString> stamps = stampsOf(orders,
+                                             "SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "
+                                             "FROM invoice_lines WHERE deleted_at IS NULL AND invoice_id IN (%1) "
+                                             "GROUP BY invoice_id",
+                                             "reading order lines");
+    // A scheduled order's lines are its items text.
+    std::vector<KitchenOrder> scheduled;
+    for (const KitchenOrder& order : orders)
+        if (order.id < 0) scheduled.push_back(order);
+    for (KitchenOrder& order : scheduled) order.id = -order.id;
+    const QHash<qint64, QString> items =
+        stampsOf(scheduled, "SELECT id, items FROM order_events WHERE id IN (%1)", "reading scheduled order items");
+    for (auto it = items.begin(); it != items.end(); ++it) stamps.insert(-it.key(), it.value());
+    return stamps;
 }
 
 QHash<qint64, QString> KitchenOrdersService::tableStamps(const std::vector<KitchenOrder>& orders) const
@@ -132,6 +178,10 @@ void KitchenOrdersService::loadDetails(std::vector<KitchenOrder>& orders) const
     try {
         for (KitchenOrder& order : orders) {
             order.lines.clear();
+            if (order.id < 0) {
+                loadScheduledDetails(order);
+                continue;
+            }
             for (const sql::ResultRow& row :
                  connection_.query("SELECT product_name, quantity, notes, attribute_options FROM invoice_lines "
                                    "WHERE invoice_id = ? AND deleted_at IS NULL",
@@ -153,6 +203,24 @@ void KitchenOrdersService::loadDetails(std::vector<KitchenOrder>& orders) const
         AppLogger::e(QStringLiteral("Kitchen display: loading order details failed"), error);
         throw;
     }
+}
+
+void KitchenOrdersService::loadScheduledDetails(KitchenOrder& order) const
+{
+    const auto row = connection_.query("SELECT items, customer_name FROM order_events WHERE id = ?", {-order.id});
+    if (row.empty()) return;
+    const QJsonArray items = QJsonDocument::fromJson(textOf(row.front().valueAt(0)).toUtf8()).array();
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = value.toObject();
+        KitchenOrderLine line;
+        line.productName = item.value(QStringLiteral("productName")).toString();
+        line.quantity = qint64(item.value(QStringLiteral("quantity")).toDouble(1));
+        line.notes = item.value(QStringLiteral("notes")).toString();
+        order.lines.push_back(std::move(line));
+    }
+    order.tableName = std::nullopt;
+    const QString name = textOf(row.front().valueAt(1));
+    order.customerName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 namespace {
@@ -190,10 +258,24 @@ int KitchenOrdersService::write(const QList<qint64>& orderIds, const QString& st
                                           "WHERE id = ? AND deleted_at IS NULL AND preparation_status IS NOT NULL "
                                           "AND preparation_status != 'completed'") +
                               (forwardOnly ? std::string(" AND ") + kStatusRank + " < ?" : std::string());
+    // A scheduled order keeps its kitchen status with its row until it is completed.
+    const std::string scheduled =
+        std::string("UPDATE order_events SET details = json_set(details, '$.kitchenStatus', ?), updated_at = ?, "
+                    "is_pushed = 0 WHERE id = ? AND ") +
+        kScheduledForKitchen + " AND " + kScheduledStatus + " != 'completed'" +
+        (forwardOnly ? std::string(" AND CASE ") + kScheduledStatus +
+                           " WHEN 'preparing' THEN 1 WHEN 'ready' THEN 2 WHEN 'completed' THEN 3 ELSE 0 END < ?"
+                     : std::string());
     try {
         int changed = 0;
         sql::Transaction transaction(connection_);
         for (const qint64 id : orderIds) {
+            if (id < 0) {
+                sql::Args args{status, QDateTime::currentSecsSinceEpoch(), -id};
+                if (forwardOnly) args.emplace_back(qint64(rankOf(status)));
+                changed += connection_.execute(scheduled, args);
+                continue;
+            }
             // is_pushed = 0: the status reaches the account database and a pull cannot bring the old one back.
             sql::Args args{status, QDateTime::currentSecsSinceEpoch(), id};
             if (forwardOnly) args.emplace_back(qint64(rankOf(status)));

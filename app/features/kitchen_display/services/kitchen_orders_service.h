@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvo::sql {
@@ -25,8 +26,14 @@ public:
 
     explicit KitchenOrdersService(sql::Connection& connection) : connection_(connection) {}
 
-    // Open kitchen orders by date, at most kMaxOrders, without their details.
+    // Open kitchen orders by date, at most kMaxOrders, without their details:
+    // the documents marked for the kitchen, and the pending scheduled orders
+    // marked for it whose time (`nowSecs`, Unix seconds) has come, under the
+    // negated id of their row.
     [[nodiscard]] std::vector<KitchenOrder> openOrders(bool ascending) const;
+    [[nodiscard]] std::vector<KitchenOrder> openOrders(bool ascending, qint64 nowSecs) const;
+    // When the next scheduled order marked for the kitchen is due, after `nowSecs`.
+    [[nodiscard]] std::optional<qint64> nextScheduledAt(qint64 nowSecs) const;
     // A short text per order that changes when its live lines do (added,
     // removed, quantity or stamp changed): one query for all orders.
     [[nodiscard]] QHash<qint64, QString> lineStamps(const std::vector<KitchenOrder>& orders) const;
@@ -53,6 +60,7 @@ private:
     [[nodiscard]] QHash<qint64, QString> stampsOf(const std::vector<KitchenOrder>& orders,
                                                   const char* groupedQuery, const char* step) const;
     int write(const QList<qint64>& orderIds, const QString& status, bool forwardOnly) const;
+    void loadScheduledDetails(KitchenOrder& order) const;
 
     sql::Connection& connection_;
 };

@@ -6,6 +6,7 @@
 #include "app/features/nursery/pages/event_attendance_page_parts.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/attendance_times_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
@@ -232,6 +233,16 @@ void EventAttendancePage::installDefaultPrompts()
                                             controller_->selectedDate().startOfDay(), usage},
                                       this);
             return dialog.exec() == QDialog::Accepted;
+        };
+    }
+    if (!p.times) {
+        p.times = [this](const AttendanceSubject& subject, const AttendanceRecord* record)
+            -> std::optional<std::pair<std::optional<QTime>, std::optional<QTime>>> {
+            AttendanceTimesDialog dialog(controller_->shownName(subject),
+                                         record ? std::optional<AttendanceRecord>(*record) : std::nullopt,
+                                         controller_->english(), this);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return std::pair{dialog.times().checkIn, dialog.times().checkOut};
         };
     }
     if (!p.addSubjects) {

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCalendarWidget;
 class QLabel;
@@ -43,6 +45,11 @@ public:
         std::function<bool(const AttendanceSubject&, qint64 subscriptionId, const SessionUsageInfo&)> sessionLimit;
         // The add-subject dialog: true when subjects were added.
         std::function<bool()> addSubjects;
+        // The typed times of a subject on the day: check-in and check-out
+        // to set (none: unchanged), or none when dismissed.
+        std::function<std::optional<std::pair<std::optional<QTime>, std::optional<QTime>>>(
+            const AttendanceSubject&, const AttendanceRecord*)>
+            times;
     };
 
     struct Options {
@@ -103,6 +110,11 @@ private:
     QWidget* banner(const QString& text, const QColor& color, const char* name);
     void wireCard(class SubjectAttendanceCard* card, const AttendanceSubject& subject);
     void checkIn(const AttendanceSubject& subject);
+    void editTimes(const AttendanceSubject& subject);
+    // Before a mark from the list: the keys go on to the subject after
+    // `subject` in its section once the list is built again.
+    void keepKeysAfter(const AttendanceSubject& subject);
+    void restoreKeys();
     void editStartingDate(const AttendanceSubject& subject);
     void removeSubject(const AttendanceSubject& subject);
     void archive();
@@ -139,6 +151,10 @@ private:
     QPointer<class SubjectCardList> cards_;
     // The event, day, filter and search the shown list was made for.
     QString shownView_;
+    // The shown subjects, section by section, in their order.
+    std::vector<std::vector<qint64>> shownOrder_;
+    // The subject whose card takes the keys after the next build of the list.
+    std::optional<qint64> keysTo_;
     // Card lists being deleted a few widgets a turn; not a child of the page.
     std::unique_ptr<QWidget> retired_;
 };

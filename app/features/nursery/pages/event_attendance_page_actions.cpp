@@ -6,19 +6,34 @@
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+#include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/theme/app_theme.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace orvo {
 
 void EventAttendancePage::wireCard(SubjectAttendanceCard* card, const AttendanceSubject& subject)
 {
     QPointer<EventAttendancePage> self(this);
-    connect(card, &SubjectAttendanceCard::checkInRequested, this, [this, subject] { checkIn(subject); });
-    connect(card, &SubjectAttendanceCard::checkOutRequested, this, [this, subject] { controller_->checkOut(subject); });
-    connect(card, &SubjectAttendanceCard::markAbsentRequested, this, [this, subject] { controller_->markAbsent(subject); });
+    connect(card, &SubjectAttendanceCard::checkInRequested, this, [this, subject] {
+        keepKeysAfter(subject);
+        checkIn(subject);
+    });
+    connect(card, &SubjectAttendanceCard::checkOutRequested, this, [this, subject] {
+        keepKeysAfter(subject);
+        controller_->checkOut(subject);
+    });
+    connect(card, &SubjectAttendanceCard::markAbsentRequested, this, [this, subject] {
+        keepKeysAfter(subject);
+        controller_->markAbsent(subject);
+    });
+    connect(card, &SubjectAttendanceCard::timesRequested, this, [this, subject] { editTimes(subject); });
     connect(card, &SubjectAttendanceCard::removeRequested, this, [this, subject] { removeSubject(subject); });
     connect(card, &SubjectAttendanceCard::editStartingDateRequested, this, [this, subject] { editStartingDate(subject); });
 }
@@ -30,6 +45,49 @@ void EventAttendancePage::checkIn(const AttendanceSubject& subject)
     QPointer<EventAttendancePage> self(this);
     const bool done = options_.prompts.sessionLimit(subject, *outcome.subscriptionId, *outcome.limitUsage);
     if (self && done) controller_->load();
+}
+
+void EventAttendancePage::editTimes(const AttendanceSubject& subject)
+{
+    QPointer<EventAttendancePage> self(this);
+    const auto typed = options_.prompts.times(subject, controller_->recordFor(subject.id));
+    if (!self || !typed) return;
+    keepKeysAfter(subject);
+    controller_->setTimes(subject, typed->first, typed->second);
+}
+
+void EventAttendancePage::keepKeysAfter(const AttendanceSubject& subject)
+{
+    // Only for one working from the keyboard in the list; a click leaves the keys where they were.
+    QWidget* focus = QApplication::focusWidget();
+    keysTo_.reset();
+    if (!cards_ || !focus || !cards_->isAncestorOf(focus)) return;
+    for (const auto& section : shownOrder_) {
+        const auto at = std::find(section.begin(), section.end(), subject.id);
+        if (at == section.end()) continue;
+        if (at + 1 != section.end()) keysTo_ = *(at + 1);
+        else if (at != section.begin()) keysTo_ = *(at - 1);
+        else keysTo_ = subject.id;  // the last of its kind: the keys follow it
+        return;
+    }
+}
+
+void EventAttendancePage::restoreKeys()
+{
+    if (!keysTo_ || !cards_) return;
+    const qint64 id = *keysTo_;
+    keysTo_.reset();
+    SubjectAttendanceCard* card = cards_->cardOf(id);
+    if (!card) return;
+    // The first action the card offers now (Check In, else Check Out, else the times).
+    for (const char* name : {"checkIn", "checkOut", "editTimes"}) {
+        QToolButton* button = card->button(QLatin1String(name));
+        if (button && button->isEnabled()) {
+            button->setFocus(Qt::TabFocusReason);
+            cards_->ensureWidgetVisible(card);
+            return;
+        }
+    }
 }
 
 void EventAttendancePage::editStartingDate(const AttendanceSubject& subject)

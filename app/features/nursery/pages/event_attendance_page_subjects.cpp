@@ -16,6 +16,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -77,6 +78,13 @@ void EventAttendancePage::renderSubjects()
                              .arg(controller_->selectedDate().toString(Qt::ISODate), controller_->statusFilter(),
                                   controller_->searchQuery());
     const int offset = cards_ && view == shownView_ ? cards_->verticalScrollBar()->value() : 0;
+    // A list built again under the keys (a reload after a write) gives them back to the same card.
+    if (!keysTo_ && cards_)
+        for (QWidget* w = QApplication::focusWidget(); w && cards_->isAncestorOf(w); w = w->parentWidget())
+            if (auto* card = qobject_cast<SubjectAttendanceCard*>(w)) {
+                keysTo_ = card->subject().id;
+                break;
+            }
     shownView_ = view;
     event_attendance::clearLayout(subjectColumn_, retired_.get());
     if (!controller_->isValidDate())
@@ -126,6 +134,12 @@ void EventAttendancePage::renderSubjects()
         }
         return out;
     };
+    shownOrder_.clear();
+    for (const auto* kind : {&present, &absent, &waiting}) {
+        std::vector<qint64> ids;
+        for (const AttendanceSubject& s : *kind) ids.push_back(s.id);
+        shownOrder_.push_back(std::move(ids));
+    }
     std::vector<SubjectCardList::Section> sections;
     sections.push_back(section(pick("Present", "حاضر"), present, colors.success, "presentSection"));
     sections.push_back(section(pick("Absent", "غائب"), absent, colors.error, "absentSection"));
@@ -135,6 +149,7 @@ void EventAttendancePage::renderSubjects()
     subjectColumn_->addWidget(cards_, 1);
     if (QWidget* summary = buildGroupSummary()) subjectColumn_->addWidget(summary);
     cards_->keepOffset(offset);
+    restoreKeys();
 }
 
 QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -269,7 +270,33 @@ void EventQuickPreviewDialog::setAttendance(qint64 subjectId, const QString& tar
 
 void EventQuickPreviewDialog::toggleAttendance(qint64 subjectId)
 {
-    setAttendance(subjectId, status(subjectId) == QLatin1String("present") ? QStringLiteral("absent") : QStringLiteral("present"));
+    const bool present = status(subjectId) == QLatin1String("present");
+    const QString name = rowTitle(subjectId);
+    const auto it = records_.constFind(subjectId);
+    QString question;
+    if (present) {
+        question = pick("Mark %1 absent?", "هل تريد تسجيل غياب %1؟").arg(name);
+        if (it != records_.cend() && it->checkInTime)
+            question += QLatin1Char(' ') + pick("The check-in at %1 is kept in the record's notes.",
+                                                "يُحفظ وقت الدخول %1 في ملاحظات السجل.")
+                                               .arg(hhmm(*it->checkInTime));
+    } else {
+        question = pick("Check %1 in now?", "هل تريد تسجيل حضور %1 الآن؟").arg(name);
+    }
+    const QString action = present ? pick("Mark Absent", "تسجيل غياب") : pick("Check In", "تسجيل حضور");
+    QPointer<EventQuickPreviewDialog> self(this);
+    if (!ask(pick("Attendance", "الحضور"), question, action) || !self) return;
+    setAttendance(subjectId, present ? QStringLiteral("absent") : QStringLiteral("present"));
+}
+
+bool EventQuickPreviewDialog::ask(const QString& title, const QString& body, const QString& label)
+{
+    if (options_.confirm) return options_.confirm(title, body, label);
+    QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::NoButton, this);
+    box.addButton(pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(label, QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 bool EventQuickPreviewDialog::eventFilter(QObject* watched, QEvent* event)
@@ -401,7 +428,12 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     absent->setEnabled(occurs_ && !busy && st != QLatin1String("absent"));
     const qint64 id = subject.id;
     connect(present, &QToolButton::clicked, this, [this, id] { setAttendance(id, QStringLiteral("present")); });
-    connect(absent, &QToolButton::clicked, this, [this, id] { setAttendance(id, QStringLiteral("absent")); });
+    connect(absent, &QToolButton::clicked, this, [this, id] {
+        // Absent over an arrival is the one mark that takes a time away: asked.
+        const auto it = records_.constFind(id);
+        if (status(id) == QLatin1String("present") && it != records_.cend() && it->checkInTime) return toggleAttendance(id);
+        setAttendance(id, QStringLiteral("absent"));
+    });
     line->addWidget(present);
     line->addWidget(absent);
     return row;

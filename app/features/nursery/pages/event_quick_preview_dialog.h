@@ -1,6 +1,7 @@
 // One occurrence of an attendance event at a glance: name, day, hours, place
 // and capacity, and the linked subjects with their attendance of that day,
-// each markable present or absent on the spot. On a day the event does not
+// each markable present or absent by its buttons (a tap on the row asks
+// first; an arrival is never marked away without a question). On a day the event does not
 // take place the marks are disabled, as on the take-attendance page, so no
 // record is written for a day that is none. Reads and writes on a worker
 // through the attendance services (student names in one query); a change
@@ -35,6 +36,9 @@ public:
         std::function<void()> onGoToEventPage;
         std::function<void()> onEdit;
         WorkerDatabase workerDatabase;
+        // Title, question, the label of the action: true to go on. None: a
+        // message box over the preview.
+        std::function<bool(const QString&, const QString&, const QString&)> confirm;
     };
 
     EventQuickPreviewDialog(AttendanceEvent event, QDateTime date, Options options, QWidget* parent = nullptr);
@@ -54,12 +58,13 @@ public:
     [[nodiscard]] QString infoText() const;
 
     void setAttendance(qint64 subjectId, const QString& target);
+    // A tap on the row: asks before the mark changes, naming what it does.
     void toggleAttendance(qint64 subjectId);
     void goToEventPage();
     void edit();
 
 protected:
-    // A tap on a subject's row flips its attendance, as the row's buttons do.
+    // A tap on a subject's row asks whether to flip its attendance.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,6 +83,7 @@ private:
     QWidget* buildRow(const AttendanceSubject& subject);
     [[nodiscard]] const AttendanceSubject* subjectOf(qint64 id) const;
     [[nodiscard]] QString pick(const char* english, const char* arabic) const;
+    bool ask(const QString& title, const QString& body, const QString& label);
     [[nodiscard]] Qt::Alignment leading() const;
 
     AttendanceEvent event_;

@@ -1,6 +1,7 @@
 #include "app/features/nursery/pages/student_card_delegate.h"
 
 #include "app/features/nursery/pages/student_list_model.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -130,7 +131,7 @@ StudentCardDelegate::Action StudentCardDelegate::actionAt(const QRect& card, boo
 QString StudentCardDelegate::infoLine(const db::Student& s, const QHash<qint64, QString>& groupNames)
 {
     QStringList parts;
-    if (s.studentId && !s.studentId->isEmpty()) parts << QStringLiteral("ID: ") + *s.studentId;
+    if (s.studentId && !s.studentId->isEmpty()) parts << inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*s.studentId, programIsArabic());
     if (s.classGroupId) {
         const auto it = groupNames.find(*s.classGroupId);
         if (it != groupNames.end()) parts << *it;

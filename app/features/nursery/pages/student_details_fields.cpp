@@ -153,7 +153,7 @@ QWidget* StudentDetailsPage::buildHeaderCard()
     } else {
         text->addWidget(nameButton(card, "headerName", QStringLiteral("font-size: 18px; font-weight: bold; text-align: left;")));
         if (current_.studentId && !current_.studentId->isEmpty())
-            text->addWidget(new QLabel(QStringLiteral("ID: ") + *current_.studentId, card));
+            text->addWidget(new QLabel(inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*current_.studentId, programIsArabic()), card));
         if (groupName_) text->addWidget(new QLabel(inProgramLanguage("Class: ", "الصف: ") + *groupName_, card));
     }
     row->addLayout(text, 1);

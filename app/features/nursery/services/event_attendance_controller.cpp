@@ -361,6 +361,25 @@ void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
                  NoticeKind::warning, " marked as absent", "تم تسجيل غياب ");
 }
 
+void EventAttendanceController::setTimes(const AttendanceSubject& subject, std::optional<QTime> checkIn,
+                                         std::optional<QTime> checkOut)
+{
+    if ((!checkIn && !checkOut) || !dayIsScheduled()) return;
+    // An arrival moved past the stored departure goes in after the new departure.
+    const AttendanceRecord* current = recordFor(subject.id);
+    const bool outFirst = checkIn && checkOut && current && current->checkOutTime &&
+                          current->checkOutTime->toLocalTime().time() < *checkIn;
+    writeAndTell(
+        subject, QStringLiteral("Error setting attendance times"),
+        [checkIn, checkOut, outFirst](GenericAttendanceService& attendance, qint64 eventId, qint64 subjectId,
+                                      const QDateTime& day) {
+            if (outFirst) attendance.checkOutAt(eventId, subjectId, day, *checkOut);
+            if (checkIn) attendance.checkInAt(eventId, subjectId, day, *checkIn);
+            if (checkOut && !outFirst) attendance.checkOutAt(eventId, subjectId, day, *checkOut);
+        },
+        NoticeKind::success, ": times saved", "تم حفظ أوقات ");
+}
+
 void EventAttendanceController::bulkCheckIn()
 {
     const auto done = writeEach(

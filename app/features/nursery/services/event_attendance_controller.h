@@ -135,6 +135,9 @@ public:
     CheckInOutcome checkIn(const AttendanceSubject& subject);
     void checkOut(const AttendanceSubject& subject);
     void markAbsent(const AttendanceSubject& subject);
+    // Typed times of the selected day: the check-in first (a new arrival or
+    // a correction), then the check-out; none of either leaves it as it is.
+    void setTimes(const AttendanceSubject& subject, std::optional<QTime> checkIn, std::optional<QTime> checkOut);
     void bulkCheckIn();
     void bulkMarkAbsent();
     void removeSubject(const AttendanceSubject& subject);

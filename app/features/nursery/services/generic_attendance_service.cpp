@@ -3,6 +3,7 @@
 #include "app/features/nursery/services/logged_calls.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
 #include "app/data/tables/app_database_base.h"
@@ -25,7 +26,8 @@ namespace orvo {
 namespace {
 
 constexpr const char* kColumns =
-    "id, event_id, subject_id, attendance_date, check_in_time, check_out_time, status, notes, is_bonus_session";
+    "id, event_id, subject_id, attendance_date, check_in_time, check_out_time, status, notes, is_bonus_session, "
+    "checked_in_by, checked_out_by";
 constexpr const char* kAutoAbsentNote = "Auto-marked absent (session expired)";
 
 std::optional<QDateTime> timeAt(const sql::SqlValue& value)
@@ -46,8 +48,22 @@ AttendanceRecord recordOf(const sql::ResultRow& row)
     r.status = row.valueAt(6).isNull() ? QString() : row.valueAt(6).text();
     if (!row.valueAt(7).isNull()) r.notes = row.valueAt(7).text();
     r.isBonusSession = !row.valueAt(8).isNull() && row.valueAt(8).integer() != 0;
+    if (!row.valueAt(9).isNull()) r.checkedInBy = row.valueAt(9).text();
+    if (!row.valueAt(10).isNull()) r.checkedOutBy = row.valueAt(10).text();
     return r;
 }
+
+QString hhmm(const QDateTime& value) { return value.toString(QStringLiteral("HH:mm")); }
+
+// The record's notes with one more line of its history.
+QString withNoteLine(const std::optional<QString>& notes, const QString& line)
+{
+    return notes && !notes->trimmed().isEmpty() ? *notes + QLatin1Char('\n') + line : line;
+}
+
+sql::SqlValue byValue(const QString& by) { return by.isEmpty() ? sql::SqlValue() : sql::SqlValue(by); }
+
+QString byText(const QString& by) { return by.isEmpty() ? QStringLiteral("an unknown user") : by; }
 
 // Queries of one event's day write "+event_id" so that SQLite finds the rows
 // by the date index (the day's few rows of all events) rather than by the
@@ -102,26 +118,75 @@ QMap<QString, int> countByStatus(const std::vector<AttendanceRecord>& records)
 
 }  // namespace
 
-GenericAttendanceService::GenericAttendanceService(AppDatabase& db, Clock clock, GroupStatsQueue* groupStats)
+GenericAttendanceService::GenericAttendanceService(AppDatabase& db, Clock clock, GroupStatsQueue* groupStats,
+                                                   QString marker)
     : db_(db), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
-      groupStats_(groupStats)
+      groupStats_(groupStats), marker_(std::move(marker))
 {
 }
 
 AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjectId, const QDateTime& date,
                                                    bool isBonusSession)
 {
+    return writeCheckIn(eventId, subjectId, date, isBonusSession, std::nullopt);
+}
+
+AttendanceRecord GenericAttendanceService::checkInAt(qint64 eventId, qint64 subjectId, const QDateTime& date,
+                                                     const QTime& at)
+{
+    if (!at.isValid()) throw BusinessRuleError(QStringLiteral("The check-in time cannot be read"));
+    return writeCheckIn(eventId, subjectId, date, std::nullopt, at);
+}
+
+AttendanceRecord GenericAttendanceService::writeCheckIn(qint64 eventId, qint64 subjectId, const QDateTime& date,
+                                                        std::optional<bool> isBonusSession, std::optional<QTime> at)
+{
     return logFailure(QStringLiteral("Error checking in subject"), [&] {
         const LocalDay day = LocalDay::of(date.date());
         const qint64 now = clock_().toSecsSinceEpoch();
+        const qint64 arrival = at ? QDateTime(date.date(), QTime(at->hour(), at->minute())).toSecsSinceEpoch() : now;
         sql::Connection& c = db_.connection();
         sql::Transaction transaction(c);
         qint64 id = 0;
         if (const auto existing = findOnDay(c, eventId, subjectId, day)) {
             id = existing->id;
-            c.execute("UPDATE attendance_records SET check_in_time = ?, status = 'present', checked_in_by = NULL, "
-                      "is_bonus_session = ?, attendance_date = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                      {now, isBonusSession, day.start, now, id});
+            const bool arrived = existing->checkInTime && existing->status != QLatin1String("absent");
+            if (arrived && !at) {
+                // Checked in again without a typed time: the arrival stands;
+                // only the kind of session may change.
+                if (!isBonusSession || *isBonusSession == existing->isBonusSession) {
+                    transaction.commit();
+                    return *existing;
+                }
+                c.execute("UPDATE attendance_records SET is_bonus_session = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                          {*isBonusSession, now, id});
+                transaction.commit();
+                afterWrite(eventId, date.date());
+                const auto record = recordById(id);
+                if (!record) throw std::runtime_error("The check-in could not be read back");
+                return *record;
+            }
+            if (arrived && existing->checkOutTime && arrival > existing->checkOutTime->toSecsSinceEpoch())
+                throw BusinessRuleError(QStringLiteral("The check-in time is after the check-out time"));
+            if (arrived && existing->checkInTime->toSecsSinceEpoch() == arrival) {
+                transaction.commit();
+                return *existing;
+            }
+            // A correction keeps who marked the arrival, and says what it was and who changed it.
+            const QString by = marker();
+            const auto notes = arrived ? std::optional<QString>(withNoteLine(
+                                             existing->notes, QStringLiteral("Check-in corrected from %1 to %2 by %3")
+                                                                  .arg(hhmm(*existing->checkInTime),
+                                                                       hhmm(QDateTime::fromSecsSinceEpoch(arrival)),
+                                                                       byText(by))))
+                                       : existing->notes;
+            const sql::SqlValue markedBy = arrived && existing->checkedInBy ? sql::SqlValue(*existing->checkedInBy)
+                                                                            : byValue(by);
+            c.execute("UPDATE attendance_records SET check_in_time = ?, status = 'present', checked_in_by = ?, "
+                      "notes = ?, is_bonus_session = COALESCE(?, is_bonus_session), attendance_date = ?, "
+                      "updated_at = ?, is_pushed = 0 WHERE id = ?",
+                      {arrival, markedBy, sql::SqlValue(notes),
+                       isBonusSession ? sql::SqlValue(*isBonusSession) : sql::SqlValue(), day.start, now, id});
             AppLogger::i(QStringLiteral("Updated check-in for subject %1").arg(subjectId));
         } else {
             const auto capacity = c.queryValue("SELECT capacity FROM attendance_events WHERE id = ?", {eventId});
@@ -138,8 +203,8 @@ AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjec
                                                 .arg(capacity->integer()));
             }
             c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, check_in_time, status, "
-                      "is_bonus_session, updated_at, is_pushed) VALUES (?, ?, ?, ?, 'present', ?, ?, 0)",
-                      {eventId, subjectId, day.start, now, isBonusSession, now});
+                      "checked_in_by, is_bonus_session, updated_at, is_pushed) VALUES (?, ?, ?, ?, 'present', ?, ?, ?, 0)",
+                      {eventId, subjectId, day.start, arrival, byValue(marker()), isBonusSession.value_or(false), now});
             id = c.lastInsertRowId();
             AppLogger::i(QStringLiteral("Created check-in for subject %1").arg(subjectId));
         }
@@ -153,18 +218,53 @@ AttendanceRecord GenericAttendanceService::checkIn(qint64 eventId, qint64 subjec
 
 AttendanceRecord GenericAttendanceService::checkOut(qint64 eventId, qint64 subjectId, const QDateTime& date)
 {
+    return writeCheckOut(eventId, subjectId, date, std::nullopt);
+}
+
+AttendanceRecord GenericAttendanceService::checkOutAt(qint64 eventId, qint64 subjectId, const QDateTime& date,
+                                                      const QTime& at)
+{
+    if (!at.isValid()) throw BusinessRuleError(QStringLiteral("The check-out time cannot be read"));
+    return writeCheckOut(eventId, subjectId, date, at);
+}
+
+AttendanceRecord GenericAttendanceService::writeCheckOut(qint64 eventId, qint64 subjectId, const QDateTime& date,
+                                                         std::optional<QTime> at)
+{
     return logFailure(QStringLiteral("Error checking out subject"), [&] {
         const LocalDay day = LocalDay::of(date.date());
         const qint64 now = clock_().toSecsSinceEpoch();
+        const qint64 leaving = at ? QDateTime(date.date(), QTime(at->hour(), at->minute())).toSecsSinceEpoch() : now;
         sql::Connection& c = db_.connection();
         sql::Transaction transaction(c);
         const auto existing = findOnDay(c, eventId, subjectId, day);
         if (!existing)
             throw BusinessRuleError(QStringLiteral("No check-in record found for subject on ") +
                                     date.date().toString(Qt::ISODate));
-        c.execute("UPDATE attendance_records SET check_out_time = ?, checked_out_by = NULL, attendance_date = ?, "
-                  "updated_at = ?, is_pushed = 0 WHERE id = ?",
-                  {now, day.start, now, existing->id});
+        if (existing->checkOutTime && !at) {
+            // Checked out again without a typed time: the departure stands.
+            transaction.commit();
+            return *existing;
+        }
+        if (existing->checkInTime && leaving < existing->checkInTime->toSecsSinceEpoch())
+            throw BusinessRuleError(QStringLiteral("The check-out time is before the check-in time"));
+        if (existing->checkOutTime && existing->checkOutTime->toSecsSinceEpoch() == leaving) {
+            transaction.commit();
+            return *existing;
+        }
+        const QString by = marker();
+        const auto notes = existing->checkOutTime
+                               ? std::optional<QString>(withNoteLine(
+                                     existing->notes, QStringLiteral("Check-out corrected from %1 to %2 by %3")
+                                                          .arg(hhmm(*existing->checkOutTime),
+                                                               hhmm(QDateTime::fromSecsSinceEpoch(leaving)), byText(by))))
+                               : existing->notes;
+        const sql::SqlValue markedBy = existing->checkOutTime && existing->checkedOutBy
+                                           ? sql::SqlValue(*existing->checkedOutBy)
+                                           : byValue(by);
+        c.execute("UPDATE attendance_records SET check_out_time = ?, checked_out_by = ?, notes = ?, "
+                  "attendance_date = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                  {leaving, markedBy, sql::SqlValue(notes), day.start, now, existing->id});
         transaction.commit();
         AppLogger::i(QStringLiteral("Updated check-out for subject %1").arg(subjectId));
         afterWrite(eventId, date.date());
@@ -182,9 +282,19 @@ AttendanceRecord GenericAttendanceService::markAbsent(qint64 eventId, qint64 sub
         sql::Connection& c = db_.connection();
         sql::Transaction transaction(c);
         if (const auto existing = findOnDay(c, eventId, subjectId, day)) {
-            c.execute("UPDATE attendance_records SET status = 'absent', checked_in_by = NULL, attendance_date = ?, "
-                      "updated_at = ?, is_pushed = 0 WHERE id = ?",
-                      {day.start, now, existing->id});
+            // An absent record holds no arrival; the one it had stays in its notes.
+            auto notes = existing->notes;
+            if (existing->checkInTime && existing->status != QLatin1String("absent")) {
+                QString line = QStringLiteral("Marked absent by %1; had checked in at %2").arg(byText(marker()),
+                                                                                              hhmm(*existing->checkInTime));
+                if (existing->checkedInBy) line += QStringLiteral(" (by %1)").arg(*existing->checkedInBy);
+                if (existing->checkOutTime) line += QStringLiteral(", out at %1").arg(hhmm(*existing->checkOutTime));
+                notes = withNoteLine(notes, line);
+            }
+            c.execute("UPDATE attendance_records SET status = 'absent', check_in_time = NULL, check_out_time = NULL, "
+                      "checked_in_by = NULL, checked_out_by = NULL, notes = ?, attendance_date = ?, updated_at = ?, "
+                      "is_pushed = 0 WHERE id = ?",
+                      {sql::SqlValue(notes), day.start, now, existing->id});
             AppLogger::i(QStringLiteral("Marked subject %1 as absent").arg(subjectId));
         } else {
             c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status, updated_at, "
@@ -198,6 +308,13 @@ AttendanceRecord GenericAttendanceService::markAbsent(qint64 eventId, qint64 sub
         if (!record) throw std::runtime_error("The absence could not be read back");
         return *record;
     });
+}
+
+QString GenericAttendanceService::marker() const
+{
+    if (!marker_.isEmpty()) return marker_;
+    const auto session = UserSession::current();
+    return session ? session->username() : QString();
 }
 
 QDateTime GenericAttendanceService::sessionEnd(const AttendanceEvent& event, QDate day)

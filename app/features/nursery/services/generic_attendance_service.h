@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,8 @@ struct AttendanceRecord {
     QString status;
     std::optional<QString> notes;
     bool isBonusSession = false;
+    std::optional<QString> checkedInBy;   // who marked the arrival (a correction keeps it)
+    std::optional<QString> checkedOutBy;  // who marked the departure
 };
 
 class GenericAttendanceService {
@@ -43,17 +46,32 @@ public:
     // Each write asks the queue (without one, the application's queue, on its
     // own thread) to recompute the group figures of its event and day,
     // without waiting for them.
-    explicit GenericAttendanceService(AppDatabase& db, Clock clock = {}, GroupStatsQueue* groupStats = nullptr);
+    // `marker` is who marks (the user name kept in checked_in_by and in the
+    // notes of a correction); empty: the signed-in user's.
+    explicit GenericAttendanceService(AppDatabase& db, Clock clock = {}, GroupStatsQueue* groupStats = nullptr,
+                                      QString marker = {});
 
     // Present with a check-in time of now; a new record only while the
-    // event's capacity (records that are not absences) has room.
+    // event's capacity (records that are not absences) has room. A subject
+    // already checked in keeps her arrival time: only a typed time changes it.
     AttendanceRecord checkIn(qint64 eventId, qint64 subjectId, const QDateTime& date, bool isBonusSession = false);
+    // Present with the typed time of the day. Over an arrival already
+    // marked it is a correction: the time changes, the one who marked stays
+    // in checked_in_by, and the notes gain "Check-in corrected from 08:05 to
+    // 08:10 by <user>". Refused after the check-out time.
+    AttendanceRecord checkInAt(qint64 eventId, qint64 subjectId, const QDateTime& date, const QTime& at);
     AttendanceRecord checkInWithBonusSession(qint64 eventId, qint64 subjectId, const QDateTime& date)
     {
         return checkIn(eventId, subjectId, date, true);
     }
-    // Sets the check-out time of the day's record; fails when there is none.
+    // Sets the check-out time of the day's record (now; a departure already
+    // marked stands); fails when there is none.
     AttendanceRecord checkOut(qint64 eventId, qint64 subjectId, const QDateTime& date);
+    // The typed check-out time, corrected as checkInAt corrects; refused
+    // before the check-in time.
+    AttendanceRecord checkOutAt(qint64 eventId, qint64 subjectId, const QDateTime& date, const QTime& at);
+    // Absent, without check-in and check-out times: an arrival it had is
+    // written into its notes with who marked it and who marked the absence.
     AttendanceRecord markAbsent(qint64 eventId, qint64 subjectId, const QDateTime& date);
 
     // Absences for every linked subject without a record of the day, once
@@ -112,10 +130,15 @@ private:
     [[nodiscard]] std::vector<AttendanceRecord> recordsOf(const std::vector<qint64>& subjectIds,
                                                           const QDateTime& start, const QDateTime& end) const;
     void afterWrite(qint64 eventId, QDate day) const;
+    AttendanceRecord writeCheckIn(qint64 eventId, qint64 subjectId, const QDateTime& date,
+                                  std::optional<bool> isBonusSession, std::optional<QTime> at);
+    AttendanceRecord writeCheckOut(qint64 eventId, qint64 subjectId, const QDateTime& date, std::optional<QTime> at);
+    [[nodiscard]] QString marker() const;
 
     AppDatabase& db_;
     Clock clock_;
     GroupStatsQueue* groupStats_ = nullptr;
+    QString marker_;
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 #include "app/features/nursery/widgets/panel_text.h"
 
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/screen_parts.h"
@@ -395,7 +396,7 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     name->setStyleSheet(QStringLiteral("color: %1;").arg((s.deletedAt ? theme.colors.textSecondary : theme.colors.textStrong).name()));
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) {
-        auto* id = panelText(QStringLiteral("ID: ") + *s.studentId, row, 8);
+        auto* id = panelText(inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*s.studentId, programIsArabic()), row, 8);
         id->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.textSecondary.name()));
         names->addWidget(id);
     }

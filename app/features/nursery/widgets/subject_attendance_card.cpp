@@ -265,6 +265,10 @@ QWidget* SubjectAttendanceCard::buildButtons()
         connect(out, &QToolButton::clicked, this, &SubjectAttendanceCard::checkOutRequested);
         row->addWidget(out);
     }
+    auto* times = actionButton("editTimes", school_icon::schedule, colors.info,
+                               pick("Type or correct the times", "كتابة الأوقات أو تصحيحها"), data_.isEnabled);
+    connect(times, &QToolButton::clicked, this, &SubjectAttendanceCard::timesRequested);
+    row->addWidget(times);
     auto* start = actionButton("editStartingDate", school_icon::dateRange, colors.info, pick("Edit starting date", "تعديل تاريخ البدء"), true);
     connect(start, &QToolButton::clicked, this, &SubjectAttendanceCard::editStartingDateRequested);
     row->addWidget(start);

@@ -41,6 +41,8 @@ signals:
     void checkInRequested();
     void checkOutRequested();
     void markAbsentRequested();
+    // The typed check-in and check-out times, to set or correct.
+    void timesRequested();
     void removeRequested();
     void editStartingDateRequested();
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -41,7 +43,8 @@ SubjectCardList::SubjectCardList(std::vector<Section> sections, Wire wire, QWidg
     for (int s = 0; s < int(sections_.size()); ++s) {
         if (sections_[std::size_t(s)].cards.empty()) continue;
         items_.push_back({s, -1});
-        for (int c = 0; c < int(sections_[std::size_t(s)].cards.size()); ++c) items_.push_back({s, c});
+        for (int c = 0; c < int(sections_[std::size_t(s)].cards.size()); ++c)
+            items_.push_back({s, c, sections_[std::size_t(s)].cards[std::size_t(c)].subject.id});
     }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         // The user's own scroll wins over an offset still being reached.
@@ -96,6 +99,18 @@ void SubjectCardList::keepOffset(int offset)
         buildSome(kWidgetsPerTurn);
     keptOffset_ = offset;
     applyKeptOffset();
+}
+
+SubjectAttendanceCard* SubjectCardList::cardOf(qint64 subjectId)
+{
+    const auto at = std::find_if(items_.begin(), items_.end(),
+                                 [subjectId](const Item& item) { return item.card >= 0 && item.subjectId == subjectId; });
+    if (at == items_.end()) return nullptr;
+    const auto index = std::size_t(at - items_.begin());
+    if (index >= next_) buildSome(int(index - next_ + 1));
+    for (auto* card : inner_->findChildren<SubjectAttendanceCard*>(Qt::FindDirectChildrenOnly))
+        if (card->subject().id == subjectId) return card;
+    return nullptr;
 }
 
 void SubjectCardList::applyKeptOffset()

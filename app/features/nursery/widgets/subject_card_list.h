@@ -42,6 +42,9 @@ public:
     // Scrolls to `offset`, where the list this one replaces was, building the
     // cards down to there: a reload after an action leaves the view in place.
     void keepOffset(int offset);
+    // The card of `subjectId`, built with those before it when not built
+    // yet; none when the list does not hold it.
+    [[nodiscard]] SubjectAttendanceCard* cardOf(qint64 subjectId);
     // Hides the list, moves it under `holder` (out of the page's children, so
     // nothing finds its old cards) and deletes it over the next turns of the
     // event loop; deleting the holder deletes whatever is left.
@@ -54,6 +57,7 @@ private:
     struct Item {
         int section = 0;
         int card = -1;  // -1: the section's chip
+        qint64 subjectId = 0;
     };
     void buildSome(int count);
     // Queues a build when unbuilt cards remain and the list's end is near.

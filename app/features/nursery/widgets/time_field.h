@@ -1,8 +1,9 @@
 // The clock-time box of the school's editors: hours first in either
 // language; a time typed whole replaces the shown one ("0800", "800", "8:00",
-// "08:00", "17:30", Arabic-Indic digits too) once the box's text is selected
-// (by a tab into it or select-all), and a click puts typing into the hour or
-// minute section under the pointer; an up and a down arrow stand beside it.
+// "08:00", "17:30", Arabic-Indic digits too) once the box's text or its
+// hours are selected (by a tab into it, select-all or a click on the hours),
+// read as every typed time is (ClockTime); a click on the minutes puts typing
+// into them alone; an up and a down arrow stand beside it.
 // UI thread; the helpers belong to the box.
 #pragma once
 

@@ -49,6 +49,8 @@ struct Receipt {
     std::optional<QString> tableName;
     std::optional<QDateTime> timeOrderTaken;
     std::optional<QString> timeToReceive;
+    // A refund's original sale, by the number it was sold under.
+    std::optional<QString> originalNumber;
 
     // The currency, rate and tax the amounts are in.
     MoneySettings money = MoneySettings::current();

@@ -148,6 +148,8 @@ void printedNumberBlock(DocumentPainter& doc, const Receipt& r, const QString& n
     const ReceiptSizeConfig& c = st.c;
     if (r.isRefund()) doc.text(r.kindTitle(), st.scaled(c.bodyTextSize, 2, true), Qt::AlignHCenter);
     doc.text(number, st.scaled(c.receiptNumberSize, 0, true), Qt::AlignHCenter);
+    if (r.isRefund() && hasText(r.originalNumber))
+        doc.text(QStringLiteral("Original sale #") + *r.originalNumber, st.scaled(c.bodyTextSize), Qt::AlignHCenter);
     if (hasText(r.tableName)) {
         doc.gap(c.itemGap);
         doc.text(*r.tableName, st.scaled(c.bodyTextSize, 2, true, true), Qt::AlignHCenter);
@@ -370,6 +372,9 @@ void previewHeader(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConf
     doc.gap(c.itemGap);
     if (r.isRefund()) doc.text(r.kindTitle(), previewStyle(c.bodyTextSize + 2, QFont::Bold), Qt::AlignHCenter);
     doc.text(r.receiptNumber.value_or(QString()), previewStyle(c.receiptNumberSize, QFont::Bold), Qt::AlignHCenter);
+    if (r.isRefund() && hasText(r.originalNumber))
+        doc.text(QStringLiteral("Original sale #") + *r.originalNumber, previewStyle(c.bodyTextSize, QFont::Normal),
+                 Qt::AlignHCenter);
     if (hasText(r.tableName)) {
         doc.gap(c.itemGap);
         doc.text(*r.tableName, previewStyle(c.bodyTextSize + 2, QFont::Bold), Qt::AlignHCenter);
@@ -555,6 +560,8 @@ void ReceiptLayout::paintSaved(DocumentPainter& doc, const Receipt& r, const QDa
     printedHeader(doc, header, st);
     if (r.isRefund()) doc.text(r.kindTitle(), st.scaled(c.bodyTextSize, 2, true), Qt::AlignHCenter);
     doc.text(r.receiptNumber.value_or(QString()), st.scaled(c.receiptNumberSize, 0, true), Qt::AlignHCenter);
+    if (r.isRefund() && hasText(r.originalNumber))
+        doc.text(QStringLiteral("Original sale #") + *r.originalNumber, st.scaled(c.bodyTextSize), Qt::AlignHCenter);
     if (hasText(r.barcode)) {
         doc.gap(c.itemGap);
         doc.code128(*r.barcode, c.barcodeWidth, c.barcodeHeight);

@@ -49,14 +49,17 @@ OrderEvent ScheduledOrderService::orderFor(const CartSession& tab, const QString
 
 std::optional<ScheduledOrderService::Scheduled> ScheduledOrderService::scheduleTab(const CartTab& tab,
                                                                                    const QString& drawnNumber,
-                                                                                   const QDateTime& when)
+                                                                                   const QDateTime& when,
+                                                                                   bool forKitchen)
 {
     if (!tab || tab->cart.empty()) return std::nullopt;
     const MoneySettings money = MoneySettings::current();
     Scheduled scheduled;
     {
         sql::Transaction tx(db_.connection());
-        const OrderEvent order = orderFor(*tab, drawnNumber, when, money);
+        OrderEvent order = orderFor(*tab, drawnNumber, when, money);
+        order.sendToKitchen =
+            forKitchen && (tab->orderType == OrderType::posOrder || tab->orderType == OrderType::salesOrder);
         const CalendarService::Stored stored = CalendarService(db_).addOrderEvent(order, money);
         // The lines leave with the stored order: a restart must not bring them back.
         if (tabs_.isRestored()) db_.connection().execute("DELETE FROM draft_cart_sessions WHERE id = ?", {tab->id});

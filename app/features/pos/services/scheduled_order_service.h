@@ -55,8 +55,10 @@ public:
     // Stores `tab`'s order for `when` under the number drawn for it, then
     // empties the tab: no lines, customer, discount, note or time, order type
     // POS order. nullopt for an empty tab (nothing stored). Throws when
-    // nothing could be stored; the tab is then unchanged.
-    std::optional<Scheduled> scheduleTab(const CartTab& tab, const QString& drawnNumber, const QDateTime& when);
+    // nothing could be stored; the tab is then unchanged. `forKitchen`: the
+    // order goes to the kitchen display at its time.
+    std::optional<Scheduled> scheduleTab(const CartTab& tab, const QString& drawnNumber, const QDateTime& when,
+                                         bool forKitchen = false);
 
     // Completes pending order `id` into a document of its stored type (read
     // from its title for older orders), "Pay Later" (any case) storing it

@@ -73,7 +73,7 @@ void ScheduledOrdersTill::load()
     emit changed();
 }
 
-void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDateTime& when)
+void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDateTime& when, bool forKitchen)
 {
     const CartTab tab = tabs_.active();
     if (!tab || tab->cart.empty()) return;
@@ -88,7 +88,7 @@ void ScheduledOrdersTill::scheduleActive(const QString& drawnNumber, const QDate
     const OrderType type = tab->orderType;
     std::optional<ScheduledOrderService::Scheduled> stored;
     try {
-        stored = service_.scheduleTab(tab, drawnNumber, when);
+        stored = service_.scheduleTab(tab, drawnNumber, when, forKitchen);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to schedule order"), error);
         if (page_) EnhancedSnackBar::showError(page_, tillText("Failed to schedule order: ", "فشل جدولة الطلب: ") + failureText(error));

@@ -40,7 +40,8 @@ public:
     void load();
     // Stores the active tab for `when` under the number drawn for it and
     // empties the tab; an empty tab, or one without a customer, stores nothing.
-    void scheduleActive(const QString& drawnNumber, const QDateTime& when);
+    // `forKitchen`: it reaches the kitchen display at its time.
+    void scheduleActive(const QString& drawnNumber, const QDateTime& when, bool forKitchen = false);
     void cancel(const OrderEvent& order);
     void complete(const OrderEvent& order);
 

@@ -148,6 +148,7 @@ bool TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
 {
     QPointer<QWidget> owner(parent);
     request.orderTime = QDateTime::currentDateTime();
+    const std::optional<QString> noDrawer = tab ? noDrawerNotice(*tab, context.till) : std::nullopt;
     const CompletionResult result = context.completion->completeOrder(tab, request, context.till);
     if (result.status != CompletionResult::Status::completed) {
         if (owner && !result.message.isEmpty()) EnhancedSnackBar::showError(owner, result.message);
@@ -161,7 +162,7 @@ bool TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
         if (!result.orderNumber.isEmpty()) receipt->receiptNumber = result.orderNumber;
         receipt->scheduledTime = request.orderTime;
     }
-    const QString message = result.message;
+    const QString message = noDrawer ? result.message + QLatin1Char('\n') + *noDrawer : result.message;
     const bool laterFailure = result.laterFailure.has_value();
     QFuture<void> durable = result.durable;
     const auto notFlushed = [owner](const std::exception& error) {
@@ -192,6 +193,13 @@ bool TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
     }
     if (context.onFinished) context.onFinished(result);
     return true;
+}
+
+std::optional<QString> TillCheckout::noDrawerNotice(const CartSession& tab, const TillState& till)
+{
+    if (tab.isEditTab() || tab.orderType != OrderType::posOrder || till.openPosSessionId) return std::nullopt;
+    return tillText("No cash session is open: this sale is in no drawer's count. Start a session to count the cash.",
+                    "لا توجد جلسة نقدية مفتوحة: هذا البيع غير محسوب في أي درج. ابدأ جلسة لاحتساب النقد.");
 }
 
 void TillCheckout::printReceipt(QWidget* parent, const Receipt& receipt, bool preview)

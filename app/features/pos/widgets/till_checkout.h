@@ -62,6 +62,9 @@ public:
     // The quick order: the same rules, then the active tab is completed at
     // once without the dialog. False when a rule refused it.
     static bool completeNow(QWidget* parent, Context context);
+    // Said beside a till sale made with no cash session open (the business
+    // does not require one): its cash is in no drawer's count.
+    [[nodiscard]] static std::optional<QString> noDrawerNotice(const CartSession& tab, const TillState& till);
 
 private:
     [[nodiscard]] static CheckoutDialog::Actions actionsFor(QWidget* parent, const std::shared_ptr<Context>& shared,

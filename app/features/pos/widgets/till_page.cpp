@@ -541,6 +541,12 @@ void TillPage::selectCategory(const QString& entry)
     refresh();
 }
 
+bool TillPage::activeTabGoesToKitchen()
+{
+    const CartTab tab = tabs_->active();
+    return tab && settings().kitchenDisplayEnabled && tab->goesToKitchen(tables_->isEnabled());
+}
+
 TillCheckout::Context TillPage::checkoutContext()
 {
     if (!completion_)
@@ -554,7 +560,7 @@ TillCheckout::Context TillPage::checkoutContext()
     QPointer<TillPage> page(this);
     context.schedule = [page](const QString& number, const QDateTime& when) {
         if (!page) return;
-        page->scheduled_->scheduleActive(number, when);
+        page->scheduled_->scheduleActive(number, when, page->activeTabGoesToKitchen());
         page->refresh();
         emit page->cartChanged();
     };
@@ -601,7 +607,8 @@ void TillPage::openCheckout()
 void TillPage::quickCheckout()
 {
     if (activeTabIsScheduled()) {
-        scheduled_->scheduleActive(CalendarService(db_).generateOrderId(), *tabs_->active()->scheduledTime);
+        scheduled_->scheduleActive(CalendarService(db_).generateOrderId(), *tabs_->active()->scheduledTime,
+                                   activeTabGoesToKitchen());
         refresh();
         emit cartChanged();
         return;

@@ -126,6 +126,8 @@ protected:
 private:
     // The checkout's view of the till: its rules, file, tabs and what follows a sale.
     [[nodiscard]] TillCheckout::Context checkoutContext();
+    // The active tab would go to the kitchen display (the switch on, its Kitchen choice).
+    [[nodiscard]] bool activeTabGoesToKitchen();
     void buildTabBar();
     void buildSidebar();
     void refreshSidebar();

@@ -1,5 +1,7 @@
 #include "app/features/reports/widgets/report_date_range.h"
 
+#include "app/features/reports/services/report_week.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ bool matches(const DayRange& range, const std::optional<QDateTime>& start, const
 
 QDate ReportDateRange::startOfWeek(const QDate& today, Qt::DayOfWeek firstDay)
 {
-    return today.addDays(-((today.dayOfWeek() - static_cast<int>(firstDay) + 7) % 7));
+    return ReportWeek::start(today, firstDay);
 }
 
 DayRange ReportDateRange::quickRange(QuickRange range, const QDate& today, Qt::DayOfWeek firstDay)

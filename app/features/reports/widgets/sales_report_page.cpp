@@ -1,5 +1,7 @@
 #include "app/features/reports/widgets/sales_report_page.h"
 
+#include "app/features/reports/services/report_week.h"
+
 #include "app/features/reports/services/report_grouping.h"
 #include "app/features/reports/services/sales_report_service.h"
 #include "app/features/reports/widgets/report_date_range.h"
@@ -59,7 +61,7 @@ QDateTime SalesReportPage::now() const
 Qt::DayOfWeek SalesReportPage::firstDayOfWeek() const
 {
     if (clock_.firstDayOfWeek) return *clock_.firstDayOfWeek;
-    return QLocale(AppLocalizations::of(this).localeName()).firstDayOfWeek();
+    return ReportWeek::firstDay(AppLocalizations::of(this).localeName());
 }
 
 bool SalesReportPage::isEnglish() const

@@ -1,5 +1,7 @@
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 
+#include <QAbstractItemView>
+
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_delegate.h"
 #include "app/widgets/document_list/orders_filter_popup.h"
@@ -346,6 +348,15 @@ void SalesOrdersPage::fillCardState(OrderCardState& state, const Invoice& invoic
     state.callbacks = SalesOrderOffers::cardCallbacks(invoice);
     state.isConfirming = confirming_.contains(invoice.id.value_or(0));
     if (invoice.subscriptionId) state.studentName = options_.studentNames.value(*invoice.subscriptionId);
+    state.syncHeld = invoice.id && options_.heldDocuments.contains(*invoice.id);
+}
+
+void SalesOrdersPage::setHeldDocuments(QSet<qint64> held)
+{
+    if (held == options_.heldDocuments) return;
+    options_.heldDocuments = std::move(held);
+    update();
+    for (QAbstractItemView* child : findChildren<QAbstractItemView*>()) child->viewport()->update();
 }
 
 void SalesOrdersPage::openDetails(const Invoice& invoice)

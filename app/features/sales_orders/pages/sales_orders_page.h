@@ -12,6 +12,7 @@
 #include "app/utils/required.h"
 
 #include <QHash>
+#include <QSet>
 
 class QMenu;
 
@@ -33,6 +34,8 @@ struct SalesOrdersPageOptions {
     Required<MakeDocumentDetails> makeDocumentDetails;
     std::function<bool()> isEcommerceEnabled;
     QHash<qint64, QString> studentNames;  // subscription id -> student name
+    // Documents held back from the server (a return over what is left there).
+    QSet<qint64> heldDocuments;
 };
 
 using ConfirmRequest = OrderQuestion;
@@ -43,6 +46,8 @@ class SalesOrdersPage : public OrderListPage {
 public:
     using ReasonAsker = std::function<std::optional<QString>(const QString& quotationNumber)>;
     using PaymentAsker = std::function<void(const Invoice&, std::function<void(double, const QString&)> add)>;
+    // Read again with the documents by the owner.
+    void setHeldDocuments(QSet<qint64> held);
 
     SalesOrdersPage(AppDatabase& db, SalesOrdersPageOptions options, QWidget* parent = nullptr);
 

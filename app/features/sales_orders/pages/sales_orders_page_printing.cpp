@@ -100,7 +100,7 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
     case PrintAction::saveReceiptPdf:
         // Written on a worker; the saver tells the user and opens the file and its folder.
         // The number the receipt carries, as the list shows it.
-        (void)ReceiptPdfSaver::save(this, StoredDocumentPrints::receiptFor(invoice, settings), invoice.number());
+        (void)ReceiptPdfSaver::save(this, StoredDocumentPrints::receiptFor(db_, invoice, settings), invoice.number());
         break;
     case PrintAction::printA4:
     case PrintAction::saveA4Pdf:
@@ -118,7 +118,7 @@ void SalesOrdersPage::printReceiptEntry(const Invoice& invoice, const QVariantMa
     const QString id = invoice.number();
     const bool english = isEnglish();
     const auto say = printNotice();
-    ReceiptService::printReceipt(StoredDocumentPrints::receiptFor(invoice, settings))
+    ReceiptService::printReceipt(StoredDocumentPrints::receiptFor(db_, invoice, settings))
         .then(qApp, [say, id, english](bool printed) {
             if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
             say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)

@@ -13,6 +13,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
+#include "app/features/warehouse/services/stock_count_records.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +80,7 @@ WarehouseStockPage::WarehouseStockPage(AppDatabase& db, std::vector<Product> pro
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     buildHeader(content);
+    buildCountNotice(content);
     buildBody(content);
     outer_->addWidget(content);
     layout->addWidget(outer_);
@@ -87,7 +90,57 @@ WarehouseStockPage::WarehouseStockPage(AppDatabase& db, std::vector<Product> pro
     });
     makeChips();
     startLoad();
+    refreshCountNotice();
     watchTables();
+}
+
+void WarehouseStockPage::buildCountNotice(QWidget* content)
+{
+    countNotice_ = new QFrame(content);
+    countNotice_->setObjectName(QStringLiteral("stock_count_records"));
+    countNotice_->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(countNotice_);
+    countText_ = new QLabel(countNotice_);
+    countText_->setObjectName(QStringLiteral("stock_count_records_text"));
+    countText_->setWordWrap(true);
+    row->addWidget(countText_, 1);
+    auto* dismiss = new QPushButton(text("Dismiss", "إخفاء"), countNotice_);
+    dismiss->setObjectName(QStringLiteral("stock_count_records_dismiss"));
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        try {
+            StockCountRecords records(db_.connection());
+            records.markSeen(records.all(true));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not mark the count records seen"), error);
+        }
+        countNotice_->hide();
+    });
+    row->addWidget(dismiss, 0, Qt::AlignTop);
+    countNotice_->hide();
+    static_cast<QVBoxLayout*>(content->layout())->addWidget(countNotice_);
+}
+
+void WarehouseStockPage::refreshCountNotice()
+{
+    std::vector<StockCountRecord> records;
+    try {
+        records = StockCountRecords(db_.connection()).all(true, 5);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not read the count records"), error);
+    }
+    if (records.empty()) {
+        countNotice_->hide();
+        return;
+    }
+    QStringList lines{text("Counted on two devices:", "عُدّ على جهازين:")};
+    for (const StockCountRecord& r : records) lines << r.sentence(arabic());
+    countText_->setText(lines.join(QLatin1Char('\n')));
+    countNotice_->show();
+}
+
+QString WarehouseStockPage::countNoticeText() const
+{
+    return countNotice_ && !countNotice_->isHidden() ? countText_->text() : QString();
 }
 
 WarehouseStockPage::~WarehouseStockPage() = default;
@@ -107,6 +160,7 @@ void WarehouseStockPage::watchTables()
     tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
         if (!self) return;
         const bool products = tables.contains(QStringLiteral("products"));
+        if (tables.contains(QStringLiteral("sync_conflicts"))) self->refreshCountNotice();
         if (!products && !tables.contains(QStringLiteral("warehouse_stock")) &&
             !tables.contains(QStringLiteral("warehouses")))
             return;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -90,6 +91,9 @@ public:
     [[nodiscard]] QString loadedText() const;  // empty when hidden
     [[nodiscard]] QString totalText() const;   // empty when the chip is hidden
     [[nodiscard]] QString formatMoney(double usd) const;
+    // The counts another device's later count replaced, not yet dismissed; empty when hidden.
+    [[nodiscard]] QString countNoticeText() const;
+    void refreshCountNotice();
 
 signals:
     void loaded();
@@ -103,6 +107,7 @@ private:
     struct Load;
     void buildHeader(QWidget* content);
     void buildBody(QWidget* content);
+    void buildCountNotice(QWidget* content);
     void makeChips();
     void startLoad();
     void applyLoad(Load load);
@@ -153,6 +158,8 @@ private:
     QPointer<WarehouseFilterChips> chips_;
     QLabel* totalChip_ = nullptr;
     QStackedWidget* body_ = nullptr;
+    QFrame* countNotice_ = nullptr;
+    QLabel* countText_ = nullptr;
     WarehouseStockListView* listView_ = nullptr;
     WarehouseStockMatrixView* matrixView_ = nullptr;
     QPointer<StockAdjustmentsHistoryPage> history_;

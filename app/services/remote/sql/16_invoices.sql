@@ -60,6 +60,7 @@ CREATE TABLE IF NOT EXISTS public.invoice_lines (
   received_quantity INTEGER DEFAULT 0,
   notes TEXT,
   attribute_options TEXT,
+  cost NUMERIC(18,6) NOT NULL DEFAULT 0,
   created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
   updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
   deleted_at TIMESTAMPTZ,
@@ -67,9 +68,10 @@ CREATE TABLE IF NOT EXISTS public.invoice_lines (
   CONSTRAINT invoice_lines_taxes_check CHECK (taxes >= 0),
   CONSTRAINT invoice_lines_line_total_check CHECK (line_total >= 0)
 );
--- Older tables lack these two.
+-- Older tables lack these three (the line's unit cost at the sale, for profit).
 ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS notes TEXT;
 ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS attribute_options TEXT;
+ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS cost NUMERIC(18,6) NOT NULL DEFAULT 0;
 -- Per field, when it was last edited and by which device: a line's received
 -- quantity is summed over the devices that received goods, and a device's
 -- own receipt sent again is not added twice.

@@ -89,8 +89,11 @@ END $$;
 
 -- Counts ("New Total"). The count's move is its adjustment document; this
 -- record says what was counted against which figure and how many counts of
--- the pair its device had seen (count_mark as last pulled). A count that
--- meets another device's count it had not seen leaves a conflict record.
+-- the pair its device had seen (count_mark as last pulled). A count is a
+-- figure, not a move: of counts that did not see each other, the later to
+-- arrive sets the figure. Its device counted over a figure without the
+-- other counts' effects, so those are taken back from the pair (kept in
+-- `correction`), and each count it replaced leaves a conflict record.
 ALTER TABLE public.warehouse_stock ADD COLUMN IF NOT EXISTS count_mark BIGINT NOT NULL DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS public.stock_counts (
@@ -105,6 +108,7 @@ CREATE TABLE IF NOT EXISTS public.stock_counts (
   device_name TEXT NOT NULL DEFAULT '',
   recorded_at TIMESTAMPTZ NOT NULL DEFAULT now()
 );
+ALTER TABLE public.stock_counts ADD COLUMN IF NOT EXISTS correction INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS idx_stock_counts_pair ON public.stock_counts (warehouse_id, product_id, mark);
 
 CREATE OR REPLACE FUNCTION public.stock_count_meets()
@@ -113,26 +117,38 @@ LANGUAGE plpgsql
 AS $$
 DECLARE
   v_mark BIGINT;
+  v_unseen BIGINT;
   v_other public.stock_counts%ROWTYPE;
 BEGIN
   PERFORM public.ensure_warehouse_stock(NEW.warehouse_id, NEW.product_id);
-  UPDATE public.warehouse_stock SET count_mark = count_mark + 1
+  -- What the counts this one did not see did to the pair: their moves and their own corrections.
+  SELECT COALESCE(SUM(counted - seen + correction), 0) INTO v_unseen FROM public.stock_counts
+   WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id
+     AND device_id <> NEW.device_id AND mark > NEW.base_mark;
+  NEW.correction := -v_unseen;
+  UPDATE public.warehouse_stock SET count_mark = count_mark + 1,
+         stock_quantity = stock_quantity - v_unseen,
+         updated_at = CASE WHEN v_unseen <> 0 THEN now() ELSE updated_at END
    WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id
   RETURNING count_mark INTO v_mark;
   NEW.mark := COALESCE(v_mark, 0);
-  SELECT * INTO v_other FROM public.stock_counts
-   WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id
-     AND device_id <> NEW.device_id AND mark > NEW.base_mark
-   ORDER BY mark DESC LIMIT 1;
   -- The conflict records are the sync engine's; it makes their table at a device's first run.
-  IF FOUND AND to_regclass('public.sync_conflicts') IS NOT NULL THEN
-    INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value,
-                                       kept_device, lost_device, kept_at, lost_at)
-    VALUES (NEW.id::text, 'warehouse_stock', NEW.product_id::text, 'stock_quantity',
-            format('counted %s (from %s)', NEW.counted, NEW.seen),
-            format('counted %s (from %s)', v_other.counted, v_other.seen),
-            NEW.device_name, v_other.device_name, now(), v_other.recorded_at)
-    ON CONFLICT (id) DO NOTHING;
+  IF to_regclass('public.sync_conflicts') IS NOT NULL THEN
+    FOR v_other IN SELECT * FROM public.stock_counts
+     WHERE warehouse_id = NEW.warehouse_id AND product_id = NEW.product_id
+       AND device_id <> NEW.device_id AND mark > NEW.base_mark
+     ORDER BY mark DESC
+    LOOP
+      INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, lost_value,
+                                         kept_device, lost_device, kept_at, lost_at)
+      VALUES (CASE WHEN v_other.mark = NEW.mark - 1 THEN NEW.id::text
+                   ELSE NEW.id::text || ':' || v_other.id::text END,
+              'warehouse_stock', NEW.product_id::text, 'stock_quantity',
+              format('counted %s (from %s)', NEW.counted, NEW.seen),
+              format('counted %s (from %s)', v_other.counted, v_other.seen),
+              NEW.device_name, v_other.device_name, now(), v_other.recorded_at)
+      ON CONFLICT (id) DO NOTHING;
+    END LOOP;
   END IF;
   RETURN NEW;
 END;

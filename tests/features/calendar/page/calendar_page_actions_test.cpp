@@ -91,27 +91,26 @@ TEST_F(CalendarPageActionsTest, CancellationsStackNewestFirstAndKeepCompletion)
     EXPECT_EQ(task.description, "[Mar 6, 8:05 AM] Cancelled\n[Mar 5, 2:30 PM] Cancelled\nOld note");
 }
 
-TEST_F(CalendarPageActionsTest, PostponingNamesTheTaskThatHoldsTheNewTime)
+TEST_F(CalendarPageActionsTest, PostponingMovesTheOneTaskAndSaysWhere)
 {
     const qint64 id = addTask("Call");
     CalendarPageActions actions(*db, *controller);
     const QDateTime laterToday(QDate(2025, 3, 10), QTime(15, 45, 30));
     const CalendarActionOutcome sameDay = actions.postpone(item(id), laterToday);
-    EXPECT_EQ(sameDay.text, QStringLiteral("Task \"Call\" postponed to 10/03/2025 at %1. New task ID: %2")
-                                .arg(CalendarPageActions::timeText(laterToday))
-                                .arg(id))
+    EXPECT_EQ(sameDay.text, QStringLiteral("Task \"Call\" postponed to 10/03/2025 at %1")
+                                .arg(CalendarPageActions::timeText(laterToday)))
         << sameDay.text.toStdString();
     settle();
     EXPECT_EQ(stored(id).dateTime, QDateTime(QDate(2025, 3, 10), QTime(15, 45)));
 
-    const CalendarActionOutcome nextDay = actions.postpone(item(id), QDateTime(QDate(2025, 3, 11), QTime(9, 0)));
+    (void)actions.postpone(item(id), QDateTime(QDate(2025, 3, 11), QTime(9, 0)));
     settle();
-    const QString copy = nextDay.text.section(QStringLiteral("New task ID: "), 1);
-    EXPECT_NE(copy, QString::number(id));
-    EXPECT_TRUE(TaskService(*db).getTask(copy.toLongLong()).has_value()) << nextDay.text.toStdString();
+    EXPECT_EQ(stored(id).dateTime, QDateTime(QDate(2025, 3, 11), QTime(9, 0)));
+    EXPECT_TRUE(stored(id).isPostponed);
+    EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL")->integer(), 1);
 
     CalendarPageActions arabic(*db, *controller, true);
-    EXPECT_TRUE(arabic.postpone(item(copy.toLongLong()), QDateTime(QDate(2025, 3, 11), QTime(10, 0)))
+    EXPECT_TRUE(arabic.postpone(item(id), QDateTime(QDate(2025, 3, 11), QTime(10, 0)))
                     .text.startsWith(QStringLiteral("تم تأجيل المهمة \"Call\" إلى 11/03/2025")));
     settle();
 }

@@ -106,12 +106,33 @@ TEST_F(ScheduledOrderActionsTest, ASecondCompletionOrACancelAfterItStoresNothing
 {
     ScheduledOrderCompletionService service(*db);
     const qint64 id = store(0);
-    (void)service.complete(id, QStringLiteral("Cash"));
-    EXPECT_THROW((void)service.complete(id, QStringLiteral("Cash")), BusinessRuleError);
+    const QString number = service.complete(id, QStringLiteral("Cash")).orderNumber;
+    try {
+        (void)service.complete(id, QStringLiteral("Cash"));
+        ADD_FAILURE() << "completed twice";
+    } catch (const BusinessRuleError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("This scheduled order was already completed as ") + number);
+    }
     // A completed sale is not cancelled beside its document.
     EXPECT_THROW((void)service.cancel(id, {}, true), BusinessRuleError);
     EXPECT_EQ(documents(), 1);
     EXPECT_FALSE(CalendarService(*db).getOrderEvent(id)->isCancelled);
+}
+
+// Another till's sale of the order arrived before the order's own completion:
+// it is not sold again under its number.
+TEST_F(ScheduledOrderActionsTest, AnOrderWhoseSaleArrivedFromAnotherTillIsNotSoldAgain)
+{
+    ScheduledOrderCompletionService service(*db);
+    const qint64 id = store(0);
+    const OrderEvent order = *CalendarService(*db).getOrderEvent(id);
+    (void)service.complete(id, QStringLiteral("Cash"));
+    // As pulled: the sale is here, the order still reads pending.
+    db->connection().execute("UPDATE order_events SET is_completed = 0 WHERE id = ?", {id});
+    EXPECT_THROW((void)service.complete(id, QStringLiteral("Cash")), BusinessRuleError);
+    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE order_number = ?", {*order.orderNumber}), 1);
 }
 
 TEST_F(ScheduledOrderActionsTest, CancellingStoresTheCancelledDocumentWhenAsked)

@@ -114,16 +114,18 @@ TEST_F(TaskServiceTest, MovesKeepAHistoryLine)
               QStringLiteral("[Mar 5, 9:12 AM] Rescheduled from 10:00 AM to 3:30 PM\nBring the forms"));
     EXPECT_FALSE(moved->isCompleted);
 
-    const QString copy = tasks().postponeTask(id, QDateTime(QDate(2030, 3, 7), QTime(15, 30)), now);
-    ASSERT_NE(copy, QString::number(id));
-    EXPECT_FALSE(tasks().getTask(id));
-    const auto copied = tasks().getTask(copy.toLongLong());
-    ASSERT_TRUE(copied);
-    EXPECT_TRUE(copied->description.startsWith(QStringLiteral("[Mar 5, 9:12 AM] Rescheduled from Mar 5 to Mar 7\n")));
-    EXPECT_TRUE(copied->isPostponed);
-    EXPECT_EQ(copied->originalTaskId, QString::number(id));
-    EXPECT_EQ(copied->attachmentData, t.attachmentData);
-    EXPECT_EQ(linked(copied->id), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+    // To another day: still the one task, postponed, its links and contents kept.
+    EXPECT_EQ(tasks().postponeTask(id, QDateTime(QDate(2030, 3, 7), QTime(15, 30)), now), QString::number(id));
+    const auto postponed = tasks().getTask(id);
+    ASSERT_TRUE(postponed);
+    EXPECT_TRUE(postponed->description.startsWith(QStringLiteral("[Mar 5, 9:12 AM] Rescheduled from Mar 5 to Mar 7\n")));
+    EXPECT_TRUE(postponed->isPostponed);
+    EXPECT_EQ(postponed->dateTime, QDateTime(QDate(2030, 3, 7), QTime(15, 30)));
+    EXPECT_FALSE(postponed->originalTaskId);
+    EXPECT_EQ(postponed->attachmentData, t.attachmentData);
+    EXPECT_EQ(linked(id), QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
+    EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM tasks")->integer(), 1);
+    db->connection().execute("UPDATE tasks SET deleted_at = updated_at WHERE id = ?", {id});
 
     EXPECT_THROW(tasks().postponeTask(id, now, now), BusinessRuleError);
 }

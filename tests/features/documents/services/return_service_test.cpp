@@ -2,11 +2,13 @@
 // returnable, the checks in their order, the refund cap, credit notes with and
 // without an original, one product spread over several lines, the refund each
 // return stores with its own number, its header against its lines and the
-// screen's figures, and the day's default report netting the refund.
+// screen's figures, the day's default report netting the refund, and the
+// drawer a refund paid from Sales is taken from.
 #include "app/data/data_service/document_reader.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/features/reports/services/report_document_reader.h"
 #include "app/models/business_rule_error.h"
@@ -515,6 +517,59 @@ TEST_F(ReturnServiceTest, TheDaysDefaultReportNetsARefundedReturn)
     double net = 0.0;
     for (const ReportDocument& d : ReportDocumentReader(*db).salesDocuments(today, false)) net += d.signedNetUsd();
     EXPECT_NEAR(net, 30.0 - 10.0 - 4.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// A refund paid from Sales (no till names a drawer) is taken from the open
+// drawer of the user who pays it, and that drawer's close expects it; a till's
+// own drawer stays its own; nothing is paid, or no drawer of the user is open:
+// no drawer.
+TEST_F(ReturnServiceTest, ARefundFromSalesIsInThePayersOpenDrawer)
+{
+    CashSessionService drawers(*db);
+    const db::PosSession other = drawers.openSession(QStringLiteral("someone else"), 0.0);
+    struct Case {
+        const char* label;
+        bool payerHasDrawer;
+        std::optional<QString> tillDrawer;
+        double refunded;  // of 10.00
+        bool inPayersDrawer;
+    };
+    std::optional<db::PosSession> mine;
+    const Case cases[] = {
+        {"no drawer of the payer open", false, std::nullopt, 10.0, false},
+        {"from Sales, paid in cash", true, std::nullopt, 10.0, true},
+        {"from Sales, kept as credit", true, std::nullopt, 0.0, false},
+        {"from a till", true, other.id, 10.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.payerHasDrawer && !mine) mine = drawers.openSession(QStringLiteral("test"), 20.0);
+        const Invoice order = document({teaLine(1)});
+        ReturnService::Refund refund;
+        refund.amount = c.refunded;
+        const qint64 id = ReturnService::createReturn(*db, order, c.tillDrawer, {teaLine(1)}, OrderType::salesReturn, refund);
+        const auto stored = db->invoices().findByKey(id)->posSessionId;
+        if (c.inPayersDrawer) {
+            EXPECT_EQ(stored, mine->id);
+        } else if (c.tillDrawer) {
+            EXPECT_EQ(stored, c.tillDrawer);
+        } else {
+            EXPECT_FALSE(stored.has_value());
+        }
+    }
+    const CashSessionSummary close = drawers.summary(*db->posSessions().findByKey(mine->id));
+    EXPECT_DOUBLE_EQ(close.cashRefunds, 10.0);
+    EXPECT_DOUBLE_EQ(close.expectedClosingBalance, 10.0);
+    // A credit note from Sales is in the drawer too.
+    Contact walkIn = buyer;
+    (void)ReturnService::createUnreferencedReturn(*db, walkIn, std::nullopt, QStringLiteral("broken"), {teaLine(1)});
+    EXPECT_DOUBLE_EQ(drawers.summary(*db->posSessions().findByKey(mine->id)).cashRefunds, 20.0);
 }
 
 }  // namespace

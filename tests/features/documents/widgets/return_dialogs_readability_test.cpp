@@ -16,7 +16,10 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <optional>
 
@@ -93,6 +96,44 @@ TEST_F(ReturnDialogsReadability, ReturnDialogReadsWholeBeforeAndAfterAChoice)
         ASSERT_TRUE(dialog.createButton()->isEnabled());
         all << findings(&dialog, QStringLiteral("return_refund_%1_chosen").arg(QLatin1String(look.name)));
     }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+// In Arabic on a 1024x600 screen: the dialog speaks Arabic, reads whole, and
+// its create button stays where it was when a line is chosen.
+TEST_F(ReturnDialogsReadability, ReturnDialogInArabicOnASmallScreen)
+{
+    const Invoice sale = partlyReturnedSale();
+    test::applyTheme(AppTheme::oceanBlueTheme());
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QWidget screen;
+    screen.resize(1024, 600);
+    screen.show();
+    ReturnRefundDialog dialog(*db, sale, std::nullopt, &screen);
+    dialog.resize(600, 560);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.windowTitle().startsWith(QString::fromUtf8("إرجاع"))) << dialog.windowTitle().toStdString();
+    QStringList english;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        static const QRegularExpression words(QStringLiteral("[A-Za-z]{4,}"));
+        // Names and money keep their own letters; the dialog's own words are Arabic.
+        QString text = label->text();
+        text.remove(QStringLiteral("Tea"));
+        text.remove(QStringLiteral("USD"));
+        if (label->isVisible() && words.match(text).hasMatch()) english << label->text();
+    }
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('|')).toStdString();
+    QStringList all = findings(&dialog, QStringLiteral("return_refund_ar_1024x600_empty"));
+    const QPoint before = dialog.createButton()->mapTo(&dialog, QPoint(0, 0));
+    const int width = dialog.createButton()->width();
+    dialog.setReturnQuantity(product, 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog.createButton()->isEnabled());
+    EXPECT_TRUE(dialog.createButton()->text().startsWith(QString::fromUtf8("إنشاء"))) << dialog.createButton()->text().toStdString();
+    EXPECT_EQ(dialog.createButton()->mapTo(&dialog, QPoint(0, 0)), before) << "the button moved under the pointer";
+    EXPECT_EQ(dialog.createButton()->width(), width);
+    all << findings(&dialog, QStringLiteral("return_refund_ar_1024x600_chosen"));
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextLayout>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -181,8 +182,8 @@ TEST_F(EmployeeDetails, TheLeaveTabInEachLanguage)
     } cases[] = {
         {"en", {"Leave Requests", "Leave balance for 2026", "Annual: 2.0 days taken", "2.0 days", "APPROVED"}},
         {"ar",
-         {"طلبات الإجازة", "رصيد الإجازات لعام \u20662026\u2069", "Annual: \u20662.0\u2069 يوم مأخوذ", "\u20662.0\u2069 يوم",
-          "موافق عليه"}},
+         {"طلبات الإجازة", "رصيد الإجازات لعام \u20662026\u2069", "\u200F\u2068Annual\u2069: \u20662.0\u2069 يوم مأخوذ",
+          "\u20662.0\u2069 يوم", "موافق عليه"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -194,6 +195,18 @@ TEST_F(EmployeeDetails, TheLeaveTabInEachLanguage)
         ASSERT_TRUE(landed(page, EmployeeDetailsPage::leaveTab));
         const QStringList shown = page.texts(EmployeeDetailsPage::leaveTab);
         for (const QString& text : c.shown) EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in " << shown.join('|').toStdString();
+        // Laid out as a label lays it out, the Arabic balance reads from the
+        // right: the Latin name first at the right edge, "days taken" after it to its left.
+        if (QLatin1String(c.locale) == QLatin1String("ar")) {
+            const QString line = c.shown[2];
+            QTextLayout layout(line, page.font());
+            layout.beginLayout();
+            layout.createLine().setLineWidth(2000);
+            layout.endLayout();
+            const qreal name = layout.lineAt(0).cursorToX(line.indexOf(QStringLiteral("Annual")));
+            const qreal taken = layout.lineAt(0).cursorToX(line.indexOf(QStringLiteral("مأخوذ")));
+            EXPECT_GT(name, taken) << "the name stands at the start, on the right";
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -187,6 +188,22 @@ TEST_F(RecruitingPages, APositionsNameLeadsFromRequisitionToApplication)
     apply.submit();
     EXPECT_EQ(apply.result(), QDialog::Accepted);
     EXPECT_EQ(text("SELECT stage FROM applications WHERE requisition_id = ?", {id}), "applied");
+
+    // Someone from outside: the dialog says candidates are employee records
+    // and its way there closes it for Add Employee; back, the new one is chosen.
+    ApplicationDialog outside(context(), std::nullopt);
+    auto* note = outside.findChild<QLabel*>(QStringLiteral("candidateNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().contains("add them as an employee first")) << note->text().toStdString();
+    outside.findChild<QPushButton*>(QStringLiteral("addCandidateEmployee"))->click();
+    EXPECT_TRUE(outside.addEmployeeFirstRequested());
+    EXPECT_EQ(outside.result(), QDialog::Rejected);
+    EXPECT_EQ(text("SELECT COUNT(*) FROM applications"), "1") << "nothing filed";
+    addEmployee(QStringLiteral("newcomer"), QStringLiteral("Outsider"));
+    ApplicationDialog back(context(), std::nullopt);
+    back.chooseCandidate(QStringLiteral("newcomer"));
+    EXPECT_EQ(back.candidateField()->value(), QStringLiteral("newcomer"));
+    EXPECT_FALSE(back.addEmployeeFirstRequested());
 }
 
 TEST_F(RecruitingPages, ApplicationMovesKeepNotesAndEditsStoreThem)

@@ -25,10 +25,13 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTableView>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,52 @@ TEST_F(LeavePage, TheMonthMarksEveryDayOfApprovedLeave)
     }
 }
 
+// The wheel over the grid turns one month a notch, the title and the leave
+// marks with it; a half notch waits for the other half. Over Request Leave's
+// date, the wheel changes nothing until the date is clicked into.
+TEST_F(LeavePage, TheWheelTurnsTheMonthWithItsTitleAndNoDateNobodyChose)
+{
+    addRequest("april", D::fromLocal(2026, 4, 7), D::fromLocal(2026, 4, 7), "approved");
+    auto page = openPage();
+    QWidget* grid = page->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))->viewport();
+    const auto turn = [&](int angle) {
+        QWheelEvent wheel(QPointF(grid->width() / 2, grid->height() / 2), grid->mapToGlobal(grid->rect().center()),
+                          QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        waitLoaded(*page);
+    };
+    struct Step {
+        int angle;
+        const char* title;
+    };
+    for (const Step& step : {Step{-120, "April 2026"}, Step{-60, "April 2026"}, Step{-60, "May 2026"},
+                             Step{240, "March 2026"}, Step{120, "February 2026"}}) {
+        turn(step.angle);
+        EXPECT_EQ(page->monthTitle(), step.title) << step.angle;
+        EXPECT_EQ(QDate(page->calendar()->yearShown(), page->calendar()->monthShown(), 1).toString("MMMM yyyy"),
+                  QString::fromLatin1(step.title))
+            << "the grid shows the titled month";
+    }
+    turn(-120);
+    turn(-120);
+    EXPECT_EQ(marked(*page, 2026, 4), std::set<QDate>{QDate(2026, 4, 7)});
+
+    LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
+    dialog.show();
+    QDateEdit* start = dialog.startField();
+    const QDate before = start->date();
+    start->setFocus();  // as a form gives its field the focus: nobody chose it
+    QWheelEvent away(QPointF(5, 5), start->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(start, &away);
+    EXPECT_EQ(start->date(), before);
+    QTest::mouseClick(start->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(5, start->height() / 2));
+    QWheelEvent chosen(QPointF(5, 5), start->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(start, &chosen);
+    EXPECT_NE(start->date(), before) << "clicked into, the wheel is the user's";
+}
+
 // The grid shows the weeks that hold days of its month and no blank week
 // before the 1st, whatever weekday the month starts on.
 TEST_F(LeavePage, TheGridShowsOnlyTheWeeksOfItsMonth)
@@ -208,7 +257,7 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
         signedIn = QString::fromLatin1(who) + QStringLiteral("@school.test");
         auto page = openPage();
         ASSERT_EQ(page->cardTexts().size(), 1u) << who;
-        EXPECT_TRUE(page->cardTexts()[0].contains("Waiting for a manager's decision")) << who;
+        EXPECT_TRUE(page->cardTexts()[0].contains("Decided by Fboss Saleh (manager)")) << who;
         EXPECT_EQ(page->cardTexts()[0].contains("clinic visit"), QLatin1String(who) == QLatin1String("e1")) << who;
         EXPECT_FALSE(page->cardTexts()[0].contains("Approve")) << who;
         auto* list = page->pendingList();
@@ -227,6 +276,21 @@ TEST_F(LeavePage, OnlyOneWhoMayDecideSeesApproveAndReject)
     const auto row = db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'mine'"));
     EXPECT_EQ(row->status, "approved");
     EXPECT_EQ(row->approverId, QStringLiteral("boss"));
+
+    // The director's own request, with nobody above her: a colleague is told
+    // who decides it, and the director holding the people-management rights
+    // decides it herself.
+    addRequest("director", D::fromLocal(2026, 3, 24), D::fromLocal(2026, 3, 24), "pending", 1, QStringLiteral("boss"));
+    signedIn = QStringLiteral("mate@school.test");
+    page = openPage();
+    ASSERT_EQ(page->cardTexts().size(), 1u);
+    EXPECT_TRUE(page->cardTexts()[0].contains("Decided by the main user (people-management rights)"));
+    signedIn = QStringLiteral("boss@school.test");
+    mainUser = true;
+    page = openPage();
+    ASSERT_EQ(page->cardTexts().size(), 1u);
+    ASSERT_TRUE(page->approve(0));
+    EXPECT_EQ(db->leaveRequests().selectOne(QStringLiteral("WHERE id = 'director'"))->status, "approved");
 }
 
 // By keyboard: the list is a Tab stop that lands on the first card, read
@@ -258,7 +322,7 @@ TEST_F(LeavePage, ByKeyboardEnterOffersTheDecisionOnlyToOneWhoMayDecide)
         EXPECT_EQ(list->currentIndex().row(), 0);
         const QString read = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
         EXPECT_TRUE(read.contains(QLatin1String("Fe1 Haddad")) && read.contains(QLatin1String("Pending"))) << read.toStdString();
-        EXPECT_EQ(read.contains(QLatin1String("Waiting for a manager's decision")), !c.offered) << read.toStdString();
+        EXPECT_EQ(read.contains(QLatin1String("Decided by Fboss Saleh (manager)")), !c.offered) << read.toStdString();
         QStringList offered;
         QTimer::singleShot(0, page.get(), [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -297,7 +361,7 @@ TEST_F(LeavePage, AssistiveToolsReadEachCardWholeAndPressItsChoices)
         QStringList buttons;
         const char* status;  // after the tools press the last button
     };
-    for (const Case& c : {Case{"e1", "Waiting for a manager's decision", {}, "pending"},
+    for (const Case& c : {Case{"e1", "Decided by Fboss Saleh (manager)", {}, "pending"},
                           Case{"boss", "For you to decide", {"Reject", "Approve"}, "approved"}}) {
         SCOPED_TRACE(c.who);
         signedIn = QString::fromLatin1(c.who) + QStringLiteral("@school.test");
@@ -385,6 +449,20 @@ TEST_F(LeavePage, TheTabInEachLanguage)
 
 // Request Leave writes its days and refuses leave over days already taken
 // in the form's own language, the dates of the leave it meets included.
+// Before the first sync (no people here) the form says why its Employee box is empty.
+TEST_F(LeavePage, AnEmptyEmployeeBoxSaysWhy)
+{
+    for (const bool withPeople : {false, true}) {
+        SCOPED_TRACE(withPeople ? "people here" : "no people yet");
+        if (withPeople) addEmployee(QStringLiteral("e9"), QStringLiteral("Later"));
+        else db->connection().execute("DELETE FROM employees");
+        LeaveRequestDialog dialog(context(), std::nullopt);
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("leaveNoEmployee"));
+        EXPECT_EQ(note != nullptr, !withPeople);
+        if (note) EXPECT_TRUE(note->text().contains("arrive with the first sync")) << note->text().toStdString();
+    }
+}
+
 TEST_F(LeavePage, RequestLeaveSaysWhyItRefusesInTheFormsLanguage)
 {
     const auto restore = qScopeGuard([] { AppLocalizations::setActiveLocale(QStringLiteral("en")); });

@@ -356,6 +356,10 @@ protected:
     {
         EventQuickPreviewDialog::Options o;
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        o.confirm = [this](const QString&, const QString& body, const QString&) {
+            asked << body;
+            return answer;
+        };
         auto d = std::make_unique<EventQuickPreviewDialog>(stored(eventId), day.startOfDay(), std::move(o));
         d->show();
         settle(*d);
@@ -365,6 +369,9 @@ protected:
     {
         ORVO_TRY_VERIFY_WITH_TIMEOUT(!d.isLoading() && !d.isBusy(), 10000);
     }
+    // The questions the preview asked, and what the user answers.
+    QStringList asked;
+    bool answer = true;
 };
 
 TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
@@ -421,7 +428,9 @@ TEST_F(EventQuickPreviewTest, ADayThatIsNoOccurrenceDisablesTheMarks)
     EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records"), 0);
 }
 
-TEST_F(EventQuickPreviewTest, TappingARowFlipsPresentToAbsentAndAnythingElseToPresent)
+// A tap on a row asks first: declined, nothing changes; accepted, present
+// goes absent (its arrival kept in the notes) and anything else present.
+TEST_F(EventQuickPreviewTest, TappingARowAsksThenFlipsPresentToAbsentAndAnythingElseToPresent)
 {
     struct Case {
         const char* before;  // nullptr: no record of the day
@@ -439,11 +448,39 @@ TEST_F(EventQuickPreviewTest, TappingARowFlipsPresentToAbsentAndAnythingElseToPr
         SCOPED_TRACE(cases[i].before ? cases[i].before : "pending");
         auto* row = d->findChild<QWidget*>(QStringLiteral("row_%1").arg(ids[i]));
         ASSERT_NE(row, nullptr);
+        const QString before = d->status(ids[i]);
+        answer = false;
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_FALSE(d->isBusy()) << "declined: nothing written";
+        EXPECT_EQ(d->status(ids[i]), before);
+        answer = true;
+        row = d->findChild<QWidget*>(QStringLiteral("row_%1").arg(ids[i]));
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
         ORVO_TRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
         EXPECT_EQ(d->status(ids[i]), cases[i].after);
         EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND deleted_at IS NULL", {ids[i]}), 1);
+        asked.clear();
     }
+    // The present member's arrival went into the notes, not away.
+    const auto absent = GenericAttendanceService(*db).getAttendanceForSubjectOnDate(swim, ids[1], tomorrow.startOfDay());
+    ASSERT_TRUE(absent);
+    EXPECT_FALSE(absent->checkInTime);
+    EXPECT_TRUE(absent->notes && absent->notes->contains(QStringLiteral("had checked in at 00:00"))) << absent->notes.value_or("").toStdString();
+    // Its Absent button over an arrival asks too; a new arrival pressed twice keeps its first time.
+    const qint64 extra = linkedContact(swim, QStringLiteral("c9"), QStringLiteral("Nine"), tomorrow);
+    auto again = dialog(swim, tomorrow);
+    again->setAttendance(extra, QStringLiteral("present"));
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!again->isBusy(), 10000);
+    const auto first = GenericAttendanceService(*db).getAttendanceForSubjectOnDate(swim, extra, tomorrow.startOfDay());
+    again->setAttendance(extra, QStringLiteral("present"));
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(!again->isBusy(), 10000);
+    EXPECT_EQ(GenericAttendanceService(*db).getAttendanceForSubjectOnDate(swim, extra, tomorrow.startOfDay())->checkInTime,
+              first->checkInTime);
+    answer = false;
+    again->absentButton(extra)->click();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(again->status(extra), "present");
 }
 
 TEST_F(EventQuickPreviewTest, AnArabicPreviewSpeaksArabic)

@@ -522,17 +522,28 @@ TEST_F(CreateEventPageTest, PerDayTimesTakeTypedHours)
     for (QWidget* shown : page->perDayEditor()->findChildren<QWidget*>(QStringLiteral("dayRow3")))
         if (shown->isVisible()) row = shown;
     ASSERT_TRUE(row);
+    // Each form staff type, clicked into the hours; and a day's end clicked
+    // into its minutes changes the minutes only.
     for (const auto& [name, typed, expected] :
-         {std::tuple{"dayStart", "1415", QTime(14, 15)}, std::tuple{"dayEnd", "1630", QTime(16, 30)}}) {
-        SCOPED_TRACE(name);
+         {std::tuple{"dayStart", "1415", QTime(14, 15)}, std::tuple{"dayEnd", "1630", QTime(16, 30)},
+          std::tuple{"dayStart", "8:00", QTime(8, 0)}, std::tuple{"dayStart", "08:00", QTime(8, 0)},
+          std::tuple{"dayStart", "8", QTime(8, 0)}, std::tuple{"dayStart", "0800", QTime(8, 0)},
+          std::tuple{"dayEnd", "13:00", QTime(13, 0)}, std::tuple{"dayEnd", "9.30", QTime(9, 30)}}) {
+        SCOPED_TRACE(std::string(name) + " " + typed);
         auto* box = row->findChild<QAbstractSpinBox*>(QLatin1String(name));
         ASSERT_TRUE(box);
+        static_cast<QTimeEdit*>(box)->setTime(QTime(11, 11));
         QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const DayTimeOverride day = page->perDayEditor()->overrides().at(3);
         EXPECT_EQ((QLatin1String(name) == QLatin1String("dayStart") ? day.startTime : day.endTime).time(), expected);
     }
+    auto* end = row->findChild<QTimeEdit*>(QStringLiteral("dayEnd"));
+    end->setTime(QTime(16, 30));
+    QTest::mouseClick(end->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(end->width() - 12, end->height() / 2));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45"));
+    EXPECT_EQ(end->time(), QTime(16, 45)) << "the minutes alone";
 }
 
 // Over its whole selected text a day's box takes a time typed whole, in the

@@ -10,7 +10,9 @@
 #include "base/sqlite/wal_flusher.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/material_icons.h"
+#include "app/core/user_session.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/attendance_times_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
@@ -990,4 +992,105 @@ TEST_F(AddSubjectDialogTest, StartingDatePanelFoldsIntoALineNamingTheDay)
     }
 }
 
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// At the desk by keyboard: a mark leaves the keys on the next child of the
+// list, not on the window's first control; the times box sets a typed
+// arrival and corrects it, keeping who marked, the first time and who
+// corrected; an unreadable time is refused with a word and writes nothing.
+TEST_F(EventAttendancePageTest, TypedTimesAreCorrectedWithWhoDidItAndTheKeysStayInTheList)
+{
+    const auto session = UserSession::begin(QStringLiteral("maya"));
+    const auto signOut = qScopeGuard([] { UserSession::end(); });
+    const qint64 swim = event(today);
+    const qint64 ann = linkedContact(swim, "c1", "Ann", today);
+    const qint64 ben = linkedContact(swim, "c2", "Ben", today);
+    const qint64 cara = linkedContact(swim, "c3", "Cara", today);
+    std::optional<std::pair<std::optional<QTime>, std::optional<QTime>>> typed;
+    EventAttendancePage::Options o;
+    o.events = {stored(swim)};
+    o.currentIndex = 0;
+    o.today = tomorrow;
+    o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+    o.prompts.times = [&typed](const AttendanceSubject&, const AttendanceRecord*) { return typed; };
+    auto p = std::make_unique<EventAttendancePage>(*db, stored(swim), std::move(o));
+    p->resize(1100, 760);
+    p->show();
+    p->activateWindow();
+    waitLoaded(*p);
+    const auto cardOf = [&p](qint64 subject) -> SubjectAttendanceCard* {
+        for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+            if (card->isVisible() && card->subject().id == subject) return card;
+        return nullptr;
+    };
+    ASSERT_TRUE(cardOf(ann));
+    QToolButton* first = named<QToolButton>(cardOf(ann), "checkIn");
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 5000));
+    QTest::keyClick(first, Qt::Key_Space);
+    waitLoaded(*p);
+    ASSERT_TRUE(cardOf(ben));
+    EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(cardOf(ben), "checkIn")) << "the keys on Ben";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    waitLoaded(*p);
+    EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(cardOf(cara), "checkIn")) << "then on Cara";
+
+    const auto stored = [&](qint64 subject) {
+        return *GenericAttendanceService(*db).getAttendanceForSubjectOnDate(swim, subject, tomorrow.startOfDay());
+    };
+    EXPECT_EQ(stored(ann).checkedInBy, QStringLiteral("maya"));
+    typed = std::pair{std::optional(QTime(8, 5)), std::optional<QTime>()};
+    named<QToolButton>(cardOf(cara), "editTimes")->click();
+    waitLoaded(*p);
+    EXPECT_EQ(stored(cara).checkInTime, QDateTime(tomorrow, QTime(8, 5)));
+    UserSession::begin(QStringLiteral("omar"));
+    typed = std::pair{std::optional(QTime(8, 10)), std::optional(QTime(15, 0))};
+    named<QToolButton>(cardOf(cara), "editTimes")->click();
+    waitLoaded(*p);
+    const auto cara2 = stored(cara);
+    EXPECT_EQ(cara2.checkInTime, QDateTime(tomorrow, QTime(8, 10)));
+    EXPECT_EQ(cara2.checkOutTime, QDateTime(tomorrow, QTime(15, 0)));
+    EXPECT_EQ(cara2.checkedInBy, QStringLiteral("maya"));
+    EXPECT_EQ(cara2.checkedOutBy, QStringLiteral("omar"));
+    EXPECT_EQ(cara2.notes, QStringLiteral("Check-in corrected from 08:05 to 08:10 by omar"));
+    EXPECT_TRUE(named<QLabel>(cardOf(cara), "statusChip")->text().contains(QStringLiteral("in 08:10")));
+
+    // The box itself, over Cara's record: each form staff type, and a refusal.
+    struct Typed {
+        const char* in;
+        const char* out;
+        std::optional<QTime> checkIn, checkOut;  // handed back
+        const char* error;                       // nullptr: accepted
+    };
+    const std::vector<Typed> forms{
+        {"8:10", "15:00", {}, {}, nullptr},  // as stored: nothing changes
+        {"8", "", QTime(8, 0), {}, nullptr},
+        {"0800", "13:00", QTime(8, 0), QTime(13, 0), nullptr},
+        {"08:00", "1630", QTime(8, 0), QTime(16, 30), nullptr},
+        {"8:0x", "", {}, {}, "Check-in: Type the time as 8:00, 08:00, 0800 or 13:00"},
+        {"8:10", "25:00", {}, {}, "Check-out: Type the time as 8:00, 08:00, 0800 or 13:00"},
+        {"14:00", "13:00", {}, {}, "The check-out time is before the check-in time"},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(std::string(f.in) + " / " + f.out);
+        AttendanceTimesDialog dialog(QStringLiteral("Cara"), cara2, true);
+        dialog.checkInField()->setText(QString::fromLatin1(f.in));
+        dialog.checkOutField()->setText(QString::fromLatin1(f.out));
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, f.error == nullptr);
+        EXPECT_EQ(dialog.errorText(), f.error ? QString::fromLatin1(f.error) : QString());
+        if (!f.error) {
+            EXPECT_EQ(dialog.times().checkIn, f.checkIn);
+            EXPECT_EQ(dialog.times().checkOut, f.checkOut);
+        }
+    }
+    AttendanceTimesDialog shown(QStringLiteral("Cara"), cara2, true);
+    EXPECT_EQ(shown.checkInField()->text(), QStringLiteral("08:10"));
+    EXPECT_TRUE(named<QLabel>(&shown, "timesHistory")->text().contains(QStringLiteral("Checked in by maya")));
+}
+
+}  // namespace
 }  // namespace orvo

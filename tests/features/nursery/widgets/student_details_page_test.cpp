@@ -736,7 +736,10 @@ TEST_F(StudentDetailsPageTest, NarrowHeaderShowsTheStudentNumberAndClass)
         };
         const QString klass = QString::fromUtf8(std::string_view(locale) == "en" ? "Class: " : "الصف: ");
         ORVO_TRY_VERIFY(headerTexts().contains(klass + QStringLiteral("Sunflowers")));
-        EXPECT_TRUE(headerTexts().contains(QStringLiteral("ID: S-7"))) << headerTexts().join(QLatin1Char('|')).toStdString();
+        // The number in its own direction after the Arabic word ("S-7" read "7-S").
+        const QString number = std::string_view(locale) == "en" ? QStringLiteral("ID: S-7")
+                                                                : QStringLiteral("الرقم: \u2066S-7\u2069");
+        EXPECT_TRUE(headerTexts().contains(number)) << headerTexts().join(QLatin1Char('|')).toStdString();
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }

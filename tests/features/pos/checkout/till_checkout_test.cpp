@@ -175,6 +175,39 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     EXPECT_TRUE(tabs->active()->cart.empty()) << "a fresh tab takes the sold one's place";
 }
 
+// A sale taken with no cash session open, where the business does not require
+// one, is stored and the cashier is told plainly it is in no drawer's count;
+// with a session open nothing more is said.
+TEST_F(TillCheckoutTest, ASaleWithoutACashSessionSaysItIsInNoDrawer)
+{
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "session open" : "no session");
+        tabs->editActive([&](CartSession& s) { s.cart.push_back(CartItem::make(tea, 1)); });
+        TillCheckout::Context c = context();
+        if (open) {
+            db->posSessions().insert(
+                db::PosSessionsCompanion::insert(QStringLiteral("drawer-1"), sql::DateTime::currentDateTime()));
+            c.till.openPosSessionId = QStringLiteral("drawer-1");
+        }
+        CheckoutDialog* dialog = TillCheckout::run(&host, c);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
+        QApplication::processEvents();
+        auto* payment = host.findChild<CheckoutPaymentDialog*>();
+        ASSERT_NE(payment, nullptr);
+        payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->click();
+        ASSERT_FALSE(results.empty());
+        ASSERT_EQ(results.back().status, CompletionResult::Status::completed);
+        const QString number = results.back().orderNumber;
+        const auto shown = [] {
+            NotificationCard* card = EnhancedSnackBar::current();
+            return card ? card->message() : QString();
+        };
+        ORVO_TRY_VERIFY(shown().contains(number));
+        EXPECT_EQ(shown().contains(QStringLiteral("in no drawer's count")), !open) << shown().toStdString();
+    }
+}
+
 TEST_F(TillCheckoutTest, TheMethodChosenIsStoredAndCashGivesChange)
 {
     storeMethods(R"(["Cash","Card"])");

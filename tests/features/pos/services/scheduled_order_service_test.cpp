@@ -130,9 +130,21 @@ TEST_F(ScheduledOrderServiceTest, SchedulingATabStoresOneOrderAndEmptiesTheTabIt
     EXPECT_EQ(order.items[0]->product.id, tea.id);
     EXPECT_EQ(order.items[1]->product.id, cake.id);
 
+    EXPECT_FALSE(order.sendToKitchen);
+
     // An empty tab stores nothing.
     EXPECT_FALSE(service->scheduleTab(tab, QStringLiteral("002"), tomorrow).has_value());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
+
+    // Marked for the kitchen, a sale keeps the mark; a purchase order never goes to the kitchen.
+    for (const OrderType type : {OrderType::posOrder, OrderType::purchaseOrder}) {
+        tab->cart = {CartItem::make(tea, 1)};
+        tab->customer = rana;
+        tab->orderType = type;
+        const auto kitchen = service->scheduleTab(tab, QStringLiteral("003"), tomorrow, true);
+        ASSERT_TRUE(kitchen.has_value());
+        EXPECT_EQ(CalendarService(*db).getOrderEvent(kitchen->id)->sendToKitchen, type == OrderType::posOrder);
+    }
 }
 
 TEST_F(ScheduledOrderServiceTest, PayLaterStoresAnUnpaidDocumentWithTheProductsAndTheirStock)

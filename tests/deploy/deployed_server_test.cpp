@@ -1,0 +1,139 @@
+// The program on a server made as an administrator makes one: deploy/orvo-server's
+// set-up, a business, a user, and PgBouncer on the files pooler-config writes
+// (tests/deploy/deployed_server.sh). The user signs in through the pooler with
+// the installation's env file and pushes products with her own rights only.
+#include "app/core/env_config.h"
+#include "app/data/app_database.h"
+#include "app/services/remote/postgres_service.h"
+#include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/postgres_invoice_sync_service.h"
+#include "app/services/sync/postgres_product_sync_service.h"
+#include "base/sqlite/connection.h"
+#include "tests/support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <pqxx/pqxx>
+
+#include <exception>
+#include <thread>
+
+namespace orvo {
+namespace {
+
+const QString kScript = QStringLiteral(ORVO_SOURCE_DIR "/tests/deploy/deployed_server.sh");
+
+class DeployedServer {
+public:
+    DeployedServer()
+    {
+        if (!state_.isValid()) return;
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVO_ACCOUNT_SCHEMA"), QStringLiteral(ORVO_ACCOUNT_SCHEMA_TOOL));
+        start.setProcessEnvironment(env);
+        start.setProcessChannelMode(QProcess::ForwardedChannels);
+        start.start(QStringLiteral("bash"), {kScript, QStringLiteral("start"), QStringLiteral(ORVO_SOURCE_DIR), path()});
+        started_ = start.waitForFinished(240000) && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
+    }
+    ~DeployedServer()
+    {
+        QProcess::execute(QStringLiteral("bash"), {kScript, QStringLiteral("stop"), path()});
+    }
+    DeployedServer(const DeployedServer&) = delete;
+    DeployedServer& operator=(const DeployedServer&) = delete;
+
+    [[nodiscard]] bool started() const { return started_; }
+    [[nodiscard]] QString path(const QString& name = {}) const { return QDir(state_.path()).filePath(QStringLiteral("server/") + name); }
+    [[nodiscard]] QStringList user() const { return line(path(QStringLiteral("user"))).split(QLatin1Char(' ')); }
+    // The administrator's connection to a database, straight to the server.
+    [[nodiscard]] std::string admin(const QString& database) const
+    {
+        const auto config = EnvConfig::loadFile(path(QStringLiteral("admin.env")));
+        const auto v = [&](const char* key) { return config->value(QString::fromLatin1(key)).toStdString(); };
+        return "host=" + v("PGHOST") + " port=" + v("PGPORT") + " user=" + v("PGUSER") + " password=" + v("PGPASSWORD") +
+               " sslmode=verify-full sslrootcert=" + v("PGSSLROOTCERT") + " dbname=" + database.toStdString();
+    }
+
+private:
+    static QString line(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+    }
+
+    QTemporaryDir state_;
+    bool started_ = false;
+};
+
+// Runs `work` on a thread of its own with the business file open, as the sync worker does.
+void onDevice(const QString& file, const std::function<void(AppDatabase&)>& work)
+{
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            auto db = AppDatabase::open(file);
+            work(*db);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+TEST(DeployedServer, AUserSignsInThroughThePoolerAndPushesFiveThousandProductsInBatches)
+{
+    DeployedServer server;
+    ASSERT_TRUE(server.started());
+    test::LogCapture log;
+    const auto settings = EnvConfig::loadFile(server.path(QStringLiteral("env.release")));
+    ASSERT_TRUE(settings.has_value());
+    EnvConfig::setCurrent(*settings);
+    const QStringList user = server.user();
+    ASSERT_EQ(user.size(), 2);
+    const AuthResult signedIn = PostgresService::instance().authenticateUserWithDetails(user[0], user[1]);
+    ASSERT_TRUE(signedIn.success) << signedIn.error.value_or(QString()).toStdString();
+
+    QTemporaryDir device;
+    const QString file = QDir(device.path()).filePath(QStringLiteral("business.db"));
+    constexpr int kProducts = 5000;
+    onDevice(file, [&](AppDatabase& db) {
+        auto& c = db.connection();
+        c.execute("BEGIN");
+        for (int i = 0; i < kProducts; ++i)
+            c.execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, updated_at, "
+                      "is_pushed) VALUES (?, ?, ?, 2.5, 1.0, 3, 3, 1767225600, 0)",
+                      {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Product %1").arg(i),
+                       QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'))});
+        c.execute("COMMIT");
+    });
+    onDevice(file, [](AppDatabase& db) {
+        CatalogueSyncServices services(db, {});
+        services.products().pullThenPush({}, {});
+        // The documents' sync finds every column it writes in the schema the set-up made.
+        PostgresInvoiceSyncService(db).pullThenPush();
+    });
+
+    pqxx::connection admin(server.admin(QStringLiteral("real_shop_db")));
+    pqxx::work tx(admin);
+    EXPECT_EQ(tx.exec1("SELECT count(*) FROM public.products")[0].as<int>(), kProducts);
+    const QString text = log.text();
+    // A batch the server refused is halved down to single rows, each logged.
+    EXPECT_FALSE(text.contains(QStringLiteral("record of a batch"))) << text.left(4000).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("permission denied"))) << text.left(4000).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("must be owner"))) << text.left(4000).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("column missing"))) << text.left(4000).toStdString();
+    onDevice(file, [&](AppDatabase& db) {
+        EXPECT_EQ(db.connection().queryValue("SELECT count(*) FROM products WHERE is_pushed = 1")->integer(), kProducts);
+    });
+    PostgresService::instance().logout();
+}
+
+}  // namespace
+}  // namespace orvo

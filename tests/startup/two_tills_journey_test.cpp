@@ -1,0 +1,314 @@
+// One shop on two tills (each its own file, as on two computers) through the
+// program's composition, its till page and its sync worker against the test
+// cluster: an order taken for later on till A is on till B after a sync;
+// A completes it from its Scheduled panel; after a restart A still shows it
+// completed, the server holds it completed under the document's number, B
+// shows it completed, and completing it on B is refused naming that number:
+// one document of that number on the server. Two counts of one product on
+// the two tills, neither having seen the other's: both tills and the server
+// end at the count that reached the server last, never at their sum, and the
+// other count is a record on the Stock page.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/product_data_service.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/calendar/services/scheduled_order_completion_service.h"
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/pos/widgets/scheduled_order_card.h"
+#include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
+#include "app/features/pos/widgets/scheduled_orders_panel.h"
+#include "app/features/pos/widgets/scheduled_orders_till.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/models/business_rule_error.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
+#include "app/services/money/money_settings_loader.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/startup/composition.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/payment_method_dialog.h"
+#include "base/sqlite/connection.h"
+#include "tests/services/sync/sync_test_env.h"
+#include "tests/startup/composed_till.h"
+#include "tests/startup/composition_fixture.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <pqxx/pqxx>
+
+namespace orvo {
+namespace {
+
+constexpr auto kTillA = "till-a@example.com";
+constexpr auto kTillB = "till-b@example.com";
+constexpr auto kCroissant = "c0000000-0000-4000-8000-000000000001";
+constexpr auto kRana = "c0000000-0000-4000-8000-000000000002";
+
+class TwoTillsJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(account.env().ready());
+        auto server = account.connect();
+        pqxx::work tx(*server);
+        tx.exec0("TRUNCATE public.order_events, public.invoices, public.invoice_lines, public.stock_counts CASCADE");
+        tx.exec0("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN TRUNCATE public.sync_conflicts; "
+                 "END IF; END $$");
+        tx.commit();
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        preferences = std::make_unique<test::TempPreferences>();
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+    }
+    void TearDown() override
+    {
+        closeTill();
+        AutoSyncService::instance().resetForTesting();
+        test::settleCompositionLoads();
+        FeatureManager::instance().resetForTesting();
+        AppDatabase::closeDatabase();
+        AppLogger::resetForTesting();
+    }
+
+    // That till's computer started: its own file, the program's composition and sync worker.
+    void start(const char* email)
+    {
+        closeTill();
+        AutoSyncService::instance().resetForTesting();
+        test::settleCompositionLoads();
+        AppDatabase::reinitializeForUser(QString::fromLatin1(email));
+        MoneySettingsLoader::load(AppDatabase::getInstance());  // as the sign-in does
+        test::composeOnce();
+        FeatureManager::instance().initialize();
+        AutoSyncService& sync = AutoSyncService::instance();
+        sync.resetForTesting(10);
+        sync.setExecutor(test::programSyncExecutor());
+        sync.setFeatureGate([](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
+    }
+    TillPage* openTill()
+    {
+        home = std::make_unique<HomeController>(&Composition::readHomeFeatureFlags);
+        return test::showComposedTill(navigator, *home);
+    }
+    void closeTill()
+    {
+        navigator.reset();
+        home.reset();
+        test::settleCompositionLoads();
+    }
+    static sql::Connection& c() { return AppDatabase::getInstance().connection(); }
+    static QString local(const std::string& sql)
+    {
+        const auto value = c().queryValue(sql);
+        return value && !value->isNull() ? (value->type() == sql::SqlValue::Type::integer ? QString::number(value->integer())
+                                                                                          : value->text())
+                                         : QString();
+    }
+    QString remote(const std::string& sql) const
+    {
+        auto server = account.connect();
+        pqxx::nontransaction tx(*server);
+        const pqxx::result rows = tx.exec(sql);
+        return rows.empty() || rows[0][0].is_null() ? QString() : QString::fromStdString(rows[0][0].c_str());
+    }
+    // Full sync runs until `done` holds.
+    static bool syncUntil(const std::function<bool()>& done)
+    {
+        // The Sync button's full run, as a cashier asks for it.
+        for (int round = 0; round < 4 && !done(); ++round) {
+            (void)AutoSyncService::instance().triggerManualSync();
+            if (QTest::qWaitFor(done, 30000)) return true;
+        }
+        return done();
+    }
+    template <class Dialog>
+    static Dialog* waitForDialog(QWidget* in)
+    {
+        Dialog* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = in->findChild<Dialog*>()) != nullptr; }, 30000));
+        return found;
+    }
+    static ScheduledOrderCard* expandFirstCard(TillPage& till)
+    {
+        ScheduledOrdersPanel* panel = till.scheduledPanel();
+        if (!panel->isOpen()) panel->toggle();
+        panel->finishAnimations();
+        ScheduledOrderCard* card = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto cards = panel->findChildren<ScheduledOrderCard*>();
+            if (cards.isEmpty()) return false;
+            if (!cards.front()->isExpanded()) {
+                QTest::mouseClick(cards.front(), Qt::LeftButton, {}, QPoint(40, 12));
+                return false;
+            }
+            card = cards.front();
+            return true;
+        }, 30000));
+        return card;
+    }
+
+    test::SyncAccount account;
+    QTemporaryDir dir;
+    std::unique_ptr<test::ScopedEnv> localData;
+    std::unique_ptr<test::TempPreferences> preferences;
+    std::unique_ptr<HomeController> home;
+    std::unique_ptr<Navigator> navigator;
+};
+
+TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSoldAgain)
+{
+    // Till A: the shop's product and customer, and an order for tomorrow taken for Rana.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
+                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    Contact rana;
+    rana.id = QString::fromLatin1(kRana);
+    rana.name = QStringLiteral("Rana");
+    till->tabs().editActive([&](CartSession& s) {
+        s.customer = rana;
+        s.scheduledTime = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+    });
+    till->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+    const std::string serverOrder = "SELECT is_completed::text FROM public.order_events";
+    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("false"); }));
+
+    // Till B pulls it: pending there too.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT is_completed FROM order_events") == QLatin1String("0"); }));
+
+    // Till A completes it from its Scheduled panel, paid in cash.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+    ScheduledOrderCard* card = expandFirstCard(*till);
+    ASSERT_NE(card, nullptr);
+    card->findChild<QToolButton*>(QStringLiteral("scheduledComplete"))->click();
+    auto* methods = waitForDialog<PaymentMethodDialog>(till);
+    ASSERT_NE(methods, nullptr);
+    methods->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+    auto* confirm = waitForDialog<ScheduledOrderCompleteDialog>(till);
+    ASSERT_NE(confirm, nullptr);
+    confirm->findChild<QPushButton*>(QStringLiteral("scheduledCompleteConfirm"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 0; }, 30000));
+    const QString number = local("SELECT order_number FROM invoices");
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(local("SELECT order_number FROM order_events"), number) << "the order and its document: one number";
+    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("true"); }))
+        << "the completion never reached the server";
+
+    // A restarted: a pull over the row (another field changed on the server)
+    // takes nothing back; the panel shows nothing to complete.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    {
+        auto server = account.connect();
+        pqxx::work tx(*server);
+        tx.exec0("UPDATE public.order_events SET notes = 'call first'");
+        tx.commit();
+    }
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT notes FROM order_events") == QLatin1String("call first"); }));
+    till = openTill();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(local("SELECT is_completed FROM order_events"), QStringLiteral("1"));
+    EXPECT_EQ(till->scheduledOrders().orders().totalCount(), 0);
+
+    // Till B: completed there too, and not sold again.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT is_completed FROM order_events") == QLatin1String("1"); }))
+        << "till B never saw the completion";
+    till = openTill();
+    ASSERT_TRUE(till);
+    EXPECT_EQ(till->scheduledOrders().orders().totalCount(), 0);
+    const qint64 id = local("SELECT id FROM order_events").toLongLong();
+    try {
+        (void)ScheduledOrderCompletionService(AppDatabase::getInstance()).complete(id, QStringLiteral("Cash"));
+        ADD_FAILURE() << "completed a second time on till B";
+    } catch (const BusinessRuleError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("This scheduled order was already completed as ") + number);
+    }
+    EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
+              QStringLiteral("1"));
+}
+
+TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStockPage)
+{
+    QString tea;
+    const auto shelf = [&] {
+        return WarehouseStockService(AppDatabase::getInstance()).getProductsWithAggregateStock().value(tea, -1);
+    };
+    const auto count = [&](qint64 total) {
+        AppDatabase& db = AppDatabase::getInstance();
+        (void)WarehouseStockService(db).adjustStockToCount(tea, WarehouseQueries(db).getDefaultWarehouse().id, total,
+                                                           QStringLiteral("Stocktake"));
+    };
+    const auto serverStock = [&] {
+        return remote("SELECT stock_qty::text FROM public.products WHERE id = '" + tea.toStdString() + "'");
+    };
+    // Till A makes the product with an opening stock of 8; till B has it.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    {
+        Product p;
+        p.name = QStringLiteral("Tea");
+        p.price = 2;
+        p.stockQuantity = 8;
+        p.displayStockQuantity = 8;
+        tea = ProductDataService(AppDatabase::getInstance()).addProduct(p);
+    }
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("8"); })) << serverStock().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return shelf() == 8; }));
+
+    // B counts 27 and A, which has not seen it, 30; A's count goes up first, then B's.
+    count(27);
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    count(30);
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == QLatin1String("30"); })) << serverStock().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.stock_counts") == QLatin1String("2"); }));
+    const auto last = remote("SELECT counted::text FROM public.stock_counts ORDER BY mark DESC LIMIT 1");
+    ASSERT_EQ(last, QStringLiteral("27")) << "B's count reached the server last";
+    ASSERT_TRUE(syncUntil([&] { return serverStock() == last && shelf() == 27; }))
+        << "the server holds " << serverStock().toStdString() << ", till B " << shelf();
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    ASSERT_TRUE(syncUntil([&] { return shelf() == 27; })) << "till A reads " << shelf();
+
+    // A's Stock page names its count that was replaced, in words.
+    home = std::make_unique<HomeController>(&Composition::readHomeFeatureFlags);
+    const auto factory = PageRegistry::logicalPage(pageKeys::warehouseStock.name());
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> page(factory->factory(*home));
+    auto* stock = qobject_cast<WarehouseStockPage*>(page.get());
+    ASSERT_TRUE(stock);
+    stock->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stock->countNoticeText().isEmpty(); }, 30000));
+    QString notice = stock->countNoticeText();
+    notice.remove(QChar(0x2068));
+    notice.remove(QChar(0x2069));
+    const QString other = last == QLatin1String("27") ? QStringLiteral("30") : QStringLiteral("27");
+    EXPECT_TRUE(notice.contains(QStringLiteral("Tea: ") + last + QStringLiteral(" counted on"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("the count of ") + other)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Both counted from 8"))) << notice.toStdString();
+    page.reset();
+    test::settleCompositionLoads();
+}
+
+}  // namespace
+}  // namespace orvo
