@@ -9,6 +9,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/split_view_widget.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/theme_change.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,12 +58,10 @@ HomeContentArea::HomeContentArea(HomeController* home, QWidget* parent) : QWidge
 
 QWidget* HomeContentArea::buildHeader()
 {
-    const ThemeData& theme = AppTheme::current();
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("headerBar"));
     header->setFixedHeight(kHeaderHeight);
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("#headerBar{border-bottom:1px solid %1;}").arg(theme.colors.divider.name()));
     headerLayout_ = new QHBoxLayout(header);
     headerLayout_->setContentsMargins(8, 0, 8, 0);
     headerLayout_->setSpacing(0);
@@ -75,14 +74,12 @@ QWidget* HomeContentArea::buildHeader()
     indicatorLayout->addWidget(indicatorIcon_);
     separator_ = new QWidget(indicator_);
     separator_->setFixedSize(1, 24);
-    TextLook::fill(separator_, theme.colors.divider);
     indicatorLayout->addSpacing(8);
     indicatorLayout->addWidget(separator_);
     headerLayout_->addWidget(indicator_);
 
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("headerTitle"));
-    TextLook::apply(title_, 14, QFont::DemiBold, theme.scheme.onSurface);
     headerLayout_->addWidget(title_);
     headerLayout_->addSpacing(16);
     // The sync's rows line has a place of its own in the header, kept while
@@ -94,14 +91,10 @@ QWidget* HomeContentArea::buildHeader()
     rows->setSizePolicy(kept);
     headerLayout_->addWidget(rows, 1);
 
-    const QColor iconColor = theme.scheme.onSurface;
     splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);
-    splitButton_->setIcon(MaterialIcons::icon(MaterialIcons::verticalSplit, iconColor, 20));
     directionButton_ = iconButton(QStringLiteral("toggleSplitDirectionButton"), header);
     swapButton_ = iconButton(QStringLiteral("swapPanesButton"), header);
-    swapButton_->setIcon(MaterialIcons::icon(kSwapHoriz, iconColor, 20));
     closeButton_ = iconButton(QStringLiteral("closeSplitButton"), header);
-    closeButton_->setIcon(MaterialIcons::icon(MaterialIcons::close, iconColor, 20));
     for (QToolButton* button : {splitButton_, directionButton_, swapButton_, closeButton_})
         headerLayout_->addWidget(button);
 
@@ -109,7 +102,23 @@ QWidget* HomeContentArea::buildHeader()
     connect(directionButton_, &QToolButton::clicked, home_, &HomeController::toggleSplitDirection);
     connect(swapButton_, &QToolButton::clicked, home_, &HomeController::swapPanes);
     connect(closeButton_, &QToolButton::clicked, home_, &HomeController::closeSplit);
+    header_ = header;
+    ThemeChange::follow(header, [this] { restyleHeader(); });
     return header;
+}
+
+void HomeContentArea::restyleHeader()
+{
+    const ThemeData& theme = AppTheme::current();
+    header_->setStyleSheet(QStringLiteral("#headerBar{border-bottom:1px solid %1;}").arg(theme.colors.divider.name()));
+    TextLook::fill(separator_, theme.colors.divider);
+    TextLook::apply(title_, 14, QFont::DemiBold, theme.scheme.onSurface);
+    const QColor iconColor = theme.scheme.onSurface;
+    splitButton_->setIcon(MaterialIcons::icon(MaterialIcons::verticalSplit, iconColor, 20));
+    swapButton_->setIcon(MaterialIcons::icon(kSwapHoriz, iconColor, 20));
+    closeButton_->setIcon(MaterialIcons::icon(MaterialIcons::close, iconColor, 20));
+    // The page's icon and the split direction's are drawn as the page is shown.
+    if (first_) refresh();
 }
 
 void HomeContentArea::setGridWidgets(QWidget* leading, QWidget* trailing)

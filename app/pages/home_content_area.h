@@ -46,6 +46,8 @@ protected:
 
 private:
     QWidget* buildHeader();
+    // The header's colours and icons from the current theme.
+    void restyleHeader();
     void refresh();
     void enterSplit();
     void leaveSplit();

@@ -1,6 +1,5 @@
 #include "app/pages/pos_app.h"
 
-#include "app/core/app_logger.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/apps_page.h"
@@ -11,20 +10,17 @@
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/theme/app_fonts.h"
-#include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
-#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/language_change.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/theme_change.h"
 #include "app/widgets/theme_cross_fade.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -78,56 +74,16 @@ QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments
 void POSApp::applyTheme(bool animate)
 {
     const ThemeData theme = themeManager_->activeTheme();
-    const auto apply = [theme] {
-        AppTheme::setCurrent(theme);
-        QApplication::setFont(AppFonts::uiFont());
-        QApplication::setPalette(theme.palette());
-        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
-    };
+    const auto apply = [theme] { ThemeChange::apply(theme); };
     if (animate)
         ThemeCrossFade::run(window(), apply);
     else
         apply();
 }
 
-namespace {
-
-// The toolkit's own texts (standard buttons, a field's context menu, the file
-// dialog) in the program's language: loaded only for a language other than
-// English, and dropped again when English comes back.
-void useToolkitTexts(const QString& code)
-{
-    static QPointer<QTranslator> installed;
-    static QString installedCode;
-    if (installed && installedCode == code) return;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-    }
-    installedCode.clear();
-    if (code == QLatin1String("en")) return;
-    auto* translator = new QTranslator(qApp);
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-        AppLogger::w(QStringLiteral("The toolkit's texts for %1 are not installed in %2").arg(code, folder));
-        delete translator;
-        return;
-    }
-    QCoreApplication::installTranslator(translator);
-    installed = translator;
-    installedCode = code;
-}
-
-}  // namespace
-
 void POSApp::applyLocale()
 {
-    const QString code = localeService_->resolvedLocale();
-    AppLocalizations::setActiveLocale(code);
-    useToolkitTexts(code);
-    QLocale::setDefault(QLocale(code));
-    QGuiApplication::setLayoutDirection(localeService_->layoutDirection());
-    announceLanguageChange();
+    switchLanguage(*localeService_);
 }
 
 }  // namespace orvo

@@ -1,14 +1,50 @@
 #include "app/widgets/language_change.h"
 
+#include "app/core/app_logger.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
 #include "app/widgets/accessible_names.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 namespace orvo {
+
+namespace {
+
+// The toolkit's own texts (standard buttons, a field's context menu, the file
+// dialog) in the program's language: loaded only for a language other than
+// English, and dropped again when English comes back.
+void useToolkitTexts(const QString& code)
+{
+    static QPointer<QTranslator> installed;
+    static QString installedCode;
+    if (installed && installedCode == code) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installedCode.clear();
+    if (code == QLatin1String("en")) return;
+    auto* translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        AppLogger::w(QStringLiteral("The toolkit's texts for %1 are not installed in %2").arg(code, folder));
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    installedCode = code;
+}
+
+}  // namespace
 
 void announceLanguageChange()
 {
@@ -21,6 +57,16 @@ void announceLanguageChange()
         if (widget) QCoreApplication::sendEvent(widget, &change);
     // Names taken from tooltips and placeholders follow the texts just set.
     AccessibleNames::refreshAll();
+}
+
+void switchLanguage(const LocaleService& locale)
+{
+    const QString code = locale.resolvedLocale();
+    AppLocalizations::setActiveLocale(code);
+    useToolkitTexts(code);
+    QLocale::setDefault(QLocale(code));
+    QGuiApplication::setLayoutDirection(locale.layoutDirection());
+    announceLanguageChange();
 }
 
 }  // namespace orvo

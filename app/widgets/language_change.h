@@ -4,6 +4,13 @@
 
 namespace orvo {
 
+class LocaleService;
+
 void announceLanguageChange();
+
+// The language `locale` resolves to, applied to the running program: the
+// active texts, the toolkit's own texts, the default locale, the layout
+// direction, then every widget told.
+void switchLanguage(const LocaleService& locale);
 
 }  // namespace orvo

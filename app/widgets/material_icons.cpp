@@ -1,13 +1,21 @@
 #include "app/widgets/material_icons.h"
 
+#include "app/theme/app_theme.h"
+#include "app/widgets/text_look.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QRawFont>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvo {
@@ -100,8 +108,69 @@ const QPixmap& MaterialIcons::cachedPixmap(char16_t codePoint, const QColor& col
     return *it;
 }
 
+namespace {
+
+// A glyph drawn in one of the theme's text roles, in that role's colour of
+// the theme current when it is painted: a theme applied while the program
+// runs reaches every icon made from the theme without the icon being made
+// again. Disabled, it is dimmed as the style dims an icon.
+class ThemedGlyphEngine : public QIconEngine {
+public:
+    ThemedGlyphEngine(char16_t codePoint, int role, int size) : codePoint_(codePoint), role_(role), size_(size) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = drawn(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return drawn(size, mode, state); }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm = drawn(size * scale, mode, state);
+        pm.setDevicePixelRatio(scale);
+        return pm;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min({size.width(), size.height(), size_});
+        return {side, side};
+    }
+    [[nodiscard]] QIconEngine* clone() const override { return new ThemedGlyphEngine(codePoint_, role_, size_); }
+    [[nodiscard]] QString key() const override { return QStringLiteral("orvoThemedGlyph"); }
+
+private:
+    QPixmap drawn(const QSize& size, QIcon::Mode mode, QIcon::State)
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const qreal ratio = qreal(side) / size_;
+        QPixmap pm = MaterialIcons::pixmap(codePoint_, TextLook::inkOf(role_, AppTheme::current()), size_, ratio);
+        pm.setDevicePixelRatio(1.0);
+        if (mode == QIcon::Disabled && qApp) {
+            QStyleOption option;
+            pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &option);
+        }
+        return pm;
+    }
+
+    char16_t codePoint_;
+    int role_;
+    int size_;
+};
+
+}  // namespace
+
 QIcon MaterialIcons::icon(char16_t codePoint, const QColor& color, int size)
 {
+    // A theme's text colour: the icon follows the theme (see ThemedGlyphEngine).
+    if (const int role = TextLook::inkRoleOf(color, AppTheme::current()); role >= 0 && ensureLoaded()) {
+        static QHash<quint64, QIcon> themed;
+        const quint64 key = (quint64(codePoint) << 48) ^ (quint64(quint16(size)) << 32) ^ quint64(role);
+        auto it = themed.find(key);
+        if (it == themed.end()) it = themed.insert(key, QIcon(new ThemedGlyphEngine(codePoint, role, size)));
+        return *it;
+    }
     // Pages ask again on every redraw: each glyph, colour and size is drawn once.
     static QHash<quint64, QIcon> cache;
     const quint64 key = (quint64(codePoint) << 48) ^ (quint64(quint16(size)) << 32) ^ quint64(color.rgba());

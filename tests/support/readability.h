@@ -36,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace orvo::test {
@@ -227,6 +228,26 @@ namespace orvo::test {
     return findings;
 }
 
+// Where a one-line label draws its text: the band of its line, as high as
+// the label places it and as wide as the label, so a border line the label's
+// box takes in above or below its text (a header's bottom line) is not read
+// as its text. Other widgets: nothing.
+[[nodiscard]] inline std::optional<QRect> inkArea(const QWidget* widget, const QWidget* window, qreal scale)
+{
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    if (!label || label->wordWrap() || !label->pixmap().isNull() || writtenText(widget).contains(QLatin1Char('\n')) ||
+        label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+        return std::nullopt;
+    const QFontMetrics metrics(widget->font());
+    const QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const QSize line(inside.width(), std::min(inside.height(), metrics.height() + 2));
+    // With no vertical flag a label draws its line at the top.
+    Qt::Alignment alignment = label->alignment() & Qt::AlignVertical_Mask;
+    if (!alignment) alignment = Qt::AlignTop;
+    const QRect at = QStyle::alignedRect(Qt::LeftToRight, alignment | Qt::AlignLeft, line, inside);
+    return QRect(widget->mapTo(window, at.topLeft()) * scale, at.size() * scale);
+}
+
 [[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 0, bool checkHeight = true,
                                                  QList<QRect>* where = nullptr)
 {
@@ -267,7 +288,7 @@ namespace orvo::test {
             top && top != widget && !widget->isAncestorOf(top) && !top->isAncestorOf(widget))
             continue;
         const double needed = minContrast > 0 ? minContrast : neededContrast(widget);
-        const double contrast = textContrast(image, area);
+        const double contrast = textContrast(image, inkArea(widget, window, scale).value_or(area));
         if (contrast < needed)
             findings << name + QStringLiteral(": contrast %1 (needs %2)").arg(contrast, 0, 'f', 2).arg(needed, 0, 'f', 1);
         // Elided with nothing that gives the whole text.

@@ -174,6 +174,16 @@ TEST(ChatListModelRows, SelectedKeyMarksItsRow)
     EXPECT_TRUE(model.data(model.index(1), ChatListModel::SelectedRole).toBool());
     model.setChats({chatRow("g3", std::nullopt, QStringLiteral("C")), chatRow("g2", std::nullopt, QStringLiteral("B"))});
     EXPECT_TRUE(model.data(model.index(1), ChatListModel::SelectedRole).toBool());
+    // A chat opened through New chat before it had a row is marked by its
+    // peer once its row comes; a group of that name is not.
+    model.setSelectedKey(ChatListModel::contactKey(QStringLiteral("u7")));
+    model.setChats({chatRow("d1", QStringLiteral("u6")), chatRow("d2", QStringLiteral("u7")), chatRow("u7", std::nullopt, QStringLiteral("G"))});
+    model.addUsers({QStringLiteral("u6"), QStringLiteral("u7")},
+                   {userRow(QStringLiteral("u6"), QStringLiteral("sami"), QStringLiteral("Sami")),
+                    userRow(QStringLiteral("u7"), QStringLiteral("rana"), QStringLiteral("Rana"))});
+    ASSERT_EQ(model.titleAt(1), QStringLiteral("Rana"));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(model.data(model.index(row), ChatListModel::SelectedRole).toBool(), row == 1) << row;
 }
 
 // The store writes its fixed previews in English (a cleared chat's, a kind of

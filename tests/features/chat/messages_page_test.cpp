@@ -19,9 +19,12 @@
 #include "app/services/backend/chat_startup.h"
 #include "app/widgets/navigator.h"
 
+#include <QAction>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -158,6 +161,39 @@ TEST_F(MessagesPageTest, TheFullPageConversationGoesBackToTheList)
     arrow->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.depth() == 1; }));
     EXPECT_EQ(navigator.currentPage(), p);
+}
+
+// The list's glyphs are drawn icons, not characters of text: the two-pane
+// header's chat icon, the search field's icon in front, the compose
+// button's edit icon, and the compose menu's message and group-add icons.
+TEST_F(MessagesPageTest, TheListsGlyphsAreDrawnIcons)
+{
+    MessagesPage& p = page(900);
+    waitForList();
+    ChatListScreen* list = p.list();
+    auto* header = list->findChild<QLabel*>(QStringLiteral("chat_list_header_icon"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->text().isEmpty());
+    EXPECT_EQ(header->pixmap().deviceIndependentSize().toSize(), QSize(24, 24));
+    auto* search = list->findChild<QLineEdit*>(QStringLiteral("chat_list_search"));
+    ASSERT_TRUE(search);
+    auto* lens = search->findChild<QAction*>(QStringLiteral("chat_list_search_icon"));
+    ASSERT_TRUE(lens);
+    EXPECT_FALSE(lens->icon().isNull());
+    EXPECT_TRUE(search->actions().contains(lens));
+    auto* compose = list->findChild<QToolButton*>(QStringLiteral("chat_list_compose"));
+    ASSERT_TRUE(compose);
+    EXPECT_TRUE(compose->text().isEmpty());
+    EXPECT_FALSE(compose->icon().isNull());
+    compose->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChild<QMenu*>(QStringLiteral("chat_list_compose_menu")) != nullptr; }));
+    QMenu* menu = list->findChild<QMenu*>(QStringLiteral("chat_list_compose_menu"));
+    for (const char* entry : {"compose_new_chat", "compose_new_group"}) {
+        auto* a = menu->findChild<QAction*>(QString::fromLatin1(entry));
+        ASSERT_TRUE(a) << entry;
+        EXPECT_FALSE(a->icon().isNull()) << entry;
+    }
+    menu->close();
 }
 
 TEST_F(MessagesPageTest, UsersAreReadInOneBatchForTheRowsInSight)

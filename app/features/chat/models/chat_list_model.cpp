@@ -253,7 +253,9 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
     case AvatarNameRole: return look.avatarName;
     case AvatarIdRole: return look.avatarId;
     case MarkRole: return int(statusMark(chat.lastMessageStatus, chat.lastMessageSenderId, me_));
-    case SelectedRole: return !selectedKey_.isEmpty() && selectedKey_ == chat.id;
+    case SelectedRole:
+        return !selectedKey_.isEmpty() &&
+               (selectedKey_ == chat.id || (!isGroup(chat) && selectedKey_ == contactKey(*chat.participantId)));
     default: return {};
     }
 }

@@ -74,7 +74,11 @@ public:
     void setQuery(const QString& typed);
     void setSearch(bool pending, std::vector<ChatSearchHit> hits);
     void setSearchPending(bool pending);
+    // The chat open beside the list: a chat's id, or contactKey() of the
+    // peer of a direct chat that had no row yet when it was opened (New
+    // chat), which marks that chat's row once it comes.
     void setSelectedKey(const QString& key);
+    [[nodiscard]] static QString contactKey(const QString& userId) { return QStringLiteral("contact_") + userId; }
 
     [[nodiscard]] bool hasList() const { return hasList_; }
     [[nodiscard]] int chatCount() const { return int(chats_.size()); }

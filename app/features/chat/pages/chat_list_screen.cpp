@@ -5,6 +5,8 @@
 #include "app/features/chat/widgets/chat_list_delegate.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/idle_warm_up.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
@@ -13,6 +15,7 @@
 #include "chat/state/live_list.h"
 #include "chat/utils/logger.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -68,14 +71,11 @@ QFont pixelFont(int px, bool bold)
     return f;
 }
 
-// The emoji's own font first: found through the fallbacks, it costs a
-// fontconfig match per fallback family the first time each size shows one.
-QFont headerIconFont()
-{
-    QFont f = pixelFont(24, false);
-    f.setFamilies({QStringLiteral("Noto Color Emoji"), QApplication::font().family()});
-    return f;
-}
+constexpr char16_t kChatGlyph = 0xe0b7;    // chat
+constexpr char16_t kEditGlyph = 0xe3c9;    // edit
+constexpr char16_t kSearchGlyph = 0xe8b6;  // search
+constexpr char16_t kMessageGlyph = 0xe0c9; // message
+constexpr char16_t kGroupAddGlyph = 0xe7f0; // group_add
 
 }  // namespace
 
@@ -90,10 +90,12 @@ void ChatListScreen::warmUp()
         steps.push_back(IdleWarmUp::drawText(QApplication::font(), QStringLiteral("Search...")));
         steps.push_back(IdleWarmUp::drawText(pixelFont(22, true), QStringLiteral("Messages")));
         steps.push_back(IdleWarmUp::drawText(pixelFont(14, false), QStringLiteral("Loading conversations...")));
-        steps.push_back(IdleWarmUp::drawText(pixelFont(22, false), QStringLiteral("✎")));
-        // The two-pane header's emoji: the colour emoji font, opened, then drawn.
-        steps.push_back(IdleWarmUp::layOutText(headerIconFont(), QStringLiteral("💬")));
-        steps.push_back(IdleWarmUp::drawText(headerIconFont(), QStringLiteral("💬")));
+        // The header's, the button's and the search field's glyphs.
+        steps.push_back([] {
+            for (const char16_t glyph : {kChatGlyph, kEditGlyph, kSearchGlyph})
+                (void)MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 24);
+            return true;
+        });
         for (const QFont& f : ChatListDelegate::paintedFonts()) steps.push_back(IdleWarmUp::drawText(f, sample));
         return steps;
     });
@@ -113,6 +115,12 @@ ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::Li
     search_->setObjectName(QStringLiteral("chat_list_search"));
     search_->setPlaceholderText(chat_text::pick("Search...", "بحث..."));
     search_->setClearButtonEnabled(true);
+    // The search icon in front, in the hint's colour.
+    QAction* lens = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    lens->setObjectName(QStringLiteral("chat_list_search_icon"));
+    ThemeChange::follow(search_, [this, lens] {
+        lens->setIcon(MaterialIcons::icon(kSearchGlyph, search_->palette().color(QPalette::PlaceholderText), 20));
+    });
     search_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 18px; padding: 8px 14px; }"));
     auto* searchRow = new QHBoxLayout();
     searchRow->setContentsMargins(12, 8, 12, 8);
@@ -122,10 +130,14 @@ ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::Li
 
     compose_ = new QToolButton(this);
     compose_->setObjectName(QStringLiteral("chat_list_compose"));
-    compose_->setText(QStringLiteral("✎"));
     compose_->setFixedSize(56, 56);
-    compose_->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 16px; font-size: 22px; }")
-                                .arg(AppTheme::current().scheme.primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    compose_->setIconSize(QSize(24, 24));
+    compose_->setToolTip(chat_text::pick("New chat", "محادثة جديدة"));
+    ThemeChange::follow(compose_, [this] {
+        const ThemeData& theme = AppTheme::current();
+        compose_->setIcon(MaterialIcons::icon(kEditGlyph, theme.scheme.onPrimary, 24));
+        compose_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(theme.scheme.primary.name()));
+    });
     connect(compose_, &QToolButton::clicked, this, &ChatListScreen::openComposeMenu);
 
     searchTimer_ = new QTimer(this);
@@ -164,8 +176,11 @@ QWidget* ChatListScreen::buildHeader()
     if (mode_ == Mode::desktop) {
         header->setFixedHeight(desktopHeaderHeight);
         row->setContentsMargins(16, 0, 16, 0);
-        auto* icon = new QLabel(QStringLiteral("💬"), header);
-        icon->setFont(headerIconFont());
+        auto* icon = new QLabel(header);
+        icon->setObjectName(QStringLiteral("chat_list_header_icon"));
+        ThemeChange::follow(icon, [icon] {
+            icon->setPixmap(MaterialIcons::pixmap(kChatGlyph, AppTheme::current().scheme.primary, 24, icon->devicePixelRatioF()));
+        });
         row->addWidget(icon);
     } else {
         row->setContentsMargins(16, 12, 16, 4);
@@ -452,8 +467,14 @@ void ChatListScreen::openComposeMenu()
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(chat_text::pick("New chat", "محادثة جديدة"), this, &ChatListScreen::newChatRequested);
-    menu->addAction(chat_text::pick("New group", "مجموعة جديدة"), this, &ChatListScreen::newGroupRequested);
+    const ThemeData& theme = AppTheme::current();
+    menu->addAction(MaterialIcons::icon(kMessageGlyph, theme.scheme.onSurface, 20), chat_text::pick("New chat", "محادثة جديدة"),
+                    this, &ChatListScreen::newChatRequested)
+        ->setObjectName(QStringLiteral("compose_new_chat"));
+    menu->addAction(MaterialIcons::icon(kGroupAddGlyph, theme.scheme.primary, 20), chat_text::pick("New group", "مجموعة جديدة"),
+                    this, &ChatListScreen::newGroupRequested)
+        ->setObjectName(QStringLiteral("compose_new_group"));
+    menu->setObjectName(QStringLiteral("chat_list_compose_menu"));
     menu->popup(compose_->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
     chat::Logger::info(QStringLiteral("Compose menu opened"));
 }

@@ -30,7 +30,7 @@ namespace {
 QString keyOf(const ChatPick& pick)
 {
     if (pick.chatId && !pick.chatId->isEmpty()) return *pick.chatId;
-    return QStringLiteral("contact_") + pick.contactId.value_or(QString());
+    return ChatListModel::contactKey(pick.contactId.value_or(QString()));
 }
 
 std::optional<QString> textOf(const QVariantMap& map, const char* key)

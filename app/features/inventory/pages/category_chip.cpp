@@ -2,6 +2,7 @@
 
 #include "app/features/inventory/pages/cache_key.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCache>
@@ -78,12 +79,13 @@ void paintChip(QPainter& screen, const QRect& box, const ChipLabel& label, bool 
                bool rtl, double dpr)
 {
     // A chip's picture is drawn once per label, size and look, and blitted after that.
-    const QColor primary = AppTheme::current().scheme.primary;
+    const ThemeData& theme = AppTheme::current();
+    const QColor primary = theme.scheme.primary;
     const int width = box.width();
     const int height = box.height();
     static QCache<QString, QPixmap> pictures(4 * 1024 * 1024);
     const QString key = ((CacheKey(128 + label.text.size()) << width << height).add(dpr, 3)
-                         << (int(selected) * 4 + int(hovered) * 2 + int(rtl)) << int(icon) << primary.rgba()
+                         << (int(selected) * 4 + int(hovered) * 2 + int(rtl)) << int(icon) << int(theme.option)
                          << label.font.key() << label.width << label.text)
                             .take();
     if (const QPixmap* found = pictures.object(key)) {
@@ -95,8 +97,9 @@ void paintChip(QPainter& screen, const QRect& box, const ChipLabel& label, bool 
     picture->fill(Qt::transparent);
     QPainter p(picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPen pen = selected ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd));
-    const QBrush brush = selected ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white));
+    // From the theme's chip colours, so a dark theme has dark chips.
+    const QPen pen = selected ? QPen(primary) : QPen(theme.colors.border);
+    const QBrush brush = selected ? primary : (hovered ? theme.colors.surfaceContainer : theme.cardColor);
     const int cap = height / 2 + 2;
     if (dpr == 1.0 && width >= 2 * cap + 1) {
         // The pill from its two ends and one column of its straight middle,
@@ -126,9 +129,9 @@ void paintChip(QPainter& screen, const QRect& box, const ChipLabel& label, bool 
         p.setBrush(brush);
         p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
-    const QColor ink = selected ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61);
+    const QColor ink = selected ? theme.scheme.onPrimary : readableTone(theme.colors.textStrong, brush.color());
     const QRectF iconBox(rtl ? width - 14 - 18 : 14, (height - 18) / 2.0, 18, 18);
-    p.drawPixmap(iconBox.toRect(), MaterialIcons::pixmap(icon, selected ? ink : QColor(0x75, 0x75, 0x75), 18, dpr));
+    p.drawPixmap(iconBox.toRect(), MaterialIcons::pixmap(icon, selected ? ink : theme.colors.textSecondary, 18, dpr));
     p.setFont(label.font);
     p.setPen(ink);
     const QRectF textBox = rtl ? QRectF(14, 0, width - 14 - 38, height) : QRectF(38, 0, width - 38 - 14, height);

@@ -371,9 +371,10 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
     if (showsStock) {
         // Inside the border, which is drawn before the face when the frame is blitted.
         const QRectF strip(card.left() + borderWidth, stripTop, card.width() - 2 * borderWidth, 24);
-        p->fillRect(strip, theme.scheme.onSurface);
-        drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(face.rtl ? strip.right() - 24 : strip.left() + 8, strip.top() + 4, 16, 16));
-        drawText(p, face.rtl ? strip.adjusted(6, 0, -28, 0) : strip.adjusted(28, 0, -6, 0), face.stock, theme.scheme.surface,
+        // The primary band: the page's text colour in the light themes, a light grey band in the dark one.
+        p->fillRect(strip, theme.scheme.primary);
+        drawIcon(p, 0xe1a1, theme.scheme.onPrimary, QRectF(face.rtl ? strip.right() - 24 : strip.left() + 8, strip.top() + 4, 16, 16));
+        drawText(p, face.rtl ? strip.adjusted(6, 0, -28, 0) : strip.adjusted(28, 0, -6, 0), face.stock, theme.scheme.onPrimary,
                  12, QFont::DemiBold, face.rtl ? Qt::AlignRight : Qt::AlignLeft);
     }
     const QColor ink = face.plan ? theme.colors.accentPurple : theme.colors.info;

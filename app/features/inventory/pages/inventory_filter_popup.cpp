@@ -37,15 +37,24 @@ InventoryFilterPopup::InventoryFilterPopup(InventoryFilterPopupInputs inputs, QW
     addOption("type_consumable", productText("Consumables", "المستهلكات"), 0xef55, type == ProductType::consumable,
               type == ProductType::consumable ? theme.colors.warning : grey);
     if (inputs_.showWarehouseFilter) {
+        addDivider();
         addTitle(productText("Warehouse", "المستودع"));
         const bool all = !inputs_.selectedWarehouseId;
         addOption("warehouse_all", productText("All Warehouses", "جميع المستودعات"), 0xebb8, all, all ? primary : grey);
         addOption("warehouse_select", productText("Select Warehouse...", "اختر المستودع..."), 0xe152, false, grey, false);
     }
-    addTitle(QString());
-    addOption("price_filter", productText("Price Filter...", "تصفية حسب السعر..."), 0xe227, false, grey, false,
-              inputs_.hasPriceFilter ? QStringLiteral("•") : QString());
-    addTitle(QString());
+    addDivider();
+    addOption("price_filter", productText("Price Filter...", "تصفية حسب السعر..."), 0xe227, false, grey, false);
+    if (inputs_.hasPriceFilter) {
+        // The "price filter on" mark: a small dot in the primary colour at the row's end.
+        auto* row = findChild<QPushButton*>(QStringLiteral("filterOption_price_filter"));
+        auto* dot = new QLabel(row);
+        dot->setObjectName(QStringLiteral("priceFilterDot"));
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(primary.name()));
+        static_cast<QHBoxLayout*>(row->layout())->addWidget(dot, 0, Qt::AlignVCenter);
+    }
+    addDivider();
     const bool archived = inputs_.showArchived;
     addOption("show_archived",
               archived ? productText("Show Active Products", "إظهار المنتجات النشطة")
@@ -59,8 +68,19 @@ void InventoryFilterPopup::addTitle(const QString& text)
     auto* label = new QLabel(text, this);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; padding: 6px 8px 2px 8px;")
                              .arg(AppTheme::current().colors.textSecondary.name()));
-    if (text.isEmpty()) label->setFixedHeight(6);
     layout()->addWidget(label);
+}
+
+void InventoryFilterPopup::addDivider()
+{
+    // The application sheet draws a divider in the theme's divider colour.
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("filterDivider"));
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    layout()->addItem(new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    layout()->addWidget(line);
+    layout()->addItem(new QSpacerItem(0, 4, QSizePolicy::Minimum, QSizePolicy::Fixed));
 }
 
 void InventoryFilterPopup::addOption(const QString& key, const QString& label, char16_t icon, bool selected,

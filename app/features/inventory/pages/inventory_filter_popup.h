@@ -34,6 +34,7 @@ public:
 
 private:
     void addTitle(const QString& text);
+    void addDivider();
     void addOption(const QString& key, const QString& label, char16_t icon, bool selected, const QColor& colour,
                    bool showCheck = true, const QString& trailing = {});
 

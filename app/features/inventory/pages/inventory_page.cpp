@@ -12,10 +12,12 @@
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/focus_keeper.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/product_image_cache.h"
+#include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 
 #include <QEvent>
@@ -101,6 +103,8 @@ InventoryPage::InventoryPage(AppDatabase& db, std::function<bool(const QString& 
     checkFeatures();
     reloadProducts();
     watchTables();
+    // The cards' icons and shades are worked out from the theme they were made in.
+    ThemeChange::whenApplied(this, [this] { refreshCards(); });
 }
 
 InventoryPage::~InventoryPage() = default;
@@ -293,7 +297,8 @@ void InventoryPage::refreshCards()
                                                                                          : QStringLiteral("left"))
                                    : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; "
                                                     "border-radius: 10px; padding: 6px 14px; color: %2; }")
-                                         .arg(theme.colors.border.name(), theme.colors.textSecondary.name()));
+                                         .arg(theme.colors.border.name(),
+                                              readableTone(theme.colors.textSecondary, theme.pageBackground).name()));
     };
     const bool first = tabs_->currentIndex() == 0;
     productsCard_->setText(first ? productText("Inventory", "المخزون") + QStringLiteral("  •  ") + viewName(productsView_)

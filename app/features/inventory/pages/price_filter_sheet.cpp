@@ -6,7 +6,9 @@
 #include "app/services/money/currency_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,20 +40,34 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
     setLayoutDirection(LocaleService::instance().layoutDirection());
     setWindowTitle(productText("Filter by Price", "تصفية حسب السعر"));
     setMinimumWidth(420);
+    const ThemeData& theme = AppTheme::current();
     auto* layout = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto* titleIcon = new QLabel(this);
+    titleIcon->setObjectName(QStringLiteral("priceSheetIcon"));
+    titleIcon->setPixmap(MaterialIcons::pixmap(0xe152 /* filter_list */, theme.scheme.primary, 22, devicePixelRatioF()));
+    titleRow->addWidget(titleIcon);
     auto* title = new QLabel(productText("Filter by Price", "تصفية حسب السعر"), this);
     QFont f = title->font();
     f.setPixelSize(18);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
-    layout->addWidget(title);
-    auto* bounds = new QHBoxLayout;
-    bounds->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), this));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+    // The whole span, in a box of its own.
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("priceRangeBox"));
+    box->setStyleSheet(QStringLiteral("#priceRangeBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(theme.colors.surfaceVariant.name(), theme.colors.border.name()));
+    auto* bounds = new QHBoxLayout(box);
+    bounds->setContentsMargins(12, 8, 12, 8);
+    bounds->addWidget(new QLabel(productText("Price Range", "نطاق السعر"), box));
     bounds->addStretch();
-    auto* span = new QLabel(money(min_) + QStringLiteral(" - ") + money(max_), this);
+    auto* span = new QLabel(money(min_) + QStringLiteral(" - ") + money(max_), box);
     span->setObjectName(QStringLiteral("priceBounds"));
     bounds->addWidget(span);
-    layout->addLayout(bounds);
+    layout->addWidget(box);
     slider_ = new RangeSlider(min_, max_, PriceRange::sliderSteps(min_, max_), this);
     slider_->setLabeller(&money);
     slider_->setValues(low_, high_);
@@ -96,6 +112,19 @@ PriceFilterSheet::PriceFilterSheet(double minPrice, double maxPrice, double star
         result_ = std::make_pair(min_, max_);
         accept();
     });
+}
+
+void PriceFilterSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A sheet from the bottom: it rises from the bottom edge of the window it opens over.
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect area = over->geometry();
+        adjustSize();
+        const int width = qMin(area.width(), qMax(minimumWidth(), 560));
+        const int height = qMin(area.height(), sizeHint().height());
+        setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
+    }
 }
 
 void PriceFilterSheet::fieldsFromRange()

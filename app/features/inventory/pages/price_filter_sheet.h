@@ -1,7 +1,8 @@
 // The price filter's sheet: the bounds, a two-handle slider over them, two
 // amount fields in the main currency and Clear / Apply. It works on a copy of
 // the range; Apply answers the fields' range, Clear the whole span, any other
-// close nothing. UI thread; a modal dialog over the inventory.
+// close nothing. UI thread; a modal sheet rising from the bottom of the
+// window it opens over.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +28,9 @@ public:
     [[nodiscard]] QLineEdit* minField() const { return minField_; }
     [[nodiscard]] QLineEdit* maxField() const { return maxField_; }
     [[nodiscard]] RangeSlider* slider() const { return slider_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fieldsFromRange();

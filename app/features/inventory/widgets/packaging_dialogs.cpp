@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,27 +206,47 @@ void PackagingDialogs::selectBaseProduct(QWidget* page, const std::vector<Produc
                                    dialog);
     quantity->setObjectName(QStringLiteral("base_product_quantity"));
     quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
-    auto* calculated = new QLabel(dialog);
+    // "Calculated Values:" in a box of four lines, the package's figures in the primary colour.
+    const ThemeData& theme = AppTheme::current();
+    auto* calculated = new QFrame(dialog);
     calculated->setObjectName(QStringLiteral("base_product_calculated"));
+    calculated->setStyleSheet(QStringLiteral("#base_product_calculated { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                  .arg(theme.colors.surfaceVariant.name(), theme.colors.border.name()));
+    auto* figures = new QVBoxLayout(calculated);
+    figures->setContentsMargins(12, 8, 12, 8);
+    figures->setSpacing(2);
+    auto* heading = new QLabel(productText("Calculated Values:", "القيم المحسوبة:"), calculated);
+    heading->setObjectName(QStringLiteral("base_product_calculated_heading"));
+    TextLook::apply(heading, 13, QFont::DemiBold, theme.scheme.onSurface);
+    figures->addWidget(heading);
+    const auto line = [&](const char* name, const QColor& ink) {
+        auto* label = new QLabel(calculated);
+        label->setObjectName(QString::fromLatin1(name));
+        TextLook::apply(label, 13, QFont::Normal, ink);
+        figures->addWidget(label);
+        return label;
+    };
+    QLabel* baseCost = line("base_product_base_cost", theme.colors.textStrong);
+    QLabel* packageCost = line("base_product_package_cost", theme.scheme.primary);
+    QLabel* basePrice = line("base_product_base_price", theme.colors.textStrong);
+    QLabel* packagePrice = line("base_product_package_price", theme.scheme.primary);
     auto recalc = [=] {
         const int row = list->currentRow();
-        if (quantity->text().isEmpty() || row < 0) {
-            calculated->clear();
-            return;
-        }
+        calculated->setVisible(!quantity->text().isEmpty() && row >= 0);
+        if (!calculated->isVisibleTo(dialog)) return;
         const qint64 n = wholeQuantity(quantity->text()).value_or(1);
         const Product& p = offered[std::size_t(row)];
         const double cost = CurrencyService::convertFromUSD(p.cost);
         const double price = CurrencyService::convertFromUSD(p.price);
-        calculated->setText(productText("Calculated Values:\nBase Cost: %1   Package Cost: %2\nBase Price: %3   "
-                                        "Package Price: %4",
-                                        "القيم المحسوبة:\nتكلفة المنتج الأساسي: \u2066%1\u2069   "
-                                        "تكلفة العبوة: \u2066%2\u2069\n"
-                                        "سعر المنتج الأساسي: \u2066%3\u2069   سعر العبوة: \u2066%4\u2069")
-                                .arg(cost, 0, 'f', 2)
-                                .arg(cost * double(n), 0, 'f', 2)
-                                .arg(price, 0, 'f', 2)
-                                .arg(price * double(n), 0, 'f', 2));
+        // Figures isolated left to right inside the Arabic words.
+        const auto figure = [](double value) {
+            const QString digits = QString::number(value, 'f', 2);
+            return productPageIsArabic() ? QStringLiteral("\u2066%1\u2069").arg(digits) : digits;
+        };
+        baseCost->setText(productText("Base Cost: ", "تكلفة المنتج الأساسي: ") + figure(cost));
+        packageCost->setText(productText("Package Cost: ", "تكلفة العبوة: ") + figure(cost * double(n)));
+        basePrice->setText(productText("Base Price: ", "سعر المنتج الأساسي: ") + figure(price));
+        packagePrice->setText(productText("Package Price: ", "سعر العبوة: ") + figure(price * double(n)));
     };
     QObject::connect(quantity, &QLineEdit::textChanged, dialog, recalc);
     QObject::connect(list, &QListWidget::currentRowChanged, dialog, recalc);

@@ -4,6 +4,9 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_prices_table.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
+#include "app/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -90,7 +93,7 @@ QWidget* RecurringSettingsDialog::buildEnableCard()
     switchHint_ = new QLabel(enableCard_);
     texts->addWidget(title);
     texts->addWidget(switchHint_);
-    switch_ = new QCheckBox(enableCard_);
+    switch_ = new ToggleSwitch(enableCard_);
     switch_->setObjectName(QStringLiteral("recurring_switch"));
     switch_->setChecked(page_.state().isRecurring_);
     connect(switch_, &QCheckBox::toggled, this, &RecurringSettingsDialog::switchChanged);
@@ -113,8 +116,16 @@ QWidget* RecurringSettingsDialog::buildSaveFirstNotice()
     auto* box = new QFrame(notice);
     box->setFrameShape(QFrame::StyledPanel);
     auto* inner = new QVBoxLayout(box);
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("recurring_save_icon"));
+    icon->setAlignment(Qt::AlignCenter);
+    ThemeChange::follow(icon, [icon] {
+        icon->setPixmap(MaterialIcons::pixmap(0xe161 /* save */, AppTheme::current().colors.textSecondary, 48,
+                                              icon->devicePixelRatioF()));
+    });
+    inner->addWidget(icon);
     for (const QString& text :
-         {QStringLiteral("\U0001F4BE"), productText("Save product to add recurring prices", "احفظ المنتج لإضافة أسعار التكرار"),
+         {productText("Save product to add recurring prices", "احفظ المنتج لإضافة أسعار التكرار"),
           productText("The product must be saved before you can configure pricing",
                       "يجب حفظ المنتج قبل أن تتمكن من تكوين التسعير")}) {
         auto* line = new QLabel(text, box);

@@ -117,11 +117,13 @@ EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event,
 
     connect(controller_, &EventAttendanceController::changed, this, [this] { render(); });
     connect(controller_, &EventAttendanceController::notify, this, [this](NoticeKind kind, const QString& text) {
+        // Archiving closes the page in the same step: its notice is the window's.
+        QWidget* host = closing_ && window() != this ? window() : this;
         switch (kind) {
-        case NoticeKind::success: EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), text); break;
-        case NoticeKind::info: EnhancedSnackBar::showInfo(this, text); break;
-        case NoticeKind::warning: EnhancedSnackBar::showWarning(this, text); break;
-        case NoticeKind::error: EnhancedSnackBar::showError(this, text); break;
+        case NoticeKind::success: EnhancedSnackBar::showSuccessOnceDurable(host, db_.connection().whenDurable(), text); break;
+        case NoticeKind::info: EnhancedSnackBar::showInfo(host, text); break;
+        case NoticeKind::warning: EnhancedSnackBar::showWarning(host, text); break;
+        case NoticeKind::error: EnhancedSnackBar::showError(host, text); break;
         }
     });
     pointIcons();
@@ -190,10 +192,14 @@ void EventAttendancePage::installDefaultPrompts()
 {
     Prompts& p = options_.prompts;
     if (!p.confirm) {
-        p.confirm = [this](const QString& title, const QString& body, const QString& label) {
+        p.confirm = [this](const QString& title, const QString& body, const QString& label, const QColor& tone) {
             QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::NoButton, this);
             box.addButton(pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
             QPushButton* yes = box.addButton(label, QMessageBox::AcceptRole);
+            yes->setObjectName(QStringLiteral("confirmButton"));
+            // In the action's colour, in a shade that reads on the dialog.
+            yes->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}")
+                                   .arg(readableTone(tone, box.palette().color(QPalette::Button)).name()));
             box.exec();
             return box.clickedButton() == yes;
         };

@@ -24,6 +24,7 @@ class QCalendarWidget;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QColor;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -35,8 +36,9 @@ class AppDatabase;
 class EventAttendancePage : public QWidget {
 public:
     struct Prompts {
-        // Title, body, confirm label: true to go on.
-        std::function<bool(const QString&, const QString&, const QString&)> confirm;
+        // Title, body, confirm label and the colour of what it does
+        // (warning, error, success): true to go on.
+        std::function<bool(const QString&, const QString&, const QString&, const QColor&)> confirm;
         // A day, or none when dismissed.
         std::function<std::optional<QDate>(QDate initial)> pickDate;
         // The session limit dialog: true after a bonus check-in or a renewal.
@@ -124,6 +126,8 @@ private:
     Options options_;
     EventAttendanceController* controller_ = nullptr;
     bool compact_ = false;
+    // While an action closes the page, its notice goes to the window that stays.
+    bool closing_ = false;
     bool showGroupStats_ = true;
     QStackedLayout* stack_ = nullptr;
     QWidget* loadingView_ = nullptr;

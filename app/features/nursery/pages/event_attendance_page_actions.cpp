@@ -7,6 +7,7 @@
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
+#include "app/theme/app_theme.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -99,7 +100,7 @@ void EventAttendancePage::editStartingDate(const AttendanceSubject& subject)
         !options_.prompts.confirm(pick("Warning", "تحذير"),
                                   pick("Starting date is before enrollment date. Continue?",
                                        "تاريخ البدء قبل تاريخ التسجيل. هل تريد المتابعة؟"),
-                                  pick("Continue", "متابعة")))
+                                  pick("Continue", "متابعة"), AppTheme::current().colors.warningDark))
         return;
     if (self) controller_->updateStartingDate(subject, *picked);
 }
@@ -110,7 +111,10 @@ void EventAttendancePage::removeSubject(const AttendanceSubject& subject)
                              ? QStringLiteral("Are you sure you want to remove \"%1\" from this event?").arg(controller_->shownName(subject))
                              : QStringLiteral("هل أنت متأكد أنك تريد إزالة \"%1\" من هذه الفعالية؟").arg(controller_->shownName(subject));
     QPointer<EventAttendancePage> self(this);
-    if (!options_.prompts.confirm(pick("Remove Subject", "إزالة الموضوع"), body, pick("Remove", "إزالة")) || !self) return;
+    if (!options_.prompts.confirm(pick("Remove Subject", "إزالة الموضوع"), body, pick("Remove", "إزالة"),
+                                  AppTheme::current().colors.error) ||
+        !self)
+        return;
     controller_->removeSubject(subject);
 }
 
@@ -132,9 +136,14 @@ void EventAttendancePage::archive()
                                       : QStringLiteral("هل أنت متأكد من استعادة الفعالية \"%1\"؟").arg(event.name);
         label = pick("Restore", "استعادة");
     }
+    const AppColors& colors = AppTheme::current().colors;
     QPointer<EventAttendancePage> self(this);
-    if (!options_.prompts.confirm(title, body, label) || !self) return;
-    if (controller_->archiveOrRestore() && options_.onClose) options_.onClose();
+    if (!options_.prompts.confirm(title, body, label, archived ? colors.success : colors.warning) || !self) return;
+    closing_ = !archived && options_.onClose;
+    const bool closes = controller_->archiveOrRestore();
+    if (!self) return;
+    closing_ = false;
+    if (closes && options_.onClose) options_.onClose();
 }
 
 void EventAttendancePage::editEvent()

@@ -5,6 +5,7 @@
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -111,14 +112,24 @@ void AttendanceCalendarView::buildNavigation()
     title_->setFont(f);
     next_ = navButton(navigation_, 0xe5cc, inProgramLanguage("Next week", "الأسبوع التالي"));
     pointArrows();
-    today_ = new QPushButton(MaterialIcons::icon(0xe8df, AppTheme::current().scheme.primary, 18),
-                             inProgramLanguage("Today", "اليوم"), navigation_);
+    today_ = new QPushButton(inProgramLanguage("Today", "اليوم"), navigation_);
     today_->setObjectName(QStringLiteral("todayButton"));
     today_->setFlat(true);
     gear_ = navButton(navigation_, 0xe8b8, inProgramLanguage("Calendar settings", "إعدادات التقويم"));
     // Text buttons in a bar: the application's button padding would leave
     // their glyphs less room than the bar's height.
-    for (QPushButton* button : {title_, today_}) button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
+    title_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
+    // Today, icon and label, in the primary while it leads elsewhere, in the
+    // secondary text colour while the current week is shown.
+    ThemeChange::follow(today_, [this] {
+        const ThemeData& theme = AppTheme::current();
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::pixmap(0xe8df, theme.scheme.primary, 18, devicePixelRatioF()), QIcon::Normal);
+        icon.addPixmap(MaterialIcons::pixmap(0xe8df, theme.colors.textSecondary, 18, devicePixelRatioF()), QIcon::Disabled);
+        today_->setIcon(icon);
+        today_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; color: %1; } QPushButton:disabled { color: %2; }")
+                                  .arg(theme.scheme.primary.name(), theme.colors.textSecondary.name()));
+    });
     row->addWidget(previous_);
     row->addWidget(title_);
     row->addWidget(next_);

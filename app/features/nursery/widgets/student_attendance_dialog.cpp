@@ -15,7 +15,7 @@
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 
-#include <QComboBox>
+#include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -116,9 +116,18 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
                                        " #historyHeader QToolButton{color:white; background:rgba(255,255,255,40);"
                                        " border:1px solid rgba(255,255,255,90); border-radius:6px; padding:2px 8px;"
                                        " font-size:16px; font-weight:bold;}"
-                                       " #historyHeader QToolButton:hover{background:rgba(255,255,255,80);}")
+                                       " #historyHeader QToolButton:hover{background:rgba(255,255,255,80);}"
+                                       // The period in a light chip of its own, its white text still reading on it.
+                                       " #historyHeader QLabel#periodLabel{background:rgba(255,255,255,32);"
+                                       " border-radius:10px; padding:2px 10px;}"
+                                       " #historyHeader QLabel#linkedStudentsBadge{background:white; color:%1;"
+                                       " border-radius:8px; padding:0 5px; font-size:11px; font-weight:bold;}")
                             .arg(bandColour.name()));
     auto* row = new QHBoxLayout(band);
+    auto* calendar = new QLabel(band);
+    calendar->setObjectName(QStringLiteral("historyCalendarIcon"));
+    calendar->setPixmap(MaterialIcons::pixmap(0xe935 /* calendar_today */, Qt::white, 24, devicePixelRatioF()));
+    row->addWidget(calendar);
     auto* titles = new QVBoxLayout;
     titles->addWidget(new QLabel(inProgramLanguage("<b>Attendance History</b>", "<b>سجل الحضور</b>"), band));
     auto* name = new QLabel(band);
@@ -152,10 +161,17 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
     if (contactMode && options_.linkedStudents && !options_.linkedStudents->empty()) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("linkedStudents"));
-        // The school symbol, the count, and the menu's own drop-down arrow.
-        button->setText(inProgramLanguage("Linked Students  %1 ", "الطلاب المرتبطون  %1 ").arg(options_.linkedStudents->size()));
+        // The school symbol, the text, a small badge with the count, and the menu's own drop-down arrow.
+        button->setText(inProgramLanguage("Linked Students", "الطلاب المرتبطون"));
         button->setIcon(MaterialIcons::icon(0xe80c, Qt::white, 18));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        auto* badge = new QLabel(QString::number(options_.linkedStudents->size()), button);
+        badge->setObjectName(QStringLiteral("linkedStudentsBadge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Room for the badge between the text and the arrow.
+        button->setStyleSheet(QStringLiteral("QToolButton { padding-%1: 40px; }")
+                                  .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("left") : QStringLiteral("right")));
         button->setToolTip(inProgramLanguage("View linked student attendance", "عرض حضور الطلاب المرتبطين"));
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
@@ -169,6 +185,8 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
         }
         button->setMenu(menu);
         row->addWidget(button);
+        // Measured under the band's own look, once it holds the button.
+        placeBadge(button, badge);
     } else if (!contactMode && options_.contactId) {
         auto* chip = new QToolButton(this);
         chip->setObjectName(QStringLiteral("backToContact"));
@@ -232,14 +250,51 @@ void StudentAttendanceDialog::buildFilters(QVBoxLayout* layout)
     row->setContentsMargins(8, 0, 8, 0);
     chips_ = new QHBoxLayout;
     row->addLayout(chips_, 1);
-    viewMenu_ = new QComboBox(this);
+    // The current view's name and a drop-down arrow; its menu marks the current view with a check, in bold.
+    viewMenu_ = new QToolButton(this);
     viewMenu_->setObjectName(QStringLiteral("viewMenu"));
     viewMenu_->setAccessibleName(inProgramLanguage("View", "العرض"));
-    viewMenu_->addItems({inProgramLanguage("Day", "يوم"), inProgramLanguage("Week", "أسبوع"), inProgramLanguage("Month", "شهر"), inProgramLanguage("Year", "سنة")});
-    viewMenu_->setCurrentIndex(int(CalendarView::month));
-    connect(viewMenu_, &QComboBox::activated, this, [this](int index) { controller_->setView(CalendarView(index)); });
+    viewMenu_->setPopupMode(QToolButton::InstantPopup);
+    viewMenu_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* menu = new QMenu(viewMenu_);
+    menu->setObjectName(QStringLiteral("viewMenuList"));
+    auto* views = new QActionGroup(menu);
+    views->setExclusive(true);
+    const QString names[] = {inProgramLanguage("Day", "يوم"), inProgramLanguage("Week", "أسبوع"), inProgramLanguage("Month", "شهر"),
+                             inProgramLanguage("Year", "سنة")};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = menu->addAction(names[i], this, [this, i] { controller_->setView(CalendarView(i)); });
+        a->setCheckable(true);
+        views->addAction(a);
+    }
+    viewMenu_->setMenu(menu);
+    showView(CalendarView::month);
     row->addWidget(viewMenu_);
     layout->addLayout(row);
+}
+
+void StudentAttendanceDialog::showView(CalendarView view)
+{
+    const QList<QAction*> entries = viewMenu_->menu()->actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        const bool current = i == int(view);
+        entries[i]->setChecked(current);
+        QFont font = entries[i]->font();
+        font.setBold(current);
+        entries[i]->setFont(font);
+        if (current) viewMenu_->setText(entries[i]->text());
+    }
+}
+
+void StudentAttendanceDialog::placeBadge(QToolButton* button, QLabel* badge)
+{
+    button->ensurePolished();
+    badge->ensurePolished();
+    button->setFixedSize(button->sizeHint());
+    const QSize size(std::max(16, badge->sizeHint().width()), 16);
+    // Between the text and the arrow, on the end side.
+    const int x = button->layoutDirection() == Qt::RightToLeft ? 18 : button->width() - 18 - size.width();
+    badge->setGeometry(x, (button->height() - size.height()) / 2, size.width(), size.height());
 }
 
 void StudentAttendanceDialog::setFilterPage(int page)
@@ -274,10 +329,16 @@ void StudentAttendanceDialog::refreshChips()
         chip->setObjectName(QStringLiteral("eventChip"));
         chip->setToolTip(label.tooltip);
         const bool selected = controller_->selectedEventId() == id;
-        chip->setStyleSheet(selected ? QStringLiteral("background:%1;color:%2;border-radius:10px;padding:3px 10px;")
+        // Whole rules: the program's filled button look must not reach an unselected chip.
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %1;border-radius:10px;"
+                                                      "padding:3px 10px;font-weight:600;}")
                                            .arg(primary, palette().color(QPalette::HighlightedText).name())
-                                     : QStringLiteral("border:1px solid %1;border-radius:10px;padding:3px 10px;")
-                                           .arg(appColors().border.name()));
+                                     : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                                      "border-radius:10px;padding:3px 10px;font-weight:400;}"
+                                                      "QPushButton:hover{background:%3;}")
+                                           .arg(AppTheme::current().scheme.onSurface.name(), appColors().border.name(),
+                                                appColors().surfaceVariant.name()));
+        chip->setProperty("selected", selected);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             controller_->selectEvent(id && controller_->selectedEventId() == id ? std::nullopt : id);
         });
@@ -300,7 +361,7 @@ void StudentAttendanceDialog::refresh()
     figures_[1]->setText(QString::number(stats.value(QStringLiteral("absent"))));
     figures_[2]->setText(QString::number(stats.value(QStringLiteral("late"))));
     figures_[3]->setText(HistoryFmt::rateText(stats));
-    viewMenu_->setCurrentIndex(int(controller_->view()));
+    showView(controller_->view());
     refreshChips();
     delete shown_.data();
     if (controller_->loading()) {

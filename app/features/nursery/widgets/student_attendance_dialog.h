@@ -17,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -74,6 +73,10 @@ public:
     [[nodiscard]] const std::optional<Switch>& requestedSwitch() const { return switch_; }
 
 private:
+    // The view menu shows `view` and marks it in its list.
+    void showView(CalendarView view);
+    // The count badge at the switcher's end, before its arrow.
+    static void placeBadge(QToolButton* button, QLabel* badge);
     void buildHeader(QVBoxLayout* layout);
     void buildSwitcher(QHBoxLayout* row);
     [[nodiscard]] static QString periodText(CalendarView view, QDate date);
@@ -95,7 +98,7 @@ private:
     QLabel* periodLabel_ = nullptr;
     QLabel* figures_[4] = {};
     QHBoxLayout* chips_ = nullptr;
-    QComboBox* viewMenu_ = nullptr;
+    QToolButton* viewMenu_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QPointer<QWidget> shown_;
 };

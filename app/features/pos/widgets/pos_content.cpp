@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/product_grid.h"
+#include "app/features/pos/widgets/tables_grid_icon.h"
 #include "app/widgets/scan_wedge.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,40 @@ bool contentInEnglish()
 QString contentText(const char* english, const char* arabic)
 {
     return QString::fromUtf8(contentInEnglish() ? english : arabic);
+}
+
+// The compact menu's chosen entry: its label bold in the primary colour and
+// a check mark at its end (a menu's own entries cannot take a colour each).
+QWidgetAction* chosenMenuEntry(QMenu* menu, char16_t icon, const QString& label, const std::function<void()>& choose)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* action = new QWidgetAction(menu);
+    action->setText(label);
+    action->setObjectName(QStringLiteral("compactCategoryChosen"));
+    auto* row = new QWidget(menu);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 12, 0);
+    layout->setSpacing(0);
+    auto* entry = new QToolButton(row);
+    entry->setObjectName(QStringLiteral("compactCategoryChosenEntry"));
+    entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    entry->setIcon(MaterialIcons::icon(icon, theme.scheme.primary, 18));
+    entry->setText(label);
+    entry->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; color: %1; font-weight: 700; "
+                                        "padding: 6px 8px; text-align: left; }")
+                             .arg(theme.scheme.primary.name()));
+    entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(entry, 1);
+    auto* check = new QLabel(row);
+    check->setObjectName(QStringLiteral("compactCategoryCheck"));
+    check->setPixmap(MaterialIcons::pixmap(0xe5ca /* check */, theme.scheme.primary, 18, row->devicePixelRatioF()));
+    layout->addWidget(check);
+    action->setDefaultWidget(row);
+    QObject::connect(entry, &QToolButton::clicked, menu, [menu, choose] {
+        menu->close();
+        choose();
+    });
+    return action;
 }
 
 QString chipLabel(const QString& entry)
@@ -160,7 +196,16 @@ void POSContent::buildPane()
     headerRow->setContentsMargins(0, 0, 0, 0);
     chips_ = new TillChipFlow(header_);
     chips_->setObjectName(QStringLiteral("categoryChips"));
-    compactMenu_ = new QToolButton(header_);
+    // The compact menu's pill: the menu button, then, while a category is
+    // chosen, the clear part behind a thin divider.
+    compactPill_ = new QWidget(header_);
+    compactPill_->setObjectName(QStringLiteral("compactCategoryPill"));
+    compactPill_->setAttribute(Qt::WA_StyledBackground, true);
+    compactPill_->setMaximumWidth(280);
+    auto* pillRow = new QHBoxLayout(compactPill_);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->setSpacing(0);
+    compactMenu_ = new QToolButton(compactPill_);
     compactMenu_->setObjectName(QStringLiteral("compactCategoryMenu"));
     compactMenu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     compactMenu_->setPopupMode(QToolButton::InstantPopup);
@@ -169,8 +214,22 @@ void POSContent::buildPane()
     // category from the keyboard too (Space opens the menu).
     compactMenu_->setFocusPolicy(Qt::TabFocus);
     compactMenu_->setMenu(new QMenu(compactMenu_));
+    pillRow->addWidget(compactMenu_, 1);
+    compactDivider_ = new QWidget(compactPill_);
+    compactDivider_->setObjectName(QStringLiteral("compactCategoryDivider"));
+    compactDivider_->setFixedSize(1, 18);
+    pillRow->addWidget(compactDivider_, 0, Qt::AlignVCenter);
+    compactClear_ = new QToolButton(compactPill_);
+    compactClear_->setObjectName(QStringLiteral("compactCategoryClear"));
+    compactClear_->setFocusPolicy(Qt::TabFocus);
+    compactClear_->setCursor(Qt::PointingHandCursor);
+    compactClear_->setIconSize(QSize(16, 16));
+    compactClear_->setToolTip(chipLabel(QString::fromLatin1(TillCatalogue::kAll)));
+    connect(compactClear_, &QToolButton::clicked, this,
+            [this] { invokeInput(inputs_.onCategorySelected, QString::fromLatin1(TillCatalogue::kAll)); });
+    pillRow->addWidget(compactClear_);
     headerRow->addWidget(chips_, 1);
-    headerRow->addWidget(compactMenu_, 0, Qt::AlignLeading);
+    headerRow->addWidget(compactPill_, 0, Qt::AlignLeading);
     headerRow->addStretch();
     tablesButton_ = new QToolButton(header_);
     tablesButton_->setObjectName(QStringLiteral("tablesViewButton"));
@@ -341,19 +400,23 @@ void POSContent::rebuildChips()
     compactMenu_->setText(chipLabel(selected));
     compactMenu_->setIcon(MaterialIcons::icon(categoryIcon(selected, inputs_.categories),
                                               isAll ? theme.scheme.primary : theme.scheme.onPrimary, 18));
-    compactMenu_->setStyleSheet(isAll ? QString()
-                                      : QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 16px; "
-                                                       "padding: 6px 12px; }")
-                                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    compactMenu_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; color: %1; "
+                                               "padding: 6px 12px; }")
+                                    .arg(isAll ? theme.scheme.primary.name() : theme.scheme.onPrimary.name()));
+    compactPill_->setStyleSheet(isAll ? QStringLiteral("#compactCategoryPill { border: 1px solid %1; border-radius: 16px; }")
+                                            .arg(theme.colors.border.name())
+                                      : QStringLiteral("#compactCategoryPill { background: %1; border-radius: 16px; }")
+                                            .arg(theme.scheme.primary.name()));
+    QColor rule = theme.scheme.onPrimary;
+    rule.setAlphaF(0.5f);
+    compactDivider_->setStyleSheet(QStringLiteral("background: %1;").arg(rule.name(QColor::HexArgb)));
+    compactClear_->setIcon(MaterialIcons::icon(0xe5cd, theme.scheme.onPrimary, 16));
+    compactClear_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px 10px; }"));
+    compactDivider_->setVisible(!isAll);
+    compactClear_->setVisible(!isAll);
+    compactClear_->setToolTip(chipLabel(QString::fromLatin1(TillCatalogue::kAll)));
     QMenu* menu = compactMenu_->menu();
     menu->clear();
-    if (!isAll) {
-        menu->addAction(MaterialIcons::icon(0xe5cd, theme.scheme.onSurface, 18), chipLabel(QString::fromLatin1(TillCatalogue::kAll)),
-                        this, [this] {
-                            invokeInput(inputs_.onCategorySelected, QString::fromLatin1(TillCatalogue::kAll));
-                        });
-        menu->addSeparator();
-    }
     QStringList entries = inputs_.categories;
     entries.removeAll(QString::fromLatin1(TillCatalogue::kAll));
     const bool grouped = entries.size() >= 2 && inputs_.categories.size() >= 3 &&
@@ -361,18 +424,18 @@ void POSContent::rebuildChips()
     for (int i = 0; i < entries.size(); ++i) {
         const QString entry = entries.at(i);
         const char16_t icon = grouped ? (i == 0 ? char16_t(0xe2c7) : char16_t(0xe5da)) : categoryIcon(entry, inputs_.categories);
-        QAction* action = menu->addAction(MaterialIcons::icon(icon, theme.scheme.primary, 18), chipLabel(entry), this,
-                                          [this, entry] {
-                                              invokeInput(inputs_.onCategorySelected, entry);
-                                          });
-        action->setCheckable(true);
-        action->setChecked(entry == selected);
-        if (grouped && i == 0) {
-            QFont font = action->font();
-            font.setBold(true);
-            action->setFont(font);
-            menu->addSeparator();
+        const auto choose = [this, entry] { invokeInput(inputs_.onCategorySelected, entry); };
+        if (entry == selected) {
+            menu->addAction(chosenMenuEntry(menu, icon, chipLabel(entry), choose));
+        } else {
+            QAction* action = menu->addAction(MaterialIcons::icon(icon, theme.colors.textSecondary, 18), chipLabel(entry), this, choose);
+            if (grouped && i == 0) {
+                QFont font = action->font();
+                font.setBold(true);
+                action->setFont(font);
+            }
         }
+        if (grouped && i == 0) menu->addSeparator();
     }
     updateHeaderMode();
 }
@@ -382,7 +445,7 @@ void POSContent::updateHeaderMode()
     // The pane's own width decides, not the window's.
     const bool chips = pane_->width() >= kChipsFrom;
     chips_->setVisible(chips);
-    compactMenu_->setVisible(!chips);
+    compactPill_->setVisible(!chips);
 }
 
 QString POSContent::cartButtonText(const CartLines& cart)
@@ -410,10 +473,13 @@ void POSContent::updateCartButton()
     cartButton_->adjustSize();
     const QSize button = cartButton_->size().expandedTo(cartButton_->minimumSize());
     const int badgeWidth = std::max(18, cartBadge_->sizeHint().width());
-    // Over the icon's upper right corner, clear of the label in either direction:
-    // the icon stands just inside the 24 px padding.
-    const int iconEnd = cartButton_->isRightToLeft() ? button.width() - 24 - 2 : 24 + 22;
-    cartBadge_->setGeometry(iconEnd - badgeWidth / 2, button.height() / 2 - 11 - 6, badgeWidth, 18);
+    // Over the icon's upper end corner, within the icon's own width so that it
+    // leaves the label clear in either direction: the icon stands just inside
+    // the 24 px padding, its label a few pixels after it.
+    const bool rtl = cartButton_->isRightToLeft();
+    const int iconEnd = rtl ? button.width() - 24 - 22 : 24 + 22;
+    const int badgeLeft = rtl ? iconEnd - 2 : iconEnd + 2 - badgeWidth;
+    cartBadge_->setGeometry(badgeLeft, button.height() / 2 - 11 - 8, badgeWidth, 18);
     layoutChildren();
 }
 
@@ -495,8 +561,9 @@ void POSContent::updateTablesView(bool remake)
     const POSContentTables& tables = inputs_.tables;
     const ThemeData& theme = AppTheme::current();
     tablesButton_->setVisible(tables.showButton);
-    tablesButton_->setIcon(MaterialIcons::icon(0xea61 /* table_restaurant */,
-                                               tables.open ? theme.scheme.onPrimary : theme.colors.textSecondary, 20));
+    tablesButton_->setIcon(TablesGridIcon::icon(20, tables.open ? theme.scheme.onPrimary : theme.colors.textSecondary,
+                                                layoutDirection()));
+    tablesButton_->setIconSize(QSize(20, 20));
     setContentStyle(tablesButton_, QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: none; }")
                                      .arg(tables.open ? theme.scheme.primary.name() : theme.colors.border.name()));
     const bool wanted = tables.open && tables.make;

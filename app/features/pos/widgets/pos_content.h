@@ -113,6 +113,9 @@ public:
     // The chips row (pane 600 pixels and wider) or the compact menu button.
     [[nodiscard]] QWidget* chipsRow() const { return chips_; }
     [[nodiscard]] QToolButton* compactCategoryButton() const { return compactMenu_; }
+    // The compact pill's clear part (a cross behind a thin divider), shown
+    // while a category is chosen: it chooses "All".
+    [[nodiscard]] QToolButton* compactCategoryClear() const { return compactClear_; }
     [[nodiscard]] QToolButton* tablesButton() const { return tablesButton_; }
     // The embedded tables view while it is open, else nullptr.
     [[nodiscard]] QWidget* tablesView() const { return tablesView_; }
@@ -141,7 +144,10 @@ private:
     QWidget* pane_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* chips_ = nullptr;
+    QWidget* compactPill_ = nullptr;
     QToolButton* compactMenu_ = nullptr;
+    QWidget* compactDivider_ = nullptr;
+    QToolButton* compactClear_ = nullptr;
     QToolButton* tablesButton_ = nullptr;
     QPointer<QWidget> tablesView_;
     int tablesViewKey_ = -1;

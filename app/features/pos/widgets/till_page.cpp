@@ -30,6 +30,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/sender_guard.h"
+#include "app/widgets/theme_change.h"
 #include "base/sqlite/connection.h"
 #include "base/workers/worker_pool.h"
 
@@ -346,6 +347,8 @@ void TillPage::buildTabBar()
     tabChips_ = new QHBoxLayout;
     tabChips_->setSpacing(8);
     row->addLayout(tabChips_);
+    // The chips' label shades are worked out from the theme they were made in.
+    ThemeChange::whenApplied(tabBar_, [this] { rebuildTabChips(); });
     auto* newTab = new QToolButton(tabBar_);
     newTab->setObjectName(QStringLiteral("newOrderButton"));
     newTab->setIcon(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 24));  // add

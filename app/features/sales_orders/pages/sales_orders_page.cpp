@@ -10,6 +10,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,6 +111,8 @@ QWidget* SalesOrdersPage::buildTabRow()
         applyGrouping();  // session groups belong to the POS tab only
         rebuildTabs();
     });
+    // The tabs' shades are worked out from the theme they were made in.
+    ThemeChange::whenApplied(strip, [this] { rebuildTabs(); });
     return tabRow_;
 }
 

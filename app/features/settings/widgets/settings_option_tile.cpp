@@ -6,6 +6,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,33 +18,39 @@ SettingsOptionTile::SettingsOptionTile(const QString& label, char16_t icon, bool
                                        QWidget* parent)
     : QFrame(parent), label_(label), selected_(selected), onTap_(std::move(onTap))
 {
-    const ThemeData& theme = AppTheme::current();
     setObjectName(QStringLiteral("settingsOptionTile"));
     setCursor(Qt::PointingHandCursor);
     // One of several choices: tools hear which is chosen.
     AccessibleNames::setChosen(this, selected);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const QColor ink = selected ? theme.scheme.primary : theme.scheme.onSurface;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(8);
-    auto* glyph = new QLabel(this);
-    glyph->setPixmap(MaterialIcons::pixmap(icon, ink, 20, devicePixelRatioF()));
-    row->addWidget(glyph);
-    auto* text = new QLabel(label, this);
-    TextLook::apply(text, 14, selected ? QFont::DemiBold : QFont::Normal, ink);
-    row->addWidget(text);
+    glyph_ = new QLabel(this);
+    row->addWidget(glyph_);
+    text_ = new QLabel(label, this);
+    row->addWidget(text_);
     if (selected) {
-        auto* check = new QLabel(this);
-        check->setObjectName(QStringLiteral("checkMark"));
-        check->setPixmap(MaterialIcons::pixmap(SettingsIcons::check, ink, 18, devicePixelRatioF()));
-        row->addWidget(check);
+        check_ = new QLabel(this);
+        check_->setObjectName(QStringLiteral("checkMark"));
+        row->addWidget(check_);
     }
+    ThemeChange::follow(this, [this, icon] { restyle(icon); });
+}
+
+void SettingsOptionTile::restyle(char16_t icon)
+{
+    const ThemeData& theme = AppTheme::current();
+    // The frame's own sheet first: setting it polishes the labels anew.
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.1f);
     setStyleSheet(QStringLiteral("QFrame#settingsOptionTile{background:%1;border:1px solid %2;border-radius:10px}")
-                      .arg(selected ? tint.name(QColor::HexArgb) : theme.cardColor.name(),
-                           selected ? theme.scheme.primary.name() : theme.colors.border.name()));
+                      .arg(selected_ ? tint.name(QColor::HexArgb) : theme.cardColor.name(),
+                           selected_ ? theme.scheme.primary.name() : theme.colors.border.name()));
+    const QColor ink = selected_ ? theme.scheme.primary : theme.scheme.onSurface;
+    glyph_->setPixmap(MaterialIcons::pixmap(icon, ink, 20, devicePixelRatioF()));
+    TextLook::apply(text_, 14, selected_ ? QFont::DemiBold : QFont::Normal, ink);
+    if (check_) check_->setPixmap(MaterialIcons::pixmap(SettingsIcons::check, ink, 18, devicePixelRatioF()));
 }
 
 void SettingsOptionTile::mouseReleaseEvent(QMouseEvent* event)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace orvo {
 
 class SettingsOptionTile : public QFrame {
@@ -21,6 +23,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void restyle(char16_t icon);
+
+    QLabel* glyph_ = nullptr;
+    QLabel* text_ = nullptr;
+    QLabel* check_ = nullptr;
     QString label_;
     bool selected_;
     std::function<void()> onTap_;

@@ -6,6 +6,7 @@
 #include "app/features/inventory/pages/category_chip.h"
 #include "app/features/inventory/pages/inventory_card_delegate.h"
 #include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/pages/inventory_filter_popup.h"
 #include "app/features/inventory/pages/inventory_grid_view.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/inventory/pages/price_filter_sheet.h"
@@ -14,6 +15,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/idle_warm_up.h"
@@ -432,7 +434,7 @@ TEST_F(InventoryPageTest, ACardsStripAndPriceBadgeStartFromTheReadingStart)
         // The strip: the rows the strip's colour fills just inside the border.
         int stripTop = -1, stripBottom = -1;
         for (int y = card.top(); y < card.bottom(); ++y)
-            if (shot.pixelColor(card.left() + 3, y) == theme.scheme.onSurface) {
+            if (shot.pixelColor(card.left() + 3, y) == theme.scheme.primary) {
                 if (stripTop < 0) stripTop = y;
                 stripBottom = y;
             }
@@ -444,7 +446,7 @@ TEST_F(InventoryPageTest, ACardsStripAndPriceBadgeStartFromTheReadingStart)
                     if (shot.pixelColor(x, y) != ground) box |= QRect(x, y, 1, 1);
             return box;
         };
-        const QRect strip = inked(stripTop, stripBottom, theme.scheme.onSurface);
+        const QRect strip = inked(stripTop, stripBottom, theme.scheme.primary);
         const QRect badge = inked(stripBottom + 2, card.bottom() - 5, theme.colors.surfaceVariant);
         ASSERT_FALSE(strip.isEmpty());
         ASSERT_FALSE(badge.isEmpty());
@@ -1305,8 +1307,8 @@ TEST(CategoryChipTest, ThePillIsTheRoundedOutlineAtEveryWidth)
                 QPainter p(&outline);
                 p.setRenderHint(QPainter::Antialiasing);
                 const QRectF pill = QRectF(outline.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-                p.setPen(chosen ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd)));
-                p.setBrush(chosen ? primary : QColor(Qt::white));
+                p.setPen(chosen ? QPen(primary) : QPen(AppTheme::current().colors.border));
+                p.setBrush(chosen ? primary : AppTheme::current().cardColor);
                 p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             }
             ASSERT_EQ(shown.size(), outline.size());
@@ -1319,6 +1321,63 @@ TEST(CategoryChipTest, ThePillIsTheRoundedOutlineAtEveryWidth)
                         FAIL() << "differs at " << x << "," << y << " of " << shown.width();
                 }
         }
+}
+
+// In every theme a chip is drawn from the theme's colours and its label
+// reads on its pill, chosen or not: the dark theme's chips were white, and
+// the chosen one's white label sat on its light grey primary.
+TEST(CategoryChipTest, EachThemesChipsAreItsOwnAndTheirLabelsRead)
+{
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()})
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(appThemeOptionName(theme.option).toStdString() + (chosen ? " chosen" : ""));
+            applyTheme(theme);
+            CategoryChip chip(QStringLiteral("Hot Drinks"), chosen, 0xe5c3);
+            chip.resize(chip.sizeHint());
+            QImage shown(chip.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(theme.pageBackground);
+            chip.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+            // The fill inside the pill, beside the label's start.
+            const QColor fill = shown.pixelColor(chip.width() / 2, 3);
+            EXPECT_EQ(fill, chosen ? theme.scheme.primary : theme.cardColor);
+            // The label's strongest ink against that fill.
+            double best = 1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 40; x < shown.width() - 14; ++x)
+                    best = std::max(best, toneContrast(shown.pixelColor(x, y), fill));
+            EXPECT_GE(best, 4.5);
+        }
+    applyTheme();
+}
+
+// The stock strip of a card is drawn in the theme's primary with its
+// on-primary text, so it is no white band on the dark theme's dark cards.
+TEST_F(InventoryPageTest, TheStockStripIsThePrimaryBandInEveryTheme)
+{
+    addProductRow("Bread", 0);
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        applyTheme(theme);
+        page.reset();
+        open();
+        InventoryListView* view = content().grid()->view();
+        auto* delegate = qobject_cast<InventoryCardDelegate*>(view->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect card = delegate->cardRect(view->visualRect(content().model()->index(0))).toAlignedRect();
+        const QImage shot = view->viewport()->grab().toImage();
+        int stripRows = 0;
+        double best = 1;
+        for (int y = card.top(); y < card.bottom(); ++y) {
+            if (shot.pixelColor(card.left() + 3, y) != theme.scheme.primary) continue;
+            ++stripRows;
+            for (int x = card.left() + 4; x < card.right() - 4; ++x)
+                best = std::max(best, toneContrast(shot.pixelColor(x, y), theme.scheme.primary));
+        }
+        EXPECT_GE(stripRows, 20);
+        EXPECT_GE(best, 4.5);
+        EXPECT_GE(toneContrast(theme.scheme.primary, theme.colors.surfaceVariant), 1.5) << "a band apart from the card";
+    }
+    applyTheme();
 }
 
 // Painted, the chips are the bar's buttons for assistive tools: named by
@@ -1513,6 +1572,70 @@ TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
             EXPECT_EQ(drawn.copy(bar->chipGeometry(i)), own);
         }
     }
+}
+
+// The popup's groups are separated by dividers (no empty titles), the
+// warehouse group only while warehouses are on; the price filter's mark is a
+// small dot in the primary colour, shown only while the filter is on.
+TEST(InventoryFilterPopupTest, GroupsStandBetweenDividersAndThePriceMarkIsASmallDot)
+{
+    applyTheme();
+    const struct {
+        bool warehouses;
+        bool priceFilter;
+        int dividers;
+    } cases[] = {{false, false, 2}, {true, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.warehouses) * 2 + int(c.priceFilter));
+        InventoryFilterPopupInputs inputs;
+        inputs.showWarehouseFilter = c.warehouses;
+        inputs.hasPriceFilter = c.priceFilter;
+        auto* popup = new InventoryFilterPopup(inputs, nullptr);
+        popup->show();
+        QCoreApplication::processEvents();
+        int dividers = 0;
+        for (QFrame* f : popup->findChildren<QFrame*>(QStringLiteral("filterDivider"))) {
+            ++dividers;
+            EXPECT_EQ(f->height(), 1);
+            EXPECT_EQ(f->grab().toImage().pixelColor(f->width() / 2, 0), AppTheme::current().colors.divider);
+        }
+        EXPECT_EQ(dividers, c.dividers);
+        for (QLabel* l : popup->findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().isEmpty() && l->pixmap().isNull() && l->objectName() != QLatin1String("priceFilterDot"))
+                << "an empty title stands for a divider";
+        auto* dot = popup->findChild<QLabel*>(QStringLiteral("priceFilterDot"));
+        EXPECT_EQ(dot != nullptr, c.priceFilter);
+        if (dot) {
+            EXPECT_TRUE(dot->text().isEmpty());
+            EXPECT_LE(dot->height(), 10);
+            EXPECT_EQ(dot->grab().toImage().pixelColor(4, 4), AppTheme::current().scheme.primary);
+        }
+        popup->close();
+    }
+}
+
+// The price sheet rises from the bottom of the window it opens over, its
+// title after a filter-list icon and the whole span in a box of its own.
+TEST(PriceFilterSheetTest, ASheetFromTheBottomWithItsIconAndBoxedRange)
+{
+    applyTheme();
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PriceFilterSheet sheet(10, 60, 10, 60, &window);
+    sheet.show();
+    QCoreApplication::processEvents();
+    const QRect area = window.geometry();
+    EXPECT_EQ(sheet.geometry().bottom(), area.bottom());
+    EXPECT_NEAR(sheet.geometry().center().x(), area.center().x(), 1);
+    auto* icon = sheet.findChild<QLabel*>(QStringLiteral("priceSheetIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    auto* box = sheet.findChild<QFrame*>(QStringLiteral("priceRangeBox"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isAncestorOf(sheet.findChild<QLabel*>(QStringLiteral("priceBounds"))));
+    sheet.reject();
 }
 
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)

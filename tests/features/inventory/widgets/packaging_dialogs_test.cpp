@@ -8,12 +8,14 @@
 #include "app/features/inventory/widgets/product_packaging_tab.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/theme/app_theme.h"
+#include "app/services/money/currency_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/readability.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +96,60 @@ TEST(PackagingDialogs, AQuantityThatIsNoWholeNumberIsRefusedWithTheErrorNotice)
             if (NotificationCard* card = EnhancedSnackBar::current()) card->dismiss();
         }
     }
+}
+
+// "Calculated Values:" is a box of four lines for the chosen product, its
+// package figures (times the quantity, or once when the quantity does not
+// read as a whole number) in the primary colour; no box without a quantity.
+TEST(PackagingDialogs, TheCalculatedValuesAreABoxOfFourLinesWithThePackageInPrimary)
+{
+    test::applyTheme();
+    Product water;
+    water.id = QStringLiteral("w");
+    water.name = QStringLiteral("Water");
+    water.cost = 0.5;
+    water.price = 1.25;
+    QWidget window;
+    window.resize(900, 640);
+    window.show();
+    PackagingDialogs::selectBaseProduct(&window, {water}, BaseProductChoice{QStringLiteral("w"), 1}, {});
+    QDialog* dialog = openedOver(window);
+    ASSERT_TRUE(dialog);
+    auto* box = dialog->findChild<QFrame*>(QStringLiteral("base_product_calculated"));
+    ASSERT_TRUE(box);
+    auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("base_product_quantity"));
+    const double cost = CurrencyService::convertFromUSD(0.5), price = CurrencyService::convertFromUSD(1.25);
+    const struct {
+        QString typed;
+        bool shown;
+        double times;
+    } cases[] = {{QStringLiteral("6"), true, 6}, {QStringLiteral("x"), true, 1}, {QString(), false, 0}};
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        quantity->setText(c.typed);
+        EXPECT_EQ(box->isVisibleTo(dialog), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("base_product_calculated_heading"))->text(),
+                  QStringLiteral("Calculated Values:"));
+        const struct {
+            const char* name;
+            QString text;
+            bool primaryInk;
+        } lines[] = {
+            {"base_product_base_cost", QStringLiteral("Base Cost: ") + QString::number(cost, 'f', 2), false},
+            {"base_product_package_cost", QStringLiteral("Package Cost: ") + QString::number(cost * c.times, 'f', 2), true},
+            {"base_product_base_price", QStringLiteral("Base Price: ") + QString::number(price, 'f', 2), false},
+            {"base_product_package_price", QStringLiteral("Package Price: ") + QString::number(price * c.times, 'f', 2), true},
+        };
+        for (const auto& l : lines) {
+            auto* label = box->findChild<QLabel*>(QString::fromLatin1(l.name));
+            ASSERT_TRUE(label) << l.name;
+            EXPECT_EQ(label->text(), l.text);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText) == primary, l.primaryInk) << l.name;
+        }
+    }
+    dialog->reject();
 }
 
 TEST(PackagingDialogs, TheBaseProductsRowsShowAnAvatarAndTheChosenOneACheckMark)

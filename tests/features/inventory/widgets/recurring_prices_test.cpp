@@ -9,6 +9,7 @@
 #include "app/services/money/tax_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/widgets/toggle_switch.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
 #include <QLabel>
@@ -125,6 +126,13 @@ TEST_F(RecurringPricesTest, TheSwitchEditsThePageAndANewServiceIsAskedToSaveFirs
     orvo::test::grabToPng(page.get(), QStringLiteral("recurring_chip_enabled"));
     EXPECT_FALSE(dialog->pricesTable());
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("recurring_save_first")));
+    // The program's switch, and the notice's 48-pixel save icon drawn, not a character in a line of text.
+    EXPECT_TRUE(qobject_cast<ToggleSwitch*>(dialog->recurringSwitch()));
+    auto* saveIcon = dialog->findChild<QLabel*>(QStringLiteral("recurring_save_icon"));
+    ASSERT_TRUE(saveIcon);
+    EXPECT_EQ(saveIcon->pixmap().deviceIndependentSize().toSize(), QSize(48, 48));
+    for (const QLabel* line : dialog->findChild<QWidget*>(QStringLiteral("recurring_save_first"))->findChildren<QLabel*>())
+        EXPECT_FALSE(line->text().contains(QStringLiteral("\U0001F4BE"))) << line->text().toStdString();
     orvo::test::grabToPng(dialog, QStringLiteral("recurring_settings_unsaved"));
     dialog->accept();
 }

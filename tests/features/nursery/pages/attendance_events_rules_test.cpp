@@ -183,6 +183,42 @@ TEST(WeekCalendarLayoutTest, TodayAndTheTimeLineOnlyInTheCurrentWeek)
     EXPECT_TRUE(view.timeLine());
 }
 
+// The Today button, label and icon, is drawn in the primary colour while it
+// leads to another week and in the secondary text colour while disabled in
+// the current one (its label kept the primary colour there).
+TEST(WeekCalendarLayoutTest, ADisabledTodayIsGreyLabelAndIcon)
+{
+    MaterialIcons::ensureLoaded();
+    const ThemeData& theme = AppTheme::current();
+    AttendanceCalendarView::Options o;
+    o.clock = [] { return QDateTime(kCalendarMonday, QTime(9, 0)); };
+    AttendanceCalendarView view(std::move(o));
+    view.resize(900, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // How many of the button's pixels are drawn wholly in `tone` (a glyph's
+    // inside, a letter's stems).
+    const auto inked = [&](const QColor& tone) {
+        const QImage shot = view.todayButton()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) count += shot.pixelColor(x, y).rgb() == tone.rgb();
+        return count;
+    };
+    const struct {
+        bool currentWeek;
+        QColor tone, other;
+    } cases[] = {{true, theme.colors.textSecondary, theme.scheme.primary},
+                 {false, theme.scheme.primary, theme.colors.textSecondary}};
+    for (const auto& c : cases) {
+        if (!c.currentWeek) view.nextWeek();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.todayButton()->isEnabled(), !c.currentWeek);
+        EXPECT_GT(inked(c.tone), 20) << (c.currentWeek ? "current week" : "another week");
+        EXPECT_EQ(inked(c.other), 0) << (c.currentWeek ? "current week" : "another week");
+    }
+}
+
 // Events that land while the grid is still gliding to the present hour win:
 // the glide stops, and the grid rests above the morning's first event.
 TEST(WeekCalendarLayoutTest, EventsLandingDuringTheScrollToNowKeepTheMorningInView)

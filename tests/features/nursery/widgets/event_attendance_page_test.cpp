@@ -7,6 +7,7 @@
 #include "app/features/nursery/services/event_group_settings_service.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/sqlite/wal_flusher.h"
 #include "app/widgets/notification_card.h"
 #include "app/widgets/material_icons.h"
 #include "app/core/user_session.h"
@@ -42,6 +43,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QTest>
+#include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
 
@@ -496,6 +498,77 @@ TEST_F(EventAttendancePageTest, TheToolbarMenusMarkTheFilterAndCarryTheirIcons)
         for (QAction* a : actions->actions())
             if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
     }
+}
+
+// Archiving asks in the warning colour and closes the page, its notice shown
+// on the window that stays (it belonged to the page that closed in the same
+// step); restoring asks in the success colour and keeps the page.
+TEST_F(EventAttendancePageTest, ArchiveAndRestoreAskInTheirColoursAndTheirNoticeShows)
+{
+    const qint64 swim = event(today);
+    const AppColors& colors = AppTheme::current().colors;
+    const struct {
+        bool archived;
+        QColor tone;
+        const char* notice;
+        bool closes;
+    } cases[] = {
+        {false, colors.warning, "Event archived successfully", true},
+        {true, colors.success, "Event restored successfully", false},
+    };
+    // The program's file: commits flushed to the disk on a thread of their
+    // own, the notice waiting for it; here the flush is held until the page
+    // has gone.
+    const std::unique_ptr<AppDatabase> flushing = AppDatabase::open(path, true);
+    static_cast<void>(flushing->connection().userVersion());
+    ASSERT_TRUE(flushing->connection().walFlusher());
+    QSemaphore gate;
+    flushing->connection().walFlusher()->setBeforeFlushForTesting([&gate] {
+        if (!gate.tryAcquire(1, 10000)) ADD_FAILURE() << "the flush was never let through";
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        QWidget window;
+        window.resize(1100, 760);
+        auto* column = new QVBoxLayout(&window);
+        AttendanceEvent shown = stored(swim);
+        shown.deletedAt = c.archived ? std::optional<QDateTime>(QDateTime::currentDateTime()) : std::nullopt;
+        EventAttendancePage::Options o;
+        o.events = {shown};
+        o.currentIndex = 0;
+        o.today = today;
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        QColor asked;
+        o.prompts.confirm = [&asked](const QString&, const QString&, const QString&, const QColor& tone) {
+            asked = tone;
+            return true;
+        };
+        // As the event list does: the page goes once it asks to close.
+        auto made = std::make_shared<QPointer<EventAttendancePage>>();
+        o.onClose = [made] {
+            if (*made) (*made)->deleteLater();
+        };
+        QPointer<EventAttendancePage> p(new EventAttendancePage(*flushing, shown, std::move(o)));
+        *made = p;
+        column->addWidget(p);
+        window.show();
+        waitLoaded(*p);
+        QMenu* actions = named<QToolButton>(p.data(), "actionsButton")->menu();
+        emit actions->aboutToShow();
+        actions->findChild<QAction*>(QStringLiteral("action_archive"))->trigger();
+        EXPECT_EQ(asked, c.tone);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.isNull() == c.closes; }, 5000));
+        gate.release(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return EnhancedSnackBar::current() && EnhancedSnackBar::current()->message() == QLatin1String(c.notice);
+        }, 5000));
+        EXPECT_EQ(EnhancedSnackBar::current() ? EnhancedSnackBar::current()->window() : nullptr, &window);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_events WHERE id = ? AND deleted_at IS NULL", {sql::SqlValue(swim)}),
+                  c.archived ? 1 : 0);
+        delete p.data();
+        static_cast<void>(gate.tryAcquire(gate.available()));
+    }
+    flushing->connection().walFlusher()->setBeforeFlushForTesting({});
 }
 
 // The header's previous/next between the page's events: the counter, which

@@ -14,6 +14,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -184,6 +185,32 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     QStringList chips;
     for (auto* chip : d->findChildren<QPushButton*>(QStringLiteral("eventChip"))) chips << chip->text();
     EXPECT_EQ(chips, (QStringList{"All", "Swimming Lesson...", "Piano"}));
+    // A calendar symbol before the title; the period in a light chip on the band.
+    auto* calendarIcon = d->findChild<QLabel*>(QStringLiteral("historyCalendarIcon"));
+    ASSERT_TRUE(calendarIcon);
+    EXPECT_FALSE(calendarIcon->pixmap().isNull());
+    {
+        auto* period = d->findChild<QLabel*>(QStringLiteral("periodLabel"));
+        auto* band = d->findChild<QWidget*>(QStringLiteral("historyHeader"));
+        const QImage shot = band->grab().toImage();
+        const QPoint inside = period->mapTo(band, QPoint(3, period->height() / 2));
+        EXPECT_NE(shot.pixelColor(inside), shot.pixelColor(period->mapTo(band, QPoint(-6, period->height() / 2))))
+            << "the period stands in a chip of its own";
+    }
+    // The view menu marks the current view with a check, in bold.
+    {
+        auto* view = d->findChild<QToolButton*>(QStringLiteral("viewMenu"));
+        ASSERT_TRUE(view && view->menu());
+        EXPECT_EQ(view->text(), QStringLiteral("Month"));
+        for (QAction* a : view->menu()->actions()) {
+            EXPECT_EQ(a->isChecked(), a->text() == QLatin1String("Month")) << a->text().toStdString();
+            EXPECT_EQ(a->font().bold(), a->text() == QLatin1String("Month")) << a->text().toStdString();
+        }
+        view->menu()->actions().at(1)->trigger();
+        EXPECT_EQ(view->text(), QStringLiteral("Week"));
+        EXPECT_TRUE(view->menu()->actions().at(1)->isChecked());
+        view->menu()->actions().at(2)->trigger();
+    }
     // Monday 17 and Wednesday 19 onwards are pending; the 10th is absent, not pending.
     EXPECT_EQ(c.pendingSessions().front().date, QDate(2031, 3, 17));
     test::grabToPng(d.get(), QStringLiteral("attendance_history_month"));
@@ -346,7 +373,12 @@ TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)
     const auto d = open(0, QStringLiteral("Mary Lee"), contact);
     auto* switcher = d->findChild<QToolButton*>(QStringLiteral("linkedStudents"));
     ASSERT_TRUE(switcher);
-    EXPECT_TRUE(switcher->text().contains(QStringLiteral(" 2 ")));
+    // The count in a small badge of its own.
+    auto* badge = switcher->findChild<QLabel*>(QStringLiteral("linkedStudentsBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text(), QStringLiteral("2"));
+    EXPECT_TRUE(switcher->rect().contains(badge->geometry()));
+    EXPECT_FALSE(switcher->text().contains(QLatin1Char('2')));
     test::grabToPng(d.get(), QStringLiteral("attendance_history_contact"));
     switcher->menu()->actions().at(1)->trigger();
     ASSERT_TRUE(d->requestedSwitch());
@@ -374,6 +406,40 @@ TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)
 // On the dark theme the month reads: other months' days and today's number
 // stand out from what lies behind them, and the grid lines are the theme's
 // quiet divider, not a light grey glaring between the cells.
+// With the program's look, in the ocean-blue and the dark theme, the selected
+// event chip is told from the others by its fill: "All" filled in the
+// primary, an event chip unfilled on the dialog (both were filled blue, the
+// program's button look reaching the unselected chip).
+TEST_F(StudentAttendanceDialogTest, TheSelectedEventChipStandsApartInEachTheme)
+{
+    annAttends();
+    const ThemeData before = AppTheme::current();
+    const QString sheetBefore = qApp->styleSheet();
+    const QPalette paletteBefore = QApplication::palette();
+    const QFont fontBefore = QApplication::font();
+    for (const ThemeData& theme : {AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        test::applyTheme(theme);
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        const auto chips = d->findChildren<QPushButton*>(QStringLiteral("eventChip"));
+        ASSERT_EQ(chips.size(), 3);
+        const QImage shown = d->grab().toImage();
+        const auto fillOf = [&](QPushButton* chip) {
+            return shown.pixelColor(chip->mapTo(d.get(), QPoint(chip->width() / 2, 3)) * shown.devicePixelRatio());
+        };
+        const auto besideOf = [&](QPushButton* chip) {
+            return shown.pixelColor(chip->mapTo(d.get(), QPoint(chip->width() / 2, -3)) * shown.devicePixelRatio());
+        };
+        EXPECT_GT(toneContrast(fillOf(chips[0]), fillOf(chips[2])), 2.0);
+        for (QPushButton* unselected : {chips[1], chips[2]})
+            EXPECT_LT(toneContrast(fillOf(unselected), besideOf(unselected)), 1.2) << "an unselected chip is not filled";
+    }
+    AppTheme::setCurrent(before);
+    qApp->setStyleSheet(sheetBefore);
+    QApplication::setPalette(paletteBefore);
+    QApplication::setFont(fontBefore);
+}
+
 TEST_F(StudentAttendanceDialogTest, TheMonthReadsOnTheDarkTheme)
 {
     annAttends();

@@ -12,6 +12,7 @@
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/features/pos/widgets/tables_grid_icon.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/language_change.h"
@@ -21,10 +22,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +103,79 @@ TEST(POSContentLayout, TabReachesTheCompactCategoryMenuAndTheTablesButton)
     EXPECT_TRUE(reached.contains(tables));
 }
 
+// The compact category menu: while a category is chosen its pill ends in a
+// clear part that chooses "All" (the menu holds no "All Products" entry),
+// and the chosen entry of the menu is bold in the primary colour with a
+// check mark instead of its icon's look; with "All" chosen there is nothing
+// to clear.
+TEST(POSContentLayout, TheCompactMenuClearsOnItsPillAndMarksTheChosenEntry)
+{
+    orvo::test::applyTheme();
+    const orvo::ThemeData& theme = orvo::AppTheme::current();
+    for (const QString& selected : {QStringLiteral("Bakery"), QStringLiteral("All")}) {
+        SCOPED_TRACE(selected.toStdString());
+        POSContent content(nullptr);
+        QStringList chosen;
+        orvo::POSContentInputs inputs;
+        inputs.categories = {QStringLiteral("All"), QStringLiteral("Bakery"), QStringLiteral("Drinks")};
+        inputs.selectedCategory = selected;
+        inputs.onCategorySelected = [&chosen](const QString& entry) { chosen << entry; };
+        content.setInputs(inputs);
+        content.resize(850, 600);  // pane 595: the compact menu
+        content.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+        const bool all = selected == QLatin1String("All");
+        QToolButton* clear = content.compactCategoryClear();
+        ASSERT_TRUE(clear);
+        EXPECT_EQ(clear->isVisible(), !all);
+        QMenu* menu = content.compactCategoryButton()->menu();
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) entries << a->text();
+        EXPECT_EQ(entries, (QStringList{QStringLiteral("Bakery"), QStringLiteral("Drinks")}));
+        auto* marked = menu->findChild<QToolButton*>(QStringLiteral("compactCategoryChosenEntry"));
+        EXPECT_EQ(marked != nullptr, !all);
+        if (marked) {
+            EXPECT_EQ(marked->text(), selected);
+            auto* check = menu->findChild<QLabel*>(QStringLiteral("compactCategoryCheck"));
+            ASSERT_TRUE(check);
+            EXPECT_FALSE(check->pixmap().isNull());
+            marked->ensurePolished();
+            EXPECT_GE(marked->font().weight(), QFont::Bold);
+            EXPECT_EQ(marked->palette().color(QPalette::ButtonText), theme.scheme.primary);
+        }
+        orvo::test::grabToPng(content.compactCategoryButton()->parentWidget(), QStringLiteral("pos_compact_pill_") + selected);
+        if (!all) {
+            clear->click();
+            EXPECT_EQ(chosen, QStringList{QStringLiteral("All")});
+        }
+    }
+}
+
+// The tables button's glyph: two rows of two cells, the top cell on the
+// reading direction's end side a circle, the other three rounded squares.
+TEST(POSContentLayout, TheTablesGlyphIsATwoByTwoGridWithItsCircleAtTheEnd)
+{
+    const int size = 100;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        const QImage glyph = orvo::TablesGridIcon::pixmap(size, Qt::black, direction).toImage();
+        const auto inked = [&glyph](double x, double y) { return qAlpha(glyph.pixel(int(x), int(y))) > 128; };
+        // Cells of 38 from 8 and from 54, a gap of 8 between.
+        for (const double x : {8 + 19.0, 54 + 19.0})
+            for (const double y : {8 + 19.0, 54 + 19.0}) EXPECT_TRUE(inked(x, y)) << x << "," << y;
+        EXPECT_FALSE(inked(50, 27)) << "the gap between the columns";
+        EXPECT_FALSE(inked(27, 50)) << "the gap between the rows";
+        EXPECT_FALSE(inked(2, 2)) << "centred, with a margin";
+        // Near a cell's corner: inside a rounded square, outside a circle.
+        const double endColumn = direction == Qt::LeftToRight ? 54 : 8;
+        const double startColumn = direction == Qt::LeftToRight ? 8 : 54;
+        EXPECT_FALSE(inked(endColumn + 5, 8 + 5)) << "the top end cell is a circle";
+        EXPECT_TRUE(inked(startColumn + 5, 8 + 5)) << "the top start cell is a square";
+        EXPECT_TRUE(inked(endColumn + 5, 54 + 5)) << "the bottom cells are squares";
+    }
+}
+
 TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
 {
     orvo::test::applyTheme();
@@ -123,6 +199,28 @@ TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
     EXPECT_EQ(content.cartBadge()->text(), QStringLiteral("5"));
     EXPECT_TRUE(content.cartButton()->rect().contains(content.cartBadge()->geometry()));
     EXPECT_TRUE(content.rect().contains(content.cartButton()->geometry()));
+    // Where the label's letters are drawn (the button with its text in its
+    // colour and in none, laid out alike): the badge stands clear of them
+    // (it covered the "C" of "Cart").
+    const auto labelInk = [&content] {
+        QPushButton* b = content.cartButton();
+        const bool badge = content.cartBadge()->isVisible();
+        content.cartBadge()->hide();
+        const QString sheet = b->styleSheet();
+        const QImage with = b->grab().toImage();
+        b->setStyleSheet(QString(sheet).replace(QRegularExpression(QStringLiteral("([^-])color:\\s*#[0-9a-fA-F]+")),
+                                                QStringLiteral("\\1color: transparent")));
+        const QImage without = b->grab().toImage();
+        b->setStyleSheet(sheet);
+        content.cartBadge()->setVisible(badge);
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    EXPECT_FALSE(labelInk().isEmpty());
+    EXPECT_FALSE(labelInk().intersects(content.cartBadge()->geometry())) << "the badge covers the label";
     orvo::test::grabToPng(&content, QStringLiteral("pos_content_narrow_cart_button"));
     // Right to left the icon, and its badge, stand at the button's right end, clear of the label.
     content.setLayoutDirection(Qt::RightToLeft);
@@ -130,6 +228,7 @@ TEST(POSContentLayout, NarrowCartButtonCountsUnitsAndOpensTheFloatingCart)
     EXPECT_TRUE(content.cartBadge()->isVisible());
     EXPECT_GT(content.cartBadge()->geometry().center().x(), content.cartButton()->width() / 2);
     EXPECT_TRUE(content.cartButton()->rect().contains(content.cartBadge()->geometry()));
+    EXPECT_FALSE(labelInk().intersects(content.cartBadge()->geometry())) << "the badge covers the label";
     orvo::test::grabToPng(&content, QStringLiteral("pos_content_narrow_cart_button_rtl"));
     content.setLayoutDirection(Qt::LeftToRight);
     QTest::mouseClick(content.cartButton(), Qt::LeftButton);
