@@ -1,6 +1,8 @@
 #include "app/services/sync/push_copy.h"
 
 #include <array>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -88,12 +90,33 @@ std::string idArray(const std::vector<std::optional<std::string>>& ids)
     return out + '}';
 }
 
+// Tables the server refused a COPY into (row-level security refuses one to
+// every role but the owner's, so a user's COPY of every batch failed only
+// after its rows were written out): their batches go the upsert's way at once.
+struct CopyRefusals {
+    std::mutex mutex;
+    std::set<std::string> tables;
+};
+
+CopyRefusals& copyRefusals()
+{
+    static CopyRefusals instance;
+    return instance;
+}
+
+bool copyRefused(const std::string& table)
+{
+    auto& refusals = copyRefusals();
+    std::lock_guard lock(refusals.mutex);
+    return refusals.tables.count(table) > 0;
+}
+
 // True when the batch went straight into `table`: none of its ids was there.
 bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std::vector<std::string>& names,
                    const std::vector<std::optional<std::string>>& ids, std::size_t rowCount, const RowSource& source,
                    Ids expected)
 {
-    if (ids.size() != rowCount || rowCount == 0) return false;
+    if (ids.size() != rowCount || rowCount == 0 || copyRefused(table)) return false;
     for (const auto& id : ids)
         if (!id) return false;
     try {
@@ -105,6 +128,11 @@ bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std:
         writeRows(direct, table, names, rowCount, source);
         direct.commit();
         return true;
+    } catch (const pqxx::feature_not_supported&) {
+        auto& refusals = copyRefusals();
+        std::lock_guard lock(refusals.mutex);
+        refusals.tables.insert(table);
+        return false;  // rolled back to the savepoint; this table's batches take the upsert from now on
     } catch (const pqxx::sql_error&) {
         return false;  // rolled back to the savepoint; the upsert decides
     }
