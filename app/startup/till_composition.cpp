@@ -20,6 +20,7 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/scanned_product_fetch.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
@@ -177,7 +178,27 @@ TillPagePorts TillComposition::ports(const RestaurantTableSettingsService& table
     };
     ports.fetchScannedProduct = &fetchScannedProduct;
     ports.pickOptions = &pickOptions;
+    ports.server = serverState();
     return ports;
+}
+
+TillServerState TillComposition::serverState()
+{
+    TillServerState server;
+    server.answers = [] {
+        const auto& connectivity = ConnectivityService::instance();
+        return !connectivity.hasAnswered() || connectivity.isPostgresConnected();
+    };
+    server.watchAnswers = [](QObject* context, std::function<void()> changed) {
+        auto& connectivity = ConnectivityService::instance();
+        QObject::connect(&connectivity, &ConnectivityService::connectedChanged, context, [changed](bool) { changed(); });
+        QObject::connect(&connectivity, &ConnectivityService::answered, context, changed);
+    };
+    server.watchSyncRuns = [](QObject* context, std::function<void()> ended) {
+        QObject::connect(&SyncCompletionService::instance(), &SyncCompletionService::completed, context,
+                         [ended] { ended(); });
+    };
+    return server;
 }
 
 }  // namespace orvo

@@ -20,6 +20,8 @@ class TillComposition {
 public:
     // Over the installation's table options `tables`, which outlive the ports.
     [[nodiscard]] static TillPagePorts ports(const RestaurantTableSettingsService& tables);
+    // The till's server: the program's connectivity probe and its sync runs' ends.
+    [[nodiscard]] static TillServerState serverState();
     // The till's settings read now for the signed-in user; all off without one.
     [[nodiscard]] static TillSettings readSettings(const RestaurantTableSettingsService& tables);
     // The signed-in user's open cash session, as the till finds it (none

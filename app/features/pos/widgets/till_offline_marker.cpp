@@ -3,10 +3,8 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/l10n/app_localizations.h"
-#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_backlog.h"
-#include "app/services/sync/sync_completion_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -51,7 +49,8 @@ Waiting waitingIn(AppDatabase& db)
 
 }  // namespace
 
-TillOfflineMarker::TillOfflineMarker(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
+TillOfflineMarker::TillOfflineMarker(AppDatabase& db, TillServerState server, QWidget* parent)
+    : QWidget(parent), db_(db), server_(std::move(server))
 {
     setObjectName(QStringLiteral("tillOfflineMarker"));
     // A plain widget paints its style sheet's background only when told to.
@@ -69,13 +68,12 @@ TillOfflineMarker::TillOfflineMarker(AppDatabase& db, QWidget* parent) : QWidget
     timer_ = new QTimer(this);
     timer_->setInterval(kRefreshMs);
     connect(timer_, &QTimer::timeout, this, &TillOfflineMarker::refresh);
-    auto& connectivity = ConnectivityService::instance();
-    connect(&connectivity, &ConnectivityService::connectedChanged, this, [this](bool) { refresh(); });
-    connect(&connectivity, &ConnectivityService::answered, this, &TillOfflineMarker::refresh);
-    connect(&SyncCompletionService::instance(), &SyncCompletionService::completed, this, [this] {
-        refresh();
-        tellRestoredServer();
-    });
+    if (server_.watchAnswers) server_.watchAnswers(this, [this] { refresh(); });
+    if (server_.watchSyncRuns)
+        server_.watchSyncRuns(this, [this] {
+            refresh();
+            tellRestoredServer();
+        });
     refresh();
 }
 
@@ -86,8 +84,7 @@ QString TillOfflineMarker::text() const
 
 void TillOfflineMarker::refresh()
 {
-    const auto& connectivity = ConnectivityService::instance();
-    setOffline(connectivity.hasAnswered() && !connectivity.isPostgresConnected());
+    setOffline(server_.answers && !server_.answers());
     if (!offlineSince_) return;
     const Waiting w = waitingIn(db_);
     const QString since = offlineSince_->time().toString(QStringLiteral("HH:mm"));

@@ -6,6 +6,8 @@
 // signed-in file's backlog there (an index walk per table).
 #pragma once
 
+#include "app/features/pos/widgets/till_page_ports.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -24,7 +26,7 @@ public:
     // How often the counts are read again while offline.
     static constexpr int kRefreshMs = 5000;
 
-    explicit TillOfflineMarker(AppDatabase& db, QWidget* parent = nullptr);
+    TillOfflineMarker(AppDatabase& db, TillServerState server, QWidget* parent = nullptr);
 
     // What the marker says now (empty while online); tests read it.
     [[nodiscard]] QString text() const;
@@ -39,6 +41,7 @@ private:
     void tellRestoredServer();
 
     AppDatabase& db_;
+    TillServerState server_;
     QLabel* label_ = nullptr;
     QTimer* timer_ = nullptr;
     std::optional<QDateTime> offlineSince_;

@@ -357,7 +357,7 @@ void TillPage::buildTabBar()
     newTab->setFocusPolicy(Qt::NoFocus);
     connect(newTab, &QToolButton::clicked, this, [this] { tabs_->createNewSession(); });
     row->addWidget(newTab);
-    row->addWidget(new TillOfflineMarker(db_, tabBar_));
+    row->addWidget(new TillOfflineMarker(db_, ports_.server, tabBar_));
     row->addStretch(1);
 
     searchButton_ = new QToolButton(tabBar_);

@@ -16,9 +16,22 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace orvo {
+
+// The business's server as the till tells it: whether it answers, and when
+// that or a sync run's end may have changed what the till says about it.
+struct TillServerState {
+    // False once the server was asked and did not answer.
+    std::function<bool()> answers;
+    // Calls `changed` on the UI thread, for as long as `context` lives,
+    // whenever `answers` may have changed.
+    std::function<void(QObject* context, std::function<void()> changed)> watchAnswers;
+    // Calls `ended` on the UI thread after each sync run, for as long as `context` lives.
+    std::function<void(QObject* context, std::function<void()> ended)> watchSyncRuns;
+};
 
 // The till's switches and settings, as the business has set them.
 struct TillSettings {
@@ -65,6 +78,8 @@ struct TillPagePorts {
     // Asks which options of a product to add (the product attributes); empty,
     // or false for a product without options, adds products as they are.
     OpenOptionPicker pickOptions;
+    // The offline marker's server; left empty, the till says nothing about the server.
+    TillServerState server;
 };
 
 }  // namespace orvo

@@ -1,11 +1,13 @@
-// The till's offline marker on a real business file: hidden while the
-// server answers; offline, it says since when and how many sales and other
-// changes wait; the restored server's notice is told once.
+// The till's offline marker on a real business file, bound to the server as
+// the composition binds it (the program's connectivity probe and sync runs):
+// hidden while the server answers; offline, it says since when and how many
+// sales and other changes wait; the restored server's notice is told once.
 #include "app/features/pos/widgets/till_offline_marker.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/startup/till_composition.h"
 #include "app/widgets/language_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -50,7 +52,7 @@ TEST_F(TillOfflineMarkerTest, OfflineItSaysSinceWhenAndWhatWaitsOnlineItIsGone)
 {
     auto& connectivity = ConnectivityService::instance();
     connectivity.reportServerAnswered();
-    TillOfflineMarker marker(*db);
+    TillOfflineMarker marker(*db, TillComposition::serverState());
     marker.show();
     EXPECT_EQ(marker.text(), QString());
 
@@ -101,7 +103,7 @@ TEST_F(TillOfflineMarkerTest, WhatASyncSentAgainAfterARestoreIsToldOnce)
 {
     db->connection().execute("INSERT INTO sync_states (entity, last_pulled_at, last_pushed_at) VALUES (?, 'h', ?)",
                              {ServerHistory::kEntity, QStringLiteral("notice:20:1")});
-    TillOfflineMarker marker(*db);
+    TillOfflineMarker marker(*db, TillComposition::serverState());
     SyncCompletionService::instance().notifySyncCompleted(SyncCompletionEvent{QStringLiteral("invoices")});
     // Taken by the marker (and shown), so nothing is left to tell again.
     ORVO_TRY_VERIFY(db->connection()
