@@ -27,6 +27,7 @@
 #include "app/pages/routes.h"
 #include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
 #include "app/startup/composition.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/payment_method_dialog.h"
@@ -246,6 +247,71 @@ TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSol
     }
     EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
               QStringLiteral("1"));
+}
+
+// Both tills complete the order before either pulled: the server keeps the
+// first completion and refuses the second document, naming the number; the
+// second till keeps its document (cash was taken there) unsent, with the
+// server's answer in its sync result, and reads the order completed.
+TEST_F(TwoTillsJourney, TwoTillsCompletingOneOrderBeforeEitherPulledLeaveOneDocumentOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
+                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    Contact rana;
+    rana.id = QString::fromLatin1(kRana);
+    rana.name = QStringLiteral("Rana");
+    till->tabs().editActive([&](CartSession& s) {
+        s.customer = rana;
+        s.scheduledTime = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+    });
+    till->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+    const std::string serverOrder = "SELECT is_completed::text FROM public.order_events";
+    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("false"); }));
+    closeTill();
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT count(*) FROM products") == QLatin1String("1") &&
+                                       local("SELECT is_completed FROM order_events") == QLatin1String("0"); }));
+
+    // B completes it (the till restarts before its sync), then A, which goes up first.
+    const auto completeHere = [&] {
+        const qint64 id = local("SELECT id FROM order_events").toLongLong();
+        return ScheduledOrderCompletionService(AppDatabase::getInstance()).complete(id, QStringLiteral("Cash")).orderNumber;
+    };
+    const QString onB = completeHere();
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    const QString number = completeHere();
+    ASSERT_EQ(onB, number) << "both tills complete it under the number the customer was given";
+    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("true") &&
+                                       remote("SELECT count(*)::text FROM public.invoices") == QLatin1String("1"); }));
+
+    // B's sync: its document is refused with the number, its order reads completed.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    const auto refusedHere = [] {
+        const auto result = SyncProgressService::instance().lastResult();
+        if (!result) return QString();
+        for (const SyncRefusal& r : result->refusals) {
+            if (r.entity == QLatin1String("invoices")) return r.reason;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(syncUntil([&] { return refusedHere().contains(QStringLiteral("already completed as ") + number); }))
+        << refusedHere().toStdString();
+    EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
+              QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT is_completed::text || ' ' || order_number FROM public.order_events"),
+              QStringLiteral("true ") + number);
+    EXPECT_EQ(local("SELECT is_completed || ' ' || order_number FROM order_events"), QStringLiteral("1 ") + number);
+    EXPECT_EQ(local("SELECT count(*) FROM invoices WHERE is_pushed = 0"), QStringLiteral("1"))
+        << "the refused document stays on till B, unsent";
 }
 
 TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStockPage)
