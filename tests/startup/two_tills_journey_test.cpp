@@ -9,6 +9,7 @@
 // end at the count that reached the server last, never at their sum, and the
 // other count is a record on the Stock page.
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -16,6 +17,8 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/kitchen_display/pages/kitchen_display_page.h"
+#include "app/features/kitchen_display/services/kitchen_board_controller.h"
 #include "app/features/pos/widgets/scheduled_order_card.h"
 #include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
 #include "app/features/pos/widgets/scheduled_orders_panel.h"
@@ -312,6 +315,84 @@ TEST_F(TwoTillsJourney, TwoTillsCompletingOneOrderBeforeEitherPulledLeaveOneDocu
     EXPECT_EQ(local("SELECT is_completed || ' ' || order_number FROM order_events"), QStringLiteral("1 ") + number);
     EXPECT_EQ(local("SELECT count(*) FROM invoices WHERE is_pushed = 0"), QStringLiteral("1"))
         << "the refused document stays on till B, unsent";
+}
+
+// The business's kitchen display is on: an order taken on till A for a
+// little later, with "Kitchen" on, is on till B's order display (the page
+// the program registers) from its time, not before, under its number.
+TEST_F(TwoTillsJourney, AKitchenOrderTakenForLaterIsOnTheOtherTillsDisplayAtItsTime)
+{
+    const auto kitchenSwitch = [&](bool on) {
+        auto server = account.connect();
+        pqxx::work tx(*server);
+        tx.exec0("DELETE FROM public.schema_features WHERE feature_name = 'kitchen_display'");
+        if (on) tx.exec0("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) "
+                         "VALUES ('kitchen_display', true, now())");
+        tx.commit();
+    };
+    kitchenSwitch(true);
+    const struct SwitchedOff {
+        std::function<void()> off;
+        ~SwitchedOff() { off(); }
+    } switchedOff{[&] { kitchenSwitch(false); }};
+    const auto displayOn = [] {
+        return local("SELECT is_enabled FROM schema_features WHERE feature_name = 'kitchen_display'") == QLatin1String("1");
+    };
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    ASSERT_TRUE(syncUntil(displayOn));
+    const auto readSwitches = [] {
+        FeatureManager::instance().refreshAfterSync();  // as the program does after a sync
+        return FeatureManager::instance().isFeatureEnabled(switches::kitchenDisplay.name());
+    };
+    ASSERT_TRUE(readSwitches());
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
+                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    Contact rana;
+    rana.id = QString::fromLatin1(kRana);
+    rana.name = QStringLiteral("Rana");
+    // Due in 40 s: time for A to send it and B to fetch it first.
+    const QDateTime due = QDateTime::currentDateTime().addSecs(40);
+    till->tabs().editActive([&](CartSession& s) {
+        s.customer = rana;
+        s.scheduledTime = due;
+        s.sendToKitchenDisplay = true;
+    });
+    till->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+    const QString number = local("SELECT order_number FROM order_events");
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_EQ(local("SELECT json_extract(details, '$.kitchen') FROM order_events"), QStringLiteral("1"))
+        << "not marked for the kitchen: " << local("SELECT details FROM order_events").toStdString();
+    ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.order_events") == QLatin1String("1"); }));
+    closeTill();
+
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return displayOn() && local("SELECT count(*) FROM order_events") == QLatin1String("1"); }));
+    ASSERT_TRUE(readSwitches());
+    std::unique_ptr<QWidget> page(PageRegistry::create(routes::kitchenDisplay));
+    auto* display = qobject_cast<KitchenDisplayPage*>(page.get());
+    ASSERT_TRUE(display);
+    display->show();
+    const auto shown = [&] {
+        for (const KitchenOrder& order : display->controller().orders())
+            if (order.orderNumber == number) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->controller().state() == KitchenBoardController::BoardState::ready; },
+                                30000));
+    if (QDateTime::currentDateTime() < due.addSecs(-2)) EXPECT_FALSE(shown()) << "on the display before its time";
+    ASSERT_TRUE(QTest::qWaitFor(shown, 90000))
+        << "the kitchen never got the order: " << local("SELECT details FROM order_events").toStdString();
+    EXPECT_GE(QDateTime::currentDateTime().toSecsSinceEpoch(), due.toSecsSinceEpoch());
+    page.reset();
+    test::settleCompositionLoads();
 }
 
 TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStockPage)
