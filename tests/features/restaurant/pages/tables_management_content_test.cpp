@@ -252,6 +252,7 @@ TEST_F(TablesContentTest, TheTablesPageOpensTheOrderDisplayWhenItIsOn)
         if (!on) continue;
         EXPECT_EQ(button->text(), QStringLiteral("Order display"));
         EXPECT_EQ(button->accessibleName(), QStringLiteral("Open order display"));
+        test::grabToPng(&page, QStringLiteral("tables_page_order_display_en"));
         button->click();
         EXPECT_EQ(openedFrom, &page);
     }
