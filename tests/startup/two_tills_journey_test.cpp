@@ -284,9 +284,12 @@ TEST_F(TwoTillsJourney, TwoTillsCompletingOneOrderBeforeEitherPulledLeaveOneDocu
     ASSERT_TRUE(syncUntil([&] { return local("SELECT count(*) FROM products") == QLatin1String("1") &&
                                        local("SELECT is_completed FROM order_events") == QLatin1String("0"); }));
 
-    // B completes it (the till restarts before its sync), then A, which goes up first.
+    // B completes it (the till restarts before its sync), then A, which goes up
+    // first; the order was taken the day before, as orders for later are.
     const auto completeHere = [&] {
         const qint64 id = local("SELECT id FROM order_events").toLongLong();
+        c().execute("UPDATE order_events SET created_at = ? WHERE id = ?",
+                    {QDateTime::currentDateTime().addDays(-1).toSecsSinceEpoch(), id});
         return ScheduledOrderCompletionService(AppDatabase::getInstance()).complete(id, QStringLiteral("Cash")).orderNumber;
     };
     const QString onB = completeHere();
