@@ -41,6 +41,7 @@
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,7 +70,6 @@ protected:
         tx.exec0("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN TRUNCATE public.sync_conflicts; "
                  "END IF; END $$");
         tx.commit();
-        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
         preferences = std::make_unique<test::TempPreferences>();
         AppLogger::resetForTesting();
         AppLogger::initialize();
@@ -84,12 +84,18 @@ protected:
         AppLogger::resetForTesting();
     }
 
-    // That till's computer started: its own file, the program's composition and sync worker.
-    void start(const char* email)
+    // That till's computer started: its own data folder and file, the
+    // program's composition and sync worker. `computer` names a folder two
+    // users share (one till, two cashiers); by default each till has its own.
+    void start(const char* email, const char* computer = nullptr)
     {
         closeTill();
         AutoSyncService::instance().resetForTesting();
         test::settleCompositionLoads();
+        localData.reset();
+        const QString folder = dir.filePath(QString::fromLatin1(computer ? computer : email));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", folder.toUtf8());
         AppDatabase::reinitializeForUser(QString::fromLatin1(email));
         MoneySettingsLoader::load(AppDatabase::getInstance());  // as the sign-in does
         test::composeOnce();
@@ -396,6 +402,47 @@ TEST_F(TwoTillsJourney, AKitchenOrderTakenForLaterIsOnTheOtherTillsDisplayAtItsT
     EXPECT_GE(QDateTime::currentDateTime().toSecsSinceEpoch(), due.toSecsSinceEpoch());
     page.reset();
     test::settleCompositionLoads();
+}
+
+// One till, two cashiers of the business: a sale cashier A made and left
+// unsent when A signed out goes up with cashier B's sync on that till, under
+// B's sign-in, once; A's own next sync sends nothing more.
+TEST_F(TwoTillsJourney, ASaleASignedOutCashierLeftUnsentGoesUpWithTheNextCashiersSync)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kTillA, "shared-till"));
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.products") == QLatin1String("1"); }));
+    // The sale is made with no sync to follow it (A signs out before one runs).
+    AutoSyncService::instance().resetForTesting(3600000);
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    till->quickCheckout();
+    const QString number = local("SELECT order_number FROM invoices");
+    ASSERT_FALSE(number.isEmpty()) << "no sale stored";
+    closeTill();
+    ASSERT_EQ(local("SELECT is_pushed FROM invoices"), QStringLiteral("0"));
+    const std::string onServer =
+        "SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'";
+    ASSERT_EQ(remote(onServer), QStringLiteral("0"));
+
+    // B signs in on the same till: B's sync sends A's sale.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB, "shared-till"));
+    ASSERT_TRUE(syncUntil([&] { return remote(onServer) == QLatin1String("1"); })) << "A's sale stayed off the server";
+    EXPECT_TRUE(syncUntil([&] {
+        return local("SELECT count(*) FROM invoices WHERE order_number = '" + number.toStdString() + "'") ==
+               QLatin1String("1");
+    })) << "B's own file never pulled it as the business's sale";
+
+    // A again: the sale is held as sent, and nothing goes up twice.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA, "shared-till"));
+    EXPECT_EQ(local("SELECT is_pushed FROM invoices"), QStringLiteral("1"));
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT count(*) FROM invoices WHERE is_pushed = 0") == QLatin1String("0"); }));
+    EXPECT_EQ(remote(onServer), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices"), QStringLiteral("1"));
 }
 
 TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStockPage)
