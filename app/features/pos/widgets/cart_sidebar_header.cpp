@@ -225,13 +225,17 @@ void CartSidebar::refreshHeader()
         sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
         showDropArrow(sessionChip_, !compact);
         sessionChip_->setToolTip(elapsed);
+        sessionChip_->setAccessibleName(QString());
     } else if (inputs_.onStartSession) {
-        // No drawer open: a small start button, its words in the tooltip.
-        sessionChip_->setText(QString());
+        // No drawer open: a start button named for what it does; narrow, the
+        // word gives way to the icon and stays in its name and tooltip.
+        const QString words = QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session");
+        sessionChip_->setText(compact ? QString() : QString::fromUtf8(ar ? "بدء" : "Start"));
         sessionChip_->setIcon(MaterialIcons::icon(till_icon::playArrow, primary, 18));
         sessionChip_->setIconSize(QSize(18, 18));
         showDropArrow(sessionChip_, false);
-        sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
+        sessionChip_->setToolTip(words);
+        sessionChip_->setAccessibleName(words);
     }
 
     if (inputs_.customer) {
