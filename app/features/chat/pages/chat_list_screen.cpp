@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -480,7 +481,6 @@ void ChatListScreen::openComposeMenu()
     auto* sheet = new QDialog(window(), Qt::Popup | Qt::FramelessWindowHint);
     sheet->setObjectName(QStringLiteral("chat_list_compose_sheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setAttribute(Qt::WA_TranslucentBackground);
     // A window does not take its parent's direction by itself.
     sheet->setLayoutDirection(layoutDirection());
     const ThemeData& theme = AppTheme::current();
@@ -488,9 +488,9 @@ void ChatListScreen::openComposeMenu()
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QFrame(sheet);
     body->setObjectName(QStringLiteral("composeSheetBody"));
-    body->setStyleSheet(QStringLiteral("#composeSheetBody { background: %1; border-top-left-radius: 20px;"
-                                       " border-top-right-radius: 20px; }")
-                            .arg(theme.cardColor.name()));
+    body->setStyleSheet(QStringLiteral("#composeSheetBody { background: %1; border: 1px solid %2; border-bottom: none;"
+                                       " border-top-left-radius: 20px; border-top-right-radius: 20px; }")
+                            .arg(theme.cardColor.name(), theme.colors.border.name()));
     outer->addWidget(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 12, 0, 16);
@@ -500,6 +500,8 @@ void ChatListScreen::openComposeMenu()
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.colors.neutralLight.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(8);
+    // The page's own text colour: a flat button's label would take the accent.
+    const QColor textTone = QApplication::palette().color(QPalette::WindowText);
     QPointer<ChatListScreen> self(this);
     const auto entry = [&](const char* name, char16_t glyph, const QColor& tone, const QString& text, void (ChatListScreen::*opens)()) {
         auto* row = new QPushButton(body);
@@ -520,7 +522,7 @@ void ChatListScreen::openComposeMenu()
         line->addWidget(icon);
         auto* label = new QLabel(text, row);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;").arg(theme.scheme.onSurface.name()));
+        label->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent; color: %1;").arg(textTone.name()));
         line->addWidget(label, 1);
         connect(row, &QPushButton::clicked, sheet, [sheet, self, opens] {
             sheet->close();
@@ -528,7 +530,7 @@ void ChatListScreen::openComposeMenu()
         });
         column->addWidget(row);
     };
-    entry("compose_new_chat", kMessageGlyph, theme.scheme.onSurface, chat_text::pick("New chat", "محادثة جديدة"),
+    entry("compose_new_chat", kMessageGlyph, textTone, chat_text::pick("New chat", "محادثة جديدة"),
           &ChatListScreen::newChatRequested);
     entry("compose_new_group", kGroupAddGlyph, theme.scheme.primary, chat_text::pick("New group", "مجموعة جديدة"),
           &ChatListScreen::newGroupRequested);
@@ -537,6 +539,11 @@ void ChatListScreen::openComposeMenu()
     const int width = qMin(area.width(), 560);
     const int height = qMin(area.height(), sheet->sizeHint().height());
     sheet->setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
+    // The rounded top corners cut out of the window itself: without a
+    // compositor a translucent window's corners are black.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width, height + 20), 20, 20);
+    sheet->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     sheet->show();
     if (auto* first = sheet->findChild<QPushButton*>(QStringLiteral("compose_new_chat"))) first->setFocus(Qt::PopupFocusReason);
     chat::Logger::info(QStringLiteral("Compose menu opened"));
