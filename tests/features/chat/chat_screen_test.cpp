@@ -75,6 +75,12 @@ TEST_F(ChatScreenTest, ADirectChatByUserWithoutALocalChatWaitsForItsFirstSend)
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->text().contains(QStringLiteral("Send a message to Bob")));
+    // Above it a drawn chat bubble of 64 px, not an emoji in the text.
+    EXPECT_FALSE(hint->text().contains(QStringLiteral("\U0001F4AC")));
+    auto* bubble = screen->findChild<QLabel*>(QStringLiteral("chatEmptyIcon"));
+    ASSERT_TRUE(bubble);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->pixmap().deviceIndependentSize().toSize(), QSize(64, 64));
     // The peer's published key is looked at on opening, before any chat exists.
     EXPECT_EQ(services_->keyChecks, QStringList{QLatin1Char('|') + kBob});
 

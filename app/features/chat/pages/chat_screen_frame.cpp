@@ -18,6 +18,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include "chat/state/chat_input.h"
 #include "chat/link_preview/link_preview_card_painter.h"
@@ -230,10 +231,25 @@ QWidget* ChatScreen::buildBody()
     auto* loadingPage = new QWidget(body_);
     auto* centred = new QVBoxLayout(loadingPage);
     centred->addWidget(loading, 0, Qt::AlignCenter);
-    emptyHint_ = new QLabel(body_);
+    // The empty conversation: a drawn 64 px chat-bubble outline above its two lines.
+    auto* emptyPage = new QWidget(body_);
+    auto* emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->addStretch();
+    auto* emptyIcon = new QLabel(emptyPage);
+    emptyIcon->setObjectName(QStringLiteral("chatEmptyIcon"));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    ThemeChange::follow(emptyIcon, [emptyIcon] {
+        emptyIcon->setPixmap(MaterialIcons::pixmap(0xe0cb /* chat_bubble_outline */, AppTheme::current().colors.textSecondary, 64,
+                                                   emptyIcon->devicePixelRatioF()));
+    });
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addSpacing(12);
+    emptyHint_ = new QLabel(emptyPage);
     emptyHint_->setObjectName(QStringLiteral("chatEmptyHint"));
     emptyHint_->setAlignment(Qt::AlignCenter);
     emptyHint_->setTextFormat(Qt::PlainText);
+    emptyColumn->addWidget(emptyHint_);
+    emptyColumn->addStretch();
     errorText_ = new QLabel(body_);
     errorText_->setObjectName(QStringLiteral("chatError"));
     errorText_->setAlignment(Qt::AlignCenter);
@@ -285,7 +301,7 @@ QWidget* ChatScreen::buildBody()
         mediaActions_->setForward([this](const QString& messageId) { forwardMessage(messageId); });
     }
     body_->addWidget(loadingPage);
-    body_->addWidget(emptyHint_);
+    body_->addWidget(emptyHint_->parentWidget());
     body_->addWidget(errorText_);
     body_->addWidget(list_);
     stack->addWidget(body_);
@@ -318,8 +334,8 @@ void ChatScreen::refreshBody()
     } else if (state && state->isLoading && model_.isEmpty()) {
         body_->setCurrentIndex(0);
     } else if (model_.isEmpty()) {
-        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\n") + chat_text::pick("Start a conversation\nSend a message to ", "ابدأ محادثة\nأرسل رسالة إلى ") + title());
-        body_->setCurrentWidget(emptyHint_);
+        emptyHint_->setText(chat_text::pick("Start a conversation\nSend a message to ", "ابدأ محادثة\nأرسل رسالة إلى ") + title());
+        body_->setCurrentWidget(emptyHint_->parentWidget());
     } else {
         body_->setCurrentWidget(list_);
     }
