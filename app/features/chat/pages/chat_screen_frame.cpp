@@ -10,6 +10,7 @@
 #include "app/features/chat/pages/media_bubble_actions.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/message_menu.h"
@@ -156,14 +157,14 @@ QWidget* ChatScreen::buildAppBar()
     row->addWidget(titleLabel_, 1);
     installLayoutDirectionWatch(bar, [this] { refreshTitle(); });
     if (args_.isGroup) {
-        auto* info = barButton(bar, "chatGroupInfo", QStringLiteral("\u24D8"));
+        auto* info = barIconButton(bar, "chatGroupInfo", chat_glyphs::infoOutline, 20);
         connect(info, &QToolButton::clicked, this, &ChatScreen::infoRequested);
         row->addWidget(info);
     }
-    auto* search = barButton(bar, "chatSearch", QStringLiteral("\U0001F50D"), chat_text::pick("Search messages", "البحث في الرسائل"));
+    auto* search = barIconButton(bar, "chatSearch", chat_glyphs::search, 24, chat_text::pick("Search messages", "البحث في الرسائل"));
     connect(search, &QToolButton::clicked, this, &ChatScreen::searchRequested);
     row->addWidget(search);
-    auto* more = barButton(bar, "chatMenu", QStringLiteral("\u22EE"));
+    auto* more = barIconButton(bar, "chatMenu", chat_glyphs::moreVert, 24);
     auto* menu = new QMenu(more);
     const ThemeData& theme = AppTheme::current();
     const QColor menuText = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
