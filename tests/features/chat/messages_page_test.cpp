@@ -15,6 +15,7 @@
 #include "chat/state/pending_chat_selection.h"
 
 #include "tests/features/chat/messages_fixture.h"
+#include "tests/support/english_left.h"
 
 #include "app/services/backend/chat_startup.h"
 #include "app/theme/app_theme.h"
@@ -342,6 +343,12 @@ TEST_F(MessagesPageTest, TheMessageSearchRunsOnceForTheTrimmedTextAndNamesItsHit
     for (int r = 1; r < 3; ++r) chats << model.data(model.index(r), ChatListModel::HitChatRole).toString();
     chats.sort();
     EXPECT_EQ(chats, QStringList({"in Bob", "in Chat"}));
+    // A hit's round mark is a drawn chat bubble, not a character of text.
+    QCoreApplication::processEvents();
+    const QStringList painted = test::detail::paintedTexts(&list.view());
+    EXPECT_FALSE(painted.isEmpty());
+    for (const QString& run : painted)
+        EXPECT_FALSE(run.contains(QChar(0x2709)) || run.contains(QChar(0x25A4))) << run.toStdString();
     const int goneRow = model.data(model.index(1), ChatListModel::HitChatRole).toString() == "in Chat" ? 1 : 2;
     list.pickRow(goneRow);
     ASSERT_EQ(fullPages_.size(), 1u);
