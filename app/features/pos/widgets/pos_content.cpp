@@ -360,6 +360,9 @@ void POSContent::rebuildChips()
         chip->setFocusPolicy(Qt::TabFocus);
         if (entry == focusedEntry || (!focusTo && chip->isChecked())) focusTo = chip;
         const bool selected = chip->isChecked();
+        // A pill: a style sheet's radius above half the height is dropped and
+        // the corners drawn square, so the height is the radius's double.
+        chip->setFixedHeight(32);
         chip->setIcon(MaterialIcons::icon(categoryIcon(entry, inputs_.categories),
                                           selected ? theme.scheme.onPrimary : theme.scheme.primary, 18));
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "

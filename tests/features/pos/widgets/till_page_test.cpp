@@ -154,6 +154,33 @@ TEST(POSContentLayout, TheCompactMenuClearsOnItsPillAndMarksTheChosenEntry)
 
 // The tables button's glyph: two rows of two cells, the top cell on the
 // reading direction's end side a circle, the other three rounded squares.
+// The wide header's category chips are pills: the chosen one's fill reaches
+// along its top edge but not into its corners (a radius above half the
+// chip's height was dropped and the corners drawn square).
+TEST(POSContentLayout, TheCategoryChipsArePills)
+{
+    orvo::test::applyTheme();
+    const orvo::ThemeData& theme = orvo::AppTheme::current();
+    POSContent content(nullptr);
+    orvo::POSContentInputs inputs;
+    inputs.categories = {QStringLiteral("All"), QStringLiteral("Bakery")};
+    inputs.selectedCategory = QStringLiteral("All");
+    content.setInputs(inputs);
+    content.resize(1280, 720);
+    content.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+    ASSERT_TRUE(content.chipsRow()->isVisible());
+    QPushButton* chosen = nullptr;
+    for (QPushButton* chip : content.findChildren<QPushButton*>(QStringLiteral("categoryChip")))
+        if (chip->isChecked()) chosen = chip;
+    ASSERT_TRUE(chosen);
+    const QImage shot = content.grab().toImage();
+    const auto at = [&](int x, int y) { return shot.pixelColor(chosen->mapTo(&content, QPoint(x, y)) * shot.devicePixelRatio()); };
+    EXPECT_EQ(at(chosen->width() / 2, 1).rgb(), theme.scheme.primary.rgb()) << "filled along the top";
+    EXPECT_NE(at(1, 1).rgb(), theme.scheme.primary.rgb()) << "a rounded corner";
+    EXPECT_NE(at(chosen->width() - 2, chosen->height() - 2).rgb(), theme.scheme.primary.rgb()) << "a rounded corner";
+}
+
 TEST(POSContentLayout, TheTablesGlyphIsATwoByTwoGridWithItsCircleAtTheEnd)
 {
     const int size = 100;
