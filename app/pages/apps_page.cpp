@@ -18,6 +18,7 @@
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/language_change.h"
 
 #include <QAction>
 #include <QDialog>
@@ -57,6 +58,7 @@ AppsPage::AppsPage(std::function<void()> onFeaturesChanged, QWidget* parent)
     : QWidget(parent), onFeaturesChanged_(std::move(onFeaturesChanged)), model_(AppsPageModel::forActiveLocale())
 {
     setObjectName(QStringLiteral("appsPage"));
+    setFollowsLanguage(this);
     setProperty("role", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
