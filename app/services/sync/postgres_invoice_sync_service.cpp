@@ -1,6 +1,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
 #include "app/data/queries/sync_hold_queries.h"
+#include "app/services/sync/child_tables.h"
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/return_limits.h"
@@ -52,80 +53,27 @@ std::optional<std::string> invParam(const QVariant& value)
     return value.toString().toStdString();
 }
 
-// The lines of one document as multi-row upserts inside its transaction: one statement a few hundred
-// lines, well under the server's limit of parameters. Unless `overwrite`, a line the server has stays
-// as it is there (only one it lacks is written).
-void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
-                   const std::vector<ic::Column>& lineColumns, bool overwrite)
+// A line goes by id with its document's server id; these columns follow.
+child_tables::ChildColumns lineColumnsOf(const SyncRow& inv, const QSet<QString>& have)
 {
-    if (lines.empty()) return;
-    constexpr size_t kLinesPerStatement = 500;
-    QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
-                          QStringLiteral("warehouse_id")};
-    lineNames << ic::names(lineColumns);
-    QStringList lineUpdates;
-    for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
-    const QString head = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES ").arg(lineNames.join(QStringLiteral(", ")));
-    const QString tail = overwrite ? QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")))
-                                   : QStringLiteral(" ON CONFLICT (id) DO NOTHING");
-    const int width = int(lineNames.size());
-    for (size_t first = 0; first < lines.size(); first += kLinesPerStatement) {
-        const size_t end = std::min(lines.size(), first + kLinesPerStatement);
-        sync_sql::RemoteParams params;
-        params.reserve((end - first) * size_t(width));
-        QString values;
-        for (size_t i = first; i < end; ++i) {
-            const SyncRow& l = lines[i];
-            values += i == first ? QStringLiteral("(") : QStringLiteral(", (");
-            for (int k = 0; k < width; ++k) {
-                if (k > 0) values += QStringLiteral(", ");
-                values += QLatin1Char('$') + QString::number(params.size() + size_t(k) + 1);
-            }
-            values += QLatin1Char(')');
-            // A line without its own warehouse books from the document's.
-            QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
-            if (lineWarehouse.isNull()) lineWarehouse = inv.value(QStringLiteral("warehouse_id"));
-            params.push_back(invParam(l.value(QStringLiteral("remote_id"))));
-            params.push_back(invParam(remoteId));
-            params.push_back(invParam(l.value(QStringLiteral("product_id"))));
-            params.push_back(invParam(lineWarehouse));
-            for (const ic::Column& col : lineColumns) {
-                const QString name = QString::fromLatin1(col.name);
-                QVariant v = ic::toRemote(l.value(name), col.kind);
-                if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
-                if (v.isNull() && name == QLatin1String("product_name")) v = QString();
-                params.push_back(invParam(v));
-            }
+    const std::vector<ic::Column> columns = ic::lineColumns(have);
+    child_tables::ChildColumns out;
+    out.names << QStringLiteral("product_id") << QStringLiteral("warehouse_id") << ic::names(columns);
+    // A line without its own warehouse books from the document's.
+    out.values = [columns, warehouse = inv.value(QStringLiteral("warehouse_id"))](const SyncRow& l,
+                                                                                    sync_sql::RemoteParams& params) {
+        const QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
+        params.push_back(invParam(l.value(QStringLiteral("product_id"))));
+        params.push_back(invParam(lineWarehouse.isNull() ? warehouse : lineWarehouse));
+        for (const ic::Column& col : columns) {
+            const QString name = QString::fromLatin1(col.name);
+            QVariant v = ic::toRemote(l.value(name), col.kind);
+            if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
+            if (v.isNull() && name == QLatin1String("product_name")) v = QString();
+            params.push_back(invParam(v));
         }
-        sync_sql::exec(tx, head + values + tail, params);
-    }
-}
-
-// A document's lines in its transaction. A line unchanged here since it was
-// last sent or pulled is not written over the server's: another device may
-// have changed it since (goods received, a note). Lines gone here go there.
-// Where a line really changed, the document's own row changes too, so every
-// device pulls the document (its change mark is what the pull follows).
-void invSendLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
-                  const std::vector<ic::Column>& lineColumns)
-{
-    std::vector<SyncRow> changed, unchanged;
-    for (const SyncRow& l : lines) (l.value(QStringLiteral("is_pushed")).toLongLong() == 1 ? unchanged : changed).push_back(l);
-    invWriteLines(tx, remoteId, inv, changed, lineColumns, true);
-    invWriteLines(tx, remoteId, inv, unchanged, lineColumns, false);
-    QStringList sent;
-    for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
-    // One statement: lines gone here go there, and the document's row changes where its lines
-    // did (a line's updated_at is restamped with the transaction's now() only where its values
-    // changed), unless this transaction already gave the document a new mark.
-    sync_sql::exec(tx, QStringLiteral("WITH gone AS (DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT "
-                                      "(id = ANY($2::bigint[])) RETURNING 1) UPDATE public.invoices SET sync_edits = "
-                                      "coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('_lines', "
-                                      "jsonb_build_object('at', (extract(epoch FROM clock_timestamp()) * 1000)::bigint)) "
-                                      "WHERE id = $1 AND sync_xid <> pg_current_xact_id()::text::bigint AND (EXISTS "
-                                      "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM public.invoice_lines WHERE "
-                                      "invoice_id = $1 AND updated_at = now()))"),
-                   {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
+    };
+    return out;
 }
 
 void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
@@ -145,13 +93,35 @@ void invAddLineColumn(pqxx::connection& remote, const char* column, const char* 
 }  // namespace
 
 PostgresInvoiceSyncService::PostgresInvoiceSyncService(AppDatabase& db)
-    : HandWrittenSyncService(db, QStringLiteral("invoices"),
-                             {QStringLiteral("Skipping invoice sync: no user logged in"),
-                              QStringLiteral("Invoice pull failed"), QStringLiteral("Invoice push failed")})
+    : BaseSyncService(db, QStringLiteral("invoices"), std::nullopt)
 {
 }
 
 PostgresInvoiceSyncService::~PostgresInvoiceSyncService() = default;
+
+const child_tables::ChildTable& PostgresInvoiceSyncService::lineTable()
+{
+    static const child_tables::ChildTable lines{QStringLiteral("invoice_lines"), QStringLiteral("public.invoice_lines"),
+                                                QStringLiteral("invoice_id"), QStringLiteral("invoices"),
+                                                QStringLiteral("public.invoices"), QStringLiteral("_lines")};
+    return lines;
+}
+
+void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProgress)
+{
+    if (!mayRun(QStringLiteral("Skipping invoice sync: no user logged in"))) return;
+    progress_ = onProgress;
+    const auto step = [](const char* failure, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            AppLogger::e(QString::fromLatin1(failure), error);
+            throw;
+        }
+    };
+    step("Invoice pull failed", [&] { pull(); });
+    step("Invoice push failed", [&] { push(); });
+}
 
 CatalogueSyncServices& PostgresInvoiceSyncService::catalogue()
 {
@@ -405,38 +375,11 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
 
 void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents)
 {
-    // Server ids reserved and kept before sending: a re-send writes the same
-    // documents and lines. One round trip and one local commit for them all.
-    int invoices = 0;
-    int fresh = 0;
-    for (const ReadyInvoice& r : documents) {
-        invoices += r.remoteId.isNull() ? 1 : 0;
-        for (const SyncRow& l : r.lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
-    }
-    if (invoices == 0 && fresh == 0) return;
-    const auto ids = integer_ids::reserveIds(remote, {{QStringLiteral("public.invoices"), std::size_t(invoices)},
-                                                      {QStringLiteral("public.invoice_lines"), std::size_t(fresh)}});
-    const std::vector<qint64>& invoiceIds = ids[0];
-    const std::vector<qint64>& lineIds = ids[1];
-    auto& c = db().connection();
-    sql::Transaction local(c);
-    size_t nextInvoice = 0;
-    size_t nextLine = 0;
-    for (ReadyInvoice& r : documents) {
-        if (r.remoteId.isNull()) {
-            const qint64 given = invoiceIds[nextInvoice++];
-            r.remoteId = qlonglong(given);
-            c.execute("UPDATE invoices SET remote_id = ? WHERE id = ?",
-                      {sql::SqlValue(given), sql::SqlValue(r.invoice.value(QStringLiteral("id")).toLongLong())});
-        }
-        for (SyncRow& l : r.lines) {
-            if (!l.value(QStringLiteral("remote_id")).isNull()) continue;
-            c.execute("UPDATE invoice_lines SET remote_id = ? WHERE id = ?",
-                      {sql::SqlValue(lineIds[nextLine]), sync_sql::localId(l.value(QStringLiteral("id")))});
-            l.insert(QStringLiteral("remote_id"), qlonglong(lineIds[nextLine++]));
-        }
-    }
-    local.commit();
+    std::vector<child_tables::Family> families;
+    families.reserve(documents.size());
+    for (ReadyInvoice& r : documents)
+        families.push_back({r.invoice.value(QStringLiteral("id")).toLongLong(), &r.remoteId, &r.lines});
+    child_tables::reserveIds(remote, db().connection(), lineTable(), families);
 }
 
 PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx,
@@ -490,7 +433,7 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
         for (const ic::Column& col : ic::invoiceColumns())
             upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
         upsert.exec(tx);
-        invSendLines(tx, remoteId, inv, lines, ic::lineColumns(have));
+        child_tables::sendChildren(tx, lineTable(), remoteId, lines, lineColumnsOf(inv, have));
         LineReceipts::recordEdits(tx, written.receipts);
         return written;
     }
@@ -553,7 +496,7 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
         AppLogger::w(QStringLiteral("Invoice not found: %1").arg(localId));
         return false;
     }
-    const auto remote = openTenantConnection();
+    const auto remote = SyncConnection::open();
     try {
         SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
         return pushInvoice(*remote, sync_sql::toSyncRow(rows.front()), 0);
@@ -565,8 +508,9 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
     }
 }
 
-void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
+void PostgresInvoiceSyncService::push()
 {
+    const ProgressCallback& onProgress = progress_;
     AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC START ==="));
     const QDateTime start = QDateTime::currentDateTimeUtc();
     std::vector<SyncRow> rows;
@@ -579,7 +523,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     AppLogger::i(QStringLiteral("Found %1 unpushed invoices").arg(rows.size()));
     const int n = int(rows.size());
     if (onProgress) onProgress(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
-    const auto remote = openTenantConnection();
+    const auto remote = SyncConnection::open();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));

@@ -1,24 +1,26 @@
-// Invoices and their lines between the local file and the account's database.
-// Both are keyed by the server's integer ids (kept locally as `remote_id`);
-// customers, products and warehouses carry the same UUID on both sides. An
-// invoice goes up with its lines in one remote transaction, its customer,
-// warehouse, products (with their package relations) and the invoice it
-// refers to first, each at most once a run; server ids are reserved and kept
-// before sending, so a lost acknowledgement writes no second document and no
-// second line. Lines are written by id: receipts, options and line ids
-// survive, and only lines gone on one side go on the other. The pull follows
-// the server's change marks in pages and stores a document whole in one local
-// transaction, keeping a newer unpushed local edit. Optional line columns
-// are probed once a step; an account lacking them is repaired once a process.
-// Blocking, on the sync worker; one per run.
+// Invoices and their lines between the local file and the account's database:
+// an engine service (its run rule and watermarks) whose lines are a child
+// table (child_tables.h: one remote transaction with the document, server ids
+// reserved first, lines written by id, pulled in the document's page). Both
+// are keyed by the server's integer ids (kept locally as `remote_id`);
+// customers, products and warehouses carry the same UUID on both sides. What
+// documents need beyond the engine: their customer, warehouse, products (with
+// package relations), subscription and the invoice they refer to go first,
+// each at most once a run; the document's own fields go through FieldGuard
+// (amount_paid summed), received quantities through LineReceipts, a return is
+// checked by ReturnLimits, and the stock moves they made are booked once sent.
+// Optional line columns are probed once a step; an account lacking them is
+// repaired once a process. Blocking, on the sync worker; one per run.
 #pragma once
 
+#include "app/services/sync/child_tables.h"
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/local_batch.h"
 #include "app/services/sync/run_references.h"
 
-#include "app/services/sync/hand_written_sync_service.h"
+#include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/sync_step.h"
 #include "base/sqlite/sql_value.h"
 
 #include <QSet>
@@ -34,11 +36,17 @@ namespace orvo {
 class CatalogueSyncServices;
 struct PullCursor;
 
-class PostgresInvoiceSyncService : public HandWrittenSyncService {
+class PostgresInvoiceSyncService : public BaseSyncService {
     Q_OBJECT
 public:
     explicit PostgresInvoiceSyncService(AppDatabase& db);
     ~PostgresInvoiceSyncService() override;
+
+    // Completes normally when nobody is signed in; fails with the first failing step.
+    void pullThenPush() override { pullThenPush({}); }
+    void pullThenPush(const SyncProgressCallback& onProgress);
+    void pull() override;
+    void push() override;
 
     // Sends one local invoice now (with what it needs first); true when it went up.
     bool pushSingleInvoice(qint64 localId);
@@ -53,11 +61,10 @@ public:
     void repairColumnsOnce(pqxx::connection& remote);
     static void resetColumnRepairForTesting();
 
-protected:
-    void _pull(const ProgressCallback& onProgress) override;
-    void _push(const ProgressCallback& onProgress) override;
-
 private:
+    using ProgressCallback = SyncProgressCallback;
+    [[nodiscard]] static const child_tables::ChildTable& lineTable();
+    ProgressCallback progress_;
     // The local document of a server id, none when not here.
     [[nodiscard]] std::optional<qint64> localInvoice(qint64 remoteId);
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
@@ -119,9 +126,9 @@ private:
     // statements, made once for the columns the server has.
     std::optional<LocalBatch> pullBatch_;
     struct PullStatements {
-        QStringList names;      // the document's columns, in the order of its values
-        QStringList lineNames;  // the line's
-        std::string insertInvoice, insertLine, updateLine;
+        QStringList names;  // the document's columns, in the order of its values
+        std::string insertInvoice;
+        child_tables::PullStatements lines;
     };
     std::optional<PullStatements> pullStatements_;
     const PullStatements& pullStatements();

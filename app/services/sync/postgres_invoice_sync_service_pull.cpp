@@ -160,15 +160,9 @@ const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pu
     p.insertInvoice = ("INSERT INTO invoices (" + p.names.join(QStringLiteral(", ")) + ", remote_id, is_pushed) VALUES (" +
                        QStringList(p.names.size() + 1, QStringLiteral("?")).join(QStringLiteral(", ")) + ", 1)")
                           .toStdString();
-    p.lineNames = QStringList{QStringLiteral("product_id"), QStringLiteral("warehouse_id"), QStringLiteral("updated_at")};
-    for (const auto& column : ic::lineColumns(*columns_)) p.lineNames << QString::fromLatin1(column.name);
-    p.updateLine = ("UPDATE invoice_lines SET " + p.lineNames.join(QStringLiteral(" = ?, ")) +
-                    " = ?, is_pushed = 1 WHERE invoice_id = ? AND remote_id = ?")
-                       .toStdString();
-    p.insertLine = ("INSERT INTO invoice_lines (" + p.lineNames.join(QStringLiteral(", ")) +
-                    ", invoice_id, remote_id, is_pushed) VALUES (" +
-                    QStringList(p.lineNames.size() + 2, QStringLiteral("?")).join(QStringLiteral(", ")) + ", 1)")
-                       .toStdString();
+    QStringList lineNames{QStringLiteral("product_id"), QStringLiteral("warehouse_id"), QStringLiteral("updated_at")};
+    for (const auto& column : ic::lineColumns(*columns_)) lineNames << QString::fromLatin1(column.name);
+    p.lines = child_tables::pullStatements(lineTable(), std::move(lineNames));
     pullStatements_ = std::move(p);
     return *pullStatements_;
 }
@@ -176,7 +170,7 @@ const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pu
 void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
 {
     if (fetching_.contains(remoteId)) return;
-    const auto remote = openTenantConnection();
+    const auto remote = SyncConnection::open();
     (void)columns(*remote);
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     pqxx::result rows;
@@ -246,11 +240,12 @@ void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::resul
     if (pullBatch_) pullBatch_->end();
 }
 
-void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
+void PostgresInvoiceSyncService::pull()
 {
+    const ProgressCallback& onProgress = progress_;
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
     std::optional<PullCursor> cursor = watermarks().pullCursor();
-    const auto remote = openTenantConnection();
+    const auto remote = SyncConnection::open();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     {
@@ -463,44 +458,32 @@ void PostgresInvoiceSyncService::storePulledLines(qint64 localId, bool fresh, co
                                                   const std::optional<QString>& warehouse)
 {
     auto& c = db().connection();
-    const PullStatements& statements = pullStatements();
     const std::vector<ic::Column> lineColumns = ic::lineColumns(*columns_);
-    QStringList kept;
     // Goods received here and not sent yet stay, unsent: the push adds them to the server's.
     const QHash<qint64, qint64> receipts = fresh ? QHash<qint64, qint64>{} : LineReceipts(c).unsentOf(localId);
     const auto receivedAt = std::find_if(lineColumns.begin(), lineColumns.end(), [](const ic::Column& column) {
         return std::string(column.name) == "received_quantity";
     });
+    std::vector<child_tables::PulledChild> pulled;
+    pulled.reserve(lines.size());
     for (const auto& l : lines) {
         const qint64 lineId = l[0].as<long long>();
         const auto product = l[1].is_null() ? std::nullopt : products[l[1].c_str()];
         // A line without its own warehouse takes the document's.
         const auto lineWarehouse = l[2].is_null() ? warehouse : ensureLocal("warehouses", QString::fromUtf8(l[2].c_str()));
         const auto lineUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(l[3]));
-        sql::Args lineValues{product ? sql::SqlValue(*product) : sql::SqlValue(),
-                             lineWarehouse ? sql::SqlValue(*lineWarehouse) : sql::SqlValue(),
-                             lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-        lineValues.reserve(lineColumns.size() + 5);
-        for (size_t i = 0; i < lineColumns.size(); ++i) lineValues.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
-        const bool receivedHere = receipts.contains(lineId) && receivedAt != lineColumns.end();
+        child_tables::PulledChild child{lineId,
+                                        {product ? sql::SqlValue(*product) : sql::SqlValue(),
+                                         lineWarehouse ? sql::SqlValue(*lineWarehouse) : sql::SqlValue(),
+                                         lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()},
+                                        receipts.contains(lineId) && receivedAt != lineColumns.end()};
+        child.values.reserve(lineColumns.size() + 5);
+        for (size_t i = 0; i < lineColumns.size(); ++i) child.values.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
         // The line's columns follow its product, warehouse and updated_at.
-        if (receivedHere) lineValues[3 + std::size_t(receivedAt - lineColumns.begin())] = sql::SqlValue(receipts[lineId]);
-        lineValues.push_back(sql::SqlValue(localId));
-        lineValues.push_back(sql::SqlValue(lineId));
-        // A document new here has no lines here yet.
-        if (fresh || c.execute(statements.updateLine, lineValues) == 0) c.execute(statements.insertLine, lineValues);
-        if (receivedHere) {
-            c.execute("UPDATE invoice_lines SET is_pushed = 0 WHERE invoice_id = ? AND remote_id = ?",
-                      {sql::SqlValue(localId), sql::SqlValue(lineId)});
-            c.execute("UPDATE invoices SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(localId)});
-        }
-        if (!fresh) kept << QString::number(lineId);
+        if (child.keepsUnsent) child.values[3 + std::size_t(receivedAt - lineColumns.begin())] = sql::SqlValue(receipts[lineId]);
+        pulled.push_back(std::move(child));
     }
-    if (!fresh)
-        c.execute(("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NOT NULL" +
-               (kept.isEmpty() ? QString() : QStringLiteral(" AND remote_id NOT IN (") + kept.join(QLatin1Char(',')) + ")"))
-                  .toStdString(),
-              {sql::SqlValue(localId)});
+    child_tables::storeChildren(c, lineTable(), pullStatements().lines, localId, fresh, pulled);
 }
 
 }  // namespace orvo
