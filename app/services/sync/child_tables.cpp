@@ -1,6 +1,10 @@
 #include "app/services/sync/child_tables.h"
 
+#include "app/core/app_logger.h"
+#include "app/services/sync/change_tracking.h"
 #include "app/services/sync/integer_server_ids.h"
+#include "app/services/sync/push_mark.h"
+#include "app/services/sync/sync_values.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
@@ -152,6 +156,70 @@ void storeChildren(sql::Connection& local, const ChildTable& table, const PullSt
                           (kept.isEmpty() ? std::string()
                                           : " AND remote_id NOT IN (" + kept.join(QLatin1Char(',')).toStdString() + ")"),
                       {sql::SqlValue(parentId)});
+}
+
+LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 serverId,
+                        const std::optional<QDateTime>& serverUpdated)
+{
+    const std::string parents = table.localParentTable.toStdString();
+    const std::string children = table.localTable.toStdString();
+    const std::string parent = table.parentColumn.toStdString();
+    const auto rows = local.query("SELECT id, max(coalesce(updated_at, 0), coalesce((SELECT max(c.updated_at) FROM " + children +
+                                      " c WHERE c." + parent + " = " + parents + ".id AND c.is_pushed = 0), 0)), is_pushed FROM " +
+                                      parents + " WHERE remote_id = ? LIMIT 1",
+                                  {sql::SqlValue(serverId)});
+    LocalParent here;
+    if (rows.empty()) return here;
+    here.id = rows.front().valueAt(0).integer();
+    if (rows.front().valueAt(2).integer() == 1) return here;
+    const PendingRow pending = ChangeTracking(local, table.localParentTable).pendingFor(QString::number(*here.id));
+    const bool unsentChildren = local.queryValue("SELECT count(*) FROM " + children + " WHERE " + parent +
+                                                     " = ? AND is_pushed = 0",
+                                                 {sql::SqlValue(*here.id)})
+                                    ->integer() > 0;
+    if (!pending.empty() && !unsentChildren) {
+        for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it) here.keepLocal.insert(it.key());
+        here.keepLocal.insert(QStringLiteral("updated_at"));
+        return here;
+    }
+    const auto localUpdated = sync_values::localDate(sync_values::fromLocal(rows.front().valueAt(1)));
+    if (!sync_values::unsentLocalEditWins(localUpdated, serverUpdated)) return here;
+    AppLogger::i(QStringLiteral("Skipped update for %1 %2: local version is newer (local: %3, remote: %4).")
+                     .arg(table.localParentTable)
+                     .arg(*here.id)
+                     .arg(localUpdated->toUTC().toString(Qt::ISODate),
+                          serverUpdated ? serverUpdated->toUTC().toString(Qt::ISODate) : QString()));
+    here.keepWhole = true;
+    return here;
+}
+
+void updateParent(sql::Connection& local, const ChildTable& table, qint64 id, const QStringList& names,
+                  const sql::Args& values, const QSet<QString>& keepLocal, const QSet<QString>& leave)
+{
+    QStringList sets;
+    sql::Args kept;
+    for (int i = 0; i < names.size(); ++i) {
+        if (keepLocal.contains(names[i]) || leave.contains(names[i])) continue;
+        sets << names[i] + QStringLiteral(" = ?");
+        kept.push_back(values[std::size_t(i)]);
+    }
+    kept.push_back(sql::SqlValue(id));
+    const std::string parents = table.localParentTable.toStdString();
+    local.execute("UPDATE " + parents + " SET " + sets.join(QStringLiteral(", ")).toStdString() + ", is_pushed = 1 WHERE id = ?",
+                  kept);
+    if (!keepLocal.isEmpty()) local.execute("UPDATE " + parents + " SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(id)});
+}
+
+QSet<QString> markSent(sql::Connection& local, const ChildTable& table, const SyncRow& parent,
+                       const std::vector<SyncRow>& children, bool* parentMarked)
+{
+    // A child edited meanwhile keeps its parent unsent too, since only unsent parents are pushed.
+    QSet<QString> unmarked;
+    for (const SyncRow& child : children)
+        if (!push_mark::markIfUnchanged(local, table.localTable, child)) unmarked.insert(child.value(QStringLiteral("id")).toString());
+    *parentMarked = unmarked.isEmpty() && push_mark::markIfUnchanged(local, table.localParentTable, parent);
+    if (!unmarked.isEmpty()) push_mark::keepUnsent(local, table.localParentTable, parent.value(QStringLiteral("id")));
+    return unmarked;
 }
 
 }  // namespace orvo::child_tables

@@ -14,11 +14,14 @@
 #include "app/services/sync/sync_sql.h"
 #include "base/sqlite/sql_value.h"
 
+#include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,29 @@ struct PulledChild {
 // no longer has removed. `fresh`: the parent is new here (no children yet).
 void storeChildren(sql::Connection& local, const ChildTable& table, const PullStatements& statements, qint64 parentId,
                    bool fresh, const std::vector<PulledChild>& children);
+
+// The local row of a pulled parent and what of it stays here: the fields
+// this device changed and has not sent, for the push that follows to weigh
+// (none while one of its children is unsent: the parent is then weighed whole,
+// its unsent children's stamps counting as its own).
+struct LocalParent {
+    std::optional<qint64> id;  // none: new here
+    QSet<QString> keepLocal;
+    bool keepWhole = false;    // an unsent local edit newer than the server's row: left as it is
+};
+[[nodiscard]] LocalParent localParent(sql::Connection& local, const ChildTable& table, qint64 serverId,
+                                      const std::optional<QDateTime>& serverUpdated);
+
+// The server's values over local parent `id` (`names` and `values` alike), but
+// for the fields kept here and those in `leave`; marked sent unless a field was kept.
+void updateParent(sql::Connection& local, const ChildTable& table, qint64 id, const QStringList& names,
+                  const sql::Args& values, const QSet<QString>& keepLocal, const QSet<QString>& leave = {});
+
+// Once a parent and its children went up: each marked sent where unchanged
+// since read (push_mark); the parent only when all its children were, else
+// kept unsent. The local ids of the children left unsent; the parent's mark in `parentMarked`.
+[[nodiscard]] QSet<QString> markSent(sql::Connection& local, const ChildTable& table, const SyncRow& parent,
+                                     const std::vector<SyncRow>& children, bool* parentMarked);
 
 }  // namespace child_tables
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
 #include "app/data/queries/sync_hold_queries.h"
+#include "app/services/sync/child_table_runs.h"
 #include "app/services/sync/child_tables.h"
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/line_receipts.h"
@@ -445,19 +446,9 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     const SyncRow& inv = ready.invoice;
     const std::vector<SyncRow>& lines = ready.lines;
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
-    // Marked only when unchanged since read; a line edited meanwhile keeps its document unsent too,
-    // since only unsent documents are pushed.
     sql::Transaction local(c);
-    bool linesMarked = true;
     bool marked = false;
-    QSet<QString> unmarkedLines;
-    for (const SyncRow& l : lines) {
-        if (push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l)) continue;
-        linesMarked = false;
-        unmarkedLines.insert(l.value(QStringLiteral("id")).toString());
-    }
-    if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
-    else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
+    const QSet<QString> unmarkedLines = child_tables::markSent(c, lineTable(), inv, lines, &marked);
     // No longer held: its moves are back on the shelf before they count as booked.
     SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     // The server booked the stock of what went up.
@@ -510,7 +501,6 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
 
 void PostgresInvoiceSyncService::push()
 {
-    const ProgressCallback& onProgress = progress_;
     AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC START ==="));
     const QDateTime start = QDateTime::currentDateTimeUtc();
     std::vector<SyncRow> rows;
@@ -522,104 +512,35 @@ void PostgresInvoiceSyncService::push()
     }
     AppLogger::i(QStringLiteral("Found %1 unpushed invoices").arg(rows.size()));
     const int n = int(rows.size());
-    if (onProgress) onProgress(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
+    if (progress_) progress_(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
     const auto remote = SyncConnection::open();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
     LineReceipts(db().connection()).ensureTracking();
-    int done = 0;
-    int pushed = 0;
-    int held = 0;
-    const auto refused = [&](const QVariant& id, const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error pushing invoice %1").arg(id.toString()), error);
-        SyncRefusals::record(QStringLiteral("invoices"), id.toString(), QString::fromUtf8(error.what()));
-        ++held;
-    };
-    // Documents go up several to a server transaction, each in a savepoint of
-    // its own: one the server refuses is rolled back alone and the others go.
-    // Each is checked and given its server ids before, outside it.
-    std::vector<ReadyInvoice> batch;
-    const auto sendBatch = [&] {
-        if (batch.empty()) return;
-        reserveServerIds(*remote, batch);
-        std::vector<std::pair<std::size_t, WrittenInvoice>> written;
-        {
-            pqxx::work tx(*remote);
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                tx.exec0("SAVEPOINT invoice_push");
-                try {
-                    written.emplace_back(i, writeInvoice(tx, batch[i]));
-                    tx.exec0("RELEASE SAVEPOINT invoice_push");
-                } catch (const pqxx::sql_error& error) {
-                    if (!remote->is_open()) throw;
-                    tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
-                    refused(batch[i].invoice.value(QStringLiteral("id")), error);
-                } catch (const HeldDocument& error) {
-                    tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
-                    const QVariant held = batch[i].invoice.value(QStringLiteral("id"));
-                    refused(held, error);
-                    SyncHoldQueries(db().connection())
-                        .hold(QStringLiteral("invoices"), held.toString(), QString::fromUtf8(error.what()),
-                              QDateTime::currentSecsSinceEpoch());
-                }
-            }
-            tx.commit();
+    child_tables::ParentPush<ReadyInvoice, WrittenInvoice> hooks;
+    hooks.table = QStringLiteral("invoices");
+    hooks.one = QStringLiteral("Invoice");
+    hooks.perTransaction = kDocumentsPerPush;
+    hooks.localId = [](const ReadyInvoice& r) { return r.invoice.value(QStringLiteral("id")); };
+    // One that refers to another document may push it first: what waits goes before.
+    hooks.namesAnother = [](const SyncRow& invoice) {
+        for (const char* column : {"original_invoice_id", "confirmed_sales_order_id"}) {
+            const QVariant v = invoice.value(QString::fromLatin1(column));
+            if (v.isValid() && !v.isNull()) return true;
         }
-        sql::Transaction local(db().connection());
-        for (const auto& [i, sent] : written) settleInvoice(batch[i], sent);
-        local.commit();
-        pushed += int(written.size());
-        batch.clear();
+        return false;
     };
-    for (const SyncRow& row : rows) {
-        ++done;
-        try {
-            // Read again: pushed meanwhile as the document another one refers to, it is not here.
-            const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ? AND is_pushed = 0",
-                                                       {sync_sql::localId(row.value(QStringLiteral("id")))});
-            if (!fresh.empty()) {
-                const SyncRow invoice = sync_sql::toSyncRow(fresh.front());
-                // One that refers to another document may push it first: what waits goes before.
-                const auto names = [&](const char* column) {
-                    const QVariant v = invoice.value(QString::fromLatin1(column));
-                    return v.isValid() && !v.isNull();
-                };
-                if (names("original_invoice_id") || names("confirmed_sales_order_id")) sendBatch();
-                auto ready = prepareInvoice(*remote, invoice, 0, false);
-                if (ready) batch.push_back(std::move(*ready));
-                else ++held;
-            }
-            if (int(batch.size()) >= kDocumentsPerPush) sendBatch();
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            if (!remote->is_open()) throw;
-            // A batch that failed as a whole stays unsent, its documents with the ids kept for them.
-            for (const ReadyInvoice& r : batch) refused(r.invoice.value(QStringLiteral("id")), error);
-            if (batch.empty()) refused(row.value(QStringLiteral("id")), error);
-            batch.clear();
-        }
-        if (onProgress && (done % 10 == 0 || done == n))
-            onProgress(SyncOperation::push, done, n, QStringLiteral("Invoice #%1").arg(row.value(QStringLiteral("id")).toString()),
-                       done == n ? QStringLiteral("Completed pushing %1 invoices").arg(pushed)
-                                 : QStringLiteral("Pushed %1 of %2 invoices").arg(done).arg(n));
-        SyncRun::checkpoint();
-    }
-    try {
-        sendBatch();
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        if (!remote->is_open()) throw;
-        for (const ReadyInvoice& r : batch) refused(r.invoice.value(QStringLiteral("id")), error);
-        batch.clear();
-    }
-    AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(pushed));
+    hooks.prepare = [this, &remote](const SyncRow& invoice) { return prepareInvoice(*remote, invoice, 0, false); };
+    hooks.reserve = [this, &remote](std::vector<ReadyInvoice>& batch) { reserveServerIds(*remote, batch); };
+    hooks.write = [this](pqxx::work& tx, const ReadyInvoice& ready) { return writeInvoice(tx, ready); };
+    hooks.settle = [this](const ReadyInvoice& ready, const WrittenInvoice& written) { settleInvoice(ready, written); };
+    const child_tables::PushCount count = child_tables::pushParents(*remote, db().connection(), rows, hooks, progress_);
+    AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(count.pushed));
     watermarks().update(WatermarkStore::Kind::push, start);
-    if (held > 0)
-        AppLogger::w(QStringLiteral("=== INVOICE PUSH SYNC ENDED: %1 of %2 invoices left unsent ===").arg(held).arg(n));
+    if (count.held > 0)
+        AppLogger::w(QStringLiteral("=== INVOICE PUSH SYNC ENDED: %1 of %2 invoices left unsent ===").arg(count.held).arg(n));
     else
         AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
 }

@@ -69,7 +69,6 @@ private:
     [[nodiscard]] std::optional<qint64> localInvoice(qint64 remoteId);
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
     [[nodiscard]] QString pulledCustomer(const pqxx::row& invoice, qint64 remoteId);
-    void updatePulledInvoice(qint64 localId, const sql::Args& values, const QSet<QString>& keepLocal);
     void storePulledLines(qint64 localId, bool fresh, const std::vector<pqxx::row>& lines,
                           std::map<std::string, std::optional<QString>>& products, const std::optional<QString>& warehouse);
     // The document's reference (a server id) as a local id, the document fetched first when missing.
@@ -132,9 +131,6 @@ private:
     };
     std::optional<PullStatements> pullStatements_;
     const PullStatements& pullStatements();
-    struct PullRun;
-    void storePulledRows(PullRun& run, const pqxx::result& rows, std::map<qint64, std::vector<pqxx::row>>& lines);
-    void pullPages(pqxx::connection& remote, PullRun& run, const std::optional<PullCursor>& cursor);
 };
 
 }  // namespace orvo

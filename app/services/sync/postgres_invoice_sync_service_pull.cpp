@@ -5,6 +5,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
 #include "app/services/sync/change_tracking.h"
+#include "app/services/sync/child_table_runs.h"
 #include "app/services/sync/line_receipts.h"
 
 #include "app/core/app_logger.h"
@@ -14,7 +15,6 @@
 #include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/invoice_pull_layout.h"
 #include "app/services/sync/invoice_sync_columns.h"
-#include "app/services/sync/local_batch.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
@@ -25,7 +25,6 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
-#include "app/services/sync/pull_index_pause.h"
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
@@ -44,16 +43,12 @@ namespace ic = invoice_columns;
 
 constexpr int kInvoicePullPage = 500;
 
+using invoice_pull::kInvoiceShared;
 using invoice_pull::kLineShared;
 
 int invMarkColumn()
 {
     return invoice_pull::markColumn();
-}
-
-QString invPullKey(qint64 id)
-{
-    return QStringLiteral("%1").arg(id, 19, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -196,55 +191,9 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
                      .arg(lines.size()));
 }
 
-// What a run has stored so far, and where the page being stored got to.
-struct PostgresInvoiceSyncService::PullRun {
-    const ProgressCallback& onProgress;
-    int markColumn = 0;
-    bool empty = false;
-    qint64 xmin = 0;
-    int done = 0;
-    int total = 0;
-    std::optional<PullCursor> reached;
-    bool held = false;
-};
-
-// Stores a page's documents in short local batches; a failed document holds
-// the cursor before it (run.held), so the next pull retries it.
-void PostgresInvoiceSyncService::storePulledRows(PullRun& run, const pqxx::result& rows,
-                                                 std::map<qint64, std::vector<pqxx::row>>& lines)
-{
-    run.reached.reset();
-    run.held = false;
-    for (const auto& row : rows) {
-        ++run.done;
-        pullBatch_->open();
-        try {
-            applyPulled(row, lines[row[0].as<long long>()]);
-        } catch (const SyncRunEnded&) {
-            pullBatch_.reset();
-            throw;
-        } catch (const std::exception& error) {
-            run.held = true;
-            AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
-        }
-        if (pullBatch_) pullBatch_->endIfDue();
-        if (!run.held)
-            run.reached = PullCursor::after(row[run.markColumn].as<long long>(), invPullKey(row[0].as<long long>()), run.xmin);
-        const int done = run.done;
-        const int total = run.total;
-        if (run.onProgress && (done % 10 == 0 || done == total))
-            run.onProgress(SyncOperation::pull, done, std::max(done, total), QStringLiteral("Invoice #%1").arg(row[0].c_str()),
-                           done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
-                                         : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
-    }
-    if (pullBatch_) pullBatch_->end();
-}
-
 void PostgresInvoiceSyncService::pull()
 {
-    const ProgressCallback& onProgress = progress_;
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC START ==="));
-    std::optional<PullCursor> cursor = watermarks().pullCursor();
     const auto remote = SyncConnection::open();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
@@ -256,101 +205,26 @@ void PostgresInvoiceSyncService::pull()
         tracking.commit();
     }
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
-    // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
-    const sync_sql::RelaxedSync relaxed(db().connection());
-    const struct BatchEnds {
-        std::optional<LocalBatch>& batch;
-        ~BatchEnds() { batch.reset(); }
-    } batchEnds{pullBatch_};
     // What the last run found here may have gone since; the server's columns may have changed.
     references_.forgetFoundHere();
     pullStatements_.reset();
-    // Documents and lines filled from empty by more than one page get their
-    // plain indexes built once at the end, but for the documents' server id
-    // the pull looks them up by.
-    PullRun run{onProgress, invMarkColumn(),
-                !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
-                    !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value()};
-    pullBatch_.emplace(db().connection(), run.empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs);
-    pullPages(*remote, run, cursor);
-    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
-}
-
-// The pages along the server's change marks with each page's lines, all in
-// one snapshot and read ahead by the engine's reader while a page is stored;
-// the stored cursor never passes the snapshot's xmin.
-void PostgresInvoiceSyncService::pullPages(pqxx::connection& remote, PullRun& run, const std::optional<PullCursor>& cursor)
-{
-    const int lineInvoice = kLineShared + int(ic::lineColumns(*columns_).size());
-    PullPageReader::Query query{invoiceColumnList(), QStringLiteral("public.invoices"), invMarkColumn() + 4, kInvoicePullPage};
-    query.children = [lines = lineSelect()](pqxx::transaction_base& tx, const std::string& ids) {
+    child_tables::ParentPull pull;
+    pull.table = QStringLiteral("invoices");
+    pull.one = QStringLiteral("Invoice");
+    pull.query = PullPageReader::Query{invoiceColumnList(), QStringLiteral("public.invoices"), invMarkColumn() + 4,
+                                       kInvoicePullPage};
+    pull.query.children = [lines = lineSelect()](pqxx::transaction_base& tx, const std::string& ids) {
         return sync_sql::exec(tx, lines, {ids});
     };
-    query.raw = true;
-    if (cursor && cursor->afterId) query.after = std::make_pair(cursor->mark, *cursor->afterId);
-    else if (cursor) query.openAt = cursor->mark;
-    std::optional<PullIndexPause> paused;
-    PullPageReader reader(remote, std::move(query));
-    while (const auto page = reader.next()) {
-        run.xmin = page->snapshotXmin;
-        if (page->total) {
-            run.total = int(*page->total);
-            AppLogger::i(QStringLiteral("Pulled %1 invoices from remote").arg(run.total));
-            if (run.onProgress) run.onProgress(SyncOperation::pull, 0, run.total, std::nullopt, QStringLiteral("Processing invoices..."));
-        }
-        if (!paused && run.empty && run.total > kInvoicePullPage) {
-            paused.emplace(db().connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
-                           AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
-        }
-        std::map<qint64, std::vector<pqxx::row>> lines;
-        for (const auto& l : page->children) lines[l[lineInvoice].as<long long>()].push_back(l);
-        storePulledRows(run, page->raw, lines);
-        if (!run.held && page->last) run.reached = PullCursor{run.xmin, std::nullopt};
-        if (run.reached) watermarks().storePullCursor(*run.reached);
-        SyncRun::reportRows(QStringLiteral("invoices"), run.done, std::max(run.done, run.total));
-        SyncRun::checkpoint();
-        // A held document ends the run here: the pages read ahead are not stored.
-        if (run.held || page->last) break;
-    }
-    if (run.done == 0) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
-    if (paused) paused->restore();
+    pull.markColumn = invMarkColumn();
+    pull.childParentColumn = kLineShared + int(ic::lineColumns(*columns_).size());
+    // The documents' server id stays indexed: the pull looks them up by it.
+    pull.localTables = QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")};
+    pull.keptIndexes = QSet<QString>{QStringLiteral("idx_invoices_remote_id")};
+    pull.store = [this](const pqxx::row& invoice, const std::vector<pqxx::row>& lines) { applyPulled(invoice, lines); };
+    child_tables::pullParents(*remote, db(), watermarks(), pullBatch_, std::move(pull), progress_);
+    AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
-
-// One pulled document stored with its lines, unsent local edits weighed
-// against the server's row.
-namespace {
-
-using invoice_pull::kInvoiceShared;
-
-// Fields changed here and not sent yet keep their local values over the
-// server's row; the push that follows weighs them against it.
-QSet<QString> unsentFields(sql::Connection& c, qint64 here)
-{
-    QSet<QString> keepLocal;
-    const PendingRow pending = ChangeTracking(c, QStringLiteral("invoices")).pendingFor(QString::number(here));
-    const bool unsentLines =
-        c.queryValue("SELECT count(*) FROM invoice_lines WHERE invoice_id = ? AND is_pushed = 0", {sql::SqlValue(here)})
-            ->integer() > 0;
-    if (!pending.empty() && !unsentLines) {
-        for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it) keepLocal.insert(it.key());
-        keepLocal.insert(QStringLiteral("updated_at"));
-    }
-    return keepLocal;
-}
-
-// An unsent local edit newer than the server's row: the pull leaves the document as it is.
-bool localVersionNewer(qint64 localId, const sql::SqlValue& localStamp, const std::optional<QDateTime>& remoteUpdated)
-{
-    const auto localUpdated = sync_values::localDate(sync_values::fromLocal(localStamp));
-    if (!sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) return false;
-    AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer (local: %2, remote: %3).")
-                     .arg(localId)
-                     .arg(localUpdated->toUTC().toString(Qt::ISODate),
-                          remoteUpdated ? remoteUpdated->toUTC().toString(Qt::ISODate) : QString()));
-    return true;
-}
-
-}  // namespace
 
 // Every local document names its customer: one the server has without a
 // customer is kept under the walk-in customer (the server's row keeps none).
@@ -392,15 +266,8 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[4]));
     sql::Transaction transaction(c);
     // The document is stored whole, lines too: its unsent lines' stamps count as its own.
-    const auto local = c.query("SELECT id, max(coalesce(updated_at, 0), coalesce((SELECT max(l.updated_at) FROM invoice_lines l "
-                               "WHERE l.invoice_id = invoices.id AND l.is_pushed = 0), 0)), is_pushed FROM invoices "
-                               "WHERE remote_id = ? LIMIT 1",
-                               {sql::SqlValue(remoteId)});
-    const bool unsentHere = !local.empty() && local.front().valueAt(2).integer() != 1;
-    const QSet<QString> keepLocal = unsentHere ? unsentFields(c, local.front().valueAt(0).integer()) : QSet<QString>{};
-    if (keepLocal.isEmpty() && unsentHere &&
-        localVersionNewer(local.front().valueAt(0).integer(), local.front().valueAt(1), remoteUpdated))
-        return;
+    const child_tables::LocalParent local = child_tables::localParent(c, lineTable(), remoteId, remoteUpdated);
+    if (local.keepWhole) return;
     const PullStatements& statements = pullStatements();
     sql::Args values{sql::SqlValue(customer), warehouse ? sql::SqlValue(*warehouse) : sql::SqlValue(), original, confirmed,
                      subscription,
@@ -411,7 +278,7 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     // A server without the column keeps the number this device holds.
     if (columns_->contains(QStringLiteral("invoices.order_number")))
         values.push_back(r[mark + 3].is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(r[mark + 3].c_str())));
-    const bool fresh = local.empty();
+    const bool fresh = !local.id;
     qint64 localId = 0;
     if (fresh) {
         values.push_back(sql::SqlValue(remoteId));
@@ -419,37 +286,18 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         localId = c.lastInsertRowId();
         AppLogger::d(QStringLiteral("Inserted new invoice %1 from remote %2").arg(localId).arg(remoteId));
     } else {
-        localId = local.front().valueAt(0).integer();
-        updatePulledInvoice(localId, values, keepLocal);
+        localId = *local.id;
+        // A server without the subscription column cannot say the link is gone: the local one stays.
+        const QSet<QString> leave = columns_->contains(QStringLiteral("invoices.subscription_id"))
+                                        ? QSet<QString>{}
+                                        : QSet<QString>{QStringLiteral("subscription_id")};
+        child_tables::updateParent(c, lineTable(), localId, statements.names, values, local.keepLocal, leave);
         AppLogger::d(QStringLiteral("Updated local invoice %1 from remote %2").arg(localId).arg(remoteId));
     }
     storePulledLines(localId, fresh, lines, products, warehouse);
     if (lines.empty())
         AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
     transaction.commit();
-}
-
-// The server's row over the local document, but for the fields kept here.
-void PostgresInvoiceSyncService::updatePulledInvoice(qint64 localId, const sql::Args& values,
-                                                     const QSet<QString>& keepLocal)
-{
-    auto& c = db().connection();
-    const QStringList& names = pullStatements().names;
-    QStringList sets;
-    sql::Args kept;
-    // A server without the subscription column cannot say the link is gone: the local one stays.
-    const bool serverHasSubscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
-    for (int i = 0; i < names.size(); ++i) {
-        if (keepLocal.contains(names[i])) continue;
-        if (!serverHasSubscription && names[i] == QLatin1String("subscription_id")) continue;
-        sets << names[i] + QStringLiteral(" = ?");
-        kept.push_back(values[std::size_t(i)]);
-    }
-    kept.push_back(sql::SqlValue(localId));
-    c.execute(("UPDATE invoices SET " + sets.join(QStringLiteral(", ")) + ", is_pushed = 1 WHERE id = ?").toStdString(),
-              kept);
-    if (!keepLocal.isEmpty())
-        c.execute("UPDATE invoices SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(localId)});
 }
 
 // Lines by the server's id: receipts and options kept, only lines gone remotely removed.
