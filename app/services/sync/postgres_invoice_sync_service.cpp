@@ -18,6 +18,7 @@
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/order_sync_services.h"
 #include "app/services/sync/integer_server_ids.h"
+#include "app/services/sync/invoice_column_repair.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
@@ -43,8 +44,6 @@ namespace orvo {
 namespace {
 
 namespace ic = invoice_columns;
-
-std::atomic<bool> invColumnsRepaired{false};
 
 // A value as a text parameter, as named parameters send it.
 std::optional<std::string> invParam(const QVariant& value)
@@ -77,24 +76,17 @@ child_tables::ChildColumns lineColumnsOf(const SyncRow& inv, const QSet<QString>
     return out;
 }
 
-void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
-{
-    AppLogger::w(warning);
-    try {
-        pqxx::work tx(remote);
-        sync_sql::exec(tx, QStringLiteral("ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS %1 %2")
-                               .arg(QString::fromLatin1(column), QString::fromLatin1(type)));
-        tx.commit();
-        AppLogger::i(QStringLiteral("Successfully added %1 column to invoice_lines").arg(QString::fromLatin1(column)));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error adding invoice_lines.%1 column: %2").arg(QString::fromLatin1(column), error.what()));
-    }
-}
 
 }  // namespace
 
 PostgresInvoiceSyncService::PostgresInvoiceSyncService(AppDatabase& db)
-    : BaseSyncService(db, QStringLiteral("invoices"), std::nullopt)
+    : BaseSyncService(db, QStringLiteral("invoices"), std::nullopt),
+      references_(db,
+                  {[this](pqxx::connection& remote, const SyncRow& invoice, int depth) {
+                       return pushInvoice(remote, invoice, depth);
+                   },
+                   [this](qint64 serverId) { syncSingleInvoiceByRemoteId(serverId); }},
+                  pullBatch_)
 {
 }
 
@@ -106,6 +98,17 @@ const child_tables::ChildTable& PostgresInvoiceSyncService::lineTable()
                                                 QStringLiteral("invoice_id"), QStringLiteral("invoices"),
                                                 QStringLiteral("public.invoices"), QStringLiteral("_lines")};
     return lines;
+}
+
+void PostgresInvoiceSyncService::resetColumnRepairForTesting()
+{
+    invoice_columns::resetRepairForTesting();
+}
+
+void PostgresInvoiceSyncService::repairColumnsOnce(pqxx::connection& remote)
+{
+    invoice_columns::repairOnce(remote, db());
+    columns_.reset();
 }
 
 void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProgress)
@@ -124,181 +127,14 @@ void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProg
     step("Invoice push failed", [&] { push(); });
 }
 
-CatalogueSyncServices& PostgresInvoiceSyncService::catalogue()
-{
-    if (!catalogue_) catalogue_ = std::make_unique<CatalogueSyncServices>(db(), SyncClashResolver{});
-    return *catalogue_;
-}
 
-void PostgresInvoiceSyncService::resetColumnRepairForTesting()
-{
-    invColumnsRepaired = false;
-}
 
-void PostgresInvoiceSyncService::repairColumnsOnce(pqxx::connection& remote)
-{
-    // One attempt a process, whatever its outcome.
-    if (invColumnsRepaired.exchange(true)) return;
-    try {
-        const QSet<QString> have = ic::probe(remote);
-        if (!have.contains(QStringLiteral("invoice_lines.notes"))) {
-            invAddLineColumn(remote, "notes", "TEXT",
-                             QStringLiteral("Notes column missing from invoice_lines - adding it now to fix corrupted schema"));
-            (void)_cleanupEmptyInvoicesFromRemote(remote);
-            (void)_cleanupEmptyInvoicesFromLocal();
-            AppLogger::i(QStringLiteral("Schema fix applied successfully"));
-        }
-        if (!have.contains(QStringLiteral("invoice_lines.cost")))
-            invAddLineColumn(remote, "cost", "NUMERIC(18,6) NOT NULL DEFAULT 0",
-                             QStringLiteral("Cost column missing from invoice_lines - adding it now"));
-        if (!have.contains(QStringLiteral("invoice_lines.attribute_options")))
-            invAddLineColumn(remote, "attribute_options", "TEXT",
-                             QStringLiteral("Attribute options column missing from invoice_lines - adding it now"));
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Schema fix attempt failed, continuing with sync: %1").arg(error.what()));
-    }
-    columns_.reset();
-}
 
-int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromRemote(pqxx::connection& remote)
-{
-    try {
-        pqxx::work tx(remote);
-        const auto rows = sync_sql::exec(tx, QStringLiteral("UPDATE public.invoices i SET deleted_at = now(), updated_at = now() "
-                                                            "WHERE i.deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM "
-                                                            "public.invoice_lines il WHERE il.invoice_id = i.id) RETURNING i.id"));
-        tx.commit();
-        if (!rows.empty()) AppLogger::w(QStringLiteral("Cleaned up %1 empty invoices from PostgreSQL").arg(rows.size()));
-        return int(rows.size());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error cleaning up empty invoices: %1").arg(error.what()));
-        return 0;
-    }
-}
 
-int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromLocal()
-{
-    try {
-        auto& c = db().connection();
-        const sql::SqlValue now{qint64(QDateTime::currentSecsSinceEpoch())};
-        sql::Transaction transaction(c);
-        // Soft deletes, pushed like any other local change.
-        const int n = c.execute("UPDATE invoices SET updated_at = ?, deleted_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "
-                                "AND NOT EXISTS (SELECT 1 FROM invoice_lines il WHERE il.invoice_id = invoices.id)",
-                                {now, now});
-        transaction.commit();
-        if (n > 0) AppLogger::w(QStringLiteral("Cleaned up %1 empty invoices from local database").arg(n));
-        return n;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error cleaning up local empty invoices: %1").arg(error.what()));
-        return 0;
-    }
-}
 
-bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const char* table, const QString& id)
-{
-    // One question per customer, warehouse and product a run; one push of a missing one.
-    const QString t = QString::fromLatin1(table);
-    return references_.there(remote, QStringLiteral("public.") + t, id, QStringLiteral("uuid"), [&] {
-        AppLogger::w(QStringLiteral("Invoice names %1 %2 not synced to remote yet - pushing it first...").arg(t, id));
-        if (t == QLatin1String("contacts")) (void)catalogue().contacts().pushSingle(id);
-        else if (t == QLatin1String("products")) (void)catalogue().products().pushSingle(id);
-        else if (references_.once(QStringLiteral("push:warehouses"))) WarehouseSyncService(db()).pullThenPush();
-    });
-}
 
-bool PostgresInvoiceSyncService::holdBack(qint64 id, const QString& reason)
-{
-    // Left unsent and named in the run's result; the next run tries it again.
-    AppLogger::w(QStringLiteral("Invoice %1 held back: %2").arg(id).arg(reason));
-    SyncRefusals::record(QStringLiteral("invoices"), QString::number(id), reason);
-    return false;
-}
 
-std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connection& remote, qint64 id,
-                                                                    const QVariant& reference, const char* column, int depth)
-{
-    if (reference.isNull()) return QVariant();
-    const qint64 target = reference.toLongLong();
-    // A document naming itself goes up without the link; one it names goes first (a bounded chain).
-    if (target == id) {
-        AppLogger::w(QStringLiteral("Invoice %1 references itself - skipping reference to avoid circular dependency").arg(id));
-        return QVariant();
-    }
-    const auto ref = db().connection().query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(target)});
-    if (ref.empty()) {
-        // Nothing here to link to, now or later: holding the document back would strand it.
-        AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 that is not in this file - sent without it")
-                         .arg(id)
-                         .arg(QString::fromLatin1(column))
-                         .arg(target));
-        return QVariant();
-    }
-    const auto up = [&]() -> std::optional<qint64> {
-        const auto found = integer_ids::serverIdOf(db().connection(), QStringLiteral("invoices"), target);
-        // A reserved id is no proof: the document it was reserved for may not have gone up yet.
-        return found && references_.there(remote, QStringLiteral("public.invoices"), QString::number(*found),
-                                          QStringLiteral("bigint"))
-                   ? found
-                   : std::nullopt;
-    };
-    auto found = up();
-    if (!found && depth < 8) {
-        AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 not synced to remote yet - pushing referenced invoice first...")
-                         .arg(id)
-                         .arg(QString::fromLatin1(column))
-                         .arg(target));
-        try {
-            (void)pushInvoice(remote, sync_sql::toSyncRow(ref.front()), depth + 1);
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            if (!remote.is_open()) throw;
-            AppLogger::e(QStringLiteral("Failed to push referenced invoice to remote"), error);
-            SyncRefusals::record(QStringLiteral("invoices"), QString::number(target), QString::fromUtf8(error.what()));
-        }
-        found = up();
-    }
-    if (found) return QVariant(qlonglong(*found));
-    const QString what = std::string(column) == "original_invoice_id" ? QStringLiteral("its original document")
-                                                                        : QStringLiteral("its confirmed sales order");
-    (void)holdBack(id, QStringLiteral("%1 (invoice %2) is not on the server yet; sent with it once it is").arg(what).arg(target));
-    return std::nullopt;
-}
 
-std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id, const QVariant& subscription)
-{
-    if (subscription.isNull()) return QVariant();
-    const auto find = [&] {
-        return integer_ids::serverIdOf(db().connection(), QStringLiteral("subscriptions"), subscription.toLongLong());
-    };
-    auto found = find();
-    if (!found && references_.once(QStringLiteral("push:subscriptions"))) {
-        AppLogger::i(QStringLiteral("Invoice %1 has subscription ID %2 not synced to remote yet - triggering subscription sync "
-                                    "first")
-                         .arg(id)
-                         .arg(subscription.toLongLong()));
-        try {
-            SubscriptionSyncService(db()).pullThenPush();
-            AppLogger::i(QStringLiteral("Subscription sync triggered successfully"));
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            AppLogger::w(QStringLiteral("Failed to sync subscriptions: %1 - marking invoice as not pushed and skipping")
-                             .arg(error.what()));
-            return std::nullopt;
-        }
-        found = find();
-    }
-    if (!found) {
-        AppLogger::w(QStringLiteral("Subscription ID %1 still not found after sync - marking invoice as not pushed and skipping")
-                         .arg(subscription.toLongLong()));
-        return std::nullopt;
-    }
-    return QVariant(qlonglong(*found));
-}
 
 FieldGuard PostgresInvoiceSyncService::invoiceGuard()
 {
@@ -332,44 +168,11 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
         receiptsChanged = LineReceipts(c).changedOf(id);
         read.commit();
     }
-    const auto need = [&](const char* table, const QVariant& value) {
-        return value.isNull() || value.toString().isEmpty() || ensureRemote(remote, table, value.toString());
-    };
-    if (!need("contacts", inv.value(QStringLiteral("customer_id"))) ||
-        !need("warehouses", inv.value(QStringLiteral("warehouse_id"))))
-    {
-        (void)holdBack(id, QStringLiteral("its customer or warehouse is not on the server"));
-        return std::nullopt;
-    }
-    QSet<QString> products;
-    for (const SyncRow& l : lines) {
-        if (!need("products", l.value(QStringLiteral("product_id"))) ||
-            !need("warehouses", l.value(QStringLiteral("warehouse_id"))))
-        {
-            (void)holdBack(id, QStringLiteral("a product or warehouse of its lines is not on the server"));
-            return std::nullopt;
-        }
-        products.insert(l.value(QStringLiteral("product_id")).toString());
-    }
-    // Whether or not the server keeps the link, a document of a subscription waits for it.
-    const auto subscription = remoteSubscription(id, inv.value(QStringLiteral("subscription_id")));
-    if (!subscription) {
-        (void)holdBack(id, QStringLiteral("its subscription is not on the server"));
-        return std::nullopt;
-    }
-    // A document waits for the one it refers to: sent without it, the link would be lost for good.
-    const auto original = remoteReference(remote, id, inv.value(QStringLiteral("original_invoice_id")), "original_invoice_id", depth);
-    if (!original) return std::nullopt;
-    const auto confirmed = remoteReference(remote, id, inv.value(QStringLiteral("confirmed_sales_order_id")),
-                                           "confirmed_sales_order_id", depth);
-    if (!confirmed) return std::nullopt;
-    for (const QString& p : products) {
-        if (!p.isEmpty() && references_.once(QStringLiteral("package:") + p))
-            ProductPackageSyncService::ensurePackagePushed(db(), remote, p);
-    }
+    const auto names = references_.reachServer(remote, inv, lines, depth);
+    if (!names) return std::nullopt;
     std::vector<ReadyInvoice> ready;
-    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,
-                                 *subscription, unbookedUpTo, std::move(receiptsChanged)});
+    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), names->original,
+                                 names->confirmed, names->subscription, unbookedUpTo, std::move(receiptsChanged)});
     if (reserve) reserveServerIds(remote, ready);
     return std::move(ready.front());
 }

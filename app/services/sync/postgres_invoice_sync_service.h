@@ -17,7 +17,7 @@
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/local_batch.h"
-#include "app/services/sync/run_references.h"
+#include "app/services/sync/invoice_references.h"
 
 #include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/sync_step.h"
@@ -33,8 +33,6 @@
 
 namespace orvo {
 
-class CatalogueSyncServices;
-struct PullCursor;
 
 class PostgresInvoiceSyncService : public BaseSyncService {
     Q_OBJECT
@@ -53,11 +51,7 @@ public:
     // Fetches one document by its server id, with what it names first, and stores it; a newer unpushed
     // local edit is kept. A chain of references that leads back to a document being fetched ends there.
     void syncSingleInvoiceByRemoteId(qint64 remoteId);
-    // Soft-delete the documents without any line; the number found. Never fail.
-    int _cleanupEmptyInvoicesFromRemote(pqxx::connection& remote);
-    int _cleanupEmptyInvoicesFromLocal();
-    // Once per process: adds the line columns an older account lacks; where `notes` was missing, the
-    // documents its failed line writes left empty are soft-deleted on both sides. Never fails.
+    // Once per process: the line columns an older account lacks (invoice_column_repair.h).
     void repairColumnsOnce(pqxx::connection& remote);
     static void resetColumnRepairForTesting();
 
@@ -68,22 +62,10 @@ private:
     // The local document of a server id, none when not here.
     [[nodiscard]] std::optional<qint64> localInvoice(qint64 remoteId);
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
-    [[nodiscard]] QString pulledCustomer(const pqxx::row& invoice, qint64 remoteId);
     void storePulledLines(qint64 localId, bool fresh, const std::vector<pqxx::row>& lines,
                           std::map<std::string, std::optional<QString>>& products, const std::optional<QString>& warehouse);
-    // The document's reference (a server id) as a local id, the document fetched first when missing.
-    [[nodiscard]] sql::SqlValue localReference(const pqxx::field& reference, qint64 remoteId);
-    [[nodiscard]] sql::SqlValue localSubscription(const pqxx::field& subscription);
-    // The local reference as a server id (the document pushed first); none: the document is held back,
-    // named in the run's refusals, until the one it refers to is on the server.
-    [[nodiscard]] std::optional<QVariant> remoteReference(pqxx::connection& remote, qint64 id, const QVariant& reference,
-                                                          const char* column, int depth);
-    // The subscription's server id, subscriptions synced first once a run; none: the document waits.
-    // Logs and records why document `id` stays unsent; false.
-    bool holdBack(qint64 id, const QString& reason);
     // What a push may overwrite of a document the server has.
     [[nodiscard]] FieldGuard invoiceGuard();
-    [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
     // The document columns a pull reads (the layout of invoice_pull_layout.h).
     [[nodiscard]] QString invoiceColumnList();
     [[nodiscard]] QString lineSelect();
@@ -111,19 +93,13 @@ private:
     [[nodiscard]] WrittenInvoice writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
     // Once written and committed: marked sent when unchanged since read.
     void settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written);
-    [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
-    [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
-    [[nodiscard]] CatalogueSyncServices& catalogue();
-
-    std::unique_ptr<CatalogueSyncServices> catalogue_;
-    RunReferences references_;
     std::optional<QSet<QString>> columns_;
-    QSet<qint64> fetching_;
     // While a pull runs: its short local transactions of several documents
     // each (each document its own savepoint; one that must fetch a missing
     // reference from the server first ends the open one), and its
     // statements, made once for the columns the server has.
     std::optional<LocalBatch> pullBatch_;
+    InvoiceReferences references_;
     struct PullStatements {
         QStringList names;  // the document's columns, in the order of its values
         std::string insertInvoice;

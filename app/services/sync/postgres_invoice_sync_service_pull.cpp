@@ -82,66 +82,8 @@ QString PostgresInvoiceSyncService::lineSelect()
         .arg(ic::names(ic::lineColumns(*columns_)).join(QStringLiteral(", ")));
 }
 
-std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table, const QString& id)
-{
-    if (id.isEmpty()) return std::nullopt;
-    // Most documents of a pull name the same customers and products again.
-    const QString t = QString::fromLatin1(table);
-    const bool here = references_.here(db().connection(), t, id, [&] {
-        if (pullBatch_) pullBatch_->end();
-        AppLogger::w(QStringLiteral("Invoice names %1 %2 not found locally - fetching from remote...").arg(t, id));
-        if (t == QLatin1String("contacts")) (void)catalogue().contacts().pullSingle(id);
-        else if (t == QLatin1String("products")) (void)catalogue().products().pullSingle(id);
-        else if (references_.once(QStringLiteral("pull:warehouses"))) WarehouseSyncService(db()).pullThenPush();
-    });
-    return here ? std::optional<QString>(id) : std::nullopt;
-}
 
-sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& reference, qint64 remoteId)
-{
-    if (reference.is_null()) return {};
-    const qint64 target = reference.as<long long>();
-    // A document naming itself, or one of a chain still being fetched, is linked only when already here.
-    if (target != remoteId && !fetching_.contains(target) && !localInvoice(target)) {
-        if (pullBatch_) pullBatch_->end();
-        AppLogger::w(QStringLiteral("Invoice %1 refers to invoice %2 not found locally - fetching from remote...")
-                         .arg(remoteId)
-                         .arg(target));
-        try {
-            syncSingleInvoiceByRemoteId(target);
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Failed to fetch missing invoice from remote"), error);
-        }
-    }
-    const auto local = localInvoice(target);
-    if (!local && target != remoteId)
-        AppLogger::w(QStringLiteral("Failed to fetch invoice %1 - continuing without reference").arg(target));
-    return local ? sql::SqlValue(*local) : sql::SqlValue();
-}
 
-sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& subscription)
-{
-    if (subscription.is_null()) return {};
-    const qint64 remoteId = subscription.as<long long>();
-    const auto find = [&] { return integer_ids::localIdOf(db().connection(), QStringLiteral("subscriptions"), remoteId); };
-    auto local = find();
-    if (!local && references_.once(QStringLiteral("pull:subscription:") + QString::number(remoteId))) {
-        if (pullBatch_) pullBatch_->end();
-        AppLogger::w(QStringLiteral("Invoice has subscription ID %1 not found locally - fetching from remote...").arg(remoteId));
-        try {
-            SubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId);
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Failed to fetch missing subscription from remote"), error);
-        }
-        local = find();
-    }
-    if (!local) AppLogger::w(QStringLiteral("Failed to fetch subscription %1 - continuing without subscription reference").arg(remoteId));
-    return local ? sql::SqlValue(*local) : sql::SqlValue();
-}
 
 const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pullStatements()
 {
@@ -164,7 +106,7 @@ const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pu
 
 void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
 {
-    if (fetching_.contains(remoteId)) return;
+    if (references_.fetching(remoteId)) return;
     const auto remote = SyncConnection::open();
     (void)columns(*remote);
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
@@ -226,42 +168,28 @@ void PostgresInvoiceSyncService::pull()
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 
-// Every local document names its customer: one the server has without a
-// customer is kept under the walk-in customer (the server's row keeps none).
-QString PostgresInvoiceSyncService::pulledCustomer(const pqxx::row& r, qint64 remoteId)
-{
-    std::optional<QString> customer;
-    if (r[1].is_null()) {
-        AppLogger::w(QStringLiteral("Invoice %1 has no customer on the server - stored under the walk-in customer").arg(remoteId));
-        customer = ContactDataService(db()).getOrCreateWalkInCustomer().id;
-    } else {
-        customer = ensureLocal("contacts", QString::fromUtf8(r[1].c_str()));
-    }
-    if (!customer) throw std::runtime_error("customer with remote ID " + std::string(r[1].c_str()) + " not found locally after sync");
-    return *customer;
-}
 
 void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
 {
     const qint64 remoteId = r[0].as<long long>();
     // Documents being stored are not fetched again by the references of those they fetch.
-    fetching_.insert(remoteId);
+    references_.startFetching(remoteId);
     struct Done {
-        QSet<qint64>& set;
+        InvoiceReferences& references;
         qint64 id;
-        ~Done() { set.remove(id); }
-    } done{fetching_, remoteId};
-    const QString customer = pulledCustomer(r, remoteId);
-    const auto warehouse = r[2].is_null() ? std::nullopt : ensureLocal("warehouses", QString::fromUtf8(r[2].c_str()));
+        ~Done() { references.endFetching(id); }
+    } done{references_, remoteId};
+    const QString customer = references_.customer(r, remoteId);
+    const auto warehouse = r[2].is_null() ? std::nullopt : references_.local("warehouses", QString::fromUtf8(r[2].c_str()));
     std::map<std::string, std::optional<QString>> products;
     for (const auto& l : lines)
         if (!l[1].is_null() && !products.count(l[1].c_str()))
-            products[l[1].c_str()] = ensureLocal("products", QString::fromUtf8(l[1].c_str()));
+            products[l[1].c_str()] = references_.local("products", QString::fromUtf8(l[1].c_str()));
     // Referenced documents and the subscription come first, each in its own transaction.
     const int mark = invoice_pull::markColumn();
-    const sql::SqlValue original = localReference(r[3], remoteId);
-    const sql::SqlValue confirmed = localReference(r[mark + 1], remoteId);
-    const sql::SqlValue subscription = localSubscription(r[mark + 2]);
+    const sql::SqlValue original = references_.localReference(r[3], remoteId);
+    const sql::SqlValue confirmed = references_.localReference(r[mark + 1], remoteId);
+    const sql::SqlValue subscription = references_.localSubscription(r[mark + 2]);
     auto& c = db().connection();
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[4]));
     sql::Transaction transaction(c);
@@ -318,7 +246,7 @@ void PostgresInvoiceSyncService::storePulledLines(qint64 localId, bool fresh, co
         const qint64 lineId = l[0].as<long long>();
         const auto product = l[1].is_null() ? std::nullopt : products[l[1].c_str()];
         // A line without its own warehouse takes the document's.
-        const auto lineWarehouse = l[2].is_null() ? warehouse : ensureLocal("warehouses", QString::fromUtf8(l[2].c_str()));
+        const auto lineWarehouse = l[2].is_null() ? warehouse : references_.local("warehouses", QString::fromUtf8(l[2].c_str()));
         const auto lineUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(l[3]));
         child_tables::PulledChild child{lineId,
                                         {product ? sql::SqlValue(*product) : sql::SqlValue(),
