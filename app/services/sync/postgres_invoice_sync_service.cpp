@@ -109,6 +109,7 @@ void PostgresInvoiceSyncService::repairColumnsOnce(pqxx::connection& remote)
 {
     invoice_columns::repairOnce(remote, db());
     columns_.reset();
+    pullRows_.reset();
 }
 
 void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProgress)

@@ -17,6 +17,7 @@
 #include "app/services/sync/field_guard.h"
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/local_batch.h"
+#include "app/services/sync/invoice_pull_rows.h"
 #include "app/services/sync/invoice_references.h"
 
 #include "app/services/sync/base_sync_service.h"
@@ -66,9 +67,8 @@ private:
                           std::map<std::string, std::optional<QString>>& products, const std::optional<QString>& warehouse);
     // What a push may overwrite of a document the server has.
     [[nodiscard]] FieldGuard invoiceGuard();
-    // The document columns a pull reads (the layout of invoice_pull_layout.h).
-    [[nodiscard]] QString invoiceColumnList();
-    [[nodiscard]] QString lineSelect();
+    // How the pull reads and stores rows, for the columns the server has.
+    [[nodiscard]] const InvoicePullRows& pullRows();
     [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
     // A document checked and given its server ids, ready to be written.
@@ -96,17 +96,10 @@ private:
     std::optional<QSet<QString>> columns_;
     // While a pull runs: its short local transactions of several documents
     // each (each document its own savepoint; one that must fetch a missing
-    // reference from the server first ends the open one), and its
-    // statements, made once for the columns the server has.
+    // reference from the server first ends the open one).
     std::optional<LocalBatch> pullBatch_;
     InvoiceReferences references_;
-    struct PullStatements {
-        QStringList names;  // the document's columns, in the order of its values
-        std::string insertInvoice;
-        child_tables::PullStatements lines;
-    };
-    std::optional<PullStatements> pullStatements_;
-    const PullStatements& pullStatements();
+    std::optional<InvoicePullRows> pullRows_;
 };
 
 }  // namespace orvo
