@@ -1,83 +1,24 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
-#include "app/data/queries/sync_hold_queries.h"
-#include "app/services/sync/child_table_runs.h"
-#include "app/services/sync/child_tables.h"
-#include "app/services/sync/field_guard.h"
-#include "app/services/sync/line_receipts.h"
-#include "app/services/sync/return_limits.h"
-
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/data/queries/sync_hold_queries.h"
+#include "app/services/sync/child_table_runs.h"
+#include "app/services/sync/invoice_column_repair.h"
+#include "app/services/sync/invoice_push_rows.h"
+#include "app/services/sync/invoice_sync_columns.h"
+#include "app/services/sync/return_limits.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
-#include "app/services/remote/named_query.h"
-#include "app/services/sync/catalogue_sync_services.h"
-#include "app/services/sync/postgres_contacts_sync_service.h"
-#include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/integer_server_ids.h"
-#include "app/services/sync/invoice_column_repair.h"
-#include "app/services/sync/invoice_sync_columns.h"
-#include "app/services/sync/warehouse_sync_service.h"
-#include "app/services/sync/pull_cursor.h"
-#include "app/services/sync/sync_connection.h"
-#include "app/services/sync/sync_refusals.h"
-#include "app/services/sync/sync_run.h"
-#include "app/services/sync/sync_sql.h"
-#include "app/services/sync/sync_values.h"
-#include "app/services/sync/watermark_store.h"
-#include "app/services/sync/push_mark.h"
 
-#include <pqxx/nontransaction>
 #include <pqxx/transaction>
-
-#include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <map>
-#include <stdexcept>
 
 namespace orvo {
 
-namespace {
-
-namespace ic = invoice_columns;
-
-// A value as a text parameter, as named parameters send it.
-std::optional<std::string> invParam(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    if (value.typeId() == QMetaType::Bool) return std::string(value.toBool() ? "true" : "false");
-    return value.toString().toStdString();
-}
-
-// A line goes by id with its document's server id; these columns follow.
-child_tables::ChildColumns lineColumnsOf(const SyncRow& inv, const QSet<QString>& have)
-{
-    const std::vector<ic::Column> columns = ic::lineColumns(have);
-    child_tables::ChildColumns out;
-    out.names << QStringLiteral("product_id") << QStringLiteral("warehouse_id") << ic::names(columns);
-    // A line without its own warehouse books from the document's.
-    out.values = [columns, warehouse = inv.value(QStringLiteral("warehouse_id"))](const SyncRow& l,
-                                                                                    sync_sql::RemoteParams& params) {
-        const QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
-        params.push_back(invParam(l.value(QStringLiteral("product_id"))));
-        params.push_back(invParam(lineWarehouse.isNull() ? warehouse : lineWarehouse));
-        for (const ic::Column& col : columns) {
-            const QString name = QString::fromLatin1(col.name);
-            QVariant v = ic::toRemote(l.value(name), col.kind);
-            if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
-            if (v.isNull() && name == QLatin1String("product_name")) v = QString();
-            params.push_back(invParam(v));
-        }
-    };
-    return out;
-}
-
-
-}  // namespace
 
 PostgresInvoiceSyncService::PostgresInvoiceSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("invoices"), std::nullopt),
@@ -139,16 +80,7 @@ void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProg
 
 FieldGuard PostgresInvoiceSyncService::invoiceGuard()
 {
-    std::vector<GuardedField> fields;
-    for (const ic::Column& col : ic::invoiceColumns()) {
-        const QString name = QString::fromLatin1(col.name);
-        const ic::Kind kind = col.kind;
-        fields.push_back({name, name, [kind](const QVariant& v) { return sync_values::toRemoteParam(ic::toRemote(v, kind)); }});
-    }
-    const auto plain = [](const QVariant& v) { return sync_values::toRemoteParam(v); };
-    for (const char* name : {"customer_id", "warehouse_id", "order_number"})
-        fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), plain});
-    return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
+    return invoice_push::guard(db().connection());
 }
 
 std::optional<PostgresInvoiceSyncService::ReadyInvoice>
@@ -201,47 +133,18 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
                                                        inv.value(QStringLiteral("total")).toDouble(), ready.lines))
             throw HeldDocument(reason->toStdString());
     }
-    {
-        QStringList names{QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("warehouse_id"),
-                          QStringLiteral("original_invoice_id"), QStringLiteral("confirmed_sales_order_id")};
-        const bool withSubscription = have.contains(QStringLiteral("invoices.subscription_id"));
-        if (withSubscription) names << QStringLiteral("subscription_id");
-        // The till's number of the document, where the account's table has it.
-        const bool withNumber = have.contains(QStringLiteral("invoices.order_number"));
-        if (withNumber) names << QStringLiteral("order_number");
-        names << ic::names(ic::invoiceColumns());
-        // Over a document the server has, only the fields changed here since go.
-        WrittenInvoice written;
-        written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
-        // An account whose lines lack the record of who received last takes the figure as before.
-        const bool summable = have.contains(QStringLiteral("invoice_lines.received_quantity")) &&
-                              have.contains(QStringLiteral("invoice_lines.sync_edits"));
-        written.receipts =
-            LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
-        if (written.receipts.summed) invoiceGuard().touch(written.plan);
-        const std::vector<SyncRow>& lines = written.receipts.lines;
-        const FieldGuard::Plan& plan = written.plan;
-        const QStringList updates =
-            FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
-        NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) %3")
-                              .arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", @")),
-                                   updates.isEmpty() ? QStringLiteral("DO NOTHING")
-                                                     : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", ")))};
-        if (!plan.edits.empty()) upsert.bind(QStringLiteral("sync_edits_new"), QString::fromStdString(plan.edits));
-        upsert.bind(QStringLiteral("id"), remoteId)
-            .bind(QStringLiteral("customer_id"), inv.value(QStringLiteral("customer_id")))
-            .bind(QStringLiteral("warehouse_id"), inv.value(QStringLiteral("warehouse_id")))
-            .bind(QStringLiteral("original_invoice_id"), ready.original)
-            .bind(QStringLiteral("confirmed_sales_order_id"), ready.confirmed);
-        if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), ready.subscription);
-        if (withNumber) upsert.bind(QStringLiteral("order_number"), inv.value(QStringLiteral("order_number")));
-        for (const ic::Column& col : ic::invoiceColumns())
-            upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
-        upsert.exec(tx);
-        child_tables::sendChildren(tx, lineTable(), remoteId, lines, lineColumnsOf(inv, have));
-        LineReceipts::recordEdits(tx, written.receipts);
-        return written;
-    }
+    // Over a document the server has, only the fields changed here since go.
+    WrittenInvoice written;
+    written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+    // An account whose lines lack the record of who received last takes the figure as before.
+    const bool summable = have.contains(QStringLiteral("invoice_lines.received_quantity")) &&
+                          have.contains(QStringLiteral("invoice_lines.sync_edits"));
+    written.receipts = LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
+    if (written.receipts.summed) invoiceGuard().touch(written.plan);
+    invoice_push::upsertDocument(tx, inv, {remoteId, ready.original, ready.confirmed, ready.subscription}, written.plan, have);
+    child_tables::sendChildren(tx, lineTable(), remoteId, written.receipts.lines, invoice_push::lineColumns(inv, have));
+    LineReceipts::recordEdits(tx, written.receipts);
+    return written;
 }
 
 void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written)

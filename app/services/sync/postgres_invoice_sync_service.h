@@ -1,28 +1,27 @@
 // Invoices and their lines between the local file and the account's database:
 // an engine service (its run rule and watermarks) whose lines are a child
-// table (child_tables.h: one remote transaction with the document, server ids
-// reserved first, lines written by id, pulled in the document's page). Both
-// are keyed by the server's integer ids (kept locally as `remote_id`);
-// customers, products and warehouses carry the same UUID on both sides. What
-// documents need beyond the engine: their customer, warehouse, products (with
-// package relations), subscription and the invoice they refer to go first,
-// each at most once a run; the document's own fields go through FieldGuard
-// (amount_paid summed), received quantities through LineReceipts, a return is
-// checked by ReturnLimits, and the stock moves they made are booked once sent.
-// Optional line columns are probed once a step; an account lacking them is
-// repaired once a process. Blocking, on the sync worker; one per run.
+// table, pulled and pushed by the engine's parent runs (child_table_runs.h:
+// one remote transaction with the document, server ids reserved first, lines
+// written by id, pulled in the document's page). Both are keyed by the
+// server's integer ids (kept locally as `remote_id`); customers, products and
+// warehouses carry the same UUID on both sides. What documents need beyond
+// the engine are its hooks: what they name goes first (InvoiceReferences);
+// the document's own fields go through FieldGuard (amount_paid summed) and its
+// row is written by invoice_push; received quantities go through
+// LineReceipts; a return is checked by ReturnLimits; the stock moves they
+// made are booked once sent; pulled rows are read by InvoicePullRows; an
+// older account's line columns are repaired once a process
+// (invoice_column_repair). Blocking, on the sync worker; one per run.
 #pragma once
 
+#include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/child_tables.h"
 #include "app/services/sync/field_guard.h"
-#include "app/services/sync/line_receipts.h"
-#include "app/services/sync/local_batch.h"
 #include "app/services/sync/invoice_pull_rows.h"
 #include "app/services/sync/invoice_references.h"
-
-#include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/line_receipts.h"
+#include "app/services/sync/local_batch.h"
 #include "app/services/sync/sync_step.h"
-#include "base/sqlite/sql_value.h"
 
 #include <QSet>
 
@@ -30,10 +29,11 @@
 #include <pqxx/result>
 
 #include <map>
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace orvo {
-
 
 class PostgresInvoiceSyncService : public BaseSyncService {
     Q_OBJECT

@@ -4,36 +4,18 @@
 // storing of one pulled document with its lines.
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
-#include "app/services/sync/change_tracking.h"
-#include "app/services/sync/child_table_runs.h"
-#include "app/services/sync/line_receipts.h"
-
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/data/data_service/contact_data_service.h"
-#include "app/services/sync/catalogue_sync_services.h"
-#include "app/services/sync/integer_server_ids.h"
-#include "app/services/sync/invoice_pull_rows.h"
+#include "app/services/sync/child_table_runs.h"
 #include "app/services/sync/invoice_sync_columns.h"
-#include "app/services/sync/postgres_contacts_sync_service.h"
-#include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/warehouse_sync_service.h"
-#include "app/services/sync/pull_cursor.h"
-#include "app/services/sync/pull_page_reader.h"
+#include "app/services/sync/line_receipts.h"
 #include "app/services/sync/sync_connection.h"
-#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
-#include "app/services/sync/base_sync_service.h"
-#include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
-#include <algorithm>
-
 #include <map>
-#include <stdexcept>
 
 namespace orvo {
 
