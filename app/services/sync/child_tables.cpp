@@ -131,13 +131,13 @@ PullStatements pullStatements(const ChildTable& table, QStringList names)
 }
 
 void storeChildren(sql::Connection& local, const ChildTable& table, const PullStatements& statements, qint64 parentId,
-                   bool fresh, const std::vector<PulledChild>& children)
+                   bool fresh, std::vector<PulledChild> children)
 {
     const std::string t = table.localTable.toStdString();
     const std::string parent = table.parentColumn.toStdString();
     QStringList kept;
-    for (const PulledChild& child : children) {
-        sql::Args values = child.values;
+    for (PulledChild& child : children) {
+        sql::Args& values = child.values;
         values.push_back(sql::SqlValue(parentId));
         values.push_back(sql::SqlValue(child.serverId));
         // A parent new here has no children here yet.

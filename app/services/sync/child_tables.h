@@ -89,7 +89,7 @@ struct PulledChild {
 // local ids and what only this file holds of them kept, children the server
 // no longer has removed. `fresh`: the parent is new here (no children yet).
 void storeChildren(sql::Connection& local, const ChildTable& table, const PullStatements& statements, qint64 parentId,
-                   bool fresh, const std::vector<PulledChild>& children);
+                   bool fresh, std::vector<PulledChild> children);
 
 // The local row of a pulled parent and what of it stays here: the fields
 // this device changed and has not sent, for the push that follows to weigh

@@ -179,7 +179,7 @@ void PostgresInvoiceSyncService::storePulledLines(qint64 localId, bool fresh, co
         const auto received = receipts.contains(lineId) ? std::optional<qint64>(receipts[lineId]) : std::nullopt;
         pulled.push_back(rows.line(l, product, lineWarehouse, received));
     }
-    child_tables::storeChildren(c, lineTable(), rows.lineStatements(), localId, fresh, pulled);
+    child_tables::storeChildren(c, lineTable(), rows.lineStatements(), localId, fresh, std::move(pulled));
 }
 
 }  // namespace orvo
