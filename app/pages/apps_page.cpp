@@ -141,11 +141,11 @@ void AppsPage::buildBody(QVBoxLayout* layout)
     column->addWidget(noMatches_);
 
     // A section: its title, then its grid of cards.
-    const auto section = [&](QLabel*& title, const char* titleName, Grid*& grid, const char* gridName) {
+    const auto section = [&](QLabel*& title, const char* titleName, apps_look::Grid*& grid, const char* gridName) {
         title = sectionTitle(content);
         title->setObjectName(QLatin1String(titleName));
         column->addWidget(title);
-        grid = new Grid(content);
+        grid = new apps_look::Grid(content);
         grid->setObjectName(QLatin1String(gridName));
         column->addWidget(grid);
     };
@@ -218,14 +218,14 @@ void AppsPage::loadFeatures()
 
 void AppsPage::rebuildCards()
 {
-    for (ModuleCard* card : std::as_const(moduleCards_)) card->deleteLater();
+    for (apps_look::ModuleCard* card : std::as_const(moduleCards_)) card->deleteLater();
     for (QWidget* card : std::as_const(comingSoonCards_)) card->deleteLater();
     moduleCards_.clear();
     comingSoonCards_.clear();
     std::vector<QWidget*> modules;
     for (const QString& id : std::as_const(shownIds_)) {
         QPointer<AppsPage> self(this);
-        auto* card = new ModuleCard(
+        auto* card = new apps_look::ModuleCard(
             model_.info(id), model_.value(id),
             [self, id] {
                 if (self) self->toggleFeature(id, !self->model_.value(id));
@@ -330,7 +330,7 @@ void AppsPage::toggleFeature(const QString& featureId, bool newValue)
 void AppsPage::showValue(const QString& featureId, bool on)
 {
     model_.setValue(featureId, on);
-    if (ModuleCard* card = moduleCards_.value(featureId)) card->setOn(on, true);
+    if (apps_look::ModuleCard* card = moduleCards_.value(featureId)) card->setOn(on, true);
 }
 
 std::optional<QString> AppsPage::accountDatabase() const
