@@ -371,6 +371,26 @@ TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
     }
 }
 
+// The grid follows the search a turn after the keys; a Return typed before
+// that turn still adds the first product the search finds, never the first
+// of the list the grid showed before.
+TEST_F(TillPageTest, TheSearchNarrowsTheGridAndReturnAddsWhatItFinds)
+{
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    page.setSearchVisible(true);
+    QTest::keyClicks(page.searchField(), QStringLiteral("Item 17"));
+    QTest::keyClick(page.searchField(), Qt::Key_Return);
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+    EXPECT_TRUE(page.tabs().activeCart().front()->product.name.startsWith(QStringLiteral("Item 17")))
+        << page.tabs().activeCart().front()->product.name.toStdString();
+    QTest::keyClicks(page.searchField(), QStringLiteral("5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.content()->grid()->model()->productCount() == 1; }, 5000))
+        << page.content()->grid()->model()->productCount();
+}
+
 // A first sync stores the catalogue while the till's first load is still
 // coming in (its drafts not back yet): what was stored after the load's read
 // reaches the grid then, not when the run ends.
