@@ -135,7 +135,13 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     // The caller's context guards `done`: a page that went away is not called.
     QPointer<QObject> guard = context;
     const bool guarded = context != nullptr;
-    whileAlive(this, QtConcurrent::run(orvo::workerPool(), probe_)).then([this, guard, guarded, done = std::move(done)](ProbeResult result) {
+    const quint64 probe = ++probesStarted_;
+    whileAlive(this, QtConcurrent::run(orvo::workerPool(), probe_)).then([this, probe, guard, guarded, done = std::move(done)](ProbeResult result) {
+        if (probe <= probeTaken_) {
+            if (done && (!guarded || guard)) done();
+            return;
+        }
+        probeTaken_ = probe;
         certificateRefused_ = result.certificateRefused;
         if (result.reachable) {
             setConnected(true);
@@ -151,6 +157,7 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
 
 void ConnectivityService::reportServerAnswered()
 {
+    probeTaken_ = probesStarted_;  // newer than any probe still on its way
     certificateRefused_ = false;
     setConnected(true);
     markSuccessfulConnection();
@@ -158,6 +165,7 @@ void ConnectivityService::reportServerAnswered()
 
 void ConnectivityService::reportServerUnreachable()
 {
+    probeTaken_ = probesStarted_;
     setConnected(false);
 }
 
@@ -391,6 +399,7 @@ void ConnectivityService::resetForTesting()
     connected_ = false;
     answered_ = false;
     certificateRefused_ = false;
+    probeTaken_ = probesStarted_;  // what is still on its way belongs to the case before
     retry_->stop();
     probe_ = serverProbe();
     store_ = nullptr;

@@ -134,6 +134,10 @@ private:
     bool certificateRefused_ = false;
     bool monitoring_ = false;
     bool probing_ = false;  // a probeNow waits for its answer
+    // Probes can overlap (a network change, the retry, a page's probe): an
+    // answer older than one already taken is stale and changes nothing.
+    quint64 probesStarted_ = 0;
+    quint64 probeTaken_ = 0;
     Probe probe_;
     QTimer* retry_ = nullptr;
     SecureStore* store_ = nullptr;

@@ -9,12 +9,15 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
 #include <future>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,32 @@ TEST_F(ConnectivityServiceTest, ProbeTellsAnUnreachableServerFromAMissingUser)
     EXPECT_FALSE(error.contains(env.server().password)) << "secrets are masked";
     EXPECT_FALSE(initializeAndWait());
     EXPECT_EQ(changed.count(), 2);
+}
+
+// Probes overlap (a network change, the retry, a page's own probe): the
+// first one asked, answering last, does not undo what a later one found.
+TEST_F(ConnectivityServiceTest, AnOlderProbeAnsweringLastChangesNothing)
+{
+    auto gate = std::make_shared<QSemaphore>(0);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    service.setProbe([gate, calls]() -> orvo::ConnectivityService::ProbeResult {
+        if (calls->fetch_add(1) == 0) {
+            gate->acquire();
+            return {false, QStringLiteral("SSL error: certificate verify failed"), true};
+        }
+        return {true, {}, false};
+    });
+    bool first = false;
+    bool second = false;
+    service.initialize(nullptr, [&first] { first = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls->load() == 1; }, 10000));
+    service.initialize(nullptr, [&second] { second = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&second] { return second; }, 10000));
+    EXPECT_TRUE(service.isPostgresConnected());
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first; }, 10000)) << "the older probe's caller is still answered";
+    EXPECT_TRUE(service.isPostgresConnected());
+    EXPECT_FALSE(service.isCertificateRefused());
 }
 
 TEST_F(ConnectivityServiceTest, NoServerConfiguredIsOffline)
