@@ -169,10 +169,10 @@ void EnhancedSnackBar::showSnackBar(QWidget* context, const QString& actionLabel
     AppLogger::i(QStringLiteral("Notice shown"));
     cardOnScreen() = card;
     bindToSession(card);
-    card->setDurationMs(static_cast<int>(duration.count()));
-    QTimer::singleShot(duration, card, [card] {
+    QObject::connect(card, &NotificationCard::timeUp, card, [card] {
         if (cardOnScreen() == card) card->dismiss();
     });
+    card->setDurationMs(static_cast<int>(duration.count()));
 }
 
 }  // namespace orvo

@@ -11,9 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <limits>
 
 #include <algorithm>
 
@@ -158,8 +161,21 @@ bool NotificationCard::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void NotificationCard::setDurationMs(int ms)
+{
+    durationMs_ = ms;
+    // A window that never paints it (hidden, minimised) still lets it go;
+    // one meant to stay until used needs no such end.
+    if (ms > 0 && ms <= std::numeric_limits<int>::max() - kUnpaintedGraceMs)
+        QTimer::singleShot(ms + kUnpaintedGraceMs, this, &NotificationCard::timeUp);
+}
+
 void NotificationCard::paintEvent(QPaintEvent*)
 {
+    if (!painted_once_ && durationMs_ > 0) {
+        painted_once_ = true;
+        QTimer::singleShot(durationMs_, this, &NotificationCard::timeUp);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -23,6 +23,7 @@ public:
     static constexpr int kMinWidth = 300;
     static constexpr int kMaxWidth = 400;
     static constexpr int kSlideMs = 400;
+    static constexpr int kUnpaintedGraceMs = 10000;
 
     NotificationCard(QWidget* overlay, const QString& message, const QIcon& icon, const QColor& background,
                      const QString& actionLabel, std::function<void()> onAction);
@@ -31,9 +32,11 @@ public:
     // The kind's colour as asked, and the shade painted behind the white text.
     [[nodiscard]] QColor background() const { return background_; }
     [[nodiscard]] QColor paintedBackground() const { return painted_; }
-    // How long the card stays when nothing dismisses it.
+    // How long the card stays when nothing dismisses it, counted from its
+    // first paint: a busy window that paints it late still shows it that
+    // long (and reads it to assistive tools meanwhile). timeUp() then.
     [[nodiscard]] int durationMs() const { return durationMs_; }
-    void setDurationMs(int ms) { durationMs_ = ms; }
+    void setDurationMs(int ms);
     // Where the card rests once slid in (overlay coordinates).
     [[nodiscard]] QPoint restingPosition() const;
 
@@ -42,6 +45,7 @@ public:
 
 signals:
     void dismissed();
+    void timeUp();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +62,7 @@ private:
     QVariantAnimation* slide_ = nullptr;
     int slideOffset_ = 0;
     int durationMs_ = 0;
+    bool painted_once_ = false;
     bool dismissed_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPromise>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -112,6 +113,23 @@ TEST_F(EnhancedSnackBarTest, ASuccessOnceDurableWaitsForTheDiskAndARefusalSaysSo
     EnhancedSnackBar::showSuccessOnceDurable(context, done.future(), QStringLiteral("Contact updated"));
     ASSERT_NE(EnhancedSnackBar::current(), nullptr);
     EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Contact updated"));
+}
+
+// A busy window may paint a card late: its time counts from the first
+// paint, so it is seen as long as meant (a hidden window's card still ends).
+TEST_F(EnhancedSnackBarTest, ACardsTimeCountsFromItsFirstPaint)
+{
+    QWidget hidden;
+    hidden.resize(600, 400);
+    auto* inside = new QWidget(&hidden);
+    EnhancedSnackBar::showCustom(inside, Qt::darkGreen, {}, QStringLiteral("Sale #7 completed successfully"), {}, {}, 100ms);
+    QPointer<NotificationCard> card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    QTest::qWait(400);
+    EXPECT_EQ(EnhancedSnackBar::current(), card.data()) << "gone before anyone could see it";
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() == nullptr; }, 10000)) << "stays after being seen";
 }
 
 TEST_F(EnhancedSnackBarTest, ANewCardReplacesTheOldOneAndOutlivesItsTimer)
