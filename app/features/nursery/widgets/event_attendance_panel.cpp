@@ -248,7 +248,11 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     heading->addWidget(iconSquare(owner, EventPanelIcons::event, 36, 20, "panelEventIcon"));
     heading->addWidget(name, 1);
     column->addLayout(heading);
-    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
+    // English names the type by its identifier in capitals; Arabic by the words the type filter uses.
+    const char* arabicType = event.eventType == EventType::recurring   ? "متكرر"
+                             : event.eventType == EventType::oneTime ? "مرة واحدة"
+                                                                     : "فاصل زمني";
+    auto* type = new QLabel(isEnglish ? eventTypeName(event.eventType).toUpper() : QString::fromUtf8(arabicType), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
     type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
