@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -222,7 +223,7 @@ QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::opt
         QStringList names;
         for (const int d : *pattern.daysOfWeek)
             names << (d >= 1 && d <= 7 ? pickText(isEnglish, en[d - 1], ar[d - 1]) : QStringLiteral("?"));
-        return names.join(QStringLiteral(", "));
+        return listInLine(names, !isEnglish);
     }
     case RecurrenceFrequency::monthly: {
         const QString word = pickText(isEnglish, "Monthly", "شهرياً");
