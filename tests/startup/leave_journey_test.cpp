@@ -9,8 +9,9 @@
 // request after her sign-in's sync and approves it; Maya's Sync Now brings
 // the decision: a desktop notice tells her (read by a notification service on
 // her bus), her dashboard counts one on leave, and her details page, opened
-// from the dashboard's list by Return, counts the days in her balance. Once in
+// from the dashboard's list by Return, counts the working days in her balance. Once in
 // English, once in Arabic.
+#include "app/features/hr/models/working_days.h"
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
@@ -320,8 +321,11 @@ protected:
         // Tab goes through a day's parts (the weekday first) before it leaves the field.
         ASSERT_TRUE(stepTo(maya_, u8(back ? words.firstDay : words.lastDay), QStringLiteral("Tab"), 8)) << trail();
         for (int i = 0; i < words.dayPart; ++i) ASSERT_TRUE(key(maya_, QStringLiteral("Tab")));
-        // A day a key, each awaited: the count the dialog shows follows.
-        for (int count : {2, 3}) {
+        // A day a key, each awaited: the count the dialog shows follows, of
+        // working days only (a weekend among them costs nothing).
+        for (int added : {1, 2}) {
+            const int count = back ? orvo::working_days::between(today.addDays(-added), today)
+                                   : orvo::working_days::between(today, today.addDays(added));
             const QString shown = u8(words.daysRequested) + QString::number(count) + QStringLiteral(".0") + u8(words.days);
             ASSERT_TRUE(key(maya_, back ? QStringLiteral("Down") : QStringLiteral("Up")));
             ASSERT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + shown + QLatin1Char('\t')}).isEmpty())
@@ -366,11 +370,12 @@ protected:
     void expectToldAndCounted(const Language& words, const ShellWords& shell, const QDate& first, const QDate& last)
     {
         const bool english = QLatin1String(words.code) == QLatin1String("en");
+        const int cost = orvo::working_days::between(first, last);
         const QString pattern = QStringLiteral("MMM d, yyyy");
         const QString told = u8(words.approvedTitle) + QLatin1Char('\t') + QStringLiteral("Annual Leave: ") +
                              orvo::cardDay(english, first, pattern) + QStringLiteral(" - ") +
                              orvo::cardDay(english, last, pattern) + QStringLiteral(" (") +
-                             figureIn(words, QStringLiteral("3.0")) + u8(words.noticeDays);
+                             figureIn(words, QString::number(double(cost), 'f', 1)) + u8(words.noticeDays);
         EXPECT_TRUE(waitOnBoth([&] { return toldSoFar().contains(told); }))
             << "told: " << toldSoFar().join(QLatin1Char('|')).toStdString() << "\nnot: " << told.toStdString() << "\n"
             << maya_.run->lines().filter(QRegularExpression(QStringLiteral("Told|otification"))).join(QLatin1Char('\n')).toStdString();
@@ -392,7 +397,7 @@ protected:
             ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Down"), focusedControl(maya_)));
         ASSERT_TRUE(focusedControl(maya_).startsWith(her)) << focusedControl(maya_).toStdString();
         ASSERT_TRUE(key(maya_, QStringLiteral("Return")));
-        const QString left = figureIn(words, QStringLiteral("18.0")) + u8(words.daysRemaining);
+        const QString left = figureIn(words, QString::number(21.0 - cost, 'f', 1)) + u8(words.daysRemaining);
         EXPECT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + left}).isEmpty()) << desk(maya_).toStdString();
     }
     // Every notice the service got so far, "summary<TAB>body".
