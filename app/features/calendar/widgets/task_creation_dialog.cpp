@@ -106,6 +106,9 @@ void TaskCreationDialog::showMessage(const QString& text, const QColor& colour, 
 void TaskCreationDialog::setStart(const QDateTime& candidate)
 {
     const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
+    // Tabbing through the field changes nothing: only a new time is checked
+    // (a start already past is refused by Create, not by passing over it).
+    if (at == start_) return;
     if (at < QDateTime::currentDateTime()) {
         showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), task_form::kFormError, 2000);
         startEdit_->setDateTime(start_);
