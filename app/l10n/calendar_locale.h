@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,10 +28,7 @@ namespace orvo {
 [[nodiscard]] inline QString inCalendarLanguage(const QDate& day, const QString& pattern)
 {
     if (AppLocalizations::of().localeName() == QLatin1String("en")) return QLocale(QLocale::English).toString(day, pattern);
-    QString text = QLocale(QLocale::Arabic).toString(day, pattern);
-    for (QChar& c : text)
-        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
-    return text;
+    return westernDigits(QLocale(QLocale::Arabic).toString(day, pattern));
 }
 
 [[nodiscard]] inline QString inCalendarLanguage(const QTime& time, const QString& pattern)

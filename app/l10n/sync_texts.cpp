@@ -1,6 +1,9 @@
 #include "app/l10n/sync_texts.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/plural_rules.h"
+
+#include <QDateTime>
 
 namespace orvo {
 
@@ -138,12 +141,87 @@ QString SyncTexts::conflictsSubtitle() const
 }
 QString SyncTexts::noConflicts() const { return pick("No conflicting edits", "لا توجد تعديلات متعارضة"); }
 
+QString SyncTexts::fieldName(const QString& column) const
+{
+    struct Name {
+        const char* column;
+        const char* english;
+        const char* arabic;
+    };
+    static const Name names[] = {
+        {"name", "name", "الاسم"},
+        {"title", "title", "العنوان"},
+        {"description", "description", "الوصف"},
+        {"notes", "notes", "الملاحظات"},
+        {"status", "status", "الحالة"},
+        {"price", "price", "السعر"},
+        {"quantity", "quantity", "الكمية"},
+        {"email", "e-mail", "البريد الإلكتروني"},
+        {"phone", "phone", "الهاتف"},
+        {"phone_number", "phone", "الهاتف"},
+        {"address", "address", "العنوان البريدي"},
+        {"first_name", "first name", "الاسم الأول"},
+        {"last_name", "last name", "اسم العائلة"},
+        {"deleted_at", "deleted", "الحذف"},
+        {"updated_at", "last change", "آخر تعديل"},
+        {"task_date_time", "date and time", "التاريخ والوقت"},
+        {"duration_minutes", "duration", "المدة"},
+        {"start_time", "start", "البداية"},
+        {"end_time", "end", "النهاية"},
+        {"event_date", "date", "التاريخ"},
+        {"check_in_time", "check-in", "وقت الدخول"},
+        {"check_out_time", "check-out", "وقت الخروج"},
+        {"is_completed", "completed", "مكتملة"},
+        {"is_cancelled", "cancelled", "ملغاة"},
+        {"is_postponed", "postponed", "مؤجلة"},
+        {"priority", "priority", "الأولوية"},
+        {"category", "category", "الفئة"},
+        {"color", "colour", "اللون"},
+    };
+    for (const Name& n : names)
+        if (column == QLatin1String(n.column)) return pick(n.english, n.arabic);
+    return QString(column).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString SyncTexts::fieldValue(const QString& column, const QString& value) const
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty() || v == QLatin1String("<null>"))
+        return column == QLatin1String("deleted_at") ? pick("not deleted", "غير محذوف") : pick("(empty)", "(فارغ)");
+    const bool timed = column.endsWith(QLatin1String("_at")) || column.endsWith(QLatin1String("_time")) ||
+                       column.endsWith(QLatin1String("_date"));
+    if (timed) {
+        bool number = false;
+        const qint64 n = v.toLongLong(&number);
+        QDateTime at = number ? (n > 100000000000LL ? QDateTime::fromMSecsSinceEpoch(n) : QDateTime::fromSecsSinceEpoch(n))
+                              : QDateTime::fromString(v, Qt::ISODateWithMs);
+        if (at.isValid()) {
+            at = at.toLocalTime();
+            // The day first, as the page's other times, Western digits in both languages.
+            return QStringLiteral("%1/%2/%3 %4")
+                .arg(at.date().day())
+                .arg(at.date().month())
+                .arg(at.date().year())
+                .arg(at.time().toString(QStringLiteral("HH:mm")));
+        }
+    }
+    if (column.startsWith(QLatin1String("is_"))) {
+        const QString flag = v.toLower();
+        const bool yes = flag == QLatin1String("1") || flag == QLatin1String("true") || flag == QLatin1String("t");
+        return yes ? pick("yes", "نعم") : pick("no", "لا");
+    }
+    return value;
+}
+
 QString SyncTexts::conflictLine(const QString& table, const QString& row, const QString& field, const QString& kept,
                                 const QString& keptBy, const QString& lost, const QString& lostBy) const
 {
     const QString text = pick("%1 of %2 %3: kept “%4” (%5), replaced “%6” (%7)",
                               "%1 في %2 %3: بقي «%4» (%5)، واستُبدل «%6» (%7)");
-    return paragraph(text.arg(field, table, row, kept, keptBy, lost, lostBy));
+    // Names, values and devices keep their own direction inside an Arabic sentence.
+    const auto own = [this](const QString& part) { return textInLine(part, arabic_); };
+    return paragraph(text.arg(fieldName(field), tableName(table), own(row), own(fieldValue(field, kept)), own(keptBy),
+                              own(fieldValue(field, lost)), own(lostBy)));
 }
 
 QString SyncTexts::paragraph(const QString& text) const

@@ -55,6 +55,14 @@ public:
     [[nodiscard]] QString conflictsTitle() const;
     [[nodiscard]] QString conflictsSubtitle() const;
     [[nodiscard]] QString noConflicts() const;
+    // A stored column as users read it ("deleted_at" reads "deleted", "السعر");
+    // one the program does not know, its words apart.
+    [[nodiscard]] QString fieldName(const QString& column) const;
+    // A value a conflict record keeps as the server's text, as users read it:
+    // a time (seconds or an ISO text) as day and clock, a flag as yes or no,
+    // nothing as "(empty)", an empty deletion as "not deleted".
+    [[nodiscard]] QString fieldValue(const QString& column, const QString& value) const;
+    // A conflict record, its table, field and values in the words above:
     // "price of products 1f2e…: kept "12" (Till 2, 5/3/2024 10:04), replaced "11" (Till 1, 5/3/2024 10:03)"
     [[nodiscard]] QString conflictLine(const QString& table, const QString& row, const QString& field,
                                        const QString& kept, const QString& keptBy, const QString& lost,

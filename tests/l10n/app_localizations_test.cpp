@@ -1,6 +1,9 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_ar.h"
 #include "app/l10n/app_localizations_en.h"
+#include "app/l10n/sync_texts.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,44 @@ TEST(AppLocalizations, TextsWithValues)
     EXPECT_EQ(ar.orderDiscountPercent(u("12.5")), u("خصم الطلب (12.5%)"));
     EXPECT_EQ(en.remoteId(), u("Remote ID"));
     EXPECT_EQ(ar.firstName(), u("الاسم الأول"));
+}
+
+// A conflict record in the user's words: the field and table named, a time
+// as day and clock, an empty deletion as such, a flag as yes or no (the page
+// read "deleted_at of tasks 3: kept "1798863860" … replaced "1798863971"").
+TEST(SyncTexts, ConflictRecordsReadInTheUsersWords)
+{
+    const AppLocalizationsEn en;
+    const AppLocalizationsAr ar;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1798863860).toLocalTime();
+    const QString shown = QStringLiteral("%1/%2/%3 %4").arg(at.date().day()).arg(at.date().month()).arg(at.date().year())
+                              .arg(at.time().toString(QStringLiteral("HH:mm")));
+    struct Case {
+        const char* column;
+        const char* value;
+        QString english, arabic;
+    };
+    const Case cases[] = {
+        {"deleted_at", "1798863860", shown, shown},
+        {"deleted_at", "", u("not deleted"), u("غير محذوف")},
+        {"task_date_time", "1798863860000", shown, shown},
+        {"check_in_time", "2027-01-02T08:05:00", u("2/1/2027 08:05"), u("2/1/2027 08:05")},
+        {"is_completed", "1", u("yes"), u("نعم")},
+        {"is_completed", "false", u("no"), u("لا")},
+        {"title", "<null>", u("(empty)"), u("(فارغ)")},
+        {"title", "Swim", u("Swim"), u("Swim")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(en.sync().fieldValue(QLatin1String(c.column), QLatin1String(c.value)), c.english);
+        EXPECT_EQ(ar.sync().fieldValue(QLatin1String(c.column), QLatin1String(c.value)), c.arabic);
+    }
+    EXPECT_EQ(en.sync().fieldName(u("deleted_at")), u("deleted"));
+    EXPECT_EQ(ar.sync().fieldName(u("price")), u("السعر"));
+    EXPECT_EQ(en.sync().fieldName(u("parent_occupation")), u("parent occupation"));
+    EXPECT_EQ(en.sync().conflictLine(u("tasks"), u("3"), u("deleted_at"), u(""), u("Desk 2"), u("1798863971"), u("Desk 1")),
+              u("deleted of tasks 3: kept “not deleted” (Desk 2), replaced “") +
+                  en.sync().fieldValue(u("deleted_at"), u("1798863971")) + u("” (Desk 1)"));
 }
 
 TEST(AppLocalizations, LookupKnowsOnlyEnglishAndArabic)

@@ -51,4 +51,28 @@ TEST(FigureInLine, AFiguresSignAndDigitsReadAsTypedAfterArabicWords)
     EXPECT_EQ(orvo::figureInLine(QStringLiteral("-2"), false), QStringLiteral("-2")) << "English lines are unchanged";
 }
 
+// A list in an Arabic line takes the Arabic comma, and a Latin name among
+// Arabic ones stays in its place: its letters are drawn together, between
+// its neighbours. Figures of either Arabic digit system come back Western.
+TEST(ListInLine, ArabicCommaAndEachItemInItsOwnDirection)
+{
+    const QStringList items{QStringLiteral("إثنين"), QStringLiteral("Yoga Club"), QStringLiteral("خميس")};
+    EXPECT_EQ(orvo::listInLine(items, false), QStringLiteral("إثنين, Yoga Club, خميس"));
+    const QString line = orvo::listInLine(items, true);
+    EXPECT_EQ(line.count(QStringLiteral("، ")), 2);
+    EXPECT_FALSE(line.contains(QLatin1Char(',')));
+    const Laid laid(line);
+    // Right to left: the first item rightmost, the Latin one in the middle, read left to right.
+    EXPECT_GT(laid.x(line, QStringLiteral("إثنين")), laid.x(line, QStringLiteral("Yoga")));
+    EXPECT_GT(laid.x(line, QStringLiteral("Yoga")), laid.x(line, QStringLiteral("خميس")));
+    EXPECT_LT(laid.x(line, QStringLiteral("Yoga")), laid.x(line, QStringLiteral("Club")));
+}
+
+TEST(WesternDigits, BothArabicDigitSystemsBecomeWestern)
+{
+    EXPECT_EQ(orvo::westernDigits(QString::fromUtf8("٢ يناير ٢٠٢٧")), QString::fromUtf8("2 يناير 2027"));
+    EXPECT_EQ(orvo::westernDigits(QString::fromUtf8("۰۱۲۳۴۵۶۷۸۹")), QStringLiteral("0123456789"));
+    EXPECT_EQ(orvo::westernDigits(QStringLiteral("08:05")), QStringLiteral("08:05"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/hr/models/working_days.h"
 #include "app/features/hr/pages/employee_details_page.h"
 #include "app/features/hr/pages/hr_dashboard_page.h"
 #include "app/features/hr/pages/hr_main_page.h"
@@ -143,6 +144,11 @@ TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
     const QDate today = QDate::currentDate();
     const QDate first = today.dayOfYear() >= 3 ? today.addDays(-2) : today;
     const QDate last = first.addDays(2);
+    // What they cost: their working days (a weekend among them costs nothing).
+    const int cost = orvo::working_days::between(first, last);
+    const QString balance = QStringLiteral("Annual Leave: %1 days taken, %2 of 21.0 days remaining")
+                                .arg(double(cost), 0, 'f', 1)
+                                .arg(21.0 - cost, 0, 'f', 1);
 
     // Maya's desk: the staff, her line to Hala, the leave type.
     ASSERT_NO_FATAL_FAILURE(signIn(kStaff));
@@ -253,7 +259,7 @@ TEST_F(LeaveApprovalSync, MayaAsksHerManagerDecidesAndMayaIsToldAndCounted)
         const QString shown = details->texts(EmployeeDetailsPage::leaveTab).join(u'|');
         return shown.contains(QLatin1String("APPROVED")) &&
                shown.contains(QStringLiteral("Leave balance for %1").arg(today.year())) &&
-               shown.contains(QLatin1String("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
+               shown.contains(balance);
     }, 30000)) << details->texts(EmployeeDetailsPage::leaveTab).join(u'|').toStdString();
     notices->check();
     EXPECT_EQ(notices->told().size(), 1u) << "told once";

@@ -9,8 +9,9 @@
 // request after her sign-in's sync and approves it; Maya's Sync Now brings
 // the decision: a desktop notice tells her (read by a notification service on
 // her bus), her dashboard counts one on leave, and her details page, opened
-// from the dashboard's list by Return, counts the days in her balance. Once in
+// from the dashboard's list by Return, counts the working days in her balance. Once in
 // English, once in Arabic.
+#include "app/features/hr/models/working_days.h"
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/bidi_text.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -319,8 +321,11 @@ protected:
         // Tab goes through a day's parts (the weekday first) before it leaves the field.
         ASSERT_TRUE(stepTo(maya_, u8(back ? words.firstDay : words.lastDay), QStringLiteral("Tab"), 8)) << trail();
         for (int i = 0; i < words.dayPart; ++i) ASSERT_TRUE(key(maya_, QStringLiteral("Tab")));
-        // A day a key, each awaited: the count the dialog shows follows.
-        for (int count : {2, 3}) {
+        // A day a key, each awaited: the count the dialog shows follows, of
+        // working days only (a weekend among them costs nothing).
+        for (int added : {1, 2}) {
+            const int count = back ? orvo::working_days::between(today.addDays(-added), today)
+                                   : orvo::working_days::between(today, today.addDays(added));
             const QString shown = u8(words.daysRequested) + QString::number(count) + QStringLiteral(".0") + u8(words.days);
             ASSERT_TRUE(key(maya_, back ? QStringLiteral("Down") : QStringLiteral("Up")));
             ASSERT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + shown + QLatin1Char('\t')}).isEmpty())
@@ -365,11 +370,12 @@ protected:
     void expectToldAndCounted(const Language& words, const ShellWords& shell, const QDate& first, const QDate& last)
     {
         const bool english = QLatin1String(words.code) == QLatin1String("en");
+        const int cost = orvo::working_days::between(first, last);
         const QString pattern = QStringLiteral("MMM d, yyyy");
         const QString told = u8(words.approvedTitle) + QLatin1Char('\t') + QStringLiteral("Annual Leave: ") +
                              orvo::cardDay(english, first, pattern) + QStringLiteral(" - ") +
                              orvo::cardDay(english, last, pattern) + QStringLiteral(" (") +
-                             figureIn(words, QStringLiteral("3.0")) + u8(words.noticeDays);
+                             figureIn(words, QString::number(double(cost), 'f', 1)) + u8(words.noticeDays);
         EXPECT_TRUE(waitOnBoth([&] { return toldSoFar().contains(told); }))
             << "told: " << toldSoFar().join(QLatin1Char('|')).toStdString() << "\nnot: " << told.toStdString() << "\n"
             << maya_.run->lines().filter(QRegularExpression(QStringLiteral("Told|otification"))).join(QLatin1Char('\n')).toStdString();
@@ -391,7 +397,7 @@ protected:
             ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Down"), focusedControl(maya_)));
         ASSERT_TRUE(focusedControl(maya_).startsWith(her)) << focusedControl(maya_).toStdString();
         ASSERT_TRUE(key(maya_, QStringLiteral("Return")));
-        const QString left = figureIn(words, QStringLiteral("18.0")) + u8(words.daysRemaining);
+        const QString left = figureIn(words, QString::number(21.0 - cost, 'f', 1)) + u8(words.daysRemaining);
         EXPECT_FALSE(waitFor(maya_, {QStringLiteral("label\t") + left}).isEmpty()) << desk(maya_).toStdString();
     }
     // Every notice the service got so far, "summary<TAB>body".
@@ -501,7 +507,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, LeaveJourney, ::testing::Values(&kEnglish, &
 // offers him nothing to change, says who may, refuses his Save and stores
 // nothing on the server, and offers no "Link my sign-in". Dina files her own
 // leave, which nobody above her could decide: her card is hers to decide as
-// the holder of the rights, and she approves it.
+// the holder of the rights, and she approves it. She then takes the day's
+// attendance by keys: a pupil's arrival typed at 08:05, then corrected to
+// 08:10, reaches the server with who marked it and the correction noted.
 class PeopleRightsJourney : public LeaveJourney {
 protected:
     void SetUp() override
@@ -534,8 +542,20 @@ protected:
             "', now() - interval '1 year');"
             "INSERT INTO hr.leave_types (id, code, name, max_days_per_year, is_active) VALUES "
             "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, true);"
-            "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('hr', true, now()) "
-            "ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
+            "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('hr', true, now()), "
+            "('nursery', true, now()) ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
+        // A pupil on today's event, which the director takes the attendance of.
+        const QDateTime today = QDate::currentDate().startOfDay();
+        const auto at = [&](int hour) { return "'" + today.addSecs(hour * 3600).toString(Qt::ISODate).toStdString() + "'"; };
+        orvo::test::execute(*admin,
+            "INSERT INTO public.students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
+            "emergency_contact_name, emergency_contact_phone, status) VALUES "
+            "('Lina', 'Khoury', '2022-05-01T00:00:00Z', 'Rania Khoury', '111', 'Sami', '222', 'active');"
+            "INSERT INTO public.attendance_subjects (subject_type, student_id) SELECT 'individual', id FROM public.students;"
+            "INSERT INTO public.attendance_events (name, event_type, start_time, end_time, event_date) VALUES "
+            "('Morning circle', 'one_time', " + at(7) + ", " + at(17) + ", " + at(0) + ");"
+            "INSERT INTO public.event_subject_links (event_id, subject_id) SELECT e.id, s.id "
+            "FROM public.attendance_events e, public.attendance_subjects s;");
         for (const QString& name : {director_, QStringLiteral("omar")})
             cluster_.addUser(QStringLiteral("real_") + name, orvo::PasswordHasher::hash(password(name)), db_);
         const QString env = cluster_.envTextAs(cluster_.newLoginRole()) + QStringLiteral("AUTH_EMAIL_DOMAIN=example.com\n");
@@ -590,6 +610,51 @@ protected:
                       "updated_at::text FROM hr.employees WHERE id = '" + id.toStdString() + "'");
     }
 
+    // Attendance from the rail, the card view, today's event by Return, and
+    // its page from the preview.
+    void openEventPage(Desk& desk)
+    {
+        const QString attendance = orvo::HomePageCatalog::title(QStringLiteral("attendance"));
+        ASSERT_TRUE(stepTo(desk, attendance, QStringLiteral("Tab"), 60)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        ASSERT_TRUE(stepTo(desk, QStringLiteral("Card View"), QStringLiteral("Tab"), 30)) << trail() << desk.bus.tree().toStdString();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("list item\tMorning circle")}).isEmpty()) << desk.bus.tree().toStdString();
+        ASSERT_TRUE(stepTo(desk, QStringLiteral("Morning circle"), QStringLiteral("Tab"), 30)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("Return")));
+        ASSERT_TRUE(focus(desk, QStringLiteral("Morning circle"))) << "no preview of the event";
+        ASSERT_TRUE(stepTo(desk, QStringLiteral("Go to Event Page"), QStringLiteral("Tab"), 30)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        ASSERT_TRUE(waitOnBoth([&] { return !this->desk(desk).contains(QStringLiteral("\n1 dialog\t")); }));
+        ASSERT_TRUE(focus(desk, QStringLiteral("orvo")));
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("Lina Khoury")}).isEmpty()) << desk.bus.tree().toStdString();
+    }
+    // On the event page: the pupil's times, her check-in typed as `arrival`, saved.
+    void typeArrival(Desk& desk, const QString& arrival)
+    {
+        ASSERT_TRUE(stepTo(desk, QStringLiteral("Type or correct the times"), QStringLiteral("Tab"), 40)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        ASSERT_TRUE(focus(desk, QStringLiteral("Attendance times"))) << "no times dialog";
+        ASSERT_TRUE(waitOnBoth([&] { return focusedControl(desk).startsWith(QStringLiteral("text: Check-in")); }))
+            << shows(desk).toStdString();
+        // A correction types over the time shown.
+        ASSERT_TRUE(key(desk, QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(orvo::test::typeKeys(desk.x, arrival));
+        ASSERT_TRUE(stepTo(desk, QStringLiteral("Save"), QStringLiteral("Tab"), 6)) << trail();
+        ASSERT_TRUE(key(desk, QStringLiteral("space")));
+        ASSERT_TRUE(waitOnBoth([&] { return !this->desk(desk).contains(QStringLiteral("\n1 dialog\t")); }))
+            << shows(desk).toStdString();
+        ASSERT_TRUE(focus(desk, QStringLiteral("orvo")));
+    }
+    // The pupil's record on the server: her arrival on the clock of this
+    // computer, who marked it, and its notes.
+    QString arrivalStored() const
+    {
+        const std::string zone = QTimeZone::systemTimeZoneId().toStdString();
+        return remote("SELECT to_char(check_in_time AT TIME ZONE '" + zone + "', 'HH24:MI') || '|' || "
+                      "coalesce(checked_in_by, '') || '|' || coalesce(notes, '') FROM public.attendance_records");
+    }
+
     const QString kDina = QStringLiteral("66666666-6666-4666-8666-666666666666");
     const QString kMaya = QStringLiteral("11111111-1111-4111-8111-111111111111");
     QString director_;
@@ -638,6 +703,23 @@ TEST_P(PeopleRightsJourney, ATeacherChangesNoColleaguesRecordAndTheDirectorsOwnL
     ASSERT_TRUE(key(dina, QStringLiteral("Return")));
     ASSERT_TRUE(waitOnBoth([&] { return remote(status) == QStringLiteral("approved/") + kDina; }, 120000))
         << "the decision never reached the server: " << remote(status).toStdString();
+
+    // A pupil's arrival typed at 08:05 and corrected to 08:10: the server
+    // keeps the time, who marked it, and the first time with who corrected it.
+    ASSERT_NO_FATAL_FAILURE(openEventPage(dina));
+    ASSERT_NO_FATAL_FAILURE(typeArrival(dina, QStringLiteral("08:05")));
+    QString first;
+    ASSERT_TRUE(waitOnBoth([&] { return (first = arrivalStored()).startsWith(QStringLiteral("08:05|")); }, 120000))
+        << "the arrival never reached the server: " << first.toStdString();
+    const QString by = first.section(QLatin1Char('|'), 1, 1);
+    EXPECT_FALSE(by.isEmpty()) << "nobody recorded as marking the arrival";
+    ASSERT_NO_FATAL_FAILURE(typeArrival(dina, QStringLiteral("08:10")));
+    QString corrected;
+    EXPECT_TRUE(waitOnBoth([&] {
+        corrected = arrivalStored();
+        return corrected.startsWith(QStringLiteral("08:10|") + by + QLatin1Char('|')) &&
+               corrected.contains(QStringLiteral("Check-in corrected from 08:05 to 08:10 by "));
+    }, 120000)) << corrected.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(English, PeopleRightsJourney, ::testing::Values(&kEnglish),

@@ -122,8 +122,8 @@ QStringList eventPanelReads(QWidget& screen, bool arabic)
                             .arg(QLatin1String(row)).arg(first).arg(last).arg(drawn.width());
     }
     auto* type = screen.findChild<QLabel*>(QStringLiteral("panelEventType"));
-    // The chip names the type by its identifier in capitals, in both languages.
-    const QString typeName = QStringLiteral("ONETIME");
+    // The chip names the type by its identifier in capitals in English, in Arabic words in Arabic.
+    const QString typeName = arabic ? QStringLiteral("مرة واحدة") : QStringLiteral("ONETIME");
     if (!type || type->text() != typeName)
         findings << QStringLiteral("event type shown as '%1', not '%2'").arg(type ? type->text() : QStringLiteral("nothing"), typeName);
     const QImage image = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -615,6 +615,29 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     EXPECT_EQ(none, 0);
 }
 
+// Opened over a window, a preview stands frame on frame with it: Qt centred
+// it, and on the real window its title bar stood 40 px above the window's.
+TEST(DocumentPreviewPage, APreviewCoversItsWindowFrameOnFrame)
+{
+    QWidget window;
+    window.setGeometry(120, 60, 700, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DocumentPreviewScreen document(QStringLiteral("/d/notes.txt"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 10,
+                                   [](auto&&...) {}, &window);
+    MediaPreviewScreen media({{QStringLiteral("/v.mp4"), true}}, [](auto done) { done({}); }, [](auto&&...) {}, &window);
+    for (QDialog* preview : {static_cast<QDialog*>(&document), static_cast<QDialog*>(&media)}) {
+        // Placed by the preview itself, not left to the centring that, with
+        // the window manager's frame, put it 40 px higher.
+        EXPECT_TRUE(preview->testAttribute(Qt::WA_Moved));
+        EXPECT_EQ(preview->pos(), window.frameGeometry().topLeft());
+        preview->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        EXPECT_EQ(preview->frameGeometry(), window.frameGeometry()) << preview->objectName().toStdString();
+        preview->hide();
+    }
+}
+
 // In either language: the kind is named in it, and the send button's icon
 // and words stay together in its middle, left to right and right to left.
 TEST(DocumentPreviewPage, TheKindAndTheSendButtonInEitherLanguage)

@@ -441,10 +441,11 @@ TEST_F(SyncSettingsPageTest, TheUnsentRowsTheLastResultAndTheConflictsShowInBoth
          "2 rows not sent yet", "Last sync: 5/3/2024 10:00 — 2 rows not sent",
          "price of products p-1: kept “2.50” (Till B, 5/3/2024 09:30), replaced “2.00” (Till A, 5/3/2024 09:00)"},
         {"ar", "صفان",
-         {QStringLiteral("\u200Fcontacts: صف واحد — رفضها الخادم: duplicate key"),
-          QStringLiteral("\u200Fproducts: صف واحد — بانتظار المزامنة التالية")},
+         {QStringLiteral("\u200Fجهات الاتصال: صف واحد — رفضها الخادم: duplicate key"),
+          QStringLiteral("\u200Fالمنتجات: صف واحد — بانتظار المزامنة التالية")},
          "لم يُرسل بعد: صفان", "آخر مزامنة: 5/3/2024 10:00 — لم يُرسل: صفان",
-         "\u200Fprice في products p-1: بقي «2.50» (Till B، 5/3/2024 09:30)، واستُبدل «2.00» (Till A، 5/3/2024 09:00)"},
+         "\u200Fالسعر في المنتجات \u2068p-1\u2069: بقي «\u20682.50\u2069» (\u2068Till B، 5/3/2024 09:30\u2069)، "
+         "واستُبدل «\u20682.00\u2069» (\u2068Till A، 5/3/2024 09:00\u2069)"},
     };
     signInWithUnsentRows();
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/l10n/calendar_locale.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -66,7 +67,6 @@ QString TaskConflictWords::fieldLabel(const QString& column, bool arabic)
 
 QString TaskConflictWords::valueText(const QString& column, const QString& value, bool arabic)
 {
-    const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
     if (value.isEmpty() || value == QLatin1String("<null>"))
         return isTime(column) && column == QLatin1String("deleted_at") ? QString::fromUtf8(arabic ? "غير محذوفة" : "Not deleted")
                                                                        : QString::fromUtf8(arabic ? "(فارغ)" : "(empty)");
@@ -76,7 +76,8 @@ QString TaskConflictWords::valueText(const QString& column, const QString& value
         QDateTime at;
         if (ok) at = n > 100000000000LL ? QDateTime::fromMSecsSinceEpoch(n) : QDateTime::fromSecsSinceEpoch(n);
         else at = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
-        if (at.isValid()) return locale.toString(at.toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
+        // Arabic: Arabic month, Western digits and a 24-hour clock, as the program's other moments.
+        if (at.isValid()) return cardMoment(!arabic, at.toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
         return value;
     }
     if (isFlag(column)) {

@@ -2,6 +2,7 @@
 
 #include "app/features/calendar/services/task_conflict_words.h"
 #include "app/features/calendar/widgets/task_delete_scope_dialog.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/readable_tone.h"
 
@@ -50,7 +51,8 @@ QString shownStatus(TaskDetailsFormat::Status s)
 QString shownDateTime(const QDateTime& when)
 {
     if (!programIsArabic()) return TaskDetailsFormat::dateTime(when);
-    return QLocale(QLocale::Arabic, QLocale::Lebanon).toString(when, QStringLiteral("d MMMM yyyy - h:mm AP"));
+    // Western digits and a 24-hour clock, as the program's other Arabic moments (one digit system a page).
+    return cardMoment(false, when, QStringLiteral("MMMM d, yyyy HH:mm"));
 }
 
 QString shownDuration(int minutes)

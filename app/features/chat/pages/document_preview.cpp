@@ -115,7 +115,12 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     foot->setContentsMargins(16, 8, 16, 16);
     foot->addWidget(send);
     column->addLayout(foot);
-    if (parent && parent->window()) resize(parent->window()->size());
+    if (parent && parent->window()) {
+        // Over the window it covers, frame on frame: centred, its own title
+        // bar stood 40 px above the window (off the screen for a window at its top).
+        resize(parent->window()->size());
+        move(parent->window()->frameGeometry().topLeft());
+    }
     else resize(480, 640);
 }
 

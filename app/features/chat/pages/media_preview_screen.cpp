@@ -192,7 +192,12 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
             if (int(i) == focused_) pages_->update();
         }
     });
-    if (parent && parent->window()) resize(parent->window()->size());
+    if (parent && parent->window()) {
+        // Over the window it covers, frame on frame: centred, its own title
+        // bar stood 40 px above the window (off the screen for a window at its top).
+        resize(parent->window()->size());
+        move(parent->window()->frameGeometry().topLeft());
+    }
     else resize(800, 640);
     refresh();
 }

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -87,7 +88,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     row_->setSpacing(16);
     // Holds the card's place until the overview's read brings its facts.
     profile_ = new QWidget(this);
-    profile_->setFixedWidth(EmployeeProfileCard::cardWidth);
+    profile_->setFixedWidth(EmployeeProfileCard::cardWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     row_->addWidget(profile_);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("employeeTabs"));
@@ -119,10 +120,20 @@ EmployeeDetailsPage::~EmployeeDetailsPage() = default;
 
 void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts, const QImage& avatar)
 {
-    auto* card = new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, this, avatar);
-    delete row_->replaceWidget(profile_, card);
+    // The card scrolls on its own when the window is low (1024x600 less the
+    // window's bars): its buttons are reached whole, not cut in half.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("profileCardScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedWidth(EmployeeProfileCard::cardWidth + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
+    scroll->setWidget(new EmployeeProfileCard(employee_, facts, actions_.editProfile, actions_.viewContact, scroll, avatar));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->widget()->setAutoFillBackground(false);
+    delete row_->replaceWidget(profile_, scroll);
     delete profile_;
-    profile_ = card;
+    profile_ = scroll;
 }
 
 void EmployeeDetailsPage::showTab(Tab tab) { tabs_->setCurrentIndex(tab); }

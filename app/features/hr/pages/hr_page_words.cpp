@@ -102,6 +102,8 @@ QString HrPageWords::failure(const std::exception& error) const
         {QStringLiteral("The end date is before the start date"), QStringLiteral("تاريخ النهاية قبل تاريخ البداية")},
         {QStringLiteral("This employee no longer exists"), QStringLiteral("لم يعد هذا الموظف موجوداً")},
         {QStringLiteral("This leave type no longer exists"), QStringLiteral("لم يعد نوع الإجازة هذا موجوداً")},
+        {QString::fromLatin1(LeaveService::kNoWorkingDay),
+         QStringLiteral("هذه الأيام عطلة نهاية الأسبوع: تؤخذ الإجازة في أيام العمل من الاثنين إلى الجمعة")},
         {QString::fromLatin1(LeaveService::kFileForOthers),
          QStringLiteral("يطلب الإجازة لموظف آخر مديره أو المستخدم الرئيسي للنشاط فقط")},
         {QString::fromLatin1(LeaveDecisionRights::kOwnRequest), QStringLiteral("لا يمكنك البت في طلب إجازتك")},

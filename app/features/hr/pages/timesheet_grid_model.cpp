@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 
+#include "app/features/hr/models/working_days.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
@@ -67,7 +68,11 @@ int TimesheetGridModel::rowCount(const QModelIndex& parent) const { return paren
 
 int TimesheetGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kTotalColumn + 1; }
 
-bool TimesheetGridModel::isWeekend(int column) const { return column >= 6 && column <= 7; }
+// The days columns 1 to 7 stand for, Monday first; the weekend is the one leave costs nothing on.
+bool TimesheetGridModel::isWeekend(int column) const
+{
+    return column >= 1 && column <= 7 && !working_days::isWorkingDay(QDate(2024, 1, 1).addDays(column - 1));
+}
 
 void TimesheetGridModel::indexDays(TimesheetGridRow& row, const QDate& monday)
 {

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/tables/people_core_tables.h"
+#include "app/features/hr/models/working_days.h"
 #include "app/features/hr/services/hr_records.h"
 #include "app/features/hr/services/leave_decision_rights.h"
 #include "app/features/hr/services/people_record_rights.h"
@@ -14,6 +15,7 @@
 
 namespace orvo {
 
+const char* const LeaveService::kNoWorkingDay = "These days are a weekend: leave is taken on working days, Monday to Friday";
 const char* const LeaveService::kFileForOthers =
     "Only the employee's manager or the business's main user can request leave for another employee";
 const char* const LeaveService::kManageTypes = "Only the business's main user can add leave types";
@@ -117,8 +119,12 @@ bool LeaveService::decide(const QString& id, const QString& status)
 double LeaveService::requestedDays(const QDate& start, const QDate& end, bool halfDayStart, bool halfDayEnd)
 {
     if (!start.isValid() || !end.isValid() || end < start) return 0;
-    if (start == end) return (halfDayStart || halfDayEnd) ? 0.5 : 1.0;
-    return double(start.daysTo(end) + 1) - (halfDayStart ? 0.5 : 0) - (halfDayEnd ? 0.5 : 0);
+    // Only working days cost leave: the timesheet's weekend costs nothing, and a half day on it takes nothing off.
+    double days = working_days::between(start, end);
+    const bool halfStart = halfDayStart && working_days::isWorkingDay(start);
+    const bool halfEnd = halfDayEnd && working_days::isWorkingDay(end);
+    if (start == end) return (halfStart || halfEnd) ? 0.5 : days;
+    return days - (halfStart ? 0.5 : 0) - (halfEnd ? 0.5 : 0);
 }
 
 LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
@@ -128,6 +134,8 @@ LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
     if (!form.startDate.isValid() || !form.endDate.isValid())
         throw HrRuleError(QStringLiteral("Please choose the leave's dates"));
     if (form.endDate < form.startDate) throw HrRuleError(QStringLiteral("The end date is before the start date"));
+    if (working_days::between(form.startDate, form.endDate) == 0)
+        throw HrRuleError(QString::fromLatin1(kNoWorkingDay));
     auto& db = context_.database();
     if (!db.employees().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {form.employeeId}))
         throw HrRuleError(QStringLiteral("This employee no longer exists"));
@@ -247,9 +255,10 @@ std::vector<LeaveBalanceLine> LeaveService::getEmployeeLeaveBalance(const QStrin
             if ((from >= yearStart && to <= yearEnd) || to < from) {
                 if (from >= yearStart) line.taken += days;
             } else {
-                const qint64 span = from.daysTo(to) + 1;
-                const qint64 inside = std::max(from, yearStart).daysTo(std::min(to, yearEnd)) + 1;
-                if (inside > 0) line.taken += days * double(inside) / double(span);
+                // Shared by the working days each year holds, as the request counted them.
+                const int span = working_days::between(from, to);
+                const int inside = working_days::between(std::max(from, yearStart), std::min(to, yearEnd));
+                if (inside > 0 && span > 0) line.taken += days * double(inside) / double(span);
             }
         }
         std::vector<LeaveBalanceLine> out;

@@ -87,15 +87,16 @@ public:
     bool approveLeaveRequest(const QString& id);
     bool rejectLeaveRequest(const QString& id);
 
-    // The days a request asks for: every day from the start to the end, both
-    // included, less a half for each half day (a one-day leave with a half
-    // day is 0.5). Zero when the end lies before the start.
+    // The days a request asks for: every working day (Monday to Friday, the
+    // timesheet's week) from the start to the end, both included, less a
+    // half for each half day on a working day (a one-day leave with a half
+    // day is 0.5). Zero when the end lies before the start or no working day is inside.
     [[nodiscard]] static double requestedDays(const QDate& start, const QDate& end, bool halfDayStart,
                                               bool halfDayEnd);
     // Stores a pending request (local midnights of its days), unpushed, and
     // asks for the sync. Throws HrRuleError, storing nothing, when the
     // employee or the leave type is missing or unknown, the end lies before
-    // the start, the days overlap the employee's pending or approved leave,
+    // the start, no working day lies between them (kNoWorkingDay), the days overlap the employee's pending or approved leave,
     // or the request is for another employee the user may not file for
     // (kFileForOthers).
     LeaveRequest requestLeave(const LeaveRequestForm& form);
@@ -109,6 +110,8 @@ public:
     [[nodiscard]] std::vector<LeaveBalanceLine> getEmployeeLeaveBalance(const QString& employeeId, int year) const;
 
     static const char* const kFileForOthers;
+    // A request whose days are all Saturdays and Sundays.
+    static const char* const kNoWorkingDay;
     static const char* const kManageTypes;
 
 private:

@@ -21,6 +21,7 @@
 #include "base/workers/worker_pool.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -62,6 +63,35 @@ protected:
 
 private:
     std::function<void()> onResize_;
+};
+
+// Return, Enter or Space on the list's current card opens it as a tap does,
+// and the first card is current once the list has the keys: the cards are
+// painted, with no widget of their own to take them.
+class CardKeys : public QObject {
+public:
+    CardKeys(QListView* list, std::function<void(int row)> onOpen) : QObject(list), list_(list), onOpen_(std::move(onOpen))
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && !list_->currentIndex().isValid() && list_->model()->rowCount() > 0)
+            list_->setCurrentIndex(list_->model()->index(0, 0));
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (!opens || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !list_->currentIndex().isValid())
+            return QObject::eventFilter(watched, event);
+        onOpen_(list_->currentIndex().row());
+        return true;
+    }
+
+private:
+    QListView* list_;
+    std::function<void(int row)> onOpen_;
 };
 
 bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm, const QColor& tone)
@@ -328,6 +358,7 @@ QWidget* AttendanceEventsPage::buildBody()
         delegate_->setAvailableWidth(width);
         list_->doItemsLayout();
     });
+    new CardKeys(list_, [this](int row) { onCardAction(row, int(EventCardDelegate::Action::tap)); });
     connect(delegate_, &EventCardDelegate::actionPressed, this,
             [this](int row, EventCardDelegate::Action a) { onCardAction(row, int(a)); });
     body_->addWidget(list_);

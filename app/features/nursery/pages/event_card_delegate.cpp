@@ -2,6 +2,7 @@
 
 #include "app/features/nursery/pages/attendance_event_list_model.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -132,7 +133,7 @@ QString EventCardDelegate::recurrenceText(const RecurrencePattern& pattern, cons
         // A number outside 1..7 is shown as the number itself.
         for (int d : *pattern.daysOfWeek)
             names << (d >= 1 && d <= 7 ? inProgramLanguage(english[d - 1], arabic[d - 1]) : QString::number(d));
-        return names.join(QStringLiteral(", "));
+        return listInLine(names, programIsArabic());
     }
     case RecurrenceFrequency::monthly: {
         const QString word = inProgramLanguage("Monthly", "شهرياً");

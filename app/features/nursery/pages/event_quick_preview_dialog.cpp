@@ -9,6 +9,7 @@
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/student_name_reader.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
@@ -359,16 +360,20 @@ QString EventQuickPreviewDialog::rowSubtitle(qint64 subjectId) const
 {
     const AttendanceSubject* s = subjectOf(subjectId);
     if (!s) return {};
-    QStringList parts;
+    QStringList lines;
     if (s->studentId && names_.contains(*s->studentId) && s->individualContact)
-        parts << pick("Parent: ", "ولي الأمر: ") + s->individualContact->name;
+        lines << pick("Parent: ", "ولي الأمر: ") + s->individualContact->name;
+    // The times on a line of their own: after the parent's name the check-out was cut off.
+    QStringList times;
+    const bool rtl = !english_;
     const auto it = records_.find(subjectId);
     if (it != records_.end() && it->status != QLatin1String("pending") && it->checkInTime)
-        parts << pick("Checked in at ", "سجّل حضوره في ") + hhmm(*it->checkInTime);
+        times << pick("Checked in at ", "سجّل حضوره في ") + figureInLine(hhmm(*it->checkInTime), rtl);
     // A check-out taken on the attendance screen shows here too.
     if (it != records_.end() && it->status != QLatin1String("pending") && it->checkOutTime)
-        parts << pick("Checked out at ", "سجّل خروجه في ") + hhmm(*it->checkOutTime);
-    return parts.join(QStringLiteral(" \u00B7 "));
+        times << pick("Checked out at ", "سجّل خروجه في ") + figureInLine(hhmm(*it->checkOutTime), rtl);
+    if (!times.isEmpty()) lines << times.join(QStringLiteral(" \u00B7 "));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QToolButton* EventQuickPreviewDialog::presentButton(qint64 subjectId) const
@@ -416,6 +421,8 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     const QString sub = rowSubtitle(subject.id);
     if (!sub.isEmpty()) {
         auto* subtitle = new QLabel(sub, row);
+        subtitle->setObjectName(QStringLiteral("subtitle_%1").arg(subject.id));
+        subtitle->setWordWrap(true);  // a narrow window wraps the times rather than cut them
         subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(appColors().textSecondary.name()));
         texts->addWidget(subtitle);
     }

@@ -287,10 +287,13 @@ void StudentContactForm::setDateOfBirth(const QDate& date)
 void StudentContactForm::setParentContact(const std::optional<Contact>& contact)
 {
     parentContactId_ = contact ? contact->id : std::nullopt;
-    // The linked person is the parent: their name and phone fill the required
+    // The linked person is the parent: their name, phone and e-mail fill the
     // fields still empty, so nothing has to be typed a second time.
     if (contact && lines_[QStringLiteral("parentName")]->text().trimmed().isEmpty())
         lines_[QStringLiteral("parentName")]->setText(contact->name);
+    if (contact && contact->email && !contact->email->trimmed().isEmpty() &&
+        lines_[QStringLiteral("parentEmail")]->text().trimmed().isEmpty())
+        lines_[QStringLiteral("parentEmail")]->setText(contact->email->trimmed());
     const QString phoneKey = QStringLiteral("parentPhone");
     if (contact && contact->phoneNumber && !contact->phoneNumber->isEmpty() && lines_[phoneKey]->text().trimmed().isEmpty()) {
         phones_[phoneKey] = StudentPhoneValue::fromStored(*contact->phoneNumber);

@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/add_students_dialog.h"
 #include "app/features/nursery/widgets/dialog_parts.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/program_language.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
@@ -83,7 +84,7 @@ void AddStudentsDialog::refill()
     for (const auto& s : available_) {
         if (!matches(s, query_)) continue;
         QString title = s.firstName + QLatin1Char(' ') + s.lastName;
-        if (s.studentId && !s.studentId->isEmpty()) title += QStringLiteral("\nID: ") + *s.studentId;
+        if (s.studentId && !s.studentId->isEmpty()) title += QLatin1Char('\n') + inProgramLanguage("ID: ", "الرقم: ") + figureInLine(*s.studentId, programIsArabic());
         auto* item = new QListWidgetItem(title, list_);
         // The photo cut to a circle, or a person icon.
         item->setIcon(QIcon(ScreenParts::avatarPixmap(s.photo, 0xe7fd, kAvatarSize)));

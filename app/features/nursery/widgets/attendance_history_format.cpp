@@ -96,6 +96,18 @@ QString AttendanceHistoryFormat::statusSymbol(const QString& status)
     return QStringLiteral("?");
 }
 
+QString AttendanceHistoryFormat::statusName(const QString& status, bool english)
+{
+    static const struct {
+        const char* stored;
+        const char* arabic;
+    } names[] = {{"present", "حاضر"}, {"absent", "غائب"}, {"late", "متأخر"}, {"excused", "غياب بعذر"}};
+    const QString s = status.toLower();
+    for (const auto& name : names)
+        if (s == QLatin1String(name.stored)) return english ? s.toUpper() : QString::fromUtf8(name.arabic);
+    return english ? status.toUpper() : status;
+}
+
 std::vector<AttendanceRecord> AttendanceHistoryFormat::recordsInHour(const std::vector<AttendanceRecord>& dayRecords,
                                                                      int hour, int limit)
 {

@@ -53,6 +53,9 @@ public:
     [[nodiscard]] static QColor statusColor(const QString& status);
     // One character standing for the status's symbol.
     [[nodiscard]] static QString statusSymbol(const QString& status);
+    // A stored status as a chip names it: capitals in English, the Arabic
+    // word in Arabic (a status the program does not know, as stored).
+    [[nodiscard]] static QString statusName(const QString& status, bool english);
     [[nodiscard]] static QColor pendingColor() { return QColor(0x7C, 0x4D, 0xFF); }
     // The records of a day whose check-in falls in the hour, at most `limit`.
     [[nodiscard]] static std::vector<AttendanceRecord> recordsInHour(const std::vector<AttendanceRecord>& dayRecords,

@@ -316,7 +316,10 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
     for (int d = 0; d < 7; ++d) {
         auto* header = new QLabel(inCalendarLanguage(monday.addDays(d), QStringLiteral("ddd")), view);
         header->setAlignment(Qt::AlignCenter);
+        header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(header, 0, d);
+        // Seven equal columns: a day's long chip names are cut, not Sunday's column squeezed.
+        grid->setColumnStretch(d, 1);
     }
     const int rows = Fmt::monthRows(first);
     const QColor primary = view->palette().color(QPalette::Highlight);
@@ -334,6 +337,7 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
             tap = [&c, day] { c.openDay(day); };
         auto* cell = new HistoryTapFrame(tap, view);
         cell->setObjectName(QStringLiteral("monthCell"));
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         // Grid lines and quiet numbers from the theme: fixed light greys glared on a dark page.
         const QString lines = appColors().divider.name();
         cell->setStyleSheet(day == today ? QStringLiteral("#monthCell{background:rgba(%1,%2,%3,20);border:1px solid %4;}")

@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/school_icons.h"
 
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -222,7 +223,7 @@ QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::opt
         QStringList names;
         for (const int d : *pattern.daysOfWeek)
             names << (d >= 1 && d <= 7 ? pickText(isEnglish, en[d - 1], ar[d - 1]) : QStringLiteral("?"));
-        return names.join(QStringLiteral(", "));
+        return listInLine(names, !isEnglish);
     }
     case RecurrenceFrequency::monthly: {
         const QString word = pickText(isEnglish, "Monthly", "شهرياً");
@@ -248,7 +249,11 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     heading->addWidget(iconSquare(owner, EventPanelIcons::event, 36, 20, "panelEventIcon"));
     heading->addWidget(name, 1);
     column->addLayout(heading);
-    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
+    // English names the type by its identifier in capitals; Arabic by the words the type filter uses.
+    const char* arabicType = event.eventType == EventType::recurring   ? "متكرر"
+                             : event.eventType == EventType::oneTime ? "مرة واحدة"
+                                                                     : "فاصل زمني";
+    auto* type = new QLabel(isEnglish ? eventTypeName(event.eventType).toUpper() : QString::fromUtf8(arabicType), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
     type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")

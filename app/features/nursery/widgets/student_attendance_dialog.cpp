@@ -444,7 +444,7 @@ QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
         if (r.attendanceDate.date() != day) continue;
         QString text = HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') +
                        AttendanceHistoryViews::eventName(*controller_, r.eventId, inProgramLanguage("Unknown Event", "حدث غير معروف")) +
-                       QLatin1Char('\n') + r.status.toUpper();
+                       QLatin1Char('\n') + HistoryFmt::statusName(r.status, !programIsArabic());
         if (r.checkInTime) text += inProgramLanguage("\nCheck-in: ", "\nالدخول: ") + clock(*r.checkInTime, "HH:mm");
         if (r.checkOutTime) text += inProgramLanguage("\nCheck-out: ", "\nالخروج: ") + clock(*r.checkOutTime, "HH:mm");
         if (r.notes && !r.notes->isEmpty()) text += inProgramLanguage("\nNote: ", "\nملاحظة: ") + *r.notes;
@@ -463,7 +463,7 @@ QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
     QFormLayout* rows = nullptr;
     const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, inProgramLanguage("Attendance Record", "سجل حضور"));
     QDialog* d = sheet(this, HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') + event, &rows);
-    rows->addRow(inProgramLanguage("Status", "الحالة"), coloured(r.status.toUpper(), HistoryFmt::statusColor(r.status), d));
+    rows->addRow(inProgramLanguage("Status", "الحالة"), coloured(HistoryFmt::statusName(r.status, !programIsArabic()), HistoryFmt::statusColor(r.status), d));
     rows->addRow(inProgramLanguage("Date", "التاريخ"), new QLabel(longDay(r.attendanceDate.date()), d));
     if (r.checkInTime) rows->addRow(inProgramLanguage("Check-in", "تسجيل الدخول"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
     if (r.checkOutTime) rows->addRow(inProgramLanguage("Check-out", "تسجيل الخروج"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));

@@ -217,7 +217,7 @@ std::optional<QString> StudentGroupPanel::adminText(const db::StudentGroup& grou
         return inProgramLanguage("Not Assigned", "غير معين");
     }
     if (adminName && !adminName->isEmpty()) return *adminName;
-    return QStringLiteral("User ID: ") + *group.coachUserId;
+    return inProgramLanguage("User ID: ", "معرّف المستخدم: ") + figureInLine(*group.coachUserId, programIsArabic());
 }
 
 void StudentGroupPanel::setData(const GroupPanelData& data)

@@ -3,6 +3,7 @@
 
 #include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/features/shared_contacts/services/note_attachments.h"
+#include "app/l10n/calendar_locale.h"
 #include "app/l10n/program_language.h"
 #include "app/services/money/currency_service.h"
 #include "app/models/order_type.h"
@@ -398,15 +399,14 @@ void StudentSidePanel::updateNotes()
     addNote_->setText(inProgramLanguage("Add", "إضافة"));
     noNotes_->setVisible(notes.empty());
     noNotes_->setText(inProgramLanguage("No notes yet", "لا توجد ملاحظات بعد"));
-    const QLocale english(QLocale::English);
     for (std::size_t i = 0; i < std::size_t(kShownNotes); ++i) {
         NoteSlot& slot = notes_[i];
         slot.item->setVisible(i < notes.size());
         if (i >= notes.size()) continue;
         const db::StudentNote& note = notes[i];
         const QDateTime at = note.createdAt.toQDateTime().toLocalTime();
-        const QString when = english.toString(at, QStringLiteral("MMM d")) + QStringLiteral(", ") +
-                             english.toString(at, QStringLiteral("h:mm AP"));
+        // Arabic: Arabic month, Western digits, a 24-hour clock, as the program's other moments.
+        const QString when = cardMoment(!programIsArabic(), at, QStringLiteral("MMM d, h:mm AP"));
         slot.author->setText(note.createdBy.value_or(inProgramLanguage("Unknown", "غير معروف")));
         slot.time->setText(when);
         slot.text->setText(note.note);

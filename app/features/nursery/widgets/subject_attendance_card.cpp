@@ -1,4 +1,6 @@
 #include "app/features/nursery/widgets/subject_attendance_card.h"
+
+#include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/dialog_parts.h"
 #include "app/features/nursery/widgets/meter_bar.h"
 #include "app/features/nursery/widgets/school_icons.h"
@@ -191,10 +193,7 @@ QWidget* SubjectAttendanceCard::buildNames()
 
 QString SubjectAttendanceCard::statusText(const AttendanceRecord& record) const
 {
-    QString text = record.status == QLatin1String("present")  ? pick("PRESENT", "حاضر")
-                   : record.status == QLatin1String("absent") ? pick("ABSENT", "غائب")
-                   : record.status == QLatin1String("late")   ? pick("LATE", "متأخر")
-                                                              : record.status.toUpper();
+    QString text = AttendanceHistoryFormat::statusName(record.status, data_.english);
     const bool rtl = !data_.english;  // Arabic words around the figures
     const auto at = [rtl](const QDateTime& when) { return figureInLine(when.toLocalTime().toString(QStringLiteral("HH:mm")), rtl); };
     // The times say what happened: in, and out once the child has left.

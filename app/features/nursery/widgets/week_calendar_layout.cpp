@@ -99,10 +99,16 @@ QDate WeekCalendarLayout::weekStart(QDate day) { return day.addDays(-(day.dayOfW
 
 QString WeekCalendarLayout::weekTitle(QDate monday)
 {
-    const QLocale locale(programIsArabic() ? QLocale::Arabic : QLocale::English);
     const QDate sunday = monday.addDays(6);
-    return locale.toString(monday, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
-           locale.toString(sunday, QStringLiteral("MMM d")) + QStringLiteral(", ") + locale.toString(sunday, QStringLiteral("yyyy"));
+    if (!programIsArabic()) {
+        const QLocale english(QLocale::English);
+        return english.toString(monday, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
+               english.toString(sunday, QStringLiteral("MMM d, yyyy"));
+    }
+    // Day first, the Arabic comma and Western digits, as the people pages' week.
+    const QLocale arabic(QLocale::Arabic);
+    const auto day = [&](QDate d) { return QStringLiteral("%1 %2").arg(d.day()).arg(arabic.monthName(d.month(), QLocale::LongFormat)); };
+    return day(monday) + QStringLiteral(" - ") + day(sunday) + QStringLiteral("، ") + QString::number(sunday.year());
 }
 
 std::vector<std::vector<int>> WeekCalendarLayout::eventsByDay(const std::vector<AttendanceEvent>& events, QDate monday)

@@ -78,6 +78,10 @@ StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& init
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("attachmentList"));
     list_->setMaximumHeight(kListMaxHeight);
+    // Rows are read, not chosen: a current row painted the selection's dark
+    // blue under grey text. Their remove buttons keep the keys.
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(list_);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -151,8 +155,19 @@ void StudentNoteDialog::removeAttachment(int index)
 void StudentNoteDialog::refreshList()
 {
     list_->clear();
-    list_->setVisible(!draft_.names.isEmpty());
     const QColor muted = AppTheme::current().colors.textSecondary;
+    // With no attachment the list holds one row's room with a word, so the
+    // first file picked takes that room instead of pushing Save down.
+    if (draft_.names.isEmpty()) {
+        auto* item = new QListWidgetItem(list_);
+        auto* none = new QLabel(contactText("No attachments", "لا توجد مرفقات"), list_);
+        none->setObjectName(QStringLiteral("noAttachments"));
+        none->setContentsMargins(8, 2, 8, 2);
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+        item->setFlags(Qt::NoItemFlags);
+        item->setSizeHint(QSize(none->sizeHint().width(), std::max(none->sizeHint().height(), kRowHeight)));
+        list_->setItemWidget(item, none);
+    }
     for (int i = 0; i < draft_.names.size(); ++i) {
         auto* item = new QListWidgetItem(list_);
         auto* row = new QWidget(list_);
@@ -170,7 +185,7 @@ void StudentNoteDialog::refreshList()
         remove->setIcon(MaterialIcons::icon(0xe5cd, muted, 18));
         connect(remove, &QToolButton::clicked, this, [this, i] { removeAttachment(i); });
         h->addWidget(remove);
-        item->setSizeHint(row->sizeHint());
+        item->setSizeHint(QSize(row->sizeHint().width(), std::max(row->sizeHint().height(), kRowHeight)));
         list_->setItemWidget(item, row);
     }
     // As tall as its rows, up to the bound, then it scrolls; the dialog grows with it.

@@ -20,6 +20,8 @@ class StudentNoteDialog : public QDialog {
 public:
     static constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
     static constexpr int kListMaxHeight = 200;
+    // One attachment row (or the empty list's word), its name over its size.
+    static constexpr int kRowHeight = 40;
 
     StudentNoteDialog(const QString& title, const NoteDraft& initial, QWidget* parent = nullptr);
 

@@ -40,7 +40,7 @@ QString SyncResultText::headline(const SyncRunResult& result, const SyncTexts& t
 
 QString SyncResultText::countLine(const QString& table, int unsent, const SyncTexts& texts)
 {
-    return texts.paragraph(table + QStringLiteral(": ") + texts.rows(unsent));
+    return texts.paragraph(texts.tableName(table) + QStringLiteral(": ") + texts.rows(unsent));
 }
 
 QString SyncResultText::tableLine(const SyncTableShortfall& table, const SyncTexts& texts)

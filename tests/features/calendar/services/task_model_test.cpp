@@ -1,9 +1,12 @@
 // The task's stored lists and its derived texts: what another device wrote
 // (loose weekday lists, a broken attachment column) must still read.
 #include "app/features/calendar/models/task.h"
+#include "app/features/calendar/services/task_conflict_words.h"
 #include "app/features/calendar/services/task_date_format.h"
 #include "app/features/calendar/services/task_details_format.h"
 #include "app/features/calendar/services/task_service.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,16 @@ TEST(TaskModelTest, HistoryStampsWrittenInEnglishAndReadLoosely)
     };
     for (const auto& l : lines)
         EXPECT_EQ(TaskDateFormat::readHistoryStamp(QString::fromUtf8(l.line)), l.when) << l.line;
+}
+
+// A conflict's time reads in the task dialog's language with Western digits
+// only: the Arabic locale wrote Arabic-Indic ones beside the page's Western.
+TEST(TaskModelTest, ConflictTimesKeepOneDigitSystem)
+{
+    const QString at = QString::number(QDateTime(QDate(2027, 1, 8), QTime(9, 5)).toSecsSinceEpoch());
+    EXPECT_EQ(TaskConflictWords::valueText(QStringLiteral("task_date_time"), at, false), QStringLiteral("Jan 8, 9:05 AM"));
+    const QString arabic = TaskConflictWords::valueText(QStringLiteral("task_date_time"), at, true);
+    EXPECT_EQ(arabic, QString::fromUtf8("8 يناير، 2027 09:05"));
 }
 
 TEST(TaskModelTest, DetailsTexts)

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -71,6 +72,18 @@ TEST_F(TaskCreationDialogTest, RefusalsStoreNothing)
     field<QLineEdit>(past, "title")->setText(QStringLiteral("Call"));
     EXPECT_FALSE(past.createTask());
     EXPECT_EQ(past.lastMessage(), QStringLiteral("Cannot schedule tasks in the past. Please select a future time."));
+
+    // Passing over the start field changes nothing and says nothing (Tab
+    // through a dialog opened on a past hour popped an error over the form);
+    // a past time typed there is refused at once.
+    auto* start = field<QDateTimeEdit>(past, "start");
+    ASSERT_TRUE(start);
+    const QString before = past.lastMessage();
+    emit start->editingFinished();
+    EXPECT_EQ(past.lastMessage(), before);
+    start->setDateTime(QDateTime(QDate::currentDate().addDays(-2), QTime(11, 0)));
+    emit start->editingFinished();
+    EXPECT_EQ(past.lastMessage(), QStringLiteral("Please select a future time."));
 
     TaskCreationDialog noDays(*db, nextMonday(), std::nullopt);
     field<QLineEdit>(noDays, "title")->setText(QStringLiteral("Call"));

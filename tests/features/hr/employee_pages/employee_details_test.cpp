@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QTest>
@@ -112,6 +113,27 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
 
 // Each empty tab draws its glyph above its text, and the tab actions carry
 // their own icon instead of a "+" or an arrow typed into the label.
+// In a low window (1024x600 less the window's bars) the card scrolls: its
+// buttons come into sight whole, not cut in half at its bottom edge.
+TEST_F(EmployeeDetails, ALowWindowScrollsTheCardToItsButtonsWhole)
+{
+    EmployeeDetailsPage page(context(), employee());
+    page.resize(1000, 380);
+    page.show();
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+    settle();
+    for (const char* name : {"editProfile", "viewContact"}) {
+        auto* button = page.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        auto* scroll = page.findChild<QScrollArea*>(QStringLiteral("profileCardScroll"));
+        ASSERT_TRUE(scroll);
+        scroll->ensureWidgetVisible(button, 0, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button->visibleRegion().boundingRect().size(), button->size()) << name << " cut";
+    }
+    test::grabToPng(&page, QStringLiteral("employee_overview_low"));
+}
+
 TEST_F(EmployeeDetails, EmptyTabsAndActionsDrawTheirGlyphs)
 {
     EmployeeDetailsPage page(context(), employee());

@@ -40,9 +40,10 @@ public:
     QString annual, sick;
 };
 
-TEST(LeaveDays, EveryDayBothEndsIncludedLessTheHalfDays)
+TEST(LeaveDays, EveryWorkingDayBothEndsIncludedLessTheHalfDays)
 {
     const QDate mon(2026, 6, 15);
+    const QDate sat = mon.addDays(5);
     const struct {
         QDate start, end;
         bool halfStart, halfEnd;
@@ -52,6 +53,11 @@ TEST(LeaveDays, EveryDayBothEndsIncludedLessTheHalfDays)
         {mon, mon, false, true, 0.5},           {mon, mon.addDays(2), false, false, 3.0},
         {mon, mon.addDays(2), true, false, 2.5}, {mon, mon.addDays(2), true, true, 2.0},
         {mon, mon.addDays(-1), false, false, 0}, {QDate(2026, 3, 30), QDate(2026, 4, 2), false, false, 4.0},
+        // The timesheet's weekend costs nothing, nor does a half day on it.
+        {sat, sat, false, false, 0},             {sat, sat.addDays(1), true, true, 0},
+        {mon.addDays(4), mon.addDays(7), false, false, 2.0}, {mon.addDays(4), mon.addDays(7), true, true, 1.0},
+        {sat, sat.addDays(2), true, false, 1.0}, {mon, mon.addDays(13), false, false, 10.0},
+        {mon, mon.addDays(25), false, true, 19.5},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(LeaveService::requestedDays(c.start, c.end, c.halfStart, c.halfEnd), c.days)
@@ -125,6 +131,8 @@ TEST_F(LeaveRequests, RefusedRequestsStoreNothing)
         {with([](LeaveRequestForm& f) { f.leaveTypeId.clear(); }), "Please select a leave type"},
         {with([](LeaveRequestForm& f) { f.leaveTypeId = QStringLiteral("gone"); }), "This leave type no longer exists"},
         {with([](LeaveRequestForm& f) { f.endDate = QDate(2026, 8, 31); }), "The end date is before the start date"},
+        {with([](LeaveRequestForm& f) { f.startDate = QDate(2026, 7, 11), f.endDate = QDate(2026, 7, 12); }),
+         LeaveService::kNoWorkingDay},
         {with([](LeaveRequestForm& f) { f.startDate = QDate(2026, 7, 8), f.endDate = QDate(2026, 7, 10); }),
          "This employee already has leave on Jul 6, 2026 - Jul 8, 2026"},
     };

@@ -350,6 +350,32 @@ TEST_F(AttendanceEventsPageTest, ACardPreviewsTheNextOccurrence)
     EXPECT_EQ(previewed[1].second.date(), today);
 }
 
+// The cards are painted, so the keys open them through the list: the first
+// card is current once the list has the focus, Down moves on, and Return,
+// Enter or Space open what is current as a tap does.
+TEST_F(AttendanceEventsPageTest, KeysOpenTheCurrentCardAsATapDoes)
+{
+    named(QStringLiteral("Breakfast"));
+    named(QStringLiteral("Circle"));
+    auto p = page();
+    p->setViewMode(AttendanceViewMode::cards);
+    QListView* list = p->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ORVO_TRY_VERIFY(list->currentIndex().isValid());
+    const QString first = p->model().eventAt(list->currentIndex().row())->name;
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(previewed[0].first.name, first);
+    QTest::keyClick(list, Qt::Key_Down);
+    for (const Qt::Key k : {Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(list, k);
+    ASSERT_EQ(previewed.size(), 3u);
+    EXPECT_NE(previewed[1].first.name, first);
+    EXPECT_EQ(previewed[2].first.name, previewed[1].first.name);
+    // A modified key is the list's own.
+    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(previewed.size(), 3u);
+}
+
 class EventQuickPreviewTest : public test::AttendanceDayFixture {
 protected:
     std::unique_ptr<EventQuickPreviewDialog> dialog(qint64 eventId, QDate day)
@@ -404,6 +430,12 @@ TEST_F(EventQuickPreviewTest, PresentWritesTheDaysRecordAndACapacityStopsIt)
     GenericAttendanceService(*db).checkOut(swim, ann, tomorrow.startOfDay());
     auto again = dialog(swim, tomorrow);
     EXPECT_TRUE(again->rowSubtitle(ann).contains(QStringLiteral(" \u00B7 Checked out at "))) << again->rowSubtitle(ann).toStdString();
+    // Both times show whole beside the parent's line, in a window of the preview's width.
+    auto* shown = again->findChild<QLabel*>(QStringLiteral("subtitle_%1").arg(ann));
+    ASSERT_TRUE(shown);
+    QCoreApplication::processEvents();
+    for (const QString& line : shown->text().split(QLatin1Char('\n')))
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(line), shown->contentsRect().width()) << line.toStdString();
 
     const qint64 small = event(tomorrow, true, 1, "Small");
     const qint64 first = linkedContact(small, "c3", "Cara", tomorrow);

@@ -159,6 +159,11 @@ TEST(WeekCalendarLayoutTest, DaysComeFromTheEventEngine)
 TEST(WeekCalendarLayoutTest, TheTitleNamesTheYearTheWeekEndsIn)
 {
     EXPECT_EQ(WeekCalendarLayout::weekTitle(kCalendarMonday), "Dec 30 - Jan 5, 2025");
+    // Arabic: day first, the Arabic comma, Western digits (not the Arabic locale's own).
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    const QString arabic = WeekCalendarLayout::weekTitle(kCalendarMonday);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    EXPECT_EQ(arabic, QString::fromUtf8("30 ديسمبر - 5 يناير، 2025"));
     EXPECT_EQ(WeekCalendarLayout::weekStart(QDate(2025, 1, 5)), kCalendarMonday);  // a Sunday
     EXPECT_EQ(WeekCalendarLayout::weekStart(kCalendarMonday), kCalendarMonday);
 }

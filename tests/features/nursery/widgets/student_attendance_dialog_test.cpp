@@ -29,6 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 namespace orvo {
 namespace {
 
@@ -50,6 +54,12 @@ TEST(AttendanceHistoryFormatTest, DrawingRules)
     EXPECT_EQ(Fmt::dialogSize({900, 800}), QSize(855, 720));
     EXPECT_EQ(Fmt::monthRows(QDate(2021, 2, 10)), 4);
     EXPECT_EQ(Fmt::monthRows(QDate(2020, 3, 10)), 6);
+    // A status as its chip names it in each language.
+    for (const auto& [stored, english, arabic] : {std::tuple{"present", "PRESENT", "حاضر"}, std::tuple{"Absent", "ABSENT", "غائب"},
+                                                  std::tuple{"excused", "EXCUSED", "غياب بعذر"}, std::tuple{"odd", "ODD", "odd"}}) {
+        EXPECT_EQ(Fmt::statusName(QLatin1String(stored), true), QLatin1String(english));
+        EXPECT_EQ(Fmt::statusName(QLatin1String(stored), false), QString::fromUtf8(arabic));
+    }
 
     struct Chips {
         int records, pending, shownPending, shownRecords, more;
@@ -305,6 +315,14 @@ TEST_F(StudentAttendanceDialogTest, ARecordInTheMonthShowsItsTimesAndOpensOnePop
         << third->findChild<QLabel*>()->toolTip().toStdString();
     EXPECT_TRUE(third->findChild<QLabel*>()->text().contains(QStringLiteral("10:05"))) << "the times show, the name gives way";
     EXPECT_TRUE(texts.filter(QStringLiteral("10:20")).size() == 1) << "checked in, not yet out";
+    // Seven equal columns whatever names the chips hold (Sunday's was squeezed to 30 px).
+    std::map<int, int> widths;  // by the column's left edge
+    for (QWidget* cell : d->findChildren<QWidget*>(QStringLiteral("monthCell")))
+        if (cell->isVisible()) widths[cell->x()] = cell->width();
+    ASSERT_EQ(widths.size(), 7u);
+    const auto [narrow, wide] = std::minmax_element(widths.begin(), widths.end(),
+                                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LE(wide->second - narrow->second, 2) << narrow->second << " to " << wide->second;
     const auto sheets = [&] {
         QList<QDialog*> shown;
         for (auto* sheet : d->findChildren<QDialog*>(QStringLiteral("historySheet")))

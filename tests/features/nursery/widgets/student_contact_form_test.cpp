@@ -262,7 +262,7 @@ TEST_F(StudentContactFormTest, OneClickOnADayOfTheBirthCalendarTakesIt)
 // A parent contact linked to the pupil fills the parent's name and phone:
 // the form saves without either typed again, and the record's phone is the
 // contact's number.
-TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNameAndPhone)
+TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNamePhoneAndEmail)
 {
     auto& f = open();
     type(QStringLiteral("firstName"), QStringLiteral("Maya"));
@@ -274,9 +274,11 @@ TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNameAndPhone)
     rita.id = QStringLiteral("c-rita");
     rita.name = QStringLiteral("Rita Haddad");
     rita.phoneNumber = QStringLiteral("+96170111222");
+    rita.email = QStringLiteral(" rita@example.com ");
     f.setParentContact(rita);
     EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Rita Haddad"));
     EXPECT_FALSE(edit(QStringLiteral("parentPhone"))->text().isEmpty());
+    EXPECT_EQ(edit(QStringLiteral("parentEmail"))->text(), QStringLiteral("rita@example.com"));
     f.saveStudentContact();
     ASSERT_EQ(studentCount(), 1) << lastMessage().toStdString();
     const auto row = db->students().select().front();
@@ -286,18 +288,22 @@ TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNameAndPhone)
         if (c.isDigit()) digits += c;
     EXPECT_EQ(digits, QStringLiteral("96170111222"));
     EXPECT_EQ(row.parentContactId, std::optional<QString>(QStringLiteral("c-rita")));
+    EXPECT_EQ(row.parentEmail, std::optional<QString>(QStringLiteral("rita@example.com")));
 }
 
-// A name already typed is kept when a contact is linked.
+// A name and e-mail already typed are kept when a contact is linked.
 TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
 {
     auto& f = open();
     type(QStringLiteral("parentName"), QStringLiteral("Mother"));
+    type(QStringLiteral("parentEmail"), QStringLiteral("mother@example.com"));
     Contact rita;
     rita.id = QStringLiteral("c-rita");
     rita.name = QStringLiteral("Rita Haddad");
+    rita.email = QStringLiteral("rita@example.com");
     f.setParentContact(rita);
     EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Mother"));
+    EXPECT_EQ(edit(QStringLiteral("parentEmail"))->text(), QStringLiteral("mother@example.com"));
     EXPECT_TRUE(edit(QStringLiteral("parentPhone"))->text().isEmpty()) << "the contact has no phone";
 }
 

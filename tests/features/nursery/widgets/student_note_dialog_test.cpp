@@ -6,6 +6,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/try_wait.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -63,6 +64,30 @@ TEST_F(StudentNoteDialogTest, FilesOverTheBoundAreSkippedAndTheRestKept)
     dialog.removeAttachment(0);
     EXPECT_EQ(dialog.draft().names, (QStringList{"edge.txt", "empty"}));
     EXPECT_EQ(dialog.draft().data.size(), 2);
+}
+
+// The first file takes the room the empty list held: Save stays where it
+// was (it moved 45 px down), and no row stands selected in the highlight.
+TEST_F(StudentNoteDialogTest, TheFirstAttachmentLeavesSaveInPlace)
+{
+    StudentNoteDialog dialog(QStringLiteral("Add Note"), NoteDraft{});
+    dialog.show();
+    QPushButton* save = nullptr;
+    for (auto* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Save")) save = b;
+    ASSERT_TRUE(save);
+    QCoreApplication::processEvents();
+    const QPoint before = save->mapTo(&dialog, QPoint(0, 0));
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("attachmentList"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("noAttachments")));
+    dialog.addFiles({writeFile(dir.filePath("a.pdf"), 3)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(save->mapTo(&dialog, QPoint(0, 0)), before);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_NE(list->itemWidget(list->item(0))->objectName(), QStringLiteral("noAttachments"));
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
 }
 
 TEST_F(StudentNoteDialogTest, TypesByExtension)
