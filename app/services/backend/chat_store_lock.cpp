@@ -1,0 +1,260 @@
+#include "app/services/backend/chat_store_lock.h"
+
+#include "app/core/app_logger.h"
+#include "backend/client/token_store.h"
+#include "chat/crypto/chat_key_names.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QtConcurrent>
+
+#include <memory>
+
+namespace orvo {
+
+namespace {
+
+QString lockText(const char* text) { return QString::fromUtf8(text); }
+
+// Runs `work` on `pool`; `done` hears on the UI thread whether it threw, and why.
+template <typename Result, typename Work, typename Then>
+void onWorker(QThreadPool& pool, QObject* context, Work work, Then then)
+{
+    QtConcurrent::run(&pool, [work]() -> std::pair<Result, QString> {
+        try {
+            return {work(), QString()};
+        } catch (const std::exception& error) {
+            return {Result{}, QString::fromUtf8(error.what())};
+        }
+    }).then(context, [then](const std::pair<Result, QString>& answer) { then(answer.first, answer.second); });
+}
+
+qint64 recordedValueOf(const QString& record)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("chat_key_names"));
+    return settings.value(record).toLongLong();
+}
+
+}  // namespace
+
+ChatStoreLock::ChatStoreLock(const QString& dataFolder, backend::TokenStore& keys, QObject* parent)
+    : QObject(parent), seal_(dataFolder), keys_(&keys)
+{
+    worker_.setMaxThreadCount(1);
+}
+
+ChatStoreLock::~ChatStoreLock() { worker_.waitForDone(); }
+
+bool ChatStoreLock::isSealed(const QString& userId) const
+{
+    return QFileInfo::exists(seal_.sealedFileOf(userId)) && !QFileInfo(seal_.folderOf(userId)).isDir();
+}
+
+void ChatStoreLock::expectClose() { ++closing_; }
+
+void ChatStoreLock::closed()
+{
+    if (closing_ > 0) --closing_;
+    if (closing_ > 0) return;
+    for (auto& next : std::exchange(waiting_, {})) next();
+}
+
+void ChatStoreLock::open(const QString& userId, const QString& password, Done done)
+{
+    if (closing_ > 0) {
+        // A sign-out's seal comes first: the keys in the store are still hers.
+        QPointer<ChatStoreLock> self(this);
+        waiting_.push_back([self, userId, password, done] {
+            if (self) self->open(userId, password, done);
+        });
+        return;
+    }
+    QStringList others = seal_.openFolders();
+    const bool ownOpen = others.removeAll(userId) > 0;
+    // The keys in the credential store are of whoever left her folder open.
+    if (ownOpen) others.clear();
+    QPointer<ChatStoreLock> self(this);
+    sealOthers(others, [self, userId, password, done] {
+        if (!self) return;
+        const ChatStoreSeal seal = self->seal_;
+        onWorker<ChatStoreSeal::OpenResult>(
+            self->worker_, self, [seal, userId, password] { return seal.open(userId, password); },
+            [self, userId, done](ChatStoreSeal::OpenResult result, const QString& error) {
+                if (!self) return;
+                if (!error.isEmpty()) {
+                    AppLogger::e(lockText("The sealed chat could not be opened"), error);
+                    return done(false, error);
+                }
+                if (result.outcome == ChatStoreSeal::Opened::setAside)
+                    AppLogger::w(lockText("The sealed chat does not open with this password (set elsewhere): kept aside, "
+                                   "the chat begins again from what the server holds"));
+                if (result.outcome != ChatStoreSeal::Opened::opened) return done(true, {});
+                AppLogger::i(lockText("Sealed chat opened"));
+                self->putBackKeys(std::move(result.keys), [self, userId, done](bool ok, const QString& why) {
+                    // Kept while any key did not go back: the next opening reads them again.
+                    if (ok && self) self->seal_.dropSealed(userId);
+                    done(ok, why);
+                });
+            });
+    });
+}
+
+void ChatStoreLock::sealOthers(QStringList open, std::function<void()> next)
+{
+    if (open.isEmpty()) return next();
+    const QString userId = open.takeFirst();
+    QPointer<ChatStoreLock> self(this);
+    readKeys([self, userId, open, next](Keys keys, const QString& error) {
+        if (!self) return;
+        if (!error.isEmpty()) keys.clear();  // the folder is sealed all the same
+        const ChatStoreSeal seal = self->seal_;
+        onWorker<bool>(
+            self->worker_, self, [seal, userId, keys] { return seal.seal(userId, keys), true; },
+            [self, userId, keys, open, next](bool, const QString& failed) {
+                if (!self) return;
+                if (!failed.isEmpty()) {
+                    AppLogger::e(lockText("A chat folder left open could not be sealed"), failed);
+                    return self->sealOthers(open, next);
+                }
+                AppLogger::i(lockText("A chat folder left open by an earlier sign-in was sealed"));
+                self->eraseKeys(keys, [self, open, next] {
+                    if (self) self->sealOthers(open, next);
+                });
+            });
+    });
+}
+
+void ChatStoreLock::close(const QString& userId, Done done)
+{
+    QPointer<ChatStoreLock> self(this);
+    readKeys([self, userId, done](Keys keys, const QString& error) {
+        if (!self) return;
+        if (!error.isEmpty()) {
+            // Her keys stay where they are rather than be lost; her files are sealed.
+            AppLogger::e(lockText("The chat's keys could not be read at sign-out"), error);
+            keys.clear();
+        }
+        const ChatStoreSeal seal = self->seal_;
+        onWorker<bool>(
+            self->worker_, self, [seal, userId, keys] { return seal.seal(userId, keys), true; },
+            [self, keys, done, error](bool, const QString& failed) {
+                if (!self) return;
+                if (!failed.isEmpty()) {
+                    AppLogger::e(lockText("The chat could not be sealed at sign-out"), failed);
+                    self->closed();
+                    return done(false, failed);
+                }
+                self->eraseKeys(keys, [self, done, error] {
+                    AppLogger::i(lockText("Chat sealed at sign-out"));
+                    if (self) self->closed();
+                    done(error.isEmpty(), error);
+                });
+            });
+    });
+}
+
+void ChatStoreLock::changePassword(const QString& userId, const QString& oldPassword, const QString& newPassword,
+                                   Done done)
+{
+    const ChatStoreSeal seal = seal_;
+    onWorker<bool>(
+        worker_, this,
+        [seal, userId, oldPassword, newPassword] {
+            if (!seal.hasKey(userId)) {
+                seal.ensureKey(userId, newPassword);
+                return true;
+            }
+            return seal.rewrap(userId, oldPassword, newPassword);
+        },
+        [done](bool rewrapped, const QString& error) {
+            if (!error.isEmpty()) AppLogger::e(lockText("The chat's seal could not follow the new password"), error);
+            else if (!rewrapped) AppLogger::w(lockText("The chat's seal did not open with the old password"));
+            else AppLogger::i(lockText("The chat's seal follows the new password"));
+            if (done) done(error.isEmpty() && rewrapped, error);
+        });
+}
+
+void ChatStoreLock::readKeys(std::function<void(Keys, QString)> done)
+{
+    auto records = std::make_shared<QStringList>(chat::ChatKeyNames().all());
+    auto keys = std::make_shared<Keys>();
+    auto step = std::make_shared<std::function<void()>>();
+    QPointer<ChatStoreLock> self(this);
+    *step = [self, records, keys, step, done] {
+        if (!self) return;
+        if (records->isEmpty()) {
+            *step = nullptr;
+            return done(std::move(*keys), {});
+        }
+        const QString record = records->takeFirst();
+        self->keys_->load(chat::ChatKeyNames::storeKeyOf(record),
+                          [self, record, keys, step, done](std::optional<QString> value, const QString& error) {
+                              if (!self || !*step) return;
+                              if (!error.isEmpty()) {
+                                  *step = nullptr;
+                                  return done({}, error);
+                              }
+                              if (value) keys->push_back({record, *value, recordedValueOf(record)});
+                              (*step)();
+                          });
+    };
+    (*step)();
+}
+
+void ChatStoreLock::eraseKeys(const Keys& keys, std::function<void()> done)
+{
+    auto left = std::make_shared<Keys>(keys);
+    auto step = std::make_shared<std::function<void()>>();
+    QPointer<ChatStoreLock> self(this);
+    *step = [self, left, step, done] {
+        if (!self) return;
+        if (left->empty()) {
+            *step = nullptr;
+            return done();
+        }
+        const ChatStoreSeal::KeyEntry entry = left->back();
+        left->pop_back();
+        chat::ChatKeyNames().forget(entry.record);
+        self->keys_->erase(chat::ChatKeyNames::storeKeyOf(entry.record), [self, entry, step](bool ok, const QString& error) {
+            if (!ok) AppLogger::e(lockText("A chat key could not be removed at sign-out"), entry.record + lockText(": ") + error);
+            if (self && *step) (*step)();
+        });
+    };
+    (*step)();
+}
+
+void ChatStoreLock::putBackKeys(Keys keys, Done done)
+{
+    auto left = std::make_shared<Keys>(std::move(keys));
+    auto step = std::make_shared<std::function<void()>>();
+    auto failures = std::make_shared<QStringList>();
+    QPointer<ChatStoreLock> self(this);
+    *step = [self, left, step, failures, done] {
+        if (!self) return;
+        if (left->empty()) {
+            *step = nullptr;
+            return done(failures->isEmpty(), failures->join(lockText("; ")));
+        }
+        const ChatStoreSeal::KeyEntry entry = left->back();
+        left->pop_back();
+        self->keys_->save(chat::ChatKeyNames::storeKeyOf(entry.record), entry.value,
+                          [self, entry, step, failures](bool ok, const QString& error) {
+                              if (!self || !*step) return;
+                              if (ok) {
+                                  QSettings settings;
+                                  settings.beginGroup(QStringLiteral("chat_key_names"));
+                                  settings.setValue(entry.record, entry.recordValue);
+                              } else {
+                                  *failures << error;
+                              }
+                              (*step)();
+                          });
+    };
+    (*step)();
+}
+
+}  // namespace orvo
+
+#include "moc_chat_store_lock.cpp"
