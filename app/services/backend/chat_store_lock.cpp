@@ -178,81 +178,55 @@ void ChatStoreLock::changePassword(const QString& userId, const QString& oldPass
 
 void ChatStoreLock::readKeys(std::function<void(Keys, QString)> done)
 {
-    auto records = std::make_shared<QStringList>(chat::ChatKeyNames().all());
-    auto keys = std::make_shared<Keys>();
-    auto step = std::make_shared<std::function<void()>>();
-    QPointer<ChatStoreLock> self(this);
-    *step = [self, records, keys, step, done] {
-        if (!self) return;
-        if (records->isEmpty()) {
-            *step = nullptr;
-            return done(std::move(*keys), {});
-        }
-        const QString record = records->takeFirst();
-        self->keys_->load(chat::ChatKeyNames::storeKeyOf(record),
-                          [self, record, keys, step, done](std::optional<QString> value, const QString& error) {
-                              if (!self || !*step) return;
-                              if (!error.isEmpty()) {
-                                  *step = nullptr;
-                                  return done({}, error);
-                              }
-                              if (value) keys->push_back({record, *value, recordedValueOf(record)});
-                              (*step)();
-                          });
-    };
-    (*step)();
+    readKeysFrom(chat::ChatKeyNames().all(), {}, std::move(done));
 }
 
-void ChatStoreLock::eraseKeys(const Keys& keys, std::function<void()> done)
+void ChatStoreLock::readKeysFrom(QStringList records, Keys keys, std::function<void(Keys, QString)> done)
 {
-    auto left = std::make_shared<Keys>(keys);
-    auto step = std::make_shared<std::function<void()>>();
+    if (records.isEmpty()) return done(std::move(keys), {});
+    const QString record = records.takeFirst();
     QPointer<ChatStoreLock> self(this);
-    *step = [self, left, step, done] {
-        if (!self) return;
-        if (left->empty()) {
-            *step = nullptr;
-            return done();
-        }
-        const ChatStoreSeal::KeyEntry entry = left->back();
-        left->pop_back();
-        chat::ChatKeyNames().forget(entry.record);
-        self->keys_->erase(chat::ChatKeyNames::storeKeyOf(entry.record), [self, entry, step](bool ok, const QString& error) {
-            if (!ok) AppLogger::e(lockText("A chat key could not be removed at sign-out"), entry.record + lockText(": ") + error);
-            if (self && *step) (*step)();
-        });
-    };
-    (*step)();
+    keys_->load(chat::ChatKeyNames::storeKeyOf(record),
+                [self, record, records, keys, done](std::optional<QString> value, const QString& error) mutable {
+                    if (!self) return;
+                    if (!error.isEmpty()) return done({}, error);
+                    if (value) keys.push_back({record, *value, recordedValueOf(record)});
+                    self->readKeysFrom(std::move(records), std::move(keys), std::move(done));
+                });
 }
 
-void ChatStoreLock::putBackKeys(Keys keys, Done done)
+void ChatStoreLock::eraseKeys(Keys keys, std::function<void()> done)
 {
-    auto left = std::make_shared<Keys>(std::move(keys));
-    auto step = std::make_shared<std::function<void()>>();
-    auto failures = std::make_shared<QStringList>();
+    if (keys.empty()) return done();
+    const ChatStoreSeal::KeyEntry entry = keys.back();
+    keys.pop_back();
+    chat::ChatKeyNames().forget(entry.record);
     QPointer<ChatStoreLock> self(this);
-    *step = [self, left, step, failures, done] {
-        if (!self) return;
-        if (left->empty()) {
-            *step = nullptr;
-            return done(failures->isEmpty(), failures->join(lockText("; ")));
-        }
-        const ChatStoreSeal::KeyEntry entry = left->back();
-        left->pop_back();
-        self->keys_->save(chat::ChatKeyNames::storeKeyOf(entry.record), entry.value,
-                          [self, entry, step, failures](bool ok, const QString& error) {
-                              if (!self || !*step) return;
-                              if (ok) {
-                                  QSettings settings;
-                                  settings.beginGroup(QStringLiteral("chat_key_names"));
-                                  settings.setValue(entry.record, entry.recordValue);
-                              } else {
-                                  *failures << error;
-                              }
-                              (*step)();
-                          });
-    };
-    (*step)();
+    keys_->erase(chat::ChatKeyNames::storeKeyOf(entry.record),
+                 [self, entry, keys, done](bool ok, const QString& error) mutable {
+                     if (!ok) AppLogger::e(lockText("A chat key could not be removed at sign-out"), entry.record + lockText(": ") + error);
+                     if (self) self->eraseKeys(std::move(keys), std::move(done));
+                 });
+}
+
+void ChatStoreLock::putBackKeys(Keys keys, Done done, QStringList failures)
+{
+    if (keys.empty()) return done(failures.isEmpty(), failures.join(lockText("; ")));
+    const ChatStoreSeal::KeyEntry entry = keys.back();
+    keys.pop_back();
+    QPointer<ChatStoreLock> self(this);
+    keys_->save(chat::ChatKeyNames::storeKeyOf(entry.record), entry.value,
+                [self, entry, keys, done, failures](bool ok, const QString& error) mutable {
+                    if (!self) return;
+                    if (ok) {
+                        QSettings settings;
+                        settings.beginGroup(QStringLiteral("chat_key_names"));
+                        settings.setValue(entry.record, entry.recordValue);
+                    } else {
+                        failures << error;
+                    }
+                    self->putBackKeys(std::move(keys), std::move(done), std::move(failures));
+                });
 }
 
 }  // namespace orvo

@@ -51,8 +51,9 @@ private:
     using Keys = std::vector<ChatStoreSeal::KeyEntry>;
     // The chat's entries of the credential store, read one after the other.
     void readKeys(std::function<void(Keys, QString error)> done);
-    void eraseKeys(const Keys& keys, std::function<void()> done);
-    void putBackKeys(Keys keys, Done done);
+    void readKeysFrom(QStringList records, Keys keys, std::function<void(Keys, QString error)> done);
+    void eraseKeys(Keys keys, std::function<void()> done);
+    void putBackKeys(Keys keys, Done done, QStringList failures = {});
     // Seals the first folder of `open` and the rest after it.
     void sealOthers(QStringList open, std::function<void()> next);
 

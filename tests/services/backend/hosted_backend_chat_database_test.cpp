@@ -14,6 +14,7 @@
 #include "tests/support/temp_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +153,88 @@ TEST_F(HostedBackendChatDatabaseTest, ARestoredSessionAtProgramStartStartsTheCha
     EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
     chat::OrvoChat::resetForTests();
+}
+
+// Two users of one system account: the first one's chat (its file, and her
+// keys in the credential store) is sealed when she signs out, the second
+// finds nothing of hers in any file nor in the store, and her next sign-in
+// finds it whole.
+TEST_F(HostedBackendChatDatabaseTest, ASignedOutUsersChatIsSealedFromTheNextUserAndBackAtHerSignIn)
+{
+    EnvConfig::setCurrent(environment());
+    chat::OrvoChat::resetForTests();
+    const StandinProcess::User second = server.createUser(QStringLiteral("cashier"));
+    HostedBackend& hosted = HostedBackend::instance();
+    ChatStartup& startup = ChatStartup::instance();
+    const QByteArray text = "Keep the back door locked tonight";
+
+    const auto signInAndStart = [&](const StandinProcess::User& who) {
+        const QString name = who.email.section(QLatin1Char('@'), 0, 0);
+        UserSession::begin(name);
+        std::optional<bool> answer;
+        hosted.signInAfterLogin(name, who.password, [&](bool ok) { answer = ok; });
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 30000) || !*answer) return false;
+        startup.startAfterSignIn();
+        return QTest::qWaitFor([&] { return startup.messagingRegistry().isRunning(); }, 30000);
+    };
+    // As the logout does it: the business session ends, the chat is disposed, the backend signed out.
+    const auto signOut = [&](const StandinProcess::User& who) {
+        std::optional<bool> sealed;
+        const auto connection = QObject::connect(&hosted, &HostedBackend::chatSealed, [&](const QString& id, bool ok) {
+            if (id == who.id) sealed = ok;
+        });
+        UserSession::end();
+        startup.disposeOnLogout();
+        hosted.signOutOnLogout();
+        const bool done = QTest::qWaitFor([&] { return sealed.has_value(); }, 60000);
+        QObject::disconnect(connection);
+        chat::OrvoChat::resetForTests();
+        return done && *sealed;
+    };
+    // The files under the data and credential folders holding `needle`.
+    const auto filesHolding = [&](const QByteArray& needle) {
+        QStringList holding;
+        for (const QString& root : {dataHome.path(), storeDir.path()}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) holding << file.fileName();
+            }
+        }
+        return holding;
+    };
+    const QString privateKeyName = QStringLiteral("private_key_") + user.id;
+
+    ASSERT_TRUE(signInAndStart(user));
+    auto written = HostedBackend::chatDatabase()->run([text](chat::ChatDatabaseBase& base) {
+        base.connection().exec("CREATE TABLE note (body TEXT)");
+        base.connection().exec("INSERT INTO note VALUES ('" + text.toStdString() + "')");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
+    const QString privateKey = store.contents().value(privateKeyName);
+    ASSERT_FALSE(privateKey.isEmpty());
+
+    ASSERT_TRUE(signOut(user));
+    EXPECT_FALSE(QFileInfo::exists(expectedFile()));
+    EXPECT_FALSE(store.contents().contains(privateKeyName));
+    EXPECT_EQ(filesHolding(text), QStringList());
+    EXPECT_EQ(filesHolding(privateKey.toUtf8()), QStringList());
+
+    ASSERT_TRUE(signInAndStart(second));
+    EXPECT_EQ(chat::ChatSession::current()->userId(), second.id);
+    EXPECT_EQ(filesHolding(text), QStringList());
+    EXPECT_EQ(filesHolding(privateKey.toUtf8()), QStringList());
+    ASSERT_TRUE(signOut(second));
+
+    ASSERT_TRUE(signInAndStart(user));
+    EXPECT_EQ(store.contents().value(privateKeyName), privateKey);
+    auto read = HostedBackend::chatDatabase()->run([](chat::ChatDatabaseBase& base) {
+        return base.connection().queryValue("SELECT body FROM note")->text();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 30000));
+    EXPECT_EQ(read.result().toUtf8(), text);
+    EXPECT_FALSE(store.contents().contains(QStringLiteral("private_key_") + second.id));
+    ASSERT_TRUE(signOut(user));
 }
 
 }  // namespace
