@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,66 @@ protected:
         return QDir(dataHome.path()).filePath(QStringLiteral("Orvo/%1/orvo_chat.db").arg(user.id));
     }
 
+    bool signInAndStart(const StandinProcess::User& who, const QString& password = {})
+    {
+        const QString name = who.email.section(QLatin1Char('@'), 0, 0);
+        UserSession::begin(name);
+        std::optional<bool> answer;
+        HostedBackend::instance().signInAfterLogin(name, password.isEmpty() ? who.password : password,
+                                                   [&](bool ok) { answer = ok; });
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 30000) || !*answer) return false;
+        ChatStartup::instance().startAfterSignIn();
+        return QTest::qWaitFor([&] { return ChatStartup::instance().messagingRegistry().isRunning(); }, 30000);
+    }
+    // As the logout does it: the business session ends, the chat is disposed,
+    // the backend signed out; true once the chat was sealed.
+    bool signOut(const StandinProcess::User& who)
+    {
+        HostedBackend& hosted = HostedBackend::instance();
+        std::optional<bool> sealed;
+        const auto connection = QObject::connect(&hosted, &HostedBackend::chatSealed, [&](const QString& id, bool ok) {
+            if (id == who.id) sealed = ok;
+        });
+        UserSession::end();
+        ChatStartup::instance().disposeOnLogout();
+        hosted.signOutOnLogout();
+        const bool done = QTest::qWaitFor([&] { return sealed.has_value(); }, 60000);
+        QObject::disconnect(connection);
+        chat::OrvoChat::resetForTests();
+        return done && *sealed;
+    }
+    // The files under the data and credential folders holding `needle`.
+    [[nodiscard]] QStringList filesHolding(const QByteArray& needle) const
+    {
+        QStringList holding;
+        for (const QString& root : {dataHome.path(), storeDir.path()}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) holding << file.fileName();
+            }
+        }
+        return holding;
+    }
+    // A row of the signed-in user's chat file, written and read back.
+    bool writeNote()
+    {
+        auto written = HostedBackend::chatDatabase()->run([](chat::ChatDatabaseBase& base) {
+            base.connection().exec("CREATE TABLE note (body TEXT)");
+            base.connection().exec("INSERT INTO note VALUES ('" + text.toStdString() + "')");
+        });
+        return QTest::qWaitFor([&] { return written.isFinished(); }, 30000);
+    }
+    [[nodiscard]] QByteArray readNote() const
+    {
+        auto read = HostedBackend::chatDatabase()->run([](chat::ChatDatabaseBase& base) {
+            const auto tables = base.connection().queryValue("SELECT count(*) FROM sqlite_master WHERE name = 'note'");
+            return tables->integer() == 0 ? QString() : base.connection().queryValue("SELECT body FROM note")->text();
+        });
+        return QTest::qWaitFor([&] { return read.isFinished(); }, 30000) ? read.result().toUtf8() : QByteArray("(not read)");
+    }
+
+    static inline const QByteArray text = "Keep the back door locked tonight";
     QTemporaryDir dataHome;
     ScopedEnv dataFolder{"LOCALAPPDATA", dataHome.path().toUtf8()};
     QTemporaryDir storeDir;
@@ -164,77 +226,69 @@ TEST_F(HostedBackendChatDatabaseTest, ASignedOutUsersChatIsSealedFromTheNextUser
     EnvConfig::setCurrent(environment());
     chat::OrvoChat::resetForTests();
     const StandinProcess::User second = server.createUser(QStringLiteral("cashier"));
-    HostedBackend& hosted = HostedBackend::instance();
-    ChatStartup& startup = ChatStartup::instance();
-    const QByteArray text = "Keep the back door locked tonight";
 
-    const auto signInAndStart = [&](const StandinProcess::User& who) {
-        const QString name = who.email.section(QLatin1Char('@'), 0, 0);
-        UserSession::begin(name);
-        std::optional<bool> answer;
-        hosted.signInAfterLogin(name, who.password, [&](bool ok) { answer = ok; });
-        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 30000) || !*answer) return false;
-        startup.startAfterSignIn();
-        return QTest::qWaitFor([&] { return startup.messagingRegistry().isRunning(); }, 30000);
-    };
-    // As the logout does it: the business session ends, the chat is disposed, the backend signed out.
-    const auto signOut = [&](const StandinProcess::User& who) {
-        std::optional<bool> sealed;
-        const auto connection = QObject::connect(&hosted, &HostedBackend::chatSealed, [&](const QString& id, bool ok) {
-            if (id == who.id) sealed = ok;
-        });
-        UserSession::end();
-        startup.disposeOnLogout();
-        hosted.signOutOnLogout();
-        const bool done = QTest::qWaitFor([&] { return sealed.has_value(); }, 60000);
-        QObject::disconnect(connection);
-        chat::OrvoChat::resetForTests();
-        return done && *sealed;
-    };
-    // The files under the data and credential folders holding `needle`.
-    const auto filesHolding = [&](const QByteArray& needle) {
-        QStringList holding;
-        for (const QString& root : {dataHome.path(), storeDir.path()}) {
-            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                QFile file(it.next());
-                if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) holding << file.fileName();
-            }
-        }
-        return holding;
-    };
     const QString privateKeyName = QStringLiteral("private_key_") + user.id;
 
     ASSERT_TRUE(signInAndStart(user));
-    auto written = HostedBackend::chatDatabase()->run([text](chat::ChatDatabaseBase& base) {
-        base.connection().exec("CREATE TABLE note (body TEXT)");
-        base.connection().exec("INSERT INTO note VALUES ('" + text.toStdString() + "')");
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
+    ASSERT_TRUE(writeNote());
     const QString privateKey = store.contents().value(privateKeyName);
     ASSERT_FALSE(privateKey.isEmpty());
 
     ASSERT_TRUE(signOut(user));
     EXPECT_FALSE(QFileInfo::exists(expectedFile()));
     EXPECT_FALSE(store.contents().contains(privateKeyName));
-    EXPECT_EQ(filesHolding(text), QStringList());
-    EXPECT_EQ(filesHolding(privateKey.toUtf8()), QStringList());
+    EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
 
     ASSERT_TRUE(signInAndStart(second));
     EXPECT_EQ(chat::ChatSession::current()->userId(), second.id);
-    EXPECT_EQ(filesHolding(text), QStringList());
-    EXPECT_EQ(filesHolding(privateKey.toUtf8()), QStringList());
+    EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
     ASSERT_TRUE(signOut(second));
 
     ASSERT_TRUE(signInAndStart(user));
     EXPECT_EQ(store.contents().value(privateKeyName), privateKey);
-    auto read = HostedBackend::chatDatabase()->run([](chat::ChatDatabaseBase& base) {
-        return base.connection().queryValue("SELECT body FROM note")->text();
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 30000));
-    EXPECT_EQ(read.result().toUtf8(), text);
+    EXPECT_EQ(readNote(), text);
     EXPECT_FALSE(store.contents().contains(QStringLiteral("private_key_") + second.id));
     ASSERT_TRUE(signOut(user));
+}
+
+// Her own password change re-wraps her seal, so the new password opens her
+// chat whole; a password an administrator set while she was signed out does
+// not open it: the sealed file is kept aside, and her chat begins again from
+// what the server holds, under a seal of the new password.
+TEST_F(HostedBackendChatDatabaseTest, HerOwnPasswordChangeKeepsHerSealAndAnAdministratorsResetBeginsANewOne)
+{
+    EnvConfig::setCurrent(environment());
+    struct Case {
+        const char* name;
+        bool ownChange;
+    };
+    for (const Case c : {Case{"her own change", true}, Case{"an administrator's reset", false}}) {
+        chat::OrvoChat::resetForTests();
+        const StandinProcess::User who = server.createUser(QStringLiteral("clerk"));
+        const QString newPassword = QStringLiteral("a new password 2027");
+        ASSERT_TRUE(signInAndStart(who)) << c.name;
+        ASSERT_TRUE(writeNote()) << c.name;
+        if (c.ownChange) HostedBackend::instance().chatPasswordChanged(who.password, newPassword);
+        ASSERT_TRUE(signOut(who)) << c.name;
+        // The account's password on the server, as her change or the administrator sets it.
+        const auto answer = server.sendJson("PUT", QStringLiteral("/auth/v1/admin/users/") + who.id,
+                                            QJsonDocument(QJsonObject{{QStringLiteral("password"), newPassword}}),
+                                            server.serviceKey());
+        ASSERT_EQ(answer.status, 200) << c.name;
+
+        ASSERT_TRUE(signInAndStart(who, newPassword)) << c.name;
+        EXPECT_EQ(readNote(), c.ownChange ? text : QByteArray()) << c.name;
+        const QStringList aside = QDir(QDir(dataHome.path()).filePath(QStringLiteral("Orvo")))
+                                      .entryList({who.id + QStringLiteral(".sealed.unopened-*")}, QDir::Files);
+        EXPECT_EQ(aside.size(), c.ownChange ? 0 : 1) << c.name;
+        ASSERT_TRUE(signOut(who)) << c.name;
+        // Either way the password she now has opens what she left.
+        ASSERT_TRUE(signInAndStart(who, newPassword)) << c.name;
+        EXPECT_EQ(readNote(), c.ownChange ? text : QByteArray()) << c.name;
+        ASSERT_TRUE(signOut(who)) << c.name;
+    }
 }
 
 }  // namespace
