@@ -3,8 +3,11 @@
 // goes when the session ends, and a sign-in that answers after its session
 // ended (or failed) leaves the next session without one.
 #include "app/core/env_config.h"
+#include "app/core/preferences.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/core/user_session.h"
 #include "app/services/backend/chat_startup.h"
+#include "app/services/backend/chat_store_lock.h"
 #include "app/services/backend/hosted_backend.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
@@ -289,6 +292,91 @@ TEST_F(HostedBackendChatDatabaseTest, HerOwnPasswordChangeKeepsHerSealAndAnAdmin
         EXPECT_EQ(readNote(), c.ownChange ? text : QByteArray()) << c.name;
         ASSERT_TRUE(signOut(who)) << c.name;
     }
+}
+
+// The program ended without a sign-out (a power cut): her folder lies open.
+// The next user's sign-in seals it, with her keys, before his chat opens;
+// her own next start restores her session and finds it sealed, and the login
+// stored at her sign-in opens it; without that login the chat is off and says
+// why.
+TEST_F(HostedBackendChatDatabaseTest, AFolderACrashLeftOpenIsSealedAtTheNextSignInAndARestoreOpensIt)
+{
+    EnvConfig::setCurrent(environment());
+    const StandinProcess::User second = server.createUser(QStringLiteral("cashier"));
+    const QString privateKeyName = QStringLiteral("private_key_") + user.id;
+    const auto crash = [&] {
+        UserSession::end();
+        ChatStartup::instance().disposeOnLogout();
+        const QFuture<void> disposed = ChatStartup::instance().lastDispose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
+        chat::OrvoChat::resetForTests();
+        // The next program start.
+        HostedBackend::instance().reset();
+        HostedBackend::instance().configure(environment(), store);
+    };
+    const auto restore = [&](bool loginStored) {
+        if (loginStored) {
+            Preferences::setString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey), username);
+            std::optional<bool> written;
+            store.write(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey), user.password, nullptr,
+                        [&](const SecretResult& r) { written = r.ok(); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return written.has_value(); }, 10000) && *written);
+        } else {
+            Preferences::remove(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey));
+        }
+        UserSession::begin(username);
+        std::optional<bool> answer;
+        HostedBackend::instance().resumeAfterRestore([&](bool ok) { answer = ok; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+        return answer.value_or(false);
+    };
+
+    chat::OrvoChat::resetForTests();
+    ASSERT_TRUE(signInAndStart(user));
+    ASSERT_TRUE(writeNote());
+    const QString privateKey = store.contents().value(privateKeyName);
+    ASSERT_FALSE(privateKey.isEmpty());
+    crash();
+    ASSERT_TRUE(QFileInfo::exists(expectedFile()));
+
+    ASSERT_TRUE(signInAndStart(second));
+    EXPECT_FALSE(QFileInfo::exists(expectedFile()));
+    EXPECT_FALSE(store.contents().contains(privateKeyName));
+    EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
+    ASSERT_TRUE(signOut(second));
+
+    // Her sign-out sealed her chat and the program ended before her sessions
+    // were forgotten: the restore finds it sealed, and no login stored to open it.
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    ASSERT_TRUE(signInAndStart(user));
+    EXPECT_EQ(readNote(), text);
+    UserSession::end();
+    ChatStartup::instance().disposeOnLogout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
+    std::optional<bool> sealed;
+    HostedBackend::instance().chatStore()->expectClose();
+    HostedBackend::instance().chatStore()->close(user.id, [&](bool ok, const QString&) { sealed = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sealed.has_value(); }, 30000) && *sealed);
+    chat::OrvoChat::resetForTests();
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    EXPECT_FALSE(restore(false));
+    EXPECT_EQ(HostedBackend::chatDatabase(), nullptr);
+    EXPECT_EQ(ChatStartup::instance().startState(), ChatStartup::StartState::off);
+    EXPECT_TRUE(ChatStartup::instance().startError().contains(QLatin1String("sign in again"))) << ChatStartup::instance().startError().toStdString();
+    UserSession::end();
+
+    // With the login stored at her sign-in, the restore opens it whole.
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    ASSERT_TRUE(restore(true));
+    ASSERT_NE(HostedBackend::chatDatabase(), nullptr);
+    EXPECT_EQ(readNote(), text);
+    EXPECT_EQ(store.contents().value(privateKeyName), privateKey);
+    UserSession::end();
 }
 
 }  // namespace
