@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSettings>
 #include <QtConcurrent>
 
 #include <memory>
@@ -28,13 +27,6 @@ void onWorker(QThreadPool& pool, QObject* context, Work work, Then then)
             return {Result{}, QString::fromUtf8(error.what())};
         }
     }).then(context, [then](const std::pair<Result, QString>& answer) { then(answer.first, answer.second); });
-}
-
-qint64 recordedValueOf(const QString& record)
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("chat_key_names"));
-    return settings.value(record).toLongLong();
 }
 
 }  // namespace
@@ -190,7 +182,7 @@ void ChatStoreLock::readKeysFrom(QStringList records, Keys keys, std::function<v
                 [self, record, records, keys, done](std::optional<QString> value, const QString& error) mutable {
                     if (!self) return;
                     if (!error.isEmpty()) return done({}, error);
-                    if (value) keys.push_back({record, *value, recordedValueOf(record)});
+                    if (value) keys.push_back({record, *value, chat::ChatKeyNames().valueOf(record)});
                     self->readKeysFrom(std::move(records), std::move(keys), std::move(done));
                 });
 }
@@ -218,13 +210,8 @@ void ChatStoreLock::putBackKeys(Keys keys, Done done, QStringList failures)
     keys_->save(chat::ChatKeyNames::storeKeyOf(entry.record), entry.value,
                 [self, entry, keys, done, failures](bool ok, const QString& error) mutable {
                     if (!self) return;
-                    if (ok) {
-                        QSettings settings;
-                        settings.beginGroup(QStringLiteral("chat_key_names"));
-                        settings.setValue(entry.record, entry.recordValue);
-                    } else {
-                        failures << error;
-                    }
+                    if (ok) chat::ChatKeyNames().restore(entry.record, entry.recordValue);
+                    else failures << error;
                     self->putBackKeys(std::move(keys), std::move(done), std::move(failures));
                 });
 }
