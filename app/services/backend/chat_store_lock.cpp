@@ -64,11 +64,11 @@ void ChatStoreLock::open(const QString& userId, const QString& password, Done do
         return;
     }
     QStringList others = seal_.openFolders();
+    // The keys in the credential store are of whoever left her folder open;
+    // when hers lies open too they stay hers, and the others' files go alone.
     const bool ownOpen = others.removeAll(userId) > 0;
-    // The keys in the credential store are of whoever left her folder open.
-    if (ownOpen) others.clear();
     QPointer<ChatStoreLock> self(this);
-    sealOthers(others, [self, userId, password, done] {
+    sealOthers(others, !ownOpen, [self, userId, password, done] {
         if (!self) return;
         const ChatStoreSeal seal = self->seal_;
         onWorker<ChatStoreSeal::OpenResult>(
@@ -93,26 +93,26 @@ void ChatStoreLock::open(const QString& userId, const QString& password, Done do
     });
 }
 
-void ChatStoreLock::sealOthers(QStringList open, std::function<void()> next)
+void ChatStoreLock::sealOthers(QStringList open, bool withKeys, std::function<void()> next)
 {
     if (open.isEmpty()) return next();
     const QString userId = open.takeFirst();
     QPointer<ChatStoreLock> self(this);
-    readKeys([self, userId, open, next](Keys keys, const QString& error) {
+    readKeys([self, userId, open, withKeys, next](Keys keys, const QString& error) {
         if (!self) return;
-        if (!error.isEmpty()) keys.clear();  // the folder is sealed all the same
+        if (!error.isEmpty() || !withKeys) keys.clear();  // the folder is sealed all the same
         const ChatStoreSeal seal = self->seal_;
         onWorker<bool>(
             self->worker_, self, [seal, userId, keys] { return seal.seal(userId, keys), true; },
-            [self, userId, keys, open, next](bool, const QString& failed) {
+            [self, userId, keys, open, withKeys, next](bool, const QString& failed) {
                 if (!self) return;
                 if (!failed.isEmpty()) {
                     AppLogger::e(lockText("A chat folder left open could not be sealed"), failed);
-                    return self->sealOthers(open, next);
+                    return self->sealOthers(open, withKeys, next);
                 }
                 AppLogger::i(lockText("A chat folder left open by an earlier sign-in was sealed"));
-                self->eraseKeys(keys, [self, open, next] {
-                    if (self) self->sealOthers(open, next);
+                self->eraseKeys(keys, [self, open, withKeys, next] {
+                    if (self) self->sealOthers(open, withKeys, next);
                 });
             });
     });

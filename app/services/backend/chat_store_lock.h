@@ -54,8 +54,9 @@ private:
     void readKeysFrom(QStringList records, Keys keys, std::function<void(Keys, QString error)> done);
     void eraseKeys(Keys keys, std::function<void()> done);
     void putBackKeys(Keys keys, Done done, QStringList failures = {});
-    // Seals the first folder of `open` and the rest after it.
-    void sealOthers(QStringList open, std::function<void()> next);
+    // Seals the first folder of `open` and the rest after it; the keys in the
+    // credential store go with the first when `withKeys`.
+    void sealOthers(QStringList open, bool withKeys, std::function<void()> next);
 
     void closed();
 
