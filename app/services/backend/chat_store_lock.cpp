@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "backend/client/token_store.h"
 #include "chat/crypto/chat_key_names.h"
+#include "chat/services/message_backfill.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -79,9 +80,12 @@ void ChatStoreLock::open(const QString& userId, const QString& password, Done do
                     AppLogger::e(lockText("The sealed chat could not be opened"), error);
                     return done(false, error);
                 }
-                if (result.outcome == ChatStoreSeal::Opened::setAside)
+                if (result.outcome == ChatStoreSeal::Opened::setAside) {
                     AppLogger::w(lockText("The sealed chat does not open with this password (set elsewhere): kept aside, "
-                                   "the chat begins again from what the server holds"));
+                                          "the chat begins again from what the server holds"));
+                    // Her new chat file holds nothing: the backfill reads again from her first sign-in here.
+                    chat::MessageBackfill::forgetProgress(userId);
+                }
                 if (result.outcome != ChatStoreSeal::Opened::opened) return done(true, {});
                 AppLogger::i(lockText("Sealed chat opened"));
                 self->putBackKeys(std::move(result.keys), [self, userId, done](bool ok, const QString& why) {
