@@ -50,7 +50,7 @@ public:
 
     explicit ChatStoreSeal(QString dataFolder, int rounds = kRounds);
 
-    static constexpr int kRounds = 210000;
+    static constexpr int kRounds = 600000;
 
     [[nodiscard]] QString folderOf(const QString& userId) const;
     [[nodiscard]] QString sealedFileOf(const QString& userId) const;

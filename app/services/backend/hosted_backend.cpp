@@ -7,6 +7,7 @@
 #include "app/services/backend/chat_startup.h"
 #include "app/services/backend/chat_store_lock.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/utils/while_alive.h"
 #include "app/services/credentials/secure_store.h"
 #include "app/services/backend/secure_store_token_store.h"
 #include "backend/client/token_refresh_service.h"
@@ -16,7 +17,6 @@
 #include "host/platform/platform.h"
 
 #include <QDir>
-#include <QTimer>
 
 namespace orvo {
 
@@ -254,7 +254,7 @@ void HostedBackend::signOutOnLogout(std::function<void()> done)
     }
     if (!openUser_.isEmpty() && lock_) {
         lock_->expectClose();
-        sealWhenClosed(std::exchange(openUser_, QString()), std::exchange(openDatabase_, {}), kSealWaitTries);
+        sealWhenClosed(std::exchange(openUser_, QString()), std::exchange(openDatabase_, {}));
     }
     session_->signOut(this, [done](const std::optional<backend::BackendError>& error) {
         if (error) AppLogger::e(s("Failed to sign out from Supabase"), error->message);
@@ -263,23 +263,21 @@ void HostedBackend::signOutOnLogout(std::function<void()> done)
     });
 }
 
-void HostedBackend::sealWhenClosed(const QString& userId, std::weak_ptr<chat::ChatDatabase> database, int triesLeft)
+void HostedBackend::sealWhenClosed(const QString& userId, std::weak_ptr<chat::ChatDatabase> database)
 {
-    // The chat's own threads hold the file until its dispose ended; sealing
-    // an open file would miss what they still write.
-    if (!ChatStartup::instance().lastDispose().isFinished() || !database.expired()) {
-        if (triesLeft > 0) {
-            QTimer::singleShot(kSealWaitStepMs, this, [this, userId, database, triesLeft] {
-                sealWhenClosed(userId, database, triesLeft - 1);
-            });
-            return;
-        }
-        AppLogger::w(s("The chat still held its file at sign-out: sealed as it is"));
-    }
-    if (!lock_) return;
+    // The chat's threads let go of the file once its dispose ended; then the
+    // file is closed for good, whoever still holds its object, and sealed.
     QPointer<HostedBackend> self(this);
-    lock_->close(userId, [self, userId](bool sealed, const QString&) {
-        if (self) emit self->chatSealed(userId, sealed);
+    whileAlive(this, ChatStartup::instance().lastDispose()).then([self, userId, database] {
+        const auto open = database.lock();
+        const QFuture<void> closed = open ? open->close() : QtFuture::makeReadyFuture();
+        if (!self) return;
+        whileAlive(self.data(), closed).then([self, userId] {
+            if (!self || !self->lock_) return;
+            self->lock_->close(userId, [self, userId](bool sealed, const QString&) {
+                if (self) emit self->chatSealed(userId, sealed);
+            });
+        });
     });
 }
 

@@ -86,9 +86,6 @@ signals:
     void chatSealed(const QString& userId, bool sealed);
 
 private:
-    static constexpr int kSealWaitTries = 600;
-    static constexpr int kSealWaitStepMs = 50;
-
     HostedBackend() = default;
     ~HostedBackend() override;
     void openChatDatabase(const std::weak_ptr<UserSession>& asking);
@@ -99,8 +96,8 @@ private:
     void signInWithStoredLogin(const QString& why, std::function<void(bool)> finish);
     // The chat of a restored session: opened with the stored login when it lies sealed.
     void openRestoredChat(const std::weak_ptr<UserSession>& asking, std::function<void(bool)> finish);
-    // Seals the chat of `userId` once `database` is gone and the dispose ended.
-    void sealWhenClosed(const QString& userId, std::weak_ptr<chat::ChatDatabase> database, int triesLeft);
+    // Seals the chat of `userId` once the dispose ended and `database` is closed.
+    void sealWhenClosed(const QString& userId, std::weak_ptr<chat::ChatDatabase> database);
 
     std::unique_ptr<SecureStoreTokenStore> tokens_;
     std::unique_ptr<backend::BackendSession> session_;

@@ -237,9 +237,17 @@ TEST_F(HostedBackendChatDatabaseTest, ASignedOutUsersChatIsSealedFromTheNextUser
     const QString privateKey = store.contents().value(privateKeyName);
     ASSERT_FALSE(privateKey.isEmpty());
 
+    // A screen left holding the chat file's object past the sign-out.
+    std::shared_ptr<chat::ChatDatabase> held = HostedBackend::chatDatabase();
     ASSERT_TRUE(signOut(user));
     EXPECT_FALSE(QFileInfo::exists(expectedFile()));
     EXPECT_FALSE(store.contents().contains(privateKeyName));
+    // Its late statement fails, and opens no file in her folder again.
+    auto late = held->run([](chat::ChatDatabaseBase& base) { return base.connection().userVersion(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.isFinished(); }, 30000));
+    EXPECT_THROW((void)late.result(), std::runtime_error);
+    held.reset();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(expectedFile()).absolutePath()));
     EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
 
