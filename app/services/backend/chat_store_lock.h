@@ -37,7 +37,7 @@ public:
     // hers is opened with the password and her keys put back. `done` hears
     // false (with why) when her chat cannot be opened.
     void open(const QString& userId, const QString& password, Done done);
-    // At her sign-out, once nothing holds her chat file open; each close
+    // At her sign-out, once her chat file is closed; each close
     // follows an expectClose() made when the sign-out began, and no opening
     // starts between the two.
     void expectClose();
