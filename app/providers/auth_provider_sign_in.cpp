@@ -257,6 +257,8 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
         }
         AppLogger::i(s("Password changed successfully in PostgreSQL"));
         ConnectivityService::instance().storeLastAuthentication(user, newPassword);
+        // Her chat's seal opens with the password she signs in with.
+        HostedBackend::instance().chatPasswordChanged(currentPassword, newPassword);
         // The hosted backend's account follows, so the chat's next sign-in
         // works; its failure leaves the main change standing and is said.
         HostedPasswordChange::run(HostedBackend::instance(), user, currentPassword, newPassword, this,

@@ -29,6 +29,20 @@ void ChatKeyNames::forget(const QString& record) const
     settings.remove(record);
 }
 
+void ChatKeyNames::restore(const QString& record, qint64 value) const
+{
+    QSettings settings;
+    settings.beginGroup(group_);
+    settings.setValue(record, value);
+}
+
+qint64 ChatKeyNames::valueOf(const QString& record) const
+{
+    QSettings settings;
+    settings.beginGroup(group_);
+    return settings.value(record).toLongLong();
+}
+
 QStringList ChatKeyNames::all() const
 {
     QSettings settings;

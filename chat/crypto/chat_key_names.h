@@ -38,6 +38,9 @@ public:
     // A direct-conversation secret agreed with `peerId`'s key of `keyVersion`.
     void rememberSecret(const QString& conversationId, const QString& peerId, int keyVersion) const;
     void forget(const QString& record) const;
+    // A record as it is kept, and its number (a secret's peer key version, else 0).
+    void restore(const QString& record, qint64 value) const;
+    [[nodiscard]] qint64 valueOf(const QString& record) const;
     [[nodiscard]] QStringList all() const;
     // Conversations whose stored secret was agreed with another key of the peer
     // than `currentVersion`.

@@ -88,6 +88,21 @@ ChatDatabaseBase& ChatDatabase::openedDatabase()
     return *db_;
 }
 
+QFuture<void> ChatDatabase::close()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    post([this, promise] {
+        changes_.reset();
+        watchers_.clear();
+        if (db_->connection().isOpen()) db_->connection().close();
+        openingFailure_ = std::make_exception_ptr(std::runtime_error("the chat file was closed at sign-out"));
+        promise->finish();
+    });
+    return future;
+}
+
 QFuture<void> ChatDatabase::clearAllData()
 {
     return run([](ChatDatabaseBase& db) { clearTables(db); });

@@ -119,6 +119,11 @@ public:
         return addWatcher(std::move(tables), std::move(rerun));
     }
 
+    // Closes the file after every queued task, for good: later statements
+    // fail and nothing opens it again (the file may be sealed away, or
+    // belong to the next opening of the same folder).
+    [[nodiscard]] QFuture<void> close();
+
     // Empties the message, chat, user, key and queue tables in one transaction.
     [[nodiscard]] QFuture<void> clearAllData();
     // Re-runs every watcher of messages or chats (after writes made elsewhere).

@@ -1,6 +1,6 @@
 // Starts the chat for the business user once the hosted backend signed in and
-// the chat file is open, and ends it at logout (channel left, chat tables
-// emptied, chat keys removed). Holds the shell's messaging facade; pages that
+// the chat file is open, and ends it at logout (channels left; the hosted
+// backend then seals the chat file and keys). Holds the shell's messaging facade; pages that
 // open a chat later make facades of their own, which share the running chat.
 // UI thread; one per process.
 #pragma once

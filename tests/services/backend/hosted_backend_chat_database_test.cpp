@@ -3,8 +3,11 @@
 // goes when the session ends, and a sign-in that answers after its session
 // ended (or failed) leaves the next session without one.
 #include "app/core/env_config.h"
+#include "app/core/preferences.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/core/user_session.h"
 #include "app/services/backend/chat_startup.h"
+#include "app/services/backend/chat_store_lock.h"
 #include "app/services/backend/hosted_backend.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
@@ -14,7 +17,10 @@
 #include "tests/support/temp_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +62,66 @@ protected:
         return QDir(dataHome.path()).filePath(QStringLiteral("Orvo/%1/orvo_chat.db").arg(user.id));
     }
 
+    bool signInAndStart(const StandinProcess::User& who, const QString& password = {})
+    {
+        const QString name = who.email.section(QLatin1Char('@'), 0, 0);
+        UserSession::begin(name);
+        std::optional<bool> answer;
+        HostedBackend::instance().signInAfterLogin(name, password.isEmpty() ? who.password : password,
+                                                   [&](bool ok) { answer = ok; });
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 30000) || !*answer) return false;
+        ChatStartup::instance().startAfterSignIn();
+        return QTest::qWaitFor([&] { return ChatStartup::instance().messagingRegistry().isRunning(); }, 30000);
+    }
+    // As the logout does it: the business session ends, the chat is disposed,
+    // the backend signed out; true once the chat was sealed.
+    bool signOut(const StandinProcess::User& who)
+    {
+        HostedBackend& hosted = HostedBackend::instance();
+        std::optional<bool> sealed;
+        const auto connection = QObject::connect(&hosted, &HostedBackend::chatSealed, [&](const QString& id, bool ok) {
+            if (id == who.id) sealed = ok;
+        });
+        UserSession::end();
+        ChatStartup::instance().disposeOnLogout();
+        hosted.signOutOnLogout();
+        const bool done = QTest::qWaitFor([&] { return sealed.has_value(); }, 60000);
+        QObject::disconnect(connection);
+        chat::OrvoChat::resetForTests();
+        return done && *sealed;
+    }
+    // The files under the data and credential folders holding `needle`.
+    [[nodiscard]] QStringList filesHolding(const QByteArray& needle) const
+    {
+        QStringList holding;
+        for (const QString& root : {dataHome.path(), storeDir.path()}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) holding << file.fileName();
+            }
+        }
+        return holding;
+    }
+    // A row of the signed-in user's chat file, written and read back.
+    bool writeNote()
+    {
+        auto written = HostedBackend::chatDatabase()->run([](chat::ChatDatabaseBase& base) {
+            base.connection().exec("CREATE TABLE note (body TEXT)");
+            base.connection().exec("INSERT INTO note VALUES ('" + text.toStdString() + "')");
+        });
+        return QTest::qWaitFor([&] { return written.isFinished(); }, 30000);
+    }
+    [[nodiscard]] QByteArray readNote() const
+    {
+        auto read = HostedBackend::chatDatabase()->run([](chat::ChatDatabaseBase& base) {
+            const auto tables = base.connection().queryValue("SELECT count(*) FROM sqlite_master WHERE name = 'note'");
+            return tables->integer() == 0 ? QString() : base.connection().queryValue("SELECT body FROM note")->text();
+        });
+        return QTest::qWaitFor([&] { return read.isFinished(); }, 30000) ? read.result().toUtf8() : QByteArray("(not read)");
+    }
+
+    static inline const QByteArray text = "Keep the back door locked tonight";
     QTemporaryDir dataHome;
     ScopedEnv dataFolder{"LOCALAPPDATA", dataHome.path().toUtf8()};
     QTemporaryDir storeDir;
@@ -152,6 +218,173 @@ TEST_F(HostedBackendChatDatabaseTest, ARestoredSessionAtProgramStartStartsTheCha
     EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
     chat::OrvoChat::resetForTests();
+}
+
+// Two users of one system account: the first one's chat (its file, and her
+// keys in the credential store) is sealed when she signs out, the second
+// finds nothing of hers in any file nor in the store, and her next sign-in
+// finds it whole.
+TEST_F(HostedBackendChatDatabaseTest, ASignedOutUsersChatIsSealedFromTheNextUserAndBackAtHerSignIn)
+{
+    EnvConfig::setCurrent(environment());
+    chat::OrvoChat::resetForTests();
+    const StandinProcess::User second = server.createUser(QStringLiteral("cashier"));
+
+    const QString privateKeyName = QStringLiteral("private_key_") + user.id;
+
+    ASSERT_TRUE(signInAndStart(user));
+    ASSERT_TRUE(writeNote());
+    const QString privateKey = store.contents().value(privateKeyName);
+    ASSERT_FALSE(privateKey.isEmpty());
+
+    // A screen left holding the chat file's object past the sign-out.
+    std::shared_ptr<chat::ChatDatabase> held = HostedBackend::chatDatabase();
+    ASSERT_TRUE(signOut(user));
+    EXPECT_FALSE(QFileInfo::exists(expectedFile()));
+    EXPECT_FALSE(store.contents().contains(privateKeyName));
+    // Its late statement fails, and opens no file in her folder again.
+    auto late = held->run([](chat::ChatDatabaseBase& base) { return base.connection().userVersion(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.isFinished(); }, 30000));
+    EXPECT_THROW((void)late.result(), std::runtime_error);
+    held.reset();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(expectedFile()).absolutePath()));
+    EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
+
+    ASSERT_TRUE(signInAndStart(second));
+    EXPECT_EQ(chat::ChatSession::current()->userId(), second.id);
+    EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
+    ASSERT_TRUE(signOut(second));
+
+    ASSERT_TRUE(signInAndStart(user));
+    EXPECT_EQ(store.contents().value(privateKeyName), privateKey);
+    EXPECT_EQ(readNote(), text);
+    EXPECT_FALSE(store.contents().contains(QStringLiteral("private_key_") + second.id));
+    ASSERT_TRUE(signOut(user));
+}
+
+// Her own password change re-wraps her seal, so the new password opens her
+// chat whole; a password an administrator set while she was signed out does
+// not open it: the sealed file is kept aside, and her chat begins again from
+// what the server holds, under a seal of the new password.
+TEST_F(HostedBackendChatDatabaseTest, HerOwnPasswordChangeKeepsHerSealAndAnAdministratorsResetBeginsANewOne)
+{
+    EnvConfig::setCurrent(environment());
+    struct Case {
+        const char* name;
+        bool ownChange;
+    };
+    for (const Case c : {Case{"her own change", true}, Case{"an administrator's reset", false}}) {
+        chat::OrvoChat::resetForTests();
+        const StandinProcess::User who = server.createUser(QStringLiteral("clerk"));
+        const QString newPassword = QStringLiteral("a new password 2027");
+        ASSERT_TRUE(signInAndStart(who)) << c.name;
+        ASSERT_TRUE(writeNote()) << c.name;
+        if (c.ownChange) HostedBackend::instance().chatPasswordChanged(who.password, newPassword);
+        ASSERT_TRUE(signOut(who)) << c.name;
+        // The account's password on the server, as her change or the administrator sets it.
+        const auto answer = server.sendJson("PUT", QStringLiteral("/auth/v1/admin/users/") + who.id,
+                                            QJsonDocument(QJsonObject{{QStringLiteral("password"), newPassword}}),
+                                            server.serviceKey());
+        ASSERT_EQ(answer.status, 200) << c.name;
+
+        ASSERT_TRUE(signInAndStart(who, newPassword)) << c.name;
+        EXPECT_EQ(readNote(), c.ownChange ? text : QByteArray()) << c.name;
+        const QStringList aside = QDir(QDir(dataHome.path()).filePath(QStringLiteral("Orvo")))
+                                      .entryList({who.id + QStringLiteral(".sealed.unopened-*")}, QDir::Files);
+        EXPECT_EQ(aside.size(), c.ownChange ? 0 : 1) << c.name;
+        ASSERT_TRUE(signOut(who)) << c.name;
+        // Either way the password she now has opens what she left.
+        ASSERT_TRUE(signInAndStart(who, newPassword)) << c.name;
+        EXPECT_EQ(readNote(), c.ownChange ? text : QByteArray()) << c.name;
+        ASSERT_TRUE(signOut(who)) << c.name;
+    }
+}
+
+// The program ended without a sign-out (a power cut): her folder lies open.
+// The next user's sign-in seals it, with her keys, before his chat opens;
+// her own next start restores her session and finds it sealed, and the login
+// stored at her sign-in opens it; without that login the chat is off and says
+// why.
+TEST_F(HostedBackendChatDatabaseTest, AFolderACrashLeftOpenIsSealedAtTheNextSignInAndARestoreOpensIt)
+{
+    EnvConfig::setCurrent(environment());
+    const StandinProcess::User second = server.createUser(QStringLiteral("cashier"));
+    const QString privateKeyName = QStringLiteral("private_key_") + user.id;
+    const auto crash = [&] {
+        UserSession::end();
+        ChatStartup::instance().disposeOnLogout();
+        const QFuture<void> disposed = ChatStartup::instance().lastDispose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
+        chat::OrvoChat::resetForTests();
+        // The next program start.
+        HostedBackend::instance().reset();
+        HostedBackend::instance().configure(environment(), store);
+    };
+    const auto restore = [&](bool loginStored) {
+        if (loginStored) {
+            Preferences::setString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey), username);
+            std::optional<bool> written;
+            store.write(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey), user.password, nullptr,
+                        [&](const SecretResult& r) { written = r.ok(); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return written.has_value(); }, 10000) && *written);
+        } else {
+            Preferences::remove(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey));
+        }
+        UserSession::begin(username);
+        std::optional<bool> answer;
+        HostedBackend::instance().resumeAfterRestore([&](bool ok) { answer = ok; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
+        return answer.value_or(false);
+    };
+
+    chat::OrvoChat::resetForTests();
+    ASSERT_TRUE(signInAndStart(user));
+    ASSERT_TRUE(writeNote());
+    const QString privateKey = store.contents().value(privateKeyName);
+    ASSERT_FALSE(privateKey.isEmpty());
+    crash();
+    ASSERT_TRUE(QFileInfo::exists(expectedFile()));
+
+    ASSERT_TRUE(signInAndStart(second));
+    EXPECT_FALSE(QFileInfo::exists(expectedFile()));
+    EXPECT_FALSE(store.contents().contains(privateKeyName));
+    EXPECT_TRUE(filesHolding(text).isEmpty()) << filesHolding(text).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(filesHolding(privateKey.toUtf8()).isEmpty());
+    ASSERT_TRUE(signOut(second));
+
+    // Her sign-out sealed her chat and the program ended before her sessions
+    // were forgotten: the restore finds it sealed, and no login stored to open it.
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    ASSERT_TRUE(signInAndStart(user));
+    EXPECT_EQ(readNote(), text);
+    UserSession::end();
+    ChatStartup::instance().disposeOnLogout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat::ChatSession::current() == nullptr; }, 30000));
+    std::optional<bool> sealed;
+    HostedBackend::instance().chatStore()->expectClose();
+    HostedBackend::instance().chatStore()->close(user.id, [&](bool ok, const QString&) { sealed = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sealed.has_value(); }, 30000) && *sealed);
+    chat::OrvoChat::resetForTests();
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    EXPECT_FALSE(restore(false));
+    EXPECT_EQ(HostedBackend::chatDatabase(), nullptr);
+    EXPECT_EQ(ChatStartup::instance().startState(), ChatStartup::StartState::off);
+    EXPECT_TRUE(ChatStartup::instance().startError().contains(QLatin1String("sign in again"))) << ChatStartup::instance().startError().toStdString();
+    UserSession::end();
+
+    // With the login stored at her sign-in, the restore opens it whole.
+    HostedBackend::instance().reset();
+    HostedBackend::instance().configure(environment(), store);
+    ASSERT_TRUE(restore(true));
+    ASSERT_NE(HostedBackend::chatDatabase(), nullptr);
+    EXPECT_EQ(readNote(), text);
+    EXPECT_EQ(store.contents().value(privateKeyName), privateKey);
+    UserSession::end();
 }
 
 }  // namespace
