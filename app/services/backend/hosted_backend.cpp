@@ -122,7 +122,7 @@ void HostedBackend::openChatStore(const std::weak_ptr<UserSession>& asking, cons
         }
         if (!ok) {
             const QString why = s("your chat could not be opened on this computer: ") + error;
-            emit chatOff(why);
+            emit self->chatOff(why);
             return done(why);
         }
         self->openChatDatabase(asking);
