@@ -8,6 +8,7 @@
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
+#include "app/services/sync/sync_connection.h"
 #include "app/services/remote/password_hasher.h"
 #include "base/sqlite/connection.h"
 #include "tests/services/remote/remote_test_env.h"
@@ -36,6 +37,8 @@ class DeployedServer {
 public:
     DeployedServer()
     {
+        // The tables' change marks are known per database name, and every server here names its business alike.
+        SyncConnection::resetChangeMarkCacheForTesting();
         if (!state_.isValid()) return;
         QProcess start;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,6 +56,11 @@ public:
     DeployedServer& operator=(const DeployedServer&) = delete;
 
     [[nodiscard]] bool started() const { return started_; }
+    // The pooler alone stopped or started again ("stop-pooler", "start-pooler").
+    [[nodiscard]] bool pooler(const QString& command) const
+    {
+        return QProcess::execute(QStringLiteral("bash"), {kScript, command, path()}) == 0;
+    }
     [[nodiscard]] QString path(const QString& name = {}) const { return QDir(state_.path()).filePath(QStringLiteral("server/") + name); }
     [[nodiscard]] QStringList user() const { return line(path(QStringLiteral("user"))).split(QLatin1Char(' ')); }
     // The administrator's connection to a database, straight to the server.
@@ -139,6 +147,55 @@ TEST(DeployedServer, AUserSignsInThroughThePoolerAndPushesFiveThousandProductsIn
     PostgresService::instance().logout();
 }
 
+
+// The pooler gone for a moment: a device's run fails as the program counts a
+// server out of reach (a broken connection, which its sync runs report as
+// offline, and the till's marker shows), its sale waits unsent, and the first
+// run once the pooler is back sends it.
+TEST(DeployedServer, ADeviceKeepsItsSaleWhileThePoolerIsGoneAndSendsItOnceItIsBack)
+{
+    DeployedServer server;
+    ASSERT_TRUE(server.started());
+    const auto settings = EnvConfig::loadFile(server.path(QStringLiteral("env.release")));
+    ASSERT_TRUE(settings.has_value());
+    EnvConfig::setCurrent(*settings);
+    const QStringList user = server.user();
+    ASSERT_EQ(user.size(), 2);
+    ASSERT_TRUE(PostgresService::instance().authenticateUserWithDetails(user[0], user[1]).success);
+
+    QTemporaryDir device;
+    const QString file = QDir(device.path()).filePath(QStringLiteral("business.db"));
+    const auto sync = [&] { onDevice(file, [](AppDatabase& db) { CatalogueSyncServices(db, {}).products().pullThenPush({}, {}); }); };
+    sync();
+    onDevice(file, [](AppDatabase& db) {
+        db.connection().execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, "
+                                "updated_at, is_pushed) VALUES (?, 'Sold offline', 'OFF1', 2.5, 1.0, 3, 3, 1767225600, 0)",
+                                {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    });
+
+    ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
+    try {
+        sync();
+        ADD_FAILURE() << "a run went through with the pooler gone";
+    } catch (const std::exception& error) {
+        EXPECT_NE(dynamic_cast<const pqxx::broken_connection*>(&error), nullptr) << error.what();
+    }
+    const auto unsent = [&] {
+        long long n = -1;
+        onDevice(file, [&](AppDatabase& db) {
+            n = db.connection().queryValue("SELECT count(*) FROM products WHERE name = 'Sold offline' AND is_pushed = 0")->integer();
+        });
+        return n;
+    };
+    EXPECT_EQ(unsent(), 1);
+
+    ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));
+    sync();
+    EXPECT_EQ(unsent(), 0);
+    pqxx::connection admin(server.admin(QStringLiteral("real_shop_db")));
+    EXPECT_EQ(pqxx::nontransaction(admin).exec1("SELECT count(*) FROM public.products WHERE name = 'Sold offline'")[0].as<int>(), 1);
+    PostgresService::instance().logout();
+}
 
 // What a role may do in the database it is connected to, one line a right:
 // the database's, each schema's, table's and sequence's privileges (its own or
