@@ -122,7 +122,10 @@ void BM_DeployedPushEngine(benchmark::State& state)
         state.PauseTiming();
         server().emptyRemote();
         test::Device(path).run([](AppDatabase& db) {
-            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states;");
+            // As the file was before the first push: rows written and never sent, no field
+            // edits recorded for them (the reset's UPDATE records some) and no server marks.
+            db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states; DELETE FROM sync_changes; "
+                                 "DELETE FROM sync_row_marks;");
         });
         state.ResumeTiming();
         test::Device(path).run(

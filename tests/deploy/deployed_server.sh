@@ -9,6 +9,8 @@
 #                      installation's env file), STATE_DIR/user ("NAME PASSWORD"),
 #                      STATE_DIR/admin.env (PG* of the administrator)
 #   deployed_server.sh stop STATE_DIR
+#   deployed_server.sh stop-pooler STATE_DIR | start-pooler STATE_DIR   the pooler
+#                      alone gone and back, on the same port
 #
 # ORVO_ACCOUNT_SCHEMA names the schema tool (as for orvo-server).
 set -euo pipefail
@@ -70,15 +72,32 @@ start() {
     local dir=$state
     while [ "$dir" != "/" ]; do chmod o+x "$dir"; dir=$(dirname "$dir"); done
   fi
+  echo "$pooler_port" >"$state/pooler/port"
+  start_pooler "$state"
+}
+
+start_pooler() {
+  local state=$1 port
+  port=$(cat "$state/pooler/port")
   as_postgres "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d -q "$state/pooler/loopback.ini"
-  for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$pooler_port") 2>/dev/null && return 0; sleep 0.1; done
+  for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0; sleep 0.1; done
   echo "deployed_server.sh: the pooler did not start" >&2
   cat "$state/pooler/log" >&2 || true
+  return 1
+}
+
+stop_pooler() {
+  local state=$1 pid
+  pid=$(cat "$state/pooler/pid")
+  kill "$pid"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
 
 case "$cmd" in
   start) start "${2:?source folder}" "${3:?state folder}" ;;
   stop) stop "${2:?state folder}" ;;
-  *) echo "usage: $0 start SOURCE_DIR STATE_DIR | stop STATE_DIR" >&2; exit 2 ;;
+  stop-pooler) stop_pooler "${2:?state folder}" ;;
+  start-pooler) start_pooler "${2:?state folder}" ;;
+  *) echo "usage: $0 start SOURCE_DIR STATE_DIR | stop STATE_DIR | stop-pooler STATE_DIR | start-pooler STATE_DIR" >&2; exit 2 ;;
 esac

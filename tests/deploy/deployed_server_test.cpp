@@ -8,7 +8,10 @@
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/remote/password_hasher.h"
 #include "base/sqlite/connection.h"
+#include "tests/services/remote/remote_test_env.h"
 #include "tests/support/log_capture.h"
 
 #include <QDir>
@@ -21,6 +24,8 @@
 #include <pqxx/pqxx>
 
 #include <exception>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace orvo {
@@ -32,6 +37,8 @@ class DeployedServer {
 public:
     DeployedServer()
     {
+        // The tables' change marks are known per database name, and every server here names its business alike.
+        SyncConnection::resetChangeMarkCacheForTesting();
         if (!state_.isValid()) return;
         QProcess start;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -49,6 +56,11 @@ public:
     DeployedServer& operator=(const DeployedServer&) = delete;
 
     [[nodiscard]] bool started() const { return started_; }
+    // The pooler alone stopped or started again ("stop-pooler", "start-pooler").
+    [[nodiscard]] bool pooler(const QString& command) const
+    {
+        return QProcess::execute(QStringLiteral("bash"), {kScript, command, path()}) == 0;
+    }
     [[nodiscard]] QString path(const QString& name = {}) const { return QDir(state_.path()).filePath(QStringLiteral("server/") + name); }
     [[nodiscard]] QStringList user() const { return line(path(QStringLiteral("user"))).split(QLatin1Char(' ')); }
     // The administrator's connection to a database, straight to the server.
@@ -133,6 +145,132 @@ TEST(DeployedServer, AUserSignsInThroughThePoolerAndPushesFiveThousandProductsIn
         EXPECT_EQ(db.connection().queryValue("SELECT count(*) FROM products WHERE is_pushed = 1")->integer(), kProducts);
     });
     PostgresService::instance().logout();
+}
+
+
+// The pooler gone for a moment: a device's run fails as the program counts a
+// server out of reach (a broken connection, which its sync runs report as
+// offline, and the till's marker shows), its sale waits unsent, and the first
+// run once the pooler is back sends it.
+TEST(DeployedServer, ADeviceKeepsItsSaleWhileThePoolerIsGoneAndSendsItOnceItIsBack)
+{
+    DeployedServer server;
+    ASSERT_TRUE(server.started());
+    const auto settings = EnvConfig::loadFile(server.path(QStringLiteral("env.release")));
+    ASSERT_TRUE(settings.has_value());
+    EnvConfig::setCurrent(*settings);
+    const QStringList user = server.user();
+    ASSERT_EQ(user.size(), 2);
+    ASSERT_TRUE(PostgresService::instance().authenticateUserWithDetails(user[0], user[1]).success);
+
+    QTemporaryDir device;
+    const QString file = QDir(device.path()).filePath(QStringLiteral("business.db"));
+    const auto sync = [&] { onDevice(file, [](AppDatabase& db) { CatalogueSyncServices(db, {}).products().pullThenPush({}, {}); }); };
+    sync();
+    onDevice(file, [](AppDatabase& db) {
+        db.connection().execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, "
+                                "updated_at, is_pushed) VALUES (?, 'Sold offline', 'OFF1', 2.5, 1.0, 3, 3, 1767225600, 0)",
+                                {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    });
+
+    ASSERT_TRUE(server.pooler(QStringLiteral("stop-pooler")));
+    try {
+        sync();
+        ADD_FAILURE() << "a run went through with the pooler gone";
+    } catch (const std::exception& error) {
+        EXPECT_NE(dynamic_cast<const pqxx::broken_connection*>(&error), nullptr) << error.what();
+    }
+    const auto unsent = [&] {
+        long long n = -1;
+        onDevice(file, [&](AppDatabase& db) {
+            n = db.connection().queryValue("SELECT count(*) FROM products WHERE name = 'Sold offline' AND is_pushed = 0")->integer();
+        });
+        return n;
+    };
+    EXPECT_EQ(unsent(), 1);
+
+    ASSERT_TRUE(server.pooler(QStringLiteral("start-pooler")));
+    sync();
+    EXPECT_EQ(unsent(), 0);
+    pqxx::connection admin(server.admin(QStringLiteral("real_shop_db")));
+    EXPECT_EQ(pqxx::nontransaction(admin).exec1("SELECT count(*) FROM public.products WHERE name = 'Sold offline'")[0].as<int>(), 1);
+    PostgresService::instance().logout();
+}
+
+// What a role may do in the database it is connected to, one line a right:
+// the database's, each schema's, table's and sequence's privileges (its own or
+// its groups'), what it owns, its attributes and limits, and the predefined
+// roles it acts as. Names of the business's own roles and database are left out.
+std::set<std::string> rightsOf(pqxx::connection& admin, const std::string& role)
+{
+    const char* const sql = R"SQL(
+SELECT 'database ' || p FROM unnest(ARRAY['CONNECT', 'CREATE', 'TEMPORARY']) p
+ WHERE has_database_privilege($1, current_database(), p)
+UNION ALL SELECT 'database limit ' || datconnlimit FROM pg_database WHERE datname = current_database()
+UNION ALL SELECT 'owns the database' FROM pg_database WHERE datname = current_database() AND pg_has_role($1, datdba, 'USAGE')
+UNION ALL SELECT 'schema ' || n.nspname || ' ' || p FROM pg_namespace n, unnest(ARRAY['USAGE', 'CREATE']) p
+ WHERE n.nspname NOT LIKE 'pg\_%' AND n.nspname <> 'information_schema' AND has_schema_privilege($1, n.oid, p)
+UNION ALL SELECT 'owns schema ' || n.nspname FROM pg_namespace n
+ WHERE n.nspname NOT LIKE 'pg\_%' AND n.nspname <> 'information_schema' AND pg_has_role($1, n.nspowner, 'USAGE')
+UNION ALL SELECT 'table ' || n.nspname || '.' || c.relname || ' ' || p
+  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace,
+       unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER']) p
+ WHERE c.relkind IN ('r', 'p', 'v', 'm') AND n.nspname NOT LIKE 'pg\_%' AND n.nspname <> 'information_schema'
+   AND has_table_privilege($1, c.oid, p)
+UNION ALL SELECT 'sequence ' || n.nspname || '.' || c.relname || ' ' || p
+  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace, unnest(ARRAY['USAGE', 'SELECT', 'UPDATE']) p
+ WHERE c.relkind = 'S' AND n.nspname NOT LIKE 'pg\_%' AND has_sequence_privilege($1, c.oid, p)
+UNION ALL SELECT 'owns ' || n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+ WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S') AND n.nspname NOT LIKE 'pg\_%' AND n.nspname <> 'information_schema'
+   AND pg_has_role($1, c.relowner, 'USAGE')
+UNION ALL SELECT 'role ' || a FROM pg_roles r,
+       LATERAL (VALUES ('superuser', r.rolsuper), ('createdb', r.rolcreatedb), ('createrole', r.rolcreaterole),
+                       ('replication', r.rolreplication), ('bypassrls', r.rolbypassrls)) v(a, held)
+ WHERE r.rolname = $1 AND held
+UNION ALL SELECT 'role limit ' || rolconnlimit FROM pg_roles WHERE rolname = $1
+UNION ALL SELECT 'acts as ' || m.rolname FROM pg_roles m
+ WHERE m.rolname LIKE 'pg\_%' AND m.rolname <> 'pg_database_owner' AND pg_has_role($1, m.oid, 'USAGE')
+)SQL";
+    std::set<std::string> out;
+    pqxx::nontransaction tx(admin);
+    for (const auto& row : tx.exec_params(sql, role)) out.insert(row[0].c_str());
+    return out;
+}
+
+// The user a test's fixture makes (RemoteTestEnv, the administrator's path of
+// the sign-in and rights tests) holds no right the user the administrator's
+// command makes lacks: a test passing on the fixture proves nothing about the
+// shipped server otherwise (its pushes once passed only for a right the
+// shipped set-up did not grant).
+TEST(DeployedServer, TheTestFixturesUserHoldsNoRightTheShippedUserLacks)
+{
+    DeployedServer server;
+    ASSERT_TRUE(server.started());
+    pqxx::connection shippedMain(server.admin(QStringLiteral("orvo")));
+    const std::string shippedRole =
+        pqxx::nontransaction(shippedMain).exec1("SELECT role_name FROM user_roles WHERE username = 'real_ann'")[0].c_str();
+    pqxx::connection shippedDb(server.admin(QStringLiteral("real_shop_db")));
+    const std::set<std::string> shipped = rightsOf(shippedDb, shippedRole);
+
+    test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    const QString bizDb = env.newDatabaseName(QStringLiteral("biz"));
+    const auto business = env.provisionAccount(bizDb);
+    env.addUser(QStringLiteral("real_ann"), PasswordHasher::hash(QStringLiteral("ann-pw")), bizDb);
+    auto main = env.connectMain();
+    ASSERT_EQ(test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 1);
+    env.keepDatabaseFromUsers(bizDb, business);
+    env.maintainAsOwner(bizDb, business);
+    const QString fixtureRole = test::queryText(*main, "SELECT role_name FROM user_roles WHERE username = 'real_ann'");
+    ASSERT_FALSE(fixtureRole.isEmpty());
+    auto fixtureDb = env.connect(bizDb);
+    const std::set<std::string> fixture = rightsOf(*fixtureDb, fixtureRole.toStdString());
+
+    ASSERT_FALSE(shipped.empty());
+    std::string extra;
+    for (const std::string& right : fixture)
+        if (!shipped.count(right)) extra += right + "\n";
+    EXPECT_TRUE(extra.empty()) << "the fixture's user holds what the shipped user does not:\n" << extra;
 }
 
 }  // namespace

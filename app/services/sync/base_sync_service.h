@@ -218,9 +218,10 @@ private:
     // Pulled row of a local row with unsent field changes: those fields stay.
     [[nodiscard]] bool rebaseUnsent(const SyncRow& pulled);
     [[nodiscard]] SyncRow remoteRowMap(const QVariantList& values) const;
-    void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
-    // The next batch of `rows` from `first` (moved past it) with its statements built; null after the last.
-    [[nodiscard]] std::unique_ptr<PushBatch> takeBatch(const std::vector<SyncRow>& rows, std::size_t& first,
+    // Takes the rows (each batch moves its own out).
+    void pushRows(pqxx::connection& remote, std::vector<SyncRow>& rows);
+    // The next batch of `rows` from `first` (moved past it, its rows moved out) with its statements built; null after the last.
+    [[nodiscard]] std::unique_ptr<PushBatch> takeBatch(std::vector<SyncRow>& rows, std::size_t& first,
                                                        std::size_t size);
     // Starts sending a batchable batch on its own thread (left uncommitted).
     void startSend(pqxx::connection& remote, PushBatch& batch);

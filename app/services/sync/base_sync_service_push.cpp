@@ -54,7 +54,7 @@ void BaseSyncService::push()
                  (watermark ? sync_values::watermarkText(*watermark) : QStringLiteral("null (first push)")));
     ensureTracking();
     if (config_->beforePush) config_->beforePush(std::nullopt);
-    const std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
+    std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
     if (rows.empty()) {
         AppLogger::i(QStringLiteral("No local records to push"));
         // Not worth a disk flush per quiet table: a watermark lost to a power
@@ -100,7 +100,7 @@ struct BaseSyncService::PushBatch {
     std::unique_ptr<PushSender> sender;
 };
 
-void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows)
+void BaseSyncService::pushRows(pqxx::connection& remote, std::vector<SyncRow>& rows)
 {
     // Parameters of one statement stay under the server's limit of 65535.
     const int width = std::max(1, int(config_->columns.size()));
@@ -128,7 +128,7 @@ void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncR
     }
 }
 
-std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std::vector<SyncRow>& rows,
+std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(std::vector<SyncRow>& rows,
                                                                        std::size_t& first, std::size_t size)
 {
     if (first >= rows.size()) return nullptr;
@@ -143,7 +143,8 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
     const std::size_t end = std::min(rows.size(), first + size);
     batch->items.reserve(end - first);
     for (; first < end; ++first) {
-        PushItem item{rows[first], {}, false};
+        // Moved: each batch frees its rows as it ends, while the next one is on its way.
+        PushItem item{std::move(rows[first]), {}, false};
         if (built) {
             try {
                 item.statement = statementFor(item.row);

@@ -1,5 +1,6 @@
 #include "app/services/sync/push_copy.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <set>
@@ -196,6 +197,20 @@ Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, cons
         return accepted;
     }
     const std::string list = columns.join(QStringLiteral(", ")).toStdString();
+    // Rows based on nothing the server has (a device's first push, new rows)
+    // can only be inserted: an update of a row they meet is refused anyway and
+    // merged by the caller, so they go up without the guard's columns, in one
+    // insert that leaves any row already there as it is.
+    const bool insertOnly = std::all_of(guards.begin(), guards.end(), [](const RowGuard& g) { return !g.mark && !g.xmin; });
+    if (insertOnly) {
+        tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
+        writeRows(tx, "sync_push_batch", names, rowCount, source);
+        const pqxx::result result = tx.exec("INSERT INTO " + table + " (" + list + ") SELECT " + list +
+                                            " FROM sync_push_batch ON CONFLICT (id) DO NOTHING RETURNING id::text, sync_xid");
+        accepted.reserve(result.size());
+        for (const auto& row : result) accepted.emplace_back(row[0].c_str(), row[1].as<long long>());
+        return accepted;
+    }
     tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + ", NULL::bigint AS sync_base_mark, "
              "NULL::bigint AS sync_base_xmin, NULL::jsonb AS sync_new_edits, NULL::text[] AS sync_keep FROM " + table +
              " WITH NO DATA");

@@ -57,7 +57,9 @@ using Accepted = std::vector<std::pair<std::string, qint64>>;
 // is updated only while its change mark is the one the row is based on
 // (`guards`, one per row); any other row is left as the server has it and
 // missing from the answer, for the caller to merge. `columns` include "id".
-// A batch none of whose ids the table holds is COPYed straight in, as upsert() does.
+// A batch none of whose ids the table holds is COPYed straight in, as upsert() does;
+// a batch none of whose rows has a mark or xmin to be based on is only inserted
+// (a row the server has already is missing from the answer, as above).
 [[nodiscard]] Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
                                      const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
                                      const RowSource& source, const std::vector<RowGuard>& guards, Ids expected);

@@ -217,6 +217,8 @@ RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
         roles_ << role.name;
         tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) + " OWNER " + tx.quote_name(roleName));
         tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) + " FROM PUBLIC");
+        // The sessions a business's users hold together, as orvo-server add-business sets them.
+        tx.exec0("ALTER DATABASE " + tx.quote_name(dbName.toStdString()) + " CONNECTION LIMIT 4");
     }
     if (!databases_.contains(dbName)) databases_ << dbName;
     applyDatabaseSettings(dbName);
