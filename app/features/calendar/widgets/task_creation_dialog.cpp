@@ -106,6 +106,8 @@ void TaskCreationDialog::showMessage(const QString& text, const QColor& colour, 
 void TaskCreationDialog::setStart(const QDateTime& candidate)
 {
     const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
+    // Tab passing through the field leaves the start as it was: nothing to refuse.
+    if (at == start_) return;
     if (at < QDateTime::currentDateTime()) {
         showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), task_form::kFormError, 2000);
         startEdit_->setDateTime(start_);

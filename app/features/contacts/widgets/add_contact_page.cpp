@@ -15,6 +15,7 @@
 #include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -369,6 +370,7 @@ void AddContactPage::refreshLinkedRoles()
         connect(unlink, &QPushButton::clicked, this, &AddContactPage::unlinkStudent);
         row->addWidget(unlink);
         v->addWidget(card);
+        keepTabPlace(linkedRoles_);
         return;
     }
     if (studentsLoading_) {
@@ -393,6 +395,8 @@ void AddContactPage::refreshLinkedRoles()
         note->setWordWrap(true);
         v->addWidget(note);
     }
+    // Made once the students have loaded, after the panels beside it: back in reading order.
+    keepTabPlace(linkedRoles_);
 }
 
 void AddContactPage::fillFromContact(const Contact& c)

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 #include "app/widgets/till_text.h"
 
 #include <QButtonGroup>
@@ -96,6 +97,10 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
 
     load();
     buildContent();
+    // What buildContent made joined the Tab chain after the buttons: the
+    // lines, then the refund method, then Cancel and Create, as they read.
+    keepTabPlace(body);
+    if (refundMethod_) placeTabStopsBefore({refundMethod_}, cancelButton_);
     refresh();
 }
 
