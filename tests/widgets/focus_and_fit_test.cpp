@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -65,6 +66,47 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
     ASSERT_TRUE(FocusRing::shown());
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_FALSE(FocusRing::shown());
+}
+
+// A stop Tab reaches in a scroll area is scrolled into view whole, ring
+// included: a text field too (Qt's own scrolling shows only its cursor, and
+// left the lower part of a field or an address box under the edge).
+TEST(FocusRing, ScrollsTheWholeStopTabReachesIntoView)
+{
+    FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(120);
+    outer->addWidget(scroll);
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    auto* top = new QPushButton(QStringLiteral("Top"));
+    column->addWidget(top);
+    column->addSpacing(90);
+    auto* line = new QLineEdit;
+    auto* address = new QPlainTextEdit;
+    address->setFixedHeight(80);
+    auto* after = new QPushButton(QStringLiteral("After"));
+    for (QWidget* w : std::initializer_list<QWidget*>{line, address, after}) column->addWidget(w);
+    column->addSpacing(200);
+    scroll->setWidget(inner);
+    window.resize(300, 140);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto wholeInSight = [scroll](const QWidget* stop) {
+        const QRect inViewport(stop->mapTo(scroll->viewport(), QPoint(0, 0)), stop->size());
+        return scroll->viewport()->rect().contains(inViewport.adjusted(0, -3, 0, 3));
+    };
+    top->setFocus(Qt::OtherFocusReason);
+    for (QWidget* stop : std::initializer_list<QWidget*>{line, address, after}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(stop->hasFocus());
+        EXPECT_TRUE(wholeInSight(stop)) << stop->metaObject()->className();
+    }
 }
 
 // A dialog that closes gives the keys back to the control they left, its
