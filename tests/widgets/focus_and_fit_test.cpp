@@ -5,6 +5,7 @@
 #include "app/widgets/focus_ring.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -172,6 +174,36 @@ TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
     delete first;
     last->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "its control deleted";
+}
+
+// Escape closes only what is on top: an open choice list closes, and the
+// page's own Escape (its back or its unsaved-changes question) waits for
+// the next press.
+TEST(FocusReturn, EscapeInAnOpenListClosesTheListAlone)
+{
+    FocusReturn::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* box = new QComboBox(&page);
+    box->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    column->addWidget(box);
+    int backs = 0;
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), &page);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(back, &QShortcut::activated, &page, [&backs] { ++backs; });
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    box->setFocus(Qt::TabFocusReason);
+
+    box->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_EQ(backs, 0) << "the page's Escape ran under the open list";
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
 }
 
 QDialog* dialogOfRows(int rows, bool withOwnScroll)
