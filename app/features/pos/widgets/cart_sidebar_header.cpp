@@ -225,6 +225,8 @@ void CartSidebar::refreshHeader()
         sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
         showDropArrow(sessionChip_, !compact);
         sessionChip_->setToolTip(elapsed);
+        // Read as what it is, not as a bare "13m".
+        sessionChip_->setAccessibleName(QString::fromUtf8(ar ? "الجلسة النقدية، مفتوحة منذ %1" : "Cash session, open %1").arg(elapsed));
     } else if (inputs_.onStartSession) {
         // No drawer open: a small start button, its words in the tooltip.
         sessionChip_->setText(QString());
@@ -232,6 +234,7 @@ void CartSidebar::refreshHeader()
         sessionChip_->setIconSize(QSize(18, 18));
         showDropArrow(sessionChip_, false);
         sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
+        sessionChip_->setAccessibleName(sessionChip_->toolTip());
     }
 
     if (inputs_.customer) {
