@@ -6,6 +6,7 @@
 #include "app/pages/home_drawer_navigation.h"
 #include "app/pages/home_grid_menu.h"
 #include "app/pages/home_navigation_rail.h"
+#include "app/pages/home_page_catalog.h"
 #include "app/pages/home_profile_button.h"
 #include "app/pages/home_profile_menu.h"
 #include "app/pages/page_registry.h"
@@ -74,6 +75,11 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
     setFocusPolicy(Qt::ClickFocus);
     home_ = new HomeController(services_.readFlags, std::move(initialTab), this);
     home_->setPrompts(this);
+    // The keys rest here after sign-in and a theme change (a scanner's
+    // Return must press no button): tools read it as the page on show.
+    const auto nameAfterPage = [this] { setAccessibleName(HomePageCatalog::title(home_->currentPage())); };
+    nameAfterPage();
+    connect(home_, &HomeController::currentPageChanged, this, nameAfterPage);
     connect(home_, &HomeController::checkForUpdateRequested, this, &POSHomePage::checkForUpdateRequested);
     if (services_.makeUpdateCheck) {
         update_ = services_.makeUpdateCheck(this);
