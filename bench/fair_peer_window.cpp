@@ -1,10 +1,11 @@
 // The fair peer of the start-up benchmark: bare_window's window (a line edit
 // and a button), in a program that also stands on what the login window's
 // start does: the PostgreSQL client over TLS, SQLite and Qt Network, linked
-// and used. Like the program's start check, once its first frame is painted
-// it opens one verified TLS connection to the server its data/.env names and
-// shows the outcome under the button. It prints "painted" once that line has
-// painted, so the benchmark's settled frame holds it.
+// and used. It opens one verified TLS connection to the server its data/.env
+// names at once, on a thread beside the window's build and first frame (the
+// soonest a program could know), and shows the outcome under the button. It
+// prints "painted" once that line has painted, so the benchmark's settled
+// frame holds it.
 #include "bench/login_like_window.h"
 
 #include <QApplication>
@@ -105,18 +106,15 @@ int main(int argc, char** argv)
     auto* status = new QLabel(QStringLiteral("Connecting…"));
     login.add(status);
 
-    std::thread check;
-    AfterPaint firstFrame(status, [&] {
-        check = std::thread([&, connection = connectionString(settings)] {
-            const bool ok = reachable(connection);
-            QMetaObject::invokeMethod(status, [status, ok] {
-                auto* done = new AfterPaint(status, [] {
-                    std::printf("painted\n");
-                    std::fflush(stdout);
-                });
-                done->setParent(status);
-                status->setText(ok ? QStringLiteral("Connected") : QStringLiteral("Offline"));
+    std::thread check([status, connection = connectionString(settings)] {
+        const bool ok = reachable(connection);
+        QMetaObject::invokeMethod(status, [status, ok] {
+            auto* done = new AfterPaint(status, [] {
+                std::printf("painted\n");
+                std::fflush(stdout);
             });
+            done->setParent(status);
+            status->setText(ok ? QStringLiteral("Connected") : QStringLiteral("Offline"));
         });
     });
     login.show();

@@ -1,7 +1,7 @@
 // The first sync of a grown account on a new device: 20,000 products, 5,000
 // customers and 10,000 invoices of 5 lines (50,000 lines) made on the server,
-// pulled into a new business file by the run a sign-in starts (warehouses,
-// contacts, products, their stock and invoices, as the worker runs them),
+// pulled into a new business file by the run a sign-in starts (the program's
+// registry over its order of every synced table, as the worker runs it),
 // from the run's start to its last row committed locally. The UI thread
 // meanwhile turns an event loop every millisecond and reads the file on its
 // own connection, as the till's list of recent sales does; the longest time
@@ -13,25 +13,26 @@
 // `echo_ms`. `schema_changes` counts the times the UI thread's connection
 // found the file's schema changed by the run (each one a reading of the whole
 // schema on the UI thread).
-// Against it, the bare copy of the same rows: `psql \copy` of the six
-// tables the run fills (warehouse stock included) out to CSV and one
-// `sqlite3 .import` of each into an empty file (its default durability),
-// then the plain indexes the business file declares on those tables, built
-// after the rows as the engine's first pull builds them (a column only the
-// business file has, such as remote_id or is_pushed, added empty first) in
-// one transaction; both programs started inside the clock.
+// Against it, the bare copy of the same rows: `psql \copy` out to CSV of every
+// table the run filled (`tables`: each local table with rows that the server
+// has) and one `sqlite3 .import` of each into an empty file (its default
+// durability), then the plain indexes the business file declares on those
+// tables, built after the rows as the engine's first pull builds them (a
+// column only the business file has, such as remote_id or is_pushed, added
+// empty first) in one transaction; both programs started inside the clock.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
-#include "app/services/sync/core_synced_tables.h"
+#include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
-#include "app/services/sync/table_sync_steps.h"
+#include "bench/grown_account.h"
 #include "bench/sync_bench_support.h"
 #include "bench/ui_turn_timer.h"
 #include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/services/sync/sync_test_env.h"
+#include "tests/startup/composition_fixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,44 +59,23 @@ using namespace orvo;
 
 namespace {
 
-constexpr int kProducts = 20'000;
-constexpr int kCustomers = 5'000;
-constexpr int kInvoices = 10'000;
-constexpr int kLinesPerInvoice = 5;
-
-std::string accountName()
-{
-    auto c = bench::account().connect();
-    pqxx::work tx(*c);
-    return tx.exec1("SELECT current_database()")[0].c_str();
-}
+using bench::grown::kInvoices;
+using bench::grown::kLinesPerInvoice;
+using bench::grown::kProducts;
 
 void fillRemote()
 {
     static bool filled = false;
     if (filled) return;
     filled = true;
+    bench::grown::fill(*bench::account().connect());
+}
+
+std::string accountName()
+{
     auto c = bench::account().connect();
-    test::execute(*c, "TRUNCATE public.invoice_lines, public.invoices, public.contacts, public.products, "
-                      "public.warehouses CASCADE");
-    test::execute(*c, "INSERT INTO public.warehouses (id, name, code) VALUES (gen_random_uuid(), 'Main', 'M')");
-    test::execute(*c, "INSERT INTO public.contacts (id, name, phone_number, email, is_customer) "
-                      "SELECT gen_random_uuid(), 'Customer ' || g, '+961 3 ' || g, 'c' || g || '@x.lb', true "
-                      "FROM generate_series(1, " + std::to_string(kCustomers) + ") g");
-    test::execute(*c, "INSERT INTO public.products (id, name, barcode, price, cost, category, stock_qty) "
-                      "SELECT gen_random_uuid(), 'Product ' || g, 'B' || g, g % 50, g % 30, 'cat', g % 100 "
-                      "FROM generate_series(1, " + std::to_string(kProducts) + ") g");
-    test::execute(*c, "CREATE TEMP TABLE c AS SELECT row_number() OVER () AS n, id FROM public.contacts; "
-                      "CREATE TEMP TABLE p AS SELECT row_number() OVER () AS n, id, name, price FROM public.products; "
-                      "INSERT INTO public.invoices (order_type, warehouse_id, customer_id, subtotal, total) "
-                      "SELECT 'sale', (SELECT id FROM public.warehouses), c.id, 10, 10 "
-                      "FROM generate_series(1, " + std::to_string(kInvoices) + ") g JOIN c ON c.n = 1 + g % " +
-                      std::to_string(kCustomers) + "; "
-                      "INSERT INTO public.invoice_lines (invoice_id, product_id, product_name, quantity, price, line_total) "
-                      "SELECT i.id, p.id, p.name, 1, p.price, p.price FROM public.invoices i "
-                      "CROSS JOIN generate_series(1, " + std::to_string(kLinesPerInvoice) + ") k "
-                      "JOIN p ON p.n = 1 + (i.id * 7 + k) % " + std::to_string(kProducts));
-    test::execute(*c, "ANALYZE");
+    pqxx::work tx(*c);
+    return tx.exec1("SELECT current_database()")[0].c_str();
 }
 
 // A line edit typed into from another thread, one key every kKeyEvery, as
@@ -166,23 +146,46 @@ private:
     std::thread typist_;
 };
 
-// The full run of the tables a till needs, on a worker with its own database object.
+// The run a sign-in starts, on a worker with its own database object: the
+// program's own registry over the program's order of every synced table, the
+// module switches as a new file has them (off), so it walks what that run
+// walks.
 void firstSync(const QString& path)
 {
-    SyncServiceRegistry all;
-    addTableSyncSteps(all);
-    SyncServiceRegistry registry(SyncOrder::of(coreSyncedTables()));
-    for (const char* key : {"contacts", "products", "invoices", "warehouses", "warehouse_stock"}) {
-        SyncStep* step = all.service(QString::fromLatin1(key));
-        registry.add(QString::fromLatin1(key),
-                     std::make_unique<FunctionSyncStep>(
-                         [step](const SyncProgressCallback& p, const SyncClashResolver& r) { step->pullThenPush(p, r); }));
-    }
+    const auto registry = makeSyncServiceRegistry(test::programSyncOrder(), AutoSyncService::instance());
     auto db = AppDatabase::open(path);
     const SyncRun run(db.get(), {});
     orvo::test::QuietSyncEnvironment environment;
-    SyncChainRunner(registry, environment)
+    SyncChainRunner(*registry, environment)
         .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+}
+
+// The tables the run filled: every local table with rows that the server
+// has too. The bare side copies these, so both move the same rows.
+QStringList filledTables(sql::Connection& local)
+{
+    QStringList local_tables;
+    for (const auto& row : local.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        local_tables << row.value(QStringLiteral("name")).text();
+    auto remote = bench::account().connect();
+    pqxx::work tx(*remote);
+    QStringList filled;
+    for (const QString& table : local_tables) {
+        const auto there = tx.exec_params("SELECT 1 FROM information_schema.tables WHERE table_schema = 'public' AND "
+                                          "table_name = $1",
+                                          table.toStdString());
+        if (there.empty()) continue;
+        const std::string count = "SELECT count(*) FROM \"" + table.toStdString() + "\"";
+        if (local.queryValue(count)->integer() == 0) continue;
+        filled << table;
+    }
+    return filled;
+}
+
+QStringList& runTables()
+{
+    static QStringList tables;
+    return tables;
 }
 
 void BM_FirstSyncOfGrownAccount(benchmark::State& state)
@@ -250,6 +253,7 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
         lines = ui->connection().queryValue("SELECT count(*) FROM invoice_lines")->integer();
         const auto products = ui->connection().queryValue("SELECT count(*) FROM products")->integer();
         if (lines != kInvoices * kLinesPerInvoice || products != kProducts) state.SkipWithError("rows missing locally");
+        if (runTables().isEmpty()) runTables() = filledTables(ui->connection());
         ui.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -261,10 +265,21 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
     state.counters["lines"] = double(lines);
     state.counters["echo_ms"] = longestEcho;
     state.counters["schema_changes"] = double(schemaChanges);
+    state.counters["tables"] = double(runTables().size());
 }
 
-constexpr const char* kCopiedTables[] = {"contacts", "products", "warehouse_stock", "invoices", "invoice_lines",
-                                         "warehouses"};
+// The tables a sign-in run fills, learnt from one untimed run when the
+// engine's side has not run in this process.
+const QStringList& copiedTables()
+{
+    if (runTables().isEmpty()) {
+        const QString path = bench::freshPath(QStringLiteral("learn.db"));
+        firstSync(path);
+        auto db = AppDatabase::open(path);
+        runTables() = filledTables(db->connection());
+    }
+    return runTables();
+}
 
 // What the bare file does after its imports: the business file's plain
 // indexes of the copied tables, each missing column added empty first.
@@ -275,15 +290,15 @@ QString bareIndexes()
     auto business = AppDatabase::open(path);
     auto remote = bench::account().connect();
     pqxx::work tx(*remote);
-    for (const char* table : kCopiedTables) {
+    for (const QString& table : copiedTables()) {
         QSet<QString> columns;
         for (const auto& row : tx.exec_params("SELECT column_name FROM information_schema.columns WHERE "
                                               "table_schema = 'public' AND table_name = $1",
-                                              std::string(table)))
+                                              table.toStdString()))
             columns.insert(QString::fromUtf8(row[0].c_str()));
         const auto indexes = business->connection().query(
             "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql LIKE 'CREATE INDEX%'",
-            {QString::fromLatin1(table)});
+            {table});
         for (const auto& index : indexes) {
             const QString sql = index.value(QStringLiteral("sql")).text();
             const QString list = sql.mid(sql.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
@@ -291,7 +306,7 @@ QString bareIndexes()
                 column = column.trimmed();
                 if (columns.contains(column)) continue;
                 columns.insert(column);
-                script << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(QString::fromLatin1(table), column);
+                script << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(table, column);
             }
             script << sql + QLatin1Char(';');
         }
@@ -316,10 +331,10 @@ void BM_BareCopyOfSameRows(benchmark::State& state)
             make.waitForFinished(-1);
         }
         QString copies, imports;
-        for (const char* table : kCopiedTables) {
-            const QString csv = dir.filePath(QString::fromLatin1(table) + QStringLiteral(".csv"));
-            copies += QStringLiteral("\\copy public.%1 TO '%2' CSV HEADER\n").arg(QString::fromLatin1(table), csv);
-            imports += QStringLiteral(".import --csv '%2' %1\n").arg(QString::fromLatin1(table), csv);
+        for (const QString& table : copiedTables()) {
+            const QString csv = dir.filePath(table + QStringLiteral(".csv"));
+            copies += QStringLiteral("\\copy public.%1 TO '%2' CSV HEADER\n").arg(table, csv);
+            imports += QStringLiteral(".import --csv '%2' %1\n").arg(table, csv);
         }
         imports += indexes;
         state.ResumeTiming();

@@ -178,9 +178,13 @@ QString SyncTexts::leftUnsent(qint64 count, const QString& user) const
 {
     if (arabic_)
         // The count after a colon, as in the other lines: after "إرسال" it would need the genitive.
-        return pick("", "تعذّر الإرسال: ") + rows(count) + pick("", ". ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول ") + user +
-               pick("", " التالي على هذا الجهاز.");
-    return rows(count) + QStringLiteral(" could not be sent. They stay on this device and go up at %1's next sign-in on this device.").arg(user);
+        return pick("", "تعذّر الإرسال: ") + rows(count) +
+               pick("", ". ستبقى على هذا الجهاز وتُرسل مع مزامنته التالية، عند تسجيل دخول ") + user +
+               pick("", " أو مستخدم آخر من النشاط نفسه.");
+    return rows(count) +
+           QStringLiteral(" could not be sent. They stay on this device and go up with its next sync, under %1's sign-in "
+                          "or another user's of the business.")
+               .arg(user);
 }
 
 QString SyncTexts::staySignedIn() const { return pick("Stay signed in", "البقاء مسجلاً"); }

@@ -18,6 +18,7 @@
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/language_change.h"
 
 #include <QAction>
 #include <QDialog>
@@ -57,6 +58,7 @@ AppsPage::AppsPage(std::function<void()> onFeaturesChanged, QWidget* parent)
     : QWidget(parent), onFeaturesChanged_(std::move(onFeaturesChanged)), model_(AppsPageModel::forActiveLocale())
 {
     setObjectName(QStringLiteral("appsPage"));
+    setFollowsLanguage(this);
     setProperty("role", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
@@ -139,11 +141,11 @@ void AppsPage::buildBody(QVBoxLayout* layout)
     column->addWidget(noMatches_);
 
     // A section: its title, then its grid of cards.
-    const auto section = [&](QLabel*& title, const char* titleName, Grid*& grid, const char* gridName) {
+    const auto section = [&](QLabel*& title, const char* titleName, apps_look::Grid*& grid, const char* gridName) {
         title = sectionTitle(content);
         title->setObjectName(QLatin1String(titleName));
         column->addWidget(title);
-        grid = new Grid(content);
+        grid = new apps_look::Grid(content);
         grid->setObjectName(QLatin1String(gridName));
         column->addWidget(grid);
     };
@@ -216,14 +218,14 @@ void AppsPage::loadFeatures()
 
 void AppsPage::rebuildCards()
 {
-    for (ModuleCard* card : std::as_const(moduleCards_)) card->deleteLater();
+    for (apps_look::ModuleCard* card : std::as_const(moduleCards_)) card->deleteLater();
     for (QWidget* card : std::as_const(comingSoonCards_)) card->deleteLater();
     moduleCards_.clear();
     comingSoonCards_.clear();
     std::vector<QWidget*> modules;
     for (const QString& id : std::as_const(shownIds_)) {
         QPointer<AppsPage> self(this);
-        auto* card = new ModuleCard(
+        auto* card = new apps_look::ModuleCard(
             model_.info(id), model_.value(id),
             [self, id] {
                 if (self) self->toggleFeature(id, !self->model_.value(id));
@@ -328,7 +330,7 @@ void AppsPage::toggleFeature(const QString& featureId, bool newValue)
 void AppsPage::showValue(const QString& featureId, bool on)
 {
     model_.setValue(featureId, on);
-    if (ModuleCard* card = moduleCards_.value(featureId)) card->setOn(on, true);
+    if (apps_look::ModuleCard* card = moduleCards_.value(featureId)) card->setOn(on, true);
 }
 
 std::optional<QString> AppsPage::accountDatabase() const

@@ -23,14 +23,17 @@ class QVBoxLayout;
 
 namespace orvo {
 
+namespace apps_look {
+class Grid;
+class ModuleCard;
+}  // namespace apps_look
+
 class AppFeature;
 
 class AppsPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSearchWidth = 350;
-    static constexpr int kCardSpacing = 10;
-    static constexpr double kCardAspect = 3.5;
 
     // `onFeaturesChanged` runs after every successful switch (the main window
     // re-reads the switches and redraws its menus).
@@ -63,9 +66,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    class Grid;
-    class ModuleCard;
-
     void buildHeader(QVBoxLayout* layout);
     void buildBody(QVBoxLayout* layout);
     void retranslate();
@@ -95,9 +95,9 @@ private:
     QLabel* activeTitle_ = nullptr;
     QWidget* comingSoonGap_ = nullptr;  // 32 pixels above "Coming Soon" below the first grid
     QLabel* comingSoonTitle_ = nullptr;
-    Grid* moduleGrid_ = nullptr;
-    Grid* comingSoonGrid_ = nullptr;
-    QHash<QString, ModuleCard*> moduleCards_;
+    apps_look::Grid* moduleGrid_ = nullptr;
+    apps_look::Grid* comingSoonGrid_ = nullptr;
+    QHash<QString, apps_look::ModuleCard*> moduleCards_;
     QHash<QString, QWidget*> comingSoonCards_;
 };
 

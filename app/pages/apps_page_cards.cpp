@@ -135,34 +135,32 @@ QFrame* comingSoonCard(const ComingSoonApp& app, QWidget* parent)
     return card;
 }
 
-}  // namespace apps_look
-
-void AppsPage::Grid::setCards(std::vector<QWidget*> cards)
+void Grid::setCards(std::vector<QWidget*> cards)
 {
     cards_ = std::move(cards);
     relayout();
 }
 
-void AppsPage::Grid::relayout()
+void Grid::relayout()
 {
     const int cols = columns();
-    const int cardWidth = std::max(1, (width() - (cols - 1) * kCardSpacing) / cols);
-    const int cardHeight = int(std::lround(cardWidth / kCardAspect));
+    const int cardWidth = std::max(1, (width() - (cols - 1) * AppsPageModel::kCardSpacing) / cols);
+    const int cardHeight = int(std::lround(cardWidth / AppsPageModel::kCardAspect));
     int index = 0;
     for (QWidget* card : cards_) {
         if (card->isHidden()) continue;
         const int row = index / cols;
         const int col = index % cols;
-        int x = col * (cardWidth + kCardSpacing);
+        int x = col * (cardWidth + AppsPageModel::kCardSpacing);
         if (layoutDirection() == Qt::RightToLeft) x = width() - x - cardWidth;
-        card->setGeometry(x, row * (cardHeight + kCardSpacing), cardWidth, cardHeight);
+        card->setGeometry(x, row * (cardHeight + AppsPageModel::kCardSpacing), cardWidth, cardHeight);
         ++index;
     }
     const int rows = (index + cols - 1) / cols;
-    setFixedHeight(rows ? rows * cardHeight + (rows - 1) * kCardSpacing : 0);
+    setFixedHeight(rows ? rows * cardHeight + (rows - 1) * AppsPageModel::kCardSpacing : 0);
 }
 
-AppsPage::ModuleCard::ModuleCard(const AppModuleInfo& info, bool on, std::function<void()> onSwitch,
+ModuleCard::ModuleCard(const AppModuleInfo& info, bool on, std::function<void()> onSwitch,
                                  std::function<void()> onOpen, QWidget* parent)
     : QFrame(parent), accent_(info.accent), onOpen_(std::move(onOpen))
 {
@@ -191,23 +189,23 @@ AppsPage::ModuleCard::ModuleCard(const AppModuleInfo& info, bool on, std::functi
     applyLook();
 }
 
-bool AppsPage::ModuleCard::isOn() const
+bool ModuleCard::isOn() const
 {
     return switch_->isOn();
 }
 
-void AppsPage::ModuleCard::setOn(bool on, bool animate)
+void ModuleCard::setOn(bool on, bool animate)
 {
     switch_->setOn(on, animate);
     applyLook();
 }
 
-void AppsPage::ModuleCard::mouseReleaseEvent(QMouseEvent* event)
+void ModuleCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen_) onOpen_();
 }
 
-void AppsPage::ModuleCard::paintEvent(QPaintEvent*)
+void ModuleCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -220,9 +218,10 @@ void AppsPage::ModuleCard::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 }
 
-void AppsPage::ModuleCard::applyLook()
+void ModuleCard::applyLook()
 {
     update();
 }
 
+}  // namespace apps_look
 }  // namespace orvo

@@ -2,7 +2,7 @@
 // its switch, a greyed coming-soon card. Private to the page. UI thread.
 #pragma once
 
-#include "app/pages/apps_page.h"
+#include "app/pages/apps_page_model.h"
 
 #include <QColor>
 #include <QFrame>
@@ -17,11 +17,10 @@ namespace apps_look {
 class SwitchToggle;
 // A greyed card of an app still to come: its glyph, its name and a "Soon" badge.
 QFrame* comingSoonCard(const ComingSoonApp& app, QWidget* parent);
-}  // namespace apps_look
 
 // Cards in rows: the number of columns follows the width, cards are 3.5 times
 // as wide as high and 10 pixels apart; hidden cards take no place.
-class AppsPage::Grid : public QWidget {
+class Grid : public QWidget {
 public:
     explicit Grid(QWidget* parent) : QWidget(parent) {}
     void setCards(std::vector<QWidget*> cards);
@@ -37,7 +36,7 @@ private:
 
 // One module: icon, name, description and switch. A tap on the switch asks to
 // flip it; a tap anywhere else opens the module's functions.
-class AppsPage::ModuleCard : public QFrame {
+class ModuleCard : public QFrame {
 public:
     ModuleCard(const AppModuleInfo& info, bool on, std::function<void()> onSwitch, std::function<void()> onOpen,
                QWidget* parent);
@@ -53,7 +52,8 @@ private:
 
     QColor accent_;
     std::function<void()> onOpen_;
-    apps_look::SwitchToggle* switch_;
+    SwitchToggle* switch_;
 };
 
+}  // namespace apps_look
 }  // namespace orvo

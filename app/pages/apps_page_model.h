@@ -57,6 +57,9 @@ public:
 
     // Grid columns for the width available: 5 from 1200, 4 from 1000, 3 from 700, 2 from 500, else 1.
     [[nodiscard]] static int columnsFor(int width);
+    // Cards of the grid: this far apart, this many times as wide as high.
+    static constexpr int kCardSpacing = 10;
+    static constexpr double kCardAspect = 3.5;
 
 private:
     bool english_;

@@ -3,12 +3,17 @@
 #include "app/core/app_logger.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/unsaved_changes_page.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/language_change.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/text_look.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -104,6 +109,27 @@ void HomePagePane::showKey(const QString& key)
     if (isVisible()) stack_->show();
     home_->setShownPage(paneId_, page_, key);
     outline_->raise();
+}
+
+void HomePagePane::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Made anew once the change has reached every widget.
+    if (event->type() != QEvent::LanguageChange || remakeQueued_) return;
+    remakeQueued_ = true;
+    QTimer::singleShot(0, this, &HomePagePane::remakeForLanguage);
+}
+
+void HomePagePane::remakeForLanguage()
+{
+    remakeQueued_ = false;
+    if (!stack_ || !page_ || followsLanguage(page_) || stack_->depth() > 1) return;
+    if (const UnsavedChangesPage* edits = UnsavedChangesPage::of(page_); edits && edits->hasUnsavedChanges()) return;
+    const bool hadFocus = page_->isAncestorOf(QApplication::focusWidget());
+    AppLogger::i(QStringLiteral("Main window page made again in the new language: ") + shownKey_);
+    shownKey_.clear();
+    showKey(key_);
+    if (hadFocus) focusPage();
 }
 
 void HomePagePane::setBlinking(bool blinking)

@@ -3,7 +3,9 @@
 // for "apps_menu", else "Coming Soon"). The stack is made when the key
 // changes and kept across every other change, so a page keeps its edits,
 // scroll position and inner pages while the frame redraws around it. Draws
-// the 3-pixel outline while its pane blinks. UI thread; owned by the content area.
+// the 3-pixel outline while its pane blinks. A language change makes the
+// page anew in the new language and direction, unless the page follows it
+// itself (see setFollowsLanguage) or would lose edits or pushed pages. UI thread; owned by the content area.
 #pragma once
 
 #include <QPointer>
@@ -38,15 +40,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Outline;
+
+    // After a language change: the page made anew, unless it follows the
+    // language itself, has edits or has a page pushed over it.
+    void remakeForLanguage();
 
     HomeController* home_;
     QString paneId_;
     QString key_;
     QString shownKey_;
     bool blinking_ = false;
+    bool remakeQueued_ = false;
     Navigator* stack_ = nullptr;
     QPointer<QWidget> page_;
     QPointer<QWidget> chosenField_;

@@ -64,6 +64,7 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
+#include "app/widgets/navigator.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/printing/printer_service.h"
 #include "app/services/printing/printing_module.h"
@@ -248,6 +249,22 @@ void forgetTillCustomer(const QString& contactId)
 
 bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
+bool orderDisplayOn() { return isFeatureOn(switches::kitchenDisplay.name()); }
+
+// The kitchen's order display in its own window; when that cannot start, a
+// page of this window, closed by its back arrow (as from Settings).
+void openOrderDisplay(QWidget* from)
+{
+    KitchenDisplayLauncher::openKitchenDisplayOnSeparateScreen(from, [] {
+        Navigator* navigator = Navigator::root();
+        if (!navigator || !PageRegistry::has(routes::kitchenDisplay)) {
+            AppLogger::w(QStringLiteral("No order display page to open in this window"));
+            return;
+        }
+        navigator->push(PageRegistry::create(routes::kitchenDisplay));
+    });
+}
+
 // What "Show in Calendar" at the till hands the calendar page: one for the main window.
 CalendarHighlightRequest& calendarHighlight()
 {
@@ -407,7 +424,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(
         std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn, &adjustProductStock}));
     list.push_back(std::make_unique<RestaurantModule>(
-        RestaurantModule::Needs{&signedInDatabase, tableSettings(), tablesTillPorts()}));
+        RestaurantModule::Needs{&signedInDatabase, tableSettings(), tablesTillPorts(), &orderDisplayOn, &openOrderDisplay}));
     list.push_back(std::make_unique<HrModule>(
         HrModule::Needs{&signedInDatabase, &sessionPeopleContext, &showProgramNotice,
                         {&makeContactDetailsScreen, &newContactScreen}}));

@@ -45,13 +45,29 @@ bool WheelFocusFilter::takesWheel(const QObject* watched)
     return widget->hasFocus();
 }
 
+bool WheelFocusFilter::continuesScrollElsewhere(const QObject* field, unsigned long at) const
+{
+    if (!seen_ || at < lastAt_ || at - lastAt_ >= kGestureMs) return false;
+    // The field itself, or a part of it (an editable box's line), had the wheel before.
+    for (const QObject* o = lastOver_.data(); o; o = o->parent())
+        if (o == field) return false;
+    return true;
+}
+
 bool WheelFocusFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Polish) {
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && isValueField(widget)) dropWheelFocus(widget);
         return false;
     }
-    if (event->type() != QEvent::Wheel || takesWheel(watched)) return false;
+    if (event->type() != QEvent::Wheel) return false;
+    const unsigned long at = static_cast<QWheelEvent*>(event)->timestamp();
+    const bool refused = !takesWheel(watched) || (isValueField(qobject_cast<QWidget*>(watched)) &&
+                                                  continuesScrollElsewhere(watched, at));
+    lastOver_ = watched;
+    lastAt_ = at;
+    seen_ = true;
+    if (!refused) return false;
     // The scroll area holding the field scrolls instead; the field keeps its value.
     for (QWidget* w = static_cast<QWidget*>(watched)->parentWidget(); w; w = w->parentWidget())
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {

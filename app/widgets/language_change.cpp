@@ -59,6 +59,16 @@ void announceLanguageChange()
     AccessibleNames::refreshAll();
 }
 
+void setFollowsLanguage(QWidget* page)
+{
+    page->setProperty("followsLanguage", true);
+}
+
+bool followsLanguage(const QWidget* page)
+{
+    return page->property("followsLanguage").toBool();
+}
+
 void switchLanguage(const LocaleService& locale)
 {
     const QString code = locale.resolvedLocale();

@@ -1,6 +1,5 @@
 #include "backend/client/realtime_channel.h"
 
-#include "backend/client/realtime_client.h"
 
 namespace orvo::backend {
 
@@ -15,7 +14,7 @@ QString channelStatusName(ChannelStatus status)
     return {};
 }
 
-RealtimeChannel::RealtimeChannel(RealtimeClient& client, const QString& topic) : client_(client), topic_(topic)
+RealtimeChannel::RealtimeChannel(ChannelSocket& client, const QString& topic) : client_(client), topic_(topic)
 {
     joinTimer_.setSingleShot(true);
     rejoinTimer_.setSingleShot(true);

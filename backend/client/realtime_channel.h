@@ -16,6 +16,21 @@ namespace orvo::backend {
 
 class RealtimeClient;
 
+// What a channel needs of the socket it is on; its client is one.
+class ChannelSocket {
+public:
+    virtual ~ChannelSocket() = default;
+    [[nodiscard]] virtual bool isConnected() const = 0;
+    virtual void ensureConnected() = 0;
+    [[nodiscard]] virtual QString makeRef() = 0;
+    [[nodiscard]] virtual QByteArray accessToken() const = 0;
+    // Sends one frame now; false when the socket is not open.
+    virtual bool push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& ref,
+                      const QString& joinRef) = 0;
+    [[nodiscard]] virtual int pushTimeoutMs() const = 0;
+    [[nodiscard]] virtual int retryDelayMs(int tries) const = 0;
+};
+
 enum class ChannelStatus { subscribed, channelError, timedOut, closed };
 
 // "SUBSCRIBED", "CHANNEL_ERROR", "TIMED_OUT", "CLOSED", as the service names them.
@@ -72,7 +87,7 @@ private:
         BroadcastHandler handler;
     };
 
-    RealtimeChannel(RealtimeClient& client, const QString& topic);
+    RealtimeChannel(ChannelSocket& client, const QString& topic);
 
     // Called by the client.
     void join();
@@ -90,7 +105,7 @@ private:
     void closeDown();
     void report(ChannelStatus status, const QString& error = {});
 
-    RealtimeClient& client_;
+    ChannelSocket& client_;
     QString topic_;
     State state_ = State::closed;
     bool wanted_ = false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "backend/client/backend_config.h"
+#include "backend/client/realtime_channel.h"
 #include "backend/client/web_socket_link.h"
 
 #include <QJsonObject>
@@ -22,9 +23,8 @@
 namespace orvo::backend {
 
 class BackendSession;
-class RealtimeChannel;
 
-class RealtimeClient : public QObject {
+class RealtimeClient : public QObject, private ChannelSocket {
     Q_OBJECT
 public:
     static constexpr int kHeartbeatMs = 25000;
@@ -44,16 +44,16 @@ public:
     // Closes the socket for good; channels are left as they stand.
     void disconnectSocket();
     // Opens the socket now, before any channel wants it (nothing when it is open or opening).
-    void ensureConnected();
+    void ensureConnected() override;
 
-    [[nodiscard]] bool isConnected() const;
+    [[nodiscard]] bool isConnected() const override;
     // A new access token: kept for later joins and pushed to joined channels.
     void setAccessToken(const QByteArray& token);
     void setHeartbeatInterval(int ms);
     // Waits before the 1st, 2nd ... reconnect or rejoin; the last one repeats.
     void setRetryDelays(std::vector<int> delaysMs) { retryDelays_ = std::move(delaysMs); }
-    [[nodiscard]] int retryDelayMs(int tries) const;
-    [[nodiscard]] int pushTimeoutMs() const { return pushTimeoutMs_; }
+    [[nodiscard]] int retryDelayMs(int tries) const override;
+    [[nodiscard]] int pushTimeoutMs() const override { return pushTimeoutMs_; }
     void setPushTimeout(int ms) { pushTimeoutMs_ = ms; }
 
 signals:
@@ -61,13 +61,11 @@ signals:
     void disconnected();
 
 private:
-    friend class RealtimeChannel;
 
-    [[nodiscard]] QString makeRef();
-    // Sends one frame now; false when the socket is not open.
+    [[nodiscard]] QString makeRef() override;
     bool push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& ref,
-              const QString& joinRef);
-    [[nodiscard]] QByteArray accessToken() const;
+              const QString& joinRef) override;
+    [[nodiscard]] QByteArray accessToken() const override;
     void onConnected();
     void onClosed();
     void onText(const QString& text);

@@ -20,4 +20,13 @@ BackfillCursor BackfillCursor::parse(const QString& stored)
     return cursor;
 }
 
+backend::RestFilter BackfillCursor::rowsAfter() const
+{
+    using backend::RestFilter;
+    if (!id) return RestFilter::gt(QStringLiteral("created_at"), time);
+    return RestFilter::anyOf({RestFilter::gt(QStringLiteral("created_at"), time),
+                              RestFilter::allOf({RestFilter::eq(QStringLiteral("created_at"), time),
+                                                 RestFilter::gt(QStringLiteral("id"), *id)})});
+}
+
 }  // namespace orvo::chat

@@ -4,6 +4,8 @@
 // stored in the compound form once it moves. Pure.
 #pragma once
 
+#include "backend/client/rest_filter.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,8 @@ struct BackfillCursor {
     // run reads again (rows already stored are merged, not stored twice).
     [[nodiscard]] static BackfillCursor parse(const QString& stored);
     [[nodiscard]] QString stored() const { return time + QLatin1Char('|') + id.value_or(QString()); }
+    // The rows after it: created later, or at its time with a greater id.
+    [[nodiscard]] backend::RestFilter rowsAfter() const;
 
     static QString preferenceKey(const QString& userId) { return QStringLiteral("last_synced_cursor_") + userId; }
     static QString firstLoginKey(const QString& userId) { return QStringLiteral("first_login_time_") + userId; }

@@ -28,6 +28,7 @@
 #include "chat/services/message_status_manager.h"
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
+#include "chat/services/chat_service_thread.h"
 #include "chat/services/prepared_socket.h"
 #include "chat/services/status_continuation.h"
 #include "chat/services/status_retry_queue_service.h"
@@ -57,38 +58,11 @@ std::shared_ptr<ChatSession>& running()
 
 QString sessionText(const char* text) { return QString::fromUtf8(text); }
 
-QThread*& sharedThread()
-{
-    static QThread* thread = nullptr;
-    return thread;
-}
-
-// Ends the shared service thread with the application. The object stays: a
-// session still running then ends its service without it (stopThread).
-void endSharedThread()
-{
-    if (QThread* thread = sharedThread()) {
-        PreparedSocket::dropBeforeThreadEnds(thread);
-        thread->quit();
-        thread->wait();
-    }
-}
-
 }  // namespace
 
 QThread* ChatSession::serviceThread()
 {
-    // One for the process: making a thread at each start held the UI thread
-    // up for milliseconds under load. A session's objects on it end with the session.
-    if (!sharedThread()) {
-        sharedThread() = new QThread;
-        sharedThread()->setObjectName(QStringLiteral("orvo-chat"));
-    }
-    if (!sharedThread()->isRunning()) {
-        sharedThread()->start();
-        qAddPostRoutine(endSharedThread);
-    }
-    return sharedThread();
+    return chatServiceThread();
 }
 
 std::shared_ptr<ChatSession> ChatSession::current() { return running(); }

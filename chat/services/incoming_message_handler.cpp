@@ -9,7 +9,6 @@
 #include "chat/services/group_sender_cache.h"
 #include "chat/services/incoming_message_handler_parts.h"
 #include "chat/services/media_auto_download_prefs.h"
-#include "chat/services/message_backfill.h"
 #include "chat/services/message_preview_texts.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/notification_texts.h"

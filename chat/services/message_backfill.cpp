@@ -127,11 +127,7 @@ QFuture<bool> MessageBackfill::startRun()
 
 backend::RestFilter MessageBackfill::rowsAfter(const BackfillCursor& c)
 {
-    using backend::RestFilter;
-    if (!c.id) return RestFilter::gt(QStringLiteral("created_at"), c.time);
-    return RestFilter::anyOf({RestFilter::gt(QStringLiteral("created_at"), c.time),
-                              RestFilter::allOf({RestFilter::eq(QStringLiteral("created_at"), c.time),
-                                                 RestFilter::gt(QStringLiteral("id"), *c.id)})});
+    return c.rowsAfter();
 }
 
 void MessageBackfill::readPage(const RunPtr& run)

@@ -44,6 +44,10 @@
 
 namespace orvo::chat {
 
+namespace backfill_detail {
+struct Run;
+}  // namespace backfill_detail
+
 class ChatDatabase;
 class ConversationKinds;
 struct Message;
@@ -100,7 +104,7 @@ public:
     [[nodiscard]] static backend::RestFilter rowsAfter(const BackfillCursor& cursor);
 
 private:
-    struct Run;
+    using Run = backfill_detail::Run;
     using RunPtr = std::shared_ptr<Run>;
     // A page row with the fields its steps use, read from the JSON once.
     struct PageRow {

@@ -2,14 +2,24 @@
 // and the small readers of rows and preferences. Internal to the backfill.
 #pragma once
 
-#include "chat/services/message_backfill.h"
+#include "chat/database/tables/messages_tables.h"
+#include "chat/services/backfill_cursor.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/message_sequence.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QPromise>
 #include <QSettings>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace orvo::chat {
 
@@ -58,9 +68,8 @@ inline QDateTime backfillTime(const QString& text)
     return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
 }
 
-}  // namespace backfill_detail
-
-struct MessageBackfill::Run {
+// One run of the backfill, from its first page to its end.
+struct Run {
     std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
     BackfillCursor cursor;
     std::optional<BackfillCursor> moved;
@@ -90,5 +99,7 @@ struct MessageBackfill::Run {
     QFuture<std::vector<Message>> ownSent;
     QHash<QString, QString> locked;  // received texts locked here, with the ciphertext they hold
 };
+
+}  // namespace backfill_detail
 
 }  // namespace orvo::chat

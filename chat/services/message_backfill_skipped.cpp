@@ -6,6 +6,7 @@
 // device cannot show, so the conversation says so instead of missing it.
 #include "base/workers/worker_pool.h"
 #include "chat/services/message_backfill.h"
+#include "chat/services/unreadable_message.h"
 
 #include "chat/database/chat_database.h"
 #include "chat/database/message_queries.h"
@@ -41,7 +42,7 @@ QString rowText(const QJsonObject& row, const char* key) { return row.value(QLat
 
 }  // namespace
 
-const QString MessageBackfill::kUnreadableText = QStringLiteral("This message could not be loaded on this device.");
+const QString MessageBackfill::kUnreadableText = unreadableMessageText();
 
 void MessageBackfill::forgetProgress(const QString& userId)
 {

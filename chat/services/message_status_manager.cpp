@@ -54,7 +54,7 @@ QString errorText(const std::exception& error) { return QString::fromUtf8(error.
 MessageStatusManager::MessageStatusManager(ChatDatabase& database, DeliveryAcknowledgmentService& acknowledgments,
                                            StatusRetryQueueService* retryQueue, const ChatCurrentUser& user,
                                            StatusClock& clock, StatusTimings timings, QObject* parent)
-    : QObject(parent),
+    : QueuedStatusTarget(parent),
       database_(database),
       acknowledgments_(acknowledgments),
       retryQueue_(retryQueue),
@@ -89,6 +89,11 @@ QFuture<bool> MessageStatusManager::updateMessageStatus(const QString& messageId
         return _queueStatusUpdate(StatusUpdate{messageId, status, source, timestamp, {}});
     }
     return runLocked(messageId, status, source, forceUpdate, timestamp);
+}
+
+QFuture<bool> MessageStatusManager::applyQueuedStatus(const QString& messageId, const QString& status, const QDateTime& at)
+{
+    return updateMessageStatus(messageId, status, StatusUpdateSource::retry, false, at);
 }
 
 QFuture<bool> MessageStatusManager::runLocked(const QString& messageId, const QString& status, StatusUpdateSource source,

@@ -13,6 +13,7 @@
 
 #include "chat/services/message_status.h"
 #include "chat/services/status_clock.h"
+#include "chat/services/status_retry_queue_service.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -29,9 +30,8 @@ namespace orvo::chat {
 class ChatCurrentUser;
 class ChatDatabase;
 class DeliveryAcknowledgmentService;
-class StatusRetryQueueService;
 
-class MessageStatusManager : public QObject {
+class MessageStatusManager : public QueuedStatusTarget {
     Q_OBJECT
 public:
     MessageStatusManager(ChatDatabase& database, DeliveryAcknowledgmentService& acknowledgments,
@@ -39,6 +39,10 @@ public:
                          StatusClock& clock = StatusClock::system(), StatusTimings timings = {},
                          QObject* parent = nullptr);
     ~MessageStatusManager() override;
+
+    // A status the retry queue kept, applied again as a retry.
+    [[nodiscard]] QFuture<bool> applyQueuedStatus(const QString& messageId, const QString& status,
+                                                  const QDateTime& at) override;
 
     // True unless processing failed (a rejected change and a change of a
     // message that is not stored answer true). A change from the retry queue

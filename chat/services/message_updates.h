@@ -27,6 +27,10 @@ struct PostgresChange;
 
 namespace orvo::chat {
 
+namespace updates_detail {
+struct Merge;
+}  // namespace updates_detail
+
 class ChatDatabase;
 class ConversationKinds;
 
@@ -67,7 +71,7 @@ public:
     [[nodiscard]] static QString kindOf(const QJsonObject& row, bool messageTypeFirst);
 
 private:
-    struct Merge;
+    using Merge = updates_detail::Merge;
     void decryptAttempt(const QJsonObject& row, int attempt, std::shared_ptr<QPromise<CryptoOutcome<QString>>> promise);
     void mergeEdits(const std::shared_ptr<Merge>& merge);
     void mergeRetryDecryption(const std::shared_ptr<Merge>& merge);

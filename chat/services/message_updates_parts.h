@@ -2,7 +2,7 @@
 // the small readers of server rows. Internal to the updates.
 #pragma once
 
-#include "chat/services/message_updates.h"
+#include "chat/database/tables/messages_tables.h"
 
 #include "chat/database/chat_message.h"
 #include "chat/services/incoming_message_row.h"
@@ -84,14 +84,15 @@ inline bool updateReadable(const std::optional<QString>& text)
     return text && !text->isEmpty() && !text->startsWith(kUpdateLockPrefix) && *text != kUpdateLocked;
 }
 
-}  // namespace updates_detail
-
-struct MessageUpdates::Merge {
+// A merge's state, between the reads of one server row's update.
+struct Merge {
     QJsonObject row;
     Message local;
     QString kind;
     bool changed = false;
-    std::shared_ptr<QPromise<bool>> promise = updates_detail::updatePromise<bool>();
+    std::shared_ptr<QPromise<bool>> promise = updatePromise<bool>();
 };
+
+}  // namespace updates_detail
 
 }  // namespace orvo::chat

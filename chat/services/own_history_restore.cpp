@@ -6,10 +6,10 @@
 #include "chat/services/conversation_kinds.h"
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_row.h"
-#include "chat/services/message_backfill.h"
 #include "chat/services/message_sequence.h"
 #include "chat/services/message_status.h"
 #include "chat/services/status_continuation.h"
+#include "chat/services/unreadable_message.h"
 #include "chat/utils/logger.h"
 
 #include <QPromise>
@@ -91,7 +91,7 @@ QFuture<void> OwnHistoryRestore::restore()
 void OwnHistoryRestore::readPage(const PassPtr& pass)
 {
     using backend::RestFilter;
-    const RestFilter after = MessageBackfill::rowsAfter(pass->cursor);
+    const RestFilter after = pass->cursor.rowsAfter();
     const auto query = backend::RestQuery::from(QStringLiteral("messages"))
                            .select()
                            .eq(QStringLiteral("sender_id"), parts_.userId)
@@ -155,7 +155,7 @@ void OwnHistoryRestore::openWith(const PassPtr& pass, int index, const std::opti
     const bool group = row.epoch.has_value();
     if (!group && !peer) {
         ++pass->unreadable;
-        message->content = MessageBackfill::kUnreadableText;
+        message->content = unreadableMessageText();
         return stored();
     }
     const IncomingDecryption request{row.body(), row.conversationId, group ? row.senderId : *peer, row.epoch};
@@ -166,7 +166,7 @@ void OwnHistoryRestore::openWith(const PassPtr& pass, int index, const std::opti
             // A group's key may still come (the stale retry opens it then);
             // the secret of an earlier device key of this user never comes back.
             ++pass->unreadable;
-            message->content = group ? DatabaseService::encryptedPlaceholder : MessageBackfill::kUnreadableText;
+            message->content = group ? DatabaseService::encryptedPlaceholder : unreadableMessageText();
         }
         stored();
     });

@@ -2,7 +2,7 @@
 
 #include "backend/client/backend_session.h"
 #include "backend/client/realtime_client.h"
-#include "chat/services/chat_session.h"
+#include "chat/services/chat_service_thread.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -41,8 +41,9 @@ QObject* socketPorter()
 {
     static QObject* object = [] {
         auto* o = new QObject;
-        o->moveToThread(ChatSession::serviceThread());
+        o->moveToThread(chatServiceThread());
         porterSlot() = o;
+        onChatServiceThreadEnd(&PreparedSocket::dropBeforeThreadEnds);
         return o;
     }();
     return object;

@@ -3,7 +3,6 @@
 #include "chat/database/chat_database.h"
 #include "chat/database/tables/messages_tables.h"
 #include "chat/services/delivery_acknowledgment_service.h"
-#include "chat/services/message_status_manager.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
@@ -49,7 +48,7 @@ StatusRetryQueueService::StatusRetryQueueService(ChatDatabase& database, StatusC
 StatusRetryQueueService::~StatusRetryQueueService() = default;
 
 void StatusRetryQueueService::setSharedServices(DeliveryAcknowledgmentService* acknowledgments,
-                                                MessageStatusManager* manager)
+                                                QueuedStatusTarget* manager)
 {
     acknowledgments_ = acknowledgments;
     manager_ = manager;
@@ -180,8 +179,7 @@ void StatusRetryQueueService::_processQueueEntryRow(const Entry& entry, std::fun
             return;
         }
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(entry.targetTimestamp, QTimeZone::utc());
-        auto applied = manager_->updateMessageStatus(entry.messageId, entry.targetStatus, StatusUpdateSource::retry,
-                                                     false, time);
+        auto applied = manager_->applyQueuedStatus(entry.messageId, entry.targetStatus, time);
         whenDone(applied, this, [this, entry, done](QFuture<bool> ok) {
             bool success = false;
             try {

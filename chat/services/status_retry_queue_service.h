@@ -28,7 +28,15 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class DeliveryAcknowledgmentService;
-class MessageStatusManager;
+// What applies a queued status again: the gate of the message statuses.
+class QueuedStatusTarget : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // True once applied and, where one was due, the backend took its acknowledgement.
+    [[nodiscard]] virtual QFuture<bool> applyQueuedStatus(const QString& messageId, const QString& status,
+                                                          const QDateTime& at) = 0;
+};
 
 class StatusRetryQueueService : public QObject {
     Q_OBJECT
@@ -40,7 +48,7 @@ public:
     // Never throws; a failure is logged and nothing is queued.
     void queueStatusUpdate(const QString& messageId, const QVariantMap& metadata, const QString& source,
                            const QString& targetStatus, const QDateTime& targetTime);
-    void setSharedServices(DeliveryAcknowledgmentService* acknowledgments, MessageStatusManager* manager);
+    void setSharedServices(DeliveryAcknowledgmentService* acknowledgments, QueuedStatusTarget* manager);
     // Whether the device has a connection now; always yes until set.
     void setConnectivity(std::function<bool()> isOnline) { isOnline_ = std::move(isOnline); }
 
@@ -76,7 +84,7 @@ private:
     qint64 timerDueAt_ = 0;
     bool running_ = false;
     QPointer<DeliveryAcknowledgmentService> acknowledgments_;
-    QPointer<MessageStatusManager> manager_;
+    QPointer<QueuedStatusTarget> manager_;
 };
 
 }  // namespace orvo::chat

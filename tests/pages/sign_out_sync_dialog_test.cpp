@@ -141,10 +141,13 @@ TEST_F(SignOutSyncDialogTest, RowsThatCouldNotGoUpAreCountedAndWaitForTheNextSig
     };
     const Case cases[] = {
         {"the server did not take them", "en", false,
-         "2 rows could not be sent. They stay on this device and go up at rana's next sign-in on this device."},
+         "2 rows could not be sent. They stay on this device and go up with its next sync, under rana's sign-in or "
+         "another user's of the business."},
         {"cancelled", "en", true,
-         "2 rows could not be sent. They stay on this device and go up at rana's next sign-in on this device."},
-        {"in Arabic", "ar", false, "تعذّر الإرسال: صفان. ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول rana التالي على هذا الجهاز."},
+         "2 rows could not be sent. They stay on this device and go up with its next sync, under rana's sign-in or "
+         "another user's of the business."},
+        {"in Arabic", "ar", false, "تعذّر الإرسال: صفان. ستبقى على هذا الجهاز وتُرسل مع مزامنته التالية، عند تسجيل دخول rana أو مستخدم آخر "
+         "من النشاط نفسه."},
     };
     addUnsentSales(2);
     AppLookGuard look;

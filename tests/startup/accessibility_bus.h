@@ -122,8 +122,10 @@ public:
         return reader;
     }
 
-    // The line a watch saw, or nothing within `guardMs`.
-    [[nodiscard]] static QString seen(QProcess& watcher, const std::function<void()>& meanwhile, int guardMs)
+    // The line a watch saw, or nothing within `guardMs`; `why` says then
+    // whether the watch ended or ran out of time, and what it printed.
+    [[nodiscard]] static QString seen(QProcess& watcher, const std::function<void()>& meanwhile, int guardMs,
+                                      QString* why = nullptr)
     {
         QDeadlineTimer deadline(guardMs);
         while (!watcher.canReadLine() && watcher.state() != QProcess::NotRunning && !deadline.hasExpired()) {
@@ -131,6 +133,13 @@ public:
             if (meanwhile) meanwhile();
         }
         const QString line = watcher.canReadLine() ? QString::fromUtf8(watcher.readLine()).trimmed() : QString();
+        if (line.isEmpty() && why) {
+            *why = watcher.state() == QProcess::NotRunning
+                       ? QStringLiteral("the watch ended (exit %1)").arg(watcher.exitCode())
+                       : QStringLiteral("nothing within %1 ms").arg(guardMs);
+            *why += QStringLiteral("; it printed: ") + QString::fromUtf8(watcher.readAllStandardOutput()) +
+                    QStringLiteral(" | ") + QString::fromUtf8(watcher.readAllStandardError()).right(2000);
+        }
         watcher.kill();
         watcher.waitForFinished(5000);
         return line;

@@ -81,8 +81,17 @@ def watch(name, text, deepest):
     # seconds. So the objects the program announces as shown (or added) are
     # looked at as they come, and the tree is walked again between them.
     found = []
+    printed = []
+    context = GLib.MainContext.default()
 
     def visit(node, depth, states):
+        # The objects announced meanwhile are looked at between the whole
+        # walk's steps: behind a walk of some seconds, a notice announced at
+        # its start would be gone by the time its turn came.
+        while not found and context.pending():
+            context.iteration(False)
+        if found:
+            return True
         if text in (node.get_name() or "") or text in text_of(node):
             found.append(line_of(node, depth, states))
             return True
@@ -93,7 +102,8 @@ def watch(name, text, deepest):
             walk(node, 0, visit, deepest_here)
         except Exception:  # noqa: BLE001 - a window that closed under the walk: look again
             pass
-        if found:
+        if found and not printed:
+            printed.append(True)
             print(found[0], flush=True)
             Atspi.event_quit()
 
@@ -105,11 +115,20 @@ def watch(name, text, deepest):
     listener.register("object:state-changed:showing")
     listener.register("object:children-changed:add")
 
+    walking = []
+
     def whole():
-        if not found:
-            app = application(name)
-            if app is not None:
-                look(app, deepest)
+        # The timer may fire inside a walk's own look at announced objects.
+        if not found and not walking:
+            walking.append(True)
+            try:
+                app = application(name)
+                if app is not None:
+                    look(app, deepest)
+            except Exception:  # noqa: BLE001 - the bus slow to answer on a loaded machine: look again
+                pass
+            finally:
+                walking.clear()
         return not found
 
     if not whole():

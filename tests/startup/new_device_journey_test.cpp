@@ -192,12 +192,14 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     // below), though its bar may rest between tables with nothing to bring.
     const std::unique_ptr<QProcess> notice = bus.watch(QStringLiteral("completed successfully"), 4);
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    const QString told = orvo::test::AccessibilityBus::seen(*notice, [&run] { run.pump(0); }, 60000);
+    QString unseen;
+    const QString told = orvo::test::AccessibilityBus::seen(*notice, [&run] { run.pump(0); }, 60000, &unseen);
     std::printf("the sale's notice as the bus read it: %s\n", qPrintable(told));
     ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
     const QString number = answer(QStringLiteral("SELECT order_number FROM invoices WHERE order_number NOT LIKE 'H-%'"));
     ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();
-    EXPECT_TRUE(told.contains(number)) << "told: " << told.toStdString() << "\n" << bus.states().toStdString();
+    EXPECT_TRUE(told.contains(number)) << "told: " << told.toStdString() << unseen.toStdString() << "\n"
+                                       << run.output().right(6000).toStdString() << "\n" << bus.states().toStdString();
     const QString sold = waitForObject(run, bus, {QStringLiteral("list item\tJourney Tea\t"), QStringLiteral("Stock: 39")});
     const QString after = bus.states();
     orvo::test::keepScreen(x_, QStringLiteral("new_device_journey_sold"));

@@ -4,6 +4,7 @@
 // switches them, and read again after each switch; a page built in the
 // dark theme reads as well.
 #include "tests/startup/page_readability.h"
+#include "tests/support/english_left.h"
 
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_content_area.h"
@@ -27,6 +28,23 @@ protected:
     {
         LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
         switchLanguage(LocaleService::instance());
+    }
+
+    // The stored rows' values, shown as typed in either language.
+    static QList<test::KeptText> typedValues()
+    {
+        const char* const typed = "a value as typed";
+        QList<test::KeptText> kept;
+        for (const char* value : {"Beans & Co Supply", "Rania Khoury", "Coffee Beans", "Glass Jar of Honey & Thyme", "Main Store",
+                                  "MAIN", "Orvo", "reader@example.com", "Beans", "Co", "Supply", "Rania", "Khoury"})
+            kept.append({QString::fromUtf8(value), typed});
+        // A product's name as the till's card breaks it over two lines.
+        kept.append({QStringLiteral("Glass Jar of"), typed});
+        kept.append({QStringLiteral("Honey & Thyme"), typed});
+        kept.append({QStringLiteral("Ctrl+F"), "a key's name, as printed on the keyboard"});
+        for (const char* tip : {"Grid view", "List view"})
+            kept.append({QString::fromUtf8(tip), "the inventory's layout switch reads the same in both languages"});
+        return kept;
     }
 
     static QStringList read(QWidget& screen, const QString& when)
@@ -72,7 +90,7 @@ TEST_F(LiveSwitchRead, ThemeAndLanguageSwitchedOnOpenPagesReachHeaderAndPage)
     });
     QStringList findings;
     for (const QString& key : {QStringLiteral("settings"), QStringLiteral("inventory"), QStringLiteral("sales"), QStringLiteral("pos"),
-                               QStringLiteral("attendance")}) {
+                               QStringLiteral("attendance"), QStringLiteral("contacts")}) {
         ThemeChange::apply(AppTheme::darkTheme());
         switchTo(false);
         HomeContentArea area(&home);
@@ -85,7 +103,14 @@ TEST_F(LiveSwitchRead, ThemeAndLanguageSwitchedOnOpenPagesReachHeaderAndPage)
         for (const Step& step : steps) {
             ThemeChange::apply(step.theme());
             if (step.arabic != arabic) switchTo(arabic = step.arabic);
-            findings << read(area, key + QStringLiteral(" after switching to ") + QLatin1String(step.name));
+            const QString when = key + QStringLiteral(" after switching to ") + QLatin1String(step.name);
+            findings << read(area, when);
+            // The page speaks the language now shown, in its direction.
+            if (!arabic) continue;
+            for (const QString& left : test::englishLeft(&area, typedValues())) findings << when + QStringLiteral(": ") + left;
+            for (QWidget* page : area.findChildren<QWidget*>(QRegularExpression(QStringLiteral("Page$"))))
+                if (page->isVisible() && page->layoutDirection() != Qt::RightToLeft)
+                    findings << when + QStringLiteral(": ") + page->objectName() + QStringLiteral(" left to right");
         }
         // The header's title follows the page in the language now shown.
         EXPECT_EQ(area.titleText().isEmpty(), false) << key.toStdString();

@@ -9,6 +9,7 @@
 // end at the count that reached the server last, never at their sum, and the
 // other count is a record on the Stock page.
 #include "app/core/app_logger.h"
+#include "app/core/switch_ids.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -16,6 +17,8 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/core/feature_manager.h"
+#include "app/features/kitchen_display/pages/kitchen_display_page.h"
+#include "app/features/kitchen_display/services/kitchen_board_controller.h"
 #include "app/features/pos/widgets/scheduled_order_card.h"
 #include "app/features/pos/widgets/scheduled_order_complete_dialog.h"
 #include "app/features/pos/widgets/scheduled_orders_panel.h"
@@ -27,6 +30,7 @@
 #include "app/pages/routes.h"
 #include "app/services/money/money_settings_loader.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
 #include "app/startup/composition.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/payment_method_dialog.h"
@@ -37,6 +41,7 @@
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,7 +70,6 @@ protected:
         tx.exec0("DO $$ BEGIN IF to_regclass('public.sync_conflicts') IS NOT NULL THEN TRUNCATE public.sync_conflicts; "
                  "END IF; END $$");
         tx.commit();
-        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
         preferences = std::make_unique<test::TempPreferences>();
         AppLogger::resetForTesting();
         AppLogger::initialize();
@@ -80,12 +84,18 @@ protected:
         AppLogger::resetForTesting();
     }
 
-    // That till's computer started: its own file, the program's composition and sync worker.
-    void start(const char* email)
+    // That till's computer started: its own data folder and file, the
+    // program's composition and sync worker. `computer` names a folder two
+    // users share (one till, two cashiers); by default each till has its own.
+    void start(const char* email, const char* computer = nullptr)
     {
         closeTill();
         AutoSyncService::instance().resetForTesting();
         test::settleCompositionLoads();
+        localData.reset();
+        const QString folder = dir.filePath(QString::fromLatin1(computer ? computer : email));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", folder.toUtf8());
         AppDatabase::reinitializeForUser(QString::fromLatin1(email));
         MoneySettingsLoader::load(AppDatabase::getInstance());  // as the sign-in does
         test::composeOnce();
@@ -246,6 +256,193 @@ TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSol
     }
     EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
               QStringLiteral("1"));
+}
+
+// Both tills complete the order before either pulled: the server keeps the
+// first completion and refuses the second document, naming the number; the
+// second till keeps its document (cash was taken there) unsent, with the
+// server's answer in its sync result, and reads the order completed.
+TEST_F(TwoTillsJourney, TwoTillsCompletingOneOrderBeforeEitherPulledLeaveOneDocumentOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
+                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    Contact rana;
+    rana.id = QString::fromLatin1(kRana);
+    rana.name = QStringLiteral("Rana");
+    till->tabs().editActive([&](CartSession& s) {
+        s.customer = rana;
+        s.scheduledTime = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+    });
+    till->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+    const std::string serverOrder = "SELECT is_completed::text FROM public.order_events";
+    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("false"); }));
+    closeTill();
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT count(*) FROM products") == QLatin1String("1") &&
+                                       local("SELECT is_completed FROM order_events") == QLatin1String("0"); }));
+
+    // B completes it (the till restarts before its sync), then A, which goes up
+    // first; the order was taken the day before, as orders for later are.
+    const auto completeHere = [&] {
+        const qint64 id = local("SELECT id FROM order_events").toLongLong();
+        c().execute("UPDATE order_events SET created_at = ? WHERE id = ?",
+                    {QDateTime::currentDateTime().addDays(-1).toSecsSinceEpoch(), id});
+        return ScheduledOrderCompletionService(AppDatabase::getInstance()).complete(id, QStringLiteral("Cash")).orderNumber;
+    };
+    const QString onB = completeHere();
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    const QString number = completeHere();
+    ASSERT_EQ(onB, number) << "both tills complete it under the number the customer was given";
+    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("true") &&
+                                       remote("SELECT count(*)::text FROM public.invoices") == QLatin1String("1"); }));
+
+    // B's sync: its document is refused with the number, its order reads completed.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    const auto refusedHere = [] {
+        const auto result = SyncProgressService::instance().lastResult();
+        if (!result) return QString();
+        for (const SyncRefusal& r : result->refusals) {
+            if (r.entity == QLatin1String("invoices")) return r.reason;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(syncUntil([&] { return refusedHere().contains(QStringLiteral("already completed as ") + number); }))
+        << refusedHere().toStdString();
+    EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
+              QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT is_completed::text || ' ' || order_number FROM public.order_events"),
+              QStringLiteral("true ") + number);
+    EXPECT_EQ(local("SELECT is_completed || ' ' || order_number FROM order_events"), QStringLiteral("1 ") + number);
+    EXPECT_EQ(local("SELECT count(*) FROM invoices WHERE is_pushed = 0"), QStringLiteral("1"))
+        << "the refused document stays on till B, unsent";
+}
+
+// The business's kitchen display is on: an order taken on till A for a
+// little later, with "Kitchen" on, is on till B's order display (the page
+// the program registers) from its time, not before, under its number.
+TEST_F(TwoTillsJourney, AKitchenOrderTakenForLaterIsOnTheOtherTillsDisplayAtItsTime)
+{
+    const auto kitchenSwitch = [&](bool on) {
+        auto server = account.connect();
+        pqxx::work tx(*server);
+        tx.exec0("DELETE FROM public.schema_features WHERE feature_name = 'kitchen_display'");
+        if (on) tx.exec0("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) "
+                         "VALUES ('kitchen_display', true, now())");
+        tx.commit();
+    };
+    kitchenSwitch(true);
+    const struct SwitchedOff {
+        std::function<void()> off;
+        ~SwitchedOff() { off(); }
+    } switchedOff{[&] { kitchenSwitch(false); }};
+    const auto displayOn = [] {
+        return local("SELECT is_enabled FROM schema_features WHERE feature_name = 'kitchen_display'") == QLatin1String("1");
+    };
+    ASSERT_NO_FATAL_FAILURE(start(kTillA));
+    ASSERT_TRUE(syncUntil(displayOn));
+    const auto readSwitches = [] {
+        FeatureManager::instance().refreshAfterSync();  // as the program does after a sync
+        return FeatureManager::instance().isFeatureEnabled(switches::kitchenDisplay.name());
+    };
+    ASSERT_TRUE(readSwitches());
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
+                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    Contact rana;
+    rana.id = QString::fromLatin1(kRana);
+    rana.name = QStringLiteral("Rana");
+    // Due in 40 s: time for A to send it and B to fetch it first.
+    const QDateTime due = QDateTime::currentDateTime().addSecs(40);
+    till->tabs().editActive([&](CartSession& s) {
+        s.customer = rana;
+        s.scheduledTime = due;
+        s.sendToKitchenDisplay = true;
+    });
+    till->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+    const QString number = local("SELECT order_number FROM order_events");
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_EQ(local("SELECT json_extract(details, '$.kitchen') FROM order_events"), QStringLiteral("1"))
+        << "not marked for the kitchen: " << local("SELECT details FROM order_events").toStdString();
+    ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.order_events") == QLatin1String("1"); }));
+    closeTill();
+
+    ASSERT_NO_FATAL_FAILURE(start(kTillB));
+    ASSERT_TRUE(syncUntil([&] { return displayOn() && local("SELECT count(*) FROM order_events") == QLatin1String("1"); }));
+    ASSERT_TRUE(readSwitches());
+    std::unique_ptr<QWidget> page(PageRegistry::create(routes::kitchenDisplay));
+    auto* display = qobject_cast<KitchenDisplayPage*>(page.get());
+    ASSERT_TRUE(display);
+    display->show();
+    const auto shown = [&] {
+        for (const KitchenOrder& order : display->controller().orders())
+            if (order.orderNumber == number) return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->controller().state() == KitchenBoardController::BoardState::ready; },
+                                30000));
+    if (QDateTime::currentDateTime() < due.addSecs(-2)) EXPECT_FALSE(shown()) << "on the display before its time";
+    ASSERT_TRUE(QTest::qWaitFor(shown, 90000))
+        << "the kitchen never got the order: " << local("SELECT details FROM order_events").toStdString();
+    EXPECT_GE(QDateTime::currentDateTime().toSecsSinceEpoch(), due.toSecsSinceEpoch());
+    page.reset();
+    test::settleCompositionLoads();
+}
+
+// One till, two cashiers of the business: a sale cashier A made and left
+// unsent when A signed out goes up with cashier B's sync on that till, under
+// B's sign-in, once; A's own next sync sends nothing more.
+TEST_F(TwoTillsJourney, ASaleASignedOutCashierLeftUnsentGoesUpWithTheNextCashiersSync)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kTillA, "shared-till"));
+    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+    ASSERT_TRUE(syncUntil([&] { return remote("SELECT count(*)::text FROM public.products") == QLatin1String("1"); }));
+    // The sale is made with no sync to follow it (A signs out before one runs).
+    AutoSyncService::instance().resetForTesting(3600000);
+    TillPage* till = openTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    till->quickCheckout();
+    const QString number = local("SELECT order_number FROM invoices");
+    ASSERT_FALSE(number.isEmpty()) << "no sale stored";
+    closeTill();
+    ASSERT_EQ(local("SELECT is_pushed FROM invoices"), QStringLiteral("0"));
+    const std::string onServer =
+        "SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'";
+    ASSERT_EQ(remote(onServer), QStringLiteral("0"));
+
+    // B signs in on the same till: B's sync sends A's sale.
+    ASSERT_NO_FATAL_FAILURE(start(kTillB, "shared-till"));
+    ASSERT_TRUE(syncUntil([&] { return remote(onServer) == QLatin1String("1"); })) << "A's sale stayed off the server";
+    EXPECT_TRUE(syncUntil([&] {
+        return local("SELECT count(*) FROM invoices WHERE order_number = '" + number.toStdString() + "'") ==
+               QLatin1String("1");
+    })) << "B's own file never pulled it as the business's sale";
+
+    // A again: the sale is held as sent, and nothing goes up twice.
+    ASSERT_NO_FATAL_FAILURE(start(kTillA, "shared-till"));
+    EXPECT_EQ(local("SELECT is_pushed FROM invoices"), QStringLiteral("1"));
+    ASSERT_TRUE(syncUntil([&] { return local("SELECT count(*) FROM invoices WHERE is_pushed = 0") == QLatin1String("0"); }));
+    EXPECT_EQ(remote(onServer), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices"), QStringLiteral("1"));
 }
 
 TEST_F(TwoTillsJourney, CountsOnTwoTillsEndAtTheLaterCountWithTheOtherOnTheStockPage)

@@ -18,7 +18,9 @@ void registerTablesPages(const TablesPorts& ports)
     const auto database = ports.database;
     const TablesTillPorts till = ports.till;
     const RestaurantTableSettingsService* settings = &ports.tableSettings;
-    const auto makePage = [database, till, settings](HomeController& home) -> QWidget* {
+    const auto displayOn = ports.orderDisplayOn.function();
+    const auto openDisplay = ports.openOrderDisplay.function();
+    const auto makePage = [database, till, settings, displayOn, openDisplay](HomeController& home) -> QWidget* {
         QPointer<HomeController> controller(&home);
         return new TablesManagementPage(
             database(), *settings,
@@ -26,7 +28,9 @@ void registerTablesPages(const TablesPorts& ports)
             till.tabCounts.function(),
             [controller, open = till.openOrder](const QString& tableId, const Invoice& invoice) {
                 if (controller) open(*controller, tableId, invoice);
-            });
+            },
+            // Where the floor's orders are served, the kitchen's display opens too.
+            displayOn() ? openDisplay : std::function<void(QWidget*)>());
     };
     PageRegistry::registerLogicalPage(pageKeys::tables, LogicalPage{makePage});
 }

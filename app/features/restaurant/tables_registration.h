@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+class QWidget;
+
 namespace orvo {
 
 class AppDatabase;
@@ -36,6 +38,10 @@ struct TablesPorts {
     // The installation's table options (time elapsed, reservations).
     const RestaurantTableSettingsService& tableSettings;
     TablesTillPorts till;
+    // The kitchen's order display (app/startup): whether it is switched on,
+    // and opening it from `from` (its own window, else a page of this one).
+    Required<bool()> orderDisplayOn;
+    Required<void(QWidget* from)> openOrderDisplay;
 };
 
 void registerTablesPages(const TablesPorts& ports);

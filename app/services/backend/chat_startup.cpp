@@ -45,6 +45,7 @@ ChatStartup& ChatStartup::instance()
 
 ChatStartup::ChatStartup()
 {
+    connect(&HostedBackend::instance(), &HostedBackend::chatOff, this, &ChatStartup::reportOff);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
             foreground() = state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended;

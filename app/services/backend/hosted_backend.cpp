@@ -4,7 +4,6 @@
 #include "app/core/env_config.h"
 #include "app/core/preferences.h"
 #include "app/core/user_session.h"
-#include "app/services/backend/chat_startup.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/credentials/secure_store.h"
 #include "app/services/backend/secure_store_token_store.h"
@@ -124,9 +123,9 @@ void HostedBackend::signInWithStoredLogin(const QString& why, std::function<void
 {
     // The business sign-in was restored with the login stored at the last
     // sign-in: the same login makes a new backend session.
-    const auto off = [why, finish](const QString& reason) {
+    const auto off = [this, why, finish](const QString& reason) {
         AppLogger::w(s("Supabase sign-in with the stored login not possible: ") + reason);
-        ChatStartup::instance().reportOff(why + s("; ") + reason);
+        emit chatOff(why + s("; ") + reason);
         finish(false);
     };
     const std::shared_ptr<UserSession> user = UserSession::current();

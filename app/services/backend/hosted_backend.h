@@ -73,6 +73,11 @@ public:
     // Forgets the set-up (tests, and a new start-up in the same process).
     void reset();
 
+signals:
+    // Signed in to the business but the chat's backend cannot be, until the
+    // user signs in again (the chat's start hears why).
+    void chatOff(const QString& why);
+
 private:
     HostedBackend() = default;
     ~HostedBackend() override;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/services/printing/document_painter.h"
-#include "app/services/printing/sales_order_document.h"
 #include "app/services/money/currency_service.h"
 
 #include <QColor>
@@ -15,6 +14,12 @@
 #include <QString>
 
 #include <optional>
+
+namespace orvo {
+struct InvoiceLine;
+struct SalesOrderDocument;
+struct SalesOrderPaging;
+}  // namespace orvo
 
 namespace orvo::sales_order_parts {
 

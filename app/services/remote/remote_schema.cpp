@@ -115,6 +115,7 @@ const std::vector<RemoteSchema::Part>& RemoteSchema::parts()
         {"25_calendars_and_tasks.sql", s("All feature tables created successfully"), {},
          s("Error creating calendar and task tables"), false},
         {"26_stock_totals_and_counts.sql", {}, {}, s("Error creating stock totals and counts"), false},
+        {"27_scheduled_completions.sql", {}, {}, s("Error creating the scheduled orders' completion check"), false},
         {"30_change_marks.sql", {}, {}, s("Error creating the sync's change marks"), false},
         {"31_server_history.sql", {}, {}, s("Error creating the server's history record"), false},
     };

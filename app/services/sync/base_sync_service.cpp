@@ -73,6 +73,14 @@ void BaseSyncService::guardThread() const
         throw std::logic_error("sync runs on a worker thread, never on the UI thread");
 }
 
+bool BaseSyncService::mayRun(const QString& signedOutWarning) const
+{
+    guardThread();
+    if (SyncConnection::signedInDatabase()) return true;
+    AppLogger::w(signedOutWarning);
+    return false;
+}
+
 void BaseSyncService::checkpoint(Checkpoint point, int, pqxx::connection&)
 {
     // A batch is done here (a sent batch is not until it is marked): a run

@@ -128,6 +128,11 @@ protected:
     virtual void checkpoint(Checkpoint point, int count, pqxx::connection& remote);
 
     [[nodiscard]] AppDatabase& db() const { return db_; }
+    [[nodiscard]] WatermarkStore& watermarks() const { return *watermarks_; }
+    // The run rule of a service whose steps are its own (a parent with child
+    // tables): never on the UI thread (throws); false, the warning logged,
+    // while nobody is signed in.
+    [[nodiscard]] bool mayRun(const QString& signedOutWarning) const;
 
 private:
     struct PullProgress;

@@ -16,7 +16,16 @@ void addDocumentSyncSteps(SyncServiceRegistry& registry)
                                  }));
     registry.add(QStringLiteral("delivery_orders"),
                  engineTableStep(QStringLiteral("Skipping delivery order sync: no user logged in"),
-                                 [](AppDatabase& db) { DeliveryOrderSyncService(db).pullThenPush(); }));
+                                 [](AppDatabase& db) {
+                                     DeliveryOrderSyncService(
+                                         db, {[](AppDatabase& d, qint64 id) {
+                                                  PostgresInvoiceSyncService(d).syncSingleInvoiceByRemoteId(id);
+                                              },
+                                              [](AppDatabase& d, qint64 id) {
+                                                  return PostgresInvoiceSyncService(d).pushSingleInvoice(id);
+                                              }})
+                                         .pullThenPush();
+                                 }));
     registry.add(QStringLiteral("subscriptions"),
                  engineTableStep(QStringLiteral("Skipping subscription sync: no user logged in"),
                                  [](AppDatabase& db) { SubscriptionSyncService(db).pullThenPush(); }));

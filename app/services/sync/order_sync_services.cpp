@@ -8,7 +8,6 @@
 #include "app/models/delivery_order.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/integer_server_ids.h"
-#include "app/services/sync/postgres_invoice_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
 #include "app/services/sync/school_sync_services.h"
 #include "app/services/sync/sync_connection.h"
@@ -128,14 +127,14 @@ std::optional<SyncRow> deliveryAsStoredHere(sql::Connection& c, SyncRow row)
 }
 
 // A delivery made on another device names a document this file may not have pulled yet: it comes first.
-void fetchMissingInvoice(AppDatabase& db, const QVariant& serverId)
+void fetchMissingInvoice(AppDatabase& db, const DeliveryOrderSyncService::Documents& documents, const QVariant& serverId)
 {
     bool isNumber = false;
     const qint64 id = serverId.toLongLong(&isNumber);
     if (!isNumber || db.connection().queryValue("SELECT 1 FROM invoices WHERE remote_id = ?", {sql::SqlValue(id)})) return;
     AppLogger::w(QStringLiteral("Delivery order names invoice %1 not found locally - fetching from remote...").arg(id));
     try {
-        PostgresInvoiceSyncService(db).syncSingleInvoiceByRemoteId(id);
+        documents.fetch(db, id);
     } catch (const SyncRunEnded&) {
         throw;
     } catch (const std::exception& error) {
@@ -143,7 +142,7 @@ void fetchMissingInvoice(AppDatabase& db, const QVariant& serverId)
     }
 }
 
-SyncTableConfig deliveryConfig(AppDatabase& db, BaseSyncService* self)
+SyncTableConfig deliveryConfig(AppDatabase& db, BaseSyncService* self, const DeliveryOrderSyncService::Documents& documents)
 {
     SyncTableConfig c = SyncRefusals::engineTable("delivery_orders", db::DeliveryOrdersTable::info(),
                                     syncColumns({"id=remote_id", "invoice_id", "order_barcode", "address2", "custom_request",
@@ -152,7 +151,7 @@ SyncTableConfig deliveryConfig(AppDatabase& db, BaseSyncService* self)
                                                "updated_at", "deleted_at"}),
                                     {"updated_at", "deleted_at"});
     AppDatabase* database = &db;
-    // Documents sync by hand still: the reference reads the document's server id and sends it first.
+    // Documents sync as parents with child tables: the reference reads the document's server id and sends it first.
     ForeignKeyRef invoice = foreignKeyRef("invoice", "");
     invoice.fkEntityKey.reset();
     invoice.fkTableName = QStringLiteral("invoices");
@@ -162,15 +161,13 @@ SyncTableConfig deliveryConfig(AppDatabase& db, BaseSyncService* self)
         if (rows.empty()) return std::nullopt;
         return sync_sql::toSyncRow(rows.front());
     };
-    invoice.pushEntity = [database](const QVariant& id) {
-        return PostgresInvoiceSyncService(*database).pushSingleInvoice(id.toLongLong());
-    };
+    invoice.pushEntity = [database, push = documents.push](const QVariant& id) { return push(*database, id.toLongLong()); };
     c.foreignKeys.emplace(QStringLiteral("invoice_id"), invoice);
     // A document has one delivery, here as on the server.
     integer_ids::Keys keys{c.remoteTable, c.localTableName, {QStringLiteral("invoice_id")}, {},
                            {{QStringLiteral("invoice_id"), QStringLiteral("invoices")}}};
-    keys.fromRemote = [database](SyncRow row) {
-        fetchMissingInvoice(*database, row.value(QStringLiteral("invoice_id")));
+    keys.fromRemote = [database, documents](SyncRow row) {
+        fetchMissingInvoice(*database, documents, row.value(QStringLiteral("invoice_id")));
         return row;
     };
     integer_ids::apply(c, db, std::move(keys),
@@ -377,8 +374,8 @@ void ProductPackageSyncService::ensurePackagePushed(AppDatabase& db, pqxx::conne
     }
 }
 
-DeliveryOrderSyncService::DeliveryOrderSyncService(AppDatabase& db)
-    : BaseSyncService(db, QStringLiteral("delivery_orders"), deliveryConfig(db, this))
+DeliveryOrderSyncService::DeliveryOrderSyncService(AppDatabase& db, Documents documents)
+    : BaseSyncService(db, QStringLiteral("delivery_orders"), deliveryConfig(db, this, documents))
 {
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/services/sync/base_sync_service.h"
 
+#include <functional>
 #include <memory>
 
 namespace orvo {
@@ -71,7 +72,13 @@ private:
 class DeliveryOrderSyncService : public BaseSyncService {
     Q_OBJECT
 public:
-    explicit DeliveryOrderSyncService(AppDatabase& db);
+    // What a delivery needs of its document's sync, which the composition of the steps gives:
+    // the document fetched by its server id, and sent by its local id (true once on the server).
+    struct Documents {
+        std::function<void(AppDatabase&, qint64 serverId)> fetch;
+        std::function<bool(AppDatabase&, qint64 localId)> push;
+    };
+    DeliveryOrderSyncService(AppDatabase& db, Documents documents);
 };
 
 // Scheduled orders. Their customer is sent first (one whose customer cannot

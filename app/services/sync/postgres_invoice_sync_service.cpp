@@ -1,346 +1,86 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
-#include "app/data/queries/sync_hold_queries.h"
-#include "app/services/sync/field_guard.h"
-#include "app/services/sync/line_receipts.h"
-#include "app/services/sync/return_limits.h"
-
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/data/queries/sync_hold_queries.h"
+#include "app/services/sync/child_table_runs.h"
+#include "app/services/sync/invoice_column_repair.h"
+#include "app/services/sync/invoice_push_rows.h"
+#include "app/services/sync/invoice_sync_columns.h"
+#include "app/services/sync/return_limits.h"
+#include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
-#include "app/services/remote/named_query.h"
-#include "app/services/sync/catalogue_sync_services.h"
-#include "app/services/sync/postgres_contacts_sync_service.h"
-#include "app/services/sync/postgres_product_sync_service.h"
-#include "app/services/sync/order_sync_services.h"
-#include "app/services/sync/integer_server_ids.h"
-#include "app/services/sync/invoice_sync_columns.h"
-#include "app/services/sync/warehouse_sync_service.h"
-#include "app/services/sync/pull_cursor.h"
-#include "app/services/sync/sync_connection.h"
-#include "app/services/sync/sync_refusals.h"
-#include "app/services/sync/sync_run.h"
-#include "app/services/sync/sync_sql.h"
-#include "app/services/sync/sync_values.h"
-#include "app/services/sync/watermark_store.h"
-#include "app/services/sync/push_mark.h"
 
-#include <pqxx/nontransaction>
 #include <pqxx/transaction>
-
-#include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <map>
-#include <stdexcept>
 
 namespace orvo {
 
-namespace {
-
-namespace ic = invoice_columns;
-
-std::atomic<bool> invColumnsRepaired{false};
-
-// A value as a text parameter, as named parameters send it.
-std::optional<std::string> invParam(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    if (value.typeId() == QMetaType::Bool) return std::string(value.toBool() ? "true" : "false");
-    return value.toString().toStdString();
-}
-
-// The lines of one document as multi-row upserts inside its transaction: one statement a few hundred
-// lines, well under the server's limit of parameters. Unless `overwrite`, a line the server has stays
-// as it is there (only one it lacks is written).
-void invWriteLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
-                   const std::vector<ic::Column>& lineColumns, bool overwrite)
-{
-    if (lines.empty()) return;
-    constexpr size_t kLinesPerStatement = 500;
-    QStringList lineNames{QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"),
-                          QStringLiteral("warehouse_id")};
-    lineNames << ic::names(lineColumns);
-    QStringList lineUpdates;
-    for (const QString& n : lineNames.mid(1)) lineUpdates << n + QStringLiteral(" = EXCLUDED.") + n;
-    const QString head = QStringLiteral("INSERT INTO public.invoice_lines (%1) VALUES ").arg(lineNames.join(QStringLiteral(", ")));
-    const QString tail = overwrite ? QStringLiteral(" ON CONFLICT (id) DO UPDATE SET %1").arg(lineUpdates.join(QStringLiteral(", ")))
-                                   : QStringLiteral(" ON CONFLICT (id) DO NOTHING");
-    const int width = int(lineNames.size());
-    for (size_t first = 0; first < lines.size(); first += kLinesPerStatement) {
-        const size_t end = std::min(lines.size(), first + kLinesPerStatement);
-        sync_sql::RemoteParams params;
-        params.reserve((end - first) * size_t(width));
-        QString values;
-        for (size_t i = first; i < end; ++i) {
-            const SyncRow& l = lines[i];
-            values += i == first ? QStringLiteral("(") : QStringLiteral(", (");
-            for (int k = 0; k < width; ++k) {
-                if (k > 0) values += QStringLiteral(", ");
-                values += QLatin1Char('$') + QString::number(params.size() + size_t(k) + 1);
-            }
-            values += QLatin1Char(')');
-            // A line without its own warehouse books from the document's.
-            QVariant lineWarehouse = l.value(QStringLiteral("warehouse_id"));
-            if (lineWarehouse.isNull()) lineWarehouse = inv.value(QStringLiteral("warehouse_id"));
-            params.push_back(invParam(l.value(QStringLiteral("remote_id"))));
-            params.push_back(invParam(remoteId));
-            params.push_back(invParam(l.value(QStringLiteral("product_id"))));
-            params.push_back(invParam(lineWarehouse));
-            for (const ic::Column& col : lineColumns) {
-                const QString name = QString::fromLatin1(col.name);
-                QVariant v = ic::toRemote(l.value(name), col.kind);
-                if (v.isNull() && (name == QLatin1String("discount_percent") || name == QLatin1String("cost"))) v = 0.0;
-                if (v.isNull() && name == QLatin1String("product_name")) v = QString();
-                params.push_back(invParam(v));
-            }
-        }
-        sync_sql::exec(tx, head + values + tail, params);
-    }
-}
-
-// A document's lines in its transaction. A line unchanged here since it was
-// last sent or pulled is not written over the server's: another device may
-// have changed it since (goods received, a note). Lines gone here go there.
-// Where a line really changed, the document's own row changes too, so every
-// device pulls the document (its change mark is what the pull follows).
-void invSendLines(pqxx::transaction_base& tx, const QVariant& remoteId, const SyncRow& inv, const std::vector<SyncRow>& lines,
-                  const std::vector<ic::Column>& lineColumns)
-{
-    std::vector<SyncRow> changed, unchanged;
-    for (const SyncRow& l : lines) (l.value(QStringLiteral("is_pushed")).toLongLong() == 1 ? unchanged : changed).push_back(l);
-    invWriteLines(tx, remoteId, inv, changed, lineColumns, true);
-    invWriteLines(tx, remoteId, inv, unchanged, lineColumns, false);
-    QStringList sent;
-    for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
-    // One statement: lines gone here go there, and the document's row changes where its lines
-    // did (a line's updated_at is restamped with the transaction's now() only where its values
-    // changed), unless this transaction already gave the document a new mark.
-    sync_sql::exec(tx, QStringLiteral("WITH gone AS (DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT "
-                                      "(id = ANY($2::bigint[])) RETURNING 1) UPDATE public.invoices SET sync_edits = "
-                                      "coalesce(sync_edits, '{}'::jsonb) || jsonb_build_object('_lines', "
-                                      "jsonb_build_object('at', (extract(epoch FROM clock_timestamp()) * 1000)::bigint)) "
-                                      "WHERE id = $1 AND sync_xid <> pg_current_xact_id()::text::bigint AND (EXISTS "
-                                      "(SELECT 1 FROM gone) OR EXISTS (SELECT 1 FROM public.invoice_lines WHERE "
-                                      "invoice_id = $1 AND updated_at = now()))"),
-                   {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
-}
-
-void invAddLineColumn(pqxx::connection& remote, const char* column, const char* type, const QString& warning)
-{
-    AppLogger::w(warning);
-    try {
-        pqxx::work tx(remote);
-        sync_sql::exec(tx, QStringLiteral("ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS %1 %2")
-                               .arg(QString::fromLatin1(column), QString::fromLatin1(type)));
-        tx.commit();
-        AppLogger::i(QStringLiteral("Successfully added %1 column to invoice_lines").arg(QString::fromLatin1(column)));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error adding invoice_lines.%1 column: %2").arg(QString::fromLatin1(column), error.what()));
-    }
-}
-
-}  // namespace
 
 PostgresInvoiceSyncService::PostgresInvoiceSyncService(AppDatabase& db)
-    : HandWrittenSyncService(db, QStringLiteral("invoices"),
-                             {QStringLiteral("Skipping invoice sync: no user logged in"),
-                              QStringLiteral("Invoice pull failed"), QStringLiteral("Invoice push failed")})
+    : BaseSyncService(db, QStringLiteral("invoices"), std::nullopt),
+      references_(db,
+                  {[this](pqxx::connection& remote, const SyncRow& invoice, int depth) {
+                       return pushInvoice(remote, invoice, depth);
+                   },
+                   [this](qint64 serverId) { syncSingleInvoiceByRemoteId(serverId); }},
+                  pullBatch_)
 {
 }
 
 PostgresInvoiceSyncService::~PostgresInvoiceSyncService() = default;
 
-CatalogueSyncServices& PostgresInvoiceSyncService::catalogue()
+const child_tables::ChildTable& PostgresInvoiceSyncService::lineTable()
 {
-    if (!catalogue_) catalogue_ = std::make_unique<CatalogueSyncServices>(db(), SyncClashResolver{});
-    return *catalogue_;
+    static const child_tables::ChildTable lines{QStringLiteral("invoice_lines"), QStringLiteral("public.invoice_lines"),
+                                                QStringLiteral("invoice_id"), QStringLiteral("invoices"),
+                                                QStringLiteral("public.invoices"), QStringLiteral("_lines")};
+    return lines;
 }
 
 void PostgresInvoiceSyncService::resetColumnRepairForTesting()
 {
-    invColumnsRepaired = false;
+    invoice_columns::resetRepairForTesting();
 }
 
 void PostgresInvoiceSyncService::repairColumnsOnce(pqxx::connection& remote)
 {
-    // One attempt a process, whatever its outcome.
-    if (invColumnsRepaired.exchange(true)) return;
-    try {
-        const QSet<QString> have = ic::probe(remote);
-        if (!have.contains(QStringLiteral("invoice_lines.notes"))) {
-            invAddLineColumn(remote, "notes", "TEXT",
-                             QStringLiteral("Notes column missing from invoice_lines - adding it now to fix corrupted schema"));
-            (void)_cleanupEmptyInvoicesFromRemote(remote);
-            (void)_cleanupEmptyInvoicesFromLocal();
-            AppLogger::i(QStringLiteral("Schema fix applied successfully"));
-        }
-        if (!have.contains(QStringLiteral("invoice_lines.cost")))
-            invAddLineColumn(remote, "cost", "NUMERIC(18,6) NOT NULL DEFAULT 0",
-                             QStringLiteral("Cost column missing from invoice_lines - adding it now"));
-        if (!have.contains(QStringLiteral("invoice_lines.attribute_options")))
-            invAddLineColumn(remote, "attribute_options", "TEXT",
-                             QStringLiteral("Attribute options column missing from invoice_lines - adding it now"));
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Schema fix attempt failed, continuing with sync: %1").arg(error.what()));
-    }
+    invoice_columns::repairOnce(remote, db());
     columns_.reset();
+    pullRows_.reset();
 }
 
-int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromRemote(pqxx::connection& remote)
+void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProgress)
 {
-    try {
-        pqxx::work tx(remote);
-        const auto rows = sync_sql::exec(tx, QStringLiteral("UPDATE public.invoices i SET deleted_at = now(), updated_at = now() "
-                                                            "WHERE i.deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM "
-                                                            "public.invoice_lines il WHERE il.invoice_id = i.id) RETURNING i.id"));
-        tx.commit();
-        if (!rows.empty()) AppLogger::w(QStringLiteral("Cleaned up %1 empty invoices from PostgreSQL").arg(rows.size()));
-        return int(rows.size());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error cleaning up empty invoices: %1").arg(error.what()));
-        return 0;
-    }
-}
-
-int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromLocal()
-{
-    try {
-        auto& c = db().connection();
-        const sql::SqlValue now{qint64(QDateTime::currentSecsSinceEpoch())};
-        sql::Transaction transaction(c);
-        // Soft deletes, pushed like any other local change.
-        const int n = c.execute("UPDATE invoices SET updated_at = ?, deleted_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "
-                                "AND NOT EXISTS (SELECT 1 FROM invoice_lines il WHERE il.invoice_id = invoices.id)",
-                                {now, now});
-        transaction.commit();
-        if (n > 0) AppLogger::w(QStringLiteral("Cleaned up %1 empty invoices from local database").arg(n));
-        return n;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error cleaning up local empty invoices: %1").arg(error.what()));
-        return 0;
-    }
-}
-
-bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const char* table, const QString& id)
-{
-    // One question per customer, warehouse and product a run; one push of a missing one.
-    const QString t = QString::fromLatin1(table);
-    return references_.there(remote, QStringLiteral("public.") + t, id, QStringLiteral("uuid"), [&] {
-        AppLogger::w(QStringLiteral("Invoice names %1 %2 not synced to remote yet - pushing it first...").arg(t, id));
-        if (t == QLatin1String("contacts")) (void)catalogue().contacts().pushSingle(id);
-        else if (t == QLatin1String("products")) (void)catalogue().products().pushSingle(id);
-        else if (references_.once(QStringLiteral("push:warehouses"))) WarehouseSyncService(db()).pullThenPush();
-    });
-}
-
-bool PostgresInvoiceSyncService::holdBack(qint64 id, const QString& reason)
-{
-    // Left unsent and named in the run's result; the next run tries it again.
-    AppLogger::w(QStringLiteral("Invoice %1 held back: %2").arg(id).arg(reason));
-    SyncRefusals::record(QStringLiteral("invoices"), QString::number(id), reason);
-    return false;
-}
-
-std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connection& remote, qint64 id,
-                                                                    const QVariant& reference, const char* column, int depth)
-{
-    if (reference.isNull()) return QVariant();
-    const qint64 target = reference.toLongLong();
-    // A document naming itself goes up without the link; one it names goes first (a bounded chain).
-    if (target == id) {
-        AppLogger::w(QStringLiteral("Invoice %1 references itself - skipping reference to avoid circular dependency").arg(id));
-        return QVariant();
-    }
-    const auto ref = db().connection().query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(target)});
-    if (ref.empty()) {
-        // Nothing here to link to, now or later: holding the document back would strand it.
-        AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 that is not in this file - sent without it")
-                         .arg(id)
-                         .arg(QString::fromLatin1(column))
-                         .arg(target));
-        return QVariant();
-    }
-    const auto up = [&]() -> std::optional<qint64> {
-        const auto found = integer_ids::serverIdOf(db().connection(), QStringLiteral("invoices"), target);
-        // A reserved id is no proof: the document it was reserved for may not have gone up yet.
-        return found && references_.there(remote, QStringLiteral("public.invoices"), QString::number(*found),
-                                          QStringLiteral("bigint"))
-                   ? found
-                   : std::nullopt;
-    };
-    auto found = up();
-    if (!found && depth < 8) {
-        AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 not synced to remote yet - pushing referenced invoice first...")
-                         .arg(id)
-                         .arg(QString::fromLatin1(column))
-                         .arg(target));
+    if (!mayRun(QStringLiteral("Skipping invoice sync: no user logged in"))) return;
+    progress_ = onProgress;
+    const auto step = [](const char* failure, const std::function<void()>& run) {
         try {
-            (void)pushInvoice(remote, sync_sql::toSyncRow(ref.front()), depth + 1);
-        } catch (const SyncRunEnded&) {
-            throw;
+            run();
         } catch (const std::exception& error) {
-            if (!remote.is_open()) throw;
-            AppLogger::e(QStringLiteral("Failed to push referenced invoice to remote"), error);
-            SyncRefusals::record(QStringLiteral("invoices"), QString::number(target), QString::fromUtf8(error.what()));
+            AppLogger::e(QString::fromLatin1(failure), error);
+            throw;
         }
-        found = up();
-    }
-    if (found) return QVariant(qlonglong(*found));
-    const QString what = std::string(column) == "original_invoice_id" ? QStringLiteral("its original document")
-                                                                        : QStringLiteral("its confirmed sales order");
-    (void)holdBack(id, QStringLiteral("%1 (invoice %2) is not on the server yet; sent with it once it is").arg(what).arg(target));
-    return std::nullopt;
+    };
+    step("Invoice pull failed", [&] { pull(); });
+    step("Invoice push failed", [&] { push(); });
 }
 
-std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id, const QVariant& subscription)
-{
-    if (subscription.isNull()) return QVariant();
-    const auto find = [&] {
-        return integer_ids::serverIdOf(db().connection(), QStringLiteral("subscriptions"), subscription.toLongLong());
-    };
-    auto found = find();
-    if (!found && references_.once(QStringLiteral("push:subscriptions"))) {
-        AppLogger::i(QStringLiteral("Invoice %1 has subscription ID %2 not synced to remote yet - triggering subscription sync "
-                                    "first")
-                         .arg(id)
-                         .arg(subscription.toLongLong()));
-        try {
-            SubscriptionSyncService(db()).pullThenPush();
-            AppLogger::i(QStringLiteral("Subscription sync triggered successfully"));
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            AppLogger::w(QStringLiteral("Failed to sync subscriptions: %1 - marking invoice as not pushed and skipping")
-                             .arg(error.what()));
-            return std::nullopt;
-        }
-        found = find();
-    }
-    if (!found) {
-        AppLogger::w(QStringLiteral("Subscription ID %1 still not found after sync - marking invoice as not pushed and skipping")
-                         .arg(subscription.toLongLong()));
-        return std::nullopt;
-    }
-    return QVariant(qlonglong(*found));
-}
+
+
+
+
+
+
+
+
 
 FieldGuard PostgresInvoiceSyncService::invoiceGuard()
 {
-    std::vector<GuardedField> fields;
-    for (const ic::Column& col : ic::invoiceColumns()) {
-        const QString name = QString::fromLatin1(col.name);
-        const ic::Kind kind = col.kind;
-        fields.push_back({name, name, [kind](const QVariant& v) { return sync_values::toRemoteParam(ic::toRemote(v, kind)); }});
-    }
-    const auto plain = [](const QVariant& v) { return sync_values::toRemoteParam(v); };
-    for (const char* name : {"customer_id", "warehouse_id", "order_number"})
-        fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), plain});
-    return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
+    return invoice_push::guard(db().connection());
 }
 
 std::optional<PostgresInvoiceSyncService::ReadyInvoice>
@@ -361,82 +101,22 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
         receiptsChanged = LineReceipts(c).changedOf(id);
         read.commit();
     }
-    const auto need = [&](const char* table, const QVariant& value) {
-        return value.isNull() || value.toString().isEmpty() || ensureRemote(remote, table, value.toString());
-    };
-    if (!need("contacts", inv.value(QStringLiteral("customer_id"))) ||
-        !need("warehouses", inv.value(QStringLiteral("warehouse_id"))))
-    {
-        (void)holdBack(id, QStringLiteral("its customer or warehouse is not on the server"));
-        return std::nullopt;
-    }
-    QSet<QString> products;
-    for (const SyncRow& l : lines) {
-        if (!need("products", l.value(QStringLiteral("product_id"))) ||
-            !need("warehouses", l.value(QStringLiteral("warehouse_id"))))
-        {
-            (void)holdBack(id, QStringLiteral("a product or warehouse of its lines is not on the server"));
-            return std::nullopt;
-        }
-        products.insert(l.value(QStringLiteral("product_id")).toString());
-    }
-    // Whether or not the server keeps the link, a document of a subscription waits for it.
-    const auto subscription = remoteSubscription(id, inv.value(QStringLiteral("subscription_id")));
-    if (!subscription) {
-        (void)holdBack(id, QStringLiteral("its subscription is not on the server"));
-        return std::nullopt;
-    }
-    // A document waits for the one it refers to: sent without it, the link would be lost for good.
-    const auto original = remoteReference(remote, id, inv.value(QStringLiteral("original_invoice_id")), "original_invoice_id", depth);
-    if (!original) return std::nullopt;
-    const auto confirmed = remoteReference(remote, id, inv.value(QStringLiteral("confirmed_sales_order_id")),
-                                           "confirmed_sales_order_id", depth);
-    if (!confirmed) return std::nullopt;
-    for (const QString& p : products) {
-        if (!p.isEmpty() && references_.once(QStringLiteral("package:") + p))
-            ProductPackageSyncService::ensurePackagePushed(db(), remote, p);
-    }
+    const auto names = references_.reachServer(remote, inv, lines, depth);
+    if (!names) return std::nullopt;
     std::vector<ReadyInvoice> ready;
-    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,
-                                 *subscription, unbookedUpTo, std::move(receiptsChanged)});
+    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), names->original,
+                                 names->confirmed, names->subscription, unbookedUpTo, std::move(receiptsChanged)});
     if (reserve) reserveServerIds(remote, ready);
     return std::move(ready.front());
 }
 
 void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents)
 {
-    // Server ids reserved and kept before sending: a re-send writes the same
-    // documents and lines. One round trip and one local commit for them all.
-    int invoices = 0;
-    int fresh = 0;
-    for (const ReadyInvoice& r : documents) {
-        invoices += r.remoteId.isNull() ? 1 : 0;
-        for (const SyncRow& l : r.lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
-    }
-    if (invoices == 0 && fresh == 0) return;
-    const auto ids = integer_ids::reserveIds(remote, {{QStringLiteral("public.invoices"), std::size_t(invoices)},
-                                                      {QStringLiteral("public.invoice_lines"), std::size_t(fresh)}});
-    const std::vector<qint64>& invoiceIds = ids[0];
-    const std::vector<qint64>& lineIds = ids[1];
-    auto& c = db().connection();
-    sql::Transaction local(c);
-    size_t nextInvoice = 0;
-    size_t nextLine = 0;
-    for (ReadyInvoice& r : documents) {
-        if (r.remoteId.isNull()) {
-            const qint64 given = invoiceIds[nextInvoice++];
-            r.remoteId = qlonglong(given);
-            c.execute("UPDATE invoices SET remote_id = ? WHERE id = ?",
-                      {sql::SqlValue(given), sql::SqlValue(r.invoice.value(QStringLiteral("id")).toLongLong())});
-        }
-        for (SyncRow& l : r.lines) {
-            if (!l.value(QStringLiteral("remote_id")).isNull()) continue;
-            c.execute("UPDATE invoice_lines SET remote_id = ? WHERE id = ?",
-                      {sql::SqlValue(lineIds[nextLine]), sync_sql::localId(l.value(QStringLiteral("id")))});
-            l.insert(QStringLiteral("remote_id"), qlonglong(lineIds[nextLine++]));
-        }
-    }
-    local.commit();
+    std::vector<child_tables::Family> families;
+    families.reserve(documents.size());
+    for (ReadyInvoice& r : documents)
+        families.push_back({r.invoice.value(QStringLiteral("id")).toLongLong(), &r.remoteId, &r.lines});
+    child_tables::reserveIds(remote, db().connection(), lineTable(), families);
 }
 
 PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx,
@@ -453,47 +133,18 @@ PostgresInvoiceSyncService::WrittenInvoice PostgresInvoiceSyncService::writeInvo
                                                        inv.value(QStringLiteral("total")).toDouble(), ready.lines))
             throw HeldDocument(reason->toStdString());
     }
-    {
-        QStringList names{QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("warehouse_id"),
-                          QStringLiteral("original_invoice_id"), QStringLiteral("confirmed_sales_order_id")};
-        const bool withSubscription = have.contains(QStringLiteral("invoices.subscription_id"));
-        if (withSubscription) names << QStringLiteral("subscription_id");
-        // The till's number of the document, where the account's table has it.
-        const bool withNumber = have.contains(QStringLiteral("invoices.order_number"));
-        if (withNumber) names << QStringLiteral("order_number");
-        names << ic::names(ic::invoiceColumns());
-        // Over a document the server has, only the fields changed here since go.
-        WrittenInvoice written;
-        written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
-        // An account whose lines lack the record of who received last takes the figure as before.
-        const bool summable = have.contains(QStringLiteral("invoice_lines.received_quantity")) &&
-                              have.contains(QStringLiteral("invoice_lines.sync_edits"));
-        written.receipts =
-            LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
-        if (written.receipts.summed) invoiceGuard().touch(written.plan);
-        const std::vector<SyncRow>& lines = written.receipts.lines;
-        const FieldGuard::Plan& plan = written.plan;
-        const QStringList updates =
-            FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
-        NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) %3")
-                              .arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", @")),
-                                   updates.isEmpty() ? QStringLiteral("DO NOTHING")
-                                                     : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", ")))};
-        if (!plan.edits.empty()) upsert.bind(QStringLiteral("sync_edits_new"), QString::fromStdString(plan.edits));
-        upsert.bind(QStringLiteral("id"), remoteId)
-            .bind(QStringLiteral("customer_id"), inv.value(QStringLiteral("customer_id")))
-            .bind(QStringLiteral("warehouse_id"), inv.value(QStringLiteral("warehouse_id")))
-            .bind(QStringLiteral("original_invoice_id"), ready.original)
-            .bind(QStringLiteral("confirmed_sales_order_id"), ready.confirmed);
-        if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), ready.subscription);
-        if (withNumber) upsert.bind(QStringLiteral("order_number"), inv.value(QStringLiteral("order_number")));
-        for (const ic::Column& col : ic::invoiceColumns())
-            upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
-        upsert.exec(tx);
-        invSendLines(tx, remoteId, inv, lines, ic::lineColumns(have));
-        LineReceipts::recordEdits(tx, written.receipts);
-        return written;
-    }
+    // Over a document the server has, only the fields changed here since go.
+    WrittenInvoice written;
+    written.plan = invoiceGuard().plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+    // An account whose lines lack the record of who received last takes the figure as before.
+    const bool summable = have.contains(QStringLiteral("invoice_lines.received_quantity")) &&
+                          have.contains(QStringLiteral("invoice_lines.sync_edits"));
+    written.receipts = LineReceipts(db().connection()).plan(tx, ready.lines, summable ? ready.receiptsChanged : QSet<QString>{});
+    if (written.receipts.summed) invoiceGuard().touch(written.plan);
+    invoice_push::upsertDocument(tx, inv, {remoteId, ready.original, ready.confirmed, ready.subscription}, written.plan, have);
+    child_tables::sendChildren(tx, lineTable(), remoteId, written.receipts.lines, invoice_push::lineColumns(inv, have));
+    LineReceipts::recordEdits(tx, written.receipts);
+    return written;
 }
 
 void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written)
@@ -502,19 +153,9 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     const SyncRow& inv = ready.invoice;
     const std::vector<SyncRow>& lines = ready.lines;
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
-    // Marked only when unchanged since read; a line edited meanwhile keeps its document unsent too,
-    // since only unsent documents are pushed.
     sql::Transaction local(c);
-    bool linesMarked = true;
     bool marked = false;
-    QSet<QString> unmarkedLines;
-    for (const SyncRow& l : lines) {
-        if (push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l)) continue;
-        linesMarked = false;
-        unmarkedLines.insert(l.value(QStringLiteral("id")).toString());
-    }
-    if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
-    else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
+    const QSet<QString> unmarkedLines = child_tables::markSent(c, lineTable(), inv, lines, &marked);
     // No longer held: its moves are back on the shelf before they count as booked.
     SyncHoldQueries(c).release(QStringLiteral("invoices"), QString::number(id));
     // The server booked the stock of what went up.
@@ -553,7 +194,7 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
         AppLogger::w(QStringLiteral("Invoice not found: %1").arg(localId));
         return false;
     }
-    const auto remote = openTenantConnection();
+    const auto remote = SyncConnection::open();
     try {
         SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
         return pushInvoice(*remote, sync_sql::toSyncRow(rows.front()), 0);
@@ -565,7 +206,7 @@ bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
     }
 }
 
-void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
+void PostgresInvoiceSyncService::push()
 {
     AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC START ==="));
     const QDateTime start = QDateTime::currentDateTimeUtc();
@@ -578,104 +219,35 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     }
     AppLogger::i(QStringLiteral("Found %1 unpushed invoices").arg(rows.size()));
     const int n = int(rows.size());
-    if (onProgress) onProgress(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
-    const auto remote = openTenantConnection();
+    if (progress_) progress_(SyncOperation::push, 0, n, std::nullopt, QStringLiteral("Pushing invoices..."));
+    const auto remote = SyncConnection::open();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
     LineReceipts(db().connection()).ensureTracking();
-    int done = 0;
-    int pushed = 0;
-    int held = 0;
-    const auto refused = [&](const QVariant& id, const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error pushing invoice %1").arg(id.toString()), error);
-        SyncRefusals::record(QStringLiteral("invoices"), id.toString(), QString::fromUtf8(error.what()));
-        ++held;
-    };
-    // Documents go up several to a server transaction, each in a savepoint of
-    // its own: one the server refuses is rolled back alone and the others go.
-    // Each is checked and given its server ids before, outside it.
-    std::vector<ReadyInvoice> batch;
-    const auto sendBatch = [&] {
-        if (batch.empty()) return;
-        reserveServerIds(*remote, batch);
-        std::vector<std::pair<std::size_t, WrittenInvoice>> written;
-        {
-            pqxx::work tx(*remote);
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                tx.exec0("SAVEPOINT invoice_push");
-                try {
-                    written.emplace_back(i, writeInvoice(tx, batch[i]));
-                    tx.exec0("RELEASE SAVEPOINT invoice_push");
-                } catch (const pqxx::sql_error& error) {
-                    if (!remote->is_open()) throw;
-                    tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
-                    refused(batch[i].invoice.value(QStringLiteral("id")), error);
-                } catch (const HeldDocument& error) {
-                    tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
-                    const QVariant held = batch[i].invoice.value(QStringLiteral("id"));
-                    refused(held, error);
-                    SyncHoldQueries(db().connection())
-                        .hold(QStringLiteral("invoices"), held.toString(), QString::fromUtf8(error.what()),
-                              QDateTime::currentSecsSinceEpoch());
-                }
-            }
-            tx.commit();
+    child_tables::ParentPush<ReadyInvoice, WrittenInvoice> hooks;
+    hooks.table = QStringLiteral("invoices");
+    hooks.one = QStringLiteral("Invoice");
+    hooks.perTransaction = kDocumentsPerPush;
+    hooks.localId = [](const ReadyInvoice& r) { return r.invoice.value(QStringLiteral("id")); };
+    // One that refers to another document may push it first: what waits goes before.
+    hooks.namesAnother = [](const SyncRow& invoice) {
+        for (const char* column : {"original_invoice_id", "confirmed_sales_order_id"}) {
+            const QVariant v = invoice.value(QString::fromLatin1(column));
+            if (v.isValid() && !v.isNull()) return true;
         }
-        sql::Transaction local(db().connection());
-        for (const auto& [i, sent] : written) settleInvoice(batch[i], sent);
-        local.commit();
-        pushed += int(written.size());
-        batch.clear();
+        return false;
     };
-    for (const SyncRow& row : rows) {
-        ++done;
-        try {
-            // Read again: pushed meanwhile as the document another one refers to, it is not here.
-            const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ? AND is_pushed = 0",
-                                                       {sync_sql::localId(row.value(QStringLiteral("id")))});
-            if (!fresh.empty()) {
-                const SyncRow invoice = sync_sql::toSyncRow(fresh.front());
-                // One that refers to another document may push it first: what waits goes before.
-                const auto names = [&](const char* column) {
-                    const QVariant v = invoice.value(QString::fromLatin1(column));
-                    return v.isValid() && !v.isNull();
-                };
-                if (names("original_invoice_id") || names("confirmed_sales_order_id")) sendBatch();
-                auto ready = prepareInvoice(*remote, invoice, 0, false);
-                if (ready) batch.push_back(std::move(*ready));
-                else ++held;
-            }
-            if (int(batch.size()) >= kDocumentsPerPush) sendBatch();
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            if (!remote->is_open()) throw;
-            // A batch that failed as a whole stays unsent, its documents with the ids kept for them.
-            for (const ReadyInvoice& r : batch) refused(r.invoice.value(QStringLiteral("id")), error);
-            if (batch.empty()) refused(row.value(QStringLiteral("id")), error);
-            batch.clear();
-        }
-        if (onProgress && (done % 10 == 0 || done == n))
-            onProgress(SyncOperation::push, done, n, QStringLiteral("Invoice #%1").arg(row.value(QStringLiteral("id")).toString()),
-                       done == n ? QStringLiteral("Completed pushing %1 invoices").arg(pushed)
-                                 : QStringLiteral("Pushed %1 of %2 invoices").arg(done).arg(n));
-        SyncRun::checkpoint();
-    }
-    try {
-        sendBatch();
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& error) {
-        if (!remote->is_open()) throw;
-        for (const ReadyInvoice& r : batch) refused(r.invoice.value(QStringLiteral("id")), error);
-        batch.clear();
-    }
-    AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(pushed));
+    hooks.prepare = [this, &remote](const SyncRow& invoice) { return prepareInvoice(*remote, invoice, 0, false); };
+    hooks.reserve = [this, &remote](std::vector<ReadyInvoice>& batch) { reserveServerIds(*remote, batch); };
+    hooks.write = [this](pqxx::work& tx, const ReadyInvoice& ready) { return writeInvoice(tx, ready); };
+    hooks.settle = [this](const ReadyInvoice& ready, const WrittenInvoice& written) { settleInvoice(ready, written); };
+    const child_tables::PushCount count = child_tables::pushParents(*remote, db().connection(), rows, hooks, progress_);
+    AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(count.pushed));
     watermarks().update(WatermarkStore::Kind::push, start);
-    if (held > 0)
-        AppLogger::w(QStringLiteral("=== INVOICE PUSH SYNC ENDED: %1 of %2 invoices left unsent ===").arg(held).arg(n));
+    if (count.held > 0)
+        AppLogger::w(QStringLiteral("=== INVOICE PUSH SYNC ENDED: %1 of %2 invoices left unsent ===").arg(count.held).arg(n));
     else
         AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
 }

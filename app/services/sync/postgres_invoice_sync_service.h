@@ -1,25 +1,27 @@
-// Invoices and their lines between the local file and the account's database.
-// Both are keyed by the server's integer ids (kept locally as `remote_id`);
-// customers, products and warehouses carry the same UUID on both sides. An
-// invoice goes up with its lines in one remote transaction, its customer,
-// warehouse, products (with their package relations) and the invoice it
-// refers to first, each at most once a run; server ids are reserved and kept
-// before sending, so a lost acknowledgement writes no second document and no
-// second line. Lines are written by id: receipts, options and line ids
-// survive, and only lines gone on one side go on the other. The pull follows
-// the server's change marks in pages and stores a document whole in one local
-// transaction, keeping a newer unpushed local edit. Optional line columns
-// are probed once a step; an account lacking them is repaired once a process.
-// Blocking, on the sync worker; one per run.
+// Invoices and their lines between the local file and the account's database:
+// an engine service (its run rule and watermarks) whose lines are a child
+// table, pulled and pushed by the engine's parent runs (child_table_runs.h:
+// one remote transaction with the document, server ids reserved first, lines
+// written by id, pulled in the document's page). Both are keyed by the
+// server's integer ids (kept locally as `remote_id`); customers, products and
+// warehouses carry the same UUID on both sides. What documents need beyond
+// the engine are its hooks: what they name goes first (InvoiceReferences);
+// the document's own fields go through FieldGuard (amount_paid summed) and its
+// row is written by invoice_push; received quantities go through
+// LineReceipts; a return is checked by ReturnLimits; the stock moves they
+// made are booked once sent; pulled rows are read by InvoicePullRows; an
+// older account's line columns are repaired once a process
+// (invoice_column_repair). Blocking, on the sync worker; one per run.
 #pragma once
 
+#include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/child_tables.h"
 #include "app/services/sync/field_guard.h"
+#include "app/services/sync/invoice_pull_rows.h"
+#include "app/services/sync/invoice_references.h"
 #include "app/services/sync/line_receipts.h"
 #include "app/services/sync/local_batch.h"
-#include "app/services/sync/run_references.h"
-
-#include "app/services/sync/hand_written_sync_service.h"
-#include "base/sqlite/sql_value.h"
+#include "app/services/sync/sync_step.h"
 
 #include <QSet>
 
@@ -27,60 +29,46 @@
 #include <pqxx/result>
 
 #include <map>
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace orvo {
 
-class CatalogueSyncServices;
-struct PullCursor;
-
-class PostgresInvoiceSyncService : public HandWrittenSyncService {
+class PostgresInvoiceSyncService : public BaseSyncService {
     Q_OBJECT
 public:
     explicit PostgresInvoiceSyncService(AppDatabase& db);
     ~PostgresInvoiceSyncService() override;
+
+    // Completes normally when nobody is signed in; fails with the first failing step.
+    void pullThenPush() override { pullThenPush({}); }
+    void pullThenPush(const SyncProgressCallback& onProgress);
+    void pull() override;
+    void push() override;
 
     // Sends one local invoice now (with what it needs first); true when it went up.
     bool pushSingleInvoice(qint64 localId);
     // Fetches one document by its server id, with what it names first, and stores it; a newer unpushed
     // local edit is kept. A chain of references that leads back to a document being fetched ends there.
     void syncSingleInvoiceByRemoteId(qint64 remoteId);
-    // Soft-delete the documents without any line; the number found. Never fail.
-    int _cleanupEmptyInvoicesFromRemote(pqxx::connection& remote);
-    int _cleanupEmptyInvoicesFromLocal();
-    // Once per process: adds the line columns an older account lacks; where `notes` was missing, the
-    // documents its failed line writes left empty are soft-deleted on both sides. Never fails.
+    // Once per process: the line columns an older account lacks (invoice_column_repair.h).
     void repairColumnsOnce(pqxx::connection& remote);
     static void resetColumnRepairForTesting();
 
-protected:
-    void _pull(const ProgressCallback& onProgress) override;
-    void _push(const ProgressCallback& onProgress) override;
-
 private:
+    using ProgressCallback = SyncProgressCallback;
+    [[nodiscard]] static const child_tables::ChildTable& lineTable();
+    ProgressCallback progress_;
     // The local document of a server id, none when not here.
     [[nodiscard]] std::optional<qint64> localInvoice(qint64 remoteId);
     void applyPulled(const pqxx::row& invoice, const std::vector<pqxx::row>& lines);
-    [[nodiscard]] QString pulledCustomer(const pqxx::row& invoice, qint64 remoteId);
-    void updatePulledInvoice(qint64 localId, const sql::Args& values, const QSet<QString>& keepLocal);
     void storePulledLines(qint64 localId, bool fresh, const std::vector<pqxx::row>& lines,
                           std::map<std::string, std::optional<QString>>& products, const std::optional<QString>& warehouse);
-    // The document's reference (a server id) as a local id, the document fetched first when missing.
-    [[nodiscard]] sql::SqlValue localReference(const pqxx::field& reference, qint64 remoteId);
-    [[nodiscard]] sql::SqlValue localSubscription(const pqxx::field& subscription);
-    // The local reference as a server id (the document pushed first); none: the document is held back,
-    // named in the run's refusals, until the one it refers to is on the server.
-    [[nodiscard]] std::optional<QVariant> remoteReference(pqxx::connection& remote, qint64 id, const QVariant& reference,
-                                                          const char* column, int depth);
-    // The subscription's server id, subscriptions synced first once a run; none: the document waits.
-    // Logs and records why document `id` stays unsent; false.
-    bool holdBack(qint64 id, const QString& reason);
     // What a push may overwrite of a document the server has.
     [[nodiscard]] FieldGuard invoiceGuard();
-    [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
-    // The document columns a pull reads (the layout of invoice_pull_layout.h).
-    [[nodiscard]] QString invoiceColumnList();
-    [[nodiscard]] QString lineSelect();
+    // How the pull reads and stores rows, for the columns the server has.
+    [[nodiscard]] const InvoicePullRows& pullRows();
     [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
     // A document checked and given its server ids, ready to be written.
@@ -105,29 +93,13 @@ private:
     [[nodiscard]] WrittenInvoice writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
     // Once written and committed: marked sent when unchanged since read.
     void settleInvoice(const ReadyInvoice& ready, const WrittenInvoice& written);
-    [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
-    [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
-    [[nodiscard]] CatalogueSyncServices& catalogue();
-
-    std::unique_ptr<CatalogueSyncServices> catalogue_;
-    RunReferences references_;
     std::optional<QSet<QString>> columns_;
-    QSet<qint64> fetching_;
     // While a pull runs: its short local transactions of several documents
     // each (each document its own savepoint; one that must fetch a missing
-    // reference from the server first ends the open one), and its
-    // statements, made once for the columns the server has.
+    // reference from the server first ends the open one).
     std::optional<LocalBatch> pullBatch_;
-    struct PullStatements {
-        QStringList names;      // the document's columns, in the order of its values
-        QStringList lineNames;  // the line's
-        std::string insertInvoice, insertLine, updateLine;
-    };
-    std::optional<PullStatements> pullStatements_;
-    const PullStatements& pullStatements();
-    struct PullRun;
-    void storePulledRows(PullRun& run, const pqxx::result& rows, std::map<qint64, std::vector<pqxx::row>>& lines);
-    void pullPages(pqxx::connection& remote, PullRun& run, const std::optional<PullCursor>& cursor);
+    InvoiceReferences references_;
+    std::optional<InvoicePullRows> pullRows_;
 };
 
 }  // namespace orvo

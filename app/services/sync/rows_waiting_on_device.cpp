@@ -39,9 +39,9 @@ QString RowsWaitingOnDevice::noticeText(const std::vector<UserRowsWaiting>& wait
     for (const auto& user : waiting)
         names << QStringLiteral("%1 (\u2066%2\u2069)").arg(user.username).arg(user.unsent);
     const QString list = names.join(arabic ? QStringLiteral("، ") : QStringLiteral(", "));
-    return arabic ? QString::fromUtf8("بيانات لم تُرسل بعد إلى الخادم تنتظر على هذا الجهاز لـ: %1. تُرسل عندما يدخل كل منهم هنا.").arg(list)
-                  : QStringLiteral("Rows not yet on the server wait on this computer for: %1. They go up when each of "
-                                   "them signs in here.")
+    return arabic ? QString::fromUtf8("بيانات لم تُرسل بعد إلى الخادم تنتظر على هذا الجهاز لـ: %1. تُرسل مع المزامنة التالية هنا.").arg(list)
+                  : QStringLiteral("Rows not yet on the server wait on this computer for: %1. They go up with the next "
+                                   "sync here.")
                         .arg(list);
 }
 

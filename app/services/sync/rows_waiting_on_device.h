@@ -1,7 +1,7 @@
 // Whose rows wait on this computer: the other business users' files in the
-// program's data folder that hold rows their sync has not sent. Each user's
-// rows go up only under that user's own sign-in, so on a shared till the one
-// who signs in is told who else still has rows here. Reads files only (each
+// program's data folder that hold rows their sync has not sent. The sync of
+// whoever is signed in sends them too (SyncWorker), and the one who signs in
+// is told who else still has rows here. Reads files only (each
 // opened on the calling thread and closed again): call it on a worker.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/rows_waiting_on_device.h"
+#include "app/services/sync/server_history.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/table_change_relay.h"
@@ -13,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -158,6 +163,8 @@ void SyncWorker::run(const SyncRequest& request, int ticket,
             ~Leave() { worker.setActiveRun(nullptr); }
         } leave{*this};
         SyncChainRunner(*registry_, environment).executeSync(request);
+        if (db && (request.type == SyncRequestType::manual || request.type == SyncRequestType::periodic))
+            sendLeftBehind(request, environment, *db);
     } catch (const SyncRunEnded& ended) {
         outcome = Outcome::ended;
         error = QString::fromUtf8(ended.what());
@@ -167,6 +174,46 @@ void SyncWorker::run(const SyncRequest& request, int ticket,
         error = QString::fromUtf8(failure.what());
     }
     QMetaObject::invokeMethod(&uiContext_, [done, outcome, error] { done(outcome, error); }, Qt::QueuedConnection);
+}
+
+// On a shared till, what another user of this business left unsent here
+// (signed out offline) is the business's: it goes up with this sign-in's
+// right, each file in a run of its own. Only files whose recorded server
+// history is this file's (the same business database) are sent.
+void SyncWorker::sendLeftBehind(const SyncRequest& request, Environment& environment, AppDatabase& own)
+{
+    const auto historyOf = [](sql::Connection& c) -> std::optional<QString> {
+        const auto value = c.queryValue("SELECT last_pulled_at FROM sync_states WHERE entity = ?", {ServerHistory::kEntity});
+        if (!value || value->isNull() || value->text().isEmpty()) return std::nullopt;
+        return value->text();
+    };
+    const auto history = historyOf(own.connection());
+    if (!history) return;
+    static const QRegularExpression kUserFile(QStringLiteral("^app_(.+)\\.db$"));
+    const QFileInfo file(own.connection().path());
+    const auto match = kUserFile.match(file.fileName());
+    if (!match.hasMatch()) return;
+    for (const UserRowsWaiting& waiting : RowsWaitingOnDevice::find(file.absolutePath(), match.captured(1))) {
+        environment.checkStillCurrent();
+        const QString path = file.absoluteDir().filePath(QStringLiteral("app_%1.db").arg(waiting.username));
+        try {
+            const std::unique_ptr<AppDatabase> other = AppDatabase::open(path);
+            if (historyOf(other->connection()) != history) continue;  // another business's file
+            other->stopReportingWrites();
+            AppLogger::i(QStringLiteral("Sending %1 rows %2 left unsent on this device").arg(waiting.unsent).arg(waiting.username));
+            SyncRun scope(other.get(), [&environment] { environment.checkStillCurrent(); });
+            setActiveRun(&scope);
+            struct Leave {
+                SyncWorker& worker;
+                ~Leave() { worker.setActiveRun(nullptr); }
+            } leave{*this};
+            SyncChainRunner(*registry_, environment).executeSync(request);
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not send the rows %1 left on this device").arg(waiting.username), error);
+        }
+    }
 }
 
 void SyncWorker::stop()

@@ -21,6 +21,7 @@
 
 namespace orvo {
 
+class AppDatabase;
 class SyncRun;
 class SyncServiceRegistry;
 
@@ -49,6 +50,7 @@ public:
 private:
     class Environment;
     void run(const SyncRequest& request, int ticket, const std::function<void(Outcome, const QString&)>& done);
+    void sendLeftBehind(const SyncRequest& request, Environment& environment, AppDatabase& own);
     void setActiveRun(SyncRun* run);
     void cancelActiveRun();
 

@@ -29,7 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -373,11 +375,18 @@ TEST_F(ChatArabicTexts, ListAndConversationShowNoEnglishTexts)
     auto* compose = list->findChild<QToolButton*>(QStringLiteral("chat_list_compose"));
     ASSERT_TRUE(compose);
     compose->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChild<QMenu*>() != nullptr; }));
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = list->window()->findChild<QDialog*>(QStringLiteral("chat_list_compose_sheet"));
+        return sheet != nullptr;
+    }));
+    EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft);
     QStringList composeEntries;
-    for (QAction* a : list->findChild<QMenu*>()->actions()) composeEntries << a->text();
+    for (const char* entry : {"compose_new_chat", "compose_new_group"})
+        for (QLabel* label : sheet->findChild<QPushButton*>(QString::fromLatin1(entry))->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) composeEntries << label->text();
     EXPECT_EQ(composeEntries, QStringList({"محادثة جديدة", "مجموعة جديدة"}));
-    list->findChild<QMenu*>()->close();
+    sheet->close();
 
     list->pickRow(1);
     ChatScreen* chat = page.openConversation();

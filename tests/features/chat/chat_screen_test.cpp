@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -75,6 +76,29 @@ TEST_F(ChatScreenTest, ADirectChatByUserWithoutALocalChatWaitsForItsFirstSend)
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->text().contains(QStringLiteral("Send a message to Bob")));
+    // Above it a drawn chat bubble of 64 px, not an emoji in the text.
+    EXPECT_FALSE(hint->text().contains(QStringLiteral("\U0001F4AC")));
+    auto* bubble = screen->findChild<QLabel*>(QStringLiteral("chatEmptyIcon"));
+    ASSERT_TRUE(bubble);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->pixmap().deviceIndependentSize().toSize(), QSize(64, 64));
+    // The bar's search and menu buttons are drawn icons, not characters of text.
+    for (const char* name : {"chatSearch", "chatMenu"}) {
+        auto* button = screen->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->iconSize(), QSize(24, 24)) << name;
+    }
+    // So are the search bar's back arrow and its two step arrows.
+    screen->enterSearchMode();
+    for (const char* name : {"chatSearchBack", "chatSearchUp", "chatSearchDown"}) {
+        auto* button = screen->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+    screen->exitSearchMode();
     // The peer's published key is looked at on opening, before any chat exists.
     EXPECT_EQ(services_->keyChecks, QStringList{QLatin1Char('|') + kBob});
 

@@ -15,8 +15,10 @@
 #include "chat/state/pending_chat_selection.h"
 
 #include "tests/features/chat/messages_fixture.h"
+#include "tests/support/english_left.h"
 
 #include "app/services/backend/chat_startup.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/navigator.h"
 
 #include <QAction>
@@ -25,6 +27,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
+#include <QDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -185,15 +189,71 @@ TEST_F(MessagesPageTest, TheListsGlyphsAreDrawnIcons)
     ASSERT_TRUE(compose);
     EXPECT_TRUE(compose->text().isEmpty());
     EXPECT_FALSE(compose->icon().isNull());
+    // The compose button opens a sheet rising from the bottom of the window,
+    // its two entries with their drawn icons; "New group" closes it and asks
+    // for the group.
+    QSignalSpy group(list, &ChatListScreen::newGroupRequested);
     compose->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChild<QMenu*>(QStringLiteral("chat_list_compose_menu")) != nullptr; }));
-    QMenu* menu = list->findChild<QMenu*>(QStringLiteral("chat_list_compose_menu"));
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = p.window()->findChild<QDialog*>(QStringLiteral("chat_list_compose_sheet"));
+        return sheet && sheet->isVisible();
+    }));
+    EXPECT_FALSE(p.window()->findChild<QMenu*>()) << "no popup menu";
+    const QRect window = p.window()->geometry();
+    EXPECT_EQ(sheet->geometry().bottom(), window.bottom());
+    EXPECT_EQ(sheet->geometry().center().x(), window.center().x());
+    EXPECT_LE(sheet->width(), 560);
     for (const char* entry : {"compose_new_chat", "compose_new_group"}) {
-        auto* a = menu->findChild<QAction*>(QString::fromLatin1(entry));
-        ASSERT_TRUE(a) << entry;
-        EXPECT_FALSE(a->icon().isNull()) << entry;
+        auto* row = sheet->findChild<QPushButton*>(QString::fromLatin1(entry));
+        ASSERT_TRUE(row) << entry;
+        auto* icon = row->findChild<QLabel*>(QString::fromLatin1(entry) + QStringLiteral("_icon"));
+        ASSERT_TRUE(icon) << entry;
+        EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(24, 24)) << entry;
     }
-    menu->close();
+    QPointer<QDialog> open(sheet);
+    sheet->findChild<QPushButton*>(QStringLiteral("compose_new_group"))->click();
+    EXPECT_EQ(group.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open; }));
+
+    // Closed otherwise, it asks for nothing.
+    QSignalSpy chat(list, &ChatListScreen::newChatRequested);
+    compose->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = p.window()->findChild<QDialog*>(QStringLiteral("chat_list_compose_sheet"));
+        return sheet && sheet->isVisible();
+    }));
+    open = sheet;
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open; }));
+    EXPECT_EQ(chat.count(), 0);
+    EXPECT_EQ(group.count(), 1);
+}
+
+// The empty list and the empty right pane show a drawn chat bubble, not an
+// emoji: no text, a picture in the muted colour.
+TEST_F(MessagesPageTest, TheEmptyStatesShowADrawnChatBubble)
+{
+    MessagesPage& p = page(900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.list()->state() == ChatListScreen::State::empty; }));
+    for (const char* name : {"chat_list_empty_icon", "messages_empty_icon"}) {
+        auto* icon = p.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(icon) << name;
+        EXPECT_TRUE(icon->text().isEmpty()) << name;
+        ASSERT_FALSE(icon->pixmap().isNull()) << name;
+        EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(64, 64)) << name;
+        // The glyph's strokes are drawn in the muted text colour.
+        const QImage drawn = icon->pixmap().toImage();
+        bool muted = false;
+        for (int y = 0; y < drawn.height() && !muted; ++y)
+            for (int x = 0; x < drawn.width() && !muted; ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                muted = c.alpha() == 255 && c.rgb() == AppTheme::current().colors.textSecondary.rgb();
+            }
+        EXPECT_TRUE(muted) << name;
+    }
+    for (QLabel* label : p.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("💬"))) << label->objectName().toStdString();
 }
 
 TEST_F(MessagesPageTest, UsersAreReadInOneBatchForTheRowsInSight)
@@ -283,6 +343,12 @@ TEST_F(MessagesPageTest, TheMessageSearchRunsOnceForTheTrimmedTextAndNamesItsHit
     for (int r = 1; r < 3; ++r) chats << model.data(model.index(r), ChatListModel::HitChatRole).toString();
     chats.sort();
     EXPECT_EQ(chats, QStringList({"in Bob", "in Chat"}));
+    // A hit's round mark is a drawn chat bubble, not a character of text.
+    QCoreApplication::processEvents();
+    const QStringList painted = test::detail::paintedTexts(&list.view());
+    EXPECT_FALSE(painted.isEmpty());
+    for (const QString& run : painted)
+        EXPECT_FALSE(run.contains(QChar(0x2709)) || run.contains(QChar(0x25A4))) << run.toStdString();
     const int goneRow = model.data(model.index(1), ChatListModel::HitChatRole).toString() == "in Chat" ? 1 : 2;
     list.pickRow(goneRow);
     ASSERT_EQ(fullPages_.size(), 1u);

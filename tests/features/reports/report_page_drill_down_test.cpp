@@ -130,9 +130,13 @@ TEST_F(SalesReportPageTest, OneDayUnderTwoProductsOpensOntoEachProductsOwnCustom
     ASSERT_NE(latteDay, controls.end());
     expandBy(*latteDay, QStringLiteral("contact"));
     ORVO_TRY_COMPARE_WITH_TIMEOUT(thirdLevelTexts(page).size(), 2, 10000);
-    ORVO_TRY_VERIFY_WITH_TIMEOUT(std::any_of(thirdLevelTexts(page).cbegin(), thirdLevelTexts(page).cend(),
-                                             [](const QStringList& t) { return t.contains(QStringLiteral("Sami")); }),
-                                 10000);
+    // One list read per look: the ends of two reads are no range.
+    const auto samiShown = [page] {
+        const QList<QStringList> texts = thirdLevelTexts(page);
+        return std::any_of(texts.cbegin(), texts.cend(),
+                           [](const QStringList& t) { return t.contains(QStringLiteral("Sami")); });
+    };
+    ORVO_TRY_VERIFY_WITH_TIMEOUT(samiShown(), 10000);
     for (const QStringList& texts : thirdLevelTexts(page)) {
         EXPECT_NE(texts.contains(QStringLiteral("Rana")), texts.contains(QStringLiteral("Sami")))
             << "each day shows its own product's buyer: " << texts.join(QStringLiteral(", ")).toStdString();

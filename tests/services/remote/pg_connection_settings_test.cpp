@@ -261,8 +261,11 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         pqxx::nontransaction tx(*own);
         // An idle limit shorter than a connection's own set-up would end the
         // session before its first statement, whoever the client: the one
-        // here is short, but longer than a loaded machine's hand-shake.
-        for (const char* hostile : {"statement_timeout = '1ms'", "lock_timeout = '1ms'",
+        // here is short, but longer than a loaded machine's hand-shake. So is
+        // the statement limit: it holds for the first statement of any
+        // session (the check's own SET LOCAL included), and at 1 ms a busy
+        // core that pauses the server there ends the check.
+        for (const char* hostile : {"statement_timeout = '1s'", "lock_timeout = '1ms'",
                                     "idle_in_transaction_session_timeout = '1ms'", "idle_session_timeout = '3s'",
                                     "TimeZone = 'Pacific/Kiritimati'", "default_transaction_read_only = on",
                                     "search_path = ''", "DateStyle = 'SQL, DMY'", "IntervalStyle = 'iso_8601'",
@@ -276,7 +279,7 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
             "SELECT array_to_string(setconfig, ',') FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole "
             "WHERE r.rolname = $1 AND s.setdatabase = 0",
             role.name.toStdString());
-        ASSERT_NE(std::string(defaults[0].c_str()).find("statement_timeout=1ms"), std::string::npos) << defaults[0].c_str();
+        ASSERT_NE(std::string(defaults[0].c_str()).find("statement_timeout=1s"), std::string::npos) << defaults[0].c_str();
     }
     struct Case {
         const char* label;
@@ -290,7 +293,7 @@ TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
         auto connection = settings.open();
         pqxx::work tx(*connection);
         // Longer than every hostile limit, between statements and within one.
-        tx.exec("SELECT pg_sleep(0.05)");
+        tx.exec("SELECT pg_sleep(1.1)");
         const auto row = tx.exec1(
             "SELECT current_setting('statement_timeout'), current_setting('lock_timeout'), "
             "current_setting('idle_in_transaction_session_timeout'), current_setting('idle_session_timeout'), "

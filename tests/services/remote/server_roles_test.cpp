@@ -195,9 +195,11 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
 TEST_F(ServerRolesTest, AUsersChangedRoleDefaultsDoNotChangeHowTheProgramConnects)
 {
     {
+        // Short, yet above a busy core's pause: a role's limit holds for the
+        // first statement of every session, before anyone can lift it.
         pqxx::connection own(as(ann, bizDb));
         run(own, "SET ROLE NONE; ALTER ROLE " + ann.name.toStdString() + " RESET role; ALTER ROLE " +
-                     ann.name.toStdString() + " SET statement_timeout = '1ms'");
+                     ann.name.toStdString() + " SET statement_timeout = '1s'");
     }
     {
         pqxx::connection plain(as(ann, bizDb));

@@ -3,7 +3,6 @@
 #include "base/sqlite/connection.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/postgres_service.h"
-#include "app/services/sync/hand_written_sync_service.h"
 #include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
@@ -237,32 +236,32 @@ TEST_F(SyncRowsTest, VerificationListsTenMismatchesAndCountsTheRest)
     EXPECT_TRUE(text.contains(QStringLiteral("  ... and 2 more")));
 }
 
-// A hand-written service whose steps record themselves.
-class FrameProbe : public HandWrittenSyncService {
+// A service whose steps are its own (a parent with child tables), run by the engine's rule.
+class OwnStepsProbe : public BaseSyncService {
 public:
-    FrameProbe(AppDatabase& db, QStringList* steps, bool failPull)
-        : HandWrittenSyncService(db, QStringLiteral("calendars"),
-                                 {QStringLiteral("Skipping sync: no user logged in"), QStringLiteral("Calendar pull failed"),
-                                  QStringLiteral("Calendar push failed")}),
-          steps_(steps),
-          failPull_(failPull)
+    OwnStepsProbe(AppDatabase& db, QStringList* steps, bool failPull)
+        : BaseSyncService(db, QStringLiteral("calendars"), std::nullopt), steps_(steps), failPull_(failPull)
     {
     }
-
-protected:
-    void _pull(const ProgressCallback&) override
+    void pullThenPush() override
+    {
+        if (!mayRun(QStringLiteral("Skipping sync: no user logged in"))) return;
+        pull();
+        push();
+    }
+    void pull() override
     {
         *steps_ << QStringLiteral("pull");
         if (failPull_) throw std::runtime_error("pull broke");
     }
-    void _push(const ProgressCallback&) override { *steps_ << QStringLiteral("push"); }
+    void push() override { *steps_ << QStringLiteral("push"); }
 
 private:
     QStringList* steps_;
     bool failPull_;
 };
 
-TEST_F(SyncRowsTest, HandWrittenRunsSkipWhenSignedOutAndStopAtAFailingPull)
+TEST_F(SyncRowsTest, OwnStepRunsSkipWhenSignedOutAndStopAtAFailingPull)
 {
     const Device a = account_->newDevice();
     LogCapture log;
@@ -271,22 +270,16 @@ TEST_F(SyncRowsTest, HandWrittenRunsSkipWhenSignedOutAndStopAtAFailingPull)
         bool failPull;
         QStringList steps;
         bool throws;
-        int changed;
     };
-    const Case cases[] = {{false, false, {}, false, 0},
-                          {true, true, {QStringLiteral("pull")}, true, 0},
-                          {true, false, {QStringLiteral("pull"), QStringLiteral("push")}, false, 1}};
+    const Case cases[] = {{false, false, {}, false},
+                          {true, true, {QStringLiteral("pull")}, true},
+                          {true, false, {QStringLiteral("pull"), QStringLiteral("push")}, false}};
     for (const Case& c : cases) {
         if (!c.signedIn) PostgresService::instance().logout();
         QStringList steps;
-        int changed = 0;
         bool threw = false;
         try {
-            a.run([&](AppDatabase& db) {
-                FrameProbe probe(db, &steps, c.failPull);
-                QObject::connect(&probe, &HandWrittenSyncService::changed, [&] { ++changed; });
-                probe.pullThenPush();
-            });
+            a.run([&](AppDatabase& db) { OwnStepsProbe(db, &steps, c.failPull).pullThenPush(); });
         } catch (const std::exception&) {
             threw = true;
         }
@@ -298,11 +291,8 @@ TEST_F(SyncRowsTest, HandWrittenRunsSkipWhenSignedOutAndStopAtAFailingPull)
         }
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(threw, c.throws);
-        EXPECT_EQ(changed, c.changed);
     }
     EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping sync: no user logged in")));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("Calendar pull failed")));
-    EXPECT_FALSE(log.text().contains(QStringLiteral("Calendar push failed")));
 }
 
 // Numbers as the server writes them, read as pulled values: whole text the

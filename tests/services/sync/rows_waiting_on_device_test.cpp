@@ -57,7 +57,7 @@ TEST(RowsWaitingOnDevice, OtherUsersFilesWithUnsentRowsAreNamed)
 
     const QString english = RowsWaitingOnDevice::noticeText({{QStringLiteral("maya"), 12}}, false);
     EXPECT_TRUE(english.contains(QStringLiteral("maya (\u206612\u2069)"))) << english.toStdString();
-    EXPECT_TRUE(english.contains(QStringLiteral("signs in here"))) << english.toStdString();
+    EXPECT_TRUE(english.contains(QStringLiteral("go up with the next sync here"))) << english.toStdString();
     EXPECT_TRUE(RowsWaitingOnDevice::noticeText({{QStringLiteral("maya"), 12}}, true).contains(QString::fromUtf8("تنتظر")));
 }
 

@@ -1,6 +1,6 @@
 #include "app/features/assistant/services/assistant_texts.h"
 
-#include "app/features/assistant/services/navigation_action_provider.h"
+#include "app/features/assistant/services/zibbo_action.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QHash>

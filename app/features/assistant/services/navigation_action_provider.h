@@ -2,33 +2,14 @@
 // that best fits a typed line. Pure; the table is built once and shared.
 #pragma once
 
+#include "app/features/assistant/services/zibbo_action.h"
+
 #include <QString>
-#include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 #include <vector>
 
 namespace orvo {
-
-enum class ActionParameterType { contact };
-
-struct ZibboAction {
-    QString id;
-    QString title;
-    QString description;
-    QString icon;
-    QStringList keywords;  // lower case
-    QString category;      // "Navigate" or "Create"
-    std::optional<ActionParameterType> parameterType;
-    int order = 0;
-};
-
-struct ZibboActionMatch {
-    ZibboAction action;
-    QVariantMap parameters;  // always empty here
-    double score = 0;
-};
 
 class ActionProvider {
 public:

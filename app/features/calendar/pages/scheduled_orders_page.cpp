@@ -15,6 +15,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/language_change.h"
 #include "base/workers/worker_pool.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     : QWidget(parent), db_(db), options_(std::move(options))
 {
     setObjectName(QStringLiteral("scheduledOrdersPage"));
+    setFollowsLanguage(this);
     if (!options_.prompts) options_.prompts = std::make_shared<ScheduledOrdersPrompts>();
     proxy_ = new ScheduledOrdersProxy(this);
     proxy_->setArabic(arabic());

@@ -5,6 +5,7 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/product_data_service.h"
+#include "app/data/queries/local_day.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -92,11 +93,18 @@ Contact ScheduledOrderCompletionService::customerOf(const OrderEvent& order)
 QString ScheduledOrderCompletionService::documentNumber(const OrderEvent& order, qint64 id,
                                                        const std::optional<QString>& posSessionId) const
 {
-    // The number held since today is the customer's; an older one may be another sale's today.
+    // The number the customer was given stays the order's, so every till
+    // completing it gives its document that number (the server takes it
+    // once). One given on an earlier day gives way only where a document of
+    // today already carries it: numbers start again every day.
     const auto row = db_.orderEvents().findByKey(id);
-    if (order.orderNumber && !order.orderNumber->isEmpty() && row &&
-        row->createdAt.toQDateTime().date() == QDate::currentDate()) {
-        return *order.orderNumber;
+    if (order.orderNumber && !order.orderNumber->isEmpty() && row) {
+        if (row->createdAt.toQDateTime().date() == QDate::currentDate()) return *order.orderNumber;
+        const LocalDay today = LocalDay::today();
+        const auto taken = db_.connection().queryValue(
+            "SELECT 1 FROM invoices WHERE order_number = ? AND date >= ? AND date < ? AND deleted_at IS NULL LIMIT 1",
+            {*order.orderNumber, today.start, today.end});
+        if (!taken || taken->isNull()) return *order.orderNumber;
     }
     // Otherwise numbered as the document it becomes: a sale of the open session in its form.
     const OrderType type = order.effectiveOrderType();

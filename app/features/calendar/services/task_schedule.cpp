@@ -76,8 +76,11 @@ std::vector<QDateTime> TaskSchedule::weekdayOccurrences(const QDateTime& base, c
 QDateTime TaskSchedule::initialStart(const QDateTime& initial, const QDateTime& now)
 {
     const QTime t = initial.time();
-    if (t.hour() != 0 || t.minute() != 0) return initial;
     const QTime nowTime(now.time().hour(), now.time().minute());
+    // Today's 09:00 after nine has passed would open on a time the dialog
+    // itself refuses: it opens an hour on, as a day without a time does.
+    const bool passedToday = initial.date() == now.date() && initial < QDateTime(now.date(), nowTime);
+    if ((t.hour() != 0 || t.minute() != 0) && !passedToday) return initial;
     if (initial.date() == now.date()) {
         // An hour on; 23:10 opens at 00:10 of the next day.
         const QDate day = nowTime.hour() == 23 ? initial.date().addDays(1) : initial.date();

@@ -41,7 +41,8 @@ public:
                                                                    std::optional<int> weeks,
                                                                    const std::vector<int>& weekdays);
     // The start the creation dialog opens with: `initial` when it has a time
-    // of day; a day without one opens at now's time, one hour on when the day is today.
+    // of day still ahead; a day without one (or today at a time gone by)
+    // opens at now's time, one hour on when the day is today.
     [[nodiscard]] static QDateTime initialStart(const QDateTime& initial,
                                                 const QDateTime& now = QDateTime::currentDateTime());
     // The typed number of occurrences: blanks trimmed; not a number or below 1 gives 1.

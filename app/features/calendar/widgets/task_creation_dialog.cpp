@@ -106,9 +106,10 @@ void TaskCreationDialog::showMessage(const QString& text, const QColor& colour, 
 void TaskCreationDialog::setStart(const QDateTime& candidate)
 {
     const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
-    // Tab passing through the field leaves the start as it was: nothing to refuse.
+    // Leaving the field unchanged is no choice of a time: no word about it.
     if (at == start_) return;
-    if (at < QDateTime::currentDateTime()) {
+    const QDateTime now = QDateTime::currentDateTime();
+    if (at < QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))) {
         showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), task_form::kFormError, 2000);
         startEdit_->setDateTime(start_);
         return;

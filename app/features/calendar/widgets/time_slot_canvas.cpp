@@ -1,6 +1,6 @@
 #include "app/features/calendar/widgets/time_slot_canvas.h"
 
-#include "app/features/calendar/widgets/time_slot_grid_view.h"
+#include "app/features/calendar/widgets/task_drag_data.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -28,7 +28,7 @@ bool isDay(const TimeSlotGeometry& g)
 
 }  // namespace
 
-TimeSlotCanvas::TimeSlotCanvas(TimeSlotGridView& view, QWidget* parent) : QWidget(parent), view_(view)
+TimeSlotCanvas::TimeSlotCanvas(TimeSlotCanvasView& view, QWidget* parent) : QWidget(parent), view_(view)
 {
     setObjectName(QStringLiteral("timeSlotCanvas"));
     setMouseTracking(true);
@@ -246,13 +246,13 @@ void TimeSlotCanvas::dropEvent(QDropEvent* event)
     const TaskDragData data = *payload;
     const QDate day = view_.days()[std::size_t(cell->first)];
     const TimeSlot slot = view_.timeSlots()[std::size_t(cell->second)];
-    QTimer::singleShot(0, &view_, [view = &view_, data, day, slot] { view->handleTaskDrop(data, day, slot); });
+    QTimer::singleShot(0, this, [view = &view_, data, day, slot] { view->handleTaskDrop(data, day, slot); });
 }
 
 void TimeSlotCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    view_.relayout();
+    view_.canvasResized();
 }
 
 }  // namespace orvo

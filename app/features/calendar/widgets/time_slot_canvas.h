@@ -4,20 +4,43 @@
 // to TimeSlotGridView, which owns it. UI thread.
 #pragma once
 
+#include "app/features/calendar/models/time_slot.h"
+#include "app/features/calendar/models/time_slot_layout.h"
+
+#include <QDate>
+#include <QDateTime>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orvo {
 
-class TimeSlotGridView;
+struct TaskDragData;
+
+// What the canvas paints and hands back: the view that owns it.
+class TimeSlotCanvasView {
+public:
+    [[nodiscard]] virtual const TimeSlotGeometry& geometry() const = 0;
+    [[nodiscard]] virtual const std::vector<QDate>& days() const = 0;
+    [[nodiscard]] virtual const std::vector<TimeSlot>& timeSlots() const = 0;
+    [[nodiscard]] virtual QDateTime now() const = 0;
+    [[nodiscard]] virtual QRect cellRect(int column, int slot) const = 0;
+    virtual void createTaskAtSlot(const QDate& day, const TimeSlot& slot) = 0;
+    virtual void handleTaskDrop(const TaskDragData& payload, const QDate& day, const TimeSlot& slot) = 0;
+    // The canvas took another size: what lies on it is laid out again.
+    virtual void canvasResized() = 0;
+
+protected:
+    ~TimeSlotCanvasView() = default;
+};
 
 class TimeSlotCanvas : public QWidget {
 public:
-    explicit TimeSlotCanvas(TimeSlotGridView& view, QWidget* parent = nullptr);
+    explicit TimeSlotCanvas(TimeSlotCanvasView& view, QWidget* parent = nullptr);
 
     // Column and slot under a point, none outside the day columns.
     [[nodiscard]] std::optional<std::pair<int, int>> cellAt(const QPoint& pos) const;
@@ -45,7 +68,7 @@ private:
     void paintLabels(QPainter& p) const;
     void paintColumn(QPainter& p, int column) const;
 
-    TimeSlotGridView& view_;
+    TimeSlotCanvasView& view_;
     std::optional<std::pair<int, int>> hovered_;
     std::optional<std::pair<int, int>> dragOver_;
     std::optional<QPoint> pressAt_;

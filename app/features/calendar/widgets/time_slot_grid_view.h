@@ -8,6 +8,7 @@
 
 #include "app/features/calendar/models/time_slot_layout.h"
 #include "app/features/calendar/widgets/task_drag_data.h"
+#include "app/features/calendar/widgets/time_slot_canvas.h"
 
 #include <QDate>
 #include <QHash>
@@ -59,7 +60,7 @@ struct TimeSlotViewDialogs {
     std::function<void(const OrderEvent&, std::function<void()> onChanged)> openOrderDetails;
 };
 
-class TimeSlotGridView : public QWidget {
+class TimeSlotGridView : public QWidget, private TimeSlotCanvasView {
     Q_OBJECT
 public:
     static constexpr int kScrollMs = 500;
@@ -74,16 +75,16 @@ public:
     void setDialogs(TimeSlotViewDialogs dialogs);
     // The present moment the view compares with (tests fix it).
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
-    [[nodiscard]] QDateTime now() const { return now_ ? now_() : QDateTime::currentDateTime(); }
+    [[nodiscard]] QDateTime now() const override { return now_ ? now_() : QDateTime::currentDateTime(); }
     // Moves the page's date by whole days (keeping the time), or to the present.
     void goByDays(int days);
     void goToToday();
 
     // The shown days, left to right in a left-to-right layout.
-    [[nodiscard]] const std::vector<QDate>& days() const { return days_; }
-    [[nodiscard]] const std::vector<TimeSlot>& timeSlots() const { return timeSlots_; }
+    [[nodiscard]] const std::vector<QDate>& days() const override { return days_; }
+    [[nodiscard]] const std::vector<TimeSlot>& timeSlots() const override { return timeSlots_; }
     [[nodiscard]] const SlotRange& range() const { return range_; }
-    [[nodiscard]] const TimeSlotGeometry& geometry() const { return geometry_; }
+    [[nodiscard]] const TimeSlotGeometry& geometry() const override { return geometry_; }
     [[nodiscard]] bool settingsLoaded() const { return !timeSlots_.empty(); }
 
     // State the tests read.
@@ -101,13 +102,13 @@ public:
     [[nodiscard]] const QString& lastMessage() const { return lastMessage_; }
     [[nodiscard]] std::optional<int> resizeOverride(const Task& item) const;
     // The grid's point of a day column and a slot (canvas coordinates).
-    [[nodiscard]] QRect cellRect(int column, int slot) const;
+    [[nodiscard]] QRect cellRect(int column, int slot) const override;
     [[nodiscard]] QWidget* canvas() const;
 
     // The item actions.
-    void handleTaskDrop(const TaskDragData& payload, const QDate& day, const TimeSlot& slot);
+    void handleTaskDrop(const TaskDragData& payload, const QDate& day, const TimeSlot& slot) override;
     void handleTaskResizeEnd(const Task& item, int minutes);
-    void createTaskAtSlot(const QDate& day, const TimeSlot& slot);
+    void createTaskAtSlot(const QDate& day, const TimeSlot& slot) override;
     void showTaskDetails(const Task& item);
 
     // The scrolls (animated; the recount and the highlight follow by timers).
@@ -164,7 +165,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class TimeSlotCanvas;
+    void canvasResized() override { relayout(); }
 
     void loadSettings();
     void relayout();

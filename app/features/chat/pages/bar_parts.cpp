@@ -2,6 +2,9 @@
 #include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
+
+#include <QApplication>
 
 #include <QLabel>
 #include <QToolButton>
@@ -15,6 +18,19 @@ QToolButton* barButton(QWidget* parent, const char* name, const QString& text, c
     b->setText(text);
     b->setToolTip(tip);
     b->setAutoRaise(true);
+    return b;
+}
+
+QToolButton* barIconButton(QWidget* parent, const char* name, char16_t glyph, int pixels, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(pixels, pixels));
+    ThemeChange::follow(b, [b, glyph, pixels] {
+        b->setIcon(MaterialIcons::icon(glyph, QApplication::palette().color(QPalette::WindowText), pixels));
+    });
     return b;
 }
 

@@ -18,12 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,6 +78,8 @@ constexpr char16_t kEditGlyph = 0xe3c9;    // edit
 constexpr char16_t kSearchGlyph = 0xe8b6;  // search
 constexpr char16_t kMessageGlyph = 0xe0c9; // message
 constexpr char16_t kGroupAddGlyph = 0xe7f0; // group_add
+constexpr char16_t kBubbleGlyph = 0xe0cb;   // chat_bubble_outline
+constexpr char16_t kErrorGlyph = 0xe001;    // error_outline
 
 }  // namespace
 
@@ -198,8 +202,7 @@ QWidget* ChatListScreen::buildHeader()
 
 QWidget* ChatListScreen::buildStates()
 {
-    // The failed and empty pages are built when first shown: measuring their
-    // large emoji labels would load the colour emoji font into every open.
+    // The failed and empty pages are built when first shown.
     states_ = new QStackedWidget(this);
     statePages_[int(State::loading)] = centred(chat_text::pick("Loading conversations...", "جارٍ تحميل المحادثات..."), 14, false, states_);
     states_->addWidget(statePages_[int(State::loading)]);
@@ -225,7 +228,15 @@ QLabel* ChatListScreen::buildReloadState(const ReloadState& state)
     auto* page = new QWidget(states_);
     auto* column = new QVBoxLayout(page);
     column->addStretch();
-    column->addWidget(centred(state.glyph, state.glyphPixels, false, page));
+    auto* icon = new QLabel(page);
+    icon->setObjectName(QString::fromLatin1(state.iconName));
+    icon->setAlignment(Qt::AlignCenter);
+    ThemeChange::follow(icon, [icon, glyph = state.glyph, error = state.error, px = state.glyphPixels] {
+        const ThemeData& theme = AppTheme::current();
+        icon->setPixmap(MaterialIcons::pixmap(glyph, error ? theme.scheme.error : theme.colors.textSecondary, px,
+                                              icon->devicePixelRatioF()));
+    });
+    column->addWidget(icon);
     column->addWidget(centred(state.title, state.titlePixels, true, page));
     QLabel* detail = centred(state.detail, 13, false, page);
     column->addWidget(detail);
@@ -238,7 +249,7 @@ QLabel* ChatListScreen::buildReloadState(const ReloadState& state)
 
 QWidget* ChatListScreen::buildFailedState()
 {
-    errorText_ = buildReloadState({QStringLiteral("⚠"), 40,
+    errorText_ = buildReloadState({"chat_list_failed_icon", kErrorGlyph, true, 48,
                                    chat_text::pick("Error loading conversations", "تعذّر تحميل المحادثات"), 16, QString(),
                                    chat_text::pick("Retry", "إعادة المحاولة")});
     return errorText_->parentWidget();
@@ -246,7 +257,7 @@ QWidget* ChatListScreen::buildFailedState()
 
 QWidget* ChatListScreen::buildEmptyState()
 {
-    return buildReloadState({QStringLiteral("💬"), 48, chat_text::pick("No conversations yet", "لا توجد محادثات بعد"), 17,
+    return buildReloadState({"chat_list_empty_icon", kBubbleGlyph, false, 64, chat_text::pick("No conversations yet", "لا توجد محادثات بعد"), 17,
                              chat_text::pick("Press Refresh or start a chat with the message button",
                                              "اضغط تحديث أو ابدأ محادثة بزر الرسالة"),
                              chat_text::pick("Refresh", "تحديث")})
@@ -465,17 +476,76 @@ void ChatListScreen::pickRow(int row)
 
 void ChatListScreen::openComposeMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A sheet rising from the bottom of the window; a click beside it or
+    // Escape closes it and opens nothing.
+    auto* sheet = new QDialog(window(), Qt::Popup | Qt::FramelessWindowHint);
+    sheet->setObjectName(QStringLiteral("chat_list_compose_sheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // A window does not take its parent's direction by itself.
+    sheet->setLayoutDirection(layoutDirection());
     const ThemeData& theme = AppTheme::current();
-    menu->addAction(MaterialIcons::icon(kMessageGlyph, theme.scheme.onSurface, 20), chat_text::pick("New chat", "محادثة جديدة"),
-                    this, &ChatListScreen::newChatRequested)
-        ->setObjectName(QStringLiteral("compose_new_chat"));
-    menu->addAction(MaterialIcons::icon(kGroupAddGlyph, theme.scheme.primary, 20), chat_text::pick("New group", "مجموعة جديدة"),
-                    this, &ChatListScreen::newGroupRequested)
-        ->setObjectName(QStringLiteral("compose_new_group"));
-    menu->setObjectName(QStringLiteral("chat_list_compose_menu"));
-    menu->popup(compose_->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QFrame(sheet);
+    body->setObjectName(QStringLiteral("composeSheetBody"));
+    body->setStyleSheet(QStringLiteral("#composeSheetBody { background: %1; border: 1px solid %2; border-bottom: none;"
+                                       " border-top-left-radius: 20px; border-top-right-radius: 20px; }")
+                            .arg(theme.cardColor.name(), theme.colors.border.name()));
+    outer->addWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 12, 0, 16);
+    column->setSpacing(4);
+    auto* handle = new QFrame(body);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.colors.neutralLight.name()));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    // The page's own text colour: a flat button's label would take the accent.
+    const QColor textTone = QApplication::palette().color(QPalette::WindowText);
+    QPointer<ChatListScreen> self(this);
+    const auto entry = [&](const char* name, char16_t glyph, const QColor& tone, const QString& text, void (ChatListScreen::*opens)()) {
+        auto* row = new QPushButton(body);
+        row->setObjectName(QString::fromLatin1(name));
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(56);
+        row->setAccessibleName(text);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; } QPushButton:hover, QPushButton:focus { background: %1; }")
+                               .arg(theme.colors.surfaceVariant.name()));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(20, 6, 20, 6);
+        line->setSpacing(16);
+        auto* icon = new QLabel(row);
+        icon->setObjectName(QString::fromLatin1(name) + QStringLiteral("_icon"));
+        icon->setPixmap(MaterialIcons::pixmap(glyph, tone, 24, row->devicePixelRatioF()));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(icon);
+        auto* label = new QLabel(text, row);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent; color: %1;").arg(textTone.name()));
+        line->addWidget(label, 1);
+        connect(row, &QPushButton::clicked, sheet, [sheet, self, opens] {
+            sheet->close();
+            if (self) (self->*opens)();
+        });
+        column->addWidget(row);
+    };
+    entry("compose_new_chat", kMessageGlyph, textTone, chat_text::pick("New chat", "محادثة جديدة"),
+          &ChatListScreen::newChatRequested);
+    entry("compose_new_group", kGroupAddGlyph, theme.scheme.primary, chat_text::pick("New group", "مجموعة جديدة"),
+          &ChatListScreen::newGroupRequested);
+    const QRect area = window()->geometry();
+    sheet->adjustSize();
+    const int width = qMin(area.width(), 560);
+    const int height = qMin(area.height(), sheet->sizeHint().height());
+    sheet->setGeometry(area.x() + (area.width() - width) / 2, area.y() + area.height() - height, width, height);
+    // The rounded top corners cut out of the window itself: without a
+    // compositor a translucent window's corners are black.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width, height + 20), 20, 20);
+    sheet->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    sheet->show();
+    if (auto* first = sheet->findChild<QPushButton*>(QStringLiteral("compose_new_chat"))) first->setFocus(Qt::PopupFocusReason);
     chat::Logger::info(QStringLiteral("Compose menu opened"));
 }
 

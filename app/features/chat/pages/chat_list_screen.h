@@ -85,7 +85,9 @@ private:
     // A page instead of the list: a glyph, a title, a detail line and a
     // button that reads the list again; gives the detail line.
     struct ReloadState {
-        QString glyph;
+        const char* iconName;  // the drawn icon's object name
+        char16_t glyph;
+        bool error = false;    // drawn in the error colour, else muted
         int glyphPixels = 0;
         QString title;
         int titlePixels = 0;

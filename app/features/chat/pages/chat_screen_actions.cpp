@@ -5,6 +5,7 @@
 #include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/pages/bar_parts.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/pages/bottom_notice.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/message_action_services.h"
@@ -57,17 +58,17 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     selectionBar_->setObjectName(QStringLiteral("chatSelectionBar"));
     auto* sel = new QHBoxLayout(selectionBar_);
     sel->setContentsMargins(12, 8, 8, 8);
-    auto* cancel = barButton(selectionBar_, "chatSelectionCancel", QStringLiteral("\u2715"), chat_text::pick("Cancel selection", "إلغاء التحديد"));
+    auto* cancel = barIconButton(selectionBar_, "chatSelectionCancel", chat_glyphs::close, 24, chat_text::pick("Cancel selection", "إلغاء التحديد"));
     connect(cancel, &QToolButton::clicked, this, &ChatScreen::exitSelection);
     sel->addWidget(cancel);
     selectionTitle_ = new QLabel(selectionBar_);
     selectionTitle_->setObjectName(QStringLiteral("chatSelectionTitle"));
     selectionTitle_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     sel->addWidget(selectionTitle_, 1);
-    auto* forward = barButton(selectionBar_, "chatSelectionForward", QStringLiteral("\u27A6"), chat_text::pick("Forward", "إعادة توجيه"));
+    auto* forward = barIconButton(selectionBar_, "chatSelectionForward", chat_glyphs::forward, 24, chat_text::pick("Forward", "إعادة توجيه"));
     connect(forward, &QToolButton::clicked, this, &ChatScreen::batchForward);
     sel->addWidget(forward);
-    auto* remove = barButton(selectionBar_, "chatSelectionDelete", QStringLiteral("\U0001F5D1"), chat_text::pick("Delete", "حذف"));
+    auto* remove = barIconButton(selectionBar_, "chatSelectionDelete", chat_glyphs::trash, 24, chat_text::pick("Delete", "حذف"));
     // The error colour in a shade that reads on the bar: the glyph is thin, so it asks more than text
     // would (the plain colour measured 3.3:1 on the light page, 4.2:1 on the dark one).
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(
@@ -80,8 +81,9 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     searchBar_->setObjectName(QStringLiteral("chatSearchBar"));
     auto* row = new QHBoxLayout(searchBar_);
     row->setContentsMargins(8, 8, 8, 8);
-    auto* back = barButton(searchBar_, "chatSearchBack",
-                           layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"), {});
+    auto* back = barIconButton(searchBar_, "chatSearchBack",
+                               layoutDirection() == Qt::RightToLeft ? chat_glyphs::arrowForward : chat_glyphs::arrowBack, 24,
+                               chat_text::pick("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &ChatScreen::exitSearchMode);
     row->addWidget(back);
     searchField_ = new QLineEdit(searchBar_);
@@ -93,8 +95,8 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     searchCounter_ = new QLabel(searchBar_);
     searchCounter_->setObjectName(QStringLiteral("chatSearchCounter"));
     row->addWidget(searchCounter_);
-    searchUp_ = barButton(searchBar_, "chatSearchUp", QStringLiteral("\u2191"), {});
-    searchDown_ = barButton(searchBar_, "chatSearchDown", QStringLiteral("\u2193"), {});
+    searchUp_ = barIconButton(searchBar_, "chatSearchUp", chat_glyphs::arrowUp, 24);
+    searchDown_ = barIconButton(searchBar_, "chatSearchDown", chat_glyphs::arrowDown, 24);
     row->addWidget(searchUp_);
     row->addWidget(searchDown_);
     column->insertWidget(2, searchBar_);

@@ -10,6 +10,7 @@
 #include "app/features/chat/pages/media_bubble_actions.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/chat_avatar.h"
+#include "app/features/chat/widgets/chat_glyphs.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/message_menu.h"
@@ -18,6 +19,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include "chat/state/chat_input.h"
 #include "chat/link_preview/link_preview_card_painter.h"
@@ -155,14 +157,14 @@ QWidget* ChatScreen::buildAppBar()
     row->addWidget(titleLabel_, 1);
     installLayoutDirectionWatch(bar, [this] { refreshTitle(); });
     if (args_.isGroup) {
-        auto* info = barButton(bar, "chatGroupInfo", QStringLiteral("\u24D8"));
+        auto* info = barIconButton(bar, "chatGroupInfo", chat_glyphs::infoOutline, 20);
         connect(info, &QToolButton::clicked, this, &ChatScreen::infoRequested);
         row->addWidget(info);
     }
-    auto* search = barButton(bar, "chatSearch", QStringLiteral("\U0001F50D"), chat_text::pick("Search messages", "البحث في الرسائل"));
+    auto* search = barIconButton(bar, "chatSearch", chat_glyphs::search, 24, chat_text::pick("Search messages", "البحث في الرسائل"));
     connect(search, &QToolButton::clicked, this, &ChatScreen::searchRequested);
     row->addWidget(search);
-    auto* more = barButton(bar, "chatMenu", QStringLiteral("\u22EE"));
+    auto* more = barIconButton(bar, "chatMenu", chat_glyphs::moreVert, 24);
     auto* menu = new QMenu(more);
     const ThemeData& theme = AppTheme::current();
     const QColor menuText = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
@@ -230,10 +232,25 @@ QWidget* ChatScreen::buildBody()
     auto* loadingPage = new QWidget(body_);
     auto* centred = new QVBoxLayout(loadingPage);
     centred->addWidget(loading, 0, Qt::AlignCenter);
-    emptyHint_ = new QLabel(body_);
+    // The empty conversation: a drawn 64 px chat-bubble outline above its two lines.
+    auto* emptyPage = new QWidget(body_);
+    auto* emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->addStretch();
+    auto* emptyIcon = new QLabel(emptyPage);
+    emptyIcon->setObjectName(QStringLiteral("chatEmptyIcon"));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    ThemeChange::follow(emptyIcon, [emptyIcon] {
+        emptyIcon->setPixmap(MaterialIcons::pixmap(0xe0cb /* chat_bubble_outline */, AppTheme::current().colors.textSecondary, 64,
+                                                   emptyIcon->devicePixelRatioF()));
+    });
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addSpacing(12);
+    emptyHint_ = new QLabel(emptyPage);
     emptyHint_->setObjectName(QStringLiteral("chatEmptyHint"));
     emptyHint_->setAlignment(Qt::AlignCenter);
     emptyHint_->setTextFormat(Qt::PlainText);
+    emptyColumn->addWidget(emptyHint_);
+    emptyColumn->addStretch();
     errorText_ = new QLabel(body_);
     errorText_->setObjectName(QStringLiteral("chatError"));
     errorText_->setAlignment(Qt::AlignCenter);
@@ -285,7 +302,7 @@ QWidget* ChatScreen::buildBody()
         mediaActions_->setForward([this](const QString& messageId) { forwardMessage(messageId); });
     }
     body_->addWidget(loadingPage);
-    body_->addWidget(emptyHint_);
+    body_->addWidget(emptyHint_->parentWidget());
     body_->addWidget(errorText_);
     body_->addWidget(list_);
     stack->addWidget(body_);
@@ -318,8 +335,8 @@ void ChatScreen::refreshBody()
     } else if (state && state->isLoading && model_.isEmpty()) {
         body_->setCurrentIndex(0);
     } else if (model_.isEmpty()) {
-        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\n") + chat_text::pick("Start a conversation\nSend a message to ", "ابدأ محادثة\nأرسل رسالة إلى ") + title());
-        body_->setCurrentWidget(emptyHint_);
+        emptyHint_->setText(chat_text::pick("Start a conversation\nSend a message to ", "ابدأ محادثة\nأرسل رسالة إلى ") + title());
+        body_->setCurrentWidget(emptyHint_->parentWidget());
     } else {
         body_->setCurrentWidget(list_);
     }

@@ -6,8 +6,11 @@
 #include "app/features/chat/pages/messages_page_services.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/features/chat/pages/new_group_sheet.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/responsive_navigation.h"
+#include "app/widgets/theme_change.h"
 
 #include "chat/state/chat_view_state.h"
 #include "chat/state/pending_chat_selection.h"
@@ -129,8 +132,15 @@ QWidget* MessagesPage::buildEmptyPane()
     auto* empty = new QWidget(right_);
     auto* column = new QVBoxLayout(empty);
     column->addStretch();
-    for (const auto& [text, px, bold] : {std::tuple{QStringLiteral("💬"), 56, false},
-                                         std::tuple{chat_text::pick("Select a conversation", "اختر محادثة"), 18, true},
+    auto* icon = new QLabel(empty);
+    icon->setObjectName(QStringLiteral("messages_empty_icon"));
+    icon->setAlignment(Qt::AlignCenter);
+    ThemeChange::follow(icon, [icon] {
+        icon->setPixmap(MaterialIcons::pixmap(0xe0cb /* chat_bubble_outline */, AppTheme::current().colors.textSecondary, 64,
+                                              icon->devicePixelRatioF()));
+    });
+    column->addWidget(icon);
+    for (const auto& [text, px, bold] : {std::tuple{chat_text::pick("Select a conversation", "اختر محادثة"), 18, true},
                                          std::tuple{chat_text::pick("Choose a chat from the list to start messaging", "اختر محادثة من القائمة لبدء المراسلة"), 13, false}}) {
         auto* label = new QLabel(text, empty);
         label->setAlignment(Qt::AlignCenter);

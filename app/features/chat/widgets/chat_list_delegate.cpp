@@ -6,6 +6,7 @@
 #include "app/features/chat/models/sender_colors.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -237,10 +238,13 @@ void ChatListDelegate::paintHit(QPainter* p, const QStyleOptionViewItem& option,
     p->setPen(Qt::NoPen);
     p->setBrush(container);
     p->drawEllipse(circle);
-    p->setPen(theme.scheme.primary);
-    p->setFont(sized(16, QFont::Bold));
+    // A file icon for a document, a chat bubble for any other message.
     const bool document = index.data(ChatListModel::HitTypeRole).toString() == QLatin1String("document");
-    p->drawText(circle, Qt::AlignCenter, document ? QStringLiteral("▤") : QStringLiteral("✉"));
+    const QPixmap& icon = MaterialIcons::cachedPixmap(document ? char16_t(0xe24d) /* insert_drive_file */
+                                                               : char16_t(0xe0cb) /* chat_bubble_outline */,
+                                                      theme.scheme.primary, 20);
+    const QSize iconSize = icon.deviceIndependentSize().toSize();
+    p->drawPixmap(QRect(circle.center() - QPoint(iconSize.width() / 2 - 1, iconSize.height() / 2 - 1), iconSize), icon);
 
     const int left = r.left() + 16 + 40 + 12;
     const int right = r.right() - 16;

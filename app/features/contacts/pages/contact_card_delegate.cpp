@@ -38,7 +38,8 @@ bool present(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
 // A small label on a tinted pill; returns the width it took.
 // An icon, when given, comes first on the reading side.
-int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg,
+// `face` is the card's colour under the pill.
+int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg, const QColor& face,
               int pointSize = 7, const QPixmap* icon = nullptr, bool rtl = false)
 {
     QFont f = p->font();
@@ -58,9 +59,8 @@ int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor
         p->drawPixmap(iconRect, *icon);
         r = rtl ? pill.adjusted(0, 0, -iconRoom, 0) : pill.adjusted(iconRoom, 0, 0, 0);
     }
-    // The tone's shade that reads on the pill over a chosen card, the darker of the card's two faces.
-    const auto& scheme = AppTheme::current().scheme;
-    p->setPen(readableTone(fg, toneOver(bg, toneOver(withAlpha(scheme.primary, 0.08), scheme.surface))));
+    // The tone's shade that reads on the pill over the card's own face.
+    p->setPen(readableTone(fg, toneOver(bg, face)));
     p->drawText(r, Qt::AlignCenter, text);
     return w;
 }
@@ -149,7 +149,8 @@ void ContactCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
     paintCard(p, card, *c, index.data(ContactListModel::selectedRole).toBool(),
               index.data(ContactListModel::studentRole).toBool(),
-              model->typeFilter() == QLatin1String("deleted"), option.direction);
+              model->typeFilter() == QLatin1String("deleted"), option.direction,
+              option.widget ? option.widget->palette().color(QPalette::Base) : AppTheme::current().scheme.surface);
     p->restore();
 }
 
@@ -175,9 +176,11 @@ const QPixmap& ContactCardDelegate::cardFace(QSize size, qreal pixelRatio, bool 
 }
 
 void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contact& c, bool selected, bool student,
-                                    bool deletedFilter, Qt::LayoutDirection direction) const
+                                    bool deletedFilter, Qt::LayoutDirection direction, const QColor& ground) const
 {
     const auto& s = AppTheme::current().scheme;
+    // What the badges stand on: a chosen card's tint lets the list's ground through.
+    const QColor face = selected ? toneOver(withAlpha(s.primary, 0.08), ground) : s.surface;
     const bool rtl = direction == Qt::RightToLeft;
     p->drawPixmap(card.topLeft(), cardFace(card.size(), p->device()->devicePixelRatioF(), selected));
 
@@ -232,7 +235,7 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
         f.setPointSize(7);
         const int w = QFontMetrics(f).horizontalAdvance(text) + 10 + (icon ? kChipIcon + 2 : 0);
         if (rtl) x -= w;
-        drawBadge(p, x, lineY, text, fg, bg, 7, icon, rtl);
+        drawBadge(p, x, lineY, text, fg, bg, face, 7, icon, rtl);
         if (!rtl) x += w + 4;
         else x -= 4;
     };
@@ -257,7 +260,9 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
     }
     p->setFont(small);
     const QString line = info.isEmpty() ? contactText("No contact info", "لا توجد معلومات اتصال") : info;
-    p->drawText(QRect(textStart, lineY + 12, textWidth, 20), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    // Absolute: the painter of a right-to-left list would swap the sides again.
+    p->drawText(QRect(textStart, lineY + 12, textWidth, 20),
+                Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                 QFontMetrics(small).elidedText(line, Qt::ElideRight, textWidth));
 
     // Action buttons.

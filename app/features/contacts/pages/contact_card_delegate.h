@@ -60,8 +60,9 @@ private:
     // The card's rounded face and border, drawn once per size and state: an
     // antialiased stroke of a card's height is the dearest part of a frame.
     [[nodiscard]] const QPixmap& cardFace(QSize size, qreal pixelRatio, bool selected) const;
+    // `ground` is the list's background, which shows through a chosen card's tint.
     void paintCard(QPainter* p, const QRect& card, const Contact& c, bool selected, bool student,
-                   bool deletedFilter, Qt::LayoutDirection direction) const;
+                   bool deletedFilter, Qt::LayoutDirection direction, const QColor& ground) const;
 
     struct Face {
         QSize size;

@@ -9,8 +9,10 @@
 #include "app/pages/busy_spinner.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,11 +25,29 @@ namespace orvo {
 
 namespace {
 
+// The section's faint primary tint.
+QColor sectionTint()
+{
+    QColor tint = AppTheme::current().scheme.primary;
+    tint.setAlphaF(0.05);
+    return tint;
+}
+
+// The muted tone, deepened until its small text reads on the tint over
+// either ground the section stands on (the page or a card).
+QColor mutedTone()
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor tint = sectionTint();
+    return readableTone(readableTone(theme.colors.textSecondary, toneOver(tint, theme.pageBackground)),
+                        toneOver(tint, theme.components.card.color));
+}
+
 QLabel* mutedText(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 11px; color: %1;")
-                             .arg(AppTheme::current().colors.textSecondary.name()));
+                             .arg(mutedTone().name()));
     return label;
 }
 
@@ -60,8 +80,7 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
 {
     setObjectName(QStringLiteral("notesSection"));
     const QColor primary = AppTheme::current().scheme.primary;
-    QColor tint = primary;
-    tint.setAlphaF(0.05);
+    const QColor tint = sectionTint();
     setStyleSheet(QStringLiteral("#notesSection { background: %1; border: 1px solid %2; border-radius: 10px; }")
                       .arg(tint.name(QColor::HexArgb), QColor(primary.red(), primary.green(), primary.blue(), 50).name(QColor::HexArgb)));
     auto* v = new QVBoxLayout(this);
@@ -97,6 +116,8 @@ ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<Contac
     f->addWidget(viewAll_);
     v->addWidget(footer_);
     rebuild();
+    // The muted lines' tone is worked out from the theme: made again in a new one.
+    ThemeChange::whenApplied(this, [this] { rebuild(); });
 }
 
 std::vector<ContactNoteListing> ContactNotesSection::notes() const

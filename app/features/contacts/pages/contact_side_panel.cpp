@@ -333,6 +333,10 @@ void ContactSidePanel::refreshProfile()
         shownAvatar_ = avatar;
     }
     name_->setText(contact_.name);
+    // A label aligns by its text's own direction: a Latin name on a
+    // right-to-left page would stand away from the avatar, at the far side.
+    const Qt::Alignment readingStart = Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    name_->setAlignment(readingStart);
     const QString type = individual ? contactText("Individual", "فرد") : contactText("Business", "شركة");
     typeChip_->setText(contactScreensAreArabic() ? type : type.toUpper());
     if (shownIndividual_ != individual) {
@@ -390,8 +394,11 @@ QWidget* ContactSidePanel::infoRows(QWidget* parent)
 
 void ContactSidePanel::refreshInfoRows()
 {
-    const auto set = [](InfoRow& r, const std::optional<QString>& value, const QString& shown) {
+    // Beside its icon at the reading start, whatever the value's own script.
+    const Qt::Alignment readingStart = Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    const auto set = [readingStart](InfoRow& r, const std::optional<QString>& value, const QString& shown) {
         const bool has = hasText(value);
+        r.text->setAlignment(readingStart);
         if (has) r.text->setText(shown);
         r.line->setVisible(has);
         return has;

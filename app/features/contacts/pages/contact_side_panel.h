@@ -89,6 +89,7 @@ private:
         QPushButton* button = nullptr;
         QLabel* icon = nullptr;
         QLabel* value = nullptr;
+        QColor tone;
     };
     void buildDetails();
     // A new edge-to-edge view, now the content_ shown; its column.

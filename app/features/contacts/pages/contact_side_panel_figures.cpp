@@ -9,6 +9,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QMouseEvent>
 #include <QHBoxLayout>
@@ -89,6 +90,7 @@ ContactSidePanel::Tile ContactSidePanel::figureTile(QWidget* parent, const QStri
 
 void ContactSidePanel::setTileColour(Tile& tile, char16_t glyph, const QColor& colour)
 {
+    tile.tone = colour;
     tile.button->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
             .arg(QColor(colour.red(), colour.green(), colour.blue(), 80).name(QColor::HexArgb),
@@ -144,6 +146,18 @@ QWidget* ContactSidePanel::figureRow(QWidget* parent)
     h->addWidget(orders_.button, 1);
     h->addWidget(tasks_.button, 1);
     h->addWidget(balance_.button, 1);
+    // The tiles' tints and figures, and the type chip, are worked out from the
+    // theme's card colour: made again in a new theme.
+    ThemeChange::whenApplied(row, [this] {
+        const ThemeData& theme = AppTheme::current();
+        setTileColour(orders_, char16_t(orders_.icon->property("glyph").toInt()), orders_.tone);
+        setTileColour(tasks_, char16_t(tasks_.icon->property("glyph").toInt()), theme.colors.warning);
+        const bool owes = shownOwes_.value_or(true);
+        setTileColour(balance_, char16_t(balance_.icon->property("glyph").toInt()),
+                      owes ? theme.colors.success : theme.scheme.error);
+        shownIndividual_.reset();
+        refreshProfile();
+    });
     return row;
 }
 

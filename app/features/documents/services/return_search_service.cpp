@@ -15,6 +15,8 @@ ReturnCandidates ReturnSearchService::loadCandidates(AppDatabase& db)
     out.invoices.reserve(all.size());
     for (Invoice& invoice : all) {
         if (invoice.deletedAt || !invoice.id || !ReturnService::offersReturn(invoice)) continue;
+        // The till refunds customers: a purchase goes back to its vendor from Purchases.
+        if (invoice.orderType == OrderType::purchaseOrder) continue;
         out.invoices.push_back(std::move(invoice));
     }
     std::stable_sort(out.invoices.begin(), out.invoices.end(),

@@ -30,4 +30,12 @@ struct Employee : db::Employee {
     [[nodiscard]] bool isActive() const { return employmentStatus == QLatin1String("active"); }
 };
 
+// What "Edit Profile" changes on an employee.
+struct EmployeeProfileEdit {
+    QString firstName;
+    QString lastName;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+};
+
 }  // namespace orvo

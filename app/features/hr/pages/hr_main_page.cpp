@@ -28,6 +28,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/language_change.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -170,6 +171,8 @@ private:
 HrMainPage::HrMainPage(Required<HrServiceContext()> context, HrContactScreens contacts, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), contacts_(std::move(contacts))
 {
+    // Its shown page is made again here on a language change.
+    setFollowsLanguage(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -32,14 +32,6 @@ struct EmployeeFromContact {
     std::optional<QString> phone;
 };
 
-// What "Edit Profile" changes on an employee.
-struct EmployeeProfileEdit {
-    QString firstName;
-    QString lastName;
-    std::optional<QString> email;
-    std::optional<QString> phone;
-};
-
 class EmployeeService : public HrService {
 public:
     static constexpr int recentLimit = 5;

@@ -3,7 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/hr/models/employee.h"
-#include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/signed_in_employee.h"
 #include "base/sqlite/connection.h"
 

@@ -187,8 +187,13 @@ void InventoryContent::buildHeader()
                        QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &InventoryContent::setSearchQuery);
     tools->addWidget(search_);
+    // A thin upright line in the theme's divider colour (the frame's own line was near black).
     auto* divider = new QFrame(tools_);
-    divider->setFrameShape(QFrame::VLine);
+    divider->setObjectName(QStringLiteral("toolsDivider"));
+    divider->setFixedWidth(1);
+    divider->setMinimumHeight(20);
+    divider->setStyleSheet(QStringLiteral("QFrame#toolsDivider { background: %1; border: none; }")
+                               .arg(AppTheme::current().colors.divider.name()));
     tools->addWidget(divider);
     filterButton_ = toolButton(tools_, "filterButton", 0xe429, productText("Filter", "تصفية"));
     filterButton_->setMinimumSize(32, 32);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -320,7 +321,16 @@ void StudentAttendanceDialog::refreshChips()
         chips_->addWidget(b);
     };
     if (pages > 1) arrow(QStringLiteral("chipsUp"), QStringLiteral("\u25B2"), filterPage_ > 0, filterPage_ - 1);
-    const QString primary = palette().color(QPalette::Highlight).name();
+    const std::optional<qint64> chosen = controller_->selectedEventId();
+    if (!chipsShowSelection_) {
+        chipsShowSelection_ = chosen;  // the first look is not animated
+    } else if (*chipsShowSelection_ != chosen) {
+        chipsFromSelection_ = *chipsShowSelection_;
+        chipsShowSelection_ = chosen;
+        chipChange_.start();
+    }
+    constexpr int kChipChangeMs = 150;
+    const double done = chipChange_.isValid() ? std::min(1.0, double(chipChange_.elapsed()) / kChipChangeMs) : 1.0;
     for (const int position : HistoryFmt::chipsOnPage(int(events.size()), filterPage_)) {
         const std::optional<qint64> id = position == 0 ? std::nullopt : events[position - 1].id;
         const auto label = position == 0 ? HistoryFmt::ChipLabel{inProgramLanguage("All", "الكل"), {}}
@@ -328,16 +338,23 @@ void StudentAttendanceDialog::refreshChips()
         auto* chip = new QPushButton(label.text, this);
         chip->setObjectName(QStringLiteral("eventChip"));
         chip->setToolTip(label.tooltip);
-        const bool selected = controller_->selectedEventId() == id;
-        // Whole rules: the program's filled button look must not reach an unselected chip.
-        chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %1;border-radius:10px;"
-                                                      "padding:3px 10px;font-weight:600;}")
-                                           .arg(primary, palette().color(QPalette::HighlightedText).name())
-                                     : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                                      "border-radius:10px;padding:3px 10px;font-weight:400;}"
-                                                      "QPushButton:hover{background:%3;}")
-                                           .arg(AppTheme::current().scheme.onSurface.name(), appColors().border.name(),
-                                                appColors().surfaceVariant.name()));
+        const bool selected = chosen == id;
+        const bool was = chipsFromSelection_ == id;
+        if (done < 1.0 && was != selected) {
+            // From the old look to the new one, as far as the change has come.
+            const double from = selected ? done : 1.0 - done;
+            auto* change = new QVariantAnimation(chip);
+            change->setObjectName(QStringLiteral("eventChipChange"));
+            change->setDuration(std::max(1, int(kChipChangeMs * (1.0 - done))));
+            change->setStartValue(from);
+            change->setEndValue(selected ? 1.0 : 0.0);
+            connect(change, &QVariantAnimation::valueChanged, chip,
+                    [this, chip](const QVariant& value) { chip->setStyleSheet(chipLook(value.toDouble())); });
+            chip->setStyleSheet(chipLook(from));
+            change->start(QAbstractAnimation::DeleteWhenStopped);
+        } else {
+            chip->setStyleSheet(chipLook(selected ? 1.0 : 0.0));
+        }
         chip->setProperty("selected", selected);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             controller_->selectEvent(id && controller_->selectedEventId() == id ? std::nullopt : id);
@@ -351,6 +368,27 @@ void StudentAttendanceDialog::refreshChips()
     for (int i = 0; i < chips_->count(); ++i)
         if (QWidget* w = chips_->itemAt(i)->widget()) made << w;
     placeTabStopsBefore(made, viewMenu_);
+}
+
+QString StudentAttendanceDialog::chipLook(double selected) const
+{
+    const QColor primary = palette().color(QPalette::Highlight);
+    const auto mix = [selected](const QColor& off, const QColor& on) {
+        const auto channel = [selected](float a, float b) { return a + (b - a) * float(selected); };
+        return QColor::fromRgbF(channel(off.redF(), on.redF()), channel(off.greenF(), on.greenF()),
+                                channel(off.blueF(), on.blueF()), channel(off.alphaF(), on.alphaF()));
+    };
+    QColor clear = primary;
+    clear.setAlpha(0);
+    // Whole rules: the program's filled button look must not reach an unselected chip.
+    const QString hover = selected < 0.5 ? QStringLiteral("QPushButton:hover{background:%1;}").arg(appColors().surfaceVariant.name())
+                                         : QString();
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:3px 10px;"
+                          "font-weight:%4;}")
+               .arg(mix(clear, primary).name(QColor::HexArgb),
+                    mix(AppTheme::current().scheme.onSurface, palette().color(QPalette::HighlightedText)).name(),
+                    mix(appColors().border, primary).name(), selected < 0.5 ? QStringLiteral("400") : QStringLiteral("600")) +
+           hover;
 }
 
 void StudentAttendanceDialog::refresh()

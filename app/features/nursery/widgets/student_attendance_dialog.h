@@ -10,6 +10,7 @@
 #include "app/pages/routes.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -84,6 +85,8 @@ private:
     void buildFilters(QVBoxLayout* layout);
     void refresh();
     void refreshChips();
+    // The filter chip's look, `selected` from 0 (not chosen) to 1 (chosen).
+    [[nodiscard]] QString chipLook(double selected) const;
     void requestSwitch(Switch next);
     void mark(QDialog* sheet, const PendingSession& session, const QString& status);
 
@@ -101,6 +104,11 @@ private:
     QToolButton* viewMenu_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QPointer<QWidget> shown_;
+    // The chosen chip changes colour over 150 ms: the choice shown before and
+    // when it changed, so chips made again meanwhile go on from where they were.
+    std::optional<std::optional<qint64>> chipsShowSelection_;
+    std::optional<qint64> chipsFromSelection_;
+    QElapsedTimer chipChange_;
 };
 
 }  // namespace orvo

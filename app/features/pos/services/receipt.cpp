@@ -82,6 +82,9 @@ ReceiptFigures ReceiptFigures::of(const Receipt& r)
         if (!m.taxIncluded) f.tax = m.round(f.totalShown - f.net);
     }
     f.subtotal = m.taxIncluded ? m.round(f.net - f.tax) : f.net;
+    const double rate = m.taxPercentage / 100.0;
+    const double overSubtotal = m.round(m.taxIncluded ? f.net - f.net / (1.0 + rate) : f.net * rate);
+    f.taxByLine = f.tax > 0 && std::abs(overSubtotal - f.tax) > 1e-9;
     f.showsSecondary = m.hasExchangeRate();
     if (f.showsSecondary)
         f.secondaryTotal = receiptIsUsd(m.mainCurrency) ? f.totalShown * m.exchangeRate : f.totalShown / m.exchangeRate;

@@ -88,6 +88,9 @@ struct ReceiptFigures {
     double totalShown = 0;
     double secondaryTotal = 0;
     bool showsSecondary = false;  // only once an exchange rate is set
+    // The tax is the sum of the lines' rounded taxes and differs from the
+    // rate over the subtotal by a rounding: the receipt says so.
+    bool taxByLine = false;
     std::vector<ReceiptLineFigures> lines;  // one per item, in order
 
     [[nodiscard]] static ReceiptFigures of(const Receipt& receipt);

@@ -90,6 +90,7 @@ struct TotalsRows {
         doc.gap(gap);
         doc.labelRow(QStringLiteral("Tax (") + ReceiptFormat::oneDecimal(m.taxPercentage) + QStringLiteral("%)"), style,
                      {{ReceiptFormat::money(m, f.tax), style}});
+        if (f.taxByLine) doc.text(QStringLiteral("Tax rounded on each line"), style, Qt::AlignLeft);
     }
     // The total, the secondary currency's under it where the size shows one.
     void total(const ReceiptSizeConfig& c, const TextStyle& label, const TextStyle& amount,

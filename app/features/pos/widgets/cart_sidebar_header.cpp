@@ -228,13 +228,15 @@ void CartSidebar::refreshHeader()
         // Read as what it is, not as a bare "13m".
         sessionChip_->setAccessibleName(QString::fromUtf8(ar ? "الجلسة النقدية، مفتوحة منذ %1" : "Cash session, open %1").arg(elapsed));
     } else if (inputs_.onStartSession) {
-        // No drawer open: a small start button, its words in the tooltip.
-        sessionChip_->setText(QString());
+        // No drawer open: a start button named for what it does; narrow, the
+        // word gives way to the icon and stays in its name and tooltip.
+        const QString words = QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session");
+        sessionChip_->setText(compact ? QString() : QString::fromUtf8(ar ? "بدء" : "Start"));
         sessionChip_->setIcon(MaterialIcons::icon(till_icon::playArrow, primary, 18));
         sessionChip_->setIconSize(QSize(18, 18));
         showDropArrow(sessionChip_, false);
-        sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
-        sessionChip_->setAccessibleName(sessionChip_->toolTip());
+        sessionChip_->setToolTip(words);
+        sessionChip_->setAccessibleName(words);
     }
 
     if (inputs_.customer) {

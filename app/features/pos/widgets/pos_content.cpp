@@ -360,6 +360,9 @@ void POSContent::rebuildChips()
         chip->setFocusPolicy(Qt::TabFocus);
         if (entry == focusedEntry || (!focusTo && chip->isChecked())) focusTo = chip;
         const bool selected = chip->isChecked();
+        // A pill: a style sheet's radius above half the height is dropped and
+        // the corners drawn square, so the height is the radius's double.
+        chip->setFixedHeight(32);
         chip->setIcon(MaterialIcons::icon(categoryIcon(entry, inputs_.categories),
                                           selected ? theme.scheme.onPrimary : theme.scheme.primary, 18));
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
@@ -400,9 +403,15 @@ void POSContent::rebuildChips()
     compactMenu_->setText(chipLabel(selected));
     compactMenu_->setIcon(MaterialIcons::icon(categoryIcon(selected, inputs_.categories),
                                               isAll ? theme.scheme.primary : theme.scheme.onPrimary, 18));
+    // The drop-down arrow at the pill's end, centred on the label's line (the
+    // style put it in the bottom corner, over the pill's outline).
+    const QString end = compactMenu_->isRightToLeft() ? QStringLiteral("left") : QStringLiteral("right");
     compactMenu_->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; color: %1; "
-                                               "padding: 6px 12px; }")
-                                    .arg(isAll ? theme.scheme.primary.name() : theme.scheme.onPrimary.name()));
+                                               "padding: 6px 12px; padding-%2: 28px; }"
+                                               "QToolButton::menu-indicator { subcontrol-origin: padding; "
+                                               "subcontrol-position: center %3; %3: 10px; }")
+                                    .arg(isAll ? theme.scheme.primary.name() : theme.scheme.onPrimary.name(), end,
+                                         QStringLiteral("right")));
     compactPill_->setStyleSheet(isAll ? QStringLiteral("#compactCategoryPill { border: 1px solid %1; border-radius: 16px; }")
                                             .arg(theme.colors.border.name())
                                       : QStringLiteral("#compactCategoryPill { background: %1; border-radius: 16px; }")

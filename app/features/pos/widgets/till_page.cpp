@@ -371,12 +371,23 @@ void TillPage::buildTabBar()
     searchField_->setPlaceholderText(pageText("Search by name or barcode", "البحث بالاسم أو الباركود"));
     searchField_->setFixedWidth(250);
     searchField_->hide();
+    // The grid follows the field on the turn after a key: filtering 20,000
+    // products before the field painted held each typed character back by
+    // the filter's time, and keys that come together filter once.
+    searchRefresh_ = new QTimer(this);
+    searchRefresh_->setSingleShot(true);
+    searchRefresh_->setInterval(0);
+    connect(searchRefresh_, &QTimer::timeout, this, &TillPage::refresh);
     connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
         catalogue_.setSearchQuery(text);
-        refresh();
+        searchRefresh_->start();
     });
     // Return adds the first product the search shows, as a tap on its tile would.
     connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        if (searchRefresh_->isActive()) {
+            searchRefresh_->stop();
+            refresh();
+        }
         if (content_ && content_->grid() && !searchField_->text().trimmed().isEmpty()) content_->grid()->choose(0);
     });
     closeSearch_ = new QToolButton(tabBar_);

@@ -180,6 +180,8 @@ private:
     bool catalogueRead_ = false;  // the first load's products and customers are in
     std::unique_ptr<sql::ChangeSubscription> catalogueChanges_;
     QTimer* catalogueBatch_ = nullptr;
+    // The search's refresh of the grid, a turn after the field's change.
+    QTimer* searchRefresh_ = nullptr;
     QElapsedTimer lastCatalogueApply_;
     bool productsChanged_ = false;
     bool stockChanged_ = false;

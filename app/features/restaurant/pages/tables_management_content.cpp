@@ -195,6 +195,14 @@ void TablesManagementContent::rebuildHeader()
     } else if (!narrow) {
         headerRow_->addSpacing(48);
     }
+    if (options_.openOrderDisplay) {
+        const QString words = pick("Open order display", "فتح عرض الطلبات");
+        auto* display = toolButton(header_, pick("Order display", "عرض الطلبات"), words,
+                                   "openOrderDisplay");
+        display->setAccessibleName(words);
+        connect(display, &QToolButton::clicked, this, [this] { options_.openOrderDisplay(this); });
+        headerRow_->addWidget(display);
+    }
     if (options_.onToggleExpand) {
         auto* expand = toolButton(header_, options_.isExpanded ? QStringLiteral("⤡") : QStringLiteral("⤢"),
                                   options_.isExpanded ? pick("Collapse", "طي") : pick("Expand", "توسيع"), "expand");

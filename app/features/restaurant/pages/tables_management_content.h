@@ -44,6 +44,8 @@ struct TablesManagementOptions {
     std::function<QHash<QString, int>()> openTabCountsSource;
     // Without `onAddItems`: the order opened in the till for more items.
     std::function<void(const QString& tableId, const Invoice& invoice)> openInTill;
+    // The kitchen's order display, opened from this screen; none: no button.
+    std::function<void(QWidget* from)> openOrderDisplay;
 };
 
 class TablesManagementContent : public QWidget {

@@ -12,11 +12,13 @@ TablesManagementOptions pageOptions(QHash<QString, int> counts)
 }
 
 TablesManagementOptions tillLinkedOptions(std::function<QHash<QString, int>()> counts,
-                                          std::function<void(const QString&, const Invoice&)> openInTill)
+                                          std::function<void(const QString&, const Invoice&)> openInTill,
+                                          std::function<void(QWidget*)> openOrderDisplay)
 {
     TablesManagementOptions options;
     options.openTabCountsSource = std::move(counts);
     options.openInTill = std::move(openInTill);
+    options.openOrderDisplay = std::move(openOrderDisplay);
     return options;
 }
 
@@ -31,8 +33,10 @@ TablesManagementPage::TablesManagementPage(AppDatabase& db, const RestaurantTabl
 TablesManagementPage::TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
                                            std::function<QHash<QString, int>()> openTabCounts,
                                            std::function<void(const QString&, const Invoice&)> openInTill,
-                                           QWidget* parent)
-    : TablesManagementContent(db, settings, tillLinkedOptions(std::move(openTabCounts), std::move(openInTill)),
+                                           std::function<void(QWidget*)> openOrderDisplay, QWidget* parent)
+    : TablesManagementContent(db, settings,
+                              tillLinkedOptions(std::move(openTabCounts), std::move(openInTill),
+                                                std::move(openOrderDisplay)),
                               parent)
 {
 }

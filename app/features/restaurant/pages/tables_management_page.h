@@ -11,12 +11,12 @@ class TablesManagementPage : public TablesManagementContent {
 public:
     TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
                          QHash<QString, int> openTabCounts = {}, QWidget* parent = nullptr);
-    // The till's tab counts, read at each redraw, and the till that takes an
-    // order for more items.
+    // The till's tab counts, read at each redraw, the till that takes an
+    // order for more items, and the kitchen's order display (none: no button).
     TablesManagementPage(AppDatabase& db, const RestaurantTableSettingsService& settings,
                          std::function<QHash<QString, int>()> openTabCounts,
                          std::function<void(const QString& tableId, const Invoice& invoice)> openInTill,
-                         QWidget* parent = nullptr);
+                         std::function<void(QWidget* from)> openOrderDisplay = {}, QWidget* parent = nullptr);
 };
 
 }  // namespace orvo

@@ -18,6 +18,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
 #include "app/widgets/text_look.h"
+#include "app/widgets/language_change.h"
 
 #include <QAction>
 #include <QEvent>
@@ -67,6 +68,8 @@ SettingsMainPage::SettingsMainPage(SettingsServices services, SettingsMainPageOp
       notifier_(new SettingsHighlightNotifier(options_.timeline, this))
 {
     setObjectName(QStringLiteral("settingsMainPage"));
+    // Its category pages are made again here on a language change, edited ones kept.
+    setFollowsLanguage(this);
     for (int i = 0; i < SettingsSearchItems::kCategoryCount; ++i)
         if (!options_.pages[i]) options_.pages[i] = registeredPages()[i];
     auto* column = new QVBoxLayout(this);

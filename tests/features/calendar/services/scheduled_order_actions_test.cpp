@@ -79,6 +79,30 @@ TEST_F(ScheduledOrderActionsTest, ACompletedOrdersNumberIsNotHandedOutAgainThatD
     EXPECT_NE(OrderNumbers(*db).allocate(std::nullopt), held);
 }
 
+// An order taken on an earlier day keeps the number its customer was given,
+// so two tills completing it give their documents one number (the server
+// takes one); only where a document of today already carries that number
+// (numbers start again every day) is it numbered afresh.
+TEST_F(ScheduledOrderActionsTest, AnOrderTakenOnAnEarlierDayKeepsItsNumberUnlessTodayHasIt)
+{
+    const qint64 yesterday = QDateTime::currentDateTime().addDays(-1).toSecsSinceEpoch();
+    for (const bool takenToday : {false, true}) {
+        SCOPED_TRACE(takenToday ? "a document of today carries it" : "free today");
+        const qint64 id = store(0, OrderType::posOrder);
+        db->connection().execute("UPDATE order_events SET created_at = ? WHERE id = ?", {yesterday, id});
+        const QString given = *CalendarService(*db).getOrderEvent(id)->orderNumber;
+        if (takenToday) {
+            // Today's sale of that number (the first round's document, made an ordinary sale).
+            db->connection().execute("UPDATE invoices SET order_number = ?, scheduled_date = NULL "
+                                     "WHERE id = (SELECT MAX(id) FROM invoices)",
+                                     {given});
+        }
+        const auto done = ScheduledOrderCompletionService(*db).complete(id, QStringLiteral("Cash"));
+        EXPECT_EQ(done.orderNumber == given, !takenToday) << done.orderNumber.toStdString();
+        EXPECT_EQ(*CalendarService(*db).getOrderEvent(id)->orderNumber, done.orderNumber);
+    }
+}
+
 // An order that holds no number of today's is numbered as the document it
 // becomes: a sale of the open cash session in the session form, a sales
 // order under its kind's letter.

@@ -120,6 +120,10 @@ TEST(TaskScheduleTest, DialogStartAndTypedNumbers)
         {today, at(2025, 6, 10, 23, 10), at(2025, 6, 11, 0, 10)},
         {at(2025, 6, 2), at(2025, 6, 10, 14, 35), at(2025, 6, 2, 14, 35)},
         {at(2025, 6, 12, 10), at(2025, 6, 10, 14, 35), at(2025, 6, 12, 10)},
+        // The day's 09:00 the calendar offers, after nine and before it.
+        {at(2025, 6, 10, 9), at(2025, 6, 10, 14, 35), at(2025, 6, 10, 15, 35)},
+        {at(2025, 6, 10, 9), at(2025, 6, 10, 8, 20), at(2025, 6, 10, 9)},
+        {at(2025, 6, 10, 14, 35), at(2025, 6, 10, 14, 35), at(2025, 6, 10, 14, 35)},
     };
     for (const auto& s : starts) EXPECT_EQ(TaskSchedule::initialStart(s.initial, s.now), s.start);
 

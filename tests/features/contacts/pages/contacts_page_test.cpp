@@ -1026,6 +1026,47 @@ TEST_F(ContactsPageTest, ThePhoneReadsAsTypedOnTheCardThePanelAndTheDetails)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// A Latin name and its phone stand at the reading start of the side panel
+// in Arabic, beside the avatar and the row's icon (a label aligns by its
+// text's own direction and drew them at the far side).
+TEST_F(ContactsPageTest, ALatinNameAndPhoneStandAtThePanelsReadingStart)
+{
+    withFile = true;
+    for (const bool arabic : {false, true}) {
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        Contact contact = person("1", "Adam Stone");
+        contact.phoneNumber = QStringLiteral("03 111 222");
+        auto page = makePage({contact});
+        page->showContactDetails(contact);
+        QApplication::processEvents();
+        for (const char* name : {"panelName", "phoneRow"}) {
+            QWidget* holder = page->sidePanel()->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(holder) << name;
+            QLabel* label = qobject_cast<QLabel*>(holder);
+            if (!label)
+                for (QLabel* inside : holder->findChildren<QLabel*>())
+                    if (inside->text().contains(QStringLiteral("111"))) label = inside;
+            ASSERT_TRUE(label && label->isVisible()) << name;
+            // Where the painted text lies in its label: its middle on the reading-start half.
+            const QImage shot = label->grab().toImage();
+            const QColor ground = shot.pixelColor(shot.width() - 1, 0);
+            int first = shot.width(), last = -1;
+            for (int x = 0; x < shot.width(); ++x)
+                for (int y = 0; y < shot.height(); ++y)
+                    if (toneContrast(shot.pixelColor(x, y), ground) > 2.0) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            ASSERT_GE(last, first) << name;
+            const bool onRight = (first + last) / 2 > shot.width() / 2;
+            EXPECT_EQ(onRight, arabic) << name << (arabic ? " in Arabic" : " in English");
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // The profile card's id chip in Arabic reads from its "#" on, the cut-off
 // mark at the id's end: the bidirectional algorithm set the mark and the
 // last dash before the "#", at the far left.

@@ -64,6 +64,7 @@ TEST_F(OriginalInvoiceSearchDialogTest, ListsWhatCanBeReturnedNewestFirstWithSta
     returnUnits(full, 2);
     document(OrderType::quotation, march5.addDays(3));
     document(OrderType::stockAdjustment, march5.addDays(3));
+    document(OrderType::purchaseOrder, march5.addDays(3));  // returned to its vendor from Purchases, not at the till
     const Invoice cancelled = document(OrderType::salesOrder, march5.addDays(3));
     const Invoice deleted = document(OrderType::salesOrder, march5.addDays(3));
     db->connection().execute("UPDATE invoices SET order_type = 'salesOrder_CANCELLED' WHERE id = ?", {*cancelled.id});

@@ -1380,6 +1380,27 @@ TEST_F(InventoryPageTest, TheStockStripIsThePrimaryBandInEveryTheme)
     applyTheme();
 }
 
+// The search box's upright divider before the filter button is a thin line
+// in the theme's divider colour in every theme (it was the frame's own
+// near-black line).
+TEST_F(InventoryPageTest, TheToolsDividerIsAThinLineInTheDividerColour)
+{
+    addProductRow("Bread", 2);
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        applyTheme(theme);
+        page.reset();
+        open();
+        auto* divider = page->findChild<QFrame*>(QStringLiteral("toolsDivider"));
+        ASSERT_TRUE(divider);
+        EXPECT_EQ(divider->width(), 1);
+        const QImage shot = page->grab().toImage();
+        const QPoint middle = divider->mapTo(page.get(), QPoint(0, divider->height() / 2)) * shot.devicePixelRatio();
+        EXPECT_EQ(shot.pixelColor(middle).rgb(), theme.colors.divider.rgb());
+    }
+    applyTheme();
+}
+
 // Painted, the chips are the bar's buttons for assistive tools: named by
 // their labels, the chosen one selected, a press choosing as a click does.
 TEST_F(InventoryPageTest, ToolsReadEachChipWithTheChosenOneSelectedAndPressThem)

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,44 @@ TEST_F(StudentAttendanceDialogTest, TheSelectedEventChipStandsApartInEachTheme)
     qApp->setStyleSheet(sheetBefore);
     QApplication::setPalette(paletteBefore);
     QApplication::setFont(fontBefore);
+}
+
+// Choosing another event's chip changes both chips' colours over 150 ms,
+// not at once: the new choice starts unfilled and ends filled in the
+// primary colour, the old one the other way; the dialog opens without it.
+TEST_F(StudentAttendanceDialogTest, TheChosenChipsColourChangesOverAHundredAndFiftyMilliseconds)
+{
+    annAttends();
+    const auto d = open(1, QStringLiteral("Ann Lee"));
+    const auto changes = [&] { return d->findChildren<QVariantAnimation*>(QStringLiteral("eventChipChange")); };
+    EXPECT_TRUE(changes().isEmpty()) << "the first look is not animated";
+    const QString filled = d->palette().color(QPalette::Highlight).name(QColor::HexArgb);
+    const auto chosen = [&]() -> QPushButton* {
+        for (QPushButton* chip : d->findChildren<QPushButton*>(QStringLiteral("eventChip")))
+            if (chip->property("selected").toBool()) return chip;
+        return nullptr;
+    };
+    ASSERT_TRUE(chosen());
+    EXPECT_TRUE(chosen()->styleSheet().contains(filled)) << "All, chosen at the start, is filled";
+    const auto chips = d->findChildren<QPushButton*>(QStringLiteral("eventChip"));
+    ASSERT_EQ(chips.size(), 3);
+    chips[1]->click();
+    const auto running = changes();
+    ASSERT_EQ(running.size(), 2) << "the old choice and the new one";
+    for (const QVariantAnimation* change : running) {
+        EXPECT_EQ(change->state(), QAbstractAnimation::Running);
+        EXPECT_GT(change->duration(), 0);
+        EXPECT_LE(change->duration(), 150);
+    }
+    ASSERT_TRUE(chosen());
+    EXPECT_NE(chosen()->text(), QStringLiteral("All"));
+    EXPECT_FALSE(chosen()->styleSheet().contains(filled)) << "not filled at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes().isEmpty(); }, 5000));
+    EXPECT_TRUE(chosen()->styleSheet().contains(filled));
+    int filledChips = 0;
+    for (QPushButton* chip : d->findChildren<QPushButton*>(QStringLiteral("eventChip")))
+        if (chip->styleSheet().contains(filled)) ++filledChips;
+    EXPECT_EQ(filledChips, 1) << "the old choice is unfilled again";
 }
 
 TEST_F(StudentAttendanceDialogTest, TheMonthReadsOnTheDarkTheme)

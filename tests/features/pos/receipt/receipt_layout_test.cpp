@@ -141,6 +141,28 @@ TEST_F(ReceiptLayoutTest, TaxRowsAndTotalFollowTheTaxSettings)
     EXPECT_TRUE(b.contains(QStringLiteral("$9.90")));   // the latte line with its tax
 }
 
+// The tax is the sum of the lines' rounded taxes (three lines of 1.25 at 10 %:
+// 0.13 each, 0.39, where 10 % of 3.75 is 0.38): the receipt says it was
+// rounded on each line, so its figures read as they add up; where both agree
+// it says nothing.
+TEST_F(ReceiptLayoutTest, ATaxRoundedOnEachLineSaysSo)
+{
+    Receipt apart = test::sampleReceipt();
+    apart.items = {test::receiptLine(QStringLiteral("Tea"), 1, 1.25), test::receiptLine(QStringLiteral("Mint"), 1, 1.25),
+                   test::receiptLine(QStringLiteral("Sage"), 1, 1.25)};
+    apart.total = 3.75;
+    const ReceiptFigures f = ReceiptFigures::of(apart);
+    EXPECT_DOUBLE_EQ(f.tax, 0.39);
+    EXPECT_TRUE(f.taxByLine);
+    const QString printed = test::printedText(apart);
+    EXPECT_TRUE(printed.contains(QStringLiteral("$0.39"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Tax rounded on each line"))) << printed.toStdString();
+
+    const Receipt agreeing = test::sampleReceipt();
+    EXPECT_FALSE(ReceiptFigures::of(agreeing).taxByLine);
+    EXPECT_FALSE(test::printedText(agreeing).contains(QStringLiteral("rounded on each line")));
+}
+
 // A unit price with more places than the currency's shows them, so the
 // line reads as the customer multiplies it; a whole-cent price stays as it was.
 TEST_F(ReceiptLayoutTest, ALineReadsAsItMultiplies)

@@ -234,7 +234,8 @@ TEST_F(ReceiptOutputTest, SavedReceiptNamesItsFileAndShowsTheDocumentsFigures)
     EXPECT_TRUE(text.contains(QStringLiteral("-$25.90")));
     EXPECT_TRUE(text.contains(QStringLiteral("$144.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("Thank you for your visit!")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2023-11-14")));
+    // The clock's moment on this machine's calendar (2023-11-14 in UTC).
+    EXPECT_TRUE(text.contains(QDateTime::fromMSecsSinceEpoch(1700000000000).date().toString(Qt::ISODate)));
 }
 
 TEST_F(ReceiptOutputTest, SavedOrderDiscountIsTakenBeforeTheDiscount)

@@ -15,6 +15,7 @@
 #include "app/features/pos/widgets/tables_grid_icon.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/language_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -154,6 +155,72 @@ TEST(POSContentLayout, TheCompactMenuClearsOnItsPillAndMarksTheChosenEntry)
 
 // The tables button's glyph: two rows of two cells, the top cell on the
 // reading direction's end side a circle, the other three rounded squares.
+// The wide header's category chips are pills: the chosen one's fill reaches
+// along its top edge but not into its corners (a radius above half the
+// chip's height was dropped and the corners drawn square).
+TEST(POSContentLayout, TheCategoryChipsArePills)
+{
+    orvo::test::applyTheme();
+    const orvo::ThemeData& theme = orvo::AppTheme::current();
+    POSContent content(nullptr);
+    orvo::POSContentInputs inputs;
+    inputs.categories = {QStringLiteral("All"), QStringLiteral("Bakery")};
+    inputs.selectedCategory = QStringLiteral("All");
+    content.setInputs(inputs);
+    content.resize(1280, 720);
+    content.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+    ASSERT_TRUE(content.chipsRow()->isVisible());
+    QPushButton* chosen = nullptr;
+    for (QPushButton* chip : content.findChildren<QPushButton*>(QStringLiteral("categoryChip")))
+        if (chip->isChecked()) chosen = chip;
+    ASSERT_TRUE(chosen);
+    const QImage shot = content.grab().toImage();
+    const auto at = [&](int x, int y) { return shot.pixelColor(chosen->mapTo(&content, QPoint(x, y)) * shot.devicePixelRatio()); };
+    EXPECT_EQ(at(chosen->width() / 2, 1).rgb(), theme.scheme.primary.rgb()) << "filled along the top";
+    EXPECT_NE(at(1, 1).rgb(), theme.scheme.primary.rgb()) << "a rounded corner";
+    EXPECT_NE(at(chosen->width() - 2, chosen->height() - 2).rgb(), theme.scheme.primary.rgb()) << "a rounded corner";
+}
+
+// The compact pill's drop-down arrow stands at its end, centred on the
+// label's line, in both directions (the style drew it in the bottom corner).
+TEST(POSContentLayout, TheCompactPillsArrowIsCentredAtItsEnd)
+{
+    orvo::test::applyTheme();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        POSContent content(nullptr);
+        content.setLayoutDirection(direction);
+        orvo::POSContentInputs inputs;
+        inputs.categories = {QStringLiteral("All"), QStringLiteral("Bakery")};
+        inputs.selectedCategory = QStringLiteral("All");
+        content.setInputs(inputs);
+        content.resize(850, 600);  // pane 595: the compact menu
+        content.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+        QToolButton* menu = content.compactCategoryButton();
+        ASSERT_TRUE(menu && menu->isVisible());
+        const QImage shot = menu->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const int w = int(menu->width() * ratio), h = int(menu->height() * ratio);
+        const QColor ground = shot.pixelColor(w / 2, 1);
+        // The arrow's strokes within the 28 px at the end.
+        const int from = direction == Qt::RightToLeft ? 0 : w - int(28 * ratio);
+        int top = h, bottom = -1;
+        for (int x = from; x < from + int(28 * ratio); ++x)
+            for (int y = 0; y < h; ++y)
+                if (orvo::toneContrast(shot.pixelColor(x, y), ground) > 2.0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top) << "an arrow at the end";
+        EXPECT_LE(std::abs((top + bottom) / 2 - h / 2), int(3 * ratio)) << top << ".." << bottom << " of " << h;
+        EXPECT_LT(bottom, h * 3 / 4) << "nothing in the bottom corner: " << top << ".." << bottom << " of " << h;
+        orvo::test::grabToPng(menu, direction == Qt::RightToLeft ? QStringLiteral("till_compact_pill_rtl")
+                                                           : QStringLiteral("till_compact_pill"));
+    }
+}
+
 TEST(POSContentLayout, TheTablesGlyphIsATwoByTwoGridWithItsCircleAtTheEnd)
 {
     const int size = 100;
@@ -302,6 +369,26 @@ TEST_F(TillPageTest, LoadsTheCatalogueAndAScanAddsAProductOfAnotherCategory)
             orvo::test::grabToPng(&page, QStringLiteral("till_%1_%2").arg(QString::fromLatin1(name), QString::fromLatin1(locale)));
         }
     }
+}
+
+// The grid follows the search a turn after the keys; a Return typed before
+// that turn still adds the first product the search finds, never the first
+// of the list the grid showed before.
+TEST_F(TillPageTest, TheSearchNarrowsTheGridAndReturnAddsWhatItFinds)
+{
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    page.setSearchVisible(true);
+    QTest::keyClicks(page.searchField(), QStringLiteral("Item 17"));
+    QTest::keyClick(page.searchField(), Qt::Key_Return);
+    ASSERT_EQ(page.tabs().activeCart().size(), 1u);
+    EXPECT_TRUE(page.tabs().activeCart().front()->product.name.startsWith(QStringLiteral("Item 17")))
+        << page.tabs().activeCart().front()->product.name.toStdString();
+    QTest::keyClicks(page.searchField(), QStringLiteral("5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.content()->grid()->model()->productCount() == 1; }, 5000))
+        << page.content()->grid()->model()->productCount();
 }
 
 // A first sync stores the catalogue while the till's first load is still

@@ -315,6 +315,8 @@ TEST_F(TillSessionsTest, ADrawerOpenedWithTheRuleOffOwnsTheSalesAndRefundsUntilC
     auto* chip = sidebarOf(*page)->findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
     ASSERT_TRUE(chip && chip->isVisible());
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Start Session"));
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("Start Session"));
+    EXPECT_EQ(chip->text(), QStringLiteral("Start")) << "the button says what it does, not a bare arrow";
     orvo::test::grabToPng(page.get(), QStringLiteral("till_session_start_offered"));
     chip->click();
     auto* start = page->findChild<orvo::CashSessionStartDialog*>();

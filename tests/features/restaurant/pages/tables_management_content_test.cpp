@@ -233,6 +233,31 @@ TEST_F(TablesContentTest, EnglishDialogs)
     EXPECT_EQ(labelled.chosenTableId(), candidates[0].id);
 }
 
+// Where the floor's orders are served the kitchen's order display opens
+// too, when it is switched on (the registration hands no opener otherwise).
+TEST_F(TablesContentTest, TheTablesPageOpensTheOrderDisplayWhenItIsOn)
+{
+    addLayout();
+    for (const bool on : {true, false}) {
+        QWidget* openedFrom = nullptr;
+        std::function<void(QWidget*)> open;
+        if (on) open = [&](QWidget* from) { openedFrom = from; };
+        TablesManagementPage page(*db, tableSettings, [] { return QHash<QString, int>(); }, {}, open);
+        page.resize(900, 600);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.controller().hasLoaded(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* button = page.header()->findChild<QToolButton*>(QStringLiteral("openOrderDisplay"));
+        ASSERT_EQ(button != nullptr, on);
+        if (!on) continue;
+        EXPECT_EQ(button->text(), QStringLiteral("Order display"));
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Open order display"));
+        test::grabToPng(&page, QStringLiteral("tables_page_order_display_en"));
+        button->click();
+        EXPECT_EQ(openedFrom, &page);
+    }
+}
+
 TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)
 {
     addLayout();
