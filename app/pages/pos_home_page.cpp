@@ -6,6 +6,7 @@
 #include "app/pages/home_drawer_navigation.h"
 #include "app/pages/home_grid_menu.h"
 #include "app/pages/home_navigation_rail.h"
+#include "app/pages/home_page_catalog.h"
 #include "app/pages/home_profile_button.h"
 #include "app/pages/home_profile_menu.h"
 #include "app/pages/page_registry.h"
@@ -17,6 +18,7 @@
 #include "app/services/update/update_check_controller.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/tab_place.h"
 #include "app/widgets/text_look.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace orvo {
@@ -74,6 +77,11 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
     setFocusPolicy(Qt::ClickFocus);
     home_ = new HomeController(services_.readFlags, std::move(initialTab), this);
     home_->setPrompts(this);
+    // The keys rest here after sign-in and a theme change (a scanner's
+    // Return must press no button): tools read it as the page on show.
+    const auto nameAfterPage = [this] { setAccessibleName(HomePageCatalog::title(home_->currentPage())); };
+    nameAfterPage();
+    connect(home_, &HomeController::currentPageChanged, this, nameAfterPage);
     connect(home_, &HomeController::checkForUpdateRequested, this, &POSHomePage::checkForUpdateRequested);
     if (services_.makeUpdateCheck) {
         update_ = services_.makeUpdateCheck(this);
@@ -103,6 +111,23 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
     if (services_.sidebar) connect(services_.sidebar, &SidebarSettingsService::changed, this, &POSHomePage::rebuildSidebar);
     rebuildSidebar();
     if (frameHookSlot()) frameHookSlot()(this, content_->headerBar(), content_);
+    keepFrameTabOrder();
+}
+
+void POSHomePage::keepFrameTabOrder()
+{
+    // The page's own stops come after: made later, they join the chain's end.
+    QList<QWidget*> frame = tabStopsLaidOut(sidebar_);
+    // The header reads along its row: the search lies over it, outside its layout.
+    QWidget* header = content_->headerBar();
+    QList<QWidget*> row = tabStopsLaidOut(header);
+    const bool rtl = isRightToLeft();
+    std::stable_sort(row.begin(), row.end(), [header, rtl](const QWidget* a, const QWidget* b) {
+        const int ax = a->mapTo(header, a->rect().center()).x();
+        const int bx = b->mapTo(header, b->rect().center()).x();
+        return rtl ? ax > bx : ax < bx;
+    });
+    placeTabStopsFirst(this, frame << row);
 }
 
 POSHomePage::~POSHomePage()
@@ -150,6 +175,7 @@ void POSHomePage::rebuildSidebar()
     if (isVisible()) {
         sidebar_->show();
         sidebarLine_->show();
+        keepFrameTabOrder();
     }
 }
 
@@ -224,6 +250,7 @@ void POSHomePage::choosePane(const QString& key, std::function<void(std::optiona
 void POSHomePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    keepFrameTabOrder();  // laid out now: the header's row has its places
     if (!watchedWindow_ && window() != this) {
         watchedWindow_ = window();
         watchedWindow_->installEventFilter(this);

@@ -105,6 +105,8 @@ protected:
 
 private:
     void rebuildSidebar();
+    // Tab reads the frame first: the side navigation, then the header, then the page.
+    void keepFrameTabOrder();
     void handleKeyEvent(QKeyEvent* event);
     void signOut();
 

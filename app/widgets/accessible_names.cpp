@@ -241,6 +241,33 @@ public:
     }
 };
 
+// A button that is one of several choices (a filter chip, a view's
+// segment): Qt's own reading says nothing of which one is chosen.
+class ChosenButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ChosenButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !text.isEmpty()) return text;
+        text = plainName(static_cast<QAbstractButton*>(widget())->text());
+        return text.isEmpty() ? plainName(widget()->toolTip()) : text;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = widget()->property(kChosen).toBool();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} << QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction()) return static_cast<QAbstractButton*>(widget())->click();
+        QAccessibleWidget::doAction(name);
+    }
+};
+
 // One painted part of a widget (AccessibleParts), as a button.
 class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -392,6 +419,8 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     if (key == QLatin1String("QComboBox") && qobject_cast<QComboBox*>(object))
         return new ComboAccessible(static_cast<QComboBox*>(object));
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->property(kChosen).isValid())
+        return new ChosenButtonAccessible(button);
     const QMetaObject* meta = object->metaObject();
     while (meta && !QByteArray(meta->className()).startsWith('Q')) meta = meta->superClass();
     if (!meta) return nullptr;
@@ -468,6 +497,15 @@ void AccessibleNames::setRole(QWidget* widget, QAccessible::Role role)
 
 void AccessibleNames::setChosen(QWidget* widget, bool chosen)
 {
+    const bool first = !widget->property(kChosen).isValid();
+    widget->setProperty(kChosen, chosen);
+    // A button read before it was marked keeps Qt's reading, which has no
+    // chosen state: made again, it is read as a choice.
+    if (first && qobject_cast<QAbstractButton*>(widget))
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            face && !dynamic_cast<ChosenButtonAccessible*>(face))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    widget->setProperty(kChosen, QVariant());
     tellState(widget, kChosen, chosen, [](QAccessible::State& s) { s.selected = true; });
 }
 

@@ -39,7 +39,8 @@ public:
     static void pressByKeys(QWidget* widget);
     // A painted widget of the program's own that is a switch reads as a check
     // box, checked while `on`; one that is one of several choices (a chip)
-    // reports "selected" while it is the chosen one. Tools hear each change.
+    // reports "selected" while it is the chosen one (a button too, when marked
+    // before tools first read it). Tools hear each change.
     static void setSwitchState(QWidget* widget, bool on);
     static void setChosen(QWidget* widget, bool chosen);
     // A widget of the program's own read in the role it plays for a person:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +17,14 @@ bool isDialogWindow(const QObject* object)
     if (!object->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(object);
     return widget->isWindow() && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Sheet);
+}
+
+bool insideOpenPopup(const QObject* object)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || !object->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget == popup || popup->isAncestorOf(widget);
 }
 
 }  // namespace
@@ -46,6 +55,15 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event)
         if (isDialogWindow(watched)) giveBack(static_cast<QWidget*>(watched));
         break;
     case QEvent::Destroy: left_.remove(static_cast<QWidget*>(watched)); break;
+    case QEvent::ShortcutOverride:
+        // Escape in an open list closes the list alone: a page's Escape
+        // shortcut (back, its unsaved-changes question) counts a popup as
+        // its own child and ran under it.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && insideOpenPopup(watched)) {
+            event->accept();
+            return true;
+        }
+        break;
     default: break;
     }
     return false;

@@ -4,7 +4,7 @@
 // keys, its window is activated by the program itself (on a display without
 // a window manager nothing else would: the keys fell to the root window)
 // and the control takes the focus again; one gone or hidden since leaves
-// the window's own choice.
+// the window's own choice. Escape in an open list closes the list alone.
 // Installed once on the application; UI thread.
 #pragma once
 

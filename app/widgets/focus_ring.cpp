@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QPen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -95,8 +96,17 @@ void scrollIntoView(QWidget* widget)
     const int margin = kGap + kStroke + 4;
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (up->isWindow()) break;
-        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
-            area->ensureWidgetVisible(widget, margin, margin);
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+        area->ensureWidgetVisible(widget, margin, margin);
+        // Qt shows only a text field's cursor: its whole height too.
+        const QRect whole(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = whole.top() - margin;
+        const int bottom = whole.bottom() + margin;
+        const int seen = area->viewport()->height();
+        if (top < bar->value() || bottom - top >= seen) bar->setValue(top);
+        else if (bottom >= bar->value() + seen) bar->setValue(bottom - seen + 1);
     }
 }
 

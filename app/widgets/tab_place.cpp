@@ -66,4 +66,24 @@ void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next)
     }
 }
 
+QList<QWidget*> tabStopsLaidOut(QWidget* container)
+{
+    QList<QWidget*> inside;
+    if (!container) return inside;
+    stopsLaidOut(container->layout(), inside);
+    for (QWidget* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) stopsOf(w, inside);
+    return inside;
+}
+
+void placeTabStopsFirst(QWidget* owner, const QList<QWidget*>& stops)
+{
+    if (!owner) return;
+    QWidget* before = owner;
+    for (QWidget* w : stops) {
+        if (!isStop(w) || w->window() != owner->window()) continue;
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
 }  // namespace orvo

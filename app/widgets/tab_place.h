@@ -14,5 +14,11 @@ namespace orvo {
 void keepTabPlace(QWidget* container);
 // Puts `stops`, in their order, right before `next` in the Tab chain.
 void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next);
+// The Tab stops inside `container`, in the order its layouts lay them out
+// (mirrored with the layout in a right-to-left language).
+[[nodiscard]] QList<QWidget*> tabStopsLaidOut(QWidget* container);
+// Puts `stops`, in their order, first in the chain after `owner` (a frame
+// that is no stop itself), before the rest of what it holds.
+void placeTabStopsFirst(QWidget* owner, const QList<QWidget*>& stops);
 
 }  // namespace orvo

@@ -70,6 +70,11 @@ TEST(AccessibilityJourney, SignsInAndWalksTheHomeFrameByKeyboardWithEveryControl
     ASSERT_TRUE(orvo::test::typeKeys(x, QStringLiteral("read-aloud-1")));
     ASSERT_TRUE(orvo::test::pressKey(x, QStringLiteral("Return")));
     ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
+    // The keys rest on the home frame (a scanner's Return presses no button),
+    // read as the page it shows, not as an unnamed root.
+    const auto rest = nextFocused(run, bus, std::pair{QStringLiteral("password text"), QStringLiteral("Password")});
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_FALSE(rest->second.isEmpty()) << rest->first.toStdString() << bus.states().toStdString();
 
     // The home frame: Tab through the rail to Inventory, every stop on the way named.
     QStringList home;

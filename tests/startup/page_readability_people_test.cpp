@@ -30,23 +30,6 @@ TEST_F(PeoplePagesRead, InBothLanguagesAtBothSizes)
         {QStringLiteral("AB-"), "a blood group, written so in every language"},
         {QStringLiteral("LK"), "a pupil's avatar: the initials of her stored name"},
     };
-    // What the keyboard check (pressing Tab, reading the ring on screen) found
-    // on these pages that is their own forms' work, not the shared widgets'.
-    const char* const order = "the form's Tab order runs against its reading order";
-    const char* const clipped = "the form clips this field inside a section that does not scroll";
-    leftForTheirPages_ = {
-        {QStringLiteral("hidden: QToolButton '' in QAbstractScrollArea 'attendanceCalendar'"),
-         "the attendance calendar's own scroll area leaves the day Tab reaches under its scroll bar"},
-        {QStringLiteral("order: Tab goes from QPushButton 'photoPanel' back to QComboBox 'studentCombo'"), order},
-        {QStringLiteral("hidden: QLineEdit '' in QFrame 'timePickerField'"), clipped},
-        {QStringLiteral("hidden: QLineEdit 'nationality'"), clipped},
-        {QStringLiteral("hidden: QPlainTextEdit 'parentAddress'"), clipped},
-        {QStringLiteral("no ring: QCalendarView 'qt_calendar_calendarview'"),
-         "the event form's calendar lies in a frame that fits it exactly and paints over the ring"},
-        {QStringLiteral("no ring: QPushButton 'searchContact'"), "the student form's search button sits under its field's frame"},
-        {QStringLiteral("order: Tab goes from QPushButton 'done' back to QCheckBox 'contact:"), order},
-        {QStringLiteral("order: Tab goes from QPushButton '' back to QPushButton 'student:"), order},
-    };
     expectEachReads(test::pagesOf(test::kPeoplePages));
 }
 

@@ -349,9 +349,10 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(focus(QStringLiteral("Return / Refund"))) << "the receipt's number found no sale";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refund"));
-    // From the return type: its second choice, then the line's minus (the
+    // The dialog opens on its first stop as it reads, the return type's
+    // other choice; Tab on to the line's + (its - is off at none, the
     // lines' scroll area is no stop); one tea.
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(key(QStringLiteral("Tab")));
+    ASSERT_TRUE(key(QStringLiteral("Tab")));
     ASSERT_TRUE(key(QStringLiteral("space")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refund_one"));
     // Refunded in cash, the method offered first: Return creates it.

@@ -197,8 +197,13 @@ inline constexpr int kRegionDepth = 6;
     const QRect shown = whole & clip;
     if (shown.isEmpty()) return QStringLiteral("outside its parents");
     if ((shown.height() < whole.height() && clip.height() >= whole.height()) ||
-        (shown.width() < whole.width() && clip.width() >= whole.width()))
+        (shown.width() < whole.width() && clip.width() >= whole.width())) {
+        // The nearest parent that cuts it, for whoever mends the form.
+        for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+            if (!QRect(up->mapTo(window, QPoint(0, 0)), up->size()).contains(whole))
+                return QStringLiteral("cut by %1").arg(widgetName(up));
         return QStringLiteral("cut by its parents");
+    }
     const QRect inner = shown.adjusted(2, 2, -2, -2);
     for (const QPoint p : {shown.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
         const QWidget* at = window->childAt(p);

@@ -495,6 +495,39 @@ TEST_F(AccessibleNamesTest, PaintedSwitchesAndChipsReportTheirStateAsTheyChange)
     EXPECT_EQ(toggle->clicks, 1);
 }
 
+// A Qt button that is one of several choices (a filter tab, a view's
+// segment) says which one is chosen too, keeps its name and is pressed.
+TEST_F(AccessibleNamesTest, ChoiceButtonsReportWhichIsChosen)
+{
+    auto* cards = new QToolButton(&window());
+    cards->setToolTip(QStringLiteral("Card View"));
+    auto* table = new QToolButton(&window());
+    table->setText(QStringLiteral("&Table View"));
+    int tablePresses = 0;
+    QObject::connect(table, &QToolButton::clicked, [&tablePresses] { ++tablePresses; });
+    column_->addWidget(cards);
+    column_->addWidget(table);
+    AccessibleNames::setChosen(cards, true);
+    AccessibleNames::setChosen(table, false);
+    show();
+    QAccessibleInterface* cardsFace = QAccessible::queryAccessibleInterface(cards);
+    QAccessibleInterface* tableFace = QAccessible::queryAccessibleInterface(table);
+    ASSERT_TRUE(cardsFace && tableFace);
+    EXPECT_EQ(cardsFace->text(QAccessible::Name), QStringLiteral("Card View"));
+    EXPECT_EQ(tableFace->text(QAccessible::Name), QStringLiteral("Table View"));
+    for (const bool tableChosen : {false, true, false}) {
+        SCOPED_TRACE(tableChosen);
+        AccessibleNames::setChosen(cards, !tableChosen);
+        AccessibleNames::setChosen(table, tableChosen);
+        EXPECT_TRUE(cardsFace->state().selectable && tableFace->state().selectable);
+        EXPECT_EQ(bool(cardsFace->state().selected), !tableChosen);
+        EXPECT_EQ(bool(tableFace->state().selected), tableChosen);
+    }
+    ASSERT_TRUE(tableFace->actionInterface());
+    tableFace->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tablePresses, 1);
+}
+
 // A view that paints its rows itself, 30 pixels each, down its viewport.
 class PaintedRows : public QAbstractItemView {
 public:

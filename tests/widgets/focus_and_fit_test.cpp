@@ -5,14 +5,17 @@
 #include "app/widgets/focus_ring.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -65,6 +68,47 @@ TEST(FocusRing, ShowsWhereTheKeyboardMovesTheFocusAndNeverMovesAControl)
     ASSERT_TRUE(FocusRing::shown());
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_FALSE(FocusRing::shown());
+}
+
+// A stop Tab reaches in a scroll area is scrolled into view whole, ring
+// included: a text field too (Qt's own scrolling shows only its cursor, and
+// left the lower part of a field or an address box under the edge).
+TEST(FocusRing, ScrollsTheWholeStopTabReachesIntoView)
+{
+    FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(120);
+    outer->addWidget(scroll);
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    auto* top = new QPushButton(QStringLiteral("Top"));
+    column->addWidget(top);
+    column->addSpacing(90);
+    auto* line = new QLineEdit;
+    auto* address = new QPlainTextEdit;
+    address->setFixedHeight(80);
+    auto* after = new QPushButton(QStringLiteral("After"));
+    for (QWidget* w : std::initializer_list<QWidget*>{line, address, after}) column->addWidget(w);
+    column->addSpacing(200);
+    scroll->setWidget(inner);
+    window.resize(300, 140);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto wholeInSight = [scroll](const QWidget* stop) {
+        const QRect inViewport(stop->mapTo(scroll->viewport(), QPoint(0, 0)), stop->size());
+        return scroll->viewport()->rect().contains(inViewport.adjusted(0, -3, 0, 3));
+    };
+    top->setFocus(Qt::OtherFocusReason);
+    for (QWidget* stop : std::initializer_list<QWidget*>{line, address, after}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(stop->hasFocus());
+        EXPECT_TRUE(wholeInSight(stop)) << stop->metaObject()->className();
+    }
 }
 
 // A dialog that closes gives the keys back to the control they left, its
@@ -130,6 +174,36 @@ TEST(FocusReturn, GivesTheKeysBackToTheControlTheyLeftWhenTheLastDialogCloses)
     delete first;
     last->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) << "its control deleted";
+}
+
+// Escape closes only what is on top: an open choice list closes, and the
+// page's own Escape (its back or its unsaved-changes question) waits for
+// the next press.
+TEST(FocusReturn, EscapeInAnOpenListClosesTheListAlone)
+{
+    FocusReturn::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* box = new QComboBox(&page);
+    box->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    column->addWidget(box);
+    int backs = 0;
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), &page);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(back, &QShortcut::activated, &page, [&backs] { ++backs; });
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    box->setFocus(Qt::TabFocusReason);
+
+    box->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_EQ(backs, 0) << "the page's Escape ran under the open list";
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
 }
 
 QDialog* dialogOfRows(int rows, bool withOwnScroll)

@@ -7,6 +7,7 @@
 #include "app/widgets/document_list/orders_list_view.h"
 #include "app/widgets/document_list/orders_table_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -234,6 +235,8 @@ void OrderListPage::rebuildHeader()
     const QString on = QStringLiteral("QToolButton{background:rgba(33,150,243,40);border-radius:7px;}");
     cardToggle_->setStyleSheet(tableView_ ? QString() : on);
     tableToggle_->setStyleSheet(tableView_ ? on : QString());
+    AccessibleNames::setChosen(cardToggle_, !tableView_);
+    AccessibleNames::setChosen(tableToggle_, tableView_);
     rebuildHeaderExtras();
 }
 

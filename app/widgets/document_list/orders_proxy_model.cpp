@@ -1,5 +1,6 @@
 #include "app/widgets/document_list/orders_proxy_model.h"
 
+#include "app/l10n/program_language.h"
 #include "app/widgets/document_list/orders_list_model.h"
 #include "app/widgets/document_list/order_card_rules.h"
 #include "app/widgets/document_list/orders_table_rules.h"
@@ -198,6 +199,9 @@ QVariant OrdersProxyModel::data(const QModelIndex& index, int role) const
         return group ? QVariant(group->key) : QVariant();
     }
     const Invoice* invoice = invoiceAt(index.row());
+    // Assistive tools read the order by its number, not the shown "order/" path.
+    if (invoice && role == Qt::AccessibleTextRole && index.column() == RefColumn)
+        return inProgramLanguage("Order %1", "الطلب %1").arg(invoice->number());
     if (!invoice || role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case RefColumn: return QStringLiteral("order/") + invoice->number();  // the number the card and prints show

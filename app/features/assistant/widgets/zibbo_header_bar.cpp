@@ -17,6 +17,14 @@ ZibboHeaderBar::ZibboHeaderBar(int maxWidth, QWidget* parent) : QAbstractButton(
 
 QSize ZibboHeaderBar::sizeHint() const { return {maxWidth_, 28}; }
 
+void ZibboHeaderBar::showEvent(QShowEvent* event)
+{
+    // Made before it joined the window, it took the default language: its
+    // name (the tooltip) follows the window's, as its painted hint does.
+    setToolTip(searchHint());
+    QAbstractButton::showEvent(event);
+}
+
 void ZibboHeaderBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -32,6 +32,8 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
                                 this)) {
     setFixedHeight(options_.isLarge ? 52 : 48);
     icon_->setObjectName(QStringLiteral("zibboSearchIcon"));
+    // Its text is the icon font's word: tools read what it stands for.
+    icon_->setAccessibleName(inProgramLanguage("Search", "بحث"));
     icon_->setFont(ZibboGlyphs::font(22));
     field_->setFrame(false);
     // The bar draws the frame: the application's own field border and padding
@@ -48,6 +50,7 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     clear_->setText(QStringLiteral("close"));
     clear_->setFont(ZibboGlyphs::font(18));
     clear_->setToolTip(inProgramLanguage("Clear", "مسح"));
+    clear_->setAccessibleName(clear_->toolTip());
     clear_->setAutoRaise(true);
     clear_->setFocusPolicy(Qt::NoFocus);
     clear_->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "app/widgets/deferred_delete.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -65,6 +66,8 @@ void SearchableListFrame::finishFill(int shown, const QString& emptyText)
     rowLayout->addStretch(1);
     empty->setText(emptyText);
     empty->setVisible(shown == 0);
+    // Rows made anew would be reached after the footer button.
+    keepTabPlace(rows);
 }
 
 }  // namespace orvo

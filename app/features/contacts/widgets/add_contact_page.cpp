@@ -12,9 +12,12 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/utils/search_text.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/field_icon.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,6 +50,11 @@ QWidget* field(QWidget* parent, const QString& label, QWidget* input, QLabel* er
     auto* l = new QLabel(label, box);
     l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
                          .arg(AppTheme::current().colors.textSecondary.name()));
+    // A row (the country code and the number) is named through its number.
+    QWidget* named = input;
+    if (!AccessibleNames::isControl(input))
+        if (auto* number = input->findChild<QLineEdit*>()) named = number;
+    l->setBuddy(named);
     v->addWidget(l);
     input->setParent(box);
     v->addWidget(input);
@@ -60,9 +68,7 @@ QWidget* field(QWidget* parent, const QString& label, QWidget* input, QLabel* er
 // Each text field leads with the icon of what it holds.
 void leadWith(QLineEdit* edit, char16_t icon)
 {
-    QAction* mark = edit->addAction(MaterialIcons::icon(icon, AppTheme::current().colors.textSecondary, 18),
-                                    QLineEdit::LeadingPosition);
-    mark->setObjectName(QStringLiteral("leadingIcon"));
+    leadFieldWith(edit, MaterialIcons::icon(icon, AppTheme::current().colors.textSecondary, 18));
 }
 
 QLabel* errorLabel()
@@ -369,6 +375,7 @@ void AddContactPage::refreshLinkedRoles()
         connect(unlink, &QPushButton::clicked, this, &AddContactPage::unlinkStudent);
         row->addWidget(unlink);
         v->addWidget(card);
+        keepTabPlace(linkedRoles_);
         return;
     }
     if (studentsLoading_) {
@@ -393,6 +400,8 @@ void AddContactPage::refreshLinkedRoles()
         note->setWordWrap(true);
         v->addWidget(note);
     }
+    // Made once the students have loaded, after the panels beside it: back in reading order.
+    keepTabPlace(linkedRoles_);
 }
 
 void AddContactPage::fillFromContact(const Contact& c)

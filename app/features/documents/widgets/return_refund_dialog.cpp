@@ -96,6 +96,15 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
 
     load();
     buildContent();
+    // What buildContent made joined the Tab chain after the buttons: the
+    // return type and the lines, the refund method, then Cancel and Create,
+    // as they read. The first of them is where the dialog opens.
+    QList<QWidget*> chain;
+    for (QWidget* w : body->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) chain << w;
+    if (refundMethod_) chain << refundMethod_;
+    chain << cancelButton_ << createButton_;
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     refresh();
 }
 

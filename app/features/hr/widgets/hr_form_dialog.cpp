@@ -147,6 +147,8 @@ QSize HrFormDialog::sizeHint() const
 void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
 {
     auto* row = new QHBoxLayout;
+    // Assistive tools name a dialog by its window title.
+    setWindowTitle(texts.title);
     if (texts.icon) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("hrDialogIcon"));
@@ -170,6 +172,9 @@ void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("hrDialogClose"));
     close->setText(QStringLiteral("✕"));
+    // In the form's language, as its buttons are.
+    close->setAccessibleName(texts.title.isRightToLeft() ? QStringLiteral("إغلاق") : QStringLiteral("Close"));
+    close->setToolTip(close->accessibleName());
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(close, 0, Qt::AlignTop);

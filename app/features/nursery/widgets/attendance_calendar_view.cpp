@@ -299,8 +299,16 @@ int AttendanceCalendarView::navigationHeight() const
 void AttendanceCalendarView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    navigation_->setGeometry(0, 0, width(), navigationHeight());
+    placeNavigation();
     relayout();
+}
+
+void AttendanceCalendarView::placeNavigation()
+{
+    // Over the days only: the vertical scroll bar runs the area's whole
+    // height, and a header under it hid its last button from Tab.
+    const QRect days = viewport()->geometry();
+    navigation_->setGeometry(days.x(), 0, days.width(), navigationHeight());
 }
 
 void AttendanceCalendarView::showEvent(QShowEvent* event)
@@ -434,6 +442,8 @@ bool AttendanceCalendarView::viewportEvent(QEvent* event)
 {
     // The blocks' own tip stands in for the platform's.
     if (event->type() == QEvent::ToolTip) return true;
+    // The scroll bar came or went.
+    if (event->type() == QEvent::Resize) placeNavigation();
     return QAbstractScrollArea::viewportEvent(event);
 }
 

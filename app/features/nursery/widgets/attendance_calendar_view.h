@@ -100,6 +100,7 @@ private:
     void buildNavigation();
     // The bar above the grid, as tall as its buttons need.
     [[nodiscard]] int navigationHeight() const;
+    void placeNavigation();
     void relayout();
     void updateScrollRanges();
     void refreshNavigation();

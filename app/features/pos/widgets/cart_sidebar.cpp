@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/tab_place.h"
 #include "app/widgets/till_text.h"
 
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -236,6 +237,9 @@ void CartSidebar::refreshLines()
         }
     }
     refreshEditor();
+    // New lines join the Tab chain at its end, past the bar below the cart:
+    // back in the list's place, each line's + and - where it reads.
+    keepTabPlace(listBox_);
     keepFocus(focus);
     for (auto* row : pool) {
         if (row) retire(row);

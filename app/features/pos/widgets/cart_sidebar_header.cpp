@@ -225,7 +225,8 @@ void CartSidebar::refreshHeader()
         sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
         showDropArrow(sessionChip_, !compact);
         sessionChip_->setToolTip(elapsed);
-        sessionChip_->setAccessibleName(QString());
+        // Read as what it is, not as a bare "13m".
+        sessionChip_->setAccessibleName(QString::fromUtf8(ar ? "الجلسة النقدية، مفتوحة منذ %1" : "Cash session, open %1").arg(elapsed));
     } else if (inputs_.onStartSession) {
         // No drawer open: a start button named for what it does; narrow, the
         // word gives way to the icon and stays in its name and tooltip.

@@ -8,6 +8,7 @@
 #include "app/widgets/document_list/orders_list_view.h"
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/tab_place.h"
 #include "app/widgets/theme_change.h"
@@ -181,6 +182,7 @@ void SalesOrdersPage::rebuildTabs()
         auto* tab = new QToolButton(tabs_->parentWidget());
         const QString shortLabel = isEnglish() ? QString::fromUtf8(look.shortEn) : QString::fromUtf8(look.shortAr);
         tab->setObjectName(QStringLiteral("tab:") + QString::fromUtf8(look.shortEn));
+        AccessibleNames::setChosen(tab, active);
         tab->setCursor(Qt::PointingHandCursor);
         if (compact || longLabels) {
             tab->setIcon(MaterialIcons::icon(look.icon, active ? color : palette().color(QPalette::PlaceholderText), 18));

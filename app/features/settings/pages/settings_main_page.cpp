@@ -14,7 +14,9 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 #include "app/widgets/text_look.h"
 #include "app/widgets/language_change.h"
 
@@ -327,13 +329,18 @@ void SettingsMainPage::rebuildCategoryList()
     clearColumnLater(categoryLayout_);
     for (int index : SettingsSearchItems::visibleCategories(restaurantEnabled())) {
         QPointer<SettingsMainPage> self = this;
-        categoryLayout_->addWidget(new SettingsCategoryCard(index, english_, index == selected_, modified_.contains(index),
-                                                            [self, index] {
-                                                                if (self) self->onCategorySelected(index);
-                                                            },
-                                                            categoryList_));
+        auto* card = new SettingsCategoryCard(index, english_, index == selected_, modified_.contains(index),
+                                              [self, index] {
+                                                  if (self) self->onCategorySelected(index);
+                                              },
+                                              categoryList_);
+        // A stop from the start (Enter and Space press it), so its Tab place is kept below.
+        AccessibleNames::refresh(card);
+        categoryLayout_->addWidget(card);
     }
     categoryLayout_->addStretch(1);
+    // Made anew after the options beside them: the sections come first, as they read.
+    keepTabPlace(categoryList_);
 }
 
 void SettingsMainPage::onSearchChanged()

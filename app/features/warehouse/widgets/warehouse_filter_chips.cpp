@@ -6,6 +6,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/tab_place.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -129,6 +130,9 @@ void WarehouseFilterChips::rebuild()
                                   w.name, w.id, w.isDefault));
     }
     row_->addStretch(1);
+    // Chips made after the page's list would be reached after it: back where
+    // the row holding them stands in the Tab chain.
+    keepTabPlace(parentWidget() ? parentWidget() : this);
 }
 
 QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bool chosen, const QString& label,
@@ -139,6 +143,9 @@ QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bo
     chip->setProperty("chosen", chosen);
     AccessibleNames::setChosen(chip, chosen);
     chip->setCursor(Qt::PointingHandCursor);
+    // A stop from the start, so the row's Tab place below takes it in.
+    chip->setFocusPolicy(Qt::StrongFocus);
+    AccessibleNames::pressByKeys(chip);
     const QColor neutral = appColors().border;
     chip->setStyleSheet(
         chosen ? QStringLiteral("QFrame#%1 { background: %2; border: 2px solid %3; border-radius: 16px; }")

@@ -12,6 +12,7 @@
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/country_picker.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/field_icon.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/add_contact_fixture.h"
 #include "tests/support/readability.h"
@@ -192,7 +193,8 @@ TEST_F(AddContactPageTest, AnEditGivesAUserNameOnlyToAContactWithoutOne)
     EXPECT_EQ(ds().contacts().loadContact(*rana.id)->username, QStringLiteral("rana_h"));
 }
 
-// Every text field of the form, new or edited, leads with its icon.
+// Every text field of the form, new or edited, leads with its icon, painted
+// by the field (no unnamed button inside it).
 TEST_F(AddContactPageTest, EveryTextFieldLeadsWithItsIcon)
 {
     Contact withName = stored(QStringLiteral("Rana"), QStringLiteral("+961 70123456"));
@@ -206,11 +208,13 @@ TEST_F(AddContactPageTest, EveryTextFieldLeadsWithItsIcon)
         const QList<QLineEdit*> fields = p.findChildren<QLineEdit*>();
         EXPECT_EQ(fields.size(), 8) << c.form;
         for (QLineEdit* field : fields) {
-            QAction* mark = nullptr;
-            for (QAction* a : field->actions())
-                if (a->objectName() == QLatin1String("leadingIcon")) mark = a;
-            EXPECT_TRUE(mark && !mark->icon().isNull())
+            EXPECT_FALSE(fieldLeadingIcon(field).isNull())
                 << c.form << ": " << field->placeholderText().toStdString() << " has no leading icon";
+            // Painted by the field: no button inside it for assistive tools to meet but a clear button.
+            for (const QToolButton* inside : field->findChildren<QToolButton*>())
+                EXPECT_TRUE(inside->defaultAction() &&
+                            inside->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction"))
+                    << field->placeholderText().toStdString();
         }
     }
 }

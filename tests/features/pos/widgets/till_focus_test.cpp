@@ -165,4 +165,39 @@ TEST_F(TillFocusTest, ThePullAfterASaveLeavesTheKeysOnTheSameTillControl)
     }
 }
 
+// Lines added after the till was built are reached where they read: Tab
+// walks every line's controls, top line first, before the bar under the
+// cart (the order button), not after it.
+TEST_F(TillFocusTest, TabReachesTheCartLinesBeforeTheBarUnderThem)
+{
+    TillPage till(*db);
+    till.resize(1300, 760);
+    till.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.isLoaded(); }, 30000));
+    for (const char* name : {"Tea", "Milk"}) {
+        const auto& products = till.catalogue().products();
+        till.addToCart(*std::find_if(products.begin(), products.end(), [&](const orvo::Product& p) { return p.name == QLatin1String(name); }));
+    }
+    ASSERT_EQ(sidebarOf(till)->lineRows().size(), 2u);
+    QCoreApplication::processEvents();
+    QList<QWidget*> walked;
+    QWidget* order = sidebarOf(till)->orderButton();
+    for (QWidget* w = till.nextInFocusChain(); w && w != &till && walked.size() < 400; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible()) walked << w;
+    const qsizetype orderAt = walked.indexOf(order);
+    ASSERT_GE(orderAt, 0);
+    qsizetype previous = -1;
+    for (const char* id : {"p-Tea", "p-Milk"}) {
+        SCOPED_TRACE(id);
+        const qsizetype minus = walked.indexOf(stepOf(till, QString::fromLatin1(id), false));
+        const qsizetype plus = walked.indexOf(stepOf(till, QString::fromLatin1(id), true));
+        ASSERT_GE(minus, 0);
+        ASSERT_GE(plus, 0);
+        EXPECT_LT(std::max(minus, plus), orderAt) << "the line is reached after the order button";
+        EXPECT_GT(std::min(minus, plus), previous) << "the lines are reached out of their order";
+        previous = std::max(minus, plus);
+    }
+}
+
 }  // namespace
