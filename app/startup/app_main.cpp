@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvo {
@@ -250,15 +251,28 @@ void AppMain::loadEnvironment(const QString& dir)
                  QStringLiteral("neither file is there with settings: ") + releasePath + QStringLiteral(", ") + defaultPath);
 }
 
+QRect AppMain::firstWindowFrame(QSize wished, QSize minimum, const QRect& available)
+{
+    if (!available.isValid()) return QRect(QPoint(0, 0), wished);
+    const QSize size = wished.boundedTo(available.size()).expandedTo(minimum);
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(available.center());
+    // A screen smaller than the least window keeps its top-left corner in view.
+    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    return frame;
+}
+
 void AppMain::initializeWindowManager(QWidget* window)
 {
     try {
-        window->setMinimumSize(480, 320);
+        const QSize minimum(480, 320);
+        window->setMinimumSize(minimum);
         window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         window->resize(1280, 720);
+        // A 1024x600 screen took a 1280x720 window centred off its edges.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), window->size());
-            frame.moveCenter(screen->availableGeometry().center());
+            const QRect frame = firstWindowFrame(window->size(), minimum, screen->availableGeometry());
+            window->resize(frame.size());
             window->move(frame.topLeft());
         }
         window->setWindowTitle(QStringLiteral("orvo"));

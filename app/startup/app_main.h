@@ -12,6 +12,9 @@
 
 class QWidget;
 
+#include <QRect>
+#include <QSize>
+
 namespace orvo {
 
 class AppMain {
@@ -28,6 +31,9 @@ public:
     [[nodiscard]] static QString dataDir();
     // ".env.release", else ".env", in `dir`, with the log lines of each case.
     static void loadEnvironment(const QString& dir);
+    // The first window's frame: the wished size, no larger than the screen's
+    // free area (never under `minimum`), centred within it.
+    [[nodiscard]] static QRect firstWindowFrame(QSize wished, QSize minimum, const QRect& available);
 
 private:
     static host::EntryAnswer runSelfCheck();
