@@ -266,7 +266,9 @@ public:
             }
         }
         if (tooLarge(job, job.part->pos() - job.resumeFrom + reply->bytesAvailable())) return;
-        if (job.part->write(reply->readAll()) < 0)
+        // Flushed as it comes: what arrived is in the part file, where a
+        // resume after a crash (and anyone looking) finds it.
+        if (job.part->write(reply->readAll()) < 0 || !job.part->flush())
             finish(job, TaskStatus::failed, 0, QStringLiteral("Cannot write ") + job.part->fileName(), {});
     }
 
