@@ -58,6 +58,7 @@ constexpr auto kTillA = "till-a@example.com";
 constexpr auto kTillB = "till-b@example.com";
 constexpr auto kCroissant = "c0000000-0000-4000-8000-000000000001";
 constexpr auto kRana = "c0000000-0000-4000-8000-000000000002";
+constexpr auto kServerOrder = "SELECT is_completed::text FROM public.order_events";
 
 class TwoTillsJourney : public ::testing::Test {
 protected:
@@ -115,6 +116,31 @@ protected:
         navigator.reset();
         home.reset();
         test::settleCompositionLoads();
+    }
+    // Till A: the shop's product and customer, and an order for tomorrow
+    // taken for Rana, on the server and not completed; its till stays open.
+    void takeRanasOrderForTomorrow()
+    {
+        ASSERT_NO_FATAL_FAILURE(start(kTillA));
+        c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
+                    "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
+                    {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
+        c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
+                    {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
+        TillPage* till = openTill();
+        ASSERT_TRUE(till);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
+        till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+        Contact rana;
+        rana.id = QString::fromLatin1(kRana);
+        rana.name = QStringLiteral("Rana");
+        till->tabs().editActive([&](CartSession& s) {
+            s.customer = rana;
+            s.scheduledTime = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+        });
+        till->quickCheckout();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
+        ASSERT_TRUE(syncUntil([&] { return remote(kServerOrder) == QLatin1String("false"); }));
     }
     static sql::Connection& c() { return AppDatabase::getInstance().connection(); }
     static QString local(const std::string& sql)
@@ -177,28 +203,8 @@ protected:
 
 TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSoldAgain)
 {
-    // Till A: the shop's product and customer, and an order for tomorrow taken for Rana.
-    ASSERT_NO_FATAL_FAILURE(start(kTillA));
-    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
-                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
-                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
-    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
-                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
-    TillPage* till = openTill();
-    ASSERT_TRUE(till);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
-    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
-    Contact rana;
-    rana.id = QString::fromLatin1(kRana);
-    rana.name = QStringLiteral("Rana");
-    till->tabs().editActive([&](CartSession& s) {
-        s.customer = rana;
-        s.scheduledTime = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
-    });
-    till->quickCheckout();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
-    const std::string serverOrder = "SELECT is_completed::text FROM public.order_events";
-    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("false"); }));
+    ASSERT_NO_FATAL_FAILURE(takeRanasOrderForTomorrow());
+    const std::string serverOrder = kServerOrder;
 
     // Till B pulls it: pending there too.
     ASSERT_NO_FATAL_FAILURE(start(kTillB));
@@ -206,7 +212,7 @@ TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSol
 
     // Till A completes it from its Scheduled panel, paid in cash.
     ASSERT_NO_FATAL_FAILURE(start(kTillA));
-    till = openTill();
+    TillPage* till = openTill();
     ASSERT_TRUE(till);
     ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
     ScheduledOrderCard* card = expandFirstCard(*till);
@@ -264,27 +270,8 @@ TEST_F(TwoTillsJourney, AnOrderCompletedOnOneTillStaysCompletedOnBothAndIsNotSol
 // server's answer in its sync result, and reads the order completed.
 TEST_F(TwoTillsJourney, TwoTillsCompletingOneOrderBeforeEitherPulledLeaveOneDocumentOnTheServer)
 {
-    ASSERT_NO_FATAL_FAILURE(start(kTillA));
-    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
-                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
-                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
-    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
-                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
-    TillPage* till = openTill();
-    ASSERT_TRUE(till);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
-    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
-    Contact rana;
-    rana.id = QString::fromLatin1(kRana);
-    rana.name = QStringLiteral("Rana");
-    till->tabs().editActive([&](CartSession& s) {
-        s.customer = rana;
-        s.scheduledTime = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
-    });
-    till->quickCheckout();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till->scheduledOrders().orders().totalCount() == 1; }, 30000));
-    const std::string serverOrder = "SELECT is_completed::text FROM public.order_events";
-    ASSERT_TRUE(syncUntil([&] { return remote(serverOrder) == QLatin1String("false"); }));
+    ASSERT_NO_FATAL_FAILURE(takeRanasOrderForTomorrow());
+    const std::string serverOrder = kServerOrder;
     closeTill();
     ASSERT_NO_FATAL_FAILURE(start(kTillB));
     ASSERT_TRUE(syncUntil([&] { return local("SELECT count(*) FROM products") == QLatin1String("1") &&
