@@ -49,6 +49,20 @@ protected:
                                  {orvo::sql::SqlValue(3.0 + pull),
                                   orvo::sql::SqlValue(pull == 0 ? QStringLiteral("Drinks") : QStringLiteral("Hot %1").arg(pull))});
     }
+    // The till shown and loaded, with Tea and Milk in its cart.
+    static void showWithTeaAndMilk(TillPage& till)
+    {
+        till.resize(1300, 760);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.isLoaded(); }, 30000));
+        for (const char* name : {"Tea", "Milk"}) {
+            const auto& products = till.catalogue().products();
+            till.addToCart(*std::find_if(products.begin(), products.end(),
+                                         [&](const orvo::Product& p) { return p.name == QLatin1String(name); }));
+        }
+        ASSERT_EQ(sidebarOf(till)->lineRows().size(), 2u);
+    }
     static double shownPrice(TillPage& till)
     {
         const auto& products = till.catalogue().products();
@@ -134,15 +148,7 @@ TEST_F(TillFocusTest, ThePullAfterASaveLeavesTheKeysOnTheSameTillControl)
          [](TillPage& till, QWidget* now) { return now && now == sidebarOf(till)->orderButton(); }},
     };
     TillPage till(*db);
-    till.resize(1300, 760);
-    till.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till.isLoaded(); }, 30000));
-    for (const char* name : {"Tea", "Milk"}) {
-        const auto& products = till.catalogue().products();
-        till.addToCart(*std::find_if(products.begin(), products.end(), [&](const orvo::Product& p) { return p.name == QLatin1String(name); }));
-    }
-    ASSERT_EQ(sidebarOf(till)->lineRows().size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(showWithTeaAndMilk(till));
 
     int pull = 0;
     for (const FocusCase& c : cases) {
@@ -171,15 +177,7 @@ TEST_F(TillFocusTest, ThePullAfterASaveLeavesTheKeysOnTheSameTillControl)
 TEST_F(TillFocusTest, TabReachesTheCartLinesBeforeTheBarUnderThem)
 {
     TillPage till(*db);
-    till.resize(1300, 760);
-    till.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&till));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till.isLoaded(); }, 30000));
-    for (const char* name : {"Tea", "Milk"}) {
-        const auto& products = till.catalogue().products();
-        till.addToCart(*std::find_if(products.begin(), products.end(), [&](const orvo::Product& p) { return p.name == QLatin1String(name); }));
-    }
-    ASSERT_EQ(sidebarOf(till)->lineRows().size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(showWithTeaAndMilk(till));
     QCoreApplication::processEvents();
     QList<QWidget*> walked;
     QWidget* order = sidebarOf(till)->orderButton();
