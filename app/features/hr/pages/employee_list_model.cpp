@@ -1,5 +1,7 @@
 #include "app/features/hr/pages/employee_list_model.h"
 
+#include <QAbstractItemView>
+
 namespace orvo {
 
 void EmployeeListModel::setEmployees(std::vector<Employee> employees, QHash<QString, EmployeeCardFacts> facts)
@@ -9,6 +11,23 @@ void EmployeeListModel::setEmployees(std::vector<Employee> employees, QHash<QStr
     facts_ = std::move(facts);
     refilter();
     endResetModel();
+}
+
+int EmployeeListModel::rowOf(const QString& id) const
+{
+    for (int row = 0; row < int(shown_.size()); ++row)
+        if (employeeAt(row).id == id) return row;
+    return -1;
+}
+
+void setEmployeesKeepingCurrent(QAbstractItemView& view, EmployeeListModel& model, std::vector<Employee> employees,
+                                QHash<QString, EmployeeCardFacts> facts)
+{
+    const QModelIndex was = view.currentIndex();
+    const QString id = was.isValid() && was.model() == &model ? model.employeeAt(was.row()).id : QString();
+    model.setEmployees(std::move(employees), std::move(facts));
+    if (const int row = id.isEmpty() ? -1 : model.rowOf(id); row >= 0)
+        view.setCurrentIndex(model.index(row));
 }
 
 void EmployeeListModel::setSearchQuery(const QString& query)

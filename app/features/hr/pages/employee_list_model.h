@@ -9,6 +9,8 @@
 #include <QAbstractListModel>
 #include <QHash>
 
+class QAbstractItemView;
+
 #include <vector>
 
 namespace orvo {
@@ -31,6 +33,8 @@ public:
     [[nodiscard]] int loadedCount() const { return int(employees_.size()); }
 
     [[nodiscard]] static bool matches(const Employee& employee, const QString& lowerQuery);
+    // The row showing employee `id`, or -1.
+    [[nodiscard]] int rowOf(const QString& id) const;
 
 private:
     void refilter();
@@ -40,5 +44,11 @@ private:
     std::vector<int> shown_;
     QString query_;
 };
+
+// Sets `model`'s rows anew and keeps `view`'s current employee current: a
+// quiet reload (a sync's pull) under the user's keys left no current row, so
+// Return on the focused list opened nothing.
+void setEmployeesKeepingCurrent(QAbstractItemView& view, EmployeeListModel& model, std::vector<Employee> employees,
+                                QHash<QString, EmployeeCardFacts> facts);
 
 }  // namespace orvo

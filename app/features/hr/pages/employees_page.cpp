@@ -97,7 +97,7 @@ void EmployeesPage::loadEmployees()
             if (generation != generation_) return;
             if (rows) {
                 delegate_->addAvatars(rows->avatars, dpr);
-                model_->setEmployees(std::move(rows->employees), std::move(rows->facts));
+                setEmployeesKeepingCurrent(*list_, *model_, std::move(rows->employees), std::move(rows->facts));
             }
             loading_ = false;
             showState();

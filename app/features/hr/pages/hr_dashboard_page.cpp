@@ -148,7 +148,7 @@ void HrDashboardPage::read(bool showLoading)
             if (generation != generation_) return;
             if (figures) {
                 stats_ = std::move(figures->stats);
-                recent_->setEmployees(std::move(figures->recent), std::move(figures->facts));
+                setEmployeesKeepingCurrent(*list_, *recent_, std::move(figures->recent), std::move(figures->facts));
                 buildCards();
             }
             noEmployees_->setVisible(recent_->rowCount() == 0);

@@ -120,6 +120,30 @@ TEST_F(EmployeeListPages, OnlyTheNewestReadIsShown)
     EXPECT_EQ(names(page.model()), (QStringList{"Rami Aziz", "Alia Haddad"}));
 }
 
+// A reload under the user's keys (a sync's pull, another page's change)
+// keeps the employee she stands on, where the rows moved and a new one came.
+TEST_F(EmployeeListPages, AReloadKeepsTheCurrentEmployee)
+{
+    addStaffRows();
+    EmployeesPage page(context());
+    page.resize(900, 400);
+    page.show();
+    int landed = 0;
+    QObject::connect(&page, &EmployeesPage::loaded, [&landed] { ++landed; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return landed >= 1 && !page.isLoading(); }));
+    auto* list = page.findChild<QListView*>(QStringLiteral("employeesList"));
+    ASSERT_TRUE(list);
+    const int alia = page.model()->rowOf(QStringLiteral("e2"));
+    ASSERT_GE(alia, 0);
+    list->setCurrentIndex(page.model()->index(alia));
+    addPerson("e0", "Aaron", "Abbas", std::nullopt, std::nullopt);
+    const int before = landed;
+    page.loadEmployees();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return landed > before; }));
+    ASSERT_TRUE(list->currentIndex().isValid()) << "the reload left no current row";
+    EXPECT_EQ(page.model()->employeeAt(list->currentIndex().row()).id, QStringLiteral("e2"));
+}
+
 TEST_F(EmployeeListPages, APageClosedBeforeItsRowsLandIsLeftAlone)
 {
     addStaffRows();
