@@ -20,6 +20,7 @@
 #include "tests/startup/x_display.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -198,8 +199,11 @@ TEST_F(NewDeviceJourney, ANewDeviceSellsAScannedProductWhileItsFirstSyncRuns)
     ASSERT_TRUE(run.waitForLine(kCompleted, kHomeShown)) << run.output().right(4000).toStdString();
     const QString number = answer(QStringLiteral("SELECT order_number FROM invoices WHERE order_number NOT LIKE 'H-%'"));
     ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();
-    EXPECT_TRUE(told.contains(number)) << "told: " << told.toStdString() << unseen.toStdString() << "\n"
-                                       << run.output().right(6000).toStdString() << "\n" << bus.states().toStdString();
+    EXPECT_TRUE(told.contains(number))
+        << "told: " << told.toStdString() << unseen.toStdString() << "\nthe program's notices and completions:\n"
+        << run.output().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Notice|ompleted|Receipt|print")))
+               .join(QLatin1Char('\n')).toStdString()
+        << "\n" << bus.states().toStdString();
     const QString sold = waitForObject(run, bus, {QStringLiteral("list item\tJourney Tea\t"), QStringLiteral("Stock: 39")});
     const QString after = bus.states();
     orvo::test::keepScreen(x_, QStringLiteral("new_device_journey_sold"));
