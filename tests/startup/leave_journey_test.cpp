@@ -583,7 +583,10 @@ protected:
             ASSERT_TRUE(stepOnce(desk, QStringLiteral("Down"), focusedControl(desk)));
         ASSERT_TRUE(focusedControl(desk).startsWith(QStringLiteral("list item: ") + name)) << focusedControl(desk).toStdString();
         ASSERT_TRUE(key(desk, QStringLiteral("Return")));
-        ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\tEdit Profile\t")}).isEmpty()) << desk.bus.tree().toStdString();
+        // An employee's page reads her leave, pay and records before it shows:
+        // on two busy cores under a sanitizer that has taken over 30 s.
+        ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\tEdit Profile\t")}, 120000).isEmpty())
+            << desk.bus.tree().toStdString();
     }
     // Edit Profile on the open record: it says who may change it, offers no
     // sign-in link, and its Save is refused with those words.
