@@ -261,7 +261,16 @@ PendingLeaveList::PendingLeaveList(QWidget* parent) : QListView(parent)
 
 void PendingLeaveList::setCards(std::vector<PendingLeaveCard> cards)
 {
+    // A quiet reload (a sync's pull) keeps the request the keys stand on:
+    // the reset left no current row, and Return then offered no decision.
+    const QModelIndex was = currentIndex();
+    const QString id = was.isValid() && was.row() < int(this->cards().size()) ? this->cards()[size_t(was.row())].requestId
+                                                                              : QString();
     static_cast<PendingLeaveModel*>(model())->setCards(std::move(cards));
+    if (id.isEmpty()) return;
+    const auto& now = this->cards();
+    for (size_t row = 0; row < now.size(); ++row)
+        if (now[row].requestId == id) return setCurrentIndex(model()->index(int(row), 0));
 }
 
 const std::vector<PendingLeaveCard>& PendingLeaveList::cards() const

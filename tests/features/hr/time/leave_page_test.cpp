@@ -567,3 +567,20 @@ TEST(PendingLeaveListDirection, TextFollowsTheAvatarToTheRightInRightToLeft)
     EXPECT_GT(rtl, 0.5);
     EXPECT_NEAR(rtl, 1.0 - ltr, 0.1);
 }
+
+// A reload under the keys (a sync's pull) keeps the request they stand on,
+// where a new request came before it; Return then still offers its decision.
+TEST(PendingLeaveListKeys, AReloadKeepsTheCurrentRequest)
+{
+    PendingLeaveList list;
+    list.resize(420, 300);
+    list.setCards({{QStringLiteral("r1"), QStringLiteral("Rana"), QStringLiteral("R"), QStringLiteral("AL"), {}},
+                   {QStringLiteral("r2"), QStringLiteral("Dina"), QStringLiteral("D"), QStringLiteral("AL"), {}}});
+    list.show();
+    list.setCurrentIndex(list.model()->index(1, 0));
+    list.setCards({{QStringLiteral("r0"), QStringLiteral("Omar"), QStringLiteral("O"), QStringLiteral("AL"), {}},
+                   {QStringLiteral("r1"), QStringLiteral("Rana"), QStringLiteral("R"), QStringLiteral("AL"), {}},
+                   {QStringLiteral("r2"), QStringLiteral("Dina"), QStringLiteral("D"), QStringLiteral("AL"), {}}});
+    ASSERT_TRUE(list.currentIndex().isValid()) << "the reload left no current row";
+    EXPECT_EQ(list.cards()[size_t(list.currentIndex().row())].requestId, QStringLiteral("r2"));
+}
