@@ -117,20 +117,27 @@ protected:
         home.reset();
         test::settleCompositionLoads();
     }
-    // Till A: the shop's product and customer, and an order for tomorrow
-    // taken for Rana, on the server and not completed; its till stays open.
-    void takeRanasOrderForTomorrow()
+    // The shop's croissant and its customer Rana on this till, the till
+    // opened with a croissant in its cart.
+    void openTillWithACroissant(TillPage*& till)
     {
-        ASSERT_NO_FATAL_FAILURE(start(kTillA));
         c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
                     "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
                     {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
         c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
                     {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
-        TillPage* till = openTill();
+        till = openTill();
         ASSERT_TRUE(till);
         ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
         till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    }
+    // Till A: the shop's product and customer, and an order for tomorrow
+    // taken for Rana, on the server and not completed; its till stays open.
+    void takeRanasOrderForTomorrow()
+    {
+        ASSERT_NO_FATAL_FAILURE(start(kTillA));
+        TillPage* till = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTillWithACroissant(till));
         Contact rana;
         rana.id = QString::fromLatin1(kRana);
         rana.name = QStringLiteral("Rana");
@@ -341,15 +348,8 @@ TEST_F(TwoTillsJourney, AKitchenOrderTakenForLaterIsOnTheOtherTillsDisplayAtItsT
         return FeatureManager::instance().isFeatureEnabled(switches::kitchenDisplay.name());
     };
     ASSERT_TRUE(readSwitches());
-    c().execute("INSERT INTO products (id, name, price, cost, barcode, updated_at, is_pushed) "
-                "VALUES (?, 'Croissant', 1.5, 0.5, 'CR-1', ?, 0)",
-                {QString::fromLatin1(kCroissant), QDateTime::currentSecsSinceEpoch()});
-    c().execute("INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) VALUES (?, 'Rana', 1, ?, 0)",
-                {QString::fromLatin1(kRana), QDateTime::currentSecsSinceEpoch()});
-    TillPage* till = openTill();
-    ASSERT_TRUE(till);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(QString::fromLatin1(kCroissant)).has_value(); }, 30000));
-    till->addToCart(*till->catalogue().productById(QString::fromLatin1(kCroissant)));
+    TillPage* till = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTillWithACroissant(till));
     Contact rana;
     rana.id = QString::fromLatin1(kRana);
     rana.name = QStringLiteral("Rana");
