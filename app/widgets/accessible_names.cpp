@@ -2,6 +2,7 @@
 
 #include "app/l10n/program_language.h"
 #include "app/widgets/accessible_parts.h"
+#include "app/widgets/calendar_days_accessible.h"
 #include "app/widgets/item_view_accessible.h"
 #include "app/widgets/synthetic_click.h"
 
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
@@ -419,6 +421,7 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     if (key == QLatin1String("QComboBox") && qobject_cast<QComboBox*>(object))
         return new ComboAccessible(static_cast<QComboBox*>(object));
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
+    if (CalendarDaysAccessible::isDayTable(object)) return new CalendarDaysAccessible(static_cast<QTableView*>(object));
     if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->property(kChosen).isValid())
         return new ChosenButtonAccessible(button);
     const QMetaObject* meta = object->metaObject();
@@ -432,6 +435,19 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
     if (base == "QWidget") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Client);
     if (base == "QFrame") return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Border);
     return nullptr;
+}
+
+QAccessible::UpdateHandler platformUpdate = nullptr;
+
+// Every event on its way to the tools: one Qt's calendar table sent about
+// a cell names it by the reading here. Handed on as Qt would have.
+void updateTools(QAccessibleEvent* event)
+{
+    CalendarDaysAccessible::translateEvent(event);
+    const QAccessible::UpdateHandler installed = QAccessible::installUpdateHandler(platformUpdate);
+    if (platformUpdate) platformUpdate(event);
+    else QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(installed);
 }
 
 // The mark of a widget whose Enter and Space are pressed here.
@@ -518,6 +534,7 @@ void AccessibleNames::install(QApplication& app)
 {
     if (installedNames) return;
     QAccessible::installFactory(clickableFactory);
+    platformUpdate = QAccessible::installUpdateHandler(updateTools);
     installedNames = new AccessibleNames(&app);
     app.installEventFilter(installedNames);
 }

@@ -9,7 +9,7 @@
 // reading order (rows top to bottom, each row in the language's direction).
 // Focus moves by pressing Tab. Each finding starts with its kind
 // ("unnamed", "not exposed", "wrong role", "no ring", "order", "hidden",
-// "trap", "named by value") and names the widget. Header only; UI thread.
+// "trap", "named by value", "blank") and names the widget. Header only; UI thread.
 #pragma once
 
 #include "app/widgets/accessible_names.h"
@@ -19,11 +19,13 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -38,7 +40,8 @@ namespace orvo::test {
 inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"),  QStringLiteral("not exposed"),
                                              QStringLiteral("wrong role"), QStringLiteral("no ring"),
                                              QStringLiteral("order"),      QStringLiteral("hidden"),
-                                             QStringLiteral("trap"),       QStringLiteral("named by value")};
+                                             QStringLiteral("trap"),       QStringLiteral("named by value"),
+                                             QStringLiteral("blank")};
 
 // Groups deeper than this under the widget holding both stops are regions
 // of their own (the rail and the page), not groups read in turn.
@@ -120,6 +123,53 @@ inline constexpr int kRegionDepth = 6;
         QAccessibleInterface* parent = face->parent();
         if (control && parent && parent->indexOfChild(face) < 0)
             findings << QStringLiteral("not exposed: %1 is outside the tree").arg(widgetName(w));
+    }
+    return findings;
+}
+
+[[nodiscard]] inline QImage onScreen(QWidget* window, const QRect& area);
+
+// A month calendar's cells as the tools read them: each day named by more
+// than its number, and none read where the screen shows an empty square
+// (the days of the months beside it on a calendar that leaves them blank).
+[[nodiscard]] inline QStringList calendarCells(QWidget* window)
+{
+    QStringList findings;
+    static const QRegularExpression numberAlone(QStringLiteral("^\\d+$"));
+    for (QCalendarWidget* calendar : window->findChildren<QCalendarWidget*>()) {
+        auto* table = calendar->findChild<QAbstractItemView*>();
+        QAccessibleInterface* face = table ? QAccessible::queryAccessibleInterface(table) : nullptr;
+        if (!face || !shownIn(table, window)) continue;
+        const QRect port(table->viewport()->mapTo(window, QPoint(0, 0)), table->viewport()->size());
+        const QImage shown = onScreen(window, port);
+        const QPoint origin = window->mapToGlobal(port.topLeft());
+        QStringList numbered, blank;
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* cell = face->child(i);
+            if (!cell || cell->role() == QAccessible::ColumnHeader) continue;
+            const QString name = cell->text(QAccessible::Name).trimmed();
+            if (numberAlone.match(name).hasMatch()) numbered << name;
+            const QRect at = cell->rect().translated(-origin).adjusted(2, 2, -2, -2);
+            if (at.isEmpty() || !shown.rect().contains(at)) continue;
+            const QColor first = shown.pixelColor(at.topLeft());
+            bool flat = true;
+            for (int y = at.top(); flat && y <= at.bottom(); ++y)
+                for (int x = at.left(); flat && x <= at.right(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    flat = std::abs(c.red() - first.red()) + std::abs(c.green() - first.green()) +
+                               std::abs(c.blue() - first.blue()) <= 24;
+                }
+            if (flat && !name.isEmpty()) blank << name;
+        }
+        if (!numbered.isEmpty())
+            findings << QStringLiteral("unnamed: %1 days of %2 are read by their number alone ('%3', ...)")
+                            .arg(numbered.size())
+                            .arg(widgetName(calendar), numbered.first());
+        if (!blank.isEmpty())
+            findings << QStringLiteral("blank: %1 reads %2 cells that show nothing ('%3', ...)")
+                            .arg(widgetName(calendar))
+                            .arg(blank.size())
+                            .arg(blank.first());
     }
     return findings;
 }
@@ -359,7 +409,7 @@ inline constexpr int kRegionDepth = 6;
 
 [[nodiscard]] inline QStringList accessibilityFindings(QWidget* window)
 {
-    return namesAndExposure(window) << tabChain(window);
+    return namesAndExposure(window) << calendarCells(window) << tabChain(window);
 }
 
 }  // namespace orvo::test

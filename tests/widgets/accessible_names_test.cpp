@@ -5,12 +5,14 @@
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/accessible_names.h"
 #include "app/widgets/accessible_parts.h"
+#include "app/widgets/calendar_days_accessible.h"
 #include "app/widgets/focus_ring.h"
 #include "app/widgets/language_change.h"
 #include "tests/support/accessibility_check.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,6 +165,25 @@ protected:
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) return true;
         return QPushButton::event(event);
+    }
+};
+
+// A month calendar on January 2027 that leaves the days of the months
+// beside it blank, as the leave and agenda calendars do.
+class OwnMonthCalendar : public QCalendarWidget {
+public:
+    explicit OwnMonthCalendar(QWidget* parent) : QCalendarWidget(parent)
+    {
+        setSelectedDate(QDate(2027, 1, 2));
+        setFirstDayOfWeek(Qt::Sunday);
+        setVerticalHeaderFormat(NoVerticalHeader);
+        setMinimumHeight(220);
+    }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        if (date.month() == monthShown()) QCalendarWidget::paintCell(painter, rect, date);
     }
 };
 
@@ -347,6 +369,32 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              c.addWidget(new QPushButton(QStringLiteral("Save"), &w));
          },
          {QStringLiteral("trap")}},
+        {"a calendar whose days are read by Qt's table alone, by their numbers",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* calendar = new QCalendarWidget(&w);
+             calendar->setSelectedDate(QDate(2027, 1, 2));
+             // Renamed, its table is no longer the one the program reads.
+             calendar->findChild<QTableView*>()->setObjectName(QStringLiteral("days"));
+             c.addWidget(calendar);
+         },
+         {QStringLiteral("unnamed")}},
+        {"a calendar whose days are read by their dates",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* calendar = new QCalendarWidget(&w);
+             calendar->setSelectedDate(QDate(2027, 1, 2));
+             c.addWidget(calendar);
+         },
+         {}},
+        {"a calendar leaving the months beside its own blank, their days still read",
+         [](QWidget& w, QVBoxLayout& c) { c.addWidget(new OwnMonthCalendar(&w)); },
+         {QStringLiteral("blank")}},
+        {"the same calendar marked so, those days left out",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* calendar = new OwnMonthCalendar(&w);
+             orvo::CalendarDaysAccessible::showOnlyItsMonth(calendar);
+             c.addWidget(calendar);
+         },
+         {}},
         {"a text box, which passes Tab on in this program",
          [](QWidget& w, QVBoxLayout& c) {
              c.addWidget(notesBox(w));

@@ -5,6 +5,7 @@
 #include "app/l10n/calendar_locale.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/calendar_days_accessible.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -28,7 +29,11 @@ namespace {
 // entry count under its number, neighbouring months left empty.
 class SidebarMonthCalendar : public QCalendarWidget {
 public:
-    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent) { setLocale(calendarLocale()); }
+    explicit SidebarMonthCalendar(QWidget* parent) : QCalendarWidget(parent)
+    {
+        setLocale(calendarLocale());
+        CalendarDaysAccessible::showOnlyItsMonth(this);
+    }
 
     CalendarSidebar::CountOf counts;
     void refresh()

@@ -1,6 +1,7 @@
 #include "app/features/hr/widgets/leave_calendar.h"
 
 #include "app/l10n/calendar_locale.h"
+#include "app/widgets/calendar_days_accessible.h"
 
 
 #include <QEvent>
@@ -35,6 +36,8 @@ LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     setGridVisible(false);
+    // The other months' days are painted blank: assistive tools skip them too.
+    CalendarDaysAccessible::showOnlyItsMonth(this);
     // Weekends look like any other day: leave counts them alike.
     QTextCharFormat plain;
     plain.setForeground(palette().color(QPalette::Text));

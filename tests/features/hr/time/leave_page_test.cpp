@@ -11,9 +11,11 @@
 #include "app/features/hr/widgets/leave_calendar.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/calendar_days_accessible.h"
 #include "base/sqlite/connection.h"
 #include "base/workers/worker_pool.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/support/accessibility_check.h"
 #include "tests/support/screenshot.h"
 
 #include <QAccessible>
@@ -191,6 +193,67 @@ TEST_F(LeavePage, TheGridShowsOnlyTheWeeksOfItsMonth)
         calendar.setCurrentPage(c.year, c.month);
         EXPECT_EQ(calendar.shownWeeks(), c.weeks) << c.year << "-" << c.month;
     }
+}
+
+// Assistive tools read each day of the grid by its date in the program's
+// language, the day names in full over their columns, and none of the blank
+// squares of the months beside it; the day the keys stand on is the one they
+// are told of.
+TEST_F(LeavePage, ItsDaysAreReadByTheirDatesAndItsBlankSquaresNotAtAll)
+{
+    AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    const struct {
+        const char* locale;
+        const char* sunday;
+        const char* first;
+        const char* second;
+        const char* last;
+    } cases[] = {
+        {"en", "Sunday", "Friday 1 January 2027", "Saturday 2 January 2027", "Sunday 31 January 2027"},
+        {"ar", "الأحد", "الجمعة 1 يناير 2027", "السبت 2 يناير 2027", "الأحد 31 يناير 2027"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        LeaveCalendar calendar;
+        calendar.resize(700, 420);
+        calendar.setSelectedDate(QDate(2027, 1, 2));
+        calendar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+        auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(table);
+        QStringList headers, days;
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* cell = table->child(i);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(table->indexOfChild(cell), i);
+            (cell->role() == QAccessible::ColumnHeader ? headers : days) << cell->text(QAccessible::Name);
+        }
+        ASSERT_EQ(headers.size(), 7);
+        EXPECT_EQ(headers.first(), QString::fromUtf8(c.sunday));
+        ASSERT_EQ(days.size(), 31) << days.join('|').toStdString();
+        EXPECT_EQ(days.first(), QString::fromUtf8(c.first));
+        EXPECT_EQ(days.at(1), QString::fromUtf8(c.second));
+        EXPECT_EQ(days.last(), QString::fromUtf8(c.last));
+        EXPECT_TRUE(test::calendarCells(&calendar).isEmpty()) << test::calendarCells(&calendar).join('\n').toStdString();
+
+        // Qt's table names the day the keys move to by its place in the whole
+        // grid, blank squares and hidden weeks counted; the tools hear it here.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Right);
+        ASSERT_EQ(calendar.selectedDate(), QDate(2027, 1, 3));
+        const QModelIndex current = view->currentIndex();
+        QAccessibleEvent moved(view, QAccessible::Focus);
+        moved.setChild(current.row() * view->model()->columnCount() + current.column());
+        CalendarDaysAccessible::translateEvent(&moved);
+        QAccessibleInterface* told = table->child(moved.child());
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->text(QAccessible::Name), days.at(2));
+        EXPECT_TRUE(told->state().selected);
+        EXPECT_EQ(told->state().focused, view->hasFocus());
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(LeavePage, PendingCardsAndADecision)
