@@ -103,6 +103,14 @@ private:
 
 CalendarDaysAccessible::CalendarDaysAccessible(QTableView* view) : QAccessibleWidget(view, QAccessible::Table) {}
 
+QString CalendarDaysAccessible::text(QAccessible::Text t) const
+{
+    // Named by the month it shows, as the title over it reads.
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return inCalendarLanguage(QDate(calendar()->yearShown(), calendar()->monthShown(), 1), QStringLiteral("MMMM yyyy"));
+    return QAccessibleWidget::text(t);
+}
+
 CalendarDaysAccessible::~CalendarDaysAccessible()
 {
     for (const QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);

@@ -1,13 +1,13 @@
 // A month calendar's day table read by assistive tools as a person reads
-// it: the day names as column headers named in full, each day a cell named
-// by its date in the program's language ("Saturday 2 January 2027"),
-// selected while it is the chosen day, focused while the keys are on it,
-// and pressed as a click on it. Weeks the calendar hides are not read, nor
-// the days of the neighbouring months on a calendar that leaves them blank
-// (showOnlyItsMonth). Qt's table tells the tools of its
-// current cell by its place in the whole grid; translateEvent turns that
-// into its place here before the tools hear it. Made by the program's
-// accessibility factory (AccessibleNames); UI thread.
+// it: named by the month it shows, the day names as column headers named in
+// full, each day a cell named by its date in the program's language
+// ("Saturday 2 January 2027"), selected while it is the chosen day, focused
+// while the keys are on it, and pressed as a click on it. Weeks the
+// calendar hides are not read, nor the days of the neighbouring months on a
+// calendar that leaves them blank (showOnlyItsMonth). Qt's table tells the
+// tools of its current cell by its place in the whole grid; translateEvent
+// turns that into its place here before the tools hear it. Made by the
+// program's accessibility factory (AccessibleNames); UI thread.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -36,6 +36,7 @@ public:
     // cell's place among the cells read here (none where it is not read).
     static void translateEvent(QAccessibleEvent* event);
 
+    [[nodiscard]] QString text(QAccessible::Text t) const override;
     [[nodiscard]] int childCount() const override;
     [[nodiscard]] QAccessibleInterface* child(int index) const override;
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;

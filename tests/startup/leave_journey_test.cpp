@@ -495,6 +495,41 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
     ASSERT_NO_FATAL_FAILURE(expectToldAndCounted(words, shell, first_, last_));
 }
 
+// With the dark theme, Tab from the month's Next reaches the leave calendar,
+// read on the bus by its month; its chosen day (today) by its date, and the
+// arrow across the row moves the keys to the day beside it as the row is
+// laid out (the day before in Arabic, whose week runs right to left).
+TEST_P(LeaveJourney, TabReachesTheCalendarInTheDarkThemeAndItsDaysAreReadByTheirDates)
+{
+    const Language& words = *GetParam();
+    const ShellWords shell = shellWords(words.code);
+    const bool english = QLatin1String(words.code) == QLatin1String("en");
+    const QDate today = QDate::currentDate();
+    const QDate moved = english ? today.addDays(1) : today.addDays(-1);
+    const auto inLanguage = [&](const QDate& day, const char* pattern) {
+        const auto restore = qScopeGuard([] { orvo::AppLocalizations::setActiveLocale(QStringLiteral("en")); });
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(words.code));
+        return orvo::inCalendarLanguage(day, QString::fromLatin1(pattern));
+    };
+    maya_.installation.storePreference(QStringLiteral("app_theme_unified"), QStringLiteral("dark"));
+    ASSERT_TRUE(signIn(maya_, QStringLiteral("maya")));
+    ASSERT_TRUE(waitForSyncs(maya_, 1)) << maya_.run->output().right(4000).toStdString();
+    ASSERT_NO_FATAL_FAILURE(openLeavePage(maya_, words, shell));
+    ASSERT_TRUE(tabTo(maya_, QString::fromUtf8(english ? "Next  ›" : "التالي  ›"), 40)) << trail();
+    ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Tab"), focusedControl(maya_)).value_or(QString()) ==
+                QStringLiteral("table: ") + inLanguage(today, "MMMM yyyy"))
+        << focusedControl(maya_).toStdString() << "\n" << shows(maya_).toStdString();
+    const auto cell = [&](const QDate& day) {
+        return waitFor(maya_, {QStringLiteral("table cell\t") + inLanguage(day, "dddd d MMMM yyyy") + QLatin1Char('\t')}, 10000);
+    };
+    EXPECT_TRUE(cell(today).contains(QStringLiteral("selected"))) << shows(maya_).toStdString();
+    // The month's last or first day: the arrow would turn the page.
+    if (moved.month() != today.month()) return;
+    ASSERT_TRUE(key(maya_, QStringLiteral("Right")));
+    EXPECT_TRUE(waitOnBoth([&] { return cell(moved).contains(QStringLiteral("selected,focused")); }, 10000))
+        << shows(maya_).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, LeaveJourney, ::testing::Values(&kEnglish, &kArabic),
                          [](const ::testing::TestParamInfo<const Language*>& info) {
                              return std::string(info.param == &kEnglish ? "English" : "Arabic");

@@ -195,8 +195,8 @@ TEST_F(LeavePage, TheGridShowsOnlyTheWeeksOfItsMonth)
     }
 }
 
-// Assistive tools read each day of the grid by its date in the program's
-// language, the day names in full over their columns, and none of the blank
+// Assistive tools read the grid by its month and each day by its date in
+// the program's language, the day names in full over their columns, and none of the blank
 // squares of the months beside it; the day the keys stand on is the one they
 // are told of.
 TEST_F(LeavePage, ItsDaysAreReadByTheirDatesAndItsBlankSquaresNotAtAll)
@@ -208,9 +208,10 @@ TEST_F(LeavePage, ItsDaysAreReadByTheirDatesAndItsBlankSquaresNotAtAll)
         const char* first;
         const char* second;
         const char* last;
+        const char* month;
     } cases[] = {
-        {"en", "Sunday", "Friday 1 January 2027", "Saturday 2 January 2027", "Sunday 31 January 2027"},
-        {"ar", "الأحد", "الجمعة 1 يناير 2027", "السبت 2 يناير 2027", "الأحد 31 يناير 2027"},
+        {"en", "Sunday", "Friday 1 January 2027", "Saturday 2 January 2027", "Sunday 31 January 2027", "January 2027"},
+        {"ar", "الأحد", "الجمعة 1 يناير 2027", "السبت 2 يناير 2027", "الأحد 31 يناير 2027", "يناير 2027"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -223,6 +224,7 @@ TEST_F(LeavePage, ItsDaysAreReadByTheirDatesAndItsBlankSquaresNotAtAll)
         auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
         ASSERT_TRUE(table);
+        EXPECT_EQ(table->text(QAccessible::Name), QString::fromUtf8(c.month));
         QStringList headers, days;
         for (int i = 0; i < table->childCount(); ++i) {
             QAccessibleInterface* cell = table->child(i);
