@@ -97,17 +97,22 @@ void Navigator::push(QWidget* page, PopCallback onPopped)
 {
     if (!page) return;
     if (!routes_.empty()) addBackKeys(page);
+    QWidget* before = window()->focusWidget();
+    const bool keysBelow = before && currentWidget() && currentWidget()->isAncestorOf(before);
+    QWidget* chosen = page->focusWidget();
     addWidget(page);
     routes_.push_back({page, std::move(onPopped)});
     setCurrentWidget(page);
     // The keys reach the page shown, not one hidden under it: the field the
-    // page chose, else its first field, else the page itself.
+    // page chose, else its first field, else the page itself. Keys that were
+    // on the page below were handed by the stack to this page's first stop
+    // (its Back), which the page did not choose.
     if (routes_.size() > 1) {
         QWidget* now = window()->focusWidget();
-        if (!(now && (now == page || page->isAncestorOf(now)))) {
-            QWidget* field = page->focusWidget() ? page->focusWidget() : firstField(page);
-            (field ? field : page)->setFocus(Qt::OtherFocusReason);
-        }
+        const bool onPage = now && (now == page || page->isAncestorOf(now));
+        QWidget* field = chosen ? chosen : firstField(page);
+        if (!onPage) (field ? field : page)->setFocus(Qt::OtherFocusReason);
+        else if (keysBelow && field && now != field) field->setFocus(Qt::OtherFocusReason);
     }
     emit routeChanged();
 }

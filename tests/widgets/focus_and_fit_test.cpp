@@ -3,6 +3,7 @@
 #include "app/widgets/dialog_screen_fit.h"
 #include "app/widgets/focus_return.h"
 #include "app/widgets/focus_ring.h"
+#include "app/widgets/navigator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,6 +239,54 @@ QDialog* dialogOfRows(int rows, bool withOwnScroll)
 
 // A dialog taller than the room scrolls its body and keeps its buttons in
 // sight; one that fits is left as it is.
+// A page pushed from a button of the page below opens where its keys
+// belong: the field it chose, else its first field; its Back, the first
+// stop, only when it has no field. The stack handed keys leaving the page
+// below to that first stop, Back.
+TEST(NavigatorFocus, APagePushedFromAButtonOpensOnItsFieldNotOnItsBack)
+{
+    const struct {
+        const char* what;
+        bool hasField;
+        bool choosesSecond;
+        const char* focused;
+    } cases[] = {
+        {"a form", true, false, "name"},
+        {"a form that chose its second field", true, true, "phone"},
+        {"a page with no field", false, false, "back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* stack = new orvo::Navigator(&window);
+        (new QVBoxLayout(&window))->addWidget(stack);
+        auto* below = new QWidget;
+        auto* opener = new QPushButton(QStringLiteral("Add Contact"), below);
+        stack->push(below);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(opener->hasFocus());
+
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* back = new QPushButton(QStringLiteral("Back"), form);
+        back->setObjectName(QStringLiteral("back"));
+        column->addWidget(back);
+        if (c.hasField)
+            for (const char* name : {"name", "phone"}) {
+                auto* field = new QLineEdit(form);
+                field->setObjectName(QString::fromLatin1(name));
+                column->addWidget(field);
+            }
+        if (c.choosesSecond) form->findChild<QLineEdit*>(QStringLiteral("phone"))->setFocus();
+        stack->push(form);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focused));
+    }
+}
+
 TEST(DialogScreenFit, ATallDialogScrollsItsBodyAndKeepsItsButtonsInSight)
 {
     struct Case {
