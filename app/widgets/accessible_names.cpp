@@ -218,6 +218,9 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
+        // A part that hands its focus on (a text box's viewport) is not the
+        // focused control: the one it hands it to is.
+        if (widget()->focusProxy()) state.focused = false;
         if (const QVariant on = widget()->property(kSwitchOn); on.isValid()) {
             state.checkable = true;
             state.checked = on.toBool();

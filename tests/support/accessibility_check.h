@@ -9,7 +9,7 @@
 // reading order (rows top to bottom, each row in the language's direction).
 // Focus moves by pressing Tab. Each finding starts with its kind
 // ("unnamed", "not exposed", "wrong role", "no ring", "order", "hidden",
-// "trap", "named by value", "blank") and names the widget. Header only; UI thread.
+// "trap", "named by value", "blank", "focused twice") and names the widget. Header only; UI thread.
 #pragma once
 
 #include "app/widgets/accessible_names.h"
@@ -41,7 +41,7 @@ inline const QStringList kAccessibilityKinds{QStringLiteral("unnamed"),  QString
                                              QStringLiteral("wrong role"), QStringLiteral("no ring"),
                                              QStringLiteral("order"),      QStringLiteral("hidden"),
                                              QStringLiteral("trap"),       QStringLiteral("named by value"),
-                                             QStringLiteral("blank")};
+                                             QStringLiteral("blank"),      QStringLiteral("focused twice")};
 
 // Groups deeper than this under the widget holding both stops are regions
 // of their own (the rail and the page), not groups read in turn.
@@ -374,6 +374,14 @@ inline constexpr int kRegionDepth = 6;
         if (previous && againstReading(previous, stop, window))
             findings << QStringLiteral("order: Tab goes from %1 back to %2").arg(widgetName(previous), widgetName(stop));
         previous = stop;
+        // The tools follow one focused control: a part of it read as focused too hides which.
+        for (QWidget* part : stop->findChildren<QWidget*>()) {
+            QAccessibleInterface* read = shownIn(part, window) ? QAccessible::queryAccessibleInterface(part) : nullptr;
+            if (read && read->state().focused) {
+                findings << QStringLiteral("focused twice: %1 reads as focused inside %2").arg(widgetName(part), widgetName(stop));
+                break;
+            }
+        }
         if (const QString why = outOfView(stop); !why.isEmpty()) {
             findings << QStringLiteral("hidden: %1 is out of view when Tab reaches it (%2)").arg(widgetName(stop), why);
             continue;

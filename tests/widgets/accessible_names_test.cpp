@@ -395,6 +395,15 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              c.addWidget(calendar);
          },
          {}},
+        {"a part of a stop that hands its focus to it, read by Qt as focused itself",
+         [](QWidget& w, QVBoxLayout& c) {
+             auto* field = new QLineEdit(&w);
+             field->setPlaceholderText(QStringLiteral("Address"));
+             auto* hint = new QLabel(QStringLiteral("Street, city"), field);
+             hint->setFocusProxy(field);
+             c.addWidget(field);
+         },
+         {QStringLiteral("focused twice")}},
         {"a text box, which passes Tab on in this program",
          [](QWidget& w, QVBoxLayout& c) {
              c.addWidget(notesBox(w));
