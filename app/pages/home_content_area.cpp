@@ -208,6 +208,7 @@ void HomeContentArea::enterSplit()
     first_->show();
     second_->show();
     if (isVisible()) split_->show();
+    emit panesRearranged();
 }
 
 void HomeContentArea::leaveSplit()
@@ -221,6 +222,7 @@ void HomeContentArea::leaveSplit()
     split_->deleteLater();
     split_ = nullptr;
     second_ = nullptr;
+    emit panesRearranged();
 }
 
 }  // namespace orvo

@@ -40,6 +40,9 @@ public:
 
 signals:
     void splitSetupRequested();
+    // The panes were moved into or out of a split: widgets moved or made
+    // anew join the Tab chain at its end, so the frame puts its own first again.
+    void panesRearranged();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -107,6 +107,14 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
     connect(headerAvatar_, &HomeProfileButton::clicked, this, [this] { openProfileMenu(headerAvatar_, true); });
     content_->setGridWidgets(gridButton_, headerAvatar_);
     connect(content_, &HomeContentArea::splitSetupRequested, this, &POSHomePage::showSplitSetup);
+    // The rail remakes its entries and the panes their pages as the shown
+    // pages change, and the split brings the header buttons of its own; made
+    // anew, they join the chain's end: the frame's order is put back once
+    // they are made.
+    const auto keepOrderLater = [this] { keepFrameTabOrder(); };
+    connect(content_, &HomeContentArea::panesRearranged, this, keepOrderLater, Qt::QueuedConnection);
+    connect(home_, &HomeController::changed, this, keepOrderLater, Qt::QueuedConnection);
+    connect(home_, &HomeController::currentPageChanged, this, keepOrderLater, Qt::QueuedConnection);
 
     if (services_.sidebar) connect(services_.sidebar, &SidebarSettingsService::changed, this, &POSHomePage::rebuildSidebar);
     rebuildSidebar();
@@ -120,6 +128,8 @@ void POSHomePage::keepFrameTabOrder()
     QList<QWidget*> frame = tabStopsLaidOut(sidebar_);
     // The header reads along its row: the search lies over it, outside its layout.
     QWidget* header = content_->headerBar();
+    // Buttons just shown (the split's) have their places once the row is laid out.
+    if (header->layout() && header->isVisible()) header->layout()->activate();
     QList<QWidget*> row = tabStopsLaidOut(header);
     const bool rtl = isRightToLeft();
     std::stable_sort(row.begin(), row.end(), [header, rtl](const QWidget* a, const QWidget* b) {
@@ -251,6 +261,8 @@ void POSHomePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     keepFrameTabOrder();  // laid out now: the header's row has its places
+    // And once the panes have shown their pages, a split's too.
+    QMetaObject::invokeMethod(this, [this] { keepFrameTabOrder(); }, Qt::QueuedConnection);
     if (!watchedWindow_ && window() != this) {
         watchedWindow_ = window();
         watchedWindow_->installEventFilter(this);

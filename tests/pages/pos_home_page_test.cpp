@@ -1544,6 +1544,66 @@ TEST_F(PosHomePageTest, APageChosenOnTheNavigationStartsOnItsFirstField)
     }
 }
 
+// From the frame, as after sign-in, Tab reads the navigation, then the
+// header along its row (left to right, right to left in Arabic), then the
+// page, and only then comes round again.
+TEST_F(PosHomePageTest, TabReadsTheNavigationThenTheHeaderAlongItsRowThenThePage)
+{
+    struct Case {
+        const char* name;
+        SidebarStyle style;
+        QSize size;
+        bool split;  // the header then holds the split's buttons too
+        const char* language;
+        const char* regions;  // navigation, header, page, in the order Tab reads them
+    };
+    for (const Case& c : {Case{"tall rail, split", SidebarStyle::rail, {1280, 900}, true, "en", "nhp"},
+                          Case{"tall rail, split, Arabic", SidebarStyle::rail, {1280, 900}, true, "ar", "nhp"},
+                          Case{"drawer", SidebarStyle::drawer, {1280, 720}, false, "en", "nhp"},
+                          Case{"drawer, split, Arabic", SidebarStyle::drawer, {1280, 720}, true, "ar", "nhp"},
+                          Case{"grid menu", SidebarStyle::grid, {1280, 720}, false, "en", "hp"},
+                          Case{"grid menu, Arabic", SidebarStyle::grid, {1280, 720}, false, "ar", "hp"}}) {
+        SCOPED_TRACE(c.name);
+        const auto language = speak(QString::fromLatin1(c.language));
+        open(c.style, c.size);
+        if (c.split) state()->startSplit(Qt::Horizontal, QStringLiteral("sales"));
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
+        home->setFocus(Qt::OtherFocusReason);
+        QWidget* header = home->contentArea()->headerBar();
+        const auto region = [&](const QWidget* w) {
+            if (home->sidebar() && home->sidebar()->isAncestorOf(w)) return 'n';
+            if (header->isAncestorOf(w)) return 'h';
+            if (home->contentArea()->isAncestorOf(w)) return 'p';
+            return '?';
+        };
+        QList<QWidget*> stops;
+        for (int i = 0; i < 80 && QApplication::focusWidget(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || stops.contains(now)) break;
+            stops << now;
+        }
+        QString regions, names;
+        for (const QWidget* stop : stops) {
+            if (regions.isEmpty() || regions.back() != QLatin1Char(region(stop))) regions += QLatin1Char(region(stop));
+            names += stop->objectName() + QLatin1Char(' ');
+        }
+        EXPECT_EQ(regions, QString::fromLatin1(c.regions)) << names.toStdString();
+        QList<int> along;
+        for (const QWidget* stop : stops)
+            if (region(stop) == 'h') along << stop->mapTo(header, stop->rect().center()).x();
+        EXPECT_GE(along.size(), c.split || c.style == SidebarStyle::grid ? 2 : 1) << names.toStdString();
+        QList<int> read = along;
+        std::sort(read.begin(), read.end());
+        if (QLatin1String(c.language) == QLatin1String("ar")) std::reverse(read.begin(), read.end());
+        EXPECT_EQ(along, read) << names.toStdString();
+        delete window;
+        window = nullptr;
+    }
+}
+
 // A sync that re-reads the module switches redraws the navigation: the keys
 // stay on the entry they were on (made anew in its place), or on the page's field.
 TEST_F(PosHomePageTest, ASyncRedrawOfTheNavigationKeepsTheFocusWhereItWas)
