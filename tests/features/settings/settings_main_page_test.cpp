@@ -15,6 +15,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -336,6 +337,56 @@ TEST_F(SettingsMainPageTest, ALanguageChangeMakesCleanPagesAgainAndKeepsOneWithE
     EXPECT_EQ(companies.size(), 2u);
     EXPECT_EQ(h.page(1), companies.back());
     EXPECT_TRUE(companies.back()->dirty);
+}
+
+// Tab reads the sections before the options of the one shown, in either
+// language, also after another section was chosen (its page made anew).
+TEST_F(SettingsMainPageTest, TabReadsTheSectionsBeforeTheOptionsOfTheOneShown)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        SettingsMainPageOptions options;
+        options.timeline = &clock;
+        options.restaurantEnabled = [] { return true; };
+        for (int index : {1, 2})
+            options.pages[index] = [](const SettingsPageContext&) {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                for (const char* name : {"firstOption", "secondOption"}) {
+                    auto* option = new QLineEdit(page);
+                    option->setObjectName(QString::fromLatin1(name));
+                    column->addWidget(option);
+                }
+                return page;
+            };
+        hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
+        hub->resize(1100, 720);
+        hub->show();
+        QApplication::setActiveWindow(hub.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(hub.get()));
+        for (int section : {1, 2}) {
+            tapCategory(section);
+            ASSERT_EQ(hub->selectedCategory(), section);
+            hub->searchField()->setFocus(Qt::TabFocusReason);
+            QString read;  // q the search, s a section, o an option of the page shown
+            QList<QWidget*> stops;
+            for (int i = 0; i < 40; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* now = QApplication::focusWidget();
+                if (!now || stops.contains(now)) break;
+                stops << now;
+                const QChar kind = hub->categoryList()->isAncestorOf(now)       ? QLatin1Char('s')
+                                   : hub->page(section) && hub->page(section)->isAncestorOf(now) ? QLatin1Char('o')
+                                   : now == hub->searchField()                    ? QLatin1Char('q')
+                                                                                  : QLatin1Char('?');
+                if (read.isEmpty() || read.back() != kind) read += kind;
+            }
+            EXPECT_TRUE(read.startsWith(QStringLiteral("so"))) << "section " << section << ": " << read.toStdString();
+        }
+        hub.reset();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(SettingsMainPageTest, ArabicGrabs)
