@@ -1,6 +1,7 @@
 // A press and release of the left button at a point of a widget, sent as a
 // pointer's click would arrive: for controls pressed by assistive tools or
-// the keyboard that only know the pointer. UI thread.
+// the keyboard that only know the pointer. The click stays with the widget:
+// the widgets around it never take it up. UI thread.
 #pragma once
 
 #include <QPointF>

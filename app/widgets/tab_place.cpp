@@ -1,5 +1,10 @@
 #include "app/widgets/tab_place.h"
 
+#include "app/widgets/focus_ring.h"
+
+#include <QApplication>
+#include <QPointer>
+
 #include <QLayout>
 #include <QList>
 #include <QWidget>
@@ -84,6 +89,50 @@ void placeTabStopsFirst(QWidget* owner, const QList<QWidget*>& stops)
         QWidget::setTabOrder(before, w);
         before = w;
     }
+}
+
+namespace {
+
+// The place a rebuild took the keys from, kept on its container until they are back.
+constexpr char kKeysPlace[] = "orvoKeysPlace";
+constexpr char kKeysRing[] = "orvoKeysRing";
+
+// Gives the keys to the stop at the kept place once it shows: widgets added
+// to a shown layout show a turn later, and become stops as they show.
+void giveKeysBack(QPointer<QWidget> container, int turnsLeft)
+{
+    if (!container || !container->property(kKeysPlace).isValid()) return;
+    const qsizetype place = container->property(kKeysPlace).toInt();
+    QList<QWidget*> stops = tabStopsLaidOut(container);
+    // The old stops linger, hidden, until deleted.
+    stops.removeIf([&container](QWidget* w) { return !w->isVisibleTo(container); });
+    QWidget* target = place < stops.size() ? stops.at(place) : nullptr;
+    if (target && !target->isVisible() && turnsLeft > 0) {
+        QMetaObject::invokeMethod(container, [container, turnsLeft] { giveKeysBack(container, turnsLeft - 1); }, Qt::QueuedConnection);
+        return;
+    }
+    const auto reason = Qt::FocusReason(container->property(kKeysRing).toInt());
+    container->setProperty(kKeysPlace, QVariant());
+    container->setProperty(kKeysRing, QVariant());
+    if (target && target->isVisible()) target->setFocus(reason);
+}
+
+}  // namespace
+
+void keepFocusAcross(QWidget* container, const std::function<void()>& rebuild)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const QList<QWidget*> before = tabStopsLaidOut(container);
+    const qsizetype place = focused && container && container->isAncestorOf(focused) ? before.indexOf(focused) : -1;
+    // A rebuild while the keys wait for the last one keeps the place they wait at.
+    if (place >= 0) {
+        container->setProperty(kKeysPlace, int(place));
+        container->setProperty(kKeysRing, int(FocusRing::ringsWidget(focused) ? Qt::TabFocusReason : Qt::OtherFocusReason));
+    }
+    rebuild();
+    if (!container || !container->property(kKeysPlace).isValid()) return;
+    QPointer<QWidget> guard = container;
+    QMetaObject::invokeMethod(container, [guard] { giveKeysBack(guard, 3); }, Qt::QueuedConnection);
 }
 
 }  // namespace orvo

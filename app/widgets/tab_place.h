@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QWidget;
 
 namespace orvo {
@@ -20,5 +22,9 @@ void placeTabStopsBefore(const QList<QWidget*>& stops, QWidget* next);
 // Puts `stops`, in their order, first in the chain after `owner` (a frame
 // that is no stop itself), before the rest of what it holds.
 void placeTabStopsFirst(QWidget* owner, const QList<QWidget*>& stops);
+// Runs `rebuild`, which makes `container`'s stops anew (a row of choices
+// redrawn after one was chosen); the keys that were on one of them go to
+// the new stop in the same place, with the ring if it showed.
+void keepFocusAcross(QWidget* container, const std::function<void()>& rebuild);
 
 }  // namespace orvo

@@ -170,6 +170,9 @@ TEST(AccessibilityJourney, AddsAProductChangesASettingAndSellsItByKeyboardWithEv
     ASSERT_TRUE(reach(QStringLiteral("Dark"), 20)) << trail();
     ASSERT_TRUE(press());
     EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tDark\tselected")}).isEmpty()) << bus.states().toStdString();
+    // The whole window restyled, the keys stay on the tile that chose the theme.
+    EXPECT_FALSE(waitForObject(run, bus, {QStringLiteral("push button\tDark\tselected,focused")}).isEmpty())
+        << bus.states().toStdString();
     EXPECT_TRUE(waitForObject(run, bus, {QStringLiteral("push button\tLight\tselected")}, 100).isEmpty());
     // The apps' switches read as check boxes with their position.
     ASSERT_TRUE(reach(QStringLiteral("Apps"), 80)) << trail();

@@ -12,6 +12,8 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/accessible_names.h"
+#include "app/widgets/focus_ring.h"
+#include "app/widgets/theme_change.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -22,6 +24,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,6 +91,7 @@ TEST_F(GeneralPageTest, StoredArabicLeftToRightIsSelectedAndPlainArabicClearsThe
 TEST_F(GeneralPageTest, ToolsReadTheChosenTileAsSelectedAndKeysChooseAnother)
 {
     AccessibleNames::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    FocusRing::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     auto& p = open();
     const auto told = [&p](const char* label) {
         QWidget* t = p.tile(QString::fromUtf8(label));
@@ -104,11 +108,21 @@ TEST_F(GeneralPageTest, ToolsReadTheChosenTileAsSelectedAndKeysChooseAnother)
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.window()));
     dark->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([dark] { return dark->hasFocus(); }, 5000));
+    // The whole program restyled as it is on a choice of theme.
+    const auto restyle = QObject::connect(&theme, &ThemeManager::changed, [this] { ThemeChange::apply(theme.activeTheme()); });
+    const auto restore = qScopeGuard([restyle] {
+        QObject::disconnect(restyle);
+        ThemeChange::apply(AppTheme::oceanBlueTheme());
+    });
     QTest::keyClick(dark, Qt::Key_Space);
     QCoreApplication::processEvents();
     EXPECT_EQ(theme.currentTheme(), AppThemeOption::dark);
     EXPECT_EQ(told("Dark"), std::optional<bool>(true));
     EXPECT_EQ(told("Light Ocean Blue"), std::optional<bool>(false));
+    // The row is drawn anew; the keys stay on the tile that chose, with its ring.
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return QApplication::focusWidget() && QApplication::focusWidget() == p.tile(QStringLiteral("Dark")); }, 3000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_TRUE(FocusRing::ringsWidget(p.tile(QStringLiteral("Dark"))));
 }
 
 TEST_F(GeneralPageTest, DrawerAndGridHideTheDisplayModeWhichKeepsItsValue)

@@ -9,6 +9,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
+#include "app/widgets/tab_place.h"
 #include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
@@ -93,11 +94,14 @@ void GeneralSettingsPage::loadSettings()
 
 void GeneralSettingsPage::rebuild()
 {
-    clearColumnLater(column_);
-    column_->addWidget(buildThemeCard());
-    column_->addWidget(buildLanguageCard());
-    column_->addWidget(buildNavigationCard());
-    column_->addStretch(1);
+    // The tile chosen by keys keeps them, drawn anew as the chosen one.
+    keepFocusAcross(body_, [this] {
+        clearColumnLater(column_);
+        column_->addWidget(buildThemeCard());
+        column_->addWidget(buildLanguageCard());
+        column_->addWidget(buildNavigationCard());
+        column_->addStretch(1);
+    });
 }
 
 QWidget* GeneralSettingsPage::buildThemeCard()
