@@ -425,6 +425,10 @@ QAccessibleInterface* clickableFactory(const QString& key, QObject* object)
         return new ComboAccessible(static_cast<QComboBox*>(object));
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
     if (CalendarDaysAccessible::isDayTable(object)) return new CalendarDaysAccessible(static_cast<QTableView*>(object));
+    // The text part of a number or date box, which Qt reads as a plain
+    // widget beside the box: the box is the control that has the keys.
+    if (object->objectName() == QLatin1String("qt_spinbox_lineedit") && qobject_cast<QLineEdit*>(object))
+        return new ClickableAccessible(static_cast<QWidget*>(object), QAccessible::Client);
     if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->property(kChosen).isValid())
         return new ChosenButtonAccessible(button);
     const QMetaObject* meta = object->metaObject();

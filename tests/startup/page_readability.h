@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextEdit>
@@ -232,9 +233,13 @@ protected:
                 const QByteArray path = page.route.toLatin1();
                 QWidget* made = PageRegistry::create(orvo::Route{path.constData()}, page.arguments);
                 if (!made || !page.pushed) return made;
-                // Pushed as the program pushes a page: over another, on a navigator.
+                // Pushed as the program pushes a page: over another, on a
+                // navigator, from the button on it that opens the page.
                 auto* navigator = new Navigator;
-                navigator->push(new QWidget);
+                auto* below = new QWidget;
+                auto* opener = new QPushButton(QStringLiteral("Open"), below);
+                navigator->push(below);
+                opener->setFocus(Qt::TabFocusReason);
                 navigator->push(made);
                 return navigator;
             };

@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -141,6 +142,8 @@ inline constexpr int kRegionDepth = 6;
         QAccessibleInterface* face = table ? QAccessible::queryAccessibleInterface(table) : nullptr;
         if (!face || !shownIn(table, window)) continue;
         const QRect port(table->viewport()->mapTo(window, QPoint(0, 0)), table->viewport()->size());
+        // Only what its parents leave in sight is judged by its pixels.
+        const QRegion inSight = table->viewport()->visibleRegion();
         const QImage shown = onScreen(window, port);
         const QPoint origin = window->mapToGlobal(port.topLeft());
         QStringList numbered, blank;
@@ -150,7 +153,7 @@ inline constexpr int kRegionDepth = 6;
             const QString name = cell->text(QAccessible::Name).trimmed();
             if (numberAlone.match(name).hasMatch()) numbered << name;
             const QRect at = cell->rect().translated(-origin).adjusted(2, 2, -2, -2);
-            if (at.isEmpty() || !shown.rect().contains(at)) continue;
+            if (at.isEmpty() || !shown.rect().contains(at) || inSight.intersected(at) != QRegion(at)) continue;
             const QColor first = shown.pixelColor(at.topLeft());
             bool flat = true;
             for (int y = at.top(); flat && y <= at.bottom(); ++y)
@@ -374,10 +377,12 @@ inline constexpr int kRegionDepth = 6;
         if (previous && againstReading(previous, stop, window))
             findings << QStringLiteral("order: Tab goes from %1 back to %2").arg(widgetName(previous), widgetName(stop));
         previous = stop;
-        // The tools follow one focused control: a part of it read as focused too hides which.
+        // The tools follow one focused control: a part of it that is no
+        // control (a viewport) read as focused too hides which. The text of
+        // an editable list or a date field is the part one types in.
         for (QWidget* part : stop->findChildren<QWidget*>()) {
             QAccessibleInterface* read = shownIn(part, window) ? QAccessible::queryAccessibleInterface(part) : nullptr;
-            if (read && read->state().focused) {
+            if (read && read->state().focused && isDecorationRole(read->role())) {
                 findings << QStringLiteral("focused twice: %1 reads as focused inside %2").arg(widgetName(part), widgetName(stop));
                 break;
             }

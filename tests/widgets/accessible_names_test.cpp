@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QApplication>
@@ -404,6 +405,12 @@ TEST_F(AccessibleNamesTest, TheCheckNamesEachFaultAndPassesItsMendedForm)
              c.addWidget(field);
          },
          {QStringLiteral("focused twice")}},
+        {"a date field, the text part of which Qt reads as a plain widget",
+         [](QWidget& w, QVBoxLayout& c) {
+             c.addWidget(new QLabel(QStringLiteral("Start"), &w));
+             c.addWidget(new QDateTimeEdit(QDateTime(QDate(2027, 1, 2), QTime(9, 0)), &w));
+         },
+         {}},
         {"a text box, which passes Tab on in this program",
          [](QWidget& w, QVBoxLayout& c) {
              c.addWidget(notesBox(w));
