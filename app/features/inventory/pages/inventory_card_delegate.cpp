@@ -294,8 +294,12 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 void InventoryCardDelegate::paintMark(QPainter* p, const QPointF& centre, bool selected) const
 {
     const ThemeData& theme = AppTheme::current();
+    // On the theme's own surface: the dark theme's light primary check read
+    // 1.6:1 on a white backdrop, hardly apart from an empty circle.
+    QColor backdrop = theme.scheme.surface;
+    backdrop.setAlpha(230);
     p->setPen(Qt::NoPen);
-    p->setBrush(QColor(255, 255, 255, 230));
+    p->setBrush(backdrop);
     p->drawEllipse(centre, 12, 12);
     drawIcon(p, selected ? char16_t(0xe86c) : char16_t(0xe836),
              selected ? theme.scheme.primary : theme.colors.textSecondary, QRectF(centre - QPointF(11, 11), QSizeF(22, 22)));

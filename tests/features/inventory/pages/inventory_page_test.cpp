@@ -1374,6 +1374,42 @@ TEST(InventoryCardLookTest, APlanBadgeShowsTheOtherPlansInAPillAtItsReadingEnd)
         }
 }
 
+// In multi-select mode a chosen card's check stands apart from its
+// backdrop in every theme: the dark theme's light primary check sat on a
+// white backdrop (1.6:1), hardly apart from an empty circle.
+TEST(InventoryCardLookTest, AChosenCardsCheckReadsOnItsBackdropInEveryTheme)
+{
+    Product bread;
+    bread.id = QStringLiteral("bread");
+    bread.name = QStringLiteral("Bread");
+    InventoryProductModel model;
+    model.setProducts({bread});
+    model.setSelection(true, {bread.id});
+    InventoryCardDelegate delegate(nullptr);
+    delegate.setCellWidth(150);
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        applyTheme(theme);
+        QImage image(170, 170, QImage::Format_ARGB32_Premultiplied);
+        image.fill(theme.pageBackground);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 170, 170);
+            delegate.paint(&painter, option, model.index(0));
+        }
+        // Inside the mark's filled circle (centred 18 px in from the corner):
+        // the check, cut out of it to the backdrop, against its primary fill.
+        double best = 1;
+        for (int y = 11; y <= 25; ++y)
+            for (int x = 11; x <= 25; ++x)
+                if ((x - 18) * (x - 18) + (y - 18) * (y - 18) <= 49)
+                    best = std::max(best, toneContrast(image.pixelColor(x, y), theme.scheme.primary));
+        EXPECT_GE(best, 3.0);
+    }
+    applyTheme();
+}
+
 // A category chip is as wide as its label in the chosen (bolder) weight:
 // the chosen Arabic "All Products" was cut at its end.
 TEST(CategoryChipTest, ALabelFitsItsChipChosenOrNot)
