@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -905,6 +906,44 @@ TEST_F(SalesOrdersPageTest, TheTableShadesTheWholeRowUnderThePointer)
     QCoreApplication::sendEvent(table->viewport(), &leave);
     EXPECT_EQ(table->hoveredRow(), -1);
     ORVO_TRY_COMPARE(groundAt(0, OrdersProxyModel::DateColumn), groundAt(1, OrdersProxyModel::DateColumn));
+}
+
+// The table's captions are small and muted above the rows in every theme:
+// the program's table style drew them in the text colour, white on the dark
+// theme, as loud as the rows under them.
+TEST_F(SalesOrdersPageTest, TheTablesCaptionsAreInTheMutedGrey)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+        page = makePage(manyOrders(3));
+        page->resize(1000, 500);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->setTableView(true);
+        OrdersTableView* table = page->tableView();
+        ORVO_TRY_VERIFY(table->isVisible());
+        QHeaderView* header = table->horizontalHeader();
+        const QImage image = header->grab().toImage();
+        const int width = header->sectionSize(OrdersProxyModel::RefColumn);
+        const QColor ground = image.pixelColor(2, 2);
+        // The caption's strongest ink is the muted grey, not the text colour.
+        QColor ink = ground;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < width; ++x)
+                if (toneContrast(image.pixelColor(x, y), ground) > toneContrast(ink, ground)) ink = image.pixelColor(x, y);
+        const QColor grey = theme.colors.textSecondary;
+        EXPECT_LE(std::abs(ink.red() - grey.red()) + std::abs(ink.green() - grey.green()) + std::abs(ink.blue() - grey.blue()), 40)
+            << ink.name().toStdString() << " for " << grey.name().toStdString();
+        page.reset();
+    }
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+    AppTheme::setCurrent(AppTheme::oceanBlueTheme());
 }
 
 // The Delivery tab follows the shop switch at the next reload; a Delivery tab
