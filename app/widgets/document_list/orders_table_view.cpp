@@ -3,7 +3,9 @@
 #include "app/widgets/document_list/orders_proxy_model.h"
 #include "app/widgets/document_list/order_card_rules.h"
 #include "app/l10n/bidi_text.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/theme_change.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -152,6 +154,12 @@ OrdersTableView::OrdersTableView(CallbacksOf callbacksOf, QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setCursor(Qt::PointingHandCursor);
+    // Captions small and muted above the rows: the program's table style
+    // draws them large in the text colour, as loud as the rows.
+    ThemeChange::follow(horizontalHeader(), [header = horizontalHeader()] {
+        header->setStyleSheet(QStringLiteral("QHeaderView::section { color: %1; font-size: 12px; font-weight: 600; }")
+                                  .arg(AppTheme::current().colors.textSecondary.name()));
+    });
 }
 
 void OrdersTableView::setHoveredRow(int row)

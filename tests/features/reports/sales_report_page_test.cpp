@@ -2,6 +2,7 @@
 // the kept report, failures and Retry, overlapping loads, sign-out, the
 // cached-data chip, the tabs' figures, the date picker and the export.
 #include "tests/features/reports/report_page_fixture.h"
+#include "app/theme/readable_tone.h"
 
 namespace orvo::test {
 namespace {
@@ -504,6 +505,54 @@ TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes
     ASSERT_TRUE(loaded(page));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(today);
+}
+
+// The filter menu under the program's theme, light and dark, in both
+// languages: every label reads whole (the quick ranges stood in one row and
+// the Arabic ones were cut at both ends) and the date boxes' calendar icons
+// show (primary on the program's primary-filled button, so not at all).
+TEST_F(SalesReportPageTest, TheFilterMenuReadsWholeAndItsDateBoxesShowTheirIcons)
+{
+    addSales(1);
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    QStringList all;
+    for (ThemeData (*theme)() : {&AppTheme::oceanBlueTheme, &AppTheme::darkTheme}) {
+        applyTheme(theme());
+        for (const char* language : {"en", "ar"}) {
+            SCOPED_TRACE(testing::Message() << appThemeOptionName(theme().option).toStdString() << " " << language);
+            const bool rtl = QLatin1String(language) == QLatin1String("ar");
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            SalesReportPage* page = open();
+            ASSERT_TRUE(loaded(page));
+            page->toggleFilterMenu();
+            settle();
+            ReportFilterMenu* menu = page->filterMenu();
+            ASSERT_TRUE(menu);
+            for (const QString& finding : unreadableTexts(menu))
+                all << QStringLiteral("%1 %2: ").arg(appThemeOptionName(theme().option), QLatin1String(language)) + finding;
+            auto* box = named<QPushButton>(menu, QStringLiteral("startDateBox")).value(0);
+            ASSERT_TRUE(box);
+            const QImage image = box->grab().toImage();
+            const int y0 = image.height() / 2;
+            const QColor ground = image.pixelColor(rtl ? image.width() - 6 : 5, y0);
+            // The icon stands in the first 40 px from the reading start.
+            double best = 1;
+            for (int y = y0 - 8; y <= y0 + 8; ++y)
+                for (int i = 6; i < 40; ++i)
+                    best = std::max(best, toneContrast(image.pixelColor(rtl ? image.width() - 1 - i : i, y), ground));
+            EXPECT_GE(best, 3.0) << "the calendar icon shows";
+            pages.clear();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(AppTheme::lightTheme());
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 // Every tab under the program's own theme (its style sheet, palette and

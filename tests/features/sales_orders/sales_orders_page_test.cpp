@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -489,6 +491,63 @@ TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
     QApplication::setPalette(palette);
 }
 
+// The chosen tab carries a 3 by 16 bar in its colour before its icon, or
+// before its label in the short form, on the reading side; it was a 3 px
+// border down the whole start edge.
+TEST_F(SalesOrdersPageTest, TheChosenTabsBarStandsBeforeItsIconOnTheReadingSide)
+{
+    const QColor green(0x4C, 0xAF, 0x50);
+    const auto isGreen = [&](const QColor& c) {
+        return std::abs(c.red() - green.red()) <= 10 && std::abs(c.green() - green.green()) <= 10 &&
+               std::abs(c.blue() - green.blue()) <= 10;
+    };
+    for (const char* locale : {"en", "ar"})
+        for (const int width : {900, 600}) {
+            const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+            SCOPED_TRACE(testing::Message() << locale << " " << width);
+            AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+            QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            page = makePage({plain(1, QStringLiteral("salesOrder"))});
+            page->resize(width + 24, 600);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            page->selectTab(OrderType::salesOrder);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();  // the new tabs laid out
+            auto* tab = page->findChild<QToolButton*>(QStringLiteral("tab:Sales"));
+            ASSERT_TRUE(tab);
+            // Seen over the page: the half-transparent border is no bar.
+            QImage image(tab->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            {
+                QPainter over(&image);
+                over.drawPixmap(0, 0, tab->grab());
+            }
+            // The first run of green columns from the reading start, and how
+            // far down it reaches.
+            int first = -1, last = -1, top = image.height(), bottom = -1;
+            for (int i = 0; i < image.width(); ++i) {
+                const int x = rtl ? image.width() - 1 - i : i;
+                bool any = false;
+                for (int y = 0; y < image.height(); ++y)
+                    if (isGreen(image.pixelColor(x, y))) {
+                        any = true;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                if (any && first < 0) first = i;
+                if (!any && first >= 0) break;
+                if (any) last = i;
+            }
+            ASSERT_GE(first, 0) << "no bar";
+            EXPECT_GE(first, 4) << "inside the tab, not its border";
+            EXPECT_LE(last - first + 1, 4) << "3 px wide";
+            EXPECT_GE(bottom - top + 1, 14);
+            EXPECT_LE(bottom - top + 1, 17) << "16 px high";
+            page.reset();
+        }
+}
+
 // Under the program-wide style sheet the filter popup's options are plain rows
 // on the popup's surface (the program's filled buttons made every option look
 // chosen), with the check mark only on the chosen one.
@@ -847,6 +906,44 @@ TEST_F(SalesOrdersPageTest, TheTableShadesTheWholeRowUnderThePointer)
     QCoreApplication::sendEvent(table->viewport(), &leave);
     EXPECT_EQ(table->hoveredRow(), -1);
     ORVO_TRY_COMPARE(groundAt(0, OrdersProxyModel::DateColumn), groundAt(1, OrdersProxyModel::DateColumn));
+}
+
+// The table's captions are small and muted above the rows in every theme:
+// the program's table style drew them in the text colour, white on the dark
+// theme, as loud as the rows under them.
+TEST_F(SalesOrdersPageTest, TheTablesCaptionsAreInTheMutedGrey)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        AppTheme::setCurrent(theme);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(theme));
+        page = makePage(manyOrders(3));
+        page->resize(1000, 500);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->setTableView(true);
+        OrdersTableView* table = page->tableView();
+        ORVO_TRY_VERIFY(table->isVisible());
+        QHeaderView* header = table->horizontalHeader();
+        const QImage image = header->grab().toImage();
+        const int width = header->sectionSize(OrdersProxyModel::RefColumn);
+        const QColor ground = image.pixelColor(2, 2);
+        // The caption's strongest ink is the muted grey, not the text colour.
+        QColor ink = ground;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < width; ++x)
+                if (toneContrast(image.pixelColor(x, y), ground) > toneContrast(ink, ground)) ink = image.pixelColor(x, y);
+        const QColor grey = theme.colors.textSecondary;
+        EXPECT_LE(std::abs(ink.red() - grey.red()) + std::abs(ink.green() - grey.green()) + std::abs(ink.blue() - grey.blue()), 40)
+            << ink.name().toStdString() << " for " << grey.name().toStdString();
+        page.reset();
+    }
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+    AppTheme::setCurrent(AppTheme::oceanBlueTheme());
 }
 
 // The Delivery tab follows the shop switch at the next reload; a Delivery tab

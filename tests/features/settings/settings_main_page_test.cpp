@@ -389,6 +389,39 @@ TEST_F(SettingsMainPageTest, TabReadsTheSectionsBeforeTheOptionsOfTheOneShown)
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
+// A category card's selection bar stands flush at the reading start and its
+// modified dot 12 px in from the reading end, in both directions (in Arabic
+// the dot touched the page's edge and the bar stood 12 px in).
+TEST_F(SettingsMainPageTest, TheCategoryCardsEdgesFollowTheReadingDirection)
+{
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        hub.reset();
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        open();
+        tapCategory(1);
+        ASSERT_TRUE(company());
+        company()->edit();
+        QCoreApplication::processEvents();
+        SettingsCategoryCard* card = nullptr;
+        for (SettingsCategoryCard* c : categoryCards())
+            if (c->index() == 1) card = c;
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(card->isModified());
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        EXPECT_EQ(card->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto* bar = card->findChild<QFrame*>(QStringLiteral("selectionBar"));
+        const auto* dot = card->findChild<QFrame*>(QStringLiteral("modifiedDot"));
+        ASSERT_TRUE(bar && dot);
+        const QRect b = bar->geometry();
+        const QRect d = dot->geometry();
+        const int barGap = rtl ? card->width() - 1 - b.right() : b.left();
+        const int dotGap = rtl ? d.left() : card->width() - 1 - d.right();
+        EXPECT_EQ(barGap, 0) << "the bar at the reading start";
+        EXPECT_EQ(dotGap, 12) << "the dot 12 px in from the reading end";
+    }
+}
+
 TEST_F(SettingsMainPageTest, ArabicGrabs)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));

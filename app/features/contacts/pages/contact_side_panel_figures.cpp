@@ -4,6 +4,7 @@
 
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/shared_contacts/widgets/contact_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/pages/screen_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -35,7 +36,12 @@ QWidget* ContactSidePanel::attendanceCard(QWidget* parent)
     attendanceValue_->setFont(f);
     col->addWidget(attendanceValue_);
     row->addLayout(col, 1);
-    row->addWidget(new QLabel(QStringLiteral("\u203A"), card));
+    // A drawn chevron at the end, pointing on in the reading direction: the
+    // text glyph "›" stood about 10 px high.
+    const bool rtl = card->layoutDirection() == Qt::RightToLeft;
+    QLabel* chevron = ScreenParts::icon(rtl ? char16_t(0xe5cb) : char16_t(0xe5cc), AppTheme::current().colors.textSecondary, 22, card);
+    chevron->setObjectName(QStringLiteral("attendanceChevron"));
+    row->addWidget(chevron);
     // A tap anywhere on the card opens the contact's attendance history.
     card->setCursor(Qt::PointingHandCursor);
     card->installEventFilter(this);
@@ -163,7 +169,9 @@ QWidget* ContactSidePanel::figureRow(QWidget* parent)
 
 void ContactSidePanel::refreshFigures()
 {
-    attendanceValue_->setText(attendanceText(figures_.attendance, loading_));
+    // Opened by a right-to-left mark in Arabic: a bare "—" or "3/4" holds no
+    // letter to set its direction and stood at the far side.
+    attendanceValue_->setText(sentenceStart(layoutDirection() == Qt::RightToLeft) + attendanceText(figures_.attendance, loading_));
     const QString dots = QStringLiteral("...");
     orders_.value->setText(loading_ ? dots : QString::number(figures_.orderCount));
     tasks_.value->setText(loading_ ? dots : QString::number(figures_.openTaskCount));

@@ -11,6 +11,7 @@
 #include "app/widgets/product_image_cache.h"
 
 #include <QCache>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,6 +143,35 @@ CardBorder cardBorder(bool selected, bool archived, bool hovered)
     return b;
 }
 
+// The small "+N" pill after a plan's price, for a service with more plans.
+struct PlanPill {
+    double width = 0;  // the pill itself
+    double room = 0;   // with its gap before it; 0 without a pill
+};
+
+QFont planPillFont(QFont font)
+{
+    font.setPixelSize(10);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+PlanPill planPill(const QFont& base, int morePlans)
+{
+    if (morePlans <= 0) return {};
+    const double width = textWidth(planPillFont(base), QStringLiteral("+%1").arg(morePlans)) + 10;
+    return {width, width + 4};
+}
+
+void paintPlanPill(QPainter* p, const QRectF& pill, int morePlans, const QColor& ink, QColor ground)
+{
+    ground.setAlpha(std::min(255, ground.alpha() * 2 + 40));
+    p->setPen(Qt::NoPen);
+    p->setBrush(ground);
+    p->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    drawText(p, pill, QStringLiteral("+%1").arg(morePlans), ink, 10, QFont::Bold, Qt::AlignCenter);
+}
+
 // A card with a picture: the picture cropped to cover it, shaded at the
 // bottom under the name and price, with a stock pill in its top corner.
 void paintCardCover(QPainter* p, const QRectF& card, const QPixmap& image, const QModelIndex& index,
@@ -158,16 +188,28 @@ void paintCardCover(QPainter* p, const QRectF& card, const QPixmap& image, const
     shade.setColorAt(1, QColor(0, 0, 0, 0));
     p->fillRect(QRectF(card.left(), card.bottom() - 70, card.width(), 70), shade);
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    drawText(p, QRectF(card.left() + 8, card.bottom() - 50, card.width() - 16, 20), product.name, Qt::white, 13,
-             QFont::DemiBold, start);
+    // Up to two lines of the name, standing on the price line.
+    drawText(p, QRectF(card.left() + 8, card.bottom() - 66, card.width() - 16, 36), product.name, Qt::white, 13,
+             QFont::DemiBold, start | Qt::AlignBottom, 2);
     const ServicePlanSummary* plan = product.type == ProductType::service
                                          ? static_cast<const InventoryProductModel*>(index.model())->planOf(product.id)
                                          : nullptr;
-    QString priceLine = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral(" / ") + plan->periodText
-                             : index.data(InventoryProductModel::PriceTextRole).toString();
-    if (plan && plan->planCount > 1) priceLine += QStringLiteral("  +%1").arg(plan->planCount - 1);
-    drawText(p, QRectF(card.left() + 8, card.bottom() - 28, card.width() - 16, 18), priceLine, Qt::white, 12,
-             QFont::Normal, start);
+    const QString priceLine = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral(" / ") + plan->periodText
+                                   : index.data(InventoryProductModel::PriceTextRole).toString();
+    const PlanPill pill = planPill(p->font(), plan ? plan->planCount - 1 : 0);
+    QRectF line(card.left() + 8, card.bottom() - 28, card.width() - 16, 18);
+    if (pill.room > 0) {
+        // The pill follows the line at its reading end; the line gives way.
+        QFont lineFont = p->font();
+        lineFont.setPixelSize(12);
+        const double lineWidth = std::min(line.width() - pill.room, textWidth(lineFont, priceLine) + 1);
+        const QRectF pillBox(rtl ? line.right() - lineWidth - pill.room : line.left() + lineWidth + 4,
+                             line.center().y() - 8, pill.width, 16);
+        paintPlanPill(p, pillBox, plan->planCount - 1, Qt::white, QColor(255, 255, 255, 40));
+        line = rtl ? QRectF(line.right() - lineWidth, line.top(), lineWidth, line.height())
+                   : QRectF(line.left(), line.top(), lineWidth, line.height());
+    }
+    drawText(p, line, priceLine, Qt::white, 12, QFont::Normal, start);
     if (!archived && product.type != ProductType::service) {
         // Isolated whenever the words are Arabic, whichever way the card is laid out.
         const QString stock = productText("Stock: ", "المخزون: ") +
@@ -252,8 +294,12 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 void InventoryCardDelegate::paintMark(QPainter* p, const QPointF& centre, bool selected) const
 {
     const ThemeData& theme = AppTheme::current();
+    // On the theme's own surface: the dark theme's light primary check read
+    // 1.6:1 on a white backdrop, hardly apart from an empty circle.
+    QColor backdrop = theme.scheme.surface;
+    backdrop.setAlpha(230);
     p->setPen(Qt::NoPen);
-    p->setBrush(QColor(255, 255, 255, 230));
+    p->setBrush(backdrop);
     p->drawEllipse(centre, 12, 12);
     drawIcon(p, selected ? char16_t(0xe86c) : char16_t(0xe836),
              selected ? theme.scheme.primary : theme.colors.textSecondary, QRectF(centre - QPointF(11, 11), QSizeF(22, 22)));
@@ -277,7 +323,8 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         const QString key = ((CacheKey(160 + product.name.size()).add(card.width(), 2).add(dpr, 3) << border.rgba())
                                  .add(width, 3)
                              << (int(rtl) * 4 + int(multi) * 2 + int(selected)) << int(product.type) << themeKey()
-                             << p->font().key() << product.name << face.stock << face.price)
+                             << p->font().key() << product.name << face.stock << face.price << face.period
+                             << face.morePlans)
                                 .take();
         if (const QPixmap* found = cardPictures().object(key)) {
             drawFrame(p, card.topLeft(), *found);
@@ -353,9 +400,12 @@ InventoryCardDelegate::CardFace InventoryCardDelegate::cardFaceOf(const QModelIn
     const auto* model = static_cast<const InventoryProductModel*>(index.model());
     const ServicePlanSummary* plan = product.type == ProductType::service ? model->planOf(product.id) : nullptr;
     face.plan = plan != nullptr;
-    face.price = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral("/") + plan->periodText
+    face.price = plan ? CurrencyService::formatMainCurrency(plan->price)
                       : index.data(InventoryProductModel::PriceTextRole).toString();
-    if (plan && plan->planCount > 1) face.price += QStringLiteral("  +%1").arg(plan->planCount - 1);
+    if (plan) {
+        face.period = QStringLiteral("/") + plan->periodText;
+        face.morePlans = std::max(0, plan->planCount - 1);
+    }
     return face;
 }
 
@@ -382,15 +432,38 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
     tint.setAlpha(36);
     QFont font = p->font();
     font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
-    const double w = std::min(card.width() - 20, textWidth(font, face.price) + 16);
+    font.setWeight(face.plan ? QFont::Bold : QFont::DemiBold);
+    QFont periodFont = font;
+    periodFont.setWeight(QFont::Normal);
+    // A plan's period and "+N" keep their room; its amount gives way first.
+    const double periodWidth = face.plan ? textWidth(periodFont, face.period) + 1 : 0;
+    const PlanPill pill = planPill(p->font(), face.morePlans);
+    const double tail = periodWidth + pill.room;
+    const double room = card.width() - 20 - 16;
+    QString amountText = face.price;
+    if (textWidth(font, amountText) + 1 > room - tail)
+        amountText = QFontMetricsF(font).elidedText(face.price, Qt::ElideRight, std::max(0.0, room - tail - 1));
+    const double amount = amountText.isEmpty() ? 0.0 : textWidth(font, amountText) + 1;
+    const double w = std::min(card.width() - 20, amount + tail + 16);
     const QRectF badge(face.rtl ? card.right() - 10 - w : card.left() + 10, badgeTop + 4, w, 24);
     p->setPen(Qt::NoPen);
     p->setBrush(tint);
     p->drawRoundedRect(badge, 8, 8);
     // The price's tone in the shade that reads on its tint over the card.
-    drawText(p, badge.adjusted(8, 0, -8, 0), face.price, readableTone(ink, toneOver(tint, theme.colors.surfaceVariant)), 12,
-             QFont::DemiBold, Qt::AlignLeft);
+    const QColor tone = readableTone(ink, toneOver(tint, theme.colors.surfaceVariant));
+    const QRectF inner = badge.adjusted(8, 0, -8, 0);
+    // The amount and its period read as one Latin run; in a right-to-left card
+    // the pill stands at the run's left, the reading end.
+    const double runLeft = face.rtl ? inner.left() + pill.room : inner.left();
+    drawText(p, QRectF(runLeft, inner.top(), amount, inner.height()), amountText, tone, 12,
+             face.plan ? QFont::Bold : QFont::DemiBold, Qt::AlignLeft);
+    if (!face.plan) return;
+    drawText(p, QRectF(runLeft + amount, inner.top(), periodWidth, inner.height()), face.period, tone, 12, QFont::Normal,
+             Qt::AlignLeft);
+    if (pill.room > 0) {
+        const double left = face.rtl ? inner.left() : inner.right() - pill.width;
+        paintPlanPill(p, QRectF(left, inner.center().y() - 8, pill.width, 16), face.morePlans, tone, tint);
+    }
 }
 
 }  // namespace orvo

@@ -63,8 +63,10 @@ private:
     struct CardFace {
         bool archived = false;
         QString stock;  // "Stock: 12"; empty for a service or an archived product
-        QString price;  // the badge's text
+        QString price;  // the badge's text: the price, or a plan's amount
         bool plan = false;  // a service's plan price, in its own tone
+        QString period;     // a plan's "/1 month"
+        int morePlans = 0;  // the "+N" pill of a service with more plans
         bool rtl = false;   // strip and badge start from the right
     };
     [[nodiscard]] CardFace cardFaceOf(const QModelIndex& index, const Product& product, bool rtl) const;

@@ -22,6 +22,10 @@ inline bool isMultiSelect(const QModelIndex& index)
 
 // The advance of a line of text, from the cache of laid-out texts.
 [[nodiscard]] double textWidth(const QFont& font, const QString& text);
+// What drawText shows of `text` in `box`: whole lines only, as many of
+// `maxLines` as the box is high, the last one ending in "…" when the text
+// goes on; lines apart by U+2028.
+[[nodiscard]] QString shownText(const QFont& font, const QString& text, const QRectF& box, int maxLines);
 // `text` in `box`, elided to one line, or wrapped to at most `maxLines`.
 void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
               Qt::Alignment align, int maxLines = 1);

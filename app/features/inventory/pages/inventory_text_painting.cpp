@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -36,6 +37,10 @@ LaidText& laidText(const QFont& font, const QString& text, double width, int max
     if (LaidText* found = cache.object(key)) return *found;
     auto* laid = new LaidText;
     QTextOption option(align & Qt::AlignHorizontal_Mask);
+    // Each text reads in its own direction, whichever way the card is laid
+    // out: a Latin name's "…" at its right end, a price that is only "$…" and
+    // signs left to right.
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     const auto layOut = [&](const QString& shown) {
         laid->text.setText(shown);
         laid->text.setTextFormat(Qt::PlainText);
@@ -71,7 +76,25 @@ LaidText& laidText(const QFont& font, const QString& text, double width, int max
     }
     laid->text.setTextWidth(width);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layOut(text);
+    // More lines than allowed: the last one shown ends in "…" instead of the
+    // rest being cut off at the box's edges.
+    QTextLayout wrapped(text, font);
+    wrapped.setTextOption(option);
+    wrapped.beginLayout();
+    for (QTextLine line = wrapped.createLine(); line.isValid(); line = wrapped.createLine()) line.setLineWidth(width);
+    wrapped.endLayout();
+    if (wrapped.lineCount() <= maxLines) {
+        layOut(text);
+        return keep();
+    }
+    QString shown;
+    for (int i = 0; i < maxLines - 1; ++i) {
+        const QTextLine line = wrapped.lineAt(i);
+        shown += text.mid(line.textStart(), line.textLength()).trimmed() + QChar(QChar::LineSeparator);
+    }
+    const QString rest = text.mid(wrapped.lineAt(maxLines - 1).textStart()).trimmed();
+    shown += QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+    layOut(shown);
     return keep();
 }
 
@@ -82,12 +105,29 @@ double textWidth(const QFont& font, const QString& text)
     return laidText(font, text, kMeasureWidth, 1, Qt::AlignLeft).size.width();
 }
 
+namespace {
+
+// Only whole lines: as many of `maxLines` as the box is high, at least one.
+int linesThatFit(const QFont& font, const QRectF& box, int maxLines)
+{
+    if (maxLines <= 1) return maxLines;
+    return std::clamp(static_cast<int>((box.height() + 0.5) / QFontMetricsF(font).lineSpacing()), 1, maxLines);
+}
+
+}  // namespace
+
+QString shownText(const QFont& font, const QString& text, const QRectF& box, int maxLines)
+{
+    return laidText(font, text, box.width(), linesThatFit(font, box, maxLines), Qt::AlignLeft).text.text();
+}
+
 void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
               Qt::Alignment align, int maxLines)
 {
     QFont font = p->font();
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
+    maxLines = linesThatFit(font, box, maxLines);
     const LaidText& laid = laidText(font, text, box.width(), maxLines, align);
     p->save();
     p->setFont(font);
@@ -96,15 +136,20 @@ void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor&
         double x = box.left();
         if (align & Qt::AlignRight) x = box.right() - laid.size.width();
         else if (align & Qt::AlignHCenter) x = box.center().x() - laid.size.width() / 2;
-        p->drawStaticText(QPointF(x, box.center().y() - laid.size.height() / 2), laid.text);
+        const double y = align & Qt::AlignBottom ? box.bottom() - laid.size.height()
+                                                 : box.center().y() - laid.size.height() / 2;
+        p->drawStaticText(QPointF(x, y), laid.text);
     } else {
-        // Centred on the box, at most `maxLines` lines of it shown.
+        // Centred on the box (or standing on its bottom), at most `maxLines` lines.
         const double lines = QFontMetricsF(font).lineSpacing() * maxLines;
         QRectF bounded = box;
         bounded.setHeight(std::min(box.height(), lines));
         bounded.moveCenter(box.center());
+        if (align & Qt::AlignBottom) bounded.moveBottom(box.bottom());
         if (laid.size.height() > bounded.height()) p->setClipRect(bounded, Qt::IntersectClip);
-        p->drawStaticText(QPointF(bounded.left(), bounded.center().y() - laid.size.height() / 2), laid.text);
+        const double y = align & Qt::AlignBottom ? bounded.bottom() - laid.size.height()
+                                                 : bounded.center().y() - laid.size.height() / 2;
+        p->drawStaticText(QPointF(bounded.left(), y), laid.text);
     }
     p->restore();
 }

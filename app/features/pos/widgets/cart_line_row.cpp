@@ -6,6 +6,7 @@
 #include "app/widgets/till_icons.h"
 #include "app/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAbstractButton>
@@ -124,7 +125,10 @@ QColor CartLineRow::tint() const
 
 QColor CartLineRow::pricingColor() const
 {
-    return CartSidebarRules::hasCustomPricing(*line_, look_.money) ? cart_row::kRowInfo : palette().color(QPalette::Mid).darker(150);
+    if (CartSidebarRules::hasCustomPricing(*line_, look_.money)) return cart_row::kRowInfo;
+    // The muted grey read on the row: in the dark theme the darkened grey was
+    // near-black on the dark row.
+    return readableTone(palette().color(QPalette::Mid).darker(150), tint());
 }
 
 namespace {

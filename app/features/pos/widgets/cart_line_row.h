@@ -58,6 +58,9 @@ public:
     enum class Part { body, plus, minus, remove, discountChip };
     [[nodiscard]] QRect partRect(Part part) const;
     [[nodiscard]] QString priceText() const;
+    // The row's ground, and the tone of its unit price on it.
+    [[nodiscard]] QColor tint() const;
+    [[nodiscard]] QColor pricingColor() const;
 
     // The + and - as the keys and assistive tools reach them.
     [[nodiscard]] QAbstractButton* plusButton() const { return plus_; }
@@ -89,8 +92,6 @@ private:
     int paintPlainPrice(QPainter& p, const QRect& row, int cx);
     void paintStepButtons(QPainter& p);
     void paintSlim(QPainter& p, const QRect& r);
-    [[nodiscard]] QColor tint() const;
-    [[nodiscard]] QColor pricingColor() const;
     [[nodiscard]] QString titleOptions() const;
     [[nodiscard]] QString amount(double value) const;
 

@@ -5,6 +5,7 @@
 #include "app/features/pos/widgets/cart_line_row_parts.h"
 #include "app/widgets/till_icons.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
 
@@ -224,7 +225,9 @@ void CartLineRow::paintStepButtons(QPainter& p)
                  MaterialIcons::pixmap(till_icon::add, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
     cartRowFrames().paint(&p, QRectF(minus), minus.width() / 2.0, cart_row::withAlpha(pal.color(QPalette::Mid), 0.18), Qt::transparent);
     p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
-                 MaterialIcons::pixmap(till_icon::remove, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
+                 MaterialIcons::pixmap(till_icon::remove,
+                                       readableTone(pal.color(QPalette::Mid).darker(150), toneOver(cart_row::withAlpha(pal.color(QPalette::Mid), 0.18), tint()), 3.0),
+                                       icon, devicePixelRatioF()));
 }
 
 void CartLineRow::paintSlim(QPainter& p, const QRect& r)

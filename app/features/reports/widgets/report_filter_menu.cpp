@@ -6,6 +6,7 @@
 #include "app/features/reports/widgets/sales_report_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
 
@@ -209,8 +210,9 @@ QLayout* ReportFilterMenu::buildDateRange()
                            {QuickRange::lastWeek, "Last week", "الأسبوع الماضي", "range_lastWeek"},
                            {QuickRange::thisMonth, "This month", "هذا الشهر", "range_thisMonth"},
                            {QuickRange::lastMonth, "Last month", "الشهر الماضي", "range_lastMonth"}};
-    auto* pills = new QHBoxLayout;
-    pills->setSpacing(6);
+    // Wrapped over lines: in one row the Arabic labels were squeezed and cut.
+    auto* pillsBox = new QWidget;
+    auto* pills = new FlowLayout(pillsBox, 6, FlowLayout::Asks::widestItem);
     for (const Quick& q : quick) {
         const bool selected = ReportDateRange::isSelected(q.range, s.startDate, s.endDate, today, first);
         QPushButton* pill = menuPill(page_.tr2(q.en, q.ar), selected);
@@ -221,8 +223,7 @@ QLayout* ReportFilterMenu::buildDateRange()
         });
         pills->addWidget(pill);
     }
-    pills->addStretch(1);
-    column->addLayout(pills);
+    column->addWidget(pillsBox);
     column->addWidget(buildLastNDays(), 0, Qt::AlignLeading);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(dateBox(true), 1);
@@ -270,6 +271,12 @@ QWidget* ReportFilterMenu::dateBox(bool start)
     auto* box = new QPushButton(MaterialIcons::icon(0xe916, AppTheme::current().scheme.primary, 18),
                                 date ? ReportDateRange::formatDate(date->date()) : empty);
     box->setObjectName(start ? QStringLiteral("startDateBox") : QStringLiteral("endDateBox"));
+    // An outlined box, so its calendar icon shows: the program's filled
+    // button was the primary colour, the icon's own.
+    box->setCursor(Qt::PointingHandCursor);
+    box->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px;"
+                                      " padding: 8px 12px; color: %2; }")
+                           .arg(AppTheme::current().colors.border.name(), AppTheme::current().scheme.onSurface.name()));
     connect(box, &QPushButton::clicked, &page_, [page = &page_, start, date] {
         MonthGridDatePicker::pick(page, date.value_or(page->now()), [page = QPointer<SalesReportPage>(page), start](QDateTime chosen) {
             if (!page) return;

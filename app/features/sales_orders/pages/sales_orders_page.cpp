@@ -13,8 +13,10 @@
 #include "app/widgets/tab_place.h"
 #include "app/widgets/theme_change.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -56,6 +58,24 @@ const OrderListKind kSalesKind = [] {
     kind.spacedBulkButtons = true;
     return kind;
 }();
+
+// The chosen tab's mark: a 3 by 16 bar in its colour before its icon (or
+// before its label when it has none), on the reading side.
+QIcon withAccentBar(const QIcon& icon, const QColor& color, bool rtl, qreal dpr)
+{
+    const int iconSide = icon.isNull() ? 0 : 18;
+    const QSize size(iconSide ? 3 + 6 + iconSide : 3, 18);
+    QPixmap out(size * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(rtl ? size.width() - 3 : 0, 1, 3, 16), 1.5, 1.5);
+    if (iconSide) p.drawPixmap(QPoint(rtl ? 0 : 9, 0), icon.pixmap(QSize(iconSide, iconSide), dpr));
+    return QIcon(out);
+}
 
 }  // namespace
 
@@ -192,16 +212,27 @@ void SalesOrdersPage::rebuildTabs()
         } else {
             tab->setText(longLabels ? (isEnglish() ? QString::fromUtf8(look.longEn) : QString::fromUtf8(look.longAr))
                                     : shortLabel);
-            tab->setToolButtonStyle(longLabels ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+            tab->setToolButtonStyle(longLabels || active ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+            if (active) {
+                const bool withIcon = !tab->icon().isNull();
+                tab->setIcon(withAccentBar(tab->icon(), color, layoutDirection() == Qt::RightToLeft, devicePixelRatioF()));
+                tab->setIconSize(withIcon ? QSize(27, 18) : QSize(3, 18));
+                // Raised in its own colour: a soft shadow 2 px down.
+                auto* shadow = new QGraphicsDropShadowEffect(tab);
+                QColor glow = color;
+                glow.setAlphaF(0.15);
+                shadow->setColor(glow);
+                shadow->setBlurRadius(8);
+                shadow->setOffset(0, 2);
+                tab->setGraphicsEffect(shadow);
+            }
         }
         QColor border = color;
         border.setAlphaF(0.5);
-        const QString edge = isEnglish() ? QStringLiteral("left") : QStringLiteral("right");
         tab->setStyleSheet(
             active ? QStringLiteral("QToolButton{background:palette(base);border:1.5px solid %1;border-radius:10px;"
-                                    "padding:6px 10px;font-weight:600;%2}")
-                         .arg(border.name(QColor::HexArgb),
-                              compact ? QString() : QStringLiteral("border-%1:3px solid %2;").arg(edge, color.name()))
+                                    "padding:6px 10px;font-weight:600;}")
+                         .arg(border.name(QColor::HexArgb))
                    // The muted colour by value: palette(placeholder-text) resolves against the
                    // button's palette, which the program-wide button colour has already replaced;
                    // its shade still reads on the tab.

@@ -32,8 +32,9 @@ SettingsCategoryCard::SettingsCategoryCard(int index, bool english, bool selecte
     setObjectName(QStringLiteral("settingsCategoryCard"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(44);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 12, 0);
+    row_ = new QHBoxLayout(this);
+    auto* row = row_;
+    placeEdges();
     row->setSpacing(10);
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("selectionBar"));
@@ -56,6 +57,20 @@ SettingsCategoryCard::SettingsCategoryCard(int index, bool english, bool selecte
     }
     if (selected)
         setStyleSheet(QStringLiteral("QFrame#settingsCategoryCard{background:%1}").arg(sheetColor(theme.scheme.primary, 0.08)));
+}
+
+// The selection bar stands flush at the reading start and the dot 12 px in
+// from the reading end: a box layout mirrors its items but not its margins.
+void SettingsCategoryCard::placeEdges()
+{
+    if (layoutDirection() == Qt::RightToLeft) row_->setContentsMargins(12, 0, 0, 0);
+    else row_->setContentsMargins(0, 0, 12, 0);
+}
+
+void SettingsCategoryCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange) placeEdges();
+    QFrame::changeEvent(event);
 }
 
 QString SettingsCategoryCard::name() const

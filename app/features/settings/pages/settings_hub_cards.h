@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace orvo {
@@ -25,13 +26,17 @@ public:
     [[nodiscard]] QString name() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void placeEdges();
+
     int index_;
     bool selected_;
     bool modified_;
     QLabel* name_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
     std::function<void()> onTap_;
 };
 

@@ -1067,6 +1067,46 @@ TEST_F(ContactsPageTest, ALatinNameAndPhoneStandAtThePanelsReadingStart)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// The attendance card: its figure ("—" before any record) under the caption
+// at the reading start, and a drawn chevron at the reading end, pointing on.
+// In Arabic the bare dash stood at the far side, and the chevron was a text
+// "›" about 10 px high.
+TEST_F(ContactsPageTest, TheAttendanceCardsFigureAndChevronFollowTheReadingDirection)
+{
+    withFile = true;
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        Contact contact = person("1", "Adam Stone");
+        auto page = makePage({contact});
+        page->showContactDetails(contact);
+        QApplication::processEvents();
+        auto* value = page->sidePanel()->findChild<QLabel*>(QStringLiteral("attendanceValue"));
+        auto* chevron = page->sidePanel()->findChild<QLabel*>(QStringLiteral("attendanceChevron"));
+        ASSERT_TRUE(value && value->isVisible());
+        ASSERT_TRUE(chevron && chevron->isVisible());
+        const QImage shot = value->grab().toImage();
+        const QColor ground = shot.pixelColor(shot.width() / 2, 0);
+        int first = shot.width(), last = -1;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (toneContrast(shot.pixelColor(x, y), ground) > 2.0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, first);
+        EXPECT_EQ((first + last) / 2 > shot.width() / 2, arabic) << "the figure at the reading start";
+        EXPECT_FALSE(chevron->pixmap().isNull()) << "a drawn chevron";
+        EXPECT_GE(chevron->pixmap().deviceIndependentSize().height(), 20);
+        QWidget* card = chevron->parentWidget();
+        const int middle = chevron->geometry().center().x();
+        EXPECT_EQ(middle < card->width() / 2, arabic) << "the chevron at the reading end";
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // The profile card's id chip in Arabic reads from its "#" on, the cut-off
 // mark at the id's end: the bidirectional algorithm set the mark and the
 // last dash before the "#", at the far left.

@@ -5,6 +5,7 @@
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/features/inventory/pages/category_chip.h"
 #include "app/features/inventory/pages/inventory_card_delegate.h"
+#include "app/features/inventory/pages/inventory_card_delegate_parts.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_filter_popup.h"
 #include "app/features/inventory/pages/inventory_grid_view.h"
@@ -1268,6 +1269,145 @@ TEST(InventoryCardLookTest, ANameIsCutWhereItDoesNotFitWhateverWidthCameBefore)
     // The second name fits the widest row and is cut in the narrowest.
     EXPECT_EQ(cut(names[1], 1400), names[1]);
     EXPECT_NE(cut(names[1], 320), names[1]);
+}
+
+// A card's name is at most its lines with "…" ending the last one: a long
+// name was wrapped whole, centred and cut off at the box's top and bottom,
+// so half lines showed and nothing said the name went on.
+TEST(InventoryCardLookTest, ANameShowsWholeLinesAndEndsInAnEllipsisWhenItGoesOn)
+{
+    QFont font;
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    const double line = QFontMetricsF(font).lineSpacing();
+    const QString longName = QStringLiteral("Single Origin Ethiopian Yirgacheffe Light Roast Whole Bean 1kg Bag");
+    struct Case {
+        QString name;
+        double height;  // the box's height in lines
+        int maxLines;
+        int lines;      // lines shown, when cut
+        bool cut;
+    };
+    const Case cases[] = {
+        {longName, 2.4, 3, 2, true},
+        {longName, 3.2, 3, 3, true},
+        {longName, 0.6, 3, 1, true},
+        {longName, 9, 3, 3, true},
+        {QStringLiteral("Old Grinder"), 2.4, 3, 0, false},
+        {QStringLiteral("Single Origin Ethiopian"), 3.2, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name.toStdString() << " in " << c.height << " lines");
+        const QRectF box(0, 0, 115, c.height * line);
+        const QString shown = inventory_paint::shownText(font, c.name, box, c.maxLines);
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.name) << "a name that fits is wrapped whole";
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        const QStringList lines = shown.split(QChar(QChar::LineSeparator));
+        EXPECT_EQ(lines.size(), c.lines);
+        for (const QString& l : lines) EXPECT_LE(QFontMetricsF(font).horizontalAdvance(l), 115.5) << l.toStdString();
+        QString read = lines.join(QLatin1Char(' '));
+        read.chop(1);
+        EXPECT_TRUE(c.name.startsWith(read)) << read.toStdString() << ": the name's start, in order";
+    }
+}
+
+// A service's plan badge keeps its period and shows the other plans' count
+// in a pill at the badge's reading end; the amount gives way first. The
+// count was "  +2" after the period, cut off with it on a narrow card.
+TEST(InventoryCardLookTest, APlanBadgeShowsTheOtherPlansInAPillAtItsReadingEnd)
+{
+    applyTheme();
+    const ThemeData& theme = AppTheme::current();
+    Product gym;
+    gym.id = QStringLiteral("gym");
+    gym.name = QStringLiteral("Gym");
+    gym.type = ProductType::service;
+    InventoryProductModel model;
+    model.setProducts({gym});
+    model.setServicePlans({{gym.id, ServicePlanSummary{40.0, QStringLiteral("1 month"), 3}}});
+    // The pill's ground as painted: the badge's tint, and the pill's over it.
+    QColor tint = theme.colors.accentPurple;
+    tint.setAlpha(36);
+    QColor ground = theme.colors.accentPurple;
+    ground.setAlpha(36 * 2 + 40);
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(theme.colors.surfaceVariant);
+    {
+        QPainter p(&probe);
+        p.fillRect(probe.rect(), tint);
+        p.fillRect(probe.rect(), ground);
+    }
+    const QColor pillGround = probe.pixelColor(0, 0);
+    InventoryCardDelegate delegate(nullptr);
+    for (const int width : {135, 200})
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << (rtl ? " right to left" : " left to right"));
+            delegate.setCellWidth(width);
+            QImage image(width + 20, width + 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QRect card;
+            {
+                QPainter painter(&image);
+                QStyleOptionViewItem option;
+                option.rect = QRect(0, 0, width + 20, width + 20);
+                option.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+                card = delegate.cardRect(option.rect).toAlignedRect();
+                delegate.paint(&painter, option, model.index(0));
+            }
+            int first = -1, last = -1;
+            const int y = card.bottom() - 18;
+            for (int x = card.left(); x <= card.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - pillGround.red()) > 2 || std::abs(c.green() - pillGround.green()) > 2 ||
+                    std::abs(c.blue() - pillGround.blue()) > 2)
+                    continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            ASSERT_GE(first, 0) << "no pill";
+            EXPECT_GE(last - first, 12);
+            if (rtl) EXPECT_LT(last, card.center().x()) << "the pill at the badge's left end";
+            else EXPECT_GT(first, card.center().x()) << "the pill at the badge's right end";
+        }
+}
+
+// In multi-select mode a chosen card's check stands apart from its
+// backdrop in every theme: the dark theme's light primary check sat on a
+// white backdrop (1.6:1), hardly apart from an empty circle.
+TEST(InventoryCardLookTest, AChosenCardsCheckReadsOnItsBackdropInEveryTheme)
+{
+    Product bread;
+    bread.id = QStringLiteral("bread");
+    bread.name = QStringLiteral("Bread");
+    InventoryProductModel model;
+    model.setProducts({bread});
+    model.setSelection(true, {bread.id});
+    InventoryCardDelegate delegate(nullptr);
+    delegate.setCellWidth(150);
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        applyTheme(theme);
+        QImage image(170, 170, QImage::Format_ARGB32_Premultiplied);
+        image.fill(theme.pageBackground);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 170, 170);
+            delegate.paint(&painter, option, model.index(0));
+        }
+        // Inside the mark's filled circle (centred 18 px in from the corner):
+        // the check, cut out of it to the backdrop, against its primary fill.
+        double best = 1;
+        for (int y = 11; y <= 25; ++y)
+            for (int x = 11; x <= 25; ++x)
+                if ((x - 18) * (x - 18) + (y - 18) * (y - 18) <= 49)
+                    best = std::max(best, toneContrast(image.pixelColor(x, y), theme.scheme.primary));
+        EXPECT_GE(best, 3.0);
+    }
+    applyTheme();
 }
 
 // A category chip is as wide as its label in the chosen (bolder) weight:

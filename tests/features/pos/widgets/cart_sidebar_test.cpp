@@ -13,6 +13,8 @@
 #include "app/features/pos/widgets/numpad.h"
 #include "app/l10n/app_localizations.h"
 #include "app/models/money_settings.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "tests/features/pos/drawn_order.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
@@ -284,6 +286,24 @@ TEST_F(CartSidebarTest, OrderButtonFollowsThePlacingRuleAndDropsALapsedTime)
     EXPECT_EQ(till.calls.join(','), "schedule cleared,quick");
     EXPECT_FALSE(till.scheduled.has_value());
     (void)button;
+}
+
+// A line's unit price ("x ($3.50)/unit") reads on its row in every theme:
+// the darkened grey was near-black on the dark theme's row (about 1.3:1).
+TEST_F(CartSidebarTest, ALinesUnitPriceReadsOnItsRowInEveryTheme)
+{
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::oceanBlueTheme(), AppTheme::darkTheme()}) {
+        SCOPED_TRACE(appThemeOptionName(theme.option).toStdString());
+        test::applyTheme(theme);
+        SidebarTill till;
+        till.sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+        const auto rows = till.sidebar.lineRows();
+        ASSERT_FALSE(rows.empty());
+        CartLineRow* tea = rows[0];
+        EXPECT_GE(toneContrast(tea->pricingColor(), tea->tint()), 4.5);
+    }
+    test::applyTheme();
 }
 
 TEST_F(CartSidebarTest, GrabsInEnglishAndArabic)
