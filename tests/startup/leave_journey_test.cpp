@@ -477,8 +477,8 @@ TEST_P(LeaveJourney, MayaAsksHalaApprovesOnTheOtherWindowAndMayaIsToldAndCounted
     ASSERT_NO_FATAL_FAILURE(openLeavePage(hala_, words, shell));
     EXPECT_FALSE(waitFor(hala_, {QStringLiteral("list item\t"), QStringLiteral("Maya Haddad"), u8(words.forYouToDecide)}).isEmpty())
         << shows(hala_).toStdString();
-    // Her card is a few stops back from the card list she came by.
-    ASSERT_TRUE(stepTo(hala_, u8(words.requestFrom).arg(QStringLiteral("Maya Haddad")), QStringLiteral("shift+Tab"), 12))
+    // The page opens on its first field; her card is a few stops on.
+    ASSERT_TRUE(stepTo(hala_, u8(words.requestFrom).arg(QStringLiteral("Maya Haddad")), QStringLiteral("Tab"), 30))
         << trail();
     // Enter offers the decision, Approve first.
     const int windows = hala_.x.visibleWindows(QStringLiteral("orvo"));
