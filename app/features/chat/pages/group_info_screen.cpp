@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -152,6 +154,17 @@ QWidget* GroupInfoScreen::buildHeader(QWidget* parent)
     members->setObjectName(QStringLiteral("groupCount"));
     members->setAlignment(Qt::AlignCenter);
     column->addWidget(members);
+    // Offered by the local admin list; the server decides.
+    const QStringList admins = ChatInfoTexts::decodeIdList(chat_ ? chat_->adminIds : QString());
+    const std::optional<QString> me = services_.currentUserId();
+    if (me && admins.contains(*me)) {
+        auto* rename = new QPushButton(chat_text::pick("Rename group", "إعادة تسمية المجموعة"), header);
+        rename->setObjectName(QStringLiteral("groupRename"));
+        rename->setFlat(true);
+        rename->setCursor(Qt::PointingHandCursor);
+        connect(rename, &QPushButton::clicked, this, &GroupInfoScreen::rename);
+        column->addWidget(rename, 0, Qt::AlignHCenter);
+    }
     return header;
 }
 
@@ -263,6 +276,26 @@ void GroupInfoScreen::leave()
                     emit self.left();
                     emit self.closeRequested({});
                 });
+}
+
+void GroupInfoScreen::rename()
+{
+    const QString trimmed = chat_ ? chat_->name.value_or(QString()).trimmed() : QString();
+    const QString current = trimmed.isEmpty() ? fallbackName_ : trimmed;
+    std::optional<QString> name;
+    if (askName_) {
+        name = askName_(current);
+    } else {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, chat_text::pick("Rename group", "إعادة تسمية المجموعة"),
+                                                    chat_text::pick("Group name", "اسم المجموعة"), QLineEdit::Normal,
+                                                    current, &ok);
+        if (ok) name = typed;
+    }
+    if (!name || name->trimmed() == current) return;
+    afterChange(services_.renameGroup(chatId_, *name), QStringLiteral("Rename group failed: "),
+                chat_text::pick("Could not rename: ", "تعذرت إعادة التسمية: "),
+                [](GroupInfoScreen& self) { self.refresh(); });
 }
 
 void GroupInfoScreen::afterChange(QFuture<void> change, const QString& logText, const QString& noticeText,
