@@ -514,7 +514,7 @@ TEST_F(ChatInfoScreensTest, AnAdminRenamesTheGroupAMemberIsNotOffered)
     QStringList shownNotices;
     QObject::connect(&screen, &InfoPageFrame::noticeShown, [&](const QString& t) { shownNotices << t; });
 
-    screen.findChild<QPushButton*>(QStringLiteral("groupRename"))->click();  // cancelled
+    screen.findChild<QAbstractButton*>(QStringLiteral("groupRename"))->click();  // cancelled
     answer = QStringLiteral(" Team ");
     screen.rename();  // the same name
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Team"), QStringLiteral("Team")}));

@@ -7,6 +7,7 @@
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
@@ -148,23 +149,37 @@ QWidget* GroupInfoScreen::buildHeader(QWidget* parent)
     QLabel* name = label(shownName, 22, true, header);
     name->setObjectName(QStringLiteral("groupName"));
     name->setAlignment(Qt::AlignCenter);
-    column->addWidget(name);
+    // An admin (by the local admin list; the server decides) gets a pencil
+    // beside the name, in the name's own line so the members stay put.
+    const QStringList admins = ChatInfoTexts::decodeIdList(chat_ ? chat_->adminIds : QString());
+    const std::optional<QString> me = services_.currentUserId();
+    if (me && admins.contains(*me)) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addStretch(1);
+        line->addWidget(name);
+        auto* rename = new QToolButton(header);
+        rename->setObjectName(QStringLiteral("groupRename"));
+        rename->setIcon(MaterialIcons::icon(0xe3c9 /* edit */, AppTheme::current().scheme.primary, 20));
+        rename->setIconSize(QSize(20, 20));
+        // The theme's tool button padding would leave the glyph no room in the name's line.
+        rename->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
+        rename->setAutoRaise(true);
+        rename->setCursor(Qt::PointingHandCursor);
+        rename->setToolTip(chat_text::pick("Rename group", "إعادة تسمية المجموعة"));
+        rename->setAccessibleName(rename->toolTip());
+        connect(rename, &QToolButton::clicked, this, &GroupInfoScreen::rename);
+        line->addWidget(rename, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        column->addLayout(line);
+    } else {
+        column->addWidget(name);
+    }
     const int count = int(ChatInfoTexts::decodeIdList(chat_ ? chat_->participantIds : QString()).size());
     QLabel* members = label(ChatInfoTexts::memberCount(count), 14, false, header);
     members->setObjectName(QStringLiteral("groupCount"));
     members->setAlignment(Qt::AlignCenter);
     column->addWidget(members);
-    // Offered by the local admin list; the server decides.
-    const QStringList admins = ChatInfoTexts::decodeIdList(chat_ ? chat_->adminIds : QString());
-    const std::optional<QString> me = services_.currentUserId();
-    if (me && admins.contains(*me)) {
-        auto* rename = new QPushButton(chat_text::pick("Rename group", "إعادة تسمية المجموعة"), header);
-        rename->setObjectName(QStringLiteral("groupRename"));
-        rename->setFlat(true);
-        rename->setCursor(Qt::PointingHandCursor);
-        connect(rename, &QPushButton::clicked, this, &GroupInfoScreen::rename);
-        column->addWidget(rename, 0, Qt::AlignHCenter);
-    }
     return header;
 }
 
