@@ -280,6 +280,17 @@ QFuture<void> ConversationMembership::refreshGroupChatsMetadataFromServer(const 
     });
 }
 
+QFuture<void> ConversationMembership::refreshGroupChatMetadataFromServer(const QString& conversationId)
+{
+    return ChatQueries(service_.database())
+        .getChatById(conversationId)
+        .then(context_, [this](const std::optional<Chat>& chat) {
+            if (!chat || chat->type != QLatin1String("group")) return QtFuture::makeReadyFuture();
+            return refreshChunk({*chat});
+        })
+        .unwrap();
+}
+
 QFuture<void> ConversationMembership::refreshChunk(const QList<Chat>& chunk)
 {
     QStringList ids;

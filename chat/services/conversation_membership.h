@@ -53,6 +53,8 @@ public:
     [[nodiscard]] QFuture<void> repairChatsWithPlaceholderDirectPeer(const QString& me);
     [[nodiscard]] QFuture<void> refreshGroupChatsMetadataFromServer();
     [[nodiscard]] QFuture<void> refreshGroupChatsMetadataFromServer(const std::vector<Chat>& chats);
+    // One group chat's name and picture as the server holds them (after a rename was told).
+    [[nodiscard]] QFuture<void> refreshGroupChatMetadataFromServer(const QString& conversationId);
     // Members and admins of a group chat again; the member count, none on failure.
     [[nodiscard]] QFuture<std::optional<int>> syncGroupParticipantIdsFromSupabase(const QString& conversationId);
 

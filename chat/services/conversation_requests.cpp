@@ -11,6 +11,8 @@
 #include "chat/utils/logger.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QUuid>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -235,6 +237,71 @@ QFuture<RemoveMemberFromGroupResult> ConversationRequests::removeMemberFromGroup
                     if (!admin) throw std::runtime_error("Only group admins can remove members");
                     return applyRemoval(conversationId, me, memberId, members);
                 })
+                .unwrap();
+        })
+        .unwrap();
+}
+
+QFuture<void> ConversationRequests::renameGroup(const QString& conversationId, const QString& name)
+{
+    QString me;
+    try {
+        me = requireMe();
+    } catch (const std::exception& error) {
+        return failedWith<void>(QString::fromUtf8(error.what()));
+    }
+    const QString fitted = NewChatRow::fitName(name.trimmed());
+    if (fitted.isEmpty()) return failedWith<void>(kGroupNeedsAName);
+    QFuture<QJsonValue> ownRow = backend().call(QStringLiteral("participants role"),
+                                                RestQuery::from(QStringLiteral("participants"))
+                                                    .select(QStringLiteral("role"))
+                                                    .eq(QStringLiteral("conversation_id"), conversationId)
+                                                    .eq(QStringLiteral("user_id"), me)
+                                                    .limit(1));
+    return ownRow
+        .then(context_, [this, conversationId, me, fitted](const QJsonValue& rows) {
+            const QJsonArray found = rows.toArray();
+            if (found.isEmpty() || found.first().toObject().value(QStringLiteral("role")).toString() != QLatin1String("admin"))
+                throw std::runtime_error(kOnlyAdminsRename.toStdString());
+            return backend().call(QStringLiteral("conversations name"),
+                                  RestQuery::from(QStringLiteral("conversations"))
+                                      .update(QJsonDocument(QJsonObject{{QStringLiteral("name"), fitted},
+                                                                        {QStringLiteral("updated_at"), utcNow()}}),
+                                              backend::Returning::representation)
+                                      .eq(QStringLiteral("id"), conversationId));
+        })
+        .unwrap()
+        .then(context_, [this, conversationId, me, fitted](const QJsonValue& updated) {
+            // The row's policy lets only an admin change it: no row back is a refusal.
+            if (updated.toArray().isEmpty()) throw std::runtime_error(kOnlyAdminsRename.toStdString());
+            Logger::info(QStringLiteral("MEMBERSHIP_AUDIT: rename_group conv=%1 actor=%2").arg(conversationId, me));
+            return ChatQueries(service_.database()).updateChatName(conversationId, fitted);
+        })
+        .unwrap()
+        .then(context_, [this, conversationId, me, fitted] {
+            ChatMessage told;
+            told.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            told.conversationId = conversationId;
+            told.senderId = me;
+            told.messageType = MessageType::system;
+            told.content = QString::fromUtf8(
+                QJsonDocument(QJsonObject{{QStringLiteral("k"), QStringLiteral("group_name_changed")},
+                                          {QStringLiteral("by"), me},
+                                          {QStringLiteral("to"), fitted}})
+                    .toJson(QJsonDocument::Compact));
+            told.createdAt = sql::DateTime::currentDateTime();
+            told.updatedAt = told.createdAt;
+            // In the clear, as the server reads who may tell of a rename.
+            QFuture<QJsonValue> sent = backend().call(
+                QStringLiteral("messages rename"),
+                RestQuery::from(QStringLiteral("messages"))
+                    .insert(QJsonDocument(QJsonObject{{QStringLiteral("id"), told.id},
+                                                      {QStringLiteral("conversation_id"), conversationId},
+                                                      {QStringLiteral("sender_id"), me},
+                                                      {QStringLiteral("content"), told.content},
+                                                      {QStringLiteral("message_type"), QStringLiteral("system")},
+                                                      {QStringLiteral("type"), QStringLiteral("system")}})));
+            return sent.then(context_, [this, told](const QJsonValue&) { return service_.insertMessageIfNotExists(told); })
                 .unwrap();
         })
         .unwrap();

@@ -1,6 +1,6 @@
 // Conversations the user starts or changes: a direct chat with a user (always
 // keyed by the server's conversation id), a new group, an admin removing a
-// member, leaving a group. The backend changes first; the local chat row
+// member or renaming the group, leaving a group. The backend changes first; the local chat row
 // follows in the same call. Part of the chat data service, on its thread;
 // continuations run on the service's context object.
 #pragma once
@@ -33,6 +33,8 @@ public:
     static inline const QString kNotAuthenticated = QStringLiteral("Not authenticated");
     static inline const QString kAuthNotReady =
         QStringLiteral("Authentication not ready - please wait a moment and try again");
+    static inline const QString kGroupNeedsAName = QStringLiteral("A group needs a name");
+    static inline const QString kOnlyAdminsRename = QStringLiteral("Only group admins can rename the group");
     static inline const QString kServerUnreachable =
         QStringLiteral("Cannot reach the chat server - check the connection and try again");
 
@@ -55,6 +57,11 @@ public:
     [[nodiscard]] QFuture<std::optional<GroupEpochRotationOutcome>> _rotateGroupEncryptionBestEffort(
         const QStringList& remainingMemberIds, const QString& actorId, const QString& conversationId);
     [[nodiscard]] QFuture<void> leaveGroupConversation(const QString& conversationId);
+    // An admin names the group anew: the server's row, the local chat, and a
+    // system message telling the members who renamed it. Fails with the
+    // refusal's text ("A group needs a name", "Only group admins can rename
+    // the group"); the server checks the admin right on both writes too.
+    [[nodiscard]] QFuture<void> renameGroup(const QString& conversationId, const QString& name);
 
     // The members to invite: `memberIds` without `me`, each once, in order;
     // throws when none are left or the group would exceed its limit.

@@ -163,6 +163,10 @@ public:
     {
         return conversations_->leaveGroupConversation(conversationId);
     }
+    [[nodiscard]] QFuture<void> renameGroup(const QString& conversationId, const QString& name)
+    {
+        return conversations_->renameGroup(conversationId, name);
+    }
 
     // Row, preview and unread step in one transaction; failures are logged and rethrown.
     [[nodiscard]] QFuture<void> insertMessage(const ChatMessage& message,

@@ -222,6 +222,21 @@ IncomingMessagePorts IncomingMessageBridge::ports(StatusBatchSender sendStatuses
             });
         });
     };
+    ports.refreshGroupMetadata = [bridge](const QString& conversationId) {
+        if (!bridge) return;
+        QMetaObject::invokeMethod(bridge.data(), [bridge, conversationId] {
+            if (!bridge || bridge->isClosed()) return;
+            QFuture<void> refreshed = bridge->store_->membership().refreshGroupChatMetadataFromServer(conversationId);
+            bridge->hold(refreshed);
+            whenDone(refreshed, bridge.data(), [](QFuture<void> done) {
+                try {
+                    done.waitForFinished();
+                } catch (const std::exception& error) {
+                    Logger::warning(QStringLiteral("group_name_changed: group name not read again: ") + QString::fromUtf8(error.what()));
+                }
+            });
+        });
+    };
     ports.sendStatuses = std::move(sendStatuses);
     ports.moduleInitialized = [] { return OrvoChat::isInitialized(); };
     ports.isSyncing = [] { return SyncCoordinator::instance().isSyncing(); };

@@ -233,6 +233,8 @@ void IncomingMessageHandler::systemSideEffects(const JobPtr& job)
         ((kind == QLatin1String("group_member_left") || kind == QLatin1String("group_member_joined")) &&
          by.toString() == userId_))
         invalidateOwnJoinedAtCache(conversation);
+    // The name comes from the server's row, whoever the message says renamed it.
+    if (kind == QLatin1String("group_name_changed") && ports_.refreshGroupMetadata) ports_.refreshGroupMetadata(conversation);
     if (kind != QLatin1String("group_member_joined") || !by.isString()) return ensureChat(job);
     const QString member = by.toString();
     whenDone(ChatQueries(database_).deleteGroupInvite(conversation, member), this, [this, job, conversation, member](QFuture<void> done) {

@@ -68,6 +68,8 @@ struct IncomingMessagePorts {
     std::function<void(const QString& conversationId, const QString& senderId, bool group, QObject* context, Reply<QString> done)>
         ensureChat;
     std::function<void(const QString& conversationId)> syncGroupParticipants;
+    // The group's name and picture read again from the server: a rename was told.
+    std::function<void(const QString& conversationId)> refreshGroupMetadata;
     StatusBatchSender sendStatuses;
     // The shown notification's id, when the service gives one.
     std::function<std::optional<qint64>(const IncomingNotification& notification)> notify;

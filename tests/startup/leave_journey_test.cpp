@@ -287,6 +287,32 @@ protected:
         }, 180000);
         return at;
     }
+    // Tab on `desk` until a list has the keys. The bus reads a list's current
+    // row as focused whether the keys are in the list or not (the row stays
+    // current when they leave it): an arrow moving the row, and the other one
+    // moving it back, shows them there.
+    ::testing::AssertionResult tabIntoList(Desk& desk)
+    {
+        const QString item = QStringLiteral("list item: ");
+        const auto keysHere = [&] {
+            const QString at = focusedControl(desk);
+            if (!at.startsWith(item)) return false;
+            for (const auto& [there, back] : {std::pair{QStringLiteral("Down"), QStringLiteral("Up")},
+                                              std::pair{QStringLiteral("Up"), QStringLiteral("Down")}}) {
+                const std::optional<QString> moved = stepOnce(desk, there, at);
+                if (moved && *moved != at && moved->startsWith(item)) return stepOnce(desk, back, *moved) == at;
+            }
+            return false;
+        };
+        QStringList passed;
+        for (int i = 0; i < 40; ++i) {
+            if (keysHere()) return ::testing::AssertionSuccess();
+            const std::optional<QString> at = stepOnce(desk, QStringLiteral("Tab"), focusedControl(desk));
+            if (!at) return ::testing::AssertionFailure() << "no answer from the bus: " << desk.bus.lastReadError().toStdString();
+            passed << *at;
+        }
+        return ::testing::AssertionFailure() << "no list took the keys; passed " << passed.join(QStringLiteral(" | ")).toStdString();
+    }
     // Presses `step` (Tab, Shift+Tab) on `desk` until a control whose name starts with `name` has the focus.
     bool stepTo(Desk& desk, const QString& name, const QString& step, int limit = 30)
     {
@@ -389,9 +415,7 @@ protected:
         }, 30000)) << desk(maya_).toStdString();
         // Her balance counts the days: the dashboard's recent employees (Tab to
         // the list, Down to her row) open her details on Return.
-        const auto inList = [&] { return focusedControl(maya_).startsWith(QStringLiteral("list item: ")); };
-        for (int i = 0; i < 40 && !inList(); ++i) ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Tab"), focusedControl(maya_)));
-        ASSERT_TRUE(inList()) << focusedControl(maya_).toStdString();
+        ASSERT_TRUE(tabIntoList(maya_));
         const QString her = QStringLiteral("list item: Maya Haddad");
         for (int i = 0; i < 5 && !focusedControl(maya_).startsWith(her); ++i)
             ASSERT_TRUE(stepOnce(maya_, QStringLiteral("Down"), focusedControl(maya_)));
@@ -611,9 +635,7 @@ protected:
     }
     void openFromList(Desk& desk, const QString& name)
     {
-        const auto inList = [&] { return focusedControl(desk).startsWith(QStringLiteral("list item: ")); };
-        for (int i = 0; i < 40 && !inList(); ++i) ASSERT_TRUE(stepOnce(desk, QStringLiteral("Tab"), focusedControl(desk)));
-        ASSERT_TRUE(inList()) << focusedControl(desk).toStdString();
+        ASSERT_TRUE(tabIntoList(desk));
         for (int i = 0; i < 6 && !focusedControl(desk).startsWith(QStringLiteral("list item: ") + name); ++i)
             ASSERT_TRUE(stepOnce(desk, QStringLiteral("Down"), focusedControl(desk)));
         ASSERT_TRUE(focusedControl(desk).startsWith(QStringLiteral("list item: ") + name)) << focusedControl(desk).toStdString();
@@ -621,7 +643,7 @@ protected:
         // An employee's page reads her leave, pay and records before it shows:
         // on two busy cores under a sanitizer that has taken over 30 s.
         ASSERT_FALSE(waitFor(desk, {QStringLiteral("push button\tEdit Profile\t")}, 120000).isEmpty())
-            << desk.bus.tree().toStdString();
+            << shows(desk).toStdString() << "\nthe program's last lines:\n" << desk.run->output().right(6000).toStdString();
     }
     // Edit Profile on the open record: it says who may change it, offers no
     // sign-in link, and its Save is refused with those words.

@@ -83,6 +83,13 @@ QFuture<void> SessionChatInfo::leaveGroup(const QString& chatId)
     return sending->data().leaveGroupConversation(chatId);
 }
 
+QFuture<void> SessionChatInfo::renameGroup(const QString& chatId, const QString& name)
+{
+    chat::ChatSending* sending = session_->sending();
+    if (!sending) return notSignedIn<void>();
+    return sending->data().renameGroup(chatId, name);
+}
+
 QFuture<std::optional<chat::Message>> SessionChatInfo::message(const QString& messageId)
 {
     return chat::MessageQueries(session_->database()).getMessageById(messageId);

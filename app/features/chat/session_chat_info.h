@@ -34,6 +34,7 @@ public:
     QFuture<QStringList> activeMembers(const QString& chatId) override;
     QFuture<void> removeMember(const QString& chatId, const QString& memberId) override;
     QFuture<void> leaveGroup(const QString& chatId) override;
+    QFuture<void> renameGroup(const QString& chatId, const QString& name) override;
     QFuture<std::optional<chat::Message>> message(const QString& messageId) override;
     chat::ChatWatch watchMessage(const QString& messageId, QObject* context,
                                  std::function<void(const std::optional<chat::Message>&)> onRow) override;

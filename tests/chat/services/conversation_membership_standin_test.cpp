@@ -537,5 +537,45 @@ TEST_F(ConversationMembershipStandinTest, DepartedMembersCannotReadTheNextGroupM
     admin.service->attachGroupKeys(nullptr);
 }
 
+// Renaming is an admin's: a member is refused by the program and, writing
+// past it, by the server; an empty name is refused; the admin's rename
+// reaches the server's row, the local chat and a system message naming him.
+TEST_F(ConversationMembershipStandinTest, OnlyAnAdminRenamesTheGroupAndTheMembersAreTold)
+{
+    const Chat group = settled(a->service->createGroupConversation(QStringLiteral("Bakers"), {b->id(), c->id()}));
+    const auto serverName = [&] {
+        return serviceRows(QStringLiteral("conversations?select=name&id=eq.") + group.id).at(0)[QStringLiteral("name")].toString();
+    };
+    const auto told = [&] {
+        return serviceRows(QStringLiteral("messages?select=sender_id,content,message_type&message_type=eq.system&conversation_id=eq.") +
+                           group.id);
+    };
+
+    EXPECT_EQ(failureOf(b->service->renameGroup(group.id, QStringLiteral("Mine"))),
+              QStringLiteral("Only group admins can rename the group"));
+    // The server's own rule, for a member writing past the program.
+    const auto forced = server->sendJson("PATCH", QStringLiteral("/rest/v1/conversations?id=eq.") + group.id,
+                                         QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("Mine")}}),
+                                         b->user.accessToken);
+    EXPECT_LT(forced.status, 500) << forced.body.toStdString();
+    EXPECT_EQ(failureOf(a->service->renameGroup(group.id, QStringLiteral("   "))), QStringLiteral("A group needs a name"));
+    EXPECT_EQ(serverName(), QStringLiteral("Bakers"));
+    EXPECT_TRUE(told().isEmpty());
+
+    settled(a->service->renameGroup(group.id, QStringLiteral("  Till crew ")));
+    EXPECT_EQ(serverName(), QStringLiteral("Till crew"));
+    EXPECT_EQ(a->chat(group.id).name, QStringLiteral("Till crew"));
+    const QJsonArray rows = told();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][QStringLiteral("sender_id")].toString(), a->id());
+    const QJsonObject body = QJsonDocument::fromJson(rows[0][QStringLiteral("content")].toString().toUtf8()).object();
+    EXPECT_EQ(body, (QJsonObject{{QStringLiteral("k"), QStringLiteral("group_name_changed")},
+                                 {QStringLiteral("by"), a->id()},
+                                 {QStringLiteral("to"), QStringLiteral("Till crew")}}));
+    // The admin's own chat tells of it as the members' do.
+    EXPECT_TRUE(a->chat(group.id).lastMessageText.value_or(QString()).endsWith(QStringLiteral(" renamed the group to 'Till crew'")))
+        << a->chat(group.id).lastMessageText.value_or(QString()).toStdString();
+}
+
 }  // namespace membership_standin
 }  // namespace orvo::test

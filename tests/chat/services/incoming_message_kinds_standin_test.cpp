@@ -179,6 +179,22 @@ TEST_F(ReceiveKindsStandin, AGroupSentenceNamesAMemberNeverMetHereAlsoOnceThePro
     EXPECT_EQ(kept.value(QStringLiteral("by")).toString(), a->id());
 }
 
+// A rename told in the group renames B's chat at once, to the name the
+// server's row holds rather than the one the message carries.
+TEST_F(ReceiveKindsStandin, ARenameToldInTheGroupTakesTheServersName)
+{
+    const QString team = group();
+    ASSERT_TRUE(waitStored(send(plainRow(a->id(), team))));
+    ASSERT_EQ(chatRow(team).value_or(chat::Chat{}).name, QStringLiteral("team"));
+    patch(QStringLiteral("conversations?id=eq.") + team, {{"name", "Till crew"}});
+    const QString content = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"k", "group_name_changed"}, {"by", a->id()}, {"to", "Something else"}}).toJson(QJsonDocument::Compact));
+    const QString renamed = send(plainRow(a->id(), team, {{"message_type", "system"}, {"type", "system"}, {"content", content}}));
+    ASSERT_TRUE(waitStored(renamed));
+    const auto name = [&] { return chatRow(team).value_or(chat::Chat{}).name.value_or(QString()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name() == QStringLiteral("Till crew"); }, 10000)) << name().toStdString();
+}
+
 TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABackfill)
 {
     const QString talk = direct();

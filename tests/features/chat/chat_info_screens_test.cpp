@@ -490,6 +490,51 @@ TEST_F(ChatInfoScreensTest, RemovalConfirmedRefusedAndCancelled)
     EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Team"));  // the rest of the body stays
 }
 
+// Rename is offered to an admin only; a cancel or the same name asks
+// nothing of the server, a refusal is told, and a rename shows at once.
+TEST_F(ChatInfoScreensTest, AnAdminRenamesTheGroupAMemberIsNotOffered)
+{
+    storeChat(kFixtureChat, QStringLiteral("[\"%1\",\"%2\"]").arg(kAlice, kCarol), QStringLiteral("[\"%1\"]").arg(kCarol),
+              QStringLiteral("Team"));
+    info_->members = {kAlice, kCarol};
+    {
+        auto& member = show(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return has(&member, "groupName"); }, 5000));
+        EXPECT_FALSE(has(&member, "groupRename"));
+    }
+    ChatQueries(*db_).updateGroupAdminIds(kFixtureChat, {kAlice}).waitForFinished();
+    auto& screen = show(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Team")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return has(&screen, "groupRename"); }, 5000));
+    QStringList asked;
+    std::optional<QString> answer;
+    screen.setAskName([&](const QString& current) {
+        asked << current;
+        return answer;
+    });
+    QStringList shownNotices;
+    QObject::connect(&screen, &InfoPageFrame::noticeShown, [&](const QString& t) { shownNotices << t; });
+
+    screen.findChild<QAbstractButton*>(QStringLiteral("groupRename"))->click();  // cancelled
+    answer = QStringLiteral(" Team ");
+    screen.rename();  // the same name
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Team"), QStringLiteral("Team")}));
+    EXPECT_TRUE(info_->renames.isEmpty());
+
+    answer = QStringLiteral("Ovens");
+    info_->renameRefusal = QStringLiteral("Only group admins can rename the group");
+    screen.rename();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownNotices.isEmpty(); }, 5000));
+    EXPECT_EQ(shownNotices, QStringList{QStringLiteral("Could not rename: Only group admins can rename the group")});
+    EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Team"));
+
+    info_->renameRefusal.clear();
+    QSignalSpy reread(&screen, &GroupInfoScreen::shown);
+    screen.rename();
+    ASSERT_TRUE(reread.wait(GroupInfoScreen::refreshMs / 2));
+    EXPECT_EQ(info_->renames, QStringList{kFixtureChat + QStringLiteral("=Ovens")});
+    EXPECT_EQ(textOf(&screen, "groupName"), QStringLiteral("Ovens"));
+}
+
 // The page is built again by each re-read, the tile of the pressed remove
 // button included: a re-read that lands while the question is open removes
 // the member the button named, once.

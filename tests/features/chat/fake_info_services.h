@@ -62,6 +62,13 @@ public:
         left << chatId;
         return QtFuture::makeReadyFuture();
     }
+    // As the data service: the local chat takes the name the server took.
+    QFuture<void> renameGroup(const QString& chatId, const QString& name) override
+    {
+        if (!renameRefusal.isEmpty()) return failedInfo<void>(renameRefusal);
+        renames << chatId + QLatin1Char('=') + name;
+        return chat::ChatQueries(db_).updateChatName(chatId, name.trimmed());
+    }
     QFuture<std::optional<chat::Message>> message(const QString& messageId) override
     {
         if (!holdMessageReads) return chat::MessageQueries(db_).getMessageById(messageId);
@@ -116,8 +123,8 @@ public:
 
     std::optional<QString> me = kAlice;
     QStringList members;
-    QString membersError, removeRefusal, leaveError, clearError;
-    QStringList blocks, removed, left, clears, reportTexts, pictures;
+    QString membersError, removeRefusal, leaveError, clearError, renameRefusal;
+    QStringList blocks, removed, left, clears, reportTexts, pictures, renames;
     std::vector<chat::ReportRequest> reports;
     std::optional<QString> support = QStringLiteral("support-id");
     bool sendsAnswer = true;

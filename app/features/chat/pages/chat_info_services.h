@@ -1,6 +1,6 @@
 // What the screens around a conversation ask of the running chat: the local
 // records they show (a person, a chat, a message, the starred list), the
-// block flag, a group's members on the backend with removal and leaving, the
+// block flag, a group's members on the backend with removal, renaming and leaving, the
 // report to support and clearing the conversation from this device. The
 // program's implementation forwards to the chat session; tests give a fake.
 // UI thread; results come back as futures the screens guard.
@@ -40,6 +40,8 @@ public:
     // Fail with the refusal's text.
     [[nodiscard]] virtual QFuture<void> removeMember(const QString& chatId, const QString& memberId) = 0;
     [[nodiscard]] virtual QFuture<void> leaveGroup(const QString& chatId) = 0;
+    // An admin's new name for the group; fails with the refusal's text.
+    [[nodiscard]] virtual QFuture<void> renameGroup(const QString& chatId, const QString& name) = 0;
     [[nodiscard]] virtual QFuture<std::optional<chat::Message>> message(const QString& messageId) = 0;
     // The message now and again after every change of messages announced on
     // this device's chat file, on the thread of `context`.

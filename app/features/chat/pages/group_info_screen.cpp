@@ -7,12 +7,15 @@
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -146,7 +149,32 @@ QWidget* GroupInfoScreen::buildHeader(QWidget* parent)
     QLabel* name = label(shownName, 22, true, header);
     name->setObjectName(QStringLiteral("groupName"));
     name->setAlignment(Qt::AlignCenter);
-    column->addWidget(name);
+    // An admin (by the local admin list; the server decides) gets a pencil
+    // beside the name, in the name's own line so the members stay put.
+    const QStringList admins = ChatInfoTexts::decodeIdList(chat_ ? chat_->adminIds : QString());
+    const std::optional<QString> me = services_.currentUserId();
+    if (me && admins.contains(*me)) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addStretch(1);
+        line->addWidget(name);
+        auto* rename = new QToolButton(header);
+        rename->setObjectName(QStringLiteral("groupRename"));
+        rename->setIcon(MaterialIcons::icon(0xe3c9 /* edit */, AppTheme::current().scheme.primary, 20));
+        rename->setIconSize(QSize(20, 20));
+        // The theme's tool button padding would leave the glyph no room in the name's line.
+        rename->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
+        rename->setAutoRaise(true);
+        rename->setCursor(Qt::PointingHandCursor);
+        rename->setToolTip(chat_text::pick("Rename group", "إعادة تسمية المجموعة"));
+        rename->setAccessibleName(rename->toolTip());
+        connect(rename, &QToolButton::clicked, this, &GroupInfoScreen::rename);
+        line->addWidget(rename, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        column->addLayout(line);
+    } else {
+        column->addWidget(name);
+    }
     const int count = int(ChatInfoTexts::decodeIdList(chat_ ? chat_->participantIds : QString()).size());
     QLabel* members = label(ChatInfoTexts::memberCount(count), 14, false, header);
     members->setObjectName(QStringLiteral("groupCount"));
@@ -263,6 +291,26 @@ void GroupInfoScreen::leave()
                     emit self.left();
                     emit self.closeRequested({});
                 });
+}
+
+void GroupInfoScreen::rename()
+{
+    const QString trimmed = chat_ ? chat_->name.value_or(QString()).trimmed() : QString();
+    const QString current = trimmed.isEmpty() ? fallbackName_ : trimmed;
+    std::optional<QString> name;
+    if (askName_) {
+        name = askName_(current);
+    } else {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, chat_text::pick("Rename group", "إعادة تسمية المجموعة"),
+                                                    chat_text::pick("Group name", "اسم المجموعة"), QLineEdit::Normal,
+                                                    current, &ok);
+        if (ok) name = typed;
+    }
+    if (!name || name->trimmed() == current) return;
+    afterChange(services_.renameGroup(chatId_, *name), QStringLiteral("Rename group failed: "),
+                chat_text::pick("Could not rename: ", "تعذرت إعادة التسمية: "),
+                [](GroupInfoScreen& self) { self.refresh(); });
 }
 
 void GroupInfoScreen::afterChange(QFuture<void> change, const QString& logText, const QString& noticeText,

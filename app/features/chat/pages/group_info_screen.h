@@ -1,7 +1,8 @@
 // One group conversation: its picture or initial, name and member count,
 // description, active members (from the backend, names from the chat file)
 // with their roles, the group's starred messages and leaving it. An admin
-// (by the local admin list; the backend's role decides) removes others here.
+// (by the local admin list; the backend's role decides) removes others and
+// renames the group here.
 // The chat row is read at once and every 5 s while shown; the members when
 // the screen opens and after each removal. Pushed over the conversation; UI
 // thread.
@@ -34,6 +35,11 @@ public:
     void reloadMembers();
     void removeMember(const QString& memberId);
     void leave();
+    // Asks the new name (prefilled with the shown one) and renames the group.
+    void rename();
+    // Tests answer the name question; none is a cancel.
+    using AskName = std::function<std::optional<QString>(const QString& current)>;
+    void setAskName(AskName ask) { askName_ = std::move(ask); }
 
 signals:
     void starredRequested(const QString& chatId, const QString& title);
@@ -66,6 +72,7 @@ private:
     QString membersError_;
     QStringList memberIds_;
     QHash<QString, QString> names_;  // empty: asked, none known
+    AskName askName_;
 };
 
 }  // namespace orvo

@@ -9,6 +9,7 @@
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,12 +67,19 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(timesheetsText("Timesheets", "الجداول الزمنية"), this);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    auto* previous = new QPushButton(QStringLiteral("‹"), this);
+    // Glyphs chosen by the page's direction: the text arrows "‹" "›" were
+    // mirrored by the painter's own direction, not the page's, and pointed
+    // the wrong way on an Arabic page.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QColor ink = palette().color(QPalette::ButtonText);
+    auto* previous = new QPushButton(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, ink, 20), QString(), this);
     previous->setObjectName(QStringLiteral("previousWeek"));
     previous->setToolTip(timesheetsText("Previous week", "الأسبوع السابق"));
-    auto* next = new QPushButton(QStringLiteral("›"), this);
+    previous->setAccessibleName(previous->toolTip());
+    auto* next = new QPushButton(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 20), QString(), this);
     next->setObjectName(QStringLiteral("nextWeek"));
     next->setToolTip(timesheetsText("Next week", "الأسبوع التالي"));
+    next->setAccessibleName(next->toolTip());
     week_ = new QLabel(this);
     week_->setObjectName(QStringLiteral("weekTitle"));
     header->addWidget(title);

@@ -145,12 +145,22 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
         row->addWidget(b);
         return b;
     };
-    connect(arrow(QStringLiteral("\u2039"), "Previous", inProgramLanguage("Previous", "السابق")), &QToolButton::clicked, this,
+    // The period arrows are glyphs picked by the dialog's direction: text
+    // arrows ("‹" "›") are mirrored by the program's direction, so on an
+    // Arabic desktop they pointed inwards on this left-to-right band.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto periodArrow = [&](char16_t glyph, const char* name, const QString& tip) {
+        QToolButton* b = arrow(QString(), name, tip);
+        b->setIcon(MaterialIcons::icon(glyph, Qt::white, 20));
+        b->setAccessibleName(tip);
+        return b;
+    };
+    connect(periodArrow(rtl ? 0xe5cc : 0xe5cb, "Previous", inProgramLanguage("Previous", "السابق")), &QToolButton::clicked, this,
             [this] { controller_->navigatePrevious(); });
     periodLabel_ = new QLabel(band);
     periodLabel_->setObjectName(QStringLiteral("periodLabel"));
     row->addWidget(periodLabel_);
-    connect(arrow(QStringLiteral("\u203A"), "Next", inProgramLanguage("Next", "التالي")), &QToolButton::clicked, this,
+    connect(periodArrow(rtl ? 0xe5cb : 0xe5cc, "Next", inProgramLanguage("Next", "التالي")), &QToolButton::clicked, this,
             [this] { controller_->navigateNext(); });
     connect(arrow(QStringLiteral("\u2715"), "Close", inProgramLanguage("Close", "إغلاق")), &QToolButton::clicked, this, &QDialog::reject);
     layout->addWidget(band);

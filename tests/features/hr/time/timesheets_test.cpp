@@ -10,6 +10,7 @@
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
@@ -400,3 +401,26 @@ TEST_F(Timesheets, TheTabInArabic)
 }
 
 }  // namespace
+
+// The week's arrows point outwards in both directions: "‹" and "›" as text
+// were mirrored by the program's direction rather than the page's.
+TEST_F(Timesheets, TheWeekArrowsPointOutwardsInBothDirections)
+{
+    struct Case {
+        Qt::LayoutDirection direction;
+        char16_t previous, next;
+    };
+    for (const Case& c : {Case{Qt::LeftToRight, 0xe5cb, 0xe5cc}, Case{Qt::RightToLeft, 0xe5cc, 0xe5cb}}) {
+        qApp->setLayoutDirection(c.direction);
+        const auto page = openPage();
+        const QColor ink = page->palette().color(QPalette::ButtonText);
+        const auto glyph = [&](char16_t icon) { return MaterialIcons::icon(icon, ink, 20).pixmap(20, 20).toImage(); };
+        const auto shown = [&](const char* name) {
+            auto* b = page->findChild<QPushButton*>(QLatin1String(name));
+            return b ? b->icon().pixmap(20, 20).toImage() : QImage();
+        };
+        EXPECT_EQ(shown("previousWeek"), glyph(c.previous)) << int(c.direction);
+        EXPECT_EQ(shown("nextWeek"), glyph(c.next)) << int(c.direction);
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}

@@ -12,6 +12,7 @@
 #include "base/sqlite/connection.h"
 #include "tests/features/nursery/local_zone.h"
 #include "tests/pages/page_test_theme.h"
+#include "app/widgets/material_icons.h"
 #include "tests/support/screenshot.h"
 
 #include <QAction>
@@ -536,4 +537,30 @@ TEST_F(StudentAttendanceDialogTest, TheMonthReadsOnTheDarkTheme)
 }
 
 }  // namespace
+}  // namespace orvo
+
+namespace orvo {
+
+// The band stays left to right on an Arabic desktop too: its period arrows
+// point outwards there as well (text arrows were mirrored by the program's
+// direction and pointed at the period).
+TEST_F(StudentAttendanceDialogTest, ThePeriodArrowsPointOutwardsOnAnArabicDesktop)
+{
+    const auto glyph = [](char16_t icon) { return MaterialIcons::icon(icon, Qt::white, 20).pixmap(20, 20).toImage(); };
+    for (const Qt::LayoutDirection desktop : {Qt::LeftToRight, Qt::RightToLeft}) {
+        qApp->setLayoutDirection(desktop);
+        const auto d = open(1, QStringLiteral("Ann Lee"));
+        const auto shown = [&](const char* name) {
+            auto* b = d->findChild<QToolButton*>(QLatin1String(name));
+            return b ? b->icon().pixmap(20, 20).toImage() : QImage();
+        };
+        EXPECT_EQ(shown("headerPrevious"), glyph(0xe5cb)) << int(desktop);  // chevron left
+        EXPECT_EQ(shown("headerNext"), glyph(0xe5cc)) << int(desktop);      // chevron right
+        auto* previous = d->findChild<QToolButton*>(QStringLiteral("headerPrevious"));
+        ASSERT_TRUE(previous);
+        EXPECT_EQ(previous->accessibleName(), QStringLiteral("Previous"));
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
 }  // namespace orvo
