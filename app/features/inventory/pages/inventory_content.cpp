@@ -27,6 +27,7 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <future>
 #include <tuple>
+#include <utility>
 
 namespace orvo {
 
@@ -136,6 +138,29 @@ void InventoryContent::showEvent(QShowEvent* event)
 {
     if (!listed_) refresh();
     QWidget::showEvent(event);
+}
+
+void InventoryContent::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (firstFramePainted_ || owedLoadsQueued_) return;
+    owedLoadsQueued_ = true;
+    // The children paint after this widget: the loads start once the whole frame is done.
+    QTimer::singleShot(0, this, &InventoryContent::startOwedLoads);
+}
+
+void InventoryContent::startOwedLoads()
+{
+    firstFramePainted_ = true;
+    const auto owed = [this](bool& flag) {
+        if (!flag) return false;
+        flag = false;
+        --pendingLoads_;
+        return true;
+    };
+    if (owed(owesStock_)) reloadWarehouseStock();
+    if (owed(owesDeleted_)) loadDeletedProductsOnWorker();
+    if (owed(owesPlans_)) reloadServicePlans();
 }
 
 InventoryContent::~InventoryContent() { KeyHandlerChain::application().remove(this); }
@@ -331,6 +356,10 @@ void InventoryContent::setProducts(ProductList products)
 
 void InventoryContent::reloadServicePlans()
 {
+    if (!firstFramePainted_) {
+        if (!std::exchange(owesPlans_, true)) ++pendingLoads_;
+        return;
+    }
     // One query for every service's first plan and plan count, on a worker:
     // the cards show the plans once read, the newest load's only.
     const quint64 generation = ++planGeneration_;
@@ -358,6 +387,10 @@ std::vector<Product> InventoryContent::filteredProducts() const { return filter_
 
 void InventoryContent::reloadWarehouseStock()
 {
+    if (!firstFramePainted_) {
+        if (!std::exchange(owesStock_, true)) ++pendingLoads_;
+        return;
+    }
     // Only the latest load counts: an older one ending later would show
     // figures of a warehouse no longer chosen.
     const quint64 generation = ++stockGeneration_;
@@ -396,8 +429,9 @@ void InventoryContent::applyStock(QHash<QString, qint64> stock, quint64 generati
 
 void InventoryContent::loadDeletedProducts()
 {
-    // A read on a worker still on its way is older than this one.
+    // A read on a worker still on its way, or one owed to the first frame, is older than this one.
     ++deletedGeneration_;
+    if (std::exchange(owesDeleted_, false)) --pendingLoads_;
     try {
         deleted_ = DataService(db_).products().loadDeletedProducts();
     } catch (const std::exception& error) {
@@ -408,6 +442,10 @@ void InventoryContent::loadDeletedProducts()
 
 void InventoryContent::loadDeletedProductsOnWorker()
 {
+    if (!firstFramePainted_) {
+        if (!std::exchange(owesDeleted_, true)) ++pendingLoads_;
+        return;
+    }
     // At the start the archived list is not shown: it is read beside the first paint.
     const quint64 generation = ++deletedGeneration_;
     ++pendingLoads_;

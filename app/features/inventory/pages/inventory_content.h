@@ -80,7 +80,7 @@ public:
     [[nodiscard]] std::vector<Product> filteredProducts() const;
     [[nodiscard]] InventoryFilter& filter() { return filter_; }
     [[nodiscard]] const QHash<QString, qint64>& stockMap() const { return stock_; }
-    // Stock and price plan loads still on their workers.
+    // Stock, price plan and archived loads owed to the first frame or still on their workers.
     [[nodiscard]] int pendingStockLoads() const { return pendingLoads_; }
     [[nodiscard]] InventoryProductModel* model() const { return model_; }
     [[nodiscard]] InventoryGridView* grid() const { return grid_; }
@@ -110,6 +110,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildHeader();
@@ -129,6 +130,8 @@ private:
     void applyStock(QHash<QString, qint64> stock, quint64 generation);
     void reloadServicePlans();
     void loadDeletedProductsOnWorker();
+    // The loads asked before the first frame, started once it is painted.
+    void startOwedLoads();
     void openFilterPopup();
     void tap(int row);
     [[nodiscard]] std::vector<Product> selectedProducts() const;
@@ -146,6 +149,14 @@ private:
     quint64 planGeneration_ = 0;
     quint64 deletedGeneration_ = 0;
     int pendingLoads_ = 0;
+    // Until the first frame is painted the worker loads wait (counted in
+    // pendingLoads_): started beside it, their workers took the processors
+    // the frame needed and landed before it, and it came a third later.
+    bool firstFramePainted_ = false;
+    bool owedLoadsQueued_ = false;
+    bool owesStock_ = false;
+    bool owesPlans_ = false;
+    bool owesDeleted_ = false;
     std::optional<QString> selectedWarehouseId_;
     bool warehouseEnabled_ = false;
     InventoryViewMode viewMode_ = InventoryViewMode::grid;

@@ -349,6 +349,22 @@ TEST_F(InventoryPageTest, BulkArchiveCountsAndReportsRefusals)
     EXPECT_EQ(EnhancedSnackBar::current()->background(), AppTheme::current().colors.error);
 }
 
+// The page's loads wait for its first frame; one that lists nothing (every
+// product archived, no grid shown) still ends them, and the archived list
+// then comes from the load, not from a read of its own.
+TEST_F(InventoryPageTest, AFirstFrameListingNothingStillEndsTheLoads)
+{
+    const QString pen = addProductRow("Pen", 1);
+    db->connection().execute("UPDATE products SET deleted_at = 5 WHERE id = ?", {pen});
+    open();
+    ASSERT_EQ(content().pendingStockLoads(), 0);
+    EXPECT_EQ(content().model()->productCount(), 0);
+    content().filter().showArchived = true;
+    content().setSearchQuery(QStringLiteral("Pen"));
+    ASSERT_EQ(content().model()->productCount(), 1);
+    EXPECT_EQ(content().model()->productAt(0)->id, pen);
+}
+
 TEST_F(InventoryPageTest, FailedRestoreSaysSoAndArchivedCategoryFilter)
 {
     const QString pen = addProductRow("Pen", 1);
