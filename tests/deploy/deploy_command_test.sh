@@ -168,6 +168,11 @@ check "a user writes through the pooler in a transaction of its own" "2 UTC" \
      SELECT count(*) || ' ' || current_setting('TimeZone') FROM contacts")"
 check "a wrong password is refused by the pooler" 1 \
   "$(pooled "$role" not-her-password real_acme_db "SELECT 1" 2>&1 | grep -c 'authentication failed')"
+# A device's run is a new connection to the pooler: its key exchange uses the
+# curve with fast arithmetic (PgBouncer's own choice, P-384, cost twice the
+# processor time).
+check "the pooler's key exchange is on P-256" 1 \
+  "$(echo | timeout 10 openssl s_client -connect "127.0.0.1:$pooler_port" -starttls postgres -brief 2>&1 | grep -c 'Temp Key: ECDH, prime256v1')"
 # Behind the pooler every installation has the pooler's address: another
 # installation's many failures (past the address's free ones) hold back its
 # own sign-ins only.
