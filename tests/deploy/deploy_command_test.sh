@@ -51,6 +51,13 @@ orvo_server add-user acme bob </dev/null >"$work/bob"
 check "a user without a given password is told the one made" 1 "$(grep -c '^user bob of acme: password ' "$work/bob")"
 check "a second user of one name is refused" 1 \
   "$(echo 'x-password-2' | orvo_server add-user acme bob 2>&1 >/dev/null | grep -c 'user bob exists')"
+# A forgotten password is replaced: the stored hash changes, the user's role stays.
+bob_before=$(q -d orvo_main -F ' ' -c "SELECT u.password_hash, r.role_name FROM users u JOIN user_roles r USING (username) WHERE username = 'real_bob'")
+echo 'bob-password-2' | orvo_server set-password acme bob >/dev/null
+check "a new password changes the stored hash alone" "f t" \
+  "$(q -d orvo_main -F ' ' -c "SELECT u.password_hash = '${bob_before% *}', r.role_name = '${bob_before#* }' FROM users u JOIN user_roles r USING (username) WHERE username = 'real_bob'")"
+check "a new password for a user the business lacks is refused" 1 \
+  "$(echo 'x-password-3' | orvo_server set-password acme carol 2>&1 >/dev/null | grep -c 'no user carol of acme')"
 
 env_value() { sed -n "s/^$1=//p" "$work/env"; }
 check "the env file names the main database" orvo_main "$(env_value DB_NAME)"
@@ -161,6 +168,11 @@ check "a user writes through the pooler in a transaction of its own" "2 UTC" \
      SELECT count(*) || ' ' || current_setting('TimeZone') FROM contacts")"
 check "a wrong password is refused by the pooler" 1 \
   "$(pooled "$role" not-her-password real_acme_db "SELECT 1" 2>&1 | grep -c 'authentication failed')"
+# A device's run is a new connection to the pooler: its key exchange uses the
+# curve with fast arithmetic (PgBouncer's own choice, P-384, cost twice the
+# processor time).
+check "the pooler's key exchange is on P-256" 1 \
+  "$(echo | timeout 10 openssl s_client -connect "127.0.0.1:$pooler_port" -starttls postgres -brief 2>&1 | grep -c 'Temp Key: ECDH, prime256v1')"
 # Behind the pooler every installation has the pooler's address: another
 # installation's many failures (past the address's free ones) hold back its
 # own sign-ins only.
@@ -249,6 +261,13 @@ check "one source's new names are logged at most 60 a minute" "t" \
   "$(q -d orvo_main -c "SELECT count(*) <= 60 FROM sign_in_log WHERE username LIKE 'real_xxx%'")"
 [ $failures -eq 0 ] || { echo "--- pgbouncer log" >&2; tail -n 30 "$work/pooler/log" >&2; }
 
+# A business database made by hand before its business is adopted whole.
+q -d postgres -c "CREATE DATABASE real_older_db" >/dev/null
+q -d real_older_db -c "CREATE TABLE kept_note (body TEXT); INSERT INTO kept_note VALUES ('kept')" >/dev/null
+orvo_server add-business older >/dev/null
+check "a database made before its business is handed to its role, rows kept" "orvo_account_older 1" \
+  "$(q -d real_older_db -F ' ' -c "SELECT tableowner, (SELECT count(*) FROM kept_note) FROM pg_tables WHERE tablename = 'kept_note'")"
+
 # The budget: a business database without a limit counts each user's in
 # full, and the server's slots run out; one with a limit shares it.
 room=$(q -d postgres -c "SELECT current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int - 10")
@@ -272,6 +291,7 @@ secrets=$work/secrets
   q -d orvo_main -c "SELECT role_password FROM account_roles UNION ALL SELECT role_password FROM user_roles
                      UNION ALL SELECT split_part(password_hash, '$', 4) FROM users WHERE password_hash LIKE 'pbkdf2%'"
   echo alice-password-1
+  echo bob-password-2
 } | grep -v '^$' >"$secrets"
 check "no secret of the set-up was on a command line" 0 "$(grep -c -F -f "$secrets" "$seen" || true)"
 

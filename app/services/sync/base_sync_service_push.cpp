@@ -252,7 +252,13 @@ void BaseSyncService::settleBatch(pqxx::connection& remote, PushBatch& batch, st
     }
     // The rows the server kept as they were (changed there since this
     // device's base) are merged one by one before the next batch goes, as a
-    // merge locks its row on the connection the next batch would use.
+    // merge locks its row on the connection the next batch would use. The
+    // server answers each id once: as many answers as rows means none was
+    // kept, and the next batch goes before these are sorted and marked.
+    if (next && std::size_t(batch.accepted.size()) == end - begin) {
+        startSend(remote, *next);
+        next = nullptr;
+    }
     std::vector<PushItem> stored, refused;
     for (std::size_t i = begin; i < end; ++i) {
         PushItem& item = batch.items[i];
