@@ -480,13 +480,17 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
                 AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
                 throw;
             }
-            // Without a hook the run fails; the production tables set a refused
-            // row aside through theirs (SyncRefusals::setAsideHook).
-            if (!config_->onPushRecordError) {
-                AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
-                throw;
+            // A clash the table's rule settles by asking; else, without a hook
+            // the run fails (the production tables set a refused row aside
+            // through theirs: SyncRefusals::setAsideHook).
+            auto action = settleClash(remote, item.row, error, clashResolver_);
+            if (!action || *action == PushErrorAction::fail) {
+                if (!config_->onPushRecordError) {
+                    AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
+                    throw;
+                }
+                action = config_->onPushRecordError(remote, item.row, error, QString());
             }
-            const auto action = config_->onPushRecordError(remote, item.row, error, QString());
             if (action == PushErrorAction::skip) {
                 AppLogger::w(QStringLiteral("Skipping %1 record after onPushRecordError").arg(entityName_));
                 continue;
