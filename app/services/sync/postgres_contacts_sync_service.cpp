@@ -82,7 +82,7 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
 PushStatement PostgresContactsSyncService::buildContactPush(const SyncRow& row, const SyncRow& foreignKeys)
 {
     // The engine's: stamps in UTC, the picture as base64, the group's server
-    // id, created_at only when known and never by an update.
+    // id, created_at only when known (and then never in the update).
     return _buildPushSql(row, foreignKeys);
 }
 

@@ -1,10 +1,10 @@
 // Contacts between the local `contacts` table and `public.contacts`: the
-// engine's pull and push (created_at sent only when known, never by an
-// update), the group reference translated between local group ids and the
-// server's (the group pushed first, a missing one fetched), and the engine's
-// clash rule for a phone number or username another contact holds on the
-// server, with its Keep Both. Only contacts changed here are pushed; ids are
-// aligned before each run. Blocking, on the sync worker like its base; one per run.
+// engine's pull and push (created_at sent only when known), the group
+// reference translated between local group ids and the server's (the group
+// pushed first, a missing one fetched), and the engine's clash rule for a
+// phone number or username another contact holds on the server, with its
+// Keep Both. Only contacts changed here are pushed; ids are aligned before
+// each run. Blocking, on the sync worker like its base; one per run.
 #pragma once
 
 #include "app/services/sync/base_sync_service.h"

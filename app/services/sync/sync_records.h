@@ -200,8 +200,9 @@ struct SyncTableConfig {
     // day as its local midnight), for the merge's comparison of the two.
     std::function<SyncRow(SyncRow)> serverValuesAsLocal;
     std::optional<UniqueClashRule> uniqueClash;
-    // Columns an insert sends only when known (else the server's default
-    // fills them, a creation stamp) and an update never writes.
+    // Columns sent only when known (else the server's default fills them on
+    // an insert: a creation stamp); a row without the value goes by a
+    // statement of its own, whose update leaves them as the server has them.
     QStringList insertOnlyColumns;
     // Local columns of other tables holding this table's ids: they follow a
     // row whose id the alignment changes.
