@@ -218,6 +218,8 @@ private:
     // else merged field by field with the server's row (locked meanwhile) and
     // sent; the local row then takes the server's result. Throws on refusal.
     void mergeRow(pqxx::connection& remote, PushItem& item);
+    // The merge of a row the server lacks: inserted (refused when another device wrote it meanwhile) and stored back.
+    void insertMerged(pqxx::work& tx, PushItem& item, const QString& columns, const PendingRow& pending);
     // Stores the server's row after a merged push, if the local row is unchanged since read.
     void storeMerged(const QVariantList& serverValues, qint64 mark, const PushItem& item,
                      const QHash<QString, sql::SqlValue>& sent);
