@@ -116,4 +116,22 @@ bool DocumentFigures::followStoredTotal(double storedTotal, const MoneySettings&
     return true;
 }
 
+PricedDocument PricedDocument::of(std::vector<InvoiceLine> lines, std::optional<double> orderDiscountPercent,
+                                  const MoneySettings& money)
+{
+    PricedDocument d;
+    d.money = money;
+    d.orderDiscountPercent = orderDiscountPercent;
+    d.figures = DocumentFigures::of(lines, orderDiscountPercent, money);
+    d.lineTotals.reserve(lines.size());
+    for (InvoiceLine& line : lines) {
+        line.historicalMainCurrency = money.mainCurrency;
+        line.historicalTaxIncluded = money.taxIncluded;
+        line.taxes = money.round(line.taxes);
+        d.lineTotals.push_back(line.lineTotal());
+    }
+    d.lines = std::move(lines);
+    return d;
+}
+
 }  // namespace orvo

@@ -60,4 +60,19 @@ struct DocumentFigures {
     [[nodiscard]] static MoneySettings moneyOf(const Invoice& invoice);
 };
 
+// A document's lines priced once, up front, from one reading of the money
+// settings: each line's tax rounded as it is stored, each line's total, and
+// the document's figures. Whoever writes the document takes these as given
+// and rounds nothing again. Plain values; any thread.
+struct PricedDocument {
+    MoneySettings money;
+    std::optional<double> orderDiscountPercent;
+    std::vector<InvoiceLine> lines;  // in money's currency and tax mode, taxes rounded
+    std::vector<double> lineTotals;  // one per line
+    DocumentFigures figures;
+
+    [[nodiscard]] static PricedDocument of(std::vector<InvoiceLine> lines, std::optional<double> orderDiscountPercent,
+                                           const MoneySettings& money);
+};
+
 }  // namespace orvo

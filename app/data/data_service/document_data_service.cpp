@@ -17,29 +17,29 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace orvo {
 
 namespace {
 
-// Negative once the server rounds it to its two decimals.
+// Negative once the server rounds it to its two decimals (half a cent or more below zero).
 bool negativeInCents(double amount)
 {
-    return std::round(amount * 100.0) < 0;
+    return amount * 100.0 <= -0.5;
 }
 
 // What the server refuses (a line without product name, a negative price,
 // taxes or line total, a document without customer) is refused here with the
 // message the page shows, before anything is written.
-void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& lines)
+void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& lines, const std::vector<double>& lineTotals)
 {
     if (!customer.id || customer.id->trimmed().isEmpty()) {
         throw BusinessRuleError(
             QStringLiteral("The document has no customer: choose one, or the walk-in customer for a walk-in sale"));
     }
-    for (const auto& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const InvoiceLine& line = lines[i];
         const QString name = line.product.name.trimmed();
         if (name.isEmpty()) throw BusinessRuleError(QStringLiteral("Every line of a document needs a product name"));
         if (negativeInCents(line.price)) {
@@ -48,7 +48,7 @@ void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& line
         if (negativeInCents(line.taxes)) {
             throw BusinessRuleError(QStringLiteral("The taxes of \"%1\" cannot be negative").arg(name));
         }
-        if (negativeInCents(line.lineTotal())) {
+        if (negativeInCents(lineTotals[i])) {
             throw BusinessRuleError(
                 QStringLiteral("The total of the line \"%1\" cannot be negative: check its quantity and discount")
                     .arg(name));
@@ -56,15 +56,19 @@ void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& line
     }
 }
 
-db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, const MoneySettings& money,
+void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& lines)
+{
+    std::vector<double> totals;
+    totals.reserve(lines.size());
+    for (const auto& line : lines) totals.push_back(line.lineTotal());
+    checkStorable(customer, lines, totals);
+}
+
+// The line's tax and total are stored as shown: priced in the document's currency.
+db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, double lineTotal, const MoneySettings& money,
                                       const std::optional<QString>& warehouseId, bool cancelled, sql::DateTime now)
 {
-    // The line's tax and total are stored as shown: rounded in the document's currency.
-    InvoiceLine rounded = line;
-    rounded.historicalMainCurrency = money.mainCurrency;
-    rounded.historicalTaxIncluded = money.taxIncluded;
-    rounded.taxes = money.round(line.taxes);
-    auto row = db::InvoiceLinesCompanion::insert(0, line.quantity, line.price, rounded.taxes, rounded.lineTotal());
+    auto row = db::InvoiceLinesCompanion::insert(0, line.quantity, line.price, line.taxes, lineTotal);
     row.productId = line.product.id.isEmpty() ? std::optional<QString>() : std::optional<QString>(line.product.id);
     row.productBarcode = line.product.barcode;
     row.productName = std::optional<QString>(line.product.name);
@@ -86,7 +90,9 @@ db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, const MoneySettin
 // One reading of the money settings for a document and all its lines; never
 // the start values of a session whose file was not read yet (`refusal` ends
 // the message then).
-MoneySettings loadedMoney(const char* refusal)
+}  // namespace
+
+MoneySettings DocumentDataService::loadedMoney(const char* refusal)
 {
     const std::optional<MoneySettings> loaded = MoneySettings::loaded();
     if (!loaded) {
@@ -95,8 +101,6 @@ MoneySettings loadedMoney(const char* refusal)
     }
     return *loaded;
 }
-
-}  // namespace
 
 DocumentTotals DocumentDataService::computeTotals(const std::vector<InvoiceLine>& lines,
                                                   std::optional<double> orderDiscountPercent, double taxPercentage,
@@ -133,14 +137,13 @@ QString DocumentDataService::ensureWarehouseId(OrderType type)
     return WarehouseQueries(db_).getDefaultWarehouse().id;
 }
 
-qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer,
-                                  const std::vector<InvoiceLine>& lines, OrderType type,
-                                  PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled)
+qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer, const PricedDocument& priced,
+                                  OrderType type, PaymentStatus paymentStatus, const InvoiceOptions& options,
+                                  bool cancelled)
 {
-    checkStorable(customer, lines);
-    const MoneySettings money = loadedMoney("the document was not stored");
-    const DocumentTotals totals =
-        computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent, money);
+    const MoneySettings& money = priced.money;
+    const std::vector<InvoiceLine>& lines = priced.lines;
+    const DocumentTotals totals{priced.figures.net, priced.figures.tax, priced.figures.total};
     const sql::DateTime now = sql::DateTime::currentDateTime();
     sql::Transaction tx(db_.connection());
     std::optional<QString> warehouseId;
@@ -160,7 +163,7 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
     if (!cancelled) {
         head.paymentStatus = paymentStatusName(paymentStatus);
         head.paymentMethod = options.paymentMethod;
-        head.amountPaid = money.round(options.amountPaid.value_or(0.0));
+        head.amountPaid = options.amountPaid.value_or(0.0);
         head.orderDiscountPercent = options.orderDiscountPercent;
         head.subscriptionId = options.subscriptionId;
         head.posSessionId = options.posSessionId;
@@ -172,7 +175,8 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
     }
     std::vector<db::InvoiceLinesCompanion> rows;
     rows.reserve(lines.size());
-    for (const auto& line : lines) rows.push_back(lineColumns(line, money, warehouseId, cancelled, now));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        rows.push_back(lineColumns(lines[i], priced.lineTotals[i], money, warehouseId, cancelled, now));
     const qint64 id = InvoiceQueries(db_).addInvoice(head, rows);
     if (!cancelled && movesStockOnCreation(type, options.requireReceivingBeforeStocking)) {
         StockQueries(db_)
@@ -187,13 +191,27 @@ qint64 DocumentDataService::addInvoice(const QDateTime& date, const Contact& cus
                                        const std::vector<InvoiceLine>& lines, OrderType type,
                                        PaymentStatus paymentStatus, const InvoiceOptions& options)
 {
-    return store(date, customer, lines, type, paymentStatus, options, false);
+    checkStorable(customer, lines);
+    const MoneySettings money = loadedMoney("the document was not stored");
+    InvoiceOptions rounded = options;
+    if (rounded.amountPaid) rounded.amountPaid = money.round(*rounded.amountPaid);
+    return store(date, customer, PricedDocument::of(lines, options.orderDiscountPercent, money), type, paymentStatus,
+                 rounded, false);
+}
+
+qint64 DocumentDataService::addInvoice(const QDateTime& date, const Contact& customer, const PricedDocument& priced,
+                                       OrderType type, PaymentStatus paymentStatus, const InvoiceOptions& options)
+{
+    checkStorable(customer, priced.lines, priced.lineTotals);
+    return store(date, customer, priced, type, paymentStatus, options, false);
 }
 
 qint64 DocumentDataService::addCancelledInvoice(const QDateTime& date, const Contact& customer,
                                                 const std::vector<InvoiceLine>& lines, OrderType type)
 {
-    return store(date, customer, lines, type, PaymentStatus::unpaid, {}, true);
+    checkStorable(customer, lines);
+    const MoneySettings money = loadedMoney("the document was not stored");
+    return store(date, customer, PricedDocument::of(lines, std::nullopt, money), type, PaymentStatus::unpaid, {}, true);
 }
 
 qint64 DocumentDataService::createInvoiceWithDeliveryOrder(
@@ -202,12 +220,26 @@ qint64 DocumentDataService::createInvoiceWithDeliveryOrder(
     std::optional<double> orderDiscountPercent, OrderType type, const std::optional<QString>& paymentMethod,
     PaymentStatus paymentStatus)
 {
+    checkStorable(customer, lines);
+    const PricedDocument priced =
+        PricedDocument::of(lines, orderDiscountPercent, loadedMoney("the document was not stored"));
+    return createInvoiceWithDeliveryOrder(customer, date, deliveryOrder, priced, notes, type, paymentMethod,
+                                          paymentStatus);
+}
+
+qint64 DocumentDataService::createInvoiceWithDeliveryOrder(const Contact& customer, const QDateTime& date,
+                                                           const DeliveryOrder& deliveryOrder,
+                                                           const PricedDocument& priced,
+                                                           const std::optional<QString>& notes, OrderType type,
+                                                           const std::optional<QString>& paymentMethod,
+                                                           PaymentStatus paymentStatus)
+{
     sql::Transaction tx(db_.connection());
     InvoiceOptions options;
     options.paymentMethod = paymentMethod;
-    options.orderDiscountPercent = orderDiscountPercent;
+    options.orderDiscountPercent = priced.orderDiscountPercent;
     options.notes = notes;
-    const qint64 id = addInvoice(date, customer, lines, type, paymentStatus, options);
+    const qint64 id = addInvoice(date, customer, priced, type, paymentStatus, options);
     (void)DeliveryDataService(db_).createDeliveryOrder(id, deliveryOrder.copyWith(id));
     tx.commit();
     return id;
@@ -293,14 +325,14 @@ db::InvoicesCompanion editedHead(qint64 invoiceId, const Contact& customer, cons
 }
 
 // Marks the old lines deleted and stores the new ones.
-void replaceLines(AppDatabase& db, qint64 invoiceId, const std::vector<InvoiceLine>& lines, const MoneySettings& money,
-                  const QString& warehouseId, sql::DateTime now)
+void replaceLines(AppDatabase& db, qint64 invoiceId, const std::vector<InvoiceLine>& lines,
+                  const PricedDocument& priced, const QString& warehouseId, sql::DateTime now)
 {
     db.connection().execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
                             "WHERE invoice_id = ? AND deleted_at IS NULL",
                             {now, now, invoiceId});
-    for (const auto& line : lines) {
-        auto stored = lineColumns(line, money, warehouseId, false, now);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto stored = lineColumns(lines[i], priced.lineTotals[i], priced.money, warehouseId, false, now);
         stored.invoiceId = invoiceId;
         db.invoiceLines().insert(stored);
     }
@@ -312,7 +344,21 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
                                         std::optional<double> orderDiscountPercent)
 {
     checkStorable(customer, lines);
-    const MoneySettings money = loadedMoney("the document was not changed");
+    updatePriced(invoiceId, customer,
+                 PricedDocument::of(std::move(lines), orderDiscountPercent, loadedMoney("the document was not changed")));
+}
+
+void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& customer, PricedDocument priced)
+{
+    checkStorable(customer, priced.lines, priced.lineTotals);
+    updatePriced(invoiceId, customer, std::move(priced));
+}
+
+void DocumentDataService::updatePriced(qint64 invoiceId, const Contact& customer, PricedDocument priced)
+{
+    const MoneySettings& money = priced.money;
+    std::vector<InvoiceLine>& lines = priced.lines;
+    const std::optional<double> orderDiscountPercent = priced.orderDiscountPercent;
     const sql::DateTime now = sql::DateTime::currentDateTime();
     sql::Transaction tx(db_.connection());
     const auto row = db_.invoices().findByKey(invoiceId);
@@ -327,14 +373,14 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
     QHash<QString, qint64> received;
     const std::vector<InvoiceLine> oldLines = liveLinesOf(db_, invoiceId, received);
     keepReceived(lines, oldLines, std::move(received));
-    const DocumentTotals totals = computeTotals(lines, orderDiscountPercent, money);
+    const DocumentTotals totals{priced.figures.net, priced.figures.tax, priced.figures.total};
     db::InvoicesCompanion head = editedHead(invoiceId, customer, totals, orderDiscountPercent,
                                             paidAfterEdit(*row, money, type, totals.total), money);
     head.warehouseId = warehouseId;
     head.updatedAt = now;
     head.isPushed = false;
     db_.invoices().updateByKey(head);
-    replaceLines(db_, invoiceId, lines, money, warehouseId, now);
+    replaceLines(db_, invoiceId, lines, priced, warehouseId, now);
     // A packed or delivered delivery order holds its lines off the shelf, so
     // an edit of them moves the difference, as the server books it.
     const bool heldForDelivery =

@@ -8,6 +8,7 @@
 
 #include "app/models/contact.h"
 #include "app/models/delivery_order.h"
+#include "app/models/document_figures.h"
 #include "app/models/invoice_line.h"
 #include "app/models/money_settings.h"
 #include "app/models/order_type.h"
@@ -58,9 +59,18 @@ public:
                                                       std::optional<double> orderDiscountPercent,
                                                       const MoneySettings& money);
 
+    // One reading of the money settings for a document and all its lines;
+    // never the start values of a session whose file was not read yet
+    // (BusinessRuleError, `refusal` ending its message).
+    [[nodiscard]] static MoneySettings loadedMoney(const char* refusal);
+
     // Stores the document and moves its stock; answers the new id.
     qint64 addInvoice(const QDateTime& date, const Contact& customer, const std::vector<InvoiceLine>& lines,
                       OrderType type, PaymentStatus paymentStatus, const InvoiceOptions& options = {});
+    // The same for lines the caller priced up front (with options.orderDiscountPercent);
+    // options.amountPaid is taken as given, rounded by the caller.
+    qint64 addInvoice(const QDateTime& date, const Contact& customer, const PricedDocument& priced, OrderType type,
+                      PaymentStatus paymentStatus, const InvoiceOptions& options);
     // The given warehouse, else for POS and sales orders the settings'
     // default, else the default warehouse.
     [[nodiscard]] QString ensureWarehouseId(OrderType type);
@@ -73,6 +83,10 @@ public:
                                           const DeliveryOrder& deliveryOrder, const std::vector<InvoiceLine>& lines,
                                           const std::optional<QString>& notes,
                                           std::optional<double> orderDiscountPercent, OrderType type,
+                                          const std::optional<QString>& paymentMethod, PaymentStatus paymentStatus);
+    qint64 createInvoiceWithDeliveryOrder(const Contact& customer, const QDateTime& date,
+                                          const DeliveryOrder& deliveryOrder, const PricedDocument& priced,
+                                          const std::optional<QString>& notes, OrderType type,
                                           const std::optional<QString>& paymentMethod, PaymentStatus paymentStatus);
 
     // Rewrites a stored document in place (an edit from the till): its
@@ -87,6 +101,8 @@ public:
     // found: <id>" for a missing or deleted document, and for a cancelled one.
     void updateInvoice(qint64 invoiceId, const Contact& customer, std::vector<InvoiceLine> lines,
                        std::optional<double> orderDiscountPercent);
+    // The same for lines the caller priced up front.
+    void updateInvoice(qint64 invoiceId, const Contact& customer, PricedDocument priced);
 
     // Adds to the amount paid and recomputes the status, in one transaction.
     // Throws when the document does not exist.
@@ -94,8 +110,9 @@ public:
     void updateInvoicePaymentStatus(qint64 invoiceId);
 
 private:
-    qint64 store(const QDateTime& date, const Contact& customer, const std::vector<InvoiceLine>& lines,
-                 OrderType type, PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled);
+    qint64 store(const QDateTime& date, const Contact& customer, const PricedDocument& priced, OrderType type,
+                 PaymentStatus paymentStatus, const InvoiceOptions& options, bool cancelled);
+    void updatePriced(qint64 invoiceId, const Contact& customer, PricedDocument priced);
     void clearTablesOfInvoice(qint64 invoiceId);
 
     AppDatabase& db_;

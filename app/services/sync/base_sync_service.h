@@ -108,9 +108,21 @@ public:
     // server's row, stamped there; of the local row, unsent again to be pushed.
     void reviseServerRow(pqxx::connection& remote, const QVariant& remoteId, const QString& column, const QVariant& value);
     void reviseLocalRow(const QVariant& localId, const QString& column, const QVariant& value);
-    [[nodiscard]] virtual std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const
+    {
+        if (config_ && !config_->childKeys.isEmpty()) return config_->childKeys;
+        return std::nullopt;
+    }
+    // A push refused for a value of the table's uniqueClash rule, settled by
+    // asking `resolver`: none when nobody can be asked or nothing is to ask
+    // about (not such a refusal, no value, no other row holding it).
+    [[nodiscard]] std::optional<PushErrorAction> settleClash(pqxx::connection& remote, const SyncRow& row,
+                                                             const std::exception& error, const ClashResolver& resolver);
+    // Who the push asks about such a clash (none: nobody, the table's push-error hook decides).
+    void setClashResolver(ClashResolver resolver) { clashResolver_ = std::move(resolver); }
+    [[nodiscard]] const ClashResolver& clashResolver() const { return clashResolver_; }
 
-    // The generic statement of one row.
+    // The generic statement of one row (held-back references and insert-only columns as configured).
     [[nodiscard]] PushStatement _buildPushSql(const SyncRow& row, const SyncRow& foreignKeys);
     [[nodiscard]] std::optional<QSet<QString>> _getDateColumnsFromSchema();
     // Applies one pulled row (values in select-list order); returns its change date.
@@ -206,6 +218,8 @@ private:
     // else merged field by field with the server's row (locked meanwhile) and
     // sent; the local row then takes the server's result. Throws on refusal.
     void mergeRow(pqxx::connection& remote, PushItem& item);
+    // The merge of a row the server lacks: inserted (refused when another device wrote it meanwhile) and stored back.
+    void insertMerged(pqxx::work& tx, PushItem& item, const QString& columns, const PendingRow& pending);
     // Stores the server's row after a merged push, if the local row is unchanged since read.
     void storeMerged(const QVariantList& serverValues, qint64 mark, const PushItem& item,
                      const QHash<QString, sql::SqlValue>& sent);
@@ -239,6 +253,8 @@ private:
     // Marks rows [begin, end) of a committed batch; the guarded ones the server kept go to the merge.
     void settleBatch(pqxx::connection& remote, PushBatch& batch, std::size_t begin, std::size_t end, PushBatch* next);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
+    // `statement` without the insert-only columns it has no value for, and none of them in its update.
+    void withInsertOnly(PushStatement& statement) const;
     // True when marked (the row unchanged since read).
     bool markPushed(const PushItem& item);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);
@@ -248,6 +264,9 @@ private:
     [[nodiscard]] std::optional<QVariant> validateForeignKey(const QString& label, const QString& table,
                                                              const ForeignKeyRef& ref, const QVariant& value);
     [[nodiscard]] std::optional<SyncRow> localRow(const QString& table, const QVariant& id);
+    // The first column of `rule` whose value of `row` another server row holds, with that row's shown columns.
+    [[nodiscard]] std::optional<std::pair<QString, SyncRow>> findClash(pqxx::connection& remote,
+                                                                       const UniqueClashRule& rule, const SyncRow& row);
     [[nodiscard]] bool hasOldIdColumn(pqxx::transaction_base& tx) const;
     void rekeyAll(const std::vector<std::pair<QString, QString>>& changes, qint64 now);
 
@@ -280,6 +299,7 @@ private:
     std::vector<std::pair<QString, qint64>> marksToNote_;  // read once per push: what each row's guard is based on
     std::optional<SyncDevice> device_;
     bool trackingEnsured_ = false;
+    ClashResolver clashResolver_;
 };
 
 }  // namespace orvo

@@ -43,6 +43,39 @@ bool unset(const sql::SqlValue& value)
     return value.type() == sql::SqlValue::Type::text && value.text().trimmed().isEmpty();
 }
 
+QStringList localNames(const QList<SyncColumn>& columns)
+{
+    QStringList names;
+    for (const SyncColumn& c : columns) names << c.local;
+    return names;
+}
+
+QVariantList rowValues(const pqxx::row& r, int width)
+{
+    QVariantList values;
+    for (int i = 0; i < width; ++i) values << sync_values::fromRemote(r[i]);
+    return values;
+}
+
+// The record of a field both sides changed: the value `push` says won, the other kept beside it.
+SyncConflict conflictOf(const QString& table, const QString& id, const QString& column, bool push,
+                        const sql::SqlValue& mine, const sql::SqlValue& theirs, qint64 mineAt, qint64 theirsAt,
+                        const FieldEdit& edit, const SyncDevice& device)
+{
+    SyncConflict conflict;
+    conflict.table = table;
+    conflict.rowId = id;
+    conflict.column = column;
+    const QString otherName = edit.name.isEmpty() ? QStringLiteral("another device") : edit.name;
+    conflict.keptValue = shown(push ? mine : theirs);
+    conflict.lostValue = shown(push ? theirs : mine);
+    conflict.keptDevice = push ? device.name : otherName;
+    conflict.lostDevice = push ? otherName : device.name;
+    conflict.keptAt = fromMs(push ? mineAt : theirsAt);
+    conflict.lostAt = fromMs(push ? theirsAt : mineAt);
+    return conflict;
+}
+
 }  // namespace
 
 ChangeTracking BaseSyncService::tracking() const
@@ -137,32 +170,16 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     const PendingRow pending = tracking().pendingFor(id);
     if (!device_) device_ = SyncDevice::of(db_.connection());
     const QString columns = getSelectColumns() + QStringLiteral(", sync_xid, sync_edits::text");
-    const auto valuesOf = [width](const pqxx::row& r) {
-        QVariantList values;
-        for (int i = 0; i < width; ++i) values << sync_values::fromRemote(r[i]);
-        return values;
-    };
+    const auto valuesOf = [width](const pqxx::row& r) { return rowValues(r, width); };
     pqxx::work tx(remote);
     const pqxx::result current =
         sync_sql::exec(tx, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1 FOR UPDATE").arg(columns, config_->remoteTable),
                        {sync_values::toRemoteParam(item.statement.params.value(idAt))});
-    QHash<QString, sql::SqlValue> sent;
     if (current.empty()) {
-        QStringList holders;
-        for (int i = 0; i < width; ++i) holders << QLatin1Char('$') + QString::number(i + 1);
-        const pqxx::result inserted = sync_sql::exec(
-            tx, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO NOTHING RETURNING %4")
-                    .arg(config_->remoteTable, p.remoteNames.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")), columns),
-            sync_sql::remoteParams(item.statement.params));
-        if (inserted.empty()) throw std::runtime_error("the row was written on the server by another device meanwhile");
-        const QVariantList values = valuesOf(inserted[0]);
-        const qint64 mark = inserted[0][width].as<long long>();
-        tx.commit();
-        for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it)
-            sent.insert(it.key(), sync_values::toLocal(item.row.value(it.key())));
-        storeMerged(values, mark, item, sent);
+        insertMerged(tx, item, columns, pending);
         return;
     }
+    QHash<QString, sql::SqlValue> sent;
     SyncRow server = remoteRowMap(valuesOf(current[0]));
     if (config_->serverValuesAsLocal) server = config_->serverValuesAsLocal(std::move(server));
     qint64 mark = current[0][width].as<long long>();
@@ -171,15 +188,9 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
                                   : QJsonDocument::fromJson(QByteArray(current[0][width + 1].c_str())).object();
     const auto serverUpdated = sync_values::parseRemoteDate(server.value(QStringLiteral("updated_at")));
     const qint64 serverUpdatedMs = serverUpdated ? serverUpdated->toMSecsSinceEpoch() : 0;
-    const qint64 localUpdated = sync_values::toLocal(item.row.value(QStringLiteral("updated_at"))).type() ==
-                                        sql::SqlValue::Type::integer
-                                    ? sync_values::toLocal(item.row.value(QStringLiteral("updated_at"))).integer()
-                                    : 0;
-    const QStringList tracked = ChangeTracking::trackedColumns([this] {
-        QStringList names;
-        for (const SyncColumn& c : config_->columns) names << c.local;
-        return names;
-    }());
+    const sql::SqlValue localStamp = sync_values::toLocal(item.row.value(QStringLiteral("updated_at")));
+    const qint64 localUpdated = localStamp.type() == sql::SqlValue::Type::integer ? localStamp.integer() : 0;
+    const QStringList tracked = ChangeTracking::trackedColumns(localNames(config_->columns));
     // A row made here and never sent that meets the server's row of its id
     // (two devices made one row apart): the two have no common base, so a
     // field only one side filled in is that side's, and only a field both
@@ -216,18 +227,7 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
             const qint64 theirsAt = edit.at.value_or(serverUpdatedMs);
             // The later edit wins; at the same instant the one already on the server stays.
             push = mineAt > theirsAt;
-            SyncConflict conflict;
-            conflict.table = ChangeTracking::plainName(config_->localTableName);
-            conflict.rowId = id;
-            conflict.column = c.local;
-            const QString otherName = edit.name.isEmpty() ? QStringLiteral("another device") : edit.name;
-            conflict.keptValue = shown(push ? mine : theirs);
-            conflict.lostValue = shown(push ? theirs : mine);
-            conflict.keptDevice = push ? device_->name : otherName;
-            conflict.lostDevice = push ? otherName : device_->name;
-            conflict.keptAt = fromMs(push ? mineAt : theirsAt);
-            conflict.lostAt = fromMs(push ? theirsAt : mineAt);
-            conflicts.push_back(conflict);
+            conflicts.push_back(conflictOf(plain, id, c.local, push, mine, theirs, mineAt, theirsAt, edit, *device_));
         }
         if (!push) continue;
         sets << QStringLiteral("%1 = $%2").arg(c.remote).arg(params.size() + 1);
@@ -258,6 +258,26 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
     SyncConflictStore store(db_.connection());
     for (const SyncConflict& conflict : conflicts) store.record(conflict);
     local.commit();
+}
+
+void BaseSyncService::insertMerged(pqxx::work& tx, PushItem& item, const QString& columns, const PendingRow& pending)
+{
+    const PushSql& p = pushSql();
+    const int width = int(config_->columns.size());
+    QStringList holders;
+    for (int i = 0; i < width; ++i) holders << QLatin1Char('$') + QString::number(i + 1);
+    const pqxx::result inserted = sync_sql::exec(
+        tx, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO NOTHING RETURNING %4")
+                .arg(config_->remoteTable, p.remoteNames.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")), columns),
+        sync_sql::remoteParams(item.statement.params));
+    if (inserted.empty()) throw std::runtime_error("the row was written on the server by another device meanwhile");
+    const QVariantList values = rowValues(inserted[0], width);
+    const qint64 mark = inserted[0][width].as<long long>();
+    tx.commit();
+    QHash<QString, sql::SqlValue> sent;
+    for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it)
+        sent.insert(it.key(), sync_values::toLocal(item.row.value(it.key())));
+    storeMerged(values, mark, item, sent);
 }
 
 void BaseSyncService::storeMerged(const QVariantList& serverValues, qint64 mark, const PushItem& item,

@@ -133,8 +133,9 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(std::vect
 {
     if (first >= rows.size()) return nullptr;
     auto batch = std::make_unique<PushBatch>();
-    // A builder of its own may send any statement: its generic ones (or
-    // variations) go as one batch, or, when none is, its own statements in
+    // A statement may be of its own (a builder's, or the engine's without an
+    // insert-only column it has no value for): the generic ones (or
+    // variations) go as one batch, or, when none is, the own statements in
     // the batch's one transaction; a row the builder holds back, sends
     // without marking it or sends its own way beside generic ones goes alone
     // after the batch. A build that fails sends the whole batch row by row.
@@ -155,7 +156,7 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(std::vect
         }
         if (item.built && (item.statement.sql.isEmpty() || !item.statement.pushId.has_value()))
             batch->alone.push_back(std::move(item));
-        else if (item.built && !item.statement.generic && config_->buildPushSql)
+        else if (item.built && !item.statement.generic)
             own.push_back(std::move(item));
         else
             batch->items.push_back(std::move(item));
@@ -486,13 +487,17 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
                 AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
                 throw;
             }
-            // Without a hook the run fails; the production tables set a refused
-            // row aside through theirs (SyncRefusals::setAsideHook).
-            if (!config_->onPushRecordError) {
-                AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
-                throw;
+            // A clash the table's rule settles by asking; else, without a hook
+            // the run fails (the production tables set a refused row aside
+            // through theirs: SyncRefusals::setAsideHook).
+            auto action = settleClash(remote, item.row, error, clashResolver_);
+            if (!action || *action == PushErrorAction::fail) {
+                if (!config_->onPushRecordError) {
+                    AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
+                    throw;
+                }
+                action = config_->onPushRecordError(remote, item.row, error, QString());
             }
-            const auto action = config_->onPushRecordError(remote, item.row, error, QString());
             if (action == PushErrorAction::skip) {
                 AppLogger::w(QStringLiteral("Skipping %1 record after onPushRecordError").arg(entityName_));
                 continue;

@@ -200,6 +200,8 @@ PushStatement BaseSyncService::_buildPushSql(const SyncRow& row, const SyncRow& 
         QVariant value = foreignKeys.value(c.local);
         if (!value.isValid() || value.isNull()) value = row.value(c.local);
         if ((!value.isValid() || value.isNull()) && p.defaults.contains(c.local)) value = p.defaults.value(c.local);
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty() && config_->blankAsNone.contains(c.local))
+            value = QVariant();
         const bool present = value.isValid() && !value.isNull();
         if (present && p.base64.contains(c.local) && isBytes(value)) value = QString::fromLatin1(bytesOf(value).toBase64());
         if (present && p.dates.contains(c.local)) {
@@ -217,7 +219,47 @@ PushStatement BaseSyncService::_buildPushSql(const SyncRow& row, const SyncRow& 
     statement.sql = p.sql;
     statement.pushId = row.value(QStringLiteral("id"));
     statement.generic = true;
+    for (const auto& [column, flag] : config_->keptOnUpdateUnless) {
+        const QVariant set = row.value(flag);
+        if (!sync_values::present(set) || set.toLongLong() != 1) statement.keepOnUpdate << column;
+    }
+    const auto given = [](const QVariant& v) {
+        return sync_values::present(v) && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    for (const auto& [column, ref] : config_->foreignKeys) {
+        if (!ref.heldBackUntilSent || !given(row.value(column)) || given(foreignKeys.value(column))) continue;
+        AppLogger::w(QStringLiteral("%1 %2: its %3 %4 has no server id yet - sent without it, pushed again next run")
+                         .arg(entityName_, row.value(QStringLiteral("id")).toString(), ref.entityName,
+                              row.value(column).toString()));
+        for (int i = 0; i < config_->columns.size(); ++i)
+            if (config_->columns[i].local == column) statement.params[i] = QVariant();
+        statement.heldBack << column;
+        statement.generic = false;
+        statement.pushId.reset();
+    }
+    if (!config_->insertOnlyColumns.isEmpty()) withInsertOnly(statement);
     return statement;
+}
+
+void BaseSyncService::withInsertOnly(PushStatement& statement) const
+{
+    QStringList names, holders, assignments;
+    QVariantList params;
+    for (int i = 0; i < config_->columns.size(); ++i) {
+        const QString& remote = config_->columns[i].remote;
+        const bool insertOnly = config_->insertOnlyColumns.contains(remote);
+        if (insertOnly && !sync_values::present(statement.params[i])) continue;
+        names << remote;
+        holders << QLatin1Char('$') + QString::number(names.size());
+        if (remote != QLatin1String("id") && !insertOnly) assignments << remote + QStringLiteral(" = excluded.") + remote;
+        params << statement.params[i];
+    }
+    statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO UPDATE SET %4")
+                        .arg(config_->remoteTable, names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
+                             assignments.join(QStringLiteral(", ")));
+    // Every column in the declared order: the engine may still guard and merge it like its own.
+    statement.generic = statement.generic && params.size() == statement.params.size();
+    statement.params = std::move(params);
 }
 
 bool BaseSyncService::pushSingle(const QVariant& localId)

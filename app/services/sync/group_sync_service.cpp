@@ -97,6 +97,8 @@ struct GroupCoach {
         coach.entityName = QStringLiteral("coach");
         coach.tableQuery = [self](const QVariant& id) { return row(*self, id); };
         coach.getId = [self](const SyncRow& referenced) { return serverId(*self, referenced); };
+        // A coach not on the server yet: the group goes without it, unmarked, and sends it next time.
+        coach.heldBackUntilSent = true;
         c.foreignKeys.emplace(kCoach, std::move(coach));
         integer_ids::apply(c, db, {c.remoteTable, c.localTableName, {QStringLiteral("name")}, {}, {}},
                            [self](const SyncRow& pulled) -> std::optional<SyncRow> {
@@ -105,21 +107,8 @@ struct GroupCoach {
                                    out.insert(QStringLiteral("group_type"), QStringLiteral("custom"));
                                return out;
                            });
-        int at = 0;
-        while (c.columns[at].local != kCoach) ++at;
         c.buildPushSql = integer_ids::holdBackUnsentReferences(
-            [self, at](const SyncRow& r, const SyncRow& fks) {
-                PushStatement statement = self->_buildPushSql(r, fks);
-                // A coach not on the server yet: the group goes without it, unmarked, and sends it next time.
-                if (filled(r.value(kCoach)) && !filled(fks.value(kCoach))) {
-                    statement.params[at] = QVariant();
-                    statement.heldBack << kCoach;
-                    statement.generic = false;
-                    statement.pushId.reset();
-                }
-                return statement;
-            },
-            {});
+            [self](const SyncRow& r, const SyncRow& fks) { return self->_buildPushSql(r, fks); }, {});
         return c;
     }
 };

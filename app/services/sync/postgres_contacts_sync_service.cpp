@@ -8,6 +8,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/integer_server_ids.h"
 #include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/sync_refusals.h"
 
@@ -20,9 +21,9 @@ using sync_values::present;
 
 PostgresContactsSyncService::PostgresContactsSyncService(AppDatabase& db, ServiceResolver getSyncServiceForEntity,
                                                          SyncClashResolver contactConflictResolver)
-    : BaseSyncService(db, QStringLiteral("contacts"), makeConfig(this), std::move(getSyncServiceForEntity)),
-      resolver_(std::move(contactConflictResolver))
+    : BaseSyncService(db, QStringLiteral("contacts"), makeConfig(this), std::move(getSyncServiceForEntity))
 {
+    setClashResolver(std::move(contactConflictResolver));
 }
 
 SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncService* self)
@@ -31,14 +32,19 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
     c.remoteTable = QStringLiteral("public.contacts");
     c.localTable = &db::ContactsTable::info();
     c.localTableName = QStringLiteral("contacts");
+    c.childKeys = childKeys({"contact_notes.contact_id", "students.parent_contact_id", "students.contact_id",
+                             "product_vendors.contact_id", "task_contacts.contact_id",
+                             "attendance_subjects.individual_contact_id", "invoices.customer_id", "employees.contact_id",
+                             "subscriptions.customer_id", "order_events.customer_id"});
     c.columns = syncColumns({"id", "name", "username", "phone_number", "address", "type", "business_type", "email",
                              "company", "position", "avatar_b64=avatar", "group_id", "is_customer", "is_vendor",
                              "created_at", "updated_at", "deleted_at"});
-    c.buildPushSql = [self](const SyncRow& row, const SyncRow& fks) { return self->buildContactPush(row, fks); };
+    c.insertOnlyColumns = QStringList{QStringLiteral("created_at")};
     // Groups keep the server's id apart (`remote_id`): the value sent is the
     // group's server id, the group pushed first when it has none yet.
     ForeignKeyRef group;
     group.entityName = QStringLiteral("group");
+    group.heldBackUntilSent = true;
     // No table here: the engine's "pushed" test does not apply, a group is
     // usable as soon as it has a server id.
     group.tableQuery = [self](const QVariant& id) -> std::optional<SyncRow> {
@@ -63,15 +69,10 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
         return value;
     };
     c.foreignKeys.emplace(QStringLiteral("group_id"), std::move(group));
-    c.dateColumns = QSet<QString>{QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("deleted_at")};
     c.base64Columns = QSet<QString>{QStringLiteral("avatar")};
-    c.onPushRecordError = [self](pqxx::connection& remote, const SyncRow& row, const std::exception& error,
-                                 const QString&) -> std::optional<PushErrorAction> {
-        const PushErrorAction action = self->_handleContactPushError(remote, row, error);
-        // A refusal no clash answer mends is set aside; the rest of the sync goes on.
-        if (action == PushErrorAction::fail) return SyncRefusals::setAside(QStringLiteral("contacts"), row, error);
-        return action;
-    };
+    // A refusal no clash answer mends is set aside; the rest of the sync goes on.
+    c.onPushRecordError = SyncRefusals::setAsideHook(QStringLiteral("contacts"));
+    c.uniqueClash = clashRule(self);
     c.mapRemoteRow = [self](const SyncRow& row) { return self->mapPulledGroup(row); };
     c.pushesUnsentOnly = true;
     c.alignsIdsFirst = true;
@@ -80,37 +81,9 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
 
 PushStatement PostgresContactsSyncService::buildContactPush(const SyncRow& row, const SyncRow& foreignKeys)
 {
-    // The engine's values (stamps in UTC, the picture as base64, the group's
-    // server id), in a statement of its own: created_at goes only when known
-    // (else the server stamps it) and an update never overwrites it.
-    const PushStatement values = _buildPushSql(row, foreignKeys);
-    const QList<SyncColumn>& columns = config()->columns;
-    // Never the local id: a group not on the server yet goes as none and the
-    // contact stays unpushed, so the link is sent next time.
-    const bool holdGroup = present(row.value(QStringLiteral("group_id"))) && !present(foreignKeys.value(QStringLiteral("group_id")));
-    if (holdGroup)
-        AppLogger::w(QStringLiteral("Contact %1: its group %2 has no server id yet - sent without group, pushed again next run")
-                         .arg(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("group_id")).toString()));
-    QStringList names, holders, assignments;
-    PushStatement statement;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString& remote = columns[i].remote;
-        const QVariant value = holdGroup && remote == QLatin1String("group_id") ? QVariant() : values.params[i];
-        if (remote == QLatin1String("created_at") && !present(value)) continue;
-        names << remote;
-        holders << QLatin1Char('$') + QString::number(names.size());
-        if (remote != QLatin1String("id") && remote != QLatin1String("created_at"))
-            assignments << remote + QStringLiteral(" = excluded.") + remote;
-        statement.params << value;
-    }
-    statement.sql = QStringLiteral("INSERT INTO public.contacts (%1) VALUES (%2) ON CONFLICT (id) DO UPDATE SET %3")
-                        .arg(names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
-                             assignments.join(QStringLiteral(", ")));
-    if (holdGroup) statement.heldBack << QStringLiteral("group_id");
-    else statement.pushId = row.value(QStringLiteral("id"));
-    // Every column in the declared order: the engine may guard and merge it like its own.
-    statement.generic = !holdGroup && names.size() == columns.size();
-    return statement;
+    // The engine's: stamps in UTC, the picture as base64, the group's server
+    // id, created_at only when known (and then never in the update).
+    return _buildPushSql(row, foreignKeys);
 }
 
 std::optional<SyncRow> PostgresContactsSyncService::mapPulledGroup(const SyncRow& row)
@@ -140,93 +113,56 @@ std::optional<SyncRow> PostgresContactsSyncService::mapPulledGroup(const SyncRow
     return mapped;
 }
 
-std::optional<QList<ChildKeyRef>> PostgresContactsSyncService::uuidSyncChildFkRefs() const
-{
-    return QList<ChildKeyRef>{{QStringLiteral("contact_id"), QStringLiteral("contact_notes")},
-                              {QStringLiteral("parent_contact_id"), QStringLiteral("students")},
-                              {QStringLiteral("contact_id"), QStringLiteral("students")},
-                              {QStringLiteral("contact_id"), QStringLiteral("product_vendors")},
-                              {QStringLiteral("contact_id"), QStringLiteral("task_contacts")},
-                              {QStringLiteral("individual_contact_id"), QStringLiteral("attendance_subjects")},
-                              {QStringLiteral("customer_id"), QStringLiteral("invoices")},
-                              {QStringLiteral("contact_id"), QStringLiteral("employees")},
-                              {QStringLiteral("customer_id"), QStringLiteral("subscriptions")},
-                              {QStringLiteral("customer_id"), QStringLiteral("order_events")}};
-}
-
 PushErrorAction PostgresContactsSyncService::_handleContactPushError(pqxx::connection& remote, const SyncRow& row,
                                                                      const std::exception& error)
 {
-    if (!SyncRefusals::isUniqueClash(error)) return PushErrorAction::fail;
-    const auto phone = nonBlank(row.value(QStringLiteral("phone_number")));
-    const auto username = nonBlank(row.value(QStringLiteral("username")));
-    if (!phone && !username) return PushErrorAction::fail;
-    try {
-        pqxx::result found;
-        {
-            pqxx::work tx(remote);
-            found = sync_sql::exec(tx,
-                                   QStringLiteral("SELECT id, name, email, phone_number, username\n"
-                                                  "FROM public.contacts\n"
-                                                  "WHERE id != $3\n"
-                                                  "AND ((phone_number = $1 AND $1 IS NOT NULL AND $1 != '')\n"
-                                                  "OR (username = $2 AND $2 IS NOT NULL AND $2 != ''))\n"
-                                                  "LIMIT 1"),
-                                   {phone ? std::optional<std::string>(phone->toStdString()) : std::nullopt,
-                                    username ? std::optional<std::string>(username->toStdString()) : std::nullopt,
-                                    sync_values::toRemoteParam(row.value(QStringLiteral("id")))});
-            tx.commit();
-        }
-        if (found.empty()) return PushErrorAction::fail;
-        const auto field = [&](int i) { return sync_values::fromRemote(found[0][i]); };
-        const auto text = [&](int i) { return present(field(i)) ? std::optional(field(i).toString()) : std::nullopt; };
-        const auto local = ContactDataService(db()).loadContact(row.value(QStringLiteral("id")).toString());
-        if (!local) return PushErrorAction::skip;  // gone from the file meanwhile
+    return settleClash(remote, row, error, clashResolver()).value_or(PushErrorAction::fail);
+}
+
+UniqueClashRule PostgresContactsSyncService::clashRule(PostgresContactsSyncService* self)
+{
+    const QStringList phoneAnswers{QStringLiteral("changedLocalPhone"), QStringLiteral("changedRemotePhone"),
+                                   QStringLiteral("changedBoth")};
+    const QStringList anyAnswer = phoneAnswers + QStringList{QStringLiteral("keepBoth")};
+    UniqueClashRule rule;
+    rule.columns = QStringList{QStringLiteral("phone_number"), QStringLiteral("username")};
+    rule.shown = QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email"),
+                             QStringLiteral("phone_number"), QStringLiteral("username")};
+    rule.revisions = {{QStringLiteral("newLocalPhone"), false, QStringLiteral("phone_number"),
+                       {QStringLiteral("changedLocalPhone"), QStringLiteral("changedBoth")}},
+                      {QStringLiteral("newLocalUsername"), false, QStringLiteral("username"), anyAnswer},
+                      {QStringLiteral("newRemotePhone"), true, QStringLiteral("phone_number"),
+                       {QStringLiteral("changedRemotePhone"), QStringLiteral("changedBoth")}},
+                      {QStringLiteral("newRemoteUsername"), true, QStringLiteral("username"), anyAnswer}};
+    rule.question = [self](const SyncRow& row, const QString&, const SyncRow& other) -> std::optional<QVariantMap> {
+        const auto local = ContactDataService(self->db()).loadContact(row.value(QStringLiteral("id")).toString());
+        if (!local) return std::nullopt;  // gone from the file meanwhile
+        const auto text = [&](const char* column) { return nonBlank(other.value(QLatin1String(column))); };
+        const bool phone = nonBlank(row.value(QStringLiteral("phone_number"))).has_value();
+        const bool username = nonBlank(row.value(QStringLiteral("username"))).has_value();
         ContactConflictInfo info;
         info.localContact = *local;
-        info.remoteName = text(1).value_or(QString());
-        info.remoteEmail = text(2);
+        info.remoteName = text("name").value_or(QString());
+        info.remoteEmail = text("email");
         info.conflictType = phone && username ? QStringLiteral("phone and username")
                             : phone            ? QStringLiteral("phone")
                                                : QStringLiteral("username");
-        info.phoneNumber = phone ? row.value(QStringLiteral("phone_number")).toString()
-                                 : text(3).value_or(QString());
-        info.remoteUsername = text(4);
-        info.message = QStringLiteral("Another contact on the server has the same ") + info.conflictType +
-                       QLatin1Char('.');
-        const std::optional<QVariantMap> answer = resolver_ ? resolver_(info.toVariantMap()) : std::nullopt;
-        if (!answer) return PushErrorAction::skip;
-        const auto parsed = ContactConflictResolutionResult::fromVariantMap(*answer);
-        if (!parsed) return PushErrorAction::skip;
-        const ContactConflictResolutionResult& result = *parsed;
-        if (result.resolution == ContactConflictResolution::cancelled) return PushErrorAction::skip;
-        if (!present(row.value(QStringLiteral("id")))) return PushErrorAction::skip;
-        if (!applyResolution(remote, row, field(0), result, phone, username)) return PushErrorAction::skip;
-        return PushErrorAction::retry;
-    } catch (const SyncRunEnded&) {
-        throw;
-    } catch (const std::exception& failure) {
-        AppLogger::e(QStringLiteral("Contact conflict resolution failed"), failure);
-        return PushErrorAction::fail;
-    }
+        info.phoneNumber = phone ? row.value(QStringLiteral("phone_number")).toString() : text("phone_number").value_or(QString());
+        info.remoteUsername = text("username");
+        info.message = QStringLiteral("Another contact on the server has the same ") + info.conflictType + QLatin1Char('.');
+        return info.toVariantMap();
+    };
+    rule.keepBoth = [self](pqxx::connection& remote, const SyncRow& row, const QString&, const SyncRow& other) {
+        return self->keepBoth(remote, row, other.value(QStringLiteral("id")));
+    };
+    return rule;
 }
 
-bool PostgresContactsSyncService::applyResolution(pqxx::connection& remote, const SyncRow& row,
-                                                  const QVariant& remoteId,
-                                                  const ContactConflictResolutionResult& result,
-                                                  const std::optional<QString>& phone,
-                                                  const std::optional<QString>& username)
+PushErrorAction PostgresContactsSyncService::keepBoth(pqxx::connection& remote, const SyncRow& row, const QVariant& remoteId)
 {
-    using R = ContactConflictResolution;
-    const R r = result.resolution;
+    const auto phone = nonBlank(row.value(QStringLiteral("phone_number")));
+    const auto username = nonBlank(row.value(QStringLiteral("username")));
     const QVariant localId = row.value(QStringLiteral("id"));
-    if ((r == R::changedLocalPhone || r == R::changedBoth) && result.newLocalPhone)
-        reviseLocalRow(localId, QStringLiteral("phone_number"), *result.newLocalPhone);
-    if (result.newLocalUsername) reviseLocalRow(localId, QStringLiteral("username"), *result.newLocalUsername);
-    if ((r == R::changedRemotePhone || r == R::changedBoth) && result.newRemotePhone)
-        reviseServerRow(remote, remoteId, QStringLiteral("phone_number"), *result.newRemotePhone);
-    if (result.newRemoteUsername) reviseServerRow(remote, remoteId, QStringLiteral("username"), *result.newRemoteUsername);
-    if (r != R::keepBoth) return true;
     // Only the values that clash leave a contact (a phone-only clash keeps
     // its username), and they leave the one no pupil is linked to: a pupil's
     // parent keeps the number the school reaches them on.
@@ -241,19 +177,19 @@ bool PostgresContactsSyncService::applyResolution(pqxx::connection& remote, cons
             .bind(QStringLiteral("id"), remoteId)
             .exec(tx);
         tx.commit();
-        return true;
+        return PushErrorAction::retry;
     }
     if (hasPupil(remote, localId)) {
         AppLogger::w(QStringLiteral("Keep Both left the clash as it is: pupils are linked to both contacts, and neither "
                                     "gives up the number"));
-        return false;
+        return PushErrorAction::skip;
     }
     db().connection().execute(
         "UPDATE contacts SET phone_number = CASE WHEN phone_number = ? THEN NULL ELSE phone_number END, "
         "username = CASE WHEN username = ? THEN NULL ELSE username END, updated_at = ?, is_pushed = 0 WHERE id = ?",
         {phone ? sql::SqlValue(*phone) : sql::SqlValue(), username ? sql::SqlValue(*username) : sql::SqlValue(),
          sql::SqlValue(QDateTime::currentSecsSinceEpoch()), sync_sql::localId(localId)});
-    return true;
+    return PushErrorAction::retry;
 }
 
 bool PostgresContactsSyncService::hasPupil(pqxx::connection& remote, const QVariant& contactId)

@@ -19,7 +19,6 @@
 
 namespace orvo {
 
-
 PostgresInvoiceSyncService::PostgresInvoiceSyncService(AppDatabase& db)
     : BaseSyncService(db, QStringLiteral("invoices"), std::nullopt),
       references_(db,
@@ -68,15 +67,6 @@ void PostgresInvoiceSyncService::pullThenPush(const SyncProgressCallback& onProg
     step("Invoice pull failed", [&] { pull(); });
     step("Invoice push failed", [&] { push(); });
 }
-
-
-
-
-
-
-
-
-
 
 FieldGuard PostgresInvoiceSyncService::invoiceGuard()
 {
@@ -184,7 +174,6 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     settleInvoice(*ready, written);
     return true;
 }
-
 
 bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
 {

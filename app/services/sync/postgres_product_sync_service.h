@@ -11,7 +11,6 @@
 #pragma once
 
 #include "app/services/sync/base_sync_service.h"
-#include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_step.h"
 
 namespace orvo {
@@ -29,20 +28,13 @@ public:
     void pull() override;
     // The run; `conflictResolver` answers clashes of this run's product push.
     void pullThenPush(const SyncProgressCallback& onProgress, const SyncClashResolver& conflictResolver);
-    [[nodiscard]] std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override;
-
-    [[nodiscard]] std::optional<PushErrorAction> _handlePushError(pqxx::connection& remote, const SyncRow& row,
-                                                                  const std::exception& error);
-    [[nodiscard]] PushStatement buildProductPush(const SyncRow& row, const SyncRow& foreignKeys);
 
 private:
     [[nodiscard]] static SyncTableConfig makeConfig(PostgresProductSyncService* self);
-    [[nodiscard]] PushErrorAction act(pqxx::connection& remote, const SyncRow& row, const QString& kind,
-                                      const QVariant& remoteId, const ProductConflictResolutionResult& result);
+    [[nodiscard]] static UniqueClashRule clashRule(PostgresProductSyncService* self);
 
     BaseSyncService* vendors_;
     BaseSyncService* prices_;
-    SyncClashResolver conflictResolver_;
     SyncProgressCallback onProgress_;
     QHash<QString, qint64> unbooked_;  // product id -> stock moved here, not booked there (during a pull)
 };

@@ -68,6 +68,10 @@ struct ForeignKeyRef {
     std::function<QVariant(const SyncRow& referenced)> getId;
     std::function<bool(const QVariant& id)> pushEntity;
     std::function<std::optional<SyncRow>(const QVariant& id)> tableQuery;
+    // A referenced row not on the server yet: the row goes without the
+    // reference (never its local id), unmarked, the reference held back to be
+    // sent by a later push.
+    bool heldBackUntilSent = false;
 };
 
 // Columns named once each, local names travelling under their own name
@@ -98,10 +102,55 @@ struct ChildKeyRef {
     QString table;
 };
 
+// Child columns named "table.column" each.
+[[nodiscard]] inline QList<ChildKeyRef> childKeys(std::initializer_list<const char*> names)
+{
+    QList<ChildKeyRef> out;
+    for (const char* name : names) {
+        const QString text = QString::fromLatin1(name);
+        const int dot = text.indexOf(QLatin1Char('.'));
+        out << ChildKeyRef{text.mid(dot + 1), text.left(dot)};
+    }
+    return out;
+}
+
 // A remote row with a former integer key.
 struct UuidSyncPair {
     QString cloudUuid;
     qint64 oldIdInt = 0;
+};
+
+// A value the server keeps unique across rows (a barcode, a phone number).
+// When the server refuses a row's push for one, the engine finds the other
+// server row holding it, asks the run's clash resolver the table's question
+// and applies the answer's revisions; the row stays unsent and goes with them
+// the next run. Columns are named alike on both sides.
+using ClashResolver = std::function<std::optional<QVariantMap>(const QVariantMap& question)>;
+
+struct UniqueClashRule {
+    // The answer's text at `answerKey` written into `column` of the local row,
+    // or of the other (server) row, when the answer's resolution is one of
+    // `resolutions`. A blank text revises nothing.
+    struct Revision {
+        QString answerKey;
+        bool onServer = false;
+        QString column;
+        QStringList resolutions;
+    };
+    using Question = std::function<std::optional<QVariantMap>(const SyncRow& row, const QString& column,
+                                                              const SyncRow& other)>;
+    using KeepBoth = std::function<PushErrorAction(pqxx::connection& remote, const SyncRow& row,
+                                                   const QString& column, const SyncRow& other)>;
+
+    // Looked up on the server's other rows in this order: the first holding the row's value clashed.
+    QStringList columns;
+    // The other row's columns the question reads (its id first).
+    QStringList shown;
+    // What the resolver is asked; none when there is nothing to ask about (the row gone here).
+    Question question;
+    QList<Revision> revisions;
+    // The answer "keepBoth", after its revisions: what the table does for it.
+    KeepBoth keepBoth;
 };
 
 struct SyncTableConfig {
@@ -150,6 +199,19 @@ struct SyncTableConfig {
     // A server row's values in the form the local row keeps them (a calendar
     // day as its local midnight), for the merge's comparison of the two.
     std::function<SyncRow(SyncRow)> serverValuesAsLocal;
+    std::optional<UniqueClashRule> uniqueClash;
+    // Columns sent only when known (else the server's default fills them on
+    // an insert: a creation stamp); a row without the value goes by a
+    // statement of its own, whose update leaves them as the server has them.
+    QStringList insertOnlyColumns;
+    // Local columns of other tables holding this table's ids: they follow a
+    // row whose id the alignment changes.
+    QList<ChildKeyRef> childKeys;
+    // Text columns whose blank value goes as none (a unique barcode left empty).
+    QStringList blankAsNone;
+    // Remote column -> local flag: an update leaves the column as the server
+    // has it unless the row's flag is set (stock, unless counted here).
+    std::map<QString, QString> keptOnUpdateUnless;
 };
 
 }  // namespace orvo

@@ -281,15 +281,20 @@ TEST_F(DocumentsTest, RowsTheServerWouldRefuseAreRefusedBeforeAnythingIsWritten)
         {"a discount above 100 %", buyer, with([](InvoiceLine& l) { l.discountPercent = 120; }),
          QStringLiteral("The total of the line \"%1\" cannot be negative: check its quantity and discount").arg(tea)},
     };
+    enum class Path { plain, cancelled, pricedByTheCaller };
     for (const auto& c : cases) {
-        for (const bool cancelled : {false, true}) {
+        for (const Path path : {Path::plain, Path::cancelled, Path::pricedByTheCaller}) {
             try {
-                if (cancelled)
+                if (path == Path::cancelled)
                     ds().documents().addCancelledInvoice(QDateTime::currentDateTime(), c.customer, c.lines,
                                                          OrderType::salesOrder);
-                else
+                else if (path == Path::plain)
                     ds().documents().addInvoice(QDateTime::currentDateTime(), c.customer, c.lines,
                                                 OrderType::posOrder, PaymentStatus::paid);
+                else
+                    ds().documents().addInvoice(QDateTime::currentDateTime(), c.customer,
+                                                PricedDocument::of(c.lines, std::nullopt, MoneySettings::current()),
+                                                OrderType::posOrder, PaymentStatus::paid, {});
                 ADD_FAILURE() << c.what << " was stored";
             } catch (const BusinessRuleError& e) {
                 EXPECT_EQ(e.message(), c.message) << c.what;
@@ -370,6 +375,22 @@ TEST_F(DocumentsTest, StoredAmountsAreRoundedAndAddUp)
         options.amountPaid = c.paid;
         const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, c.type,
                                                       PaymentStatus::unpaid, options);
+        // The till prices its lines and rounds what was paid up front: the same document is stored.
+        InvoiceOptions roundedPaid = options;
+        if (c.paid) roundedPaid.amountPaid = money.round(*c.paid);
+        const qint64 priced = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer,
+                                                          PricedDocument::of(lines, c.orderDiscount, money), c.type,
+                                                          PaymentStatus::unpaid, roundedPaid);
+        const auto figures = [&](qint64 invoice) {
+            QStringList out;
+            for (const auto& r : db->connection().query(
+                     "SELECT subtotal, tax, total, amount_paid FROM invoices WHERE id = ? UNION ALL "
+                     "SELECT quantity, taxes, line_total, historical_exchange_rate FROM invoice_lines WHERE invoice_id = ?",
+                     {invoice, invoice}))
+                for (int i = 0; i < r.size(); ++i) out << r.valueAt(i).toDebugString();
+            return out.join(QLatin1Char(' '));
+        };
+        EXPECT_EQ(figures(priced), figures(id)) << c.name;
         const auto row = *db->invoices().findByKey(id);
         const auto rounded = [&](double amount) { return money.round(amount) == amount; };
         EXPECT_TRUE(rounded(row.subtotal) && rounded(row.tax) && rounded(row.total) && rounded(row.amountPaid))

@@ -582,5 +582,34 @@ TEST_F(BaseSyncServiceTest, RunsRefuseTheUiThreadAndEveryStatementRunsOnTheWorke
     EXPECT_EQ(trace.onMain.load(), 0);
 }
 
+// A table whose insert sends a column only when it has a value: rows without
+// one go beside rows with one, each with its own values in its own columns
+// (the statement without the column is never sent as the batch's copy rows).
+TEST_F(BaseSyncServiceTest, RowsWithoutAnInsertOnlyValueGoUpBesideOthersWithTheirOwnValues)
+{
+    const Device a = account_->newDevice();
+    a.run([](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < 6; ++i)
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                    "color, notes, updated_at, is_pushed) VALUES (?, ?, 'd', 1, 'c', 1, 1, ?, 1700000000, 0)",
+                                    {newId(), QStringLiteral("t%1").arg(i),
+                                     i % 2 ? sql::SqlValue(QStringLiteral("n%1").arg(i)) : sql::SqlValue()});
+        t.commit();
+    });
+    a.run([](AppDatabase& db) {
+        SyncTableConfig config = expensesConfig();
+        config.insertOnlyColumns = QStringList{QStringLiteral("notes")};
+        BaseSyncService(db, QStringLiteral("expenses"), std::move(config)).push();
+    });
+    auto c = account_->connect();
+    EXPECT_EQ(queryText(*c, "SELECT string_agg(title || '|' || coalesce(notes, '-') || '|' || "
+                            "extract(epoch FROM updated_at)::bigint::text || '|' || coalesce(deleted_at::text, '-'), ',' "
+                            "ORDER BY title) FROM public.expenses"),
+              QStringLiteral("t0|-|1700000000|-,t1|n1|1700000000|-,t2|-|1700000000|-,t3|n3|1700000000|-,"
+                             "t4|-|1700000000|-,t5|n5|1700000000|-"));
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+}
+
 }  // namespace
 }  // namespace orvo::test

@@ -221,9 +221,11 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
         const bool kitchen = (tab.orderType == OrderType::posOrder || tab.orderType == OrderType::salesOrder) &&
                              till.kitchenDisplayEnabled && tab.goesToKitchen(till.tablesEnabled);
         const KitchenCounts sent = kitchen ? storedCounts(db_.connection(), *tab.editingInvoiceId) : KitchenCounts{};
-        DocumentDataService(db_).updateInvoice(*tab.editingInvoiceId, customer,
-                                               documentLines(tab, MoneySettings::current()),
-                                               tab.orderDiscountPercent);
+        // Priced here, once: the data service writes the figures as given.
+        const MoneySettings money = DocumentDataService::loadedMoney("the document was not changed");
+        DocumentDataService(db_).updateInvoice(
+            *tab.editingInvoiceId, customer,
+            PricedDocument::of(documentLines(tab, money), tab.orderDiscountPercent, money));
         // Items added to an order the kitchen has finished (a table's next
         // round) go back on the board; one still there shows its new lines.
         if (kitchen && addsToPrepare(sent, tab)) {
@@ -280,7 +282,8 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
 qint64 OrderCompletionService::storeNew(const CartSession& tab, const CompletionRequest& request,
                                         const TillState& till)
 {
-    const MoneySettings money = MoneySettings::current();
+    // Priced here, once, the amount paid rounded too: the data service writes the figures as given.
+    const MoneySettings money = DocumentDataService::loadedMoney("the document was not stored");
     const OrderType type = tab.orderType;
     const std::vector<InvoiceLine> lines = documentLines(tab, money);
     const Contact customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
@@ -293,9 +296,9 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
             discount = 100.0;
             status = PaymentStatus::paid;
         }
-        return documents.createInvoiceWithDeliveryOrder(customer, request.orderTime, *request.delivery, lines,
-                                                        tab.orderNote, discount, type,
-                                                        request.deliveryPaymentMethod, status);
+        return documents.createInvoiceWithDeliveryOrder(customer, request.orderTime, *request.delivery,
+                                                        PricedDocument::of(lines, discount, money), tab.orderNote,
+                                                        type, request.deliveryPaymentMethod, status);
     }
 
     InvoiceOptions options;
@@ -306,21 +309,21 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
         options.warehouseId = tab.warehouseId ? *tab.warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
     }
     if (type == OrderType::posOrder) options.posSessionId = till.openPosSessionId;
+    const PricedDocument priced = PricedDocument::of(lines, tab.orderDiscountPercent, money);
     const bool payable = type == OrderType::posOrder || type == OrderType::salesOrder;
     if (payable && !request.payLater && (type == OrderType::posOrder || request.paymentMethod)) {
-        // Paid in full unless a part was taken: the document's own total, from the same lines and settings.
-        const double total = DocumentDataService::computeTotals(lines, tab.orderDiscountPercent, money.taxPercentage,
-                                                                money.taxIncluded)
-                                 .total;
-        options.amountPaid = request.amountPaid ? std::min(*request.amountPaid, total) : total;
+        // Paid in full unless a part was taken: the document's own total.
+        const double total = priced.figures.total;
+        const double taken = request.amountPaid ? std::min(*request.amountPaid, total) : total;
+        options.amountPaid = money.round(taken);
         options.paymentMethod = request.paymentMethod;
-        status = *options.amountPaid + 0.005 >= total ? PaymentStatus::paid
-                 : *options.amountPaid > 0.0         ? PaymentStatus::partiallyPaid
-                                                     : PaymentStatus::unpaid;
+        status = taken + 0.005 >= total ? PaymentStatus::paid
+                 : taken > 0.0         ? PaymentStatus::partiallyPaid
+                                       : PaymentStatus::unpaid;
     } else if (payable && request.payLater) {
         status = PaymentStatus::unpaid;
     }
-    const qint64 id = documents.addInvoice(request.orderTime, customer, lines, type, status, options);
+    const qint64 id = documents.addInvoice(request.orderTime, customer, priced, type, status, options);
 
     const bool kitchenOrder = type == OrderType::posOrder || type == OrderType::salesOrder;
     if (kitchenOrder && till.kitchenDisplayEnabled && tab.goesToKitchen(till.tablesEnabled)) {
