@@ -1,0 +1,334 @@
+// One shop on two tills of the real `orvo`: two installations (each its own
+// home and file, as two computers), two users of one business on the test
+// cluster, each program on a virtual X display and accessibility bus of its
+// own, driven by clicks and keys where a cashier makes them and read back
+// from the bus, the consoles and the tills' files.
+// An order for tomorrow is on both tills' Scheduled panels. Till B's
+// cashier opens its completion; till A completes it meanwhile and it goes
+// up. Once B has pulled that, B's confirmation is refused naming the
+// document's number. After both programs restart, it reads completed on
+// both, and the server holds one document under that number.
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/accessibility_bus.h"
+#include "tests/startup/journey_steps.h"
+#include "tests/startup/orvo_process.h"
+#include "tests/startup/x_display.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using orvo::test::AccessibilityBus;
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+using orvo::test::XDisplay;
+
+const QString kLoginShown = QStringLiteral("Login page shown");
+const QString kProgress = QStringLiteral("Start-up check ended");
+const QString kHomeShown = QStringLiteral("Showing main window");
+const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
+const QString kAnswered = QStringLiteral("Assistant answer shown: ");
+const QString kCroissant = QStringLiteral("c0000000-0000-4000-8000-0000000000c1");
+const QString kRana = QStringLiteral("c0000000-0000-4000-8000-0000000000c2");
+
+// One till: its screen, the installation, its accessibility bus, the program.
+struct Till {
+    const char* user;
+    XDisplay x;
+    OrvoInstallation installation;
+    AccessibilityBus bus;
+    std::unique_ptr<OrvoRun> run;
+    QString file;  // the business file its first sign-in made
+};
+
+class TwoTillsWindowJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock_.start();
+        if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+            GTEST_SKIP() << "at-spi2-core is not installed";
+        ASSERT_TRUE(cluster_.ready());
+        for (Till* till : {&a_, &b_}) {
+            ASSERT_FALSE(till->x.name().isEmpty()) << till->x.error().toStdString();
+            ASSERT_TRUE(till->bus.ready()) << till->bus.error().toStdString();
+        }
+        db_ = cluster_.newDatabaseName(QStringLiteral("twotills"));
+        const auto owner = cluster_.provisionAccount(db_);
+        cluster_.maintainAsOwner(db_, owner);
+        orvo::test::execute(*cluster_.connect(db_),
+            "INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES ('pos', true, now()) "
+            "ON CONFLICT (feature_name) DO UPDATE SET is_enabled = true, enabled_at = now();");
+        const QString env = cluster_.envTextAs(cluster_.newLoginRole());
+        for (Till* till : {&a_, &b_}) {
+            cluster_.addUser(QStringLiteral("real_") + QString::fromLatin1(till->user),
+                             orvo::PasswordHasher::hash(password(*till)), db_);
+            till->installation.writeDataFile(QStringLiteral(".env"), env.toUtf8());
+        }
+    }
+
+    static QString password(const Till& till) { return QString::fromLatin1(till.user) + QStringLiteral("-till-5"); }
+    QString remote(const std::string& sql) const { return orvo::test::queryText(*cluster_.connect(db_), sql); }
+    static QString local(const Till& till, const QString& sql) { return orvo::test::sqliteAnswer(till.file, sql); }
+    void phase(const QString& what) const
+    {
+        std::cerr << "[" << clock_.elapsed() << " ms] " << what.toStdString() << std::endl;
+    }
+
+    // Both consoles read while `done` is awaited: a program whose console pipe fills up stops.
+    template <class Check>
+    bool waitOnBoth(Check done, int guardMs = 60000)
+    {
+        QDeadlineTimer deadline(guardMs);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            pumpBoth(50);
+        }
+        return true;
+    }
+    void pumpBoth(int ms)
+    {
+        for (Till* till : {&a_, &b_})
+            if (till->run) till->run->pump(ms);
+    }
+    std::function<void()> pumping()
+    {
+        return [this] { pumpBoth(0); };
+    }
+
+    // The window of `till` titled `title`, focused; false when none shows.
+    // The main windows of the two programs share a title: told apart by process.
+    bool focus(Till& till, const QString& title)
+    {
+        QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
+        if (title == QLatin1String("orvo")) search << QStringLiteral("--pid") << QString::number(till.run->processId());
+        search << QStringLiteral("--name") << QLatin1Char('^') + XDisplay::literalPattern(title) + QLatin1Char('$');
+        return waitOnBoth([&] {
+            const auto found = till.x.xdotool(search, 5000);
+            const QString window = found ? found->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+            return !window.isEmpty() &&
+                   till.x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000).has_value();
+        }, 30000);
+    }
+    // The focused control on the bus of `till` as "role: name", empty when none.
+    QString focusedControl(Till& till)
+    {
+        const auto focused = till.bus.focused(pumping());
+        return focused ? focused->first + QStringLiteral(": ") + focused->second : QString();
+    }
+    // Where the object named (or described) `text` shows on the screen of
+    // `till`, once it shows; nothing within the guard time.
+    std::optional<QRect> placeOf(Till& till, const QString& text, const QString& role, int guardMs = 60000)
+    {
+        std::optional<QRect> at;
+        waitOnBoth([&] {
+            at = till.bus.place(text, role, pumping());
+            return at && at->width() > 0 && at->height() > 0;
+        }, guardMs);
+        return at && at->width() > 0 ? at : std::nullopt;
+    }
+    // A click where the object named `text` shows, once it does; false when it never showed.
+    bool clickOn(Till& till, const QString& text, const QString& role = {}, QPoint within = {-1, -1})
+    {
+        const auto at = placeOf(till, text, role);
+        if (!at) return false;
+        const QPoint point = within.x() < 0 ? at->center() : at->topLeft() + within;
+        return till.x
+            .xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                      QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+    // Clicks on `text` until the window titled `title` shows (a click that
+    // lands while a loaded machine lays the page out again is lost); focuses it.
+    bool clickOpening(Till& till, const QString& text, const QString& role, const QString& title, QPoint within = {-1, -1})
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!clickOn(till, text, role, within)) return false;
+            if (waitOnBoth([&] { return till.x.findWindow(title, 200).has_value(); }, 15000)) return focus(till, title);
+        }
+        return false;
+    }
+
+    // Starts the program of `till`; signs its user in by keys when the login
+    // page shows (a restart may open the home at once). False with the console.
+    ::testing::AssertionResult start(Till& till)
+    {
+        phase(QStringLiteral("start till ") + QString::fromLatin1(till.user));
+        till.run = std::make_unique<OrvoRun>(till.installation, QStringList{},
+                                             till.bus.environmentFor(till.x.environmentFor(till.installation.environment())));
+        const bool shown = waitOnBoth([&] {
+            const QString out = till.run->output();
+            const qsizetype progress = out.lastIndexOf(kProgress);
+            return out.contains(kHomeShown) || (progress >= 0 && out.indexOf(kLoginShown, progress) >= 0);
+        }, 120000);
+        if (!shown) return ::testing::AssertionFailure() << "no login page: " << till.run->output().right(4000).toStdString();
+        if (!till.run->output().contains(kHomeShown)) {
+            // The keys wait until the name field has the focus: before that they are lost.
+            if (!waitOnBoth([&] {
+                    return focus(till, QStringLiteral("orvo")) && focusedControl(till).startsWith(QLatin1String("text: "));
+                }))
+                return ::testing::AssertionFailure() << "no field focused on the login page";
+            if (!orvo::test::typeSignIn(till.x, QString::fromLatin1(till.user), password(till)))
+                return ::testing::AssertionFailure() << "no keys typed";
+            if (!waitOnBoth([&] { return till.run->output().contains(kHomeShown); }, 120000))
+                return ::testing::AssertionFailure() << "no home: " << till.run->output().right(4000).toStdString();
+        }
+        if (till.file.isEmpty()) till.file = orvo::test::signedInBusinessFile(till.installation);
+        if (till.file.isEmpty()) return ::testing::AssertionFailure() << "no business file";
+        return ::testing::AssertionSuccess();
+    }
+    void stop(Till& till)
+    {
+        if (!till.run) return;
+        till.run->kill();
+        till.run.reset();
+    }
+
+    // Ctrl+K, "Go to POS" typed, the assistant's answer taken: the till shows.
+    ::testing::AssertionResult showTill(Till& till)
+    {
+        if (!focus(till, QStringLiteral("orvo"))) return ::testing::AssertionFailure() << "no main window";
+        OrvoRun& run = *till.run;
+        const qsizetype active = run.output().count(kOverlayActive);
+        const qsizetype opened = run.output().count(QStringLiteral("Assistant opened page pos"));
+        if (!orvo::test::pressKey(till.x, QStringLiteral("ctrl+k"))) return ::testing::AssertionFailure() << "no key";
+        if (!waitOnBoth([&] { return run.output().count(kOverlayActive) > active; }))
+            return ::testing::AssertionFailure() << "Ctrl+K opened no overlay";
+        const qsizetype answers = run.output().count(kAnswered);
+        if (!orvo::test::typeKeys(till.x, QStringLiteral("Go to POS"), 5)) return ::testing::AssertionFailure() << "no keys";
+        if (!waitOnBoth([&] { return run.output().count(kAnswered) > answers; }))
+            return ::testing::AssertionFailure() << "no answer shown";
+        if (!orvo::test::pressKey(till.x, QStringLiteral("Return"))) return ::testing::AssertionFailure() << "no key";
+        if (!waitOnBoth([&] { return run.output().count(QStringLiteral("Assistant opened page pos")) > opened; }))
+            return ::testing::AssertionFailure() << "the till never opened: " << run.output().right(3000).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // On the till of `till`: the Scheduled panel opened from its badge, the
+    // order's card (titled with its customer) opened, its ✓ clicked and
+    // cash chosen: the completion's question is showing.
+    ::testing::AssertionResult openCompletion(Till& till)
+    {
+        if (!clickOn(till, QStringLiteral("Scheduled orders"), QStringLiteral("push button")))
+            return ::testing::AssertionFailure() << "no Scheduled badge:\n" << till.bus.tree().toStdString();
+        // The card opens on a click on its title; its ✓ shows once it is open.
+        const bool opened = waitOnBoth([&] {
+            if (till.bus.place(QStringLiteral("Complete"), QStringLiteral("push button"), pumping())) return true;
+            clickOn(till, QStringLiteral("Rana"), QStringLiteral("label"));
+            return till.bus.place(QStringLiteral("Complete"), QStringLiteral("push button"), pumping()).has_value();
+        }, 60000);
+        if (!opened) return ::testing::AssertionFailure() << "the card never opened:\n" << till.bus.tree().toStdString();
+        if (!clickOpening(till, QStringLiteral("Complete"), QStringLiteral("push button"),
+                          QStringLiteral("Select Payment Method")))
+            return ::testing::AssertionFailure() << "no payment method asked";
+        // Cash, the first method, is chosen as the dialog opens.
+        if (!clickOpening(till, QStringLiteral("Select"), QStringLiteral("push button"),
+                          QStringLiteral("Complete Scheduled Order")))
+            return ::testing::AssertionFailure() << "no completion asked";
+        return ::testing::AssertionSuccess();
+    }
+
+    orvo::test::RemoteTestEnv cluster_;
+    QString db_;
+    QElapsedTimer clock_;
+    Till a_{"tilla", {}, {}, {}, {}, {}};
+    Till b_{"tillb", {}, {}, {}, {}, {}};
+};
+
+TEST_F(TwoTillsWindowJourney, AnOrderCompletedOnOneTillIsRefusedOnTheOtherWithItsNumberAndStaysCompletedOnBoth)
+{
+    // Till A's first sign-in makes its file; the shop's croissant, its
+    // customer Rana, and Rana's order of two croissants for tomorrow at ten,
+    // taken there, go up with its next start.
+    ASSERT_TRUE(start(a_));
+    stop(a_);
+    const QString seeded = local(a_, QStringLiteral(
+        "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty, updated_at, is_pushed) "
+        "VALUES ('%1', 'CR-1', 'Croissant', 1.5, 0.5, 20, 20, CAST(strftime('%s', 'now') AS INTEGER), 0);"
+        "INSERT INTO contacts (id, name, is_customer, updated_at, is_pushed) "
+        "VALUES ('%2', 'Rana', 1, CAST(strftime('%s', 'now') AS INTEGER), 0);"
+        "INSERT OR IGNORE INTO settings (id) VALUES (1);"
+        "UPDATE settings SET company_name = 'Two Tills Cafe', require_pos_session_before_selling = 0, "
+        "payment_methods = '[\"Cash\",\"Card\"]', updated_at = CAST(strftime('%s', 'now') AS INTEGER), is_pushed = 0;"
+        "INSERT INTO order_events (title, event_date_time, total, customer_id, customer_name, items, created_at, "
+        "updated_at, is_pushed) VALUES ('Rana', CAST(strftime('%s', date('now', '+1 day')) AS INTEGER) + 36000, 3.0, "
+        "'%2', 'Rana', '[{\"productId\":\"%1\",\"productName\":\"Croissant\",\"productBarcode\":\"CR-1\","
+        "\"quantity\":2,\"unitPrice\":1.5}]', CAST(strftime('%s', 'now') AS INTEGER), "
+        "CAST(strftime('%s', 'now') AS INTEGER), 0);"
+        "SELECT COUNT(*) FROM order_events;").arg(kCroissant, kRana));
+    ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
+    ASSERT_TRUE(start(a_));
+    ASSERT_TRUE(waitOnBoth([&] { return remote("SELECT count(*)::text FROM public.order_events") == QLatin1String("1"); },
+                           180000))
+        << "the order never went up: " << a_.run->output().right(4000).toStdString();
+
+    // Till B signs in: its first sync brings the order, pending.
+    ASSERT_TRUE(start(b_));
+    ASSERT_TRUE(waitOnBoth([&] {
+        return local(b_, QStringLiteral("SELECT is_completed FROM order_events")) == QLatin1String("0");
+    }, 180000)) << "till B never got the order";
+    ASSERT_TRUE(showTill(b_));
+    ASSERT_TRUE(showTill(a_));
+
+    // B's cashier is asked to confirm the completion; A completes it.
+    ASSERT_TRUE(openCompletion(b_));
+    phase(QStringLiteral("B asks to complete"));
+    ASSERT_TRUE(openCompletion(a_));
+    ASSERT_TRUE(clickOn(a_, QStringLiteral("Complete Order"), QStringLiteral("push button")));
+    ASSERT_TRUE(waitOnBoth([&] {
+        return local(a_, QStringLiteral("SELECT is_completed FROM order_events")) == QLatin1String("1");
+    })) << "A never completed it: " << a_.run->output().right(4000).toStdString();
+    const QString number = local(a_, QStringLiteral("SELECT order_number FROM invoices"));
+    ASSERT_FALSE(number.isEmpty() || number.startsWith(QLatin1Char('<'))) << number.toStdString();
+    EXPECT_EQ(local(a_, QStringLiteral("SELECT order_number FROM order_events")), number);
+    phase(QStringLiteral("A completed ") + number);
+    ASSERT_TRUE(waitOnBoth([&] { return remote("SELECT is_completed::text FROM public.order_events") == QLatin1String("true"); },
+                           180000))
+        << "A's completion never went up: " << a_.run->output().right(4000).toStdString();
+
+    // B pulls it while its question shows; confirmed then, it is refused with the number.
+    ASSERT_TRUE(waitOnBoth([&] {
+        return local(b_, QStringLiteral("SELECT is_completed FROM order_events")) == QLatin1String("1");
+    }, 240000)) << "B never pulled the completion: " << b_.run->output().right(4000).toStdString();
+    const QString refusal = QStringLiteral("This scheduled order was already completed as ") + number;
+    ASSERT_TRUE(focus(b_, QStringLiteral("Complete Scheduled Order")));
+    // The refusal is a notice of a few seconds: watched for from before the click.
+    const std::unique_ptr<QProcess> notice = b_.bus.watch(refusal, 6);
+    ASSERT_TRUE(clickOn(b_, QStringLiteral("Complete Order"), QStringLiteral("push button")));
+    QString why;
+    EXPECT_FALSE(AccessibilityBus::seen(*notice, pumping(), 60000, &why).isEmpty())
+        << "B's cashier was not told " << refusal.toStdString() << ": " << why.toStdString() << "\n"
+        << b_.run->output().right(4000).toStdString();
+    EXPECT_EQ(local(b_, QStringLiteral("SELECT COUNT(*) || ' ' || SUM(is_pushed = 0) FROM invoices")), QStringLiteral("1 0"))
+        << "B holds A's document, pulled, and none of its own";
+
+    // Both restarted: completed on both, one document of that number on the server.
+    stop(a_);
+    stop(b_);
+    for (Till* till : {&a_, &b_}) {
+        ASSERT_TRUE(start(*till));
+        ASSERT_TRUE(waitOnBoth([&] { return till->run->output().contains(QStringLiteral("Finished processing sync queue")); },
+                               180000))
+            << "no sync after the restart of " << till->user;
+        EXPECT_EQ(local(*till, QStringLiteral("SELECT is_completed || ' ' || order_number FROM order_events")),
+                  QStringLiteral("1 ") + number)
+            << till->user;
+    }
+    EXPECT_EQ(remote("SELECT count(*)::text FROM public.invoices WHERE order_number = '" + number.toStdString() + "'"),
+              QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT is_completed::text || ' ' || order_number FROM public.order_events"),
+              QStringLiteral("true ") + number);
+    EXPECT_EQ(local(b_, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
+}
+
+}  // namespace
